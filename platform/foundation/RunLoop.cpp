@@ -1,0 +1,246 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <chrono>
+#include <stdexcept>
+
+namespace platform {
+
+RunLoop& RunLoop::main() {
+    static RunLoop loop;
+    return loop;
+}
+
+RunLoop::RunLoop() : clock_(std::make_shared<RealClock>()) {}
+RunLoop::~RunLoop() = default;
+
+void RunLoop::setClock(std::shared_ptr<Clock> clock) {
+    std::lock_guard lock(mutex_);
+    clock_ = std::move(clock);
+}
+
+std::shared_ptr<ManualClock> RunLoop::useManualClock(double start) {
+    auto c = std::make_shared<ManualClock>(start);
+    setClock(c);
+    return c;
+}
+
+void RunLoop::post(Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(std::move(task));
+    }
+    wake_.notify_all();
+}
+
+RunLoop::TaskId RunLoop::postDelayed(double delaySeconds, Task task) {
+    TaskId id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextId_++;
+        DueKey key{clock_->now() + (delaySeconds > 0 ? delaySeconds : 0), nextSequence_++};
+        delayed_.emplace(key, Delayed{id, 0, std::move(task)});
+        index_.emplace(id, key);
+    }
+    wake_.notify_all();
+    return id;
+}
+
+RunLoop::TaskId RunLoop::scheduleRepeating(double intervalSeconds, Task task) {
+    // A zero interval would spin forever in advance(); the platform uses a small floor too.
+    if (intervalSeconds < 0.0001) intervalSeconds = 0.0001;
+    TaskId id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextId_++;
+        DueKey key{clock_->now() + intervalSeconds, nextSequence_++};
+        delayed_.emplace(key, Delayed{id, intervalSeconds, std::move(task)});
+        index_.emplace(id, key);
+    }
+    wake_.notify_all();
+    return id;
+}
+
+bool RunLoop::cancel(TaskId id) {
+    std::lock_guard lock(mutex_);
+    auto it = index_.find(id);
+    if (it == index_.end()) return false;
+    delayed_.erase(it->second);
+    index_.erase(it);
+    return true;
+}
+
+bool RunLoop::isScheduled(TaskId id) const {
+    std::lock_guard lock(mutex_);
+    return index_.count(id) != 0;
+}
+
+double RunLoop::dueTime(TaskId id) const {
+    std::lock_guard lock(mutex_);
+    auto it = index_.find(id);
+    return it == index_.end() ? -1.0 : it->second.first;
+}
+
+bool RunLoop::runNextDueAtOrBefore(double limit) {
+    Task task;
+    {
+        std::lock_guard lock(mutex_);
+        if (delayed_.empty()) return false;
+        auto it = delayed_.begin();
+        if (it->first.first > limit) return false;
+        DueKey key = it->first;
+        Delayed d = std::move(it->second);
+        delayed_.erase(it);
+        if (d.interval > 0) {
+            // Reschedule before running so the task may cancel itself by id.
+            DueKey next{key.first + d.interval, nextSequence_++};
+            index_[d.id] = next;
+            task = d.task;
+            delayed_.emplace(next, std::move(d));
+        } else {
+            index_.erase(d.id);
+            task = std::move(d.task);
+        }
+        if (clock_->isManual() && clock_->now() < key.first) {
+            static_cast<ManualClock&>(*clock_).set(key.first);
+        }
+    }
+    task();
+    return true;
+}
+
+std::size_t RunLoop::runOnce() {
+    std::deque<Task> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(posted_);
+    }
+    std::size_t count = 0;
+    for (auto& t : batch) {
+        t();
+        ++count;
+    }
+    double limit = clock_->now();
+    // Only tasks already due at the start of the turn; ones that become due while it
+    // runs wait for the next turn.
+    std::size_t dueNow = 0;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [key, d] : delayed_) {
+            if (key.first > limit) break;
+            ++dueNow;
+        }
+    }
+    while (dueNow-- > 0 && runNextDueAtOrBefore(limit)) ++count;
+    return count;
+}
+
+std::size_t RunLoop::runUntilIdle(std::size_t maxTasks) {
+    std::size_t total = 0;
+    while (total < maxTasks) {
+        std::size_t n = runOnce();
+        if (n == 0) break;
+        total += n;
+    }
+    return total;
+}
+
+void RunLoop::advance(double seconds) {
+    if (!clock_->isManual()) throw std::logic_error("RunLoop::advance needs a ManualClock");
+    auto& manual = static_cast<ManualClock&>(*clock_);
+    const double target = manual.now() + (seconds > 0 ? seconds : 0);
+    runUntilIdle();
+    while (runNextDueAtOrBefore(target)) runUntilIdle();
+    if (manual.now() < target) manual.set(target);
+    runUntilIdle();
+}
+
+void RunLoop::run() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = false;
+    }
+    for (;;) {
+        runOnce();
+        std::unique_lock lock(mutex_);
+        if (quit_) break;
+        if (!posted_.empty()) continue;
+        if (delayed_.empty()) {
+            wake_.wait(lock, [&] { return quit_ || !posted_.empty() || !delayed_.empty(); });
+        } else {
+            double wait = delayed_.begin()->first.first - clock_->now();
+            if (wait > 0) {
+                wake_.wait_for(lock, std::chrono::duration<double>(wait > 0.05 ? 0.05 : wait));
+            }
+        }
+        if (quit_) break;
+    }
+}
+
+void RunLoop::quit() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+}
+
+void RunLoop::reset() {
+    std::lock_guard lock(mutex_);
+    posted_.clear();
+    delayed_.clear();
+    index_.clear();
+}
+
+std::size_t RunLoop::pendingCount() const {
+    std::lock_guard lock(mutex_);
+    return posted_.size() + delayed_.size();
+}
+
+// ---- Timer
+
+std::shared_ptr<Timer> Timer::scheduledTimer(double interval, bool repeats,
+                                             std::function<void(Timer&)> block) {
+    std::shared_ptr<Timer> t(new Timer(interval, repeats, std::move(block)));
+    t->schedule();
+    return t;
+}
+
+Timer::Timer(double interval, bool repeats, std::function<void(Timer&)> block)
+    : interval_(interval), repeats_(repeats), block_(std::move(block)),
+      alive_(std::make_shared<bool>(true)) {}
+
+Timer::~Timer() {
+    *alive_ = false;
+    if (id_) RunLoop::main().cancel(id_);
+}
+
+void Timer::schedule() {
+    std::weak_ptr<bool> alive = alive_;
+    Timer* self = this;
+    auto body = [alive, self] {
+        auto a = alive.lock();
+        if (!a || !*a) return;
+        if (!self->repeats_) self->id_ = 0;
+        auto block = self->block_;  // the block may invalidate or destroy the timer
+        if (block) block(*self);
+    };
+    id_ = repeats_ ? RunLoop::main().scheduleRepeating(interval_, body)
+                   : RunLoop::main().postDelayed(interval_, body);
+}
+
+void Timer::invalidate() {
+    if (id_) RunLoop::main().cancel(id_);
+    id_ = 0;
+}
+
+bool Timer::isValid() const { return id_ != 0 && RunLoop::main().isScheduled(id_); }
+
+void Timer::fire() {
+    auto block = block_;
+    if (!repeats_) invalidate();
+    if (block) block(*this);
+}
+
+double Timer::fireDate() const { return id_ ? RunLoop::main().dueTime(id_) : -1.0; }
+
+}  // namespace platform

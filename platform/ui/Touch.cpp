@@ -1,0 +1,23 @@
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/View.h"
+
+namespace platform::ui {
+
+Point Touch::locationInView(const View* v) const {
+    return v ? v->convertPointFromView(locationInWindow, nullptr) : locationInWindow;
+}
+
+Point GestureRecognizer::locationInView(const View* v) const {
+    return v ? v->convertPointFromView(location_, nullptr) : location_;
+}
+
+void GestureRecognizer::setState(GestureState s) {
+    state_ = s;
+    if (s == GestureState::Began || s == GestureState::Changed || s == GestureState::Ended) {
+        auto actions = actions_;
+        for (auto& a : actions) a(*this);
+    }
+}
+
+}  // namespace platform::ui

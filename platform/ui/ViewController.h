@@ -1,0 +1,133 @@
+#pragma once
+// A screen: owns its root view, loaded on first access, and receives the lifecycle
+// calls in the platform's order: loadView, viewDidLoad, viewWillAppear,
+// viewWillLayoutSubviews/viewDidLayoutSubviews, viewDidAppear, and on leaving
+// viewWillDisappear, viewDidDisappear. Containers (navigation, tabs, modal
+// presentation) drive appearance calls; a child forwards them per containment rules.
+//
+// Screens are made with ViewController::make<T>(args...) so that shared_from_this works.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Responder.h"
+#include "platform/ui/View.h"
+
+namespace platform::ui {
+
+class NavigationController;
+class TabBarController;
+class NavigationItem;
+
+enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext, Custom, OverFullScreen, OverCurrentContext, None };
+enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
+enum class StatusBarStyle { Default, LightContent };
+
+class ViewController : public Responder, public std::enable_shared_from_this<ViewController> {
+public:
+    template <class T = ViewController, class... Args>
+    static std::shared_ptr<T> make(Args&&... args) {
+        auto vc = std::make_shared<T>(std::forward<Args>(args)...);
+        vc->init();
+        return vc;
+    }
+
+    ViewController();
+    ~ViewController() override;
+    // Set-up after construction (shared_from_this available). Subclasses call the base.
+    virtual void init() {}
+
+    std::string className() const;
+
+    // ---- View
+    std::shared_ptr<View> view();            // loads on first access
+    bool isViewLoaded() const { return view_ != nullptr; }
+    void setView(std::shared_ptr<View> v);
+    virtual void loadView();                 // default: a plain full-screen view
+    virtual void viewDidLoad() {}
+    virtual void viewWillAppear(bool animated) { (void)animated; }
+    virtual void viewDidAppear(bool animated) { (void)animated; }
+    virtual void viewWillDisappear(bool animated) { (void)animated; }
+    virtual void viewDidDisappear(bool animated) { (void)animated; }
+    virtual void viewWillLayoutSubviews() {}
+    virtual void viewDidLayoutSubviews() {}
+    virtual void didReceiveMemoryWarning() {}
+
+    // Appearance driving, used by containers: calls the hooks once per transition and
+    // forwards them to children.
+    void beginAppearanceTransition(bool isAppearing, bool animated);
+    void endAppearanceTransition();
+    bool isAppeared() const { return appeared_; }
+
+    // ---- Title and bars
+    const std::string& title() const { return title_; }
+    virtual void setTitle(const std::string& t) { title_ = t; }
+    virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
+    virtual bool prefersStatusBarHidden() const { return false; }
+    void setNeedsStatusBarAppearanceUpdate() {}
+    bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
+    void setHidesBottomBarWhenPushed(bool v) { hidesBottomBarWhenPushed_ = v; }
+    bool automaticallyAdjustsScrollViewInsets() const { return adjustsInsets_; }
+    void setAutomaticallyAdjustsScrollViewInsets(bool v) { adjustsInsets_ = v; }
+
+    // ---- Containment
+    std::shared_ptr<ViewController> parentViewController() const { return parent_.lock(); }
+    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return children_; }
+    void addChildViewController(const std::shared_ptr<ViewController>& child);
+    void removeFromParentViewController();
+    virtual void willMoveToParentViewController(ViewController* parent) { (void)parent; }
+    virtual void didMoveToParentViewController(ViewController* parent) { (void)parent; }
+    // The nearest navigation controller / tab controller up the parent chain.
+    std::shared_ptr<NavigationController> navigationController() const;
+    std::shared_ptr<TabBarController> tabBarController() const;
+
+    // ---- Modal presentation
+    ModalPresentationStyle modalPresentationStyle() const { return presentationStyle_; }
+    void setModalPresentationStyle(ModalPresentationStyle s) { presentationStyle_ = s; }
+    ModalTransitionStyle modalTransitionStyle() const { return transitionStyle_; }
+    void setModalTransitionStyle(ModalTransitionStyle s) { transitionStyle_ = s; }
+    bool definesPresentationContext() const { return definesContext_; }
+    void setDefinesPresentationContext(bool v) { definesContext_ = v; }
+    virtual void presentViewController(const std::shared_ptr<ViewController>& vc, bool animated,
+                                       std::function<void()> completion = nullptr);
+    virtual void dismissViewControllerAnimated(bool animated, std::function<void()> completion = nullptr);
+    std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
+    std::shared_ptr<ViewController> presentingViewController() const { return presenting_.lock(); }
+    bool isBeingPresented() const { return beingPresented_; }
+    bool isBeingDismissed() const { return beingDismissed_; }
+    bool isMovingToParentViewController() const { return movingToParent_; }
+    bool isMovingFromParentViewController() const { return movingFromParent_; }
+
+    std::shared_ptr<Responder> nextResponder() const override;
+
+protected:
+    // For containers (navigation, tabs) to mark moves.
+    void setMovingToParent(bool v) { movingToParent_ = v; }
+    void setMovingFromParent(bool v) { movingFromParent_ = v; }
+
+private:
+    friend class NavigationController;
+    friend class TabBarController;
+    friend class Application;
+
+    std::shared_ptr<View> view_;
+    std::string title_;
+    bool appeared_ = false;
+    int transition_ = 0;  // 0 none, 1 appearing, -1 disappearing
+    bool transitionAnimated_ = false;
+    bool hidesBottomBarWhenPushed_ = false;
+    bool adjustsInsets_ = true;
+    std::weak_ptr<ViewController> parent_;
+    std::vector<std::shared_ptr<ViewController>> children_;
+    ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::FullScreen;
+    ModalTransitionStyle transitionStyle_ = ModalTransitionStyle::CoverVertical;
+    bool definesContext_ = false;
+    std::shared_ptr<ViewController> presented_;
+    std::weak_ptr<ViewController> presenting_;
+    bool beingPresented_ = false, beingDismissed_ = false;
+    bool movingToParent_ = false, movingFromParent_ = false;
+};
+
+}  // namespace platform::ui

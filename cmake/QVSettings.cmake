@@ -1,0 +1,86 @@
+# Turns config/settings.json into the generated header QVBuildSettings.h, which the app
+# and qv-server both include: keys, salts, client ids and base addresses are build
+# settings, never literals in the logic.
+set(QV_SETTINGS_FILE ${PROJECT_SOURCE_DIR}/config/settings.json)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QV_SETTINGS_FILE})
+file(READ ${QV_SETTINGS_FILE} QV_SETTINGS_JSON)
+
+function(qv_cstring out value)
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  set(${out} "\"${value}\"" PARENT_SCOPE)
+endfunction()
+
+function(qv_setting out)
+  string(JSON value GET "${QV_SETTINGS_JSON}" ${ARGN})
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+set(lines "#pragma once\n// Generated from config/settings.json when the build is configured. Do not edit.\n\n")
+
+macro(qv_emit_string name)
+  qv_setting(_v ${ARGN})
+  qv_cstring(_q "${_v}")
+  string(APPEND lines "inline constexpr const char ${name}[] = ${_q};\n")
+endmacro()
+
+string(APPEND lines "// App identity\n")
+qv_emit_string(KQVBundleIdentifier app bundleIdentifier)
+qv_emit_string(KQVShortVersion app shortVersion)
+qv_emit_string(KQVBuildVersion app buildVersion)
+qv_emit_string(KQVExecutableName app executableName)
+qv_emit_string(KQVDisplayName app displayName)
+qv_setting(_edition edition)
+string(APPEND lines "inline constexpr long KQVBuildEdition = ${_edition};\n\n")
+
+string(APPEND lines "// Ciphers and signs\n")
+qv_emit_string(KQVBodyAESKey crypto bodyKey)
+qv_emit_string(KQVBodyAESIV crypto bodyIV)
+qv_emit_string(KQVUserInfoFileKey crypto sessionFileKey)
+qv_emit_string(KQVLocalCacheFileKey crypto replyCacheKey)
+qv_emit_string(KQVAppSignSalt crypto requestSignSalt)
+qv_emit_string(KQVAppJSSalt crypto webScriptSalt)
+qv_emit_string(KQVPartnerCode partnerCode)
+qv_emit_string(KQVCustomerServiceHotline hotline)
+string(APPEND lines "\n// Base addresses of the server environments\n")
+foreach(env Daily Test1 Test2 Test3 Test4 Online)
+  qv_emit_string(KQVRootURL${env} environments ${env} api)
+  qv_emit_string(KQVRootH5URL${env} environments ${env} h5)
+endforeach()
+
+set(QV_EDITION_STRING_FIELDS pushAppKey analyticsAppID analyticsCpaAppID apmAppKey buriedPointAppKey
+    buriedPointSDKURL shareAppKey shareAppSecret weCahtAppId weCahtAppSecret tencentAppId
+    tencentAppKey sinaAppKey sinaAppSecret appleID)
+string(APPEND lines "\n// Client settings of each edition (1 test build, 2 default, 3 second edition)\n")
+string(APPEND lines "struct QVEditionSettings {\n    bool apsForProduction;\n")
+foreach(f IN LISTS QV_EDITION_STRING_FIELDS)
+  string(APPEND lines "    const char* ${f};\n")
+endforeach()
+string(APPEND lines "};\n\n")
+foreach(e 1 2 3)
+  qv_setting(_aps editions ${e} apsForProduction)
+  if(_aps)
+    set(_aps true)
+  else()
+    set(_aps false)
+  endif()
+  string(APPEND lines "inline constexpr QVEditionSettings KQVEdition${e}Settings = {\n    ${_aps},\n")
+  foreach(f IN LISTS QV_EDITION_STRING_FIELDS)
+    qv_setting(_v editions ${e} ${f})
+    qv_cstring(_q "${_v}")
+    string(APPEND lines "    ${_q},  // ${f}\n")
+  endforeach()
+  string(APPEND lines "};\n")
+endforeach()
+
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/QVBuildSettings.h CONTENT "${lines}" @ONLY)
+
+# Where the source tree keeps resources and the stand-in server's keys (tools and tests only).
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/QVSourcePaths.h CONTENT
+"#pragma once
+// Generated when the build is configured: locations inside the source tree for the
+// simulator, the stand-in server and tests. The app itself never reads these.
+inline constexpr const char KQVSourceDir[] = \"${PROJECT_SOURCE_DIR}\";
+inline constexpr const char KQVAppResourcesDir[] = \"${PROJECT_SOURCE_DIR}/app/Resources\";
+inline constexpr const char KQVServerKeysDir[] = \"${PROJECT_SOURCE_DIR}/server/keys\";
+" @ONLY)

@@ -1,0 +1,257 @@
+#include "platform/foundation/Crypto.h"
+
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kAesBlock = 16;
+
+// A failed OpenSSL call leaves entries on the thread's error queue; other users of
+// OpenSSL on the same thread (TLS) must not find them later.
+struct ErrorQueueCleaner {
+    ~ErrorQueueCleaner() { ERR_clear_error(); }
+};
+
+struct CipherCtxDeleter {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+struct PkeyCtxDeleter {
+    void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
+};
+struct BioDeleter {
+    void operator()(BIO* b) const { BIO_free(b); }
+};
+struct X509Deleter {
+    void operator()(X509* x) const { X509_free(x); }
+};
+
+const EVP_CIPHER* aesCbcFor(std::size_t keyLength) {
+    switch (keyLength) {
+        case 16:
+            return EVP_aes_128_cbc();
+        case 24:
+            return EVP_aes_192_cbc();
+        case 32:
+            return EVP_aes_256_cbc();
+        default:
+            return nullptr;
+    }
+}
+
+const unsigned char* bytesOf(std::string_view s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+CipherResult aesCbc(bool encrypt, std::string_view input, std::string_view key,
+                    std::string_view iv) {
+    ErrorQueueCleaner cleaner;
+    const EVP_CIPHER* cipher = aesCbcFor(key.size());
+    if (cipher == nullptr || (!iv.empty() && iv.size() != kAesBlock) ||
+        input.size() > INT_MAX - 2 * kAesBlock) {
+        return {CryptoStatus::ParamError, {}};
+    }
+    if (!encrypt) {
+        if (input.empty()) return {CryptoStatus::DecodeError, {}};
+        if (input.size() % kAesBlock != 0) return {CryptoStatus::AlignmentError, {}};
+    }
+    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) return {CryptoStatus::MemoryFailure, {}};
+    unsigned char zeroIv[kAesBlock] = {};
+    const unsigned char* ivBytes = iv.empty() ? zeroIv : bytesOf(iv);
+    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, bytesOf(key), ivBytes, encrypt ? 1 : 0) !=
+        1) {
+        return {CryptoStatus::ParamError, {}};
+    }
+    std::string out(input.size() + kAesBlock, '\0');
+    int written = 0;
+    auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
+    if (EVP_CipherUpdate(ctx.get(), outBytes, &written, bytesOf(input),
+                         static_cast<int>(input.size())) != 1) {
+        return {encrypt ? CryptoStatus::ParamError : CryptoStatus::DecodeError, {}};
+    }
+    int last = 0;
+    if (EVP_CipherFinal_ex(ctx.get(), outBytes + written, &last) != 1) {
+        return {encrypt ? CryptoStatus::ParamError : CryptoStatus::DecodeError, {}};
+    }
+    out.resize(static_cast<std::size_t>(written + last));
+    return {CryptoStatus::Success, std::move(out)};
+}
+
+std::string digest(const EVP_MD* md, std::string_view bytes) {
+    unsigned char buffer[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), buffer, &length, md, nullptr) != 1) return {};
+    return std::string(reinterpret_cast<const char*>(buffer), length);
+}
+
+std::shared_ptr<EVP_PKEY> sharedKey(EVP_PKEY* key) {
+    if (key == nullptr) return nullptr;
+    if (EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) {
+        EVP_PKEY_free(key);
+        return nullptr;
+    }
+    return std::shared_ptr<EVP_PKEY>(key, EVP_PKEY_free);
+}
+
+std::shared_ptr<EVP_PKEY> keyOfCertificate(X509* cert) {
+    if (cert == nullptr) return nullptr;
+    return sharedKey(X509_get_pubkey(cert));
+}
+
+// Runs one PKCS#1 v1.5 encryption or decryption with the given key.
+RsaResult rsaRun(EVP_PKEY* key, bool encrypt, std::string_view input) {
+    ErrorQueueCleaner cleaner;
+    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxDeleter> ctx(
+        EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+    if (!ctx) return {RsaStatus::CryptoFailure, {}};
+    int init = encrypt ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get());
+    if (init != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1) {
+        return {RsaStatus::CryptoFailure, {}};
+    }
+    auto run = [&](unsigned char* out, std::size_t* outLength) {
+        return encrypt ? EVP_PKEY_encrypt(ctx.get(), out, outLength, bytesOf(input), input.size())
+                       : EVP_PKEY_decrypt(ctx.get(), out, outLength, bytesOf(input), input.size());
+    };
+    std::size_t length = 0;
+    if (run(nullptr, &length) != 1) return {RsaStatus::CryptoFailure, {}};
+    std::string out(length, '\0');
+    if (run(reinterpret_cast<unsigned char*>(out.data()), &length) != 1) {
+        return {RsaStatus::CryptoFailure, {}};
+    }
+    out.resize(length);
+    return {RsaStatus::Ok, std::move(out)};
+}
+
+std::size_t modulusBytes(EVP_PKEY* key) { return static_cast<std::size_t>(EVP_PKEY_get_size(key)); }
+
+}  // namespace
+
+CipherResult aesCbcEncrypt(std::string_view plain, std::string_view key, std::string_view iv) {
+    return aesCbc(true, plain, key, iv);
+}
+
+CipherResult aesCbcDecrypt(std::string_view cipher, std::string_view key, std::string_view iv) {
+    return aesCbc(false, cipher, key, iv);
+}
+
+std::string fitToLength(std::string_view bytes, std::size_t length) {
+    std::string out(length, '\0');
+    out.replace(0, std::min(length, bytes.size()), bytes.substr(0, length));
+    return out;
+}
+
+std::string md5(std::string_view bytes) { return digest(EVP_md5(), bytes); }
+std::string sha256(std::string_view bytes) { return digest(EVP_sha256(), bytes); }
+
+std::string toHex(std::string_view bytes, bool upperCase) {
+    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 0x0F]);
+    }
+    return out;
+}
+
+std::string md5Hex(std::string_view bytes) { return toHex(md5(bytes)); }
+std::string sha256Hex(std::string_view bytes) { return toHex(sha256(bytes)); }
+
+std::optional<std::string> secureRandomBytes(std::size_t count) {
+    std::string out(count, '\0');
+    if (count > INT_MAX) return std::nullopt;
+    if (count > 0 &&
+        RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+// ---- RSA public key
+
+struct RsaPublicKey::Key {
+    std::shared_ptr<EVP_PKEY> pkey;
+};
+
+std::optional<RsaPublicKey> RsaPublicKey::fromCertificateDer(std::string_view der) {
+    ErrorQueueCleaner cleaner;
+    if (der.empty() || der.size() > LONG_MAX) return std::nullopt;
+    const unsigned char* p = bytesOf(der);
+    std::unique_ptr<X509, X509Deleter> cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+    auto key = keyOfCertificate(cert.get());
+    if (!key) return std::nullopt;
+    return RsaPublicKey(std::make_shared<const Key>(Key{std::move(key)}));
+}
+
+std::optional<RsaPublicKey> RsaPublicKey::fromCertificatePem(std::string_view pem) {
+    ErrorQueueCleaner cleaner;
+    if (pem.empty() || pem.size() > INT_MAX) return std::nullopt;
+    std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    if (!bio) return std::nullopt;
+    std::unique_ptr<X509, X509Deleter> cert(
+        PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+    auto key = keyOfCertificate(cert.get());
+    if (!key) return std::nullopt;
+    return RsaPublicKey(std::make_shared<const Key>(Key{std::move(key)}));
+}
+
+std::size_t RsaPublicKey::blockSize() const { return modulusBytes(key_->pkey.get()); }
+
+RsaResult RsaPublicKey::encrypt(std::string_view plain) const {
+    if (plain.size() + 11 > blockSize()) return {RsaStatus::InputTooLong, {}};
+    return rsaRun(key_->pkey.get(), true, plain);
+}
+
+// ---- RSA private key
+
+struct RsaPrivateKey::Key {
+    std::shared_ptr<EVP_PKEY> pkey;
+};
+
+std::optional<RsaPrivateKey> RsaPrivateKey::fromPem(std::string_view pem) {
+    ErrorQueueCleaner cleaner;
+    if (pem.empty() || pem.size() > INT_MAX) return std::nullopt;
+    std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    if (!bio) return std::nullopt;
+    // An empty pass phrase callback: an encrypted key fails instead of prompting.
+    auto noPassword = [](char*, int, int, void*) -> int { return 0; };
+    auto key = sharedKey(PEM_read_bio_PrivateKey(bio.get(), nullptr, noPassword, nullptr));
+    if (!key) return std::nullopt;
+    return RsaPrivateKey(std::make_shared<const Key>(Key{std::move(key)}));
+}
+
+std::optional<RsaPrivateKey> RsaPrivateKey::fromDer(std::string_view der) {
+    ErrorQueueCleaner cleaner;
+    if (der.empty() || der.size() > LONG_MAX) return std::nullopt;
+    const unsigned char* p = bytesOf(der);
+    // d2i_AutoPrivateKey takes PKCS#8 as well as the traditional PKCS#1 form.
+    auto key = sharedKey(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size())));
+    if (!key) return std::nullopt;
+    return RsaPrivateKey(std::make_shared<const Key>(Key{std::move(key)}));
+}
+
+std::size_t RsaPrivateKey::blockSize() const { return modulusBytes(key_->pkey.get()); }
+
+RsaResult RsaPrivateKey::decrypt(std::string_view cipher) const {
+    if (cipher.size() != blockSize()) return {RsaStatus::CryptoFailure, {}};
+    return rsaRun(key_->pkey.get(), false, cipher);
+}
+
+RsaResult rsaEncryptWithCertificate(std::string_view certificateDer, std::string_view plain) {
+    auto key = RsaPublicKey::fromCertificateDer(certificateDer);
+    if (!key) return {RsaStatus::BadKey, {}};
+    return key->encrypt(plain);
+}
+
+}  // namespace platform

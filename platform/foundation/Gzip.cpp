@@ -1,0 +1,113 @@
+#include "platform/foundation/Gzip.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kChunk = 16 * 1024;
+
+bool isZlibHeader(std::string_view b) {
+    if (b.size() < 2) return false;
+    auto cmf = static_cast<unsigned char>(b[0]);
+    auto flg = static_cast<unsigned char>(b[1]);
+    return (cmf & 0x0F) == Z_DEFLATED && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0;
+}
+
+int windowBitsFor(CompressionFormat format, std::string_view bytes) {
+    switch (format) {
+        case CompressionFormat::Gzip:
+            return 15 + 16;
+        case CompressionFormat::Zlib:
+            return 15;
+        case CompressionFormat::Raw:
+            return -15;
+        case CompressionFormat::Auto:
+            break;
+    }
+    if (isGzip(bytes)) return 15 + 16;
+    if (isZlibHeader(bytes)) return 15;
+    return -15;
+}
+
+}  // namespace
+
+bool isGzip(std::string_view bytes) {
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F &&
+           static_cast<unsigned char>(bytes[1]) == 0x8B;
+}
+
+std::optional<std::string> gzipCompress(std::string_view bytes, int level) {
+    if (bytes.size() > UINT_MAX) return std::nullopt;
+    z_stream stream{};
+    if (deflateInit2(&stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return std::nullopt;
+    }
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    std::string out;
+    out.resize(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    // deflateBound guarantees one call with Z_FINISH completes.
+    int rc = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (rc != Z_STREAM_END) return std::nullopt;
+    return out;
+}
+
+InflateResult inflateBytes(std::string_view bytes, CompressionFormat format,
+                           std::size_t maxOutput) {
+    if (bytes.size() > UINT_MAX) return {InflateStatus::TooLarge, {}};
+    z_stream stream{};
+    if (inflateInit2(&stream, windowBitsFor(format, bytes)) != Z_OK) {
+        return {InflateStatus::Corrupt, {}};
+    }
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+
+    std::string out;
+    InflateStatus status = InflateStatus::Truncated;
+    unsigned char chunk[kChunk];
+    for (;;) {
+        stream.next_out = chunk;
+        stream.avail_out = kChunk;
+        int rc = inflate(&stream, Z_NO_FLUSH);
+        std::size_t produced = kChunk - stream.avail_out;
+        if (produced > maxOutput - std::min(maxOutput, out.size())) {
+            status = InflateStatus::TooLarge;
+            break;
+        }
+        out.append(reinterpret_cast<const char*>(chunk), produced);
+        if (rc == Z_STREAM_END) {
+            status = InflateStatus::Ok;
+            break;
+        }
+        if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR) {
+            status = InflateStatus::Corrupt;
+            break;
+        }
+        // Z_BUF_ERROR or no progress with input used up: the stream was cut short.
+        if (rc == Z_BUF_ERROR || (stream.avail_in == 0 && produced < kChunk)) {
+            status = InflateStatus::Truncated;
+            break;
+        }
+    }
+    inflateEnd(&stream);
+    if (status == InflateStatus::Ok || status == InflateStatus::Truncated) {
+        return {status, std::move(out)};
+    }
+    return {status, {}};
+}
+
+std::optional<std::string> gzipUncompress(std::string_view bytes, std::size_t maxOutput) {
+    auto result = inflateBytes(bytes, CompressionFormat::Gzip, maxOutput);
+    if (!result.ok()) return std::nullopt;
+    return std::move(result.bytes);
+}
+
+}  // namespace platform

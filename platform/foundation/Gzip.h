@@ -1,0 +1,54 @@
+#pragma once
+// Gzip compression and inflation on zlib.
+//
+// Bytes travel as std::string (binary-safe). The functions keep no state and may be
+// called from any thread. Inflation is bounded: output beyond maxOutput stops it, so a
+// small hostile stream cannot exhaust memory.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr std::size_t kDefaultInflateLimit = 64u * 1024u * 1024u;
+
+// True when the bytes begin with the gzip magic number 1F 8B.
+bool isGzip(std::string_view bytes);
+
+// A complete gzip member (header, deflate data, trailer) at the given zlib level
+// (-1 is zlib's default). Empty input gives the gzip form of no bytes. nullopt only if
+// zlib itself fails.
+std::optional<std::string> gzipCompress(std::string_view bytes, int level = -1);
+
+enum class CompressionFormat {
+    Auto,  // gzip by its magic number, zlib by its header check, otherwise raw deflate
+    Gzip,
+    Zlib,
+    Raw,
+};
+
+enum class InflateStatus {
+    Ok,
+    Truncated,  // the input ended before the stream did; bytes holds what was inflated
+    Corrupt,    // not a stream of the format, or its data or check value is wrong
+    TooLarge,   // the output would exceed maxOutput
+};
+
+struct InflateResult {
+    InflateStatus status = InflateStatus::Ok;
+    std::string bytes;  // the output so far for Truncated, empty for Corrupt and TooLarge
+    bool ok() const { return status == InflateStatus::Ok; }
+};
+
+// Inflates one stream. Bytes after the end of the stream are ignored.
+InflateResult inflateBytes(std::string_view bytes,
+                           CompressionFormat format = CompressionFormat::Auto,
+                           std::size_t maxOutput = kDefaultInflateLimit);
+
+// Shorthand: the inflated gzip bytes, nullopt unless the stream is whole and sound.
+std::optional<std::string> gzipUncompress(std::string_view bytes,
+                                          std::size_t maxOutput = kDefaultInflateLimit);
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+#include "platform/foundation/Keychain.h"
+
+#include <sys/stat.h>
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Plist.h"
+#include "platform/foundation/Sandbox.h"
+
+namespace platform {
+
+namespace {
+
+using json = nlohmann::json;
+
+std::mutex& keychainMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+json keychainLoad(const std::string& path) {
+    auto stored = Plist::readFile(path);
+    return stored && stored->is_object() ? std::move(*stored) : json::object();
+}
+
+bool keychainSave(const std::string& path, const json& items) {
+    std::string folder = FileUtil::join(Sandbox::libraryPath(), "Keychain");
+    if (!FileUtil::createDirectories(folder) || ::chmod(folder.c_str(), 0700) != 0) return false;
+    return Plist::writeFile(path, items, 0600);
+}
+
+}  // namespace
+
+std::string Keychain::storePath() {
+    return FileUtil::join(Sandbox::libraryPath(), "Keychain/keychain.plist");
+}
+
+bool Keychain::setItem(const std::string& service, const std::string& account,
+                       std::span<const std::uint8_t> bytes) {
+    std::lock_guard lock(keychainMutex());
+    std::string path = storePath();
+    json items = keychainLoad(path);
+    json& accounts = items[service];
+    if (!accounts.is_object()) accounts = json::object();
+    accounts[account] = json::binary(json::binary_t::container_type(bytes.begin(), bytes.end()));
+    return keychainSave(path, items);
+}
+
+std::optional<std::vector<std::uint8_t>> Keychain::item(const std::string& service,
+                                                        const std::string& account) {
+    std::lock_guard lock(keychainMutex());
+    json items = keychainLoad(storePath());
+    auto s = items.find(service);
+    if (s == items.end() || !s->is_object()) return std::nullopt;
+    auto a = s->find(account);
+    if (a == s->end() || !a->is_binary()) return std::nullopt;
+    const auto& bytes = a->get_binary();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+bool Keychain::removeItem(const std::string& service, const std::string& account) {
+    std::lock_guard lock(keychainMutex());
+    std::string path = storePath();
+    json items = keychainLoad(path);
+    auto s = items.find(service);
+    if (s == items.end() || !s->is_object() || !s->contains(account)) return true;
+    s->erase(account);
+    if (s->empty()) items.erase(service);
+    return keychainSave(path, items);
+}
+
+bool Keychain::removeAllItems() {
+    std::lock_guard lock(keychainMutex());
+    return FileUtil::removeItem(storePath());
+}
+
+}  // namespace platform

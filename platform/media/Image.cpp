@@ -1,0 +1,326 @@
+#include "platform/media/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/foundation/Sandbox.h"
+
+namespace platform::media {
+
+namespace {
+
+std::uint8_t toByte(double v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+}
+
+bool isQuarterTurn(ImageOrientation o) {
+    switch (o) {
+        case ImageOrientation::Left:
+        case ImageOrientation::Right:
+        case ImageOrientation::LeftMirrored:
+        case ImageOrientation::RightMirrored:
+            return true;
+        default:
+            return false;
+    }
+}
+
+struct NamedState {
+    std::mutex mutex;
+    std::string root;
+    int preferredScale = 2;
+    std::unordered_map<std::string, ImagePtr> cache;
+};
+
+NamedState& namedState() {
+    static NamedState state;
+    return state;
+}
+
+// Names reach only into the resources folder: no absolute paths, no "..".
+bool isSafeResourceName(const std::string& name) {
+    if (name.empty() || name.front() == '/') return false;
+    std::filesystem::path p(name);
+    for (const auto& part : p) {
+        if (part == "..") return false;
+    }
+    return true;
+}
+
+ImagePtr loadNamed(const std::string& root, int preferred, const std::string& name) {
+    if (root.empty() || !isSafeResourceName(name)) return nullptr;
+    std::string folder;
+    std::string leaf = name;
+    if (auto slash = name.rfind('/'); slash != std::string::npos) {
+        folder = name.substr(0, slash + 1);
+        leaf = name.substr(slash + 1);
+    }
+    std::vector<std::string> exts = {".png", ".jpg"};
+    std::string base = leaf;
+    if (auto dot = leaf.rfind('.'); dot != std::string::npos && dot > 0) {
+        std::string ext = leaf.substr(dot);
+        std::string lower = ext;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower == ".png" || lower == ".jpg" || lower == ".jpeg" || lower == ".webp" ||
+            lower == ".gif") {
+            exts = {ext};
+            base = leaf.substr(0, dot);
+        }
+    }
+    // The screen's own scale first, then smaller ones, then larger ones.
+    std::vector<int> scales = {preferred};
+    for (int s = preferred - 1; s >= 1; --s) scales.push_back(s);
+    for (int s = preferred + 1; s <= 3; ++s) scales.push_back(s);
+
+    std::filesystem::path rootPath(root);
+    for (const auto& ext : exts) {
+        for (int s : scales) {
+            std::string file = folder + base + (s == 1 ? "" : "@" + std::to_string(s) + "x") + ext;
+            std::error_code ec;
+            auto full = rootPath / file;
+            if (!std::filesystem::is_regular_file(full, ec)) continue;
+            if (auto image = Image::imageWithContentsOfFile(full.string())) {
+                return image->withScale(s);
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Image::Image(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba, double scale)
+    : width_(pixelWidth),
+      height_(pixelHeight),
+      scale_(scale > 0 ? scale : 1),
+      rgba_(std::move(rgba)) {}
+
+ImagePtr Image::create(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba,
+                       double scale) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+    if (rgba.size() != static_cast<std::size_t>(pixelWidth) * pixelHeight * 4) return nullptr;
+    return std::make_shared<Image>(pixelWidth, pixelHeight, std::move(rgba), scale);
+}
+
+ImagePtr Image::blank(int pixelWidth, int pixelHeight, double scale) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+    return create(pixelWidth, pixelHeight,
+                  std::vector<std::uint8_t>(static_cast<std::size_t>(pixelWidth) * pixelHeight * 4),
+                  scale);
+}
+
+ImagePtr Image::imageWithColor(Rgba color, PointSize size, double scale) {
+    if (!(scale > 0)) scale = 1;
+    // Also refuses NaN and sizes no bitmap could hold.
+    if (!(size.width > 0 && size.height > 0 && size.width * scale <= 32768 &&
+          size.height * scale <= 32768)) {
+        return nullptr;
+    }
+    int w = static_cast<int>(std::ceil(size.width * scale - 1e-9));
+    int h = static_cast<int>(std::ceil(size.height * scale - 1e-9));
+    if (w <= 0 || h <= 0) return nullptr;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    const std::uint8_t px[4] = {toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a)};
+    for (std::size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], px, 4);
+    return create(w, h, std::move(rgba), scale);
+}
+
+ImagePtr Image::animatedImage(std::vector<Frame> frames) {
+    frames.erase(std::remove_if(frames.begin(), frames.end(),
+                                [](const Frame& f) { return f.image == nullptr; }),
+                 frames.end());
+    if (frames.empty()) return nullptr;
+    const Image& first = *frames.front().image;
+    auto image = std::make_shared<Image>(first.width_, first.height_, first.rgba_, first.scale_);
+    image->frames_ = std::move(frames);
+    return image;
+}
+
+ImagePtr Image::animatedImageWithImages(const std::vector<ImagePtr>& images, double duration) {
+    std::vector<Frame> frames;
+    std::size_t count =
+        std::count_if(images.begin(), images.end(), [](const ImagePtr& i) { return i != nullptr; });
+    if (count == 0) return nullptr;
+    double each = duration > 0 ? duration / static_cast<double>(count) : 0;
+    for (const auto& i : images) {
+        if (i) frames.push_back({i, each});
+    }
+    return animatedImage(std::move(frames));
+}
+
+ImagePtr Image::fromCairoARGB32(const std::uint8_t* data, int pixelWidth, int pixelHeight,
+                                int stride, double scale) {
+    if (!data || pixelWidth <= 0 || pixelHeight <= 0 || stride < pixelWidth * 4) return nullptr;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(pixelWidth) * pixelHeight * 4);
+    for (int y = 0; y < pixelHeight; ++y) {
+        const std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < pixelWidth; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, row + x * 4, 4);
+            unsigned a = word >> 24;
+            unsigned r = (word >> 16) & 0xFF, g = (word >> 8) & 0xFF, b = word & 0xFF;
+            std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * pixelWidth + x) * 4];
+            if (a == 0) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+            } else {
+                out[0] = static_cast<std::uint8_t>(std::min(255u, (r * 255 + a / 2) / a));
+                out[1] = static_cast<std::uint8_t>(std::min(255u, (g * 255 + a / 2) / a));
+                out[2] = static_cast<std::uint8_t>(std::min(255u, (b * 255 + a / 2) / a));
+                out[3] = static_cast<std::uint8_t>(a);
+            }
+        }
+    }
+    return create(pixelWidth, pixelHeight, std::move(rgba), scale);
+}
+
+// --- Named images ---------------------------------------------------------------------------
+
+ImagePtr Image::named(const std::string& name) {
+    auto& state = namedState();
+    std::string root;
+    std::string key;
+    int preferred;
+    {
+        std::lock_guard lock(state.mutex);
+        root = state.root.empty() ? Sandbox::resourcesPath() : state.root;
+        preferred = state.preferredScale;
+        // Keyed by folder too, so a new resources folder never serves stale images.
+        key = root + '\n' + name;
+        if (auto it = state.cache.find(key); it != state.cache.end()) return it->second;
+    }
+    ImagePtr image = loadNamed(root, preferred, name);
+    if (!image) return nullptr;
+    std::lock_guard lock(state.mutex);
+    // A concurrent load of the same name may have won; hand out one object per name.
+    auto [it, inserted] = state.cache.emplace(key, image);
+    return it->second;
+}
+
+void Image::setResourcesRoot(const std::string& path) {
+    auto& state = namedState();
+    std::lock_guard lock(state.mutex);
+    if (state.root != path) state.cache.clear();
+    state.root = path;
+}
+
+std::string Image::resourcesRoot() {
+    auto& state = namedState();
+    std::lock_guard lock(state.mutex);
+    return state.root.empty() ? Sandbox::resourcesPath() : state.root;
+}
+
+void Image::setPreferredScale(int scale) {
+    scale = std::clamp(scale, 1, 3);
+    auto& state = namedState();
+    std::lock_guard lock(state.mutex);
+    if (state.preferredScale != scale) state.cache.clear();
+    state.preferredScale = scale;
+}
+
+int Image::preferredScale() {
+    auto& state = namedState();
+    std::lock_guard lock(state.mutex);
+    return state.preferredScale;
+}
+
+void Image::clearNamedCache() {
+    auto& state = namedState();
+    std::lock_guard lock(state.mutex);
+    state.cache.clear();
+}
+
+// --- Properties -----------------------------------------------------------------------------
+
+PointSize Image::size() const {
+    PointSize s{width_ / scale_, height_ / scale_};
+    if (isQuarterTurn(orientation_)) std::swap(s.width, s.height);
+    return s;
+}
+
+Pixel Image::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
+    const std::uint8_t* p = &rgba_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+std::vector<ImagePtr> Image::images() const {
+    std::vector<ImagePtr> out;
+    out.reserve(frames_.size());
+    for (const auto& f : frames_) out.push_back(f.image);
+    return out;
+}
+
+double Image::duration() const {
+    double total = 0;
+    for (const auto& f : frames_) total += f.duration;
+    return total;
+}
+
+// --- Metadata copies ------------------------------------------------------------------------
+
+ImagePtr Image::copyMeta() const { return std::make_shared<Image>(*this); }
+
+ImagePtr Image::withScale(double scale) const {
+    auto copy = copyMeta();
+    copy->scale_ = scale > 0 ? scale : 1;
+    return copy;
+}
+
+ImagePtr Image::withOrientation(ImageOrientation orientation) const {
+    auto copy = copyMeta();
+    copy->orientation_ = orientation;
+    return copy;
+}
+
+ImagePtr Image::resizableImageWithCapInsets(CapInsets insets, ResizingMode mode) const {
+    auto copy = copyMeta();
+    copy->capInsets_ = insets;
+    copy->resizingMode_ = mode;
+    return copy;
+}
+
+ImagePtr Image::stretchableImage(double leftCapWidth, double topCapHeight) const {
+    PointSize s = size();
+    CapInsets insets;
+    insets.left = std::max(0.0, leftCapWidth);
+    insets.top = std::max(0.0, topCapHeight);
+    // The stretchable middle is one point wide; the rest is the right/bottom cap.
+    insets.right = leftCapWidth > 0 ? std::max(0.0, s.width - insets.left - 1) : 0;
+    insets.bottom = topCapHeight > 0 ? std::max(0.0, s.height - insets.top - 1) : 0;
+    return resizableImageWithCapInsets(insets, ResizingMode::Stretch);
+}
+
+ImagePtr Image::imageWithRenderingMode(RenderingMode mode) const {
+    auto copy = copyMeta();
+    copy->renderingMode_ = mode;
+    return copy;
+}
+
+// --- Cairo ----------------------------------------------------------------------------------
+
+std::vector<std::uint8_t> Image::cairoARGB32() const {
+    std::vector<std::uint8_t> out(rgba_.size());
+    writeCairoARGB32(out.data(), width_ * 4);
+    return out;
+}
+
+void Image::writeCairoARGB32(std::uint8_t* dst, int stride) const {
+    if (!dst || stride < width_ * 4) return;
+    for (int y = 0; y < height_; ++y) {
+        std::uint8_t* row = dst + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < width_; ++x) {
+            const std::uint8_t* p = &rgba_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+            unsigned a = p[3];
+            auto pm = [a](unsigned c) { return (c * a + 127) / 255; };
+            std::uint32_t word = (a << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
+            std::memcpy(row + x * 4, &word, 4);
+        }
+    }
+}
+
+}  // namespace platform::media

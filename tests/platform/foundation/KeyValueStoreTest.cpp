@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "platform/foundation/KeyValueStore.h"
+#include "platform/foundation/RunLoop.h"
+
+using namespace platform;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTable = "buriedPointDataUploadTable";
+
+class KeyValueStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        dir = fs::temp_directory_path() /
+              ("qv-kvtest-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        clock = RunLoop::main().useManualClock(1767225600.0);
+        store = KeyValueStore::open(dir / "database.sqlite");
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->createTable(kTable));
+    }
+    void TearDown() override {
+        store.reset();
+        RunLoop::main().reset();
+        fs::remove_all(dir);
+    }
+    std::vector<std::string> ids() {
+        std::vector<std::string> out;
+        for (const auto& item : store->getAllItems(kTable)) out.push_back(item.id);
+        return out;
+    }
+
+    fs::path dir;
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<KeyValueStore> store;
+};
+
+TEST_F(KeyValueStoreTest, PutReplacesReadsBackAndCounts) {
+    EXPECT_TRUE(store->putObject(kTable, "1", {{"module", "buy"}, {"version", 2.3}}));
+    EXPECT_TRUE(store->putObject(kTable, "2", json::array({1, "two"})));
+    EXPECT_EQ(store->getObject(kTable, "1"), (json{{"module", "buy"}, {"version", 2.3}}));
+    EXPECT_EQ(store->count(kTable), 2u);
+
+    clock->set(1767225660.5);
+    EXPECT_TRUE(store->putObject(kTable, "1", {{"module", "sell"}}));
+    EXPECT_EQ(store->count(kTable), 2u);
+    auto item = store->getItem(kTable, "1");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->value, (json{{"module", "sell"}}));
+    EXPECT_EQ(item->createdTime, "1767225660.500");
+
+    EXPECT_EQ(store->getObject(kTable, "absent"), std::nullopt);
+    // The stored text is compact JSON.
+    EXPECT_EQ(store->getItem(kTable, "2")->value.dump(), "[1,\"two\"]");
+}
+
+TEST_F(KeyValueStoreTest, RowsComeBackInWriteOrderAndAReplacedRowMovesToTheEnd) {
+    for (const char* id : {"3", "1", "2"}) store->putObject(kTable, id, {{"id", id}});
+    EXPECT_EQ(ids(), (std::vector<std::string>{"3", "1", "2"}));
+    store->putObject(kTable, "3", {{"id", "3 again"}});
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1", "2", "3"}));
+    // Write order holds even when the clock goes back.
+    clock->set(1000.0);
+    store->putObject(kTable, "0", json::object());
+    EXPECT_EQ(ids().back(), "0");
+}
+
+TEST_F(KeyValueStoreTest, StringsAndNumbersAreStoredAsOneElementArrays) {
+    EXPECT_TRUE(store->putString(kTable, "ticket", "T-1"));
+    EXPECT_TRUE(store->putNumber(kTable, "rid", 7));
+    EXPECT_TRUE(store->putNumber(kTable, "buy", true));
+    EXPECT_FALSE(store->putNumber(kTable, "bad", "7"));
+    EXPECT_EQ(store->getObject(kTable, "ticket"), json::array({"T-1"}));
+    EXPECT_EQ(store->getString(kTable, "ticket"), "T-1");
+    EXPECT_EQ(store->getNumber(kTable, "rid"), json(7));
+    EXPECT_EQ(store->getNumber(kTable, "buy"), json(true));
+    EXPECT_EQ(store->getNumber(kTable, "ticket"), std::nullopt);
+    EXPECT_EQ(store->getString(kTable, "rid"), std::nullopt);
+    EXPECT_EQ(store->getNumber(kTable, "bad"), std::nullopt);
+}
+
+TEST_F(KeyValueStoreTest, DeletesExactlyTheListedIdsEvenOddOnes) {
+    const std::string odd = "1' OR '1'='1";
+    for (const std::string& id : {std::string("1"), std::string("2"), std::string("3"), odd}) {
+        store->putObject(kTable, id, json::object());
+    }
+    EXPECT_TRUE(store->deleteIds(kTable, {"1", odd, "never stored"}));
+    EXPECT_EQ(ids(), (std::vector<std::string>{"2", "3"}));
+    EXPECT_TRUE(store->deleteIds(kTable, {}));
+    EXPECT_TRUE(store->deleteId(kTable, "2"));
+    EXPECT_EQ(ids(), std::vector<std::string>{"3"});
+    EXPECT_TRUE(store->clearTable(kTable));
+    EXPECT_EQ(store->count(kTable), 0u);
+    EXPECT_TRUE(store->tableExists(kTable));
+}
+
+TEST_F(KeyValueStoreTest, TableNamesOtherThanPlainIdentifiersAreRefused) {
+    store->putObject(kTable, "keep", json::object());
+    for (const char* name :
+         {"", "a b", "t; DROP TABLE buriedPointDataUploadTable", "1abc", "\"t\"", "t--", "表"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(KeyValueStore::isValidTableName(name));
+        EXPECT_FALSE(store->createTable(name));
+        EXPECT_FALSE(store->putObject(name, "x", json::object()));
+        EXPECT_EQ(store->count(name), std::nullopt);
+        EXPECT_FALSE(store->deleteIds(name, {"keep"}));
+    }
+    EXPECT_EQ(store->count(kTable), 1u);
+    EXPECT_TRUE(KeyValueStore::isValidTableName("kQVLaunchDayDataTable"));
+}
+
+TEST_F(KeyValueStoreTest, MissingTableFailsWithoutCreatingIt) {
+    EXPECT_FALSE(store->putObject("notCreated", "1", json::object()));
+    EXPECT_EQ(store->count("notCreated"), std::nullopt);
+    EXPECT_TRUE(store->getAllItems("notCreated").empty());
+    EXPECT_FALSE(store->tableExists("notCreated"));
+}
+
+TEST_F(KeyValueStoreTest, BatchPutWritesAllRowsInOrder) {
+    std::vector<std::pair<std::string, json>> batch;
+    for (int i = 1; i <= 1000; ++i) batch.emplace_back(std::to_string(i), json{{"n", i}});
+    EXPECT_TRUE(store->putObjects(kTable, batch));
+    EXPECT_EQ(store->count(kTable), 1000u);
+    auto all = store->getAllItems(kTable);
+    ASSERT_EQ(all.size(), 1000u);
+    EXPECT_EQ(all.front().id, "1");
+    EXPECT_EQ(all.back().value, (json{{"n", 1000}}));
+    EXPECT_TRUE(store->putObjects(kTable, {}));
+}
+
+TEST_F(KeyValueStoreTest, RowsSurviveReopeningAndAreSharedBetweenStores) {
+    store->putObject(kTable, "1", {{"a", 1}});
+    auto second = KeyValueStore::open(dir / "database.sqlite");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->getObject(kTable, "1"), (json{{"a", 1}}));
+    second->putObject(kTable, "2", {{"b", 2}});
+    EXPECT_EQ(store->count(kTable), 2u);
+
+    second.reset();
+    store.reset();
+    store = KeyValueStore::open(dir / "database.sqlite");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(KeyValueStore::open(dir / "no" / "such" / "folder" / "db.sqlite"), nullptr);
+}
+
+TEST_F(KeyValueStoreTest, PutsFromSeveralThreadsAllLand) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < 100; ++i) {
+                store->putObject(kTable, std::to_string(t) + "-" + std::to_string(i), {{"i", i}});
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(store->count(kTable), 400u);
+}
+
+}  // namespace

@@ -11,8 +11,27 @@
 namespace platform::ui {
 
 class View;
+class GestureRecognizer;
 
 enum class GestureState { Possible, Began, Changed, Ended, Cancelled, Failed };
+
+// What a recognizer asks its delegate (held weakly), as the phone's delegate protocol.
+class GestureRecognizerDelegate {
+public:
+    virtual ~GestureRecognizerDelegate() = default;
+    // Asked when the recognizer is about to leave Possible; NO makes it fail.
+    virtual bool gestureRecognizerShouldBegin(GestureRecognizer& g) { (void)g; return true; }
+    // Asked for each new touch sequence; NO keeps the touch from the recognizer.
+    virtual bool gestureRecognizer_shouldReceiveTouch(GestureRecognizer& g, const Touch& touch) {
+        (void)g; (void)touch;
+        return true;
+    }
+    virtual bool gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer& g,
+                                                                                     GestureRecognizer& other) {
+        (void)g; (void)other;
+        return false;
+    }
+};
 
 class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {
 public:
@@ -29,6 +48,13 @@ public:
     void setEnabled(bool e) { enabled_ = e; }
     bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
     void setCancelsTouchesInView(bool v) { cancelsTouchesInView_ = v; }
+    std::shared_ptr<GestureRecognizerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<GestureRecognizerDelegate>& d) { delegate_ = d; }
+    // The delegate's gestureRecognizerShouldBegin (yes without a delegate).
+    bool delegateAllowsBegin() {
+        auto d = delegate_.lock();
+        return !d || d->gestureRecognizerShouldBegin(*this);
+    }
 
     // Where the gesture is, in the given view's coordinates.
     Point locationInView(const View* v) const;
@@ -41,7 +67,7 @@ public:
     virtual void reset() { state_ = GestureState::Possible; }
 
 protected:
-    // Moves to the state and, for Began/Changed/Ended, sends the actions.
+    // Moves to the state and, for Began/Changed/Ended/Cancelled, sends the actions.
     void setState(GestureState s);
     Point location_;  // in the window
 
@@ -51,6 +77,7 @@ private:
     GestureState state_ = GestureState::Possible;
     bool enabled_ = true;
     bool cancelsTouchesInView_ = true;
+    std::weak_ptr<GestureRecognizerDelegate> delegate_;
 };
 
 }  // namespace platform::ui

@@ -1,5 +1,7 @@
 #include "platform/ui/Layer.h"
 
+#include "platform/ui/Animation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -114,9 +116,18 @@ void Layer::removeFromSuperlayer() {
     superlayer_.reset();
 }
 
+// The layer runs a copy, as the phone does: the caller's object can be changed or added
+// again without touching the running one. Timing and stop reports: Animation.cpp.
 void Layer::addAnimation(const std::shared_ptr<Animation>& a, const std::string& key) {
+    if (!a) return;
     static unsigned anonymous = 0;
-    animations_[key.empty() ? "anonymous-" + std::to_string(++anonymous) : key] = a;
+    std::string k = key.empty() ? "anonymous-" + std::to_string(++anonymous) : key;
+    auto copy = a->clone();
+    std::shared_ptr<Animation> replaced;
+    if (auto it = animations_.find(k); it != animations_.end()) replaced = it->second;
+    animations_[k] = copy;
+    if (replaced) detail::animationRemoved(replaced);
+    detail::animationAdded(*this, k, copy);
 }
 
 std::shared_ptr<Animation> Layer::animationForKey(const std::string& key) const {
@@ -124,8 +135,19 @@ std::shared_ptr<Animation> Layer::animationForKey(const std::string& key) const 
     return it == animations_.end() ? nullptr : it->second;
 }
 
-void Layer::removeAnimationForKey(const std::string& key) { animations_.erase(key); }
-void Layer::removeAllAnimations() { animations_.clear(); }
+void Layer::removeAnimationForKey(const std::string& key) {
+    auto it = animations_.find(key);
+    if (it == animations_.end()) return;
+    auto removed = it->second;
+    animations_.erase(it);
+    detail::animationRemoved(removed);
+}
+
+void Layer::removeAllAnimations() {
+    auto removed = std::move(animations_);
+    animations_.clear();
+    for (auto& [k, a] : removed) detail::animationRemoved(a);
+}
 
 std::vector<std::string> Layer::animationKeys() const {
     std::vector<std::string> keys;

@@ -6,23 +6,40 @@ namespace platform::ui {
 
 namespace {
 Responder* gFirstResponder = nullptr;
+std::function<void(Responder*, Responder*)> gChangeHandler;
+
+void changeFirstResponder(Responder* r) {
+    Responder* old = gFirstResponder;
+    gFirstResponder = r;
+    if (old != r && gChangeHandler) {
+        auto h = gChangeHandler;
+        h(old, r);
+    }
+}
+}  // namespace
+
+Responder::~Responder() {
+    if (gFirstResponder == this) changeFirstResponder(nullptr);
 }
 
 Responder* Responder::currentFirstResponder() { return gFirstResponder; }
-void Responder::setCurrentFirstResponder(Responder* r) { gFirstResponder = r; }
+void Responder::setCurrentFirstResponder(Responder* r) { changeFirstResponder(r); }
+void Responder::setFirstResponderChangeHandler(std::function<void(Responder*, Responder*)> handler) {
+    gChangeHandler = std::move(handler);
+}
 
 bool Responder::becomeFirstResponder() {
     if (!canBecomeFirstResponder()) return false;
     if (gFirstResponder == this) return true;
     if (gFirstResponder && !gFirstResponder->resignFirstResponder()) return false;
-    gFirstResponder = this;
+    changeFirstResponder(this);
     return true;
 }
 
 bool Responder::resignFirstResponder() {
     if (gFirstResponder != this) return true;
     if (!canResignFirstResponder()) return false;
-    gFirstResponder = nullptr;
+    changeFirstResponder(nullptr);
     return true;
 }
 

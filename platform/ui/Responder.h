@@ -3,6 +3,7 @@
 // responder. First-responder status is kept per window by the application (Application.h);
 // these hooks are what a responder says about itself.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,7 +14,8 @@ enum class MotionType { None, Shake };
 
 class Responder {
 public:
-    virtual ~Responder() = default;
+    // A first responder that goes away stops being first responder.
+    virtual ~Responder();
     virtual std::shared_ptr<Responder> nextResponder() const { return nullptr; }
     virtual bool canBecomeFirstResponder() const { return false; }
     virtual bool becomeFirstResponder();
@@ -31,6 +33,10 @@ public:
 
     // The current first responder of the app (nullptr when none).
     static Responder* currentFirstResponder();
+    // Runs after every change of the first responder, with the old and the new one
+    // (the application posts the keyboard notifications from it). `from` may be in its
+    // destructor: compare it, never use it. nullptr removes the handler.
+    static void setFirstResponderChangeHandler(std::function<void(Responder* from, Responder* to)> handler);
 
 protected:
     static void setCurrentFirstResponder(Responder* r);

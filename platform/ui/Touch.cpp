@@ -14,7 +14,9 @@ Point GestureRecognizer::locationInView(const View* v) const {
 
 void GestureRecognizer::setState(GestureState s) {
     state_ = s;
-    if (s == GestureState::Began || s == GestureState::Changed || s == GestureState::Ended) {
+    // As on the phone, a continuous gesture's target also hears about its cancellation.
+    if (s == GestureState::Began || s == GestureState::Changed || s == GestureState::Ended ||
+        s == GestureState::Cancelled) {
         auto actions = actions_;
         for (auto& a : actions) a(*this);
     }

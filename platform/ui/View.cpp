@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "platform/ui/Animation.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -73,6 +75,12 @@ Rect View::frame() const {
 
 void View::setFrame(const Rect& f) {
     Size old = bounds_.size;
+    Point newCenter{f.x() + f.width() / 2, f.y() + f.height() / 2};
+    if (detail::isRecordingViewChanges()) {
+        if (newCenter != center_) detail::recordViewChange(*this, "position", center_, newCenter);
+        if (f.size != old) detail::recordViewChange(*this, "bounds", bounds_, Rect{bounds_.origin, f.size});
+    }
+    detail::layoutInputsChanged();
     center_ = Point{f.x() + f.width() / 2, f.y() + f.height() / 2};
     bounds_.size = f.size;
     layer_->setFrame(f);
@@ -84,6 +92,8 @@ void View::setFrame(const Rect& f) {
 
 void View::setBounds(const Rect& b) {
     Size old = bounds_.size;
+    if (b != bounds_ && detail::isRecordingViewChanges()) detail::recordViewChange(*this, "bounds", bounds_, b);
+    detail::layoutInputsChanged();
     bounds_ = b;
     layer_->setFrame(frame());
     if (old != b.size) {
@@ -93,13 +103,36 @@ void View::setBounds(const Rect& b) {
 }
 
 void View::setCenter(Point c) {
+    if (c != center_ && detail::isRecordingViewChanges()) detail::recordViewChange(*this, "position", center_, c);
+    detail::layoutInputsChanged();
     center_ = c;
     layer_->setFrame(frame());
 }
 
 void View::setTransform(const AffineTransform& t) {
+    if (t != transform_ && detail::isRecordingViewChanges()) {
+        detail::recordViewChange(*this, "transform", Transform3D::fromAffine(transform_), Transform3D::fromAffine(t));
+    }
+    detail::layoutInputsChanged();
     transform_ = t;
     layer_->setAffineTransform(t);
+}
+
+void View::setAlpha(double a) {
+    if (a != alpha_ && detail::isRecordingViewChanges()) detail::recordViewChange(*this, "opacity", alpha_, a);
+    alpha_ = a;
+}
+
+void View::setBackgroundColor(const Color& c) {
+    if (c != backgroundColor_ && detail::isRecordingViewChanges()) {
+        detail::recordViewChange(*this, "backgroundColor", backgroundColor_, c);
+    }
+    backgroundColor_ = c;
+}
+
+void View::setNeedsLayout() {
+    needsLayout_ = true;
+    detail::layoutInputsChanged();
 }
 
 void View::setNeedsLayoutFromGeometryChange() {
@@ -197,6 +230,7 @@ void View::attach(const std::shared_ptr<View>& view, std::size_t index) {
     didAddSubview(view.get());
     if (oldWindow != newWindow) view->notifyWindowChange(oldWindow.get(), newWindow.get());
     needsLayout_ = true;
+    detail::layoutInputsChanged();
 }
 
 void View::notifyWindowChange(Window* oldWindow, Window* newWindow) {
@@ -231,6 +265,8 @@ void View::removeFromSuperview() {
     subs.erase(std::remove(subs.begin(), subs.end(), self), subs.end());
     superview_.reset();
     // Constraints that tie this view to views outside it go with it.
+    detail::removeConstraintsCrossing(*this, *s);
+    detail::layoutInputsChanged();
     didMoveToSuperview();
     if (oldWindow) notifyWindowChange(oldWindow.get(), nullptr);
     s->needsLayout_ = true;
@@ -302,8 +338,14 @@ void View::sizeToFit() {
 }
 
 void View::addConstraint(const std::shared_ptr<LayoutConstraint>& c) {
-    if (c) constraints_.push_back(c);
+    if (!c) return;
+    auto owner = c->installedView();
+    if (owner.get() == this) return;
+    if (owner) owner->removeConstraint(c);
+    constraints_.push_back(c);
+    c->installedOn_ = weak_from_this();
     needsLayout_ = true;
+    detail::layoutInputsChanged();
 }
 
 void View::addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& cs) {
@@ -311,12 +353,17 @@ void View::addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& 
 }
 
 void View::removeConstraint(const std::shared_ptr<LayoutConstraint>& c) {
-    constraints_.erase(std::remove(constraints_.begin(), constraints_.end(), c), constraints_.end());
+    auto it = std::find(constraints_.begin(), constraints_.end(), c);
+    if (it == constraints_.end()) return;
+    constraints_.erase(it);
+    c->installedOn_.reset();
     needsLayout_ = true;
+    detail::layoutInputsChanged();
 }
 
 void View::removeConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& cs) {
-    for (auto& c : cs) removeConstraint(c);
+    auto copy = cs;  // cs may be this view's own list
+    for (auto& c : copy) removeConstraint(c);
 }
 
 // ---- Events

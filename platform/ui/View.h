@@ -28,7 +28,13 @@ class Window;
 class ViewController;
 class GestureRecognizer;
 class LayoutConstraint;
+class LayoutXAxisAnchor;
+class LayoutYAxisAnchor;
+class LayoutDimension;
 struct Touch;
+
+// Axis of content hugging and compression resistance priorities.
+enum class LayoutConstraintAxis { Horizontal = 0, Vertical = 1 };
 
 enum class ContentMode {
     ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center,
@@ -86,11 +92,11 @@ public:
 
     // ---- Appearance
     double alpha() const { return alpha_; }
-    void setAlpha(double a) { alpha_ = a; }
+    void setAlpha(double a);
     bool isHidden() const { return hidden_; }
     virtual void setHidden(bool h) { hidden_ = h; }
     const Color& backgroundColor() const { return backgroundColor_; }
-    virtual void setBackgroundColor(const Color& c) { backgroundColor_ = c; }
+    virtual void setBackgroundColor(const Color& c);
     bool hasBackgroundColor() const { return backgroundColor_.alpha > 0; }
     bool clipsToBounds() const { return layer_->masksToBounds(); }
     void setClipsToBounds(bool v) { layer_->setMasksToBounds(v); }
@@ -139,7 +145,7 @@ public:
     virtual void willRemoveSubview(View* subview) { (void)subview; }
 
     // ---- Layout
-    void setNeedsLayout() { needsLayout_ = true; }
+    void setNeedsLayout();
     bool needsLayout() const { return needsLayout_; }
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
@@ -148,6 +154,14 @@ public:
     // (-1, -1) components mean "no intrinsic size" on that axis.
     virtual Size intrinsicContentSize() const { return {-1, -1}; }
     void invalidateIntrinsicContentSize() { setNeedsLayout(); }
+    // Priorities with which the view resists growing beyond (hugging, default 250) and
+    // shrinking below (compression resistance, default 750) its intrinsic size.
+    float contentHuggingPriorityForAxis(LayoutConstraintAxis axis) const { return hugging_[int(axis)]; }
+    void setContentHuggingPriority(float priority, LayoutConstraintAxis axis);
+    float contentCompressionResistancePriorityForAxis(LayoutConstraintAxis axis) const {
+        return compression_[int(axis)];
+    }
+    void setContentCompressionResistancePriority(float priority, LayoutConstraintAxis axis);
 
     // Constraints (solved by the layout engine when layoutIfNeeded runs).
     bool translatesAutoresizingMaskIntoConstraints() const { return translatesMask_; }
@@ -157,6 +171,46 @@ public:
     void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& cs);
     void removeConstraint(const std::shared_ptr<LayoutConstraint>& c);
     void removeConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& cs);
+    // updateConstraints runs for marked views (deepest first) before constraints are solved.
+    void setNeedsUpdateConstraints();
+    bool needsUpdateConstraints() const { return needsUpdateConstraints_; }
+    void updateConstraintsIfNeeded();
+    virtual void updateConstraints() {}
+    // Anchors for making constraints (LayoutConstraint.h).
+    LayoutXAxisAnchor leftAnchor() const;
+    LayoutXAxisAnchor rightAnchor() const;
+    LayoutXAxisAnchor leadingAnchor() const;
+    LayoutXAxisAnchor trailingAnchor() const;
+    LayoutXAxisAnchor centerXAnchor() const;
+    LayoutYAxisAnchor topAnchor() const;
+    LayoutYAxisAnchor bottomAnchor() const;
+    LayoutYAxisAnchor centerYAnchor() const;
+    LayoutYAxisAnchor firstBaselineAnchor() const;
+    LayoutYAxisAnchor lastBaselineAnchor() const;
+    LayoutDimension widthAnchor() const;
+    LayoutDimension heightAnchor() const;
+
+    // ---- Block animations (Animation.cpp; option bits and timing rules in Animation.h).
+    // The block runs at once and sets the model values; the changes it makes are recorded as
+    // animations on the views' layers; the completion runs on the run loop clock.
+    static void animateWithDuration(double duration, const std::function<void()>& animations,
+                                    std::function<void(bool finished)> completion = nullptr);
+    static void animateWithDuration(double duration, double delay, unsigned options,
+                                    const std::function<void()>& animations,
+                                    std::function<void(bool finished)> completion = nullptr);
+    static void animateWithDuration(double duration, double delay, double dampingRatio,
+                                    double initialSpringVelocity, unsigned options,
+                                    const std::function<void()>& animations,
+                                    std::function<void(bool finished)> completion = nullptr);
+    static void transitionWithView(const std::shared_ptr<View>& view, double duration, unsigned options,
+                                   const std::function<void()>& animations,
+                                   std::function<void(bool finished)> completion = nullptr);
+    static void transitionFromView(const std::shared_ptr<View>& fromView, const std::shared_ptr<View>& toView,
+                                   double duration, unsigned options,
+                                   std::function<void(bool finished)> completion = nullptr);
+    static void performWithoutAnimation(const std::function<void()>& actions);
+    static void setAnimationsEnabled(bool enabled);
+    static bool areAnimationsEnabled();
 
     // ---- Events
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
@@ -184,9 +238,8 @@ public:
     // The subtree, one indented line per visible view.
     std::string describeTree(bool includeHidden = false) const;
 
-    // Animations read and write the model values directly; these remember the values a
-    // running animation started from, for descriptions and for animation completions.
-    // (The animation engine in Animation.h drives them.)
+    // Block animations set the model values at once; the values they start from are kept
+    // as animations on layer() (Animation.h: presentationValue, hasRunningAnimations).
 
 protected:
     void setNeedsLayoutFromGeometryChange();
@@ -216,6 +269,9 @@ private:
     std::weak_ptr<ViewController> viewController_;
     bool needsLayout_ = true;
     bool translatesMask_ = true;
+    bool needsUpdateConstraints_ = false;
+    float hugging_[2] = {250, 250};
+    float compression_[2] = {750, 750};
     unsigned autoresizingMask_ = AutoresizingNone;
     bool autoresizesSubviews_ = true;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
@@ -226,5 +282,13 @@ private:
 
 // Settles the constraints of a subtree (implemented by the layout engine, Layout.cpp).
 void solveConstraintsInTree(View& root);
+
+namespace detail {
+// Anything a constraint solution depends on changed (geometry, tree, constraints); the
+// layout engine re-solves on the next layoutIfNeeded (Layout.cpp).
+void layoutInputsChanged();
+// A view leaves its superview: constraints that tie its subtree to views outside go.
+void removeConstraintsCrossing(View& removed, View& oldSuperview);
+}  // namespace detail
 
 }  // namespace platform::ui

@@ -6,9 +6,22 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
+
+namespace {
+
+// Styles after which the presenter's screen is covered completely and leaves the window.
+bool coversPresenter(ModalPresentationStyle s) {
+    return s == ModalPresentationStyle::FullScreen || s == ModalPresentationStyle::PageSheet ||
+           s == ModalPresentationStyle::FormSheet || s == ModalPresentationStyle::CurrentContext;
+}
+
+}  // namespace
 
 ViewController::ViewController() = default;
 ViewController::~ViewController() = default;
@@ -44,6 +57,42 @@ void ViewController::loadView() {
     setView(v);
 }
 
+void ViewController::setTitle(const std::string& t) {
+    title_ = t;
+    if (navigationItem_) navigationItem_->setTitleFromScreen(t);
+    if (tabBarItem_) tabBarItem_->setTitle(t);
+}
+
+std::shared_ptr<NavigationItem> ViewController::navigationItem() {
+    if (!navigationItem_) {
+        navigationItem_ = std::make_shared<NavigationItem>();
+        navigationItem_->setTitleFromScreen(title_);
+    }
+    return navigationItem_;
+}
+
+std::shared_ptr<TabBarItem> ViewController::tabBarItem() {
+    if (!tabBarItem_) {
+        tabBarItem_ = std::make_shared<TabBarItem>();
+        tabBarItem_->setTitle(title_);
+    }
+    return tabBarItem_;
+}
+
+void ViewController::setTabBarItem(std::shared_ptr<TabBarItem> item) {
+    tabBarItem_ = std::move(item);
+    if (auto tab = tabBarController()) tab->reloadTabBar();
+}
+
+std::vector<std::shared_ptr<ViewController>> ViewController::childViewControllersForAppearance() const {
+    std::vector<std::shared_ptr<ViewController>> out;
+    if (!view_) return out;
+    for (auto& c : children_) {
+        if (c->isViewLoaded() && c->view_->isDescendantOfView(view_.get())) out.push_back(c);
+    }
+    return out;
+}
+
 void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) {
     if (isAppearing) {
         if (appeared_ || transition_ == 1) return;
@@ -57,18 +106,22 @@ void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) 
         transitionAnimated_ = animated;
         viewWillDisappear(animated);
     }
+    for (auto& c : childViewControllersForAppearance()) c->beginAppearanceTransition(isAppearing, animated);
+    appearanceTransitionBegan(isAppearing, animated);
 }
 
 void ViewController::endAppearanceTransition() {
-    if (transition_ == 1) {
-        transition_ = 0;
-        appeared_ = true;
+    if (transition_ == 0) return;
+    const bool appearing = transition_ == 1;
+    transition_ = 0;
+    appeared_ = appearing;
+    if (appearing) {
         viewDidAppear(transitionAnimated_);
-    } else if (transition_ == -1) {
-        transition_ = 0;
-        appeared_ = false;
+    } else {
         viewDidDisappear(transitionAnimated_);
     }
+    for (auto& c : childViewControllersForAppearance()) c->endAppearanceTransition();
+    appearanceTransitionEnded(appearing);
 }
 
 void ViewController::addChildViewController(const std::shared_ptr<ViewController>& child) {
@@ -90,6 +143,12 @@ void ViewController::removeFromParentViewController() {
     didMoveToParentViewController(nullptr);
 }
 
+std::shared_ptr<ViewController> ViewController::topPresentedViewController() {
+    auto top = shared_from_this();
+    while (top->presented_) top = top->presented_;
+    return top;
+}
+
 void ViewController::presentViewController(const std::shared_ptr<ViewController>& vc, bool animated,
                                            std::function<void()> completion) {
     // A screen presents from the top of its presentation chain.
@@ -97,17 +156,30 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
         presented_->presentViewController(vc, animated, std::move(completion));
         return;
     }
-    if (!vc) return;
+    if (!vc || vc->presenting_.lock() || vc->parent_.lock()) return;
     presented_ = vc;
     vc->presenting_ = weak_from_this();
     vc->beingPresented_ = true;
+
+    // The screen whose view sits in the window: this screen's outermost container.
+    auto source = shared_from_this();
+    while (auto p = source->parent_.lock()) source = p;
+    const bool covers = coversPresenter(vc->presentationStyle_);
+
     auto host = view()->window();
     auto v = vc->view();
     if (host) {
         v->setFrame(host->bounds());
+        v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         host->addSubview(v);
     }
+    if (covers) source->beginAppearanceTransition(false, animated);
     vc->beginAppearanceTransition(true, animated);
+    if (covers && source->isViewLoaded() && source->view_->superview()) {
+        source->view_->removeFromSuperview();
+        vc->hiddenPresenterRoot_ = source;
+    }
+    if (covers) source->endAppearanceTransition();
     vc->endAppearanceTransition();
     vc->beingPresented_ = false;
     if (completion) completion();
@@ -123,9 +195,20 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     auto vc = target->presented_;
     if (vc->presented_) vc->dismissViewControllerAnimated(false, nullptr);
     vc->beingDismissed_ = true;
+    auto source = vc->hiddenPresenterRoot_;
+    vc->hiddenPresenterRoot_.reset();
+    std::shared_ptr<Window> host;
+    if (vc->isViewLoaded()) host = vc->view_->window();
+    if (source && host && source->isViewLoaded()) {
+        // The covered screen comes back under the one leaving.
+        source->view_->setFrame(host->bounds());
+        host->insertSubviewBelow(source->view_, vc->view_);
+    }
     vc->beginAppearanceTransition(false, animated);
+    if (source) source->beginAppearanceTransition(true, animated);
     if (vc->isViewLoaded()) vc->view()->removeFromSuperview();
     vc->endAppearanceTransition();
+    if (source) source->endAppearanceTransition();
     vc->beingDismissed_ = false;
     vc->presenting_.reset();
     target->presented_.reset();
@@ -133,17 +216,25 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
 }
 
 std::shared_ptr<NavigationController> ViewController::navigationController() const {
-    // Filled in by NavigationController.cpp's lookup once it exists.
+    for (auto p = parent_.lock(); p; p = p->parent_.lock()) {
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(p)) return nav;
+    }
     return nullptr;
 }
 
-std::shared_ptr<TabBarController> ViewController::tabBarController() const { return nullptr; }
+std::shared_ptr<TabBarController> ViewController::tabBarController() const {
+    for (auto p = parent_.lock(); p; p = p->parent_.lock()) {
+        if (auto tab = std::dynamic_pointer_cast<TabBarController>(p)) return tab;
+    }
+    return nullptr;
+}
 
 std::shared_ptr<Responder> ViewController::nextResponder() const {
     if (view_) {
         if (auto s = view_->superview()) return s;
     }
     if (auto p = parent_.lock()) return p;
+    if (auto p = presenting_.lock()) return p;
     return nullptr;
 }
 

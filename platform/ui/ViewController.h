@@ -20,6 +20,7 @@ namespace platform::ui {
 class NavigationController;
 class TabBarController;
 class NavigationItem;
+class TabBarItem;
 
 enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext, Custom, OverFullScreen, OverCurrentContext, None };
 enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
@@ -56,14 +57,16 @@ public:
     virtual void didReceiveMemoryWarning() {}
 
     // Appearance driving, used by containers: calls the hooks once per transition and
-    // forwards them to children.
+    // forwards them to the children that childViewControllersForAppearance() names.
     void beginAppearanceTransition(bool isAppearing, bool animated);
     void endAppearanceTransition();
     bool isAppeared() const { return appeared_; }
+    // True while appearing or disappearing (between begin and end).
+    bool isInAppearanceTransition() const { return transition_ != 0; }
 
     // ---- Title and bars
     const std::string& title() const { return title_; }
-    virtual void setTitle(const std::string& t) { title_ = t; }
+    virtual void setTitle(const std::string& t);
     virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
     virtual bool prefersStatusBarHidden() const { return false; }
     void setNeedsStatusBarAppearanceUpdate() {}
@@ -71,6 +74,11 @@ public:
     void setHidesBottomBarWhenPushed(bool v) { hidesBottomBarWhenPushed_ = v; }
     bool automaticallyAdjustsScrollViewInsets() const { return adjustsInsets_; }
     void setAutomaticallyAdjustsScrollViewInsets(bool v) { adjustsInsets_ = v; }
+    // The items the navigation bar and the tab bar show for this screen (made on first use;
+    // the navigation item's title follows setTitle until set itself).
+    std::shared_ptr<NavigationItem> navigationItem();
+    std::shared_ptr<TabBarItem> tabBarItem();
+    void setTabBarItem(std::shared_ptr<TabBarItem> item);
 
     // ---- Containment
     std::shared_ptr<ViewController> parentViewController() const { return parent_.lock(); }
@@ -79,7 +87,8 @@ public:
     void removeFromParentViewController();
     virtual void willMoveToParentViewController(ViewController* parent) { (void)parent; }
     virtual void didMoveToParentViewController(ViewController* parent) { (void)parent; }
-    // The nearest navigation controller / tab controller up the parent chain.
+    // The nearest navigation controller / tab controller up the parent chain (a presented
+    // screen's chain starts at its own parent, not at its presenter).
     std::shared_ptr<NavigationController> navigationController() const;
     std::shared_ptr<TabBarController> tabBarController() const;
 
@@ -94,6 +103,8 @@ public:
                                        std::function<void()> completion = nullptr);
     virtual void dismissViewControllerAnimated(bool animated, std::function<void()> completion = nullptr);
     std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
+    // The last screen of the presentation chain that starts here (this when none).
+    std::shared_ptr<ViewController> topPresentedViewController();
     std::shared_ptr<ViewController> presentingViewController() const { return presenting_.lock(); }
     bool isBeingPresented() const { return beingPresented_; }
     bool isBeingDismissed() const { return beingDismissed_; }
@@ -106,6 +117,16 @@ protected:
     // For containers (navigation, tabs) to mark moves.
     void setMovingToParent(bool v) { movingToParent_ = v; }
     void setMovingFromParent(bool v) { movingFromParent_ = v; }
+    // The children that receive this screen's appearance calls: by default every child
+    // whose view is loaded and inside this screen's view. Containers narrow it (a
+    // navigation controller forwards only to its top screen).
+    virtual std::vector<std::shared_ptr<ViewController>> childViewControllersForAppearance() const;
+    // Called after this screen's own will/did hooks and the forwarding to children.
+    virtual void appearanceTransitionBegan(bool isAppearing, bool animated) { (void)isAppearing; (void)animated; }
+    virtual void appearanceTransitionEnded(bool appeared) { (void)appeared; }
+    // Drops a begun transition without calling the did-hook (a container that swaps its
+    // screens before it has appeared itself).
+    void abandonAppearanceTransition() { transition_ = 0; }
 
 private:
     friend class NavigationController;
@@ -128,6 +149,9 @@ private:
     std::weak_ptr<ViewController> presenting_;
     bool beingPresented_ = false, beingDismissed_ = false;
     bool movingToParent_ = false, movingFromParent_ = false;
+    std::shared_ptr<NavigationItem> navigationItem_;
+    std::shared_ptr<TabBarItem> tabBarItem_;
+    std::shared_ptr<ViewController> hiddenPresenterRoot_;  // view taken out by a full-screen presentation
 };
 
 }  // namespace platform::ui

@@ -1,0 +1,366 @@
+#include "platform/ui/TextMeasure.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace platform::ui {
+
+namespace {
+
+const char* kFamily = "Noto Sans CJK SC";
+
+PangoContext* measuringContext() {
+    // One private font map and context, so measuring does not depend on what the
+    // renderer (or anyone else) sets on Pango's default map.
+    static PangoContext* ctx = [] {
+        PangoFontMap* map = pango_cairo_font_map_new();
+        PangoContext* c = pango_font_map_create_context(map);
+        g_object_unref(map);  // the context keeps it
+        configureContext(c);
+        return c;
+    }();
+    return ctx;
+}
+
+PangoWeight pangoWeight(FontWeight w) {
+    switch (w) {
+        case FontWeight::UltraLight:
+            return PANGO_WEIGHT_ULTRALIGHT;
+        case FontWeight::Thin:
+            return PANGO_WEIGHT_THIN;
+        case FontWeight::Light:
+            return PANGO_WEIGHT_LIGHT;
+        case FontWeight::Regular:
+            return PANGO_WEIGHT_NORMAL;
+        case FontWeight::Medium:
+            return PANGO_WEIGHT_MEDIUM;
+        case FontWeight::Semibold:
+            return PANGO_WEIGHT_SEMIBOLD;
+        case FontWeight::Bold:
+            return PANGO_WEIGHT_BOLD;
+        case FontWeight::Heavy:
+            return PANGO_WEIGHT_ULTRABOLD;
+        case FontWeight::Black:
+            return PANGO_WEIGHT_HEAVY;
+    }
+    return PANGO_WEIGHT_NORMAL;
+}
+
+guint16 channel(double v) { return guint16(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+
+void insertAttr(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
+    a->start_index = start;
+    a->end_index = end;
+    pango_attr_list_insert(list, a);
+}
+
+PangoAlignment pangoAlignment(TextAlignment a) {
+    switch (a) {
+        case TextAlignment::Center:
+            return PANGO_ALIGN_CENTER;
+        case TextAlignment::Right:
+            return PANGO_ALIGN_RIGHT;
+        default:
+            return PANGO_ALIGN_LEFT;
+    }
+}
+
+bool ellipsizes(LineBreakMode m) {
+    return m == LineBreakMode::TruncatingHead || m == LineBreakMode::TruncatingTail ||
+           m == LineBreakMode::TruncatingMiddle;
+}
+
+PangoEllipsizeMode pangoEllipsize(LineBreakMode m) {
+    switch (m) {
+        case LineBreakMode::TruncatingHead:
+            return PANGO_ELLIPSIZE_START;
+        case LineBreakMode::TruncatingMiddle:
+            return PANGO_ELLIPSIZE_MIDDLE;
+        case LineBreakMode::TruncatingTail:
+            return PANGO_ELLIPSIZE_END;
+        default:
+            return PANGO_ELLIPSIZE_NONE;
+    }
+}
+
+const ParagraphStyle* firstParagraphStyle(const AttributedString& text) {
+    for (auto& r : text.runs()) {
+        if (r.attributes.paragraphStyle) return &*r.attributes.paragraphStyle;
+    }
+    return nullptr;
+}
+
+// Fills the layout with text, attributes and paragraph settings (no size limits yet).
+void fill(PangoLayout* layout, const AttributedString& text, const TextLayoutParams& params) {
+    const std::string& s = text.string();
+    pango_layout_set_text(layout, s.data(), int(s.size()));
+
+    PangoFontDescription* base = createFontDescription(params.defaultFont, params.fontScale);
+    pango_layout_set_font_description(layout, base);
+    pango_font_description_free(base);
+
+    PangoAttrList* list = pango_attr_list_new();
+    for (auto& run : text.runs()) {
+        auto start = guint(utf8OffsetForUtf16(s, run.range.location));
+        auto end = guint(utf8OffsetForUtf16(s, run.range.end()));
+        const TextAttributes& a = run.attributes;
+        if (a.font) {
+            PangoFontDescription* d = createFontDescription(*a.font, params.fontScale);
+            insertAttr(list, pango_attr_font_desc_new(d), start, end);
+            pango_font_description_free(d);
+        }
+        if (a.foregroundColor) {
+            const Color& c = *a.foregroundColor;
+            insertAttr(list,
+                       pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue)),
+                       start, end);
+            insertAttr(list, pango_attr_foreground_alpha_new(channel(c.alpha)), start, end);
+        }
+        if (a.backgroundColor && a.backgroundColor->alpha > 0) {
+            const Color& c = *a.backgroundColor;
+            insertAttr(list,
+                       pango_attr_background_new(channel(c.red), channel(c.green), channel(c.blue)),
+                       start, end);
+            insertAttr(list, pango_attr_background_alpha_new(channel(c.alpha)), start, end);
+        }
+        if (a.kern) {
+            insertAttr(list,
+                       pango_attr_letter_spacing_new(
+                           int(std::lround(*a.kern * params.fontScale * PANGO_SCALE))),
+                       start, end);
+        }
+        if (a.baselineOffset) {
+            insertAttr(list, pango_attr_rise_new(int(std::lround(*a.baselineOffset * PANGO_SCALE))),
+                       start, end);
+        }
+        if (a.underlineStyle && *a.underlineStyle != UnderlineStyleNone) {
+            PangoUnderline u = (*a.underlineStyle & 0xFF) == UnderlineStyleDouble
+                                   ? PANGO_UNDERLINE_DOUBLE
+                                   : PANGO_UNDERLINE_SINGLE;
+            insertAttr(list, pango_attr_underline_new(u), start, end);
+            if (a.underlineColor) {
+                const Color& c = *a.underlineColor;
+                insertAttr(list,
+                           pango_attr_underline_color_new(channel(c.red), channel(c.green),
+                                                          channel(c.blue)),
+                           start, end);
+            }
+        }
+        if (a.strikethroughStyle && *a.strikethroughStyle != UnderlineStyleNone) {
+            insertAttr(list, pango_attr_strikethrough_new(TRUE), start, end);
+            if (a.strikethroughColor) {
+                const Color& c = *a.strikethroughColor;
+                insertAttr(list,
+                           pango_attr_strikethrough_color_new(channel(c.red), channel(c.green),
+                                                              channel(c.blue)),
+                           start, end);
+            }
+        }
+        if (a.paragraphStyle) {
+            const ParagraphStyle& ps = *a.paragraphStyle;
+            if (ps.lineHeightMultiple > 0)
+                insertAttr(list, pango_attr_line_height_new(ps.lineHeightMultiple), start, end);
+            if (ps.minimumLineHeight > 0 || ps.maximumLineHeight > 0) {
+                // Pango has one absolute line height; the phone's min == max is the common use.
+                double h = ps.maximumLineHeight > 0 ? ps.maximumLineHeight : ps.minimumLineHeight;
+                insertAttr(list,
+                           pango_attr_line_height_new_absolute(int(std::lround(h * PANGO_SCALE))),
+                           start, end);
+            }
+        }
+    }
+    pango_layout_set_attributes(layout, list);
+    pango_attr_list_unref(list);
+
+    const ParagraphStyle* ps = firstParagraphStyle(text);
+    TextAlignment align =
+        ps && ps->alignment != TextAlignment::Natural ? ps->alignment : params.alignment;
+    pango_layout_set_alignment(layout, pangoAlignment(align));
+    pango_layout_set_justify(layout, align == TextAlignment::Justified);
+    if (ps) {
+        pango_layout_set_spacing(layout, int(std::lround(ps->lineSpacing * PANGO_SCALE)));
+        if (ps->firstLineHeadIndent != ps->headIndent) {
+            pango_layout_set_indent(
+                layout, int(std::lround((ps->firstLineHeadIndent - ps->headIndent) * PANGO_SCALE)));
+        }
+    }
+}
+
+struct Built {
+    PangoLayout* layout = nullptr;
+    TextMeasurement m;
+};
+
+// Lays the text out under the params: wraps at the width, keeps at most numberOfLines
+// lines (and only lines that fit in the height), ellipsizing when the mode says so.
+Built build(PangoContext* ctx, const AttributedString& text, const TextLayoutParams& params) {
+    Built b;
+    b.layout = pango_layout_new(ctx);
+    fill(b.layout, text, params);
+    if (text.empty()) return b;
+
+    LineBreakMode mode = params.lineBreakMode;
+    if (const ParagraphStyle* ps = firstParagraphStyle(text);
+        ps && params.lineBreakMode == LineBreakMode::WordWrapping) {
+        mode = ps->lineBreakMode;
+    }
+    bool singleLine = params.numberOfLines == 1;
+    bool wraps = params.width > 0 && !(singleLine && !ellipsizes(mode));
+    if (wraps) {
+        pango_layout_set_width(b.layout, int(std::lround(params.width * PANGO_SCALE)));
+        pango_layout_set_wrap(
+            b.layout, mode == LineBreakMode::CharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    }
+
+    // Line bottoms of the full layout.
+    std::vector<int> bottoms;
+    PangoLayoutIter* it = pango_layout_get_iter(b.layout);
+    do {
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(it, &y0, &y1);
+        bottoms.push_back(y1);
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+
+    int total = int(bottoms.size());
+    int visible = total;
+    if (params.numberOfLines > 0) visible = std::min(visible, params.numberOfLines);
+    if (params.height > 0) {
+        int limit = int(std::lround(params.height * PANGO_SCALE));
+        int fit = 0;
+        while (fit < visible && bottoms[std::size_t(fit)] <= limit) ++fit;
+        visible = std::max(1, fit);
+    }
+    b.m.totalLineCount = total;
+    b.m.lineCount = visible;
+    b.m.truncated = visible < total;
+
+    PangoRectangle logical;
+    if (b.m.truncated && ellipsizes(mode) && params.width > 0) {
+        pango_layout_set_ellipsize(b.layout, pangoEllipsize(mode));
+        pango_layout_set_height(b.layout, bottoms[std::size_t(visible - 1)]);
+    }
+    pango_layout_get_extents(b.layout, nullptr, &logical);
+    double width = double(logical.width) / PANGO_SCALE;
+    if (params.width > 0 && width > params.width) {
+        width = params.width;
+        if (singleLine) b.m.truncated = true;
+    }
+    double height = double(bottoms[std::size_t(visible - 1)]) / PANGO_SCALE;
+    b.m.size = Size{width, height};
+    b.m.firstBaseline = double(pango_layout_get_baseline(b.layout)) / PANGO_SCALE;
+    return b;
+}
+
+}  // namespace
+
+const char* systemFontFamily() { return kFamily; }
+
+void configureContext(PangoContext* context) {
+    pango_cairo_context_set_resolution(context, 72.0);
+    cairo_font_options_t* opts = cairo_font_options_create();
+    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context, opts);
+    cairo_font_options_destroy(opts);
+    pango_context_set_round_glyph_positions(context, FALSE);
+    PangoLanguage* lang = pango_language_from_string("zh-cn");
+    pango_context_set_language(context, lang);
+}
+
+FontWeight weightForFontName(const std::string& name) {
+    auto dash = name.rfind('-');
+    if (dash == std::string::npos) return FontWeight::Regular;
+    std::string style;
+    for (char c : name.substr(dash + 1)) style += char(std::tolower(static_cast<unsigned char>(c)));
+    struct Entry {
+        const char* suffix;
+        FontWeight weight;
+    };
+    static const Entry kTable[] = {
+        {"ultralight", FontWeight::UltraLight},
+        {"extralight", FontWeight::UltraLight},
+        {"thin", FontWeight::Thin},
+        {"light", FontWeight::Light},
+        {"regular", FontWeight::Regular},
+        {"medium", FontWeight::Medium},
+        {"semibold", FontWeight::Semibold},
+        {"demibold", FontWeight::Semibold},
+        {"bold", FontWeight::Bold},
+        {"heavy", FontWeight::Heavy},
+        {"extrabold", FontWeight::Heavy},
+        {"black", FontWeight::Black},
+    };
+    for (auto& e : kTable) {
+        if (style == e.suffix) return e.weight;
+    }
+    return FontWeight::Regular;
+}
+
+PangoFontDescription* createFontDescription(const Font& font, double scale) {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, kFamily);
+    FontWeight w = font.weight;
+    if (!font.family.empty() && w == FontWeight::Regular) w = weightForFontName(font.family);
+    pango_font_description_set_weight(d, pangoWeight(w));
+    double size = std::max(0.5, font.pointSize * scale);
+    pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
+    return d;
+}
+
+PangoLayout* createLayout(PangoContext* context, const AttributedString& text,
+                          const TextLayoutParams& params) {
+    return build(context ? context : measuringContext(), text, params).layout;
+}
+
+TextMeasurement measureText(const AttributedString& text, const TextLayoutParams& params) {
+    Built b = build(measuringContext(), text, params);
+    g_object_unref(b.layout);
+    return b.m;
+}
+
+TextMeasurement measureText(const std::string& text, const Font& font,
+                            const TextLayoutParams& params) {
+    TextAttributes a;
+    a.font = font;
+    return measureText(AttributedString(text, a), params);
+}
+
+double fitFontScale(const AttributedString& text, const TextLayoutParams& params,
+                    double minimumScale) {
+    if (params.width <= 0 || text.empty()) return 1.0;
+    minimumScale = std::clamp(minimumScale, 0.01, 1.0);
+    TextLayoutParams p = params;
+    p.numberOfLines = 1;
+    p.lineBreakMode = LineBreakMode::Clipping;
+    p.width = 0;
+    auto widthAt = [&](double scale) {
+        p.fontScale = scale;
+        return measureText(text, p).size.width;
+    };
+    if (widthAt(1.0) <= params.width) return 1.0;
+    if (widthAt(minimumScale) > params.width) return minimumScale;
+    // Width grows with the scale; bisect to a hundredth.
+    double lo = minimumScale, hi = 1.0;
+    for (int i = 0; i < 12 && hi - lo > 0.005; ++i) {
+        double mid = (lo + hi) / 2;
+        if (widthAt(mid) <= params.width)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return std::max(minimumScale, std::floor(lo * 100) / 100);
+}
+
+}  // namespace platform::ui
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its configuration and caches until the process ends; the leak checker
+// of sanitizer builds would report them at exit. (Defined here because every program that
+// measures or draws text links this file.)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

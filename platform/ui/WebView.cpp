@@ -1,0 +1,485 @@
+#include "platform/ui/WebView.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/uri.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace platform::ui {
+
+namespace {
+
+URLRequest requestFor(const std::string& url) {
+    URLRequest r;
+    r.url = url;
+    return r;
+}
+
+struct ScriptAnswer {
+    nlohmann::json result;
+    bool prefix = false;
+};
+
+std::map<std::string, ScriptAnswer>& scriptTable() {
+    static std::map<std::string, ScriptAnswer> t;
+    return t;
+}
+
+PageLoader& pageLoaderSlot() {
+    static PageLoader l;
+    return l;
+}
+
+std::uint64_t nextNavigationId = 1;
+
+std::string collapseWhitespace(const std::string& s) {
+    std::string out;
+    bool space = false;
+    for (unsigned char c : s) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+            space = !out.empty();
+        } else {
+            if (space) out += ' ';
+            space = false;
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+std::string schemeOf(const std::string& url) {
+    auto colon = url.find(':');
+    if (colon == std::string::npos) return {};
+    return lower(url.substr(0, colon));
+}
+
+std::string charsetOf(const std::string& contentType) {
+    auto l = lower(contentType);
+    auto p = l.find("charset=");
+    if (p == std::string::npos) return {};
+    std::string c = contentType.substr(p + 8);
+    auto end = c.find_first_of("; ");
+    if (end != std::string::npos) c = c.substr(0, end);
+    c.erase(std::remove(c.begin(), c.end(), '"'), c.end());
+    return c;
+}
+
+std::string resolve(const std::string& href, const std::string& base) {
+    xmlChar* r = xmlBuildURI(reinterpret_cast<const xmlChar*>(href.c_str()),
+                             reinterpret_cast<const xmlChar*>(base.c_str()));
+    if (!r) return href;
+    std::string out(reinterpret_cast<const char*>(r));
+    xmlFree(r);
+    return out;
+}
+
+std::string attr(xmlNode* n, const char* name) {
+    xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
+    if (!v) return {};
+    std::string s(reinterpret_cast<const char*>(v));
+    xmlFree(v);
+    return s;
+}
+
+std::string textOf(xmlNode* n) {
+    xmlChar* v = xmlNodeGetContent(n);
+    if (!v) return {};
+    std::string s(reinterpret_cast<const char*>(v));
+    xmlFree(v);
+    return collapseWhitespace(s);
+}
+
+struct ParsedPage {
+    std::optional<std::string> title;
+    std::vector<WebLink> links;
+    std::vector<std::string> frames;
+};
+
+// Reads the title, the links and the frames; nothing of the page runs and nothing is
+// fetched (no network, no entities from outside).
+ParsedPage parsePage(const std::string& html, const std::string& url, const std::string& charset) {
+    ParsedPage page;
+    if (html.empty()) return page;
+    const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+    htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), url.c_str(),
+                                    charset.empty() ? "UTF-8" : charset.c_str(), options);
+    if (!doc) return page;
+    std::string base = url;
+    std::vector<xmlNode*> stack;
+    if (auto root = xmlDocGetRootElement(doc)) stack.push_back(root);
+    // Document order: children are pushed in reverse.
+    while (!stack.empty()) {
+        xmlNode* n = stack.back();
+        stack.pop_back();
+        if (n->type == XML_ELEMENT_NODE && n->name) {
+            std::string name = lower(reinterpret_cast<const char*>(n->name));
+            if (name == "title" && !page.title) {
+                page.title = textOf(n);
+            } else if (name == "base") {
+                if (auto h = attr(n, "href"); !h.empty()) base = resolve(h, url);
+            } else if (name == "a") {
+                if (auto h = attr(n, "href"); !h.empty())
+                    page.links.push_back(WebLink{resolve(h, base), textOf(n), attr(n, "target")});
+            } else if (name == "iframe" || name == "frame") {
+                auto src = attr(n, "src");
+                page.frames.push_back(src.empty() ? "about:blank" : resolve(src, base));
+            }
+        }
+        std::vector<xmlNode*> kids;
+        for (xmlNode* c = n->children; c; c = c->next) kids.push_back(c);
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+    }
+    xmlFreeDoc(doc);
+    return page;
+}
+
+void httpLoad(const URLRequest& request, const std::string& userAgent, std::function<void(PageLoadResult)> done) {
+    HttpRequest r;
+    r.method = HttpMethod::Get;
+    r.url = request.url;
+    r.timeout = request.timeoutInterval;
+    for (auto& [k, v] : request.headers) r.headers.set(k, v);
+    if (!r.headers.has("User-Agent")) r.headers.set("User-Agent", userAgent);
+    HttpClient::shared().send(std::move(r), [done = std::move(done)](HttpResponse resp) {
+        PageLoadResult out;
+        out.statusCode = resp.statusCode;
+        out.finalURL = resp.url;
+        out.contentType = resp.headers.get("Content-Type").value_or("");
+        out.body = resp.bodyText();
+        out.error = resp.error;
+        done(std::move(out));
+    });
+}
+
+}  // namespace
+
+struct WebView::Pending {
+    std::shared_ptr<Navigation> nav;
+    NavigationAction action;
+    long historyTarget = -1;  // >= 0: a move within the history (back, forward, reload)
+    std::optional<std::string> html;
+    bool decided = false;
+};
+
+WebView::WebView() : alive_(std::make_shared<bool>(true)) {}
+WebView::WebView(const Rect& frame) : View(frame), alive_(std::make_shared<bool>(true)) {}
+WebView::~WebView() { *alive_ = false; }
+
+const std::string& WebView::defaultUserAgent() {
+    static const std::string ua =
+        "Mozilla/5.0 (iPhone; CPU iPhone OS 11_0 like Mac OS X) AppleWebKit/604.1.38 (KHTML, like Gecko) "
+        "Mobile/15A372";
+    return ua;
+}
+
+void WebView::setPageLoader(PageLoader loader) { pageLoaderSlot() = std::move(loader); }
+
+void WebView::resetSharedState() {
+    clearScriptAnswers();
+    setPageLoader(nullptr);
+    WebsiteDataStore::defaultDataStore().reset();
+}
+
+std::shared_ptr<Navigation> WebView::loadRequest(const URLRequest& request) {
+    NavigationAction a;
+    a.request = request;
+    a.navigationType = NavigationType::Other;
+    a.targetFrame = FrameInfo{true, request};
+    return startNavigation(std::move(a), NavigationType::Other, -1, std::nullopt);
+}
+
+std::shared_ptr<Navigation> WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    NavigationAction a;
+    a.request.url = baseURL.empty() ? "about:blank" : baseURL;
+    a.targetFrame = FrameInfo{true, a.request};
+    return startNavigation(std::move(a), NavigationType::Other, -1, html);
+}
+
+std::shared_ptr<Navigation> WebView::reload() {
+    if (index_ < 0) return nullptr;
+    NavigationAction a;
+    a.request.url = history_[static_cast<std::size_t>(index_)].url;
+    a.navigationType = NavigationType::Reload;
+    a.targetFrame = FrameInfo{true, a.request};
+    return startNavigation(std::move(a), NavigationType::Reload, index_, std::nullopt);
+}
+
+std::shared_ptr<Navigation> WebView::goBack() {
+    if (!canGoBack()) return nullptr;
+    NavigationAction a;
+    a.request.url = history_[static_cast<std::size_t>(index_ - 1)].url;
+    a.navigationType = NavigationType::BackForward;
+    a.targetFrame = FrameInfo{true, a.request};
+    return startNavigation(std::move(a), NavigationType::BackForward, index_ - 1, std::nullopt);
+}
+
+std::shared_ptr<Navigation> WebView::goForward() {
+    if (!canGoForward()) return nullptr;
+    NavigationAction a;
+    a.request.url = history_[static_cast<std::size_t>(index_ + 1)].url;
+    a.navigationType = NavigationType::BackForward;
+    a.targetFrame = FrameInfo{true, a.request};
+    return startNavigation(std::move(a), NavigationType::BackForward, index_ + 1, std::nullopt);
+}
+
+std::shared_ptr<Navigation> WebView::tapLink(const WebLink& link) {
+    if (schemeOf(link.href) == "javascript") return nullptr;  // scripts do not run here
+    NavigationAction a;
+    a.request.url = link.href;
+    a.navigationType = NavigationType::LinkActivated;
+    a.sourceFrame = FrameInfo{true, requestFor(url_)};
+    if (lower(link.target) != "_blank") a.targetFrame = FrameInfo{true, a.request};
+    return startNavigation(std::move(a), NavigationType::LinkActivated, -1, std::nullopt);
+}
+
+std::shared_ptr<Navigation> WebView::tapLink(const std::string& textOrHref) {
+    for (auto& l : links_) {
+        if (l.text == textOrHref || l.href == textOrHref) return tapLink(WebLink(l));
+    }
+    return nullptr;
+}
+
+void WebView::stopLoading() {
+    if (auto p = provisional_) failProvisional(p, Error{kURLErrorDomain, URLErrorCancelled, "cancelled"});
+}
+
+bool WebView::isLoading() const { return provisional_ != nullptr; }
+
+std::shared_ptr<Navigation> WebView::startNavigation(NavigationAction action, NavigationType type, long historyTarget,
+                                                     std::optional<std::string> html) {
+    (void)type;
+    auto p = std::make_shared<Pending>();
+    p->nav = std::make_shared<Navigation>(Navigation{nextNavigationId++});
+    p->action = std::move(action);
+    p->historyTarget = historyTarget;
+    p->html = std::move(html);
+    std::weak_ptr<bool> alive = alive_;
+    auto d = delegate_.lock();
+    if (!d) {
+        decided(p, NavigationActionPolicy::Allow);
+        return p->nav;
+    }
+    d->webView_decidePolicyForNavigationAction_decisionHandler(
+        *this, p->action, [this, alive, p](NavigationActionPolicy policy) {
+            if (alive.expired() || p->decided) return;
+            p->decided = true;
+            decided(p, policy);
+        });
+    return p->nav;
+}
+
+void WebView::decided(const std::shared_ptr<Pending>& p, NavigationActionPolicy policy) {
+    p->decided = true;
+    if (policy == NavigationActionPolicy::Cancel) return;
+    // A new window without a UI delegate opens nothing; frames are only judged.
+    if (!p->action.targetFrame || !p->action.targetFrame->mainFrame) return;
+    if (auto old = provisional_) failProvisional(old, Error{kURLErrorDomain, URLErrorCancelled, "cancelled"});
+    provisional_ = p;
+    auto self = std::static_pointer_cast<WebView>(shared_from_this());
+    if (auto d = delegate_.lock()) d->webView_didStartProvisionalNavigation(*this, *p->nav);
+    if (provisional_ != p) return;  // the delegate started or stopped another
+    std::weak_ptr<bool> alive = alive_;
+    const std::string url = p->action.request.url;
+    const std::string scheme = schemeOf(url);
+    if (p->html || url == "about:blank") {
+        std::string html = p->html.value_or("");
+        RunLoop::main().post([this, alive, p, url, html] {
+            if (!alive.expired() && provisional_ == p) commit(p, url, html, "UTF-8");
+        });
+        return;
+    }
+    if (scheme != "http" && scheme != "https") {
+        RunLoop::main().post([this, alive, p, url] {
+            if (!alive.expired() && provisional_ == p)
+                failProvisional(p, Error{kURLErrorDomain, kURLErrorUnsupportedURL, "unsupported URL: " + url});
+        });
+        return;
+    }
+    const std::string ua = customUserAgent_.empty() ? defaultUserAgent() : customUserAgent_;
+    auto loader = pageLoaderSlot() ? pageLoaderSlot() : PageLoader(httpLoad);
+    loader(p->action.request, ua, [this, alive, p](PageLoadResult r) {
+        if (!alive.expired()) loaded(p, std::move(r));
+    });
+}
+
+void WebView::loaded(const std::shared_ptr<Pending>& p, PageLoadResult result) {
+    if (provisional_ != p) return;  // replaced or stopped meanwhile
+    if (result.error) {
+        failProvisional(p, *result.error);
+        return;
+    }
+    std::string finalURL = result.finalURL.empty() ? p->action.request.url : result.finalURL;
+    auto body = std::make_shared<PageLoadResult>(std::move(result));
+    if (finalURL == p->action.request.url) {
+        commit(p, finalURL, body->body, charsetOf(body->contentType));
+        return;
+    }
+    // A server redirect: the policy judges the new address before the page commits.
+    if (auto d = delegate_.lock()) {
+        d->webView_didReceiveServerRedirectForProvisionalNavigation(*this, *p->nav);
+        if (provisional_ != p) return;
+        NavigationAction a;
+        a.request = p->action.request;
+        a.request.url = finalURL;
+        a.navigationType = p->action.navigationType;
+        a.sourceFrame = p->action.sourceFrame;
+        a.targetFrame = FrameInfo{true, a.request};
+        std::weak_ptr<bool> alive = alive_;
+        auto answered = std::make_shared<bool>(false);
+        d->webView_decidePolicyForNavigationAction_decisionHandler(
+            *this, a, [this, alive, p, answered, finalURL, body](NavigationActionPolicy policy) {
+                if (alive.expired() || *answered) return;
+                *answered = true;
+                if (provisional_ != p) return;
+                if (policy == NavigationActionPolicy::Cancel) {
+                    failProvisional(p, Error{kWebKitErrorDomain, kWebKitErrorFrameLoadInterrupted,
+                                             "Frame load interrupted"});
+                } else {
+                    commit(p, finalURL, body->body, charsetOf(body->contentType));
+                }
+            });
+        return;
+    }
+    commit(p, finalURL, body->body, charsetOf(body->contentType));
+}
+
+void WebView::commit(const std::shared_ptr<Pending>& p, const std::string& url, const std::string& html,
+                     const std::string& charset) {
+    provisional_.reset();
+    auto keep = shared_from_this();  // a delegate may drop the last owner
+    if (p->historyTarget >= 0 && p->historyTarget < static_cast<long>(history_.size())) {
+        index_ = p->historyTarget;
+        history_[static_cast<std::size_t>(index_)].url = url;
+    } else {
+        if (index_ + 1 < static_cast<long>(history_.size())) history_.resize(static_cast<std::size_t>(index_ + 1));
+        history_.push_back(BackForwardItem{url, ""});
+        index_ = static_cast<long>(history_.size()) - 1;
+    }
+    auto page = parsePage(html, url, charset);
+    html_ = html;
+    links_ = page.links;
+    frames_ = page.frames;
+    if (auto d = delegate_.lock()) d->webView_didCommitNavigation(*this, *p->nav);
+    setURLValue(url);
+    setTitleValue(page.title.value_or(""));
+    history_[static_cast<std::size_t>(index_)].title = title_;
+    // The page's frames ask the policy like any navigation; they are never loaded.
+    for (auto& f : page.frames) {
+        if (auto d = delegate_.lock()) {
+            NavigationAction a;
+            a.request.url = f;
+            a.navigationType = NavigationType::Other;
+            a.sourceFrame = FrameInfo{true, requestFor(url)};
+            a.targetFrame = FrameInfo{false, a.request};
+            d->webView_decidePolicyForNavigationAction_decisionHandler(*this, a, [](NavigationActionPolicy) {});
+        }
+    }
+    if (auto d = delegate_.lock()) d->webView_didFinishNavigation(*this, *p->nav);
+}
+
+void WebView::failProvisional(const std::shared_ptr<Pending>& p, const Error& e) {
+    if (provisional_ == p) provisional_.reset();
+    auto keep = shared_from_this();
+    if (auto d = delegate_.lock()) d->webView_didFailProvisionalNavigation_withError(*this, *p->nav, e);
+}
+
+void WebView::setTitleValue(const std::string& t) {
+    if (t == title_) return;
+    title_ = t;
+    if (onTitle_) {
+        auto h = onTitle_;
+        h(*this);
+    }
+}
+
+void WebView::setURLValue(const std::string& u) {
+    if (u == url_) return;
+    url_ = u;
+    if (onURL_) {
+        auto h = onURL_;
+        h(*this);
+    }
+}
+
+void WebView::evaluateJavaScript(const std::string& script, ScriptCompletion completion) {
+    scripts_.push_back(script);
+    if (!completion) return;
+    nlohmann::json result;
+    std::optional<Error> error;
+    const auto& table = scriptTable();
+    auto exact = table.find(script);
+    if (script == "navigator.userAgent" && !customUserAgent_.empty()) {
+        result = customUserAgent_;
+    } else if (exact != table.end() && !exact->second.prefix) {
+        result = exact->second.result;
+    } else {
+        const ScriptAnswer* best = nullptr;
+        std::size_t bestLen = 0;
+        for (auto& [key, answer] : table) {
+            if (answer.prefix && script.rfind(key, 0) == 0 && key.size() >= bestLen) {
+                best = &answer;
+                bestLen = key.size();
+            }
+        }
+        if (best) {
+            result = best->result;
+        } else if (script == "navigator.userAgent") {
+            result = defaultUserAgent();
+        } else {
+            error = Error{kWKErrorDomain, kWKErrorJavaScriptResultTypeIsUnsupported,
+                          "JavaScript execution returned a result of an unsupported type"};
+        }
+    }
+    std::weak_ptr<bool> alive = alive_;
+    RunLoop::main().post([alive, completion = std::move(completion), result, error] {
+        if (!alive.expired()) completion(result, error);
+    });
+}
+
+void WebView::setScriptAnswer(const std::string& script, nlohmann::json result, bool isPrefix) {
+    scriptTable()[script] = ScriptAnswer{std::move(result), isPrefix};
+}
+
+void WebView::clearScriptAnswers() { scriptTable().clear(); }
+
+std::vector<std::string> WebView::displayTexts() const {
+    if (title_.empty()) return {};
+    return {title_};
+}
+
+std::string WebView::stateDescription() const {
+    std::string s = url_.empty() ? "blank" : "url=" + url_;
+    if (isLoading()) s += ", loading";
+    return s;
+}
+
+// ---- WebsiteDataStore
+
+WebsiteDataStore& WebsiteDataStore::defaultDataStore() {
+    static WebsiteDataStore s;
+    return s;
+}
+
+std::vector<std::string> WebsiteDataStore::allWebsiteDataTypes() {
+    return {"WKWebsiteDataTypeDiskCache",        "WKWebsiteDataTypeMemoryCache",
+            "WKWebsiteDataTypeOfflineWebApplicationCache", "WKWebsiteDataTypeCookies",
+            "WKWebsiteDataTypeSessionStorage",   "WKWebsiteDataTypeLocalStorage",
+            "WKWebsiteDataTypeWebSQLDatabases",  "WKWebsiteDataTypeIndexedDBDatabases"};
+}
+
+void WebsiteDataStore::removeDataOfTypes(const std::vector<std::string>& types, double modifiedSince,
+                                         std::function<void()> completion) {
+    removals_.push_back(Removal{types, modifiedSince});
+    if (completion) RunLoop::main().post(std::move(completion));
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextMeasure.h"
+
+using namespace platform::ui;
+
+namespace {
+
+TextAttributes fontAttrs(double size) {
+    TextAttributes a;
+    a.font = Font::systemFont(size);
+    return a;
+}
+
+}  // namespace
+
+// ---- UTF-16 offsets over UTF-8
+
+TEST(Utf16Test, LengthsAndOffsetsCountSurrogatePairsAsTwo) {
+    struct Case {
+        const char* text;
+        std::size_t utf16;
+    } cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"理财", 2},
+        {"a😀b", 4},
+        {"¥100", 4},
+        {"\xff"
+         "a",
+         2},  // bad byte counts one
+    };
+    for (auto& c : cases) EXPECT_EQ(utf16Length(c.text), c.utf16) << c.text;
+
+    std::string s = "a😀b";  // a: byte 0, 😀: bytes 1..4 (units 1..2), b: byte 5 (unit 3)
+    EXPECT_EQ(utf8OffsetForUtf16(s, 1), 1u);
+    EXPECT_EQ(utf8OffsetForUtf16(s, 2), 1u);  // inside the pair: start of the character
+    EXPECT_EQ(utf8OffsetForUtf16(s, 3), 5u);
+    EXPECT_EQ(utf8OffsetForUtf16(s, 99), s.size());
+    EXPECT_EQ(utf16OffsetForUtf8(s, 5), 3u);
+}
+
+TEST(Utf16Test, RangesNeverSplitACharacter) {
+    std::string s = "a😀b";
+    EXPECT_EQ(clampRange(s, {2, 1}), (TextRange{1, 2}));  // half a pair widens to the pair
+    EXPECT_EQ(clampRange(s, {3, 10}), (TextRange{3, 1}));
+    EXPECT_EQ(clampRange(s, {10, 1}), (TextRange{4, 0}));
+    EXPECT_EQ(utf16Substring(s, {1, 2}), "😀");
+    EXPECT_EQ(replaceUtf16Range("138 0013", {3, 1}, ""), "1380013");
+    EXPECT_EQ(replaceUtf16Range("理财", {1, 0}, "x"), "理x财");
+}
+
+// ---- Attributed strings
+
+TEST(AttributedStringTest, RunsCoverTheTextAndMergeEqualNeighbours) {
+    AttributedString s("Hello world", fontAttrs(14));
+    TextAttributes red;
+    red.foregroundColor = Color::red_();
+    s.addAttributes(red, {6, 5});
+    ASSERT_EQ(s.runs().size(), 2u);
+    EXPECT_EQ(s.runs()[1].range, (TextRange{6, 5}));
+    EXPECT_EQ(s.runs()[1].attributes.font, Font::systemFont(14));  // merged, not replaced
+    EXPECT_EQ(s.runs()[1].attributes.foregroundColor, Color::red_());
+
+    s.addAttributes(red, {0, 6});
+    ASSERT_EQ(s.runs().size(), 1u);
+    EXPECT_EQ(s.runs()[0].range, (TextRange{0, 11}));
+
+    s.setAttributes({}, {0, 5});
+    EXPECT_FALSE(s.attributesAt(0).font.has_value());
+    TextRange eff;
+    EXPECT_TRUE(s.attributesAt(7, &eff).font.has_value());
+    EXPECT_EQ(eff, (TextRange{5, 6}));
+}
+
+TEST(AttributedStringTest, EditsKeepAttributesAroundThem) {
+    TextAttributes big = fontAttrs(20), small = fontAttrs(10);
+    AttributedString s("¥", small);
+    s.append("100", big);
+    EXPECT_EQ(s.string(), "¥100");
+    EXPECT_EQ(s.length(), 4u);
+
+    s.replaceCharacters({2, 1}, "99");  // inside the big run: takes its attributes
+    EXPECT_EQ(s.string(), "¥1990");
+    EXPECT_EQ(s.attributesAt(2).font, Font::systemFont(20));
+
+    AttributedString sub = s.substring({0, 2});
+    EXPECT_EQ(sub.string(), "¥1");
+    ASSERT_EQ(sub.runs().size(), 2u);
+    EXPECT_EQ(sub.runs()[0].attributes.font, Font::systemFont(10));
+
+    s.insert(AttributedString("+", small), 0);
+    EXPECT_EQ(s.string(), "+¥1990");
+    EXPECT_EQ(s.runs().front().range, (TextRange{0, 2}));  // "+" joined the small "¥"
+}
+
+// ---- Measuring
+
+TEST(TextMeasureTest, SizesGrowWithTextAndFont) {
+    Size one = sizeWithAttributes("理财", fontAttrs(15));
+    Size two = sizeWithAttributes("理财理财", fontAttrs(15));
+    Size bigger = sizeWithAttributes("理财", fontAttrs(30));
+    EXPECT_GT(one.width, 0);
+    EXPECT_GT(two.width, one.width * 1.8);
+    EXPECT_DOUBLE_EQ(two.height, one.height);
+    EXPECT_GT(bigger.width, one.width * 1.8);
+    EXPECT_GT(bigger.height, one.height);
+    EXPECT_EQ(sizeWithAttributes("", fontAttrs(15)), (Size{0, 0}));
+    // Deterministic.
+    EXPECT_EQ(sizeWithAttributes("理财", fontAttrs(15)), one);
+}
+
+TEST(TextMeasureTest, KernAndLineSpacingAddSpace) {
+    TextAttributes plain = fontAttrs(15);
+    TextAttributes kerned = plain;
+    kerned.kern = 3;
+    EXPECT_GT(sizeWithAttributes("abcdef", kerned).width,
+              sizeWithAttributes("abcdef", plain).width + 10);
+
+    std::string text = "一二三四五六七八九十一二三四五六七八九十";
+    Rect tight = boundingRectWithSize(text, {100, 0}, plain);
+    TextAttributes spaced = plain;
+    ParagraphStyle ps;
+    ps.lineSpacing = 10;
+    spaced.paragraphStyle = ps;
+    Rect loose = boundingRectWithSize(text, {100, 0}, spaced);
+    EXPECT_LE(tight.width(), 100);
+    EXPECT_GT(loose.height(), tight.height() + 10);
+}
+
+TEST(TextMeasureTest, WrapsAtTheWidthAndHonoursTheLineLimit) {
+    AttributedString text(
+        "这是一段很长的说明文字，用来检查换行是否按照宽度进行，并且行数限制是否生效。",
+        fontAttrs(15));
+    TextLayoutParams p;
+    p.numberOfLines = 0;
+    p.width = 0;
+    TextMeasurement oneLine = measureText(text, p);
+    EXPECT_EQ(oneLine.lineCount, 1);
+
+    p.width = 100;
+    TextMeasurement wrapped = measureText(text, p);
+    EXPECT_GT(wrapped.lineCount, 3);
+    EXPECT_LE(wrapped.size.width, 100);
+    EXPECT_FALSE(wrapped.truncated);
+
+    p.numberOfLines = 2;
+    TextMeasurement limited = measureText(text, p);
+    EXPECT_EQ(limited.lineCount, 2);
+    EXPECT_EQ(limited.totalLineCount, wrapped.lineCount);
+    EXPECT_TRUE(limited.truncated);
+    EXPECT_LT(limited.size.height, wrapped.size.height);
+    EXPECT_NEAR(limited.size.height * wrapped.lineCount / 2, wrapped.size.height, 2);
+}
+
+TEST(TextMeasureTest, ShrinkScaleFitsTheWidthDownToTheMinimum) {
+    AttributedString text("12,345,678.90", fontAttrs(30));
+    TextLayoutParams p;
+    p.width = sizeWithAttributes("12,345,678.90", fontAttrs(30)).width * 0.7;
+    double s = fitFontScale(text, p, 0.5);
+    EXPECT_LT(s, 0.75);
+    EXPECT_GE(s, 0.6);
+    p.fontScale = s;
+    p.numberOfLines = 1;
+    EXPECT_LE(measureText(text, p).size.width, p.width);
+    EXPECT_DOUBLE_EQ(fitFontScale(text, p, 0.9), 0.9);  // cannot fit: stops at the minimum
+}
+
+TEST(FontTest, MetricsScaleWithSizeAndNamedWeights) {
+    Font f = Font::systemFont(10), g = Font::systemFont(20);
+    EXPECT_GT(f.lineHeight(), 10);
+    EXPECT_NEAR(g.lineHeight(), 2 * f.lineHeight(), 0.5);
+    EXPECT_GT(f.ascender(), 0);
+    EXPECT_LT(f.descender(), 0);
+    EXPECT_EQ(weightForFontName("PingFangSC-Medium"), FontWeight::Medium);
+    EXPECT_EQ(weightForFontName("PingFangSC-Semibold"), FontWeight::Semibold);
+    EXPECT_EQ(weightForFontName("DINAlternate-Bold"), FontWeight::Bold);
+    EXPECT_EQ(weightForFontName("Helvetica"), FontWeight::Regular);
+}
+
+// ---- Label
+
+TEST(LabelTest, TextAndAttributedTextReplaceEachOther) {
+    auto label = View::make<Label>();
+    label->setFont(Font::systemFont(13));
+    label->setTextColor(Color::red_());
+    label->setText("收益");
+    AttributedString shown = label->attributedText();
+    EXPECT_EQ(shown.string(), "收益");
+    EXPECT_EQ(shown.attributesAt(0).font, Font::systemFont(13));
+    EXPECT_EQ(shown.attributesAt(0).foregroundColor, Color::red_());
+
+    AttributedString styled("7.5%", fontAttrs(20));
+    label->setAttributedText(styled);
+    EXPECT_EQ(label->text(), "7.5%");
+    EXPECT_TRUE(label->hasAttributedText());
+    EXPECT_EQ(label->attributedText().attributesAt(0).font, Font::systemFont(20));  // run wins
+    EXPECT_EQ(label->attributedText().attributesAt(0).foregroundColor,
+              Color::red_());  // label fills in
+    EXPECT_NE(label->describe().find("\"7.5%\""), std::string::npos);
+
+    label->setText("x");
+    EXPECT_FALSE(label->hasAttributedText());
+}
+
+TEST(LabelTest, SizeThatFitsWrapsOnlyWithMoreLines) {
+    auto label = View::make<Label>();
+    label->setFont(Font::systemFont(15));
+    label->setText("这是一段很长的说明文字，用来检查标签的换行与尺寸计算。");
+    Size single = label->sizeThatFits({120, 0});
+    EXPECT_GT(single.width, 120);  // one line does not wrap
+    label->setNumberOfLines(0);
+    Size multi = label->sizeThatFits({120, 0});
+    EXPECT_LE(multi.width, 120);
+    EXPECT_GT(multi.height, single.height * 2);
+    label->setNumberOfLines(2);
+    Size two = label->sizeThatFits({120, 0});
+    EXPECT_GT(two.height, single.height);
+    EXPECT_LT(two.height, multi.height);
+    EXPECT_EQ(std::floor(two.height), two.height);  // whole points
+
+    label->setFrame(Rect{0, 0, 120, two.height});
+    EXPECT_TRUE(label->isTruncated());
+    label->setText("");
+    EXPECT_EQ(label->intrinsicContentSize(), (Size{0, 0}));
+}
+
+TEST(LabelTest, ShrinksOnlySingleLineLabelsWithAMinimumScale) {
+    auto label = View::make<Label>(Rect{0, 0, 80, 30});
+    label->setFont(Font::systemFont(20));
+    label->setText("1,234,567.89");
+    EXPECT_DOUBLE_EQ(label->fontScale(), 1.0);
+    label->setAdjustsFontSizeToFitWidth(true);
+    EXPECT_DOUBLE_EQ(label->fontScale(), 1.0);  // no minimum factor: no shrinking
+    label->setMinimumScaleFactor(0.3);
+    EXPECT_LT(label->fontScale(), 1.0);
+    EXPECT_FALSE(label->isTruncated());
+    label->setNumberOfLines(2);
+    EXPECT_DOUBLE_EQ(label->fontScale(), 1.0);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The "/_admin/" endpoints of qv-server (only with ServerOptions::adminHttp): plain JSON
+// in and out, for the simulator and end-to-end scripts that drive a separate process.
+//
+//   POST /_admin/users            {"phone", "state"?}         → {"userId", "token", "phone"}
+//   POST /_admin/users/state      {"userId", "patch"}         → {"state"}
+//   POST /_admin/sessions/start   {"userId"}                  → {"token"}
+//   POST /_admin/sessions/end     {"token", "how"?: "ended" | "replaced"}
+//   GET  /_admin/sms/last?phone=  → {"code"}
+//   POST /_admin/clock            {"offsetMs"} | {"fixedMs"} | {"reset": true} → {"nowMs"}
+//   POST /_admin/fault            {"kind": "status" | "delay" | "garbage" | "error",
+//                                  "httpStatus", "delaySeconds", "errorCode", "message",
+//                                  "path", "count"}
+//   POST /_admin/banners          {"bannerType", "imageUrl", "linkUrl", "bannerStatus"}
+// Unknown operations answer 404; unreadable input 400 with {"error": text}.
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace qvserver {
+
+class ServerCore;
+
+void serveAdmin(ServerCore& core, const httplib::Request& request, httplib::Response& response);
+
+}  // namespace qvserver

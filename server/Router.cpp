@@ -1,0 +1,66 @@
+#include "server/Router.h"
+
+#include <charconv>
+
+namespace qvserver {
+
+Reply Reply::ok(nlohmann::json data, std::string message) {
+    Reply reply;
+    reply.data = data.is_object() ? std::move(data) : nlohmann::json::object();
+    reply.message = std::move(message);
+    return reply;
+}
+
+Reply Reply::fail(long error, std::string message, nlohmann::json data) {
+    Reply reply;
+    reply.error = error;
+    reply.message = std::move(message);
+    reply.data = data.is_object() ? std::move(data) : nlohmann::json::object();
+    return reply;
+}
+
+std::optional<std::string> RequestContext::text(const std::string& name) const {
+    auto it = params.find(name);
+    if (it == params.end()) return std::nullopt;
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
+    if (it->is_number()) return it->dump();
+    if (it->is_boolean()) return it->get<bool>() ? "1" : "0";
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> RequestContext::integer(const std::string& name) const {
+    auto it = params.find(name);
+    if (it == params.end()) return std::nullopt;
+    if (it->is_number_integer()) return it->get<std::int64_t>();
+    if (it->is_number_float()) return static_cast<std::int64_t>(it->get<double>());
+    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
+    if (!it->is_string()) return std::nullopt;
+    const std::string& s = it->get_ref<const std::string&>();
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+    return value;
+}
+
+std::string Router::normalizePath(std::string_view path) {
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    while (!path.empty() && path.back() == '?') path.remove_suffix(1);
+    return std::string(path);
+}
+
+void Router::add(Route route) {
+    route.path = normalizePath(route.path);
+    auto key = std::make_pair(route.method, route.path);
+    routes_[key] = std::move(route);
+}
+
+const Route* Router::find(std::string_view method, std::string_view path) const {
+    std::string normalized = normalizePath(path);
+    auto it = routes_.find({std::string(method), normalized});
+    if (it != routes_.end()) return &it->second;
+    it = routes_.find({"ANY", normalized});
+    return it != routes_.end() ? &it->second : nullptr;
+}
+
+}  // namespace qvserver

@@ -1,0 +1,107 @@
+#pragma once
+// The route table: an endpoint is a path, how it is reached and a handler that returns
+// the reply's "data" or an error code. Everything around the handler (decrypting and
+// decoding the request, the device-sign and session checks, the envelope, gzip and
+// encryption of the reply) is done once by ServerCore.
+//
+// Adding an endpoint:
+//     router.add({.path = "v1/recharge/status", .auth = Auth::Required,
+//                 .handler = [](RequestContext& ctx) { return Reply::ok({...}); }});
+//
+// Routes are registered before the server starts; lookups then run on request threads
+// without locking. Handlers run on request threads and may run concurrently; they reach
+// state only through the context (the store is thread-safe).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "server/Multipart.h"
+
+namespace qvserver {
+
+class Store;
+class ServerClock;
+
+enum class Protocol {
+    New,  // encrypted JSON body or query string; reply by the request's Accept
+    Old,  // form body; reply plain JSON with the connection type echoed
+};
+
+enum class Auth {
+    None,      // no session looked at
+    Optional,  // a valid session is attached when sent; a bad one counts as none
+    Required,  // -20401 / -101 without a valid session
+};
+
+struct Reply {
+    long error = 0;
+    std::string message;
+    nlohmann::json data = nlohmann::json::object();
+
+    static Reply ok(nlohmann::json data = nlohmann::json::object(), std::string message = {});
+    static Reply fail(long error, std::string message,
+                      nlohmann::json data = nlohmann::json::object());
+};
+
+struct RequestContext {
+    Protocol protocol = Protocol::New;
+    std::string method;  // "GET" or "POST"
+    std::string path;    // below /app/, without leading slashes or a trailing "?"
+    // New protocol: the decrypted JSON object of a POST, or the query string of a GET
+    // (values as strings). Old protocol: the form fields, percent-decoded, with the route's
+    // RSA fields decrypted. Upload: the form's text fields.
+    nlohmann::json params = nlohmann::json::object();
+    std::optional<MultipartBody> upload;
+    // The signed-in user, when the route looks at sessions and one is valid.
+    std::optional<std::string> userId;
+    std::optional<std::string> token;
+    // The device sign carried by the verification sign, when one was sent.
+    std::optional<std::string> deviceSign;
+    std::int64_t nowMs = 0;  // server time of the request
+    Store* store = nullptr;
+    const ServerClock* clock = nullptr;
+
+    // Parameter helpers: a string or number parameter as text / integer.
+    std::optional<std::string> text(const std::string& name) const;
+    std::optional<std::int64_t> integer(const std::string& name) const;
+};
+
+using Handler = std::function<Reply(RequestContext&)>;
+
+struct Route {
+    Protocol protocol = Protocol::New;
+    std::string method = "GET";  // "GET", "POST" or "ANY"
+    std::string path = {};       // as the client names it; leading "/" and trailing "?" ignored
+    Auth auth = Auth::None;
+    // Old protocol: the connection type echoed in "control"."type".
+    long connectionType = 0;
+    // Old protocol: form fields the client RSA-encrypts; decrypted before the handler.
+    std::vector<std::string> rsaFields = {};
+    // New protocol: a multipart/form-data upload instead of an encrypted body.
+    bool upload = false;
+    // New protocol: require a readable, timely "DeviceSign" header.
+    bool checkDeviceSign = true;
+    Handler handler = {};
+};
+
+class Router {
+  public:
+    // Later additions of the same method and path replace earlier ones.
+    void add(Route route);
+    // The route for a request path below /app/ ("v1/x", "/profile/x", "v5/sendAuthCode?").
+    const Route* find(std::string_view method, std::string_view path) const;
+    // "v5/sendAuthCode?" and "/x" → "v5/sendAuthCode" and "x".
+    static std::string normalizePath(std::string_view path);
+
+  private:
+    std::map<std::pair<std::string, std::string>, Route> routes_;
+};
+
+}  // namespace qvserver

@@ -1,0 +1,46 @@
+#include "server/ServerClock.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace qvserver {
+
+std::int64_t ServerClock::nowMs() const {
+    std::lock_guard lock(mutex_);
+    if (fixed_) return fixedMs_;
+    double seconds;
+    if (source_) {
+        seconds = source_();
+    } else {
+        seconds = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+    }
+    return static_cast<std::int64_t>(std::floor(seconds * 1000.0)) + offsetMs_;
+}
+
+void ServerClock::setOffsetMs(std::int64_t offsetMs) {
+    std::lock_guard lock(mutex_);
+    fixed_ = false;
+    offsetMs_ = offsetMs;
+}
+
+void ServerClock::setFixedMs(std::int64_t fixedMs) {
+    std::lock_guard lock(mutex_);
+    fixed_ = true;
+    fixedMs_ = fixedMs;
+}
+
+void ServerClock::setSource(Source source) {
+    std::lock_guard lock(mutex_);
+    source_ = std::move(source);
+}
+
+void ServerClock::reset() {
+    std::lock_guard lock(mutex_);
+    source_ = nullptr;
+    offsetMs_ = 0;
+    fixed_ = false;
+    fixedMs_ = 0;
+}
+
+}  // namespace qvserver

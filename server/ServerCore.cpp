@@ -1,0 +1,442 @@
+#include "server/ServerCore.h"
+
+#include <QVSourcePaths.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Json.h"
+#include "server/AdminHttp.h"
+#include "server/Protocol.h"
+#include "server/TlsCertificate.h"
+
+namespace qvserver {
+namespace {
+
+// cpp-httplib parses multipart bodies itself and refuses the app's (no CRLF after the
+// closing boundary). The pre-routing step hides the multipart type under this name so the
+// raw body reaches us.
+constexpr const char kRawContentTypeHeader[] = "X-Qvserver-Multipart-Content-Type";
+constexpr std::size_t kMaxLoggedRequests = 256;
+constexpr std::size_t kMaxPayload = 32u * 1024u * 1024u;
+// Bytes no reply form decodes: not gzip, not Base64, not JSON.
+constexpr const char kGarbage[] = "\x01\xff<garbage>\x7f";
+
+std::string rawQuery(const httplib::Request& req) {
+    auto q = req.target.find('?');
+    return q == std::string::npos ? std::string() : req.target.substr(q + 1);
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+Reply badRequest() { return Reply::fail(kErrorBadRequest, kMessageBadRequest); }
+
+}  // namespace
+
+std::optional<std::string> LoggedRequest::header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+        if (equalsNoCase(key, name)) return value;
+    }
+    return std::nullopt;
+}
+
+struct ServerCore::Impl {
+    explicit Impl(ServerCore& owner) : core(owner) {}
+
+    ServerCore& core;
+    std::unique_ptr<httplib::Server> http;
+    std::thread thread;
+    std::unique_ptr<Store> store;
+    std::optional<platform::RsaPrivateKey> privateKey;
+    int port = 0;
+    std::string certPath;
+
+    mutable std::mutex mutex;  // guards what follows
+    std::condition_variable wake;
+    bool stopping = false;
+    std::deque<Fault> faults;
+    std::deque<LoggedRequest> log;
+
+    void serve(const httplib::Request& req, httplib::Response& res);
+    Reply process(const Route& route, const httplib::Request& req, RequestContext& ctx);
+    std::optional<Reply> checkSign(const std::string& base64, RequestContext& ctx);
+    std::optional<Reply> checkSession(Auth auth, const std::optional<std::string>& userId,
+                                      const std::optional<std::string>& token, RequestContext& ctx);
+    std::optional<Fault> takeFault(const std::string& path);
+    bool sleepFor(double seconds);  // false when stopped meanwhile
+    void finish(LoggedRequest entry, const httplib::Response& res);
+};
+
+std::optional<Fault> ServerCore::Impl::takeFault(const std::string& path) {
+    std::lock_guard lock(mutex);
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+        if (!it->path.empty() && Router::normalizePath(it->path) != path) continue;
+        Fault fault = *it;
+        if (--it->count <= 0) faults.erase(it);
+        return fault;
+    }
+    return std::nullopt;
+}
+
+bool ServerCore::Impl::sleepFor(double seconds) {
+    std::unique_lock lock(mutex);
+    wake.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping; });
+    return !stopping;
+}
+
+void ServerCore::Impl::finish(LoggedRequest entry, const httplib::Response& res) {
+    entry.httpStatus = res.status;
+    if (core.options_.log) {
+        core.options_.log(entry.method + " " + entry.path + " " + std::to_string(res.status) + " " +
+                          std::to_string(entry.error));
+    }
+    std::lock_guard lock(mutex);
+    log.push_back(std::move(entry));
+    while (log.size() > kMaxLoggedRequests) log.pop_front();
+}
+
+std::optional<Reply> ServerCore::Impl::checkSign(const std::string& base64, RequestContext& ctx) {
+    auto plain = base64.empty() ? std::nullopt : core.rsaDecrypt(base64);
+    auto sign = plain ? parseVerificationSign(*plain) : std::nullopt;
+    if (!sign) return badRequest();
+    std::int64_t tolerance = core.options_.signTolerance.count();
+    if (sign->timeMs < ctx.nowMs - tolerance || sign->timeMs > ctx.nowMs + tolerance) {
+        return Reply::fail(kErrorClockOff, kMessageClockOff);
+    }
+    ctx.deviceSign = sign->deviceSign;
+    return std::nullopt;
+}
+
+std::optional<Reply> ServerCore::Impl::checkSession(Auth auth,
+                                                    const std::optional<std::string>& userId,
+                                                    const std::optional<std::string>& token,
+                                                    RequestContext& ctx) {
+    if (auth == Auth::None) return std::nullopt;
+    auto refuse = [&](long code, const char* message) -> std::optional<Reply> {
+        if (auth == Auth::Optional) return std::nullopt;
+        return Reply::fail(code, message);
+    };
+    if (!userId || !token || userId->empty() || token->empty()) {
+        return refuse(kErrorSessionEnded, kMessageSessionEnded);
+    }
+    auto session = store->session(*token);
+    if (!session || session->userId != *userId)
+        return refuse(kErrorSessionEnded, kMessageSessionEnded);
+    if (session->status == SessionStatus::Replaced)
+        return refuse(kErrorKickedOffline, kMessageKickedOffline);
+    if (session->status != SessionStatus::Active)
+        return refuse(kErrorSessionEnded, kMessageSessionEnded);
+    ctx.userId = *userId;
+    ctx.token = *token;
+    return std::nullopt;
+}
+
+Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
+                                RequestContext& ctx) {
+    if (route.protocol == Protocol::New) {
+        if (route.upload) {
+            std::string contentType = req.has_header(kRawContentTypeHeader)
+                                          ? req.get_header_value(kRawContentTypeHeader)
+                                          : req.get_header_value("Content-Type");
+            auto boundary = multipartBoundary(contentType);
+            auto body = boundary ? parseMultipart(req.body, *boundary) : std::nullopt;
+            if (!body) return badRequest();
+            for (const auto& part : body->parts) {
+                if (!part.filename) ctx.params[part.name] = part.data;
+            }
+            ctx.upload = std::move(*body);
+        } else if (req.method == "GET") {
+            ctx.params = queryToParams(rawQuery(req));
+        } else if (!req.body.empty()) {
+            auto params = decryptRequestBody(req.body);
+            if (!params) return badRequest();
+            ctx.params = std::move(*params);
+        }
+        if (route.checkDeviceSign) {
+            if (auto refused = checkSign(req.get_header_value("DeviceSign"), ctx)) return *refused;
+        }
+        if (route.auth != Auth::None) {
+            std::optional<std::string> userId, token;
+            if (auto credentials = parseAuthorization(req.get_header_value("Authorization"))) {
+                userId = credentials->first;
+                token = credentials->second;
+            }
+            if (auto refused = checkSession(route.auth, userId, token, ctx)) return *refused;
+        }
+    } else {
+        ctx.params = queryToParams(rawQuery(req));
+        nlohmann::json form = formToParams(req.body);
+        for (auto& [name, value] : form.items()) ctx.params[name] = value;
+        for (const auto& field : route.rsaFields) {
+            auto value = ctx.text(field);
+            if (!value || value->empty()) continue;
+            auto plain = core.rsaDecrypt(*value);
+            if (!plain) return badRequest();
+            ctx.params[field] = *plain;
+        }
+        // The session fragment carries the verification sign; requests without the
+        // fragment have none to check.
+        if (auto sign = ctx.text("verificationSign");
+            sign && !sign->empty() && route.checkDeviceSign) {
+            if (auto refused = checkSign(*sign, ctx)) return *refused;
+        }
+        if (auto refused = checkSession(route.auth, ctx.text("userId"), ctx.text("token"), ctx))
+            return *refused;
+    }
+    try {
+        return route.handler ? route.handler(ctx) : Reply::ok();
+    } catch (const std::exception&) {
+        return Reply::fail(kErrorServer, kMessageServer);
+    } catch (...) {
+        return Reply::fail(kErrorServer, kMessageServer);
+    }
+}
+
+void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res) {
+    if (core.options_.adminHttp && req.path.rfind("/_admin/", 0) == 0) {
+        try {
+            serveAdmin(core, req, res);
+        } catch (const std::exception& e) {
+            res.status = 400;
+            res.set_content(platform::Json::dump({{"error", e.what()}}), "application/json");
+        }
+        return;
+    }
+
+    LoggedRequest entry;
+    entry.method = req.method;
+    entry.path = req.path;
+    entry.query = rawQuery(req);
+    for (const auto& [name, value] : req.headers) {
+        if (name == kRawContentTypeHeader) continue;
+        entry.headers.emplace_back(name,
+                                   name == "Content-Type" && req.has_header(kRawContentTypeHeader)
+                                       ? req.get_header_value(kRawContentTypeHeader)
+                                       : value);
+    }
+    entry.body = req.body;
+
+    const Route* route = req.path.rfind("/app/", 0) == 0
+                             ? core.router_.find(req.method, req.path.substr(5))
+                             : nullptr;
+    if (!route) {
+        res.status = 404;
+        res.set_content("not found", "text/plain");
+        return finish(std::move(entry), res);
+    }
+    RequestContext ctx;
+    ctx.protocol = route->protocol;
+    ctx.method = req.method;
+    ctx.path = Router::normalizePath(req.path.substr(5));
+    ctx.store = store.get();
+    ctx.clock = &core.clock_;
+
+    auto fault = takeFault(ctx.path);
+    if (fault && fault->kind == Fault::Kind::HttpStatus) {
+        res.status = fault->httpStatus;
+        res.set_content("", "text/plain");
+        return finish(std::move(entry), res);
+    }
+    if (fault && fault->kind == Fault::Kind::Delay && !sleepFor(fault->delaySeconds)) {
+        res.status = 503;
+        return finish(std::move(entry), res);
+    }
+    ctx.nowMs = core.clock_.nowMs();
+
+    Reply reply;
+    if (fault && fault->kind == Fault::Kind::Error) {
+        reply = Reply::fail(fault->errorCode, fault->message);
+    } else {
+        try {
+            reply = process(*route, req, ctx);
+        } catch (...) {  // a library throwing on odd input must not take the reply down
+            reply = Reply::fail(kErrorServer, kMessageServer);
+        }
+    }
+    entry.params = ctx.params;
+    entry.error = reply.error;
+
+    const bool garbage = fault && fault->kind == Fault::Kind::Garbage;
+    const long type = route->protocol == Protocol::Old ? route->connectionType : 0;
+    const std::string json = platform::Json::dump(
+        makeEnvelope(type, reply.error, reply.message, core.clock_.nowMs(), reply.data));
+    res.status = 200;
+    if (route->protocol == Protocol::New) {
+        ReplyForm form = replyFormForAccept(req.get_header_value("Accept"));
+        auto bytes = garbage ? std::optional<std::string>(kGarbage) : encodeReply(json, form);
+        if (!bytes) {
+            res.status = 500;
+        } else {
+            res.set_content(*bytes, form.contentType.c_str());
+        }
+    } else {
+        res.set_content(garbage ? std::string(kGarbage) : json, "application/json;charset=UTF-8");
+    }
+    finish(std::move(entry), res);
+}
+
+ServerCore::ServerCore(ServerOptions options)
+    : options_(std::move(options)), impl_(std::make_unique<Impl>(*this)) {
+    registerBaseRoutes(router_);
+}
+
+ServerCore::~ServerCore() { stop(); }
+
+bool ServerCore::start(std::string* error) {
+    auto fail = [&](std::string message) {
+        if (error) *error = std::move(message);
+        return false;
+    };
+    if (impl_->http) return fail("already started");
+    if (options_.stateDir.empty()) return fail("no state folder given");
+    if (!platform::FileUtil::createDirectories(options_.stateDir)) {
+        return fail("cannot create the state folder " + options_.stateDir);
+    }
+    std::string message;
+    impl_->store = Store::open(options_.stateDir, clock_, &message);
+    if (!impl_->store) return fail(message);
+
+    std::string keyPath = options_.privateKeyPath.empty()
+                              ? platform::FileUtil::join(KQVServerKeysDir, "private_key.pem")
+                              : options_.privateKeyPath;
+    auto pem = platform::FileUtil::readFile(keyPath);
+    if (pem) impl_->privateKey = platform::RsaPrivateKey::fromPem(*pem);
+    if (!impl_->privateKey) return fail("cannot read the RSA private key " + keyPath);
+
+    if (options_.tls) {
+        impl_->certPath = platform::FileUtil::join(options_.stateDir, "tls-cert.pem");
+        std::string tlsKeyPath = platform::FileUtil::join(options_.stateDir, "tls-key.pem");
+        if (!makeSelfSignedCertificate(impl_->certPath, tlsKeyPath, &message)) return fail(message);
+        impl_->http =
+            std::make_unique<httplib::SSLServer>(impl_->certPath.c_str(), tlsKeyPath.c_str());
+    } else {
+        impl_->http = std::make_unique<httplib::Server>();
+    }
+    if (!impl_->http->is_valid()) {
+        impl_->http.reset();
+        return fail("cannot set up the HTTP server");
+    }
+
+    auto& http = *impl_->http;
+    // Without it every POST reply waits for the peer's delayed ACK (~40 ms).
+    http.set_tcp_nodelay(true);
+    http.set_payload_max_length(kMaxPayload);
+    // One request per connection: an idle keep-alive connection would hold stop() for the
+    // whole keep-alive timeout.
+    http.set_keep_alive_max_count(1);
+    http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        // The request object is ours to change here (cpp-httplib hands it out as const).
+        auto& request = const_cast<httplib::Request&>(req);
+        request.headers.erase(kRawContentTypeHeader);
+        if (req.is_multipart_form_data()) {
+            std::string contentType = req.get_header_value("Content-Type");
+            request.headers.erase("Content-Type");
+            request.headers.emplace("Content-Type", "application/octet-stream");
+            request.headers.emplace(kRawContentTypeHeader, contentType);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        impl_->serve(req, res);
+    };
+    http.Get(".*", handler);
+    http.Post(".*", handler);
+
+    int port = options_.port == 0
+                   ? http.bind_to_any_port("127.0.0.1")
+                   : (http.bind_to_port("127.0.0.1", options_.port) ? options_.port : -1);
+    if (port <= 0) {
+        impl_->http.reset();
+        return fail("cannot listen on 127.0.0.1:" + std::to_string(options_.port));
+    }
+    impl_->port = port;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = false;
+    }
+    impl_->thread = std::thread([this] { impl_->http->listen_after_bind(); });
+    // stop() only reaches a server that has entered its accept loop.
+    while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void ServerCore::stop() {
+    if (!impl_->http) return;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->wake.notify_all();
+    impl_->http->stop();
+    if (impl_->thread.joinable()) impl_->thread.join();
+    impl_->http.reset();
+}
+
+bool ServerCore::isRunning() const { return impl_->http && impl_->http->is_running(); }
+int ServerCore::port() const { return impl_->port; }
+
+std::string ServerCore::origin() const {
+    return std::string(options_.tls ? "https" : "http") +
+           "://127.0.0.1:" + std::to_string(impl_->port);
+}
+
+std::string ServerCore::baseURL() const { return origin() + "/app/"; }
+std::string ServerCore::tlsCertificatePath() const { return impl_->certPath; }
+Store& ServerCore::store() { return *impl_->store; }
+
+std::optional<NewUserSession> ServerCore::createUserWithSession(const std::string& phone,
+                                                                const nlohmann::json& state) {
+    auto user = store().createUser(phone, state);
+    if (!user) return std::nullopt;
+    auto token = store().startSession(user->userId);
+    if (!token) return std::nullopt;
+    return NewUserSession{user->userId, *token, phone};
+}
+
+void ServerCore::injectFault(Fault fault) {
+    if (fault.count <= 0) return;
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.push_back(std::move(fault));
+}
+
+void ServerCore::clearFaults() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.clear();
+}
+
+std::vector<LoggedRequest> ServerCore::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return {impl_->log.begin(), impl_->log.end()};
+}
+
+std::optional<LoggedRequest> ServerCore::lastRequest() const {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->log.empty()) return std::nullopt;
+    return impl_->log.back();
+}
+
+void ServerCore::clearRequests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->log.clear();
+}
+
+std::optional<std::string> ServerCore::rsaDecrypt(std::string_view base64) const {
+    if (!impl_->privateKey) return std::nullopt;
+    auto cipher = platform::base64DecodeLenient(base64);
+    if (!cipher || cipher->empty()) return std::nullopt;
+    auto plain = impl_->privateKey->decrypt(*cipher);
+    if (!plain.ok()) return std::nullopt;
+    return std::move(plain.bytes);
+}
+
+}  // namespace qvserver

@@ -1,0 +1,384 @@
+#include "server/Store.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Json.h"
+#include "server/ServerClock.h"
+
+namespace qvserver {
+namespace {
+
+// One prepared statement; values are always bound, never spliced into SQL.
+class Statement {
+  public:
+    Statement(sqlite3* db, const char* sql) {
+        ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK;
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, const std::string& text) {
+        if (ok_)
+            sqlite3_bind_blob(stmt_, index, text.data(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bindText(int index, const std::string& text) {
+        if (ok_)
+            sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int index, std::int64_t value) {
+        if (ok_) sqlite3_bind_int64(stmt_, index, value);
+        return *this;
+    }
+    // True while a row is available.
+    bool step() {
+        if (!ok_) return false;
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) ok_ = false;
+        return false;
+    }
+    // Runs a statement without rows; true on success.
+    bool run() {
+        step();
+        return ok_;
+    }
+    std::string text(int column) const {
+        const void* data = sqlite3_column_blob(stmt_, column);
+        int size = sqlite3_column_bytes(stmt_, column);
+        return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
+                    : std::string();
+    }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+    bool ok_ = false;
+};
+
+bool exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+const char kSchema[] = R"sql(
+PRAGMA journal_mode=WAL;
+CREATE TABLE IF NOT EXISTS users (
+    userId TEXT PRIMARY KEY,
+    phone TEXT NOT NULL UNIQUE,
+    state TEXT NOT NULL,
+    createdMs INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS sessions (
+    token TEXT PRIMARY KEY,
+    userId TEXT NOT NULL,
+    status INTEGER NOT NULL,
+    createdMs INTEGER NOT NULL,
+    endedMs INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS sessionsByUser ON sessions(userId, status);
+CREATE TABLE IF NOT EXISTS smsCodes (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    phone TEXT NOT NULL,
+    purpose INTEGER NOT NULL,
+    code TEXT NOT NULL,
+    issuedMs INTEGER NOT NULL,
+    expiresMs INTEGER NOT NULL,
+    used INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS smsCodesByPhone ON smsCodes(phone, purpose);
+CREATE TABLE IF NOT EXISTS banners (
+    bannerType INTEGER PRIMARY KEY,
+    imageUrl TEXT NOT NULL,
+    linkUrl TEXT NOT NULL,
+    bannerStatus INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS uploads (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    userId TEXT NOT NULL,
+    path TEXT NOT NULL,
+    fields TEXT NOT NULL,
+    fileField TEXT NOT NULL,
+    filename TEXT NOT NULL,
+    contentType TEXT NOT NULL,
+    bytes BLOB NOT NULL,
+    createdMs INTEGER NOT NULL);
+)sql";
+
+std::string randomDigits(std::size_t count) {
+    std::string digits;
+    while (digits.size() < count) {
+        auto bytes = platform::secureRandomBytes(count * 2);
+        if (!bytes) continue;
+        for (unsigned char b : *bytes) {
+            if (b < 250 && digits.size() < count) digits.push_back(static_cast<char>('0' + b % 10));
+        }
+    }
+    return digits;
+}
+
+std::string randomToken() {
+    auto bytes = platform::secureRandomBytes(16);
+    while (!bytes) bytes = platform::secureRandomBytes(16);
+    return platform::toHex(*bytes, true);
+}
+
+}  // namespace
+
+std::unique_ptr<Store> Store::open(const std::string& stateDir, const ServerClock& clock,
+                                   std::string* error) {
+    std::string path = platform::FileUtil::join(stateDir, "qv-server.sqlite");
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK || !exec(db, kSchema)) {
+        if (error)
+            *error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    return std::unique_ptr<Store>(new Store(db, clock));
+}
+
+Store::~Store() { sqlite3_close(db_); }
+
+std::optional<UserRecord> Store::createUser(const std::string& phone, const nlohmann::json& state) {
+    std::lock_guard lock(mutex_);
+    Statement count(db_, "SELECT COUNT(*) FROM users");
+    std::int64_t n = count.step() ? count.integer(0) : 0;
+    UserRecord user;
+    user.phone = phone;
+    user.state = state.is_object() ? state : nlohmann::json::object();
+    // Ids are numeric text; skip ahead if an id is taken (rows are never deleted, but be safe).
+    for (std::int64_t candidate = 10000001 + n;; ++candidate) {
+        Statement taken(db_, "SELECT 1 FROM users WHERE userId = ?");
+        taken.bindText(1, std::to_string(candidate));
+        if (!taken.step()) {
+            user.userId = std::to_string(candidate);
+            break;
+        }
+    }
+    Statement insert(db_,
+                     "INSERT INTO users (userId, phone, state, createdMs) VALUES (?, ?, ?, ?)");
+    insert.bindText(1, user.userId)
+        .bindText(2, phone)
+        .bindText(3, platform::Json::dump(user.state))
+        .bind(4, clock_.nowMs());
+    if (!insert.run()) return std::nullopt;  // phone already registered
+    return user;
+}
+
+std::optional<UserRecord> Store::userWhere(const char* column, const std::string& value) {
+    std::string sql =
+        std::string("SELECT userId, phone, state FROM users WHERE ") + column + " = ?";
+    Statement select(db_, sql.c_str());
+    select.bindText(1, value);
+    if (!select.step()) return std::nullopt;
+    UserRecord user;
+    user.userId = select.text(0);
+    user.phone = select.text(1);
+    auto state = platform::Json::parse(select.text(2));
+    user.state = state && state->is_object() ? *state : nlohmann::json::object();
+    return user;
+}
+
+std::optional<UserRecord> Store::userById(const std::string& userId) {
+    std::lock_guard lock(mutex_);
+    return userWhere("userId", userId);
+}
+
+std::optional<UserRecord> Store::userByPhone(const std::string& phone) {
+    std::lock_guard lock(mutex_);
+    return userWhere("phone", phone);
+}
+
+bool Store::updateUserState(const std::string& userId, const nlohmann::json& patch) {
+    if (!patch.is_object()) return false;
+    std::lock_guard lock(mutex_);
+    auto user = userWhere("userId", userId);
+    if (!user) return false;
+    for (const auto& [key, value] : patch.items()) {
+        if (value.is_null()) {
+            user->state.erase(key);
+        } else {
+            user->state[key] = value;
+        }
+    }
+    Statement update(db_, "UPDATE users SET state = ? WHERE userId = ?");
+    update.bindText(1, platform::Json::dump(user->state)).bindText(2, userId);
+    return update.run();
+}
+
+std::optional<std::string> Store::startSession(const std::string& userId) {
+    std::lock_guard lock(mutex_);
+    if (!userWhere("userId", userId)) return std::nullopt;
+    std::int64_t now = clock_.nowMs();
+    if (!exec(db_, "BEGIN")) return std::nullopt;
+    Statement replace(
+        db_, "UPDATE sessions SET status = ?, endedMs = ? WHERE userId = ? AND status = ?");
+    replace.bind(1, static_cast<std::int64_t>(SessionStatus::Replaced))
+        .bind(2, now)
+        .bindText(3, userId)
+        .bind(4, static_cast<std::int64_t>(SessionStatus::Active));
+    std::string token = randomToken();
+    Statement insert(db_,
+                     "INSERT INTO sessions (token, userId, status, createdMs) VALUES (?, ?, ?, ?)");
+    insert.bindText(1, token)
+        .bindText(2, userId)
+        .bind(3, static_cast<std::int64_t>(SessionStatus::Active))
+        .bind(4, now);
+    if (!replace.run() || !insert.run()) {
+        exec(db_, "ROLLBACK");
+        return std::nullopt;
+    }
+    exec(db_, "COMMIT");
+    return token;
+}
+
+std::optional<SessionRecord> Store::session(const std::string& token) {
+    std::lock_guard lock(mutex_);
+    Statement select(
+        db_, "SELECT token, userId, status, createdMs, endedMs FROM sessions WHERE token = ?");
+    select.bindText(1, token);
+    if (!select.step()) return std::nullopt;
+    SessionRecord record;
+    record.token = select.text(0);
+    record.userId = select.text(1);
+    record.status = static_cast<SessionStatus>(select.integer(2));
+    record.createdMs = select.integer(3);
+    record.endedMs = select.integer(4);
+    return record;
+}
+
+bool Store::endSession(const std::string& token, SessionStatus how) {
+    if (how == SessionStatus::Active) return false;
+    std::lock_guard lock(mutex_);
+    Statement update(db_,
+                     "UPDATE sessions SET status = ?, endedMs = ? WHERE token = ? AND status = ?");
+    update.bind(1, static_cast<std::int64_t>(how))
+        .bind(2, clock_.nowMs())
+        .bindText(3, token)
+        .bind(4, static_cast<std::int64_t>(SessionStatus::Active));
+    return update.run() && sqlite3_changes(db_) > 0;
+}
+
+int Store::endSessionsOfUser(const std::string& userId, SessionStatus how) {
+    if (how == SessionStatus::Active) return 0;
+    std::lock_guard lock(mutex_);
+    Statement update(db_,
+                     "UPDATE sessions SET status = ?, endedMs = ? WHERE userId = ? AND status = ?");
+    update.bind(1, static_cast<std::int64_t>(how))
+        .bind(2, clock_.nowMs())
+        .bindText(3, userId)
+        .bind(4, static_cast<std::int64_t>(SessionStatus::Active));
+    return update.run() ? sqlite3_changes(db_) : 0;
+}
+
+std::string Store::issueSmsCode(const std::string& phone, long purpose) {
+    std::lock_guard lock(mutex_);
+    std::int64_t now = clock_.nowMs();
+    std::string code = randomDigits(6);
+    exec(db_, "BEGIN");
+    Statement supersede(
+        db_, "UPDATE smsCodes SET used = 1 WHERE phone = ? AND purpose = ? AND used = 0");
+    supersede.bindText(1, phone).bind(2, static_cast<std::int64_t>(purpose));
+    supersede.run();
+    Statement insert(
+        db_,
+        "INSERT INTO smsCodes (phone, purpose, code, issuedMs, expiresMs) VALUES (?, ?, ?, ?, ?)");
+    insert.bindText(1, phone)
+        .bind(2, static_cast<std::int64_t>(purpose))
+        .bindText(3, code)
+        .bind(4, now)
+        .bind(5, now + kSmsCodeLifetimeMs);
+    insert.run();
+    exec(db_, "COMMIT");
+    return code;
+}
+
+bool Store::consumeSmsCode(const std::string& phone, long purpose, const std::string& code) {
+    if (code.empty()) return false;
+    std::lock_guard lock(mutex_);
+    Statement update(
+        db_,
+        "UPDATE smsCodes SET used = 1 WHERE phone = ? AND purpose = ? AND code = ? AND used = 0 "
+        "AND expiresMs > ?");
+    update.bindText(1, phone)
+        .bind(2, static_cast<std::int64_t>(purpose))
+        .bindText(3, code)
+        .bind(4, clock_.nowMs());
+    return update.run() && sqlite3_changes(db_) > 0;
+}
+
+std::optional<std::string> Store::lastSmsCode(const std::string& phone) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT code FROM smsCodes WHERE phone = ? ORDER BY id DESC LIMIT 1");
+    select.bindText(1, phone);
+    if (!select.step()) return std::nullopt;
+    return select.text(0);
+}
+
+void Store::setBanner(long bannerType, const BannerRecord& banner) {
+    std::lock_guard lock(mutex_);
+    Statement upsert(db_,
+                     "INSERT OR REPLACE INTO banners (bannerType, imageUrl, linkUrl, bannerStatus) "
+                     "VALUES (?, ?, ?, ?)");
+    upsert.bind(1, static_cast<std::int64_t>(bannerType))
+        .bindText(2, banner.imageUrl)
+        .bindText(3, banner.linkUrl)
+        .bind(4, static_cast<std::int64_t>(banner.bannerStatus));
+    upsert.run();
+}
+
+std::optional<BannerRecord> Store::banner(long bannerType) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_,
+                     "SELECT imageUrl, linkUrl, bannerStatus FROM banners WHERE bannerType = ?");
+    select.bind(1, static_cast<std::int64_t>(bannerType));
+    if (!select.step()) return std::nullopt;
+    return BannerRecord{select.text(0), select.text(1), static_cast<long>(select.integer(2))};
+}
+
+std::int64_t Store::addUpload(const UploadRecord& upload) {
+    std::lock_guard lock(mutex_);
+    Statement insert(db_,
+                     "INSERT INTO uploads (userId, path, fields, fileField, filename, contentType, "
+                     "bytes, createdMs) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.bindText(1, upload.userId)
+        .bindText(2, upload.path)
+        .bindText(3, platform::Json::dump(upload.fields))
+        .bindText(4, upload.fileField)
+        .bindText(5, upload.filename)
+        .bindText(6, upload.fileContentType)
+        .bind(7, upload.fileBytes)
+        .bind(8, clock_.nowMs());
+    return insert.run() ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+std::optional<UploadRecord> Store::lastUpload() {
+    std::lock_guard lock(mutex_);
+    Statement select(
+        db_,
+        "SELECT id, userId, path, fields, fileField, filename, contentType, bytes FROM uploads "
+        "ORDER BY id DESC LIMIT 1");
+    if (!select.step()) return std::nullopt;
+    UploadRecord upload;
+    upload.id = select.integer(0);
+    upload.userId = select.text(1);
+    upload.path = select.text(2);
+    auto fields = platform::Json::parse(select.text(3));
+    upload.fields = fields ? *fields : nlohmann::json::object();
+    upload.fileField = select.text(4);
+    upload.filename = select.text(5);
+    upload.fileContentType = select.text(6);
+    upload.fileBytes = select.text(7);
+    return upload;
+}
+
+}  // namespace qvserver

@@ -1,0 +1,116 @@
+#pragma once
+// qv-server's state in SQLite (<state folder>/qv-server.sqlite): users, sessions, SMS
+// codes, banners and uploads, so each step of a flow changes what the next request sees.
+//
+// Thread-safe: one connection behind one mutex; every call is one transaction. Times
+// come from the server clock. All SQL is prepared with bound values.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+
+namespace qvserver {
+
+class ServerClock;
+
+enum class SessionStatus {
+    Active = 0,
+    Ended = 1,     // logged out, expired or ended by the operator: -20401
+    Replaced = 2,  // a newer login of the same user took over: -101
+};
+
+struct UserRecord {
+    std::string userId;
+    std::string phone;
+    // Account state the replies read, as a JSON object. Known members (missing = default):
+    // "isBindCard" (0), "approvalStatus" (0), "verifyStatus" (0), "bankStatus" (0),
+    // "bankMessage" (""), "demandStatus" (1), "certificationStatus" (0),
+    // "paymentPasswordStatus" (0), "buyStatus" (0), "buyMessage" (""), "isBuyFirst" (0),
+    // "isShowTipView" (0), "tipViewTitle" (""), "tipViewDescription" (""),
+    // "payCheckType" (2 with a payment password, else 1), "smsCountDownTime" (60).
+    nlohmann::json state = nlohmann::json::object();
+};
+
+struct SessionRecord {
+    std::string token;
+    std::string userId;
+    SessionStatus status = SessionStatus::Active;
+    std::int64_t createdMs = 0;
+    std::int64_t endedMs = 0;
+};
+
+struct BannerRecord {
+    std::string imageUrl;
+    std::string linkUrl;
+    long bannerStatus = 0;
+};
+
+struct UploadRecord {
+    std::int64_t id = 0;
+    std::string userId;
+    std::string path;             // request path below /app/
+    nlohmann::json fields;        // the text fields of the form, name to value
+    std::string fileField;        // "file"
+    std::string filename;         // as sent
+    std::string fileContentType;  // as sent
+    std::string fileBytes;        // the file's bytes
+};
+
+class Store {
+  public:
+    static constexpr std::int64_t kSmsCodeLifetimeMs = 5 * 60 * 1000;
+
+    // Opens or creates the database in the folder (which must exist). nullptr and a
+    // message on failure.
+    static std::unique_ptr<Store> open(const std::string& stateDir, const ServerClock& clock,
+                                       std::string* error = nullptr);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Users. createUser fails (nullopt) when the phone is already registered.
+    std::optional<UserRecord> createUser(const std::string& phone,
+                                         const nlohmann::json& state = nlohmann::json::object());
+    std::optional<UserRecord> userById(const std::string& userId);
+    std::optional<UserRecord> userByPhone(const std::string& phone);
+    // Merges the members of the patch object into the user's state (null removes one).
+    bool updateUserState(const std::string& userId, const nlohmann::json& patch);
+
+    // Sessions. startSession marks the user's active sessions Replaced and returns the new
+    // token (32 random hex digits); nullopt for an unknown user.
+    std::optional<std::string> startSession(const std::string& userId);
+    std::optional<SessionRecord> session(const std::string& token);
+    // Ends one active session; false when the token is unknown or already ended.
+    bool endSession(const std::string& token, SessionStatus how = SessionStatus::Ended);
+    // Ends every active session of the user; returns how many.
+    int endSessionsOfUser(const std::string& userId, SessionStatus how = SessionStatus::Ended);
+
+    // SMS codes: six random digits for a phone and purpose (the request type), valid for
+    // kSmsCodeLifetimeMs. Issuing supersedes the earlier codes of that phone and purpose.
+    // A code is accepted once.
+    std::string issueSmsCode(const std::string& phone, long purpose);
+    bool consumeSmsCode(const std::string& phone, long purpose, const std::string& code);
+    std::optional<std::string> lastSmsCode(const std::string& phone);
+
+    void setBanner(long bannerType, const BannerRecord& banner);
+    std::optional<BannerRecord> banner(long bannerType);
+
+    // Returns the new record's id.
+    std::int64_t addUpload(const UploadRecord& upload);
+    std::optional<UploadRecord> lastUpload();
+
+  private:
+    Store(sqlite3* db, const ServerClock& clock) : db_(db), clock_(clock) {}
+    std::optional<UserRecord> userWhere(const char* column, const std::string& value);
+
+    std::mutex mutex_;
+    sqlite3* db_;
+    const ServerClock& clock_;
+};
+
+}  // namespace qvserver

@@ -1,0 +1,161 @@
+// Endpoints the base library calls: the pay-status check, operation banners, the
+// withdrawal page's card state, the head-image upload and the SMS-code request.
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/foundation/Crypto.h"
+#include "server/ErrorCodes.h"
+#include "server/Router.h"
+#include "server/ServerCore.h"
+#include "server/Store.h"
+
+namespace qvserver {
+namespace {
+
+std::int64_t stateInt(const nlohmann::json& state, const char* key, std::int64_t fallback) {
+    auto it = state.find(key);
+    if (it == state.end()) return fallback;
+    if (it->is_number()) return it->get<std::int64_t>();
+    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
+    return fallback;
+}
+
+std::string stateText(const nlohmann::json& state, const char* key) {
+    auto it = state.find(key);
+    return it != state.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// "13800001234" → "138****1234".
+std::string maskPhone(const std::string& phone) {
+    if (phone.size() < 8) return phone;
+    return phone.substr(0, 3) + "****" + phone.substr(phone.size() - 4);
+}
+
+bool isPhoneNumber(const std::string& text) {
+    return text.size() == 11 && text[0] == '1' &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// The signed-in user's record; the route's session check guarantees the session.
+std::optional<UserRecord> currentUser(RequestContext& ctx) {
+    return ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
+}
+
+Reply rechargeStatus(RequestContext& ctx) {
+    auto user = currentUser(ctx);
+    if (!user) return Reply::fail(kErrorSessionEnded, kMessageSessionEnded);
+    const auto& s = user->state;
+    const std::int64_t passwordStatus = stateInt(s, "paymentPasswordStatus", 0);
+    const std::string phone = maskPhone(user->phone);
+    auto buyToken = platform::secureRandomBytes(16);
+    nlohmann::json data = {
+        {"buyStatus", stateInt(s, "buyStatus", 0)},
+        {"demandStatus", stateInt(s, "demandStatus", 1)},
+        {"verifyStatus", stateInt(s, "verifyStatus", 0)},
+        {"bankStatus", stateInt(s, "bankStatus", 0)},
+        {"bankMessage", stateText(s, "bankMessage")},
+        {"certificationStatus", stateInt(s, "certificationStatus", 0)},
+        {"isBindCard", stateInt(s, "isBindCard", 0)},
+        {"paymentPasswordStatus", passwordStatus},
+        {"phoneNumber", phone},
+        {"isBuyFirst", stateInt(s, "isBuyFirst", 0)},
+        {"isShowTipView", stateInt(s, "isShowTipView", 0)},
+        {"tipViewTitle", stateText(s, "tipViewTitle")},
+        {"tipViewDescription", stateText(s, "tipViewDescription")},
+        {"payCheck",
+         {{"checkType", stateInt(s, "payCheckType", passwordStatus == 1 ? 2 : 1)},
+          {"phoneNumber", phone},
+          {"smsPrompt", "验证码已发送至" + phone},
+          {"smsCountDownTime", stateInt(s, "smsCountDownTime", 60)},
+          {"buyToken", buyToken ? platform::toHex(*buyToken) : std::string()}}},
+    };
+    // A refused purchase is a success whose message says why.
+    std::string message =
+        stateInt(s, "buyStatus", 0) == 1 ? stateText(s, "buyMessage") : std::string();
+    return Reply::ok(std::move(data), std::move(message));
+}
+
+Reply operationBanner(RequestContext& ctx) {
+    auto type = ctx.integer("bannerType");
+    if (!type || *type < 0) return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+    auto banner = ctx.store->banner(static_cast<long>(*type)).value_or(BannerRecord{});
+    return Reply::ok({{"imageUrl", banner.imageUrl},
+                      {"linkUrl", banner.linkUrl},
+                      {"bannerStatus", banner.bannerStatus}});
+}
+
+Reply withdrawals(RequestContext& ctx) {
+    auto user = currentUser(ctx);
+    if (!user) return Reply::fail(kErrorSessionEnded, kMessageSessionEnded);
+    return Reply::ok({{"isBindCard", stateInt(user->state, "isBindCard", 0)},
+                      {"approvalStatus", stateInt(user->state, "approvalStatus", 0)}});
+}
+
+Reply uploadHeadImage(RequestContext& ctx) {
+    const MultipartPart* file = ctx.upload ? ctx.upload->part("file") : nullptr;
+    if (!file || !file->filename || file->data.empty())
+        return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+    UploadRecord upload;
+    upload.userId = ctx.userId.value_or("");
+    upload.path = ctx.path;
+    upload.fields = ctx.params;
+    upload.fileField = file->name;
+    upload.filename = *file->filename;
+    upload.fileContentType = file->contentType;
+    upload.fileBytes = file->data;
+    std::int64_t id = ctx.store->addUpload(upload);
+    if (id == 0) return Reply::fail(kErrorServer, kMessageServer);
+    ctx.store->updateUserState(upload.userId, {{"headImageUploadId", id}});
+    return Reply::ok();
+}
+
+// Request types 1 and 2 carry sign = MD5(phone + "MM-dd HH:mm:ss") beside
+// time = "yyyy-MM-dd HH:mm:ss" of the same moment in the device's zone, so the sign is
+// checked against the time field's own text.
+bool smsSignMatches(const RequestContext& ctx, const std::string& phone) {
+    auto sign = ctx.text("sign");
+    auto time = ctx.text("time");
+    if (!sign || !time || time->size() != 19) return false;
+    std::string expected = platform::toHex(platform::md5(phone + time->substr(5)), true);
+    std::string given = *sign;
+    std::transform(given.begin(), given.end(), given.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    return given == expected;
+}
+
+Reply sendAuthCode(RequestContext& ctx) {
+    auto phone = ctx.text("phoneNumber");
+    auto type = ctx.integer("type");
+    if (!phone || !isPhoneNumber(*phone) || !type)
+        return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+    if ((*type == 1 || *type == 2) && !smsSignMatches(ctx, *phone)) {
+        return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+    }
+    if (*type == 3 && !ctx.userId) return Reply::fail(kErrorSessionEnded, kMessageSessionEnded);
+    ctx.store->issueSmsCode(*phone, static_cast<long>(*type));
+    return Reply::ok({}, "验证码已发送");
+}
+
+}  // namespace
+
+void registerBaseRoutes(Router& router) {
+    router.add({.path = "v1/recharge/status", .auth = Auth::Required, .handler = rechargeStatus});
+    router.add(
+        {.path = "v1/operation/banners", .auth = Auth::Optional, .handler = operationBanner});
+    router.add({.path = "v1/cash/withdrawals", .auth = Auth::Required, .handler = withdrawals});
+    router.add({.method = "POST",
+                .path = "uploadHeadImageByStream",
+                .auth = Auth::Required,
+                .upload = true,
+                .handler = uploadHeadImage});
+    router.add({.protocol = Protocol::Old,
+                .method = "ANY",
+                .path = "v5/sendAuthCode?",
+                .auth = Auth::Optional,
+                .connectionType = 208,
+                .rsaFields = {"phoneNumber"},
+                .handler = sendAuthCode});
+}
+
+}  // namespace qvserver

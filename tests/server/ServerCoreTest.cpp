@@ -1,0 +1,587 @@
+// Real round trips against the server core on 127.0.0.1, with a client made of the
+// platform's HttpClient and crypto, as the app builds its requests.
+
+#include <QVBuildSettings.h>
+#include <QVSourcePaths.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
+#include "server/Protocol.h"
+#include "server/QVTestServer.h"
+#include "server/ServerCore.h"
+
+using namespace qvserver;
+using platform::HttpMethod;
+using platform::HttpRequest;
+using platform::HttpResponse;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::int64_t kNow = 1767225600000;  // the server's fixed time in these tests
+constexpr const char kDeviceSign[] = "0123456789ABCDEF0123456789ABCDEF";
+constexpr const char kPhone[] = "13800001234";
+
+std::string makeTempDir() {
+    std::string pattern = ::testing::TempDir() + "qv-server-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    return mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
+}
+
+bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (platform::RunLoop::main().runOnce() == 0) std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// RSA with the app's certificate, Base64 in 64-character lines, as the client sends it.
+std::string rsaField(std::string_view plain) {
+    static const std::string der =
+        platform::FileUtil::readFile(platform::FileUtil::join(KQVAppResourcesDir, "public_key.der"))
+            .value_or("");
+    auto result = platform::rsaEncryptWithCertificate(der, plain);
+    EXPECT_TRUE(result.ok());
+    return platform::base64Encode(result.bytes, 64, "\r\n");
+}
+
+std::string verificationSign(std::int64_t timeMs) {
+    return rsaField(std::string(kDeviceSign) + "|" + std::to_string(timeMs));
+}
+
+std::string deviceSignHeader(std::int64_t timeMs) {
+    std::string sign = verificationSign(timeMs);
+    std::erase(sign, '\r');
+    std::erase(sign, '\n');
+    return sign;
+}
+
+std::string authorization(const std::string& userId, const std::string& token) {
+    return "basic " + platform::base64Encode(userId + ":" + token);
+}
+
+std::vector<std::uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+
+class ServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = makeTempDir();
+        ASSERT_FALSE(dir_.empty());
+        core_ = std::make_unique<ServerCore>(ServerOptions{.stateDir = dir_});
+        Handler echo = [](RequestContext& ctx) {
+            return Reply::ok({{"params", ctx.params}, {"userId", ctx.userId.value_or("")}});
+        };
+        core_->router().add(
+            {.method = "ANY", .path = "test/echo", .auth = Auth::Optional, .handler = echo});
+        core_->router().add(
+            {.method = "GET", .path = "test/throws", .handler = [](RequestContext&) -> Reply {
+                 throw std::runtime_error("boom");
+             }});
+        core_->router().add({.protocol = Protocol::Old,
+                             .method = "POST",
+                             .path = "/test/oldEcho",
+                             .auth = Auth::Required,
+                             .connectionType = 150,
+                             .rsaFields = {"secret"},
+                             .handler = echo});
+        core_->clock().setFixedMs(kNow);
+        std::string error;
+        ASSERT_TRUE(core_->start(&error)) << error;
+        auto user = core_->createUserWithSession(kPhone);
+        ASSERT_TRUE(user);
+        user_ = *user;
+    }
+    void TearDown() override {
+        core_.reset();
+        platform::FileUtil::removeItem(dir_);
+    }
+
+    HttpResponse send(HttpRequest request) {
+        std::optional<HttpResponse> response;
+        client_.send(std::move(request), [&](HttpResponse r) { response = std::move(r); });
+        EXPECT_TRUE(pumpUntil([&] { return response.has_value(); }));
+        return response.value_or(HttpResponse{});
+    }
+
+    // A new-protocol request as the app sends it.
+    HttpRequest newRequest(HttpMethod method, const std::string& path,
+                           const nlohmann::json& params = nullptr,
+                           std::optional<std::int64_t> signTime = kNow) {
+        HttpRequest request;
+        request.method = method;
+        request.url = core_->baseURL() + path;
+        request.headers.set("Content-Type", "application/encrypt+json");
+        request.headers.set("Accept", "application/gzip+encrypt+json");
+        request.headers.set("DeviceSign", signTime ? deviceSignHeader(*signTime) : std::string());
+        request.headers.set("Authorization", authorization(user_.userId, user_.token));
+        if (method == HttpMethod::Post && params.is_object()) {
+            request.body = bytesOf(encryptRequestBody(params));
+        } else if (params.is_object()) {
+            platform::QueryItems items;
+            for (const auto& [k, v] : params.items())
+                items.emplace_back(k, v.is_string() ? v.get<std::string>() : v.dump());
+            request.url = platform::appendQuery(request.url, platform::buildQuery(items));
+        }
+        return request;
+    }
+
+    // An older-protocol form request; every value escaped.
+    HttpRequest oldRequest(const std::string& path, const platform::QueryItems& form) {
+        HttpRequest request;
+        request.method = HttpMethod::Post;
+        request.url = core_->baseURL() + path;
+        request.headers.set(
+            "Accept", "application/json,text/json,text/javascript,text/html,application/x-gzip");
+        request.body = bytesOf(platform::buildFormBody(form));
+        return request;
+    }
+
+    static nlohmann::json envelopeOf(const HttpResponse& response) {
+        EXPECT_EQ(response.statusCode, 200);
+        auto plain =
+            decodeReply(response.bodyText(), response.headers.get("Content-Type").value_or(""));
+        EXPECT_TRUE(plain) << "reply does not decode as its content type says";
+        auto json = plain ? platform::Json::parse(*plain) : std::nullopt;
+        EXPECT_TRUE(json && json->is_object());
+        return json.value_or(nlohmann::json::object());
+    }
+    static long errorOf(const HttpResponse& response) {
+        return envelopeOf(response)["control"].value("error", 1L);
+    }
+
+    std::string dir_;
+    std::unique_ptr<ServerCore> core_;
+    NewUserSession user_;
+    platform::HttpClient client_;
+};
+
+}  // namespace
+
+TEST_F(ServerTest, NewProtocolPostRoundTrip) {
+    nlohmann::json params = {{"amount", "100.00"}, {"name", "张三"}, {"count", 3}};
+    auto response = send(newRequest(HttpMethod::Post, "test/echo", params));
+    EXPECT_EQ(response.headers.get("Content-Type"), "application/gzip+encrypt+json");
+    auto envelope = envelopeOf(response);
+    EXPECT_EQ(envelope["control"]["error"], 0);
+    EXPECT_EQ(envelope["control"]["type"], 0);
+    EXPECT_EQ(envelope["control"]["serverTime"], kNow);
+    EXPECT_EQ(envelope["data"]["params"], params);
+    EXPECT_EQ(envelope["data"]["userId"], user_.userId);
+
+    auto seen = core_->lastRequest();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->path, "/app/test/echo");
+    EXPECT_EQ(seen->params, params);
+    EXPECT_EQ(seen->header("authorization"), authorization(user_.userId, user_.token));
+}
+
+TEST_F(ServerTest, RepliesTakeTheFormTheAcceptHeaderAsks) {
+    for (const char* accept : {"application/gzip+encrypt+json", "application/encrypt+json",
+                               "application/gzip+json", "application/json"}) {
+        SCOPED_TRACE(accept);
+        auto request = newRequest(HttpMethod::Get, "test/echo", {{"q", "1"}});
+        request.headers.set("Accept", accept);
+        auto response = send(std::move(request));
+        EXPECT_EQ(response.headers.get("Content-Type"), accept);
+        EXPECT_EQ(envelopeOf(response)["data"]["params"]["q"], "1");
+    }
+}
+
+TEST_F(ServerTest, SessionChecks) {
+    auto other = core_->createUserWithSession("13900001111");
+    auto ended = core_->createUserWithSession("13900002222");
+    auto replaced = core_->createUserWithSession("13900003333");
+    ASSERT_TRUE(other && ended && replaced);
+    ASSERT_TRUE(core_->store().endSession(ended->token));
+    ASSERT_TRUE(core_->store().startSession(replaced->userId));  // a newer login elsewhere
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> header;
+        long error;
+    };
+    const Case cases[] = {
+        {"valid", authorization(user_.userId, user_.token), 0},
+        {"no header", std::nullopt, kErrorSessionEnded},
+        {"signed out", "basic " + platform::base64Encode(":"), kErrorSessionEnded},
+        {"unknown token", authorization(user_.userId, "00FF"), kErrorSessionEnded},
+        {"token of another user", authorization(user_.userId, other->token), kErrorSessionEnded},
+        {"ended session", authorization(ended->userId, ended->token), kErrorSessionEnded},
+        {"replaced session", authorization(replaced->userId, replaced->token), kErrorKickedOffline},
+        {"not basic", "bearer " + user_.token, kErrorSessionEnded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto request = newRequest(HttpMethod::Get, "v1/cash/withdrawals");
+        if (c.header) {
+            request.headers.set("Authorization", *c.header);
+        } else {
+            request.headers.remove("Authorization");
+        }
+        auto envelope = envelopeOf(send(std::move(request)));
+        EXPECT_EQ(envelope["control"]["error"], c.error);
+        if (c.error != 0) {
+            EXPECT_FALSE(envelope["control"]["message"].get<std::string>().empty());
+        }
+    }
+}
+
+TEST_F(ServerTest, DeviceSignTimeMustBeNearTheServerClock) {
+    const std::int64_t minute = 60 * 1000;
+    struct Case {
+        const char* name;
+        std::optional<std::string> header;
+        long error;
+    };
+    const Case cases[] = {
+        {"now", deviceSignHeader(kNow), 0},
+        {"4 min ahead", deviceSignHeader(kNow + 4 * minute), 0},
+        {"4 min behind", deviceSignHeader(kNow - 4 * minute), 0},
+        {"6 min ahead", deviceSignHeader(kNow + 6 * minute), kErrorClockOff},
+        {"6 min behind", deviceSignHeader(kNow - 6 * minute), kErrorClockOff},
+        {"in seconds", deviceSignHeader(kNow / 1000), kErrorClockOff},
+        {"empty", std::string(), kErrorBadRequest},
+        {"missing", std::nullopt, kErrorBadRequest},
+        {"not RSA", platform::base64Encode(std::string(kDeviceSign) + "|" + std::to_string(kNow)),
+         kErrorBadRequest},
+        {"RSA of other text",
+         platform::base64Encode(platform::base64DecodeLenient(rsaField("hello")).value()),
+         kErrorBadRequest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto request = newRequest(HttpMethod::Get, "v1/operation/banners", {{"bannerType", 2}});
+        if (c.header) {
+            request.headers.set("DeviceSign", *c.header);
+        } else {
+            request.headers.remove("DeviceSign");
+        }
+        auto envelope = envelopeOf(send(std::move(request)));
+        EXPECT_EQ(envelope["control"]["error"], c.error);
+        EXPECT_EQ(envelope["control"]["serverTime"], kNow);  // the client re-syncs from it
+    }
+}
+
+TEST_F(ServerTest, RechargeStatusAndWithdrawalsFollowTheUsersState) {
+    auto status = envelopeOf(send(newRequest(HttpMethod::Get, "v1/recharge/status",
+                                             {{"latitude", "0"}, {"longitude", "0"}})));
+    EXPECT_EQ(status["control"]["error"], 0);
+    EXPECT_EQ(status["data"]["isBindCard"], 0);
+    EXPECT_EQ(status["data"]["demandStatus"], 1);
+    EXPECT_EQ(status["data"]["payCheck"]["checkType"], 1);
+    EXPECT_EQ(status["data"]["phoneNumber"], "138****1234");
+
+    ASSERT_TRUE(core_->store().updateUserState(user_.userId, {{"isBindCard", 1},
+                                                              {"approvalStatus", 4},
+                                                              {"paymentPasswordStatus", 1},
+                                                              {"buyStatus", 1},
+                                                              {"buyMessage", "今日额度已满"}}));
+    status = envelopeOf(send(newRequest(HttpMethod::Get, "v1/recharge/status",
+                                        {{"latitude", "0"}, {"longitude", "0"}})));
+    EXPECT_EQ(status["control"]["error"], 0);  // a refusal is a success with a message
+    EXPECT_EQ(status["control"]["message"], "今日额度已满");
+    EXPECT_EQ(status["data"]["isBindCard"], 1);
+    EXPECT_EQ(status["data"]["buyStatus"], 1);
+    EXPECT_EQ(status["data"]["payCheck"]["checkType"], 2);
+
+    auto withdrawals = envelopeOf(send(newRequest(HttpMethod::Get, "v1/cash/withdrawals")));
+    EXPECT_EQ(withdrawals["data"], nlohmann::json({{"isBindCard", 1}, {"approvalStatus", 4}}));
+}
+
+TEST_F(ServerTest, OperationBanners) {
+    core_->store().setBanner(4, {"https://img.example/b.png", "https://m.example/p", 1});
+    auto set =
+        envelopeOf(send(newRequest(HttpMethod::Get, "v1/operation/banners", {{"bannerType", 4}})));
+    EXPECT_EQ(set["data"], nlohmann::json({{"imageUrl", "https://img.example/b.png"},
+                                           {"linkUrl", "https://m.example/p"},
+                                           {"bannerStatus", 1}}));
+    auto unset =
+        envelopeOf(send(newRequest(HttpMethod::Get, "v1/operation/banners", {{"bannerType", 6}})));
+    EXPECT_EQ(unset["data"],
+              nlohmann::json({{"imageUrl", ""}, {"linkUrl", ""}, {"bannerStatus", 0}}));
+    EXPECT_EQ(errorOf(send(newRequest(HttpMethod::Get, "v1/operation/banners"))), kErrorBadRequest);
+    EXPECT_EQ(
+        errorOf(send(newRequest(HttpMethod::Get, "v1/operation/banners", {{"bannerType", "x"}}))),
+        kErrorBadRequest);
+}
+
+TEST_F(ServerTest, UnreadableBodiesAnswerBadRequestAndTheServerGoesOn) {
+    auto cipherOf = [](std::string_view plain) {
+        return platform::base64Encode(*bodyEncrypt(plain));
+    };
+    const std::string bodies[] = {"%%% not base64 %%%",
+                                  platform::base64Encode("short"),
+                                  platform::base64Encode(std::string(48, '\0')),
+                                  cipherOf("{\"a\":"),
+                                  cipherOf("[1]"),
+                                  std::string("\0\xff\xfe", 3)};
+    for (const auto& body : bodies) {
+        SCOPED_TRACE(body);
+        auto request = newRequest(HttpMethod::Post, "test/echo");
+        request.body = bytesOf(body);
+        auto envelope = envelopeOf(send(std::move(request)));
+        EXPECT_EQ(envelope["control"]["error"], kErrorBadRequest);
+        EXPECT_EQ(envelope["control"]["message"], kMessageBadRequest);
+    }
+    EXPECT_EQ(errorOf(send(newRequest(HttpMethod::Post, "test/echo", {{"a", 1}}))), 0);
+}
+
+TEST_F(ServerTest, HandlerFailureAndUnknownPaths) {
+    EXPECT_EQ(errorOf(send(newRequest(HttpMethod::Get, "test/throws"))), kErrorServer);
+    EXPECT_EQ(send(newRequest(HttpMethod::Get, "v9/none")).statusCode, 404);
+    EXPECT_EQ(send(newRequest(HttpMethod::Post, "v1/cash/withdrawals")).statusCode,
+              404);  // GET only
+    auto outside = newRequest(HttpMethod::Get, "x");
+    outside.url = core_->origin() + "/v1/cash/withdrawals";
+    EXPECT_EQ(send(std::move(outside)).statusCode, 404);
+}
+
+TEST_F(ServerTest, OldProtocolSmsCodeRequest) {
+    // The client's sign: MD5 of the plain phone and "MM-dd HH:mm:ss" of the time it sends.
+    const std::string time = "2026-01-01 08:00:00";
+    const std::string sign =
+        platform::toHex(platform::md5(std::string(kPhone) + time.substr(5)), true);
+    auto form = [&](std::string type, std::string signValue) {
+        return platform::QueryItems{{"phoneNumber", rsaField(kPhone)},
+                                    {"type", type},
+                                    {"channel", "1"},
+                                    {"statistics", "iPhone|375*667|wifi|5.3.0"},
+                                    {"packageName", KQVBundleIdentifier},
+                                    {"validateCode", ""},
+                                    {"openId", ""},
+                                    {"sign", signValue},
+                                    {"time", time}};
+    };
+    auto response = send(oldRequest("v5/sendAuthCode?", form("1", sign)));
+    EXPECT_EQ(response.headers.get("Content-Type"), "application/json;charset=UTF-8");
+    auto envelope = envelopeOf(response);
+    EXPECT_EQ(envelope["control"]["type"], 208);
+    EXPECT_EQ(envelope["control"]["error"], 0);
+    EXPECT_EQ(envelope["control"]["serverTime"], kNow);
+    auto code = core_->store().lastSmsCode(kPhone);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->size(), 6u);
+    EXPECT_EQ(core_->lastRequest()->params["phoneNumber"], kPhone);  // decrypted
+    EXPECT_TRUE(core_->store().consumeSmsCode(kPhone, 1, *code));
+
+    // Errors still echo the connection type.
+    auto badSign = envelopeOf(send(oldRequest("v5/sendAuthCode?", form("1", "00"))));
+    EXPECT_EQ(badSign["control"]["type"], 208);
+    EXPECT_EQ(badSign["control"]["error"], kErrorBadRequest);
+    auto plainPhone = form("6", "");
+    plainPhone[0].second = kPhone;  // sent in clear: refused
+    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", plainPhone))), kErrorBadRequest);
+    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", form("6", "")))),
+              0);  // no sign for type 6
+    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", form("3", "")))), kErrorSessionEnded);
+
+    auto withSession = form("3", "");
+    withSession.insert(withSession.end(), {{"userId", user_.userId},
+                                           {"token", user_.token},
+                                           {"verificationSign", verificationSign(kNow)}});
+    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", withSession))), 0);
+    withSession.back().second = verificationSign(kNow - 10 * 60 * 1000);
+    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", withSession))), kErrorClockOff);
+}
+
+TEST_F(ServerTest, OldProtocolSessionAndRsaFields) {
+    auto form = [&](const std::string& token) {
+        return platform::QueryItems{{"userId", user_.userId},
+                                    {"token", token},
+                                    {"verificationSign", verificationSign(kNow)},
+                                    {"secret", rsaField("card 6222&=+")},
+                                    {"note", "a&b=c+d 中"}};
+    };
+    // The route path starts with "/", so the URL holds "/app//test/oldEcho".
+    auto envelope = envelopeOf(send(oldRequest("/test/oldEcho", form(user_.token))));
+    EXPECT_EQ(envelope["control"]["type"], 150);
+    EXPECT_EQ(envelope["control"]["error"], 0);
+    EXPECT_EQ(envelope["data"]["params"]["secret"], "card 6222&=+");
+    EXPECT_EQ(envelope["data"]["params"]["note"], "a&b=c+d 中");
+
+    ASSERT_TRUE(core_->store().startSession(user_.userId));  // logged in elsewhere
+    EXPECT_EQ(errorOf(send(oldRequest("/test/oldEcho", form(user_.token)))), kErrorKickedOffline);
+    EXPECT_EQ(errorOf(send(oldRequest("/test/oldEcho", form("")))), kErrorSessionEnded);
+}
+
+TEST_F(ServerTest, ImageUploadAsTheAppSendsIt) {
+    const std::string boundary = "--WebKitFormBoundaryqRL9PfS8f0kLqJF0";
+    std::string image = "\xff\xd8\xff\xe0";
+    for (int i = 0; i < 4096; ++i) image.push_back(static_cast<char>(i * 31));
+    image += "\r\n--" + boundary.substr(0, 8) + "\xff\xd9";
+    auto uploadRequest = [&](bool withFile) {
+        std::string body =
+            "--" + boundary + "\r\nContent-Disposition: form-data; name=\"payToken\"\r\n\r\nPT\r\n";
+        if (withFile) {
+            body +=
+                "--" + boundary +
+                "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"filename.jpg\"\r\n"
+                "Content-Type: image/jpg,image/png, image/jpeg, image/pjpeg, image/pjpeg\r\n\r\n" +
+                image + "\r\n";
+        }
+        body += "--" + boundary + "--";  // no CRLF after the closing line
+        auto request = newRequest(HttpMethod::Post, "uploadHeadImageByStream");
+        request.headers.set("Content-Type", "multipart/form-data; boundary=" + boundary);
+        request.headers.set("Content-Length", std::to_string(body.size()));
+        request.body = bytesOf(body);
+        return request;
+    };
+    auto envelope = envelopeOf(send(uploadRequest(true)));
+    EXPECT_EQ(envelope["control"]["error"], 0);
+    auto upload = core_->store().lastUpload();
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->userId, user_.userId);
+    EXPECT_EQ(upload->filename, "filename.jpg");
+    EXPECT_EQ(upload->fileBytes, image);
+    EXPECT_EQ(upload->fields, nlohmann::json({{"payToken", "PT"}}));
+    EXPECT_EQ(core_->lastRequest()->header("Content-Type"),
+              "multipart/form-data; boundary=" + boundary);
+
+    EXPECT_EQ(errorOf(send(uploadRequest(false))), kErrorBadRequest);
+    auto truncated = uploadRequest(true);
+    truncated.body.resize(truncated.body.size() - boundary.size() - 4);
+    truncated.headers.remove("Content-Length");
+    EXPECT_EQ(errorOf(send(std::move(truncated))), kErrorBadRequest);
+}
+
+TEST_F(ServerTest, InjectedFaults) {
+    core_->injectFault({.kind = Fault::Kind::HttpStatus, .httpStatus = 503, .path = "test/echo"});
+    EXPECT_EQ(send(newRequest(HttpMethod::Get, "v1/cash/withdrawals")).statusCode,
+              200);  // other path
+    EXPECT_EQ(send(newRequest(HttpMethod::Get, "test/echo")).statusCode, 503);
+    EXPECT_EQ(send(newRequest(HttpMethod::Get, "test/echo")).statusCode, 200);  // once only
+
+    core_->injectFault({.kind = Fault::Kind::Garbage});
+    auto garbage = send(newRequest(HttpMethod::Get, "test/echo"));
+    EXPECT_EQ(garbage.statusCode, 200);
+    EXPECT_EQ(garbage.headers.get("Content-Type"), "application/gzip+encrypt+json");
+    EXPECT_FALSE(decodeReply(garbage.bodyText(), "application/gzip+encrypt+json"));
+
+    core_->injectFault({.kind = Fault::Kind::Error,
+                        .errorCode = kErrorVersionLocked,
+                        .message = "请升级",
+                        .count = 2});
+    for (int i = 0; i < 2; ++i) {
+        auto envelope = envelopeOf(send(newRequest(HttpMethod::Get, "test/echo")));
+        EXPECT_EQ(envelope["control"]["error"], kErrorVersionLocked);
+        EXPECT_EQ(envelope["control"]["message"], "请升级");
+    }
+
+    core_->injectFault({.kind = Fault::Kind::Delay, .delaySeconds = 1.0});
+    auto slow = newRequest(HttpMethod::Get, "test/echo");
+    slow.timeout = 0.2;
+    auto timedOut = send(std::move(slow));
+    ASSERT_TRUE(timedOut.error);
+    EXPECT_EQ(timedOut.error->code, platform::URLErrorTimedOut);
+}
+
+TEST_F(ServerTest, StopCutsADelayedReplyShort) {
+    core_->injectFault({.kind = Fault::Kind::Delay, .delaySeconds = 30});
+    std::optional<HttpResponse> response;
+    client_.send(newRequest(HttpMethod::Get, "test/echo"),
+                 [&](HttpResponse r) { response = std::move(r); });
+    std::this_thread::sleep_for(100ms);  // let the request reach the server's delay
+    auto started = std::chrono::steady_clock::now();
+    core_->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_TRUE(pumpUntil([&] { return response.has_value(); }));
+}
+
+TEST(ServerAdminHttp, DrivesTheStateOverHttp) {
+    std::string dir = makeTempDir();
+    {
+        ServerCore core(ServerOptions{.stateDir = dir, .adminHttp = true});
+        ASSERT_TRUE(core.start());
+        platform::HttpClient client;
+        auto post = [&](const std::string& op, const nlohmann::json& body) {
+            HttpRequest request;
+            request.method = HttpMethod::Post;
+            request.url = core.origin() + "/_admin/" + op;
+            request.headers.set("Content-Type", "application/json");
+            request.body = bytesOf(platform::Json::dump(body));
+            std::optional<HttpResponse> response;
+            client.send(std::move(request), [&](HttpResponse r) { response = std::move(r); });
+            EXPECT_TRUE(pumpUntil([&] { return response.has_value(); }));
+            return response.value_or(HttpResponse{});
+        };
+        auto created = post("users", {{"phone", kPhone}, {"state", {{"isBindCard", 1}}}});
+        ASSERT_EQ(created.statusCode, 200);
+        auto user = platform::Json::parse(created.bodyText()).value();
+        EXPECT_EQ(core.store().session(user["token"])->userId, user["userId"]);
+        EXPECT_EQ(post("users", {{"phone", kPhone}}).statusCode, 400);
+        EXPECT_EQ(post("clock", {{"fixedMs", kNow}}).statusCode, 200);
+        EXPECT_EQ(core.clock().nowMs(), kNow);
+        EXPECT_EQ(post("sessions/end", {{"token", user["token"]}, {"how", "replaced"}}).statusCode,
+                  200);
+        EXPECT_EQ(core.store().session(user["token"])->status, SessionStatus::Replaced);
+        EXPECT_EQ(post("fault", {{"kind", "bogus"}}).statusCode, 400);
+        EXPECT_EQ(post("fault", {{"kind", "status"}, {"httpStatus", "x"}}).statusCode, 400);
+        EXPECT_EQ(post("nothing", nlohmann::json::object()).statusCode, 404);
+    }
+    platform::FileUtil::removeItem(dir);
+}
+
+TEST(ServerTls, ServesHttpsWithTheCertificateItWrites) {
+    std::string dir = makeTempDir();
+    {
+        ServerCore core(ServerOptions{.stateDir = dir, .tls = true});
+        std::string error;
+        ASSERT_TRUE(core.start(&error)) << error;
+        EXPECT_EQ(core.baseURL().rfind("https://127.0.0.1:", 0), 0u);
+        EXPECT_TRUE(platform::FileUtil::exists(platform::FileUtil::join(dir, "tls-cert.pem")));
+        auto get = [&](platform::HttpClient& client) {
+            HttpRequest request;
+            request.url = core.baseURL() + "v9/none";
+            std::optional<HttpResponse> response;
+            client.send(std::move(request), [&](HttpResponse r) { response = std::move(r); });
+            EXPECT_TRUE(pumpUntil([&] { return response.has_value(); }));
+            return response.value_or(HttpResponse{});
+        };
+        platform::HttpClient untrusting;
+        EXPECT_TRUE(get(untrusting).error);  // verification stays on
+        platform::HttpClient trusting;
+        ASSERT_TRUE(trusting.setTrustedCertificateFile(core.tlsCertificatePath()));
+        auto response = get(trusting);
+        EXPECT_FALSE(response.error);
+        EXPECT_EQ(response.statusCode, 404);
+    }
+    platform::FileUtil::removeItem(dir);
+}
+
+TEST(QVTestServerFixture, FollowsTheRunLoopClockAndCleansUp) {
+    std::string stateDir;
+    {
+        platform::RunLoop::main().useManualClock(1767225600.0);
+        QVTestServer server;
+        ASSERT_TRUE(server.isRunning()) << server.error();
+        stateDir = server.stateDir();
+        EXPECT_EQ(server.baseURL(), "http://127.0.0.1:" + std::to_string(server.port()) + "/app/");
+        EXPECT_EQ(server.clock().nowMs(), 1767225600000);
+        platform::RunLoop::main().advance(90);
+        EXPECT_EQ(server.clock().nowMs(), 1767225690000);
+
+        auto user = server.createUserWithSession(kPhone);
+        ASSERT_TRUE(user);
+        EXPECT_TRUE(server.endSession(user->token));
+        EXPECT_FALSE(server.endSession(user->token));
+        server.setServerTimeMs(5);
+        EXPECT_EQ(server.clock().nowMs(), 5);
+    }
+    platform::RunLoop::main().setClock(std::make_shared<platform::RealClock>());
+    EXPECT_FALSE(platform::FileUtil::exists(stateDir));
+}

@@ -63,4 +63,13 @@ const Route* Router::find(std::string_view method, std::string_view path) const 
     return it != routes_.end() ? &it->second : nullptr;
 }
 
+void Router::addContent(std::string path, Content content) {
+    contents_[std::move(path)] = std::move(content);
+}
+
+const Content* Router::findContent(std::string_view path) const {
+    auto it = contents_.find(path);
+    return it == contents_.end() ? nullptr : &it->second;
+}
+
 }  // namespace qvserver

@@ -65,6 +65,8 @@ struct RequestContext {
     // The device sign carried by the verification sign, when one was sent.
     std::optional<std::string> deviceSign;
     std::int64_t nowMs = 0;  // server time of the request
+    // "http://127.0.0.1:<port>" (https with TLS): for links the reply hands out.
+    std::string origin;
     Store* store = nullptr;
     const ServerClock* clock = nullptr;
 
@@ -74,6 +76,13 @@ struct RequestContext {
 };
 
 using Handler = std::function<Reply(RequestContext&)>;
+
+// A fixed file the server hands out as it is (web pages, downloads) at a path outside
+// /app/, for GET.
+struct Content {
+    std::string contentType;
+    std::string body;
+};
 
 struct Route {
     Protocol protocol = Protocol::New;
@@ -100,8 +109,13 @@ class Router {
     // "v5/sendAuthCode?" and "/x" → "v5/sendAuthCode" and "x".
     static std::string normalizePath(std::string_view path);
 
+    // Fixed content at a full path ("/h5/x.html"); a later addition replaces an earlier one.
+    void addContent(std::string path, Content content);
+    const Content* findContent(std::string_view path) const;
+
   private:
     std::map<std::pair<std::string, std::string>, Route> routes_;
+    std::map<std::string, Content, std::less<>> contents_;
 };
 
 }  // namespace qvserver

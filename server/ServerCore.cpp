@@ -14,6 +14,7 @@
 #include "server/AdminHttp.h"
 #include "server/Protocol.h"
 #include "server/TlsCertificate.h"
+#include "server/routes/ShellFrameRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -229,6 +230,13 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
     const Route* route = req.path.rfind("/app/", 0) == 0
                              ? core.router_.find(req.method, req.path.substr(5))
                              : nullptr;
+    if (!route && req.method == "GET") {
+        if (const Content* content = core.router_.findContent(req.path)) {
+            res.status = 200;
+            res.set_content(content->body, content->contentType.c_str());
+            return finish(std::move(entry), res);
+        }
+    }
     if (!route) {
         res.status = 404;
         res.set_content("not found", "text/plain");
@@ -240,6 +248,7 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
     ctx.path = Router::normalizePath(req.path.substr(5));
     ctx.store = store.get();
     ctx.clock = &core.clock_;
+    ctx.origin = core.origin();
 
     auto fault = takeFault(ctx.path);
     if (fault && fault->kind == Fault::Kind::HttpStatus) {
@@ -288,6 +297,7 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
 ServerCore::ServerCore(ServerOptions options)
     : options_(std::move(options)), impl_(std::make_unique<Impl>(*this)) {
     registerBaseRoutes(router_);
+    registerShellFrameRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

@@ -5,6 +5,7 @@
 // Times are seconds since 1970-01-01 UTC as double (wall time), so dates shown to
 // the user and server-time offsets come from the same source as timers.
 
+#include <atomic>
 #include <memory>
 
 namespace platform {
@@ -25,13 +26,14 @@ public:
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(double start = 1767225600.0 /* 2026-01-01 00:00:00 UTC */) : now_(start) {}
-    double now() const override { return now_; }
+    // Any thread may read the time (an in-process server follows this clock).
+    double now() const override { return now_.load(std::memory_order_relaxed); }
     bool isManual() const override { return true; }
     // Moves time without running anything; RunLoop::advance is the way tests move time.
-    void set(double t) { now_ = t; }
+    void set(double t) { now_.store(t, std::memory_order_relaxed); }
 
 private:
-    double now_;
+    std::atomic<double> now_;
 };
 
 }  // namespace platform

@@ -493,6 +493,32 @@ void Application::reset(bool keepDeviceState) {
     NavigationBar::appearance() = NavigationBar::Appearance{};
 }
 
+// ---- ApplicationMain
+
+namespace {
+ApplicationHost& hostState() {
+    static ApplicationHost host;
+    return host;
+}
+}  // namespace
+
+void setApplicationHost(ApplicationHost host) { hostState() = std::move(host); }
+
+const ApplicationHost& applicationHost() { return hostState(); }
+
+int ApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& delegateFactory) {
+    (void)argc, (void)argv;
+    auto& app = Application::sharedApplication();
+    if (app.isLaunched() || !delegateFactory) return 1;
+    auto delegate = delegateFactory();
+    if (!delegate) return 1;
+    app.setDelegate(std::move(delegate));
+    const ApplicationHost host = hostState();  // a copy: the launch may set the next host
+    app.launch(host.launchOptions.is_object() ? host.launchOptions : nlohmann::json::object());
+    if (host.runsLoop) RunLoop::main().run();
+    return 0;
+}
+
 void AudioServicesPlaySystemSound(SystemSoundID soundId) {
     Application::sharedApplication().recordSystemSound(soundId);
 }

@@ -282,6 +282,34 @@ private:
     std::vector<std::uint32_t> systemSounds_;
 };
 
+// ---- The application's entry (the phone's UIApplicationMain)
+//
+// The app's main() hands control to ApplicationMain with a factory for its delegate. On
+// the phone ApplicationMain then runs the main loop until quit(); the simulator and tests
+// keep the loop for themselves: they set a host that does not run it, call the app's main
+// (which returns once the app has launched) and drive the loop and the lifecycle.
+
+struct ApplicationHost {
+    // True: ApplicationMain runs RunLoop::main() until quit(). False: it returns right after
+    // the launch and the caller drives the loop.
+    bool runsLoop = true;
+    // The launch options of the next ApplicationMain (a URL, a quick action, a tapped
+    // notification that started the app).
+    nlohmann::json launchOptions = nlohmann::json::object();
+};
+
+// Main thread only; read by the next ApplicationMain.
+void setApplicationHost(ApplicationHost host);
+const ApplicationHost& applicationHost();
+
+using ApplicationDelegateFactory = std::function<std::shared_ptr<ApplicationDelegate>()>;
+
+// Makes the delegate, installs it on the shared application and launches the app with the
+// host's launch options (didFinishLaunching, then didBecomeActive); then runs the main loop
+// when the host asks for it. Returns 0, or 1 when the factory gives no delegate or the app
+// is already launched.
+int ApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& delegateFactory);
+
 // The phone's system-sound call; the vibration is recorded by the application.
 using SystemSoundID = std::uint32_t;
 inline constexpr SystemSoundID kSystemSoundID_Vibrate = 4095;

@@ -1,0 +1,236 @@
+#pragma once
+// The client of the service's own analytics collector.
+//
+// Local half: events (a module id and an event id) and page views (open and close
+// records) are written as JSON rows into tables of "database.sqlite" in Documents, which
+// survive relaunches. An event is stored only when the collector's last accepted
+// authentication enabled its module.
+//
+// Conversation with the collector (older protocol's dispatcher, form POSTs): authenticate
+// ("report/access"), then upload the waiting rows as one batch ("report/upload") and look
+// again every 10 s on the main run loop's clock. The cycle:
+//  - exactly one cycle runs: a new configuration (login) restarts it with an
+//    authentication; an upload already in flight finishes first, so rows are never in two
+//    batches at once;
+//  - a batch carries at most KQVBuriedPointMaxBatchCount events and as many page rows, the
+//    oldest first; page rows wait until at least one event goes with them;
+//  - rows leave their table only after the collector accepted the batch that held them: a
+//    failed, refused, timed-out or unreadable answer keeps every row for a later batch;
+//  - every failure is retried on the next tick: transport failures and unreadable or
+//    refused answers alike; a request without any answer is abandoned after
+//    KQVBuriedPointRequestTimeout seconds of the run loop's clock and counts as failed.
+// Row ids are never reused while the client lives, so a delete can only hit the rows the
+// accepted batch held.
+//
+// Threading: main thread, except that the configuration may be written elsewhere (see
+// QVBuriedPointConfig.h). Recording is synchronous: a call returns after its row is
+// written. Nothing is reported to the user; outcomes go to the completion block only.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "QVBaseLib/QVBuriedPoint/QVBuriedPointConfig.h"
+#include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
+#include "QVBaseLib/QVNetworkLib/QVNetworkDefines.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace platform {
+class KeyValueStore;
+}
+
+inline constexpr const char KQVBuriedPointDatabaseName[] = "database.sqlite";
+inline constexpr const char KQVBuriedPointAuthenticationParameterTable[] =
+    "buriedPointAuthenticationParameterTable";
+// Module id to whether the collector wants its events.
+inline constexpr const char KQVBuriedPointAuthenticationTable[] = "buriedPointAuthenticationTable";
+// Event rows waiting for upload.
+inline constexpr const char KQVBuriedPointDataUploadTable[] = "buriedPointDataUploadTable";
+// Page rows waiting for upload.
+inline constexpr const char KQVBuriedPointViewTable[] = "buriedPointViewTable";
+
+// The protocol version the requests and event records carry.
+inline constexpr double KQVBuriedPointVersion = 2.3;
+inline constexpr double KQVBuriedPointPollingInterval = 10.0;
+inline constexpr double KQVBuriedPointRequestTimeout = KQVNetworkTimeOutTime;
+inline constexpr std::size_t KQVBuriedPointMaxBatchCount = 1000;
+
+inline constexpr QVConnectionType KQVBuriedPointAuthenticationConnectionType = 9003;
+inline constexpr QVConnectionType KQVBuriedPointUploadConnectionType = 9004;
+
+// Request kinds of handleSendBuriedPointRequestEvent and handlePollingMethod.
+enum QVBuriedPointRequestType : int {
+    QVBuriedPointRequestTypeAuthentication = 0,
+    QVBuriedPointRequestTypeUpload = 1,
+};
+
+// Page types: 0 lets the page name decide.
+enum QVBuriedPointViewType : std::uint64_t {
+    QVBuriedPointViewTypeByName = 0,
+    QVBuriedPointViewTypeScreen = 1,
+    QVBuriedPointViewTypePopup = 2,
+    QVBuriedPointViewTypeWebPage = 3,
+};
+
+// Told the outcome of authentications and uploads; the result is always empty.
+using QVBuriedPointCompletedBlock = std::function<void(bool success, const nlohmann::json& result)>;
+
+// A device location (nothing in the app sets one).
+struct QVLocation {
+    struct Coordinate {
+        double latitude = 0;
+        double longitude = 0;
+    } coordinate;
+};
+
+class QVBuriedPoint : public QVConnectionItemDelegate,
+                      public std::enable_shared_from_this<QVBuriedPoint> {
+  public:
+    static std::shared_ptr<QVBuriedPoint> sharedInstance();
+
+    static void setUserId(const std::string& userId);
+    static void setNetType(const std::string& netType);
+    static void setLatitude(double latitude, double longitude);
+    static void setLocation(const QVLocation& location);
+
+    // Records one event when both ids are given (non-empty) and the module is enabled.
+    static void event(const std::optional<std::string>& module,
+                      const std::optional<std::string>& eventId);
+    static void event(const std::optional<std::string>& module,
+                      const std::optional<std::string>& eventId,
+                      const std::optional<std::string>& content);
+
+    // A page opened / closed (a name is open at most once at a time).
+    static void addViewDataToWareHouseOpen(const std::string& pageName, std::uint64_t withType);
+    static void addViewDataToWareHouseClose(const std::string& pageName, std::uint64_t withType);
+
+    // Stores the completion (replacing an earlier one) and starts the cycle with an
+    // authentication. The shared configuration is what the requests use.
+    static void setupBuriedPointWithConfig(const QVBuriedPointConfig& config,
+                                           QVBuriedPointCompletedBlock completion);
+
+    // ---- Recording
+    // The client's store, made with its four tables on first use; none when the database
+    // cannot be opened (recording then does nothing).
+    std::shared_ptr<platform::KeyValueStore> keyValueStoreMgr();
+    void handleBuriedPointInsertDataEvent(const std::string& module, const std::string& eventId,
+                                          const std::string& content);
+    void openViewDataForSaveToWareHouse(const std::string& pageName, std::uint64_t withType);
+    void closeViewDataForSaveToWareHouse(const std::string& pageName, std::uint64_t withType);
+    // True when the module table enables the module.
+    bool isModuleEnabled(const std::string& module);
+
+    // ---- Device facts of a record
+    // The advertising identifier as upper-case UUID text, "" when ad tracking is limited.
+    std::string handleGetIdentifierForAdvertising();
+    std::string handleGetAppVersion();
+    std::string handleGetAppPackageName();
+    // The model name of the machine identifier.
+    std::string handleGetDeveiceInfoEvent();
+    // IPv4 first when asked; "0.0.0.0" when there is none.
+    std::string handleGetIPAddress(bool preferIPv4);
+    // "<interface>/ipv4" or "/ipv6" to the address text; none when empty.
+    std::optional<std::map<std::string, std::string>> getIPAddresses();
+
+    // Pure pieces of the above.
+    static std::string deviceModelName(const std::string& machine);
+    static std::string ipAddressFromAddresses(const std::map<std::string, std::string>& addresses,
+                                              bool preferIPv4);
+    // "1", "2", "3" or "" for a page type; type 0 decided by the page name.
+    static std::string viewTypeText(const std::string& pageName, std::uint64_t type);
+    // "%.fX%.f" of the main screen in pixels.
+    static std::string screenText();
+
+    // The 23-key event record and the public record, as they are recorded now.
+    nlohmann::json eventRecord(const std::string& module, const std::string& eventId,
+                               const std::string& content);
+    nlohmann::json handleGetPublicDataNSDictionary();
+
+    // ---- Conversation with the collector
+    void handleSendBuriedPointRequestEvent(int requestType);
+    void handleBuriedPointAuthenticationRequestEvent();
+    void handleBuriedpointUploadRequestAvailableEvent();
+    void handleBuriedPointDataStartUploadRequestEvent();
+    // The oldest event / page records (at most KQVBuriedPointMaxBatchCount); their row ids
+    // go to dataForKeyArray / viewDataForKeyArray.
+    nlohmann::json handleGetUploadDataArray();
+    nlohmann::json handleGetViewDataArray();
+    void handleBuriedPointDataUploadRequestEvent(const nlohmann::json& data,
+                                                 const nlohmann::json& withPublic,
+                                                 const nlohmann::json& withView);
+    void qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
+                          const std::optional<QVNetworkError>& error) override;
+    void qvConnectionItemRequestCanceled(const std::shared_ptr<QVConnectionItem>& item) override;
+    // The reply object, or none when the JSON was not an object.
+    void handleBuriedPointAuthenticationResponseDataEvent(const std::optional<nlohmann::json>& reply);
+    void handleBuriedPointUploadResponseDataEvent(const std::optional<nlohmann::json>& reply);
+    void handleSaveBuriedPointParameterEvent(const nlohmann::json& parameters);
+    void handleSaveBuriedPointSettingEvent(const nlohmann::json& modules);
+    // After 10 s on the main loop, the request of that kind. One look is scheduled at a
+    // time: a new one replaces the earlier.
+    void handlePollingMethod(int requestType);
+    // 0 to 10.
+    std::int64_t handleGetRandomNumber();
+
+    // ---- Protocol state
+    std::int64_t rid() const { return rid_; }
+    const std::optional<std::string>& ticket() const { return ticket_; }
+    std::int64_t effectTime() const { return effectTime_; }
+    std::uint64_t uploadStrategy() const { return uploadStrategy_; }
+    const QVBuriedPointCompletedBlock& buriedPointCompletedBlock() const {
+        return buriedPointCompletedBlock_;
+    }
+    const std::vector<std::string>& dataForKeyArray() const { return dataForKeyArray_; }
+    const std::vector<std::string>& viewDataForKeyArray() const { return viewDataForKeyArray_; }
+    // The kind of the request waiting for its answer, if any (tests, diagnostics).
+    std::optional<int> requestInFlight() const;
+    bool isPollScheduled() const;
+
+    // Tests and the simulator's relaunch: drops the client (its requests, its scheduled
+    // look and its store); the next sharedInstance() is a fresh one.
+    static void resetForTesting();
+
+    QVBuriedPoint();
+    ~QVBuriedPoint() override;
+
+  private:
+    struct InFlight {
+        int requestType = 0;
+        std::uint64_t sequence = 0;
+        platform::RunLoop::TaskId deadline = 0;
+    };
+
+    std::string nextRowId(const std::string& table);
+    void startCycle();
+    void send(int requestType, const std::string& url, const std::string& body);
+    void clearInFlight();
+    void requestTimedOut(std::uint64_t sequence);
+    // A failed, refused or unreadable outcome of a request kind.
+    void handleFailedOutcome(int requestType);
+    // What follows an upload outcome: the authentication a new configuration asked for,
+    // else the given kind after 10 s.
+    void continueAfterUpload(int requestType);
+    void callCompletion(bool success);
+
+    std::shared_ptr<platform::KeyValueStore> store_;
+    std::map<std::string, std::int64_t> nextRowIds_;
+
+    std::int64_t rid_ = 0;
+    std::optional<std::string> ticket_;
+    std::int64_t effectTime_ = 0;
+    std::uint64_t uploadStrategy_ = 0;
+    QVBuriedPointCompletedBlock buriedPointCompletedBlock_;
+    std::vector<std::string> dataForKeyArray_;
+    std::vector<std::string> viewDataForKeyArray_;
+
+    std::optional<InFlight> inFlight_;
+    std::uint64_t nextSequence_ = 1;
+    platform::RunLoop::TaskId pollTask_ = 0;
+    bool authenticateAfterUpload_ = false;
+};

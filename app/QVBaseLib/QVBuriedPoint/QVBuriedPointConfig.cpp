@@ -1,0 +1,63 @@
+#include "QVBaseLib/QVBuriedPoint/QVBuriedPointConfig.h"
+
+QVBuriedPointConfig& QVBuriedPointConfig::sharedInstance() {
+    static QVBuriedPointConfig* instance = new QVBuriedPointConfig();
+    return *instance;
+}
+
+void QVBuriedPointConfig::resetForTesting() {
+    auto& config = sharedInstance();
+    {
+        std::lock_guard lock(config.mutex_);
+        config.appKey_.reset();
+        config.rootUrl_.reset();
+        config.latitude_ = 0;
+        config.longitude_ = 0;
+        config.userId_.reset();
+        config.netType_.reset();
+        config.channelId_.reset();
+        config.tranceId_.reset();
+        config.tempUid_.reset();
+    }
+    config.buriedPointArray_.clear();
+}
+
+#define QV_CONFIG_TEXT(getter, setter, member)                         \
+    std::optional<std::string> QVBuriedPointConfig::getter() const {   \
+        std::lock_guard lock(mutex_);                                  \
+        return member;                                                 \
+    }                                                                  \
+    void QVBuriedPointConfig::setter(std::string value) {              \
+        std::lock_guard lock(mutex_);                                  \
+        member = std::move(value);                                     \
+    }
+
+QV_CONFIG_TEXT(appKey, setAppKey, appKey_)
+QV_CONFIG_TEXT(rootUrl, setRootUrl, rootUrl_)
+QV_CONFIG_TEXT(userId, setUserId, userId_)
+QV_CONFIG_TEXT(netType, setNetType, netType_)
+QV_CONFIG_TEXT(channelId, setChannelId, channelId_)
+QV_CONFIG_TEXT(tranceId, setTranceId, tranceId_)
+QV_CONFIG_TEXT(tempUid, setTempUid, tempUid_)
+
+#undef QV_CONFIG_TEXT
+
+double QVBuriedPointConfig::latitude() const {
+    std::lock_guard lock(mutex_);
+    return latitude_;
+}
+
+void QVBuriedPointConfig::setLatitude(double value) {
+    std::lock_guard lock(mutex_);
+    latitude_ = value;
+}
+
+double QVBuriedPointConfig::longitude() const {
+    std::lock_guard lock(mutex_);
+    return longitude_;
+}
+
+void QVBuriedPointConfig::setLongitude(double value) {
+    std::lock_guard lock(mutex_);
+    longitude_ = value;
+}

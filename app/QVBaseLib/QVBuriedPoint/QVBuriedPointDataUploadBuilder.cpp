@@ -1,0 +1,38 @@
+#include "QVBaseLib/QVBuriedPoint/QVBuriedPointDataUploadBuilder.h"
+
+#include <cstdio>
+
+#include "QVBaseLib/QVNetworkLib/QVNetworkPrivate/QVGzip.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/URL.h"
+
+void QVBuriedPointDataUploadBuilder::buildPostData(
+    const std::string& rootUrl, std::int64_t rid, double version, const std::string& ticket,
+    const std::optional<std::string>& buriedPointData,
+    const std::optional<std::string>& withPublicData,
+    const std::optional<std::string>& withViewData) {
+    auto field = [](const std::optional<std::string>& bytes) {
+        return bytes ? handleGZipJsonDataStringEvent(*bytes) : std::string();
+    };
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, "rid=%lld&version=%f", static_cast<long long>(rid),
+                  version);
+    std::string body = numbers;
+    body += "&ticket=" + formValue(ticket);
+    body += "&data=" + field(buriedPointData);
+    body += "&public=" + field(withPublicData);
+    body += "&view=" + field(withViewData);
+    setRequestURL(rootUrl + KQVBuriedPointUploadPath);
+    setPostData(std::move(body));
+}
+
+std::string QVBuriedPointDataUploadBuilder::handleGZipJsonDataStringEvent(std::string_view data) {
+    auto compressed = QVGzipCompress(data);
+    if (!compressed) return {};
+    return handleEncodeToPercentEscapeStringEvent(platform::base64Encode(*compressed, 64, "\r\n"));
+}
+
+std::string QVBuriedPointDataUploadBuilder::handleEncodeToPercentEscapeStringEvent(
+    std::string_view text) {
+    return platform::percentEncode(text);
+}

@@ -1,0 +1,315 @@
+// The conversation with the collector: authentication, batch upload and the 10 s cycle.
+#include <random>
+
+#include "QVBaseLib/QVBuriedPoint/QVBuriedPoint.h"
+#include "QVBaseLib/QVBuriedPoint/QVBuriedPointAuthenticationBuilder.h"
+#include "QVBaseLib/QVBuriedPoint/QVBuriedPointDataUploadBuilder.h"
+#include "QVBaseLib/QVBuriedPoint/QVJsonHepler.h"
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
+#include "QVBaseLib/QVCommon/QVSafety.h"
+#include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
+#include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
+#include "platform/foundation/KeyValueStore.h"
+
+namespace {
+
+std::string orEmpty(const std::optional<std::string>& text) { return text ? *text : std::string(); }
+
+int requestTypeOf(QVConnectionType type) {
+    if (type == KQVBuriedPointAuthenticationConnectionType) return QVBuriedPointRequestTypeAuthentication;
+    if (type == KQVBuriedPointUploadConnectionType) return QVBuriedPointRequestTypeUpload;
+    return -1;
+}
+
+// The waiting rows of a table, oldest first, at most one batch.
+nlohmann::json readBatch(platform::KeyValueStore* store, const char* table,
+                         std::vector<std::string>& ids) {
+    ids.clear();
+    nlohmann::json records = nlohmann::json::array();
+    if (!store) return records;
+    for (auto& item : store->getAllItems(table)) {
+        if (ids.size() >= KQVBuriedPointMaxBatchCount) break;
+        ids.push_back(std::move(item.id));
+        records.push_back(std::move(item.value));
+    }
+    return records;
+}
+
+}  // namespace
+
+void QVBuriedPoint::setupBuriedPointWithConfig(const QVBuriedPointConfig& config,
+                                               QVBuriedPointCompletedBlock completion) {
+    (void)config;  // the shared configuration is what the requests read
+    auto client = sharedInstance();
+    client->buriedPointCompletedBlock_ = std::move(completion);
+    client->startCycle();
+}
+
+void QVBuriedPoint::startCycle() {
+    if (pollTask_) platform::RunLoop::main().cancel(pollTask_);
+    pollTask_ = 0;
+    if (inFlight_ && inFlight_->requestType == QVBuriedPointRequestTypeUpload) {
+        // Cancelling would leave the collector's view of that batch unknown; let it end.
+        authenticateAfterUpload_ = true;
+        return;
+    }
+    handleSendBuriedPointRequestEvent(QVBuriedPointRequestTypeAuthentication);
+}
+
+void QVBuriedPoint::handleSendBuriedPointRequestEvent(int requestType) {
+    if (requestType == QVBuriedPointRequestTypeAuthentication) {
+        handleBuriedPointAuthenticationRequestEvent();
+    } else if (requestType == QVBuriedPointRequestTypeUpload) {
+        handleBuriedpointUploadRequestAvailableEvent();
+    }
+}
+
+std::int64_t QVBuriedPoint::handleGetRandomNumber() {
+    static std::mt19937 engine{std::random_device{}()};
+    return static_cast<std::int64_t>(engine() % 11);
+}
+
+void QVBuriedPoint::handleBuriedPointAuthenticationRequestEvent() {
+    auto& config = QVBuriedPointConfig::sharedInstance();
+    auto builder = QVBuriedPointAuthenticationBuilder::jsonBuilderWithSelfClass();
+    builder->buildPostData(orEmpty(config.rootUrl()), orEmpty(config.userId()),
+                           orEmpty(config.appKey()), handleGetRandomNumber(), KQVBuriedPointVersion);
+    send(QVBuriedPointRequestTypeAuthentication, builder->requestURL(), builder->postData());
+}
+
+void QVBuriedPoint::handleBuriedpointUploadRequestAvailableEvent() {
+    handleBuriedPointDataStartUploadRequestEvent();
+}
+
+void QVBuriedPoint::handleBuriedPointDataStartUploadRequestEvent() {
+    if (inFlight_ && inFlight_->requestType == QVBuriedPointRequestTypeUpload) return;
+    auto data = handleGetUploadDataArray();
+    auto publicRecord = handleGetPublicDataNSDictionary();
+    auto view = handleGetViewDataArray();
+    if (data.empty()) {
+        handlePollingMethod(QVBuriedPointRequestTypeUpload);
+        return;
+    }
+    handleBuriedPointDataUploadRequestEvent(data, publicRecord, view);
+}
+
+nlohmann::json QVBuriedPoint::handleGetUploadDataArray() {
+    return readBatch(keyValueStoreMgr().get(), KQVBuriedPointDataUploadTable, dataForKeyArray_);
+}
+
+nlohmann::json QVBuriedPoint::handleGetViewDataArray() {
+    return readBatch(keyValueStoreMgr().get(), KQVBuriedPointViewTable, viewDataForKeyArray_);
+}
+
+void QVBuriedPoint::handleBuriedPointDataUploadRequestEvent(const nlohmann::json& data,
+                                                            const nlohmann::json& withPublic,
+                                                            const nlohmann::json& withView) {
+    auto dataBytes = QVJsonHepler::getJsonStringWithObject(data);
+    auto publicBytes = QVJsonHepler::getJsonStringWithObject(withPublic);
+    std::optional<std::string> viewBytes;
+    if (withView.is_array() && !withView.empty())
+        viewBytes = QVJsonHepler::getJsonStringWithObject(withView);
+    auto builder = QVBuriedPointDataUploadBuilder::jsonBuilderWithSelfClass();
+    builder->buildPostData(orEmpty(QVBuriedPointConfig::sharedInstance().rootUrl()), rid_,
+                           KQVBuriedPointVersion, orEmpty(ticket_), dataBytes, publicBytes,
+                           viewBytes);
+    send(QVBuriedPointRequestTypeUpload, builder->requestURL(), builder->postData());
+}
+
+void QVBuriedPoint::send(int requestType, const std::string& url, const std::string& body) {
+    const bool authentication = requestType == QVBuriedPointRequestTypeAuthentication;
+    auto item = QVConnectionItem::connectionItem(url, body, weak_from_this());
+    item->setHttpHeaders(QVBaseLibCommon::httpStatistics());
+    item->setConnectionType(authentication ? KQVBuriedPointAuthenticationConnectionType
+                                           : KQVBuriedPointUploadConnectionType);
+    clearInFlight();
+    InFlight flight;
+    flight.requestType = requestType;
+    flight.sequence = nextSequence_++;
+    std::weak_ptr<QVBuriedPoint> weakSelf = weak_from_this();
+    const std::uint64_t sequence = flight.sequence;
+    flight.deadline = platform::RunLoop::main().postDelayed(
+        KQVBuriedPointRequestTimeout, [weakSelf, sequence] {
+            if (auto self = weakSelf.lock()) self->requestTimedOut(sequence);
+        });
+    inFlight_ = flight;
+    auto& dispatcher = QVNetInterface::sharedNetInterface();
+    if (authentication) {
+        dispatcher.addConnectionItem(item);
+    } else {
+        dispatcher.addConcurrentConnectionItem(item);
+    }
+}
+
+void QVBuriedPoint::clearInFlight() {
+    if (inFlight_ && inFlight_->deadline) platform::RunLoop::main().cancel(inFlight_->deadline);
+    inFlight_.reset();
+}
+
+std::optional<int> QVBuriedPoint::requestInFlight() const {
+    if (!inFlight_) return std::nullopt;
+    return inFlight_->requestType;
+}
+
+bool QVBuriedPoint::isPollScheduled() const {
+    return pollTask_ != 0 && platform::RunLoop::main().isScheduled(pollTask_);
+}
+
+void QVBuriedPoint::requestTimedOut(std::uint64_t sequence) {
+    if (!inFlight_ || inFlight_->sequence != sequence) return;
+    const int requestType = inFlight_->requestType;
+    inFlight_->deadline = 0;  // this task is running
+    inFlight_.reset();
+    QVNetInterface::sharedNetInterface().cancelConnectionItem(
+        requestType == QVBuriedPointRequestTypeAuthentication
+            ? KQVBuriedPointAuthenticationConnectionType
+            : KQVBuriedPointUploadConnectionType);
+    handleFailedOutcome(requestType);
+}
+
+void QVBuriedPoint::qvConnectionItemRequestCanceled(const std::shared_ptr<QVConnectionItem>& item) {
+    // A newer authentication replaced it, or the deadline gave up on it: the one in flight
+    // (or the deadline) carries the cycle on.
+    (void)item;
+}
+
+void QVBuriedPoint::qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
+                                     const std::optional<QVNetworkError>& error) {
+    if (!item) return;
+    const int requestType = requestTypeOf(item->connectionType());
+    // Only one request of each kind is ever waited for; an answer nobody waits for (its
+    // deadline passed) is stale.
+    if (requestType < 0 || !inFlight_ || inFlight_->requestType != requestType) return;
+    clearInFlight();
+    if (error) {
+        handleFailedOutcome(requestType);
+        return;
+    }
+    std::optional<platform::Error> readError;
+    auto reply = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData(), &readError);
+    if (readError) {
+        // An unreadable answer is a failed round, retried on the next tick.
+        handleFailedOutcome(requestType);
+        return;
+    }
+    if (requestType == QVBuriedPointRequestTypeAuthentication) {
+        handleBuriedPointAuthenticationResponseDataEvent(reply);
+    } else {
+        handleBuriedPointUploadResponseDataEvent(reply);
+    }
+}
+
+void QVBuriedPoint::handleFailedOutcome(int requestType) {
+    callCompletion(false);
+    if (requestType == QVBuriedPointRequestTypeAuthentication) {
+        handlePollingMethod(QVBuriedPointRequestTypeAuthentication);
+    } else {
+        continueAfterUpload(QVBuriedPointRequestTypeUpload);
+    }
+}
+
+void QVBuriedPoint::handleBuriedPointAuthenticationResponseDataEvent(
+    const std::optional<nlohmann::json>& reply) {
+    using namespace QVSafety;
+    const nlohmann::json dict = reply ? *reply : nlohmann::json::object();
+    std::optional<nlohmann::json> result;
+    if (longValueForKey(dict, "status", 0) == 1) result = dictionaryValueForKey(dict, "result");
+    if (!result) {
+        // Refused, or accepted without the ticket's "result": try again on the next tick.
+        handlePollingMethod(QVBuriedPointRequestTypeAuthentication);
+        callCompletion(false);
+        return;
+    }
+    rid_ = longValueForKey(dict, "rid", 0);
+    uploadStrategy_ = unsignedIntegerValueForKey(dict, "strategy", 0);
+    ticket_ = stringValueForKey(*result, "ticket", std::nullopt);
+    effectTime_ = longValueForKey(*result, "effectTime", 0);
+    nlohmann::json parameters = {
+        {"rid", rid_},
+        {"effectTime", effectTime_},
+        {"strategy", uploadStrategy_},
+    };
+    if (ticket_) parameters["ticket"] = *ticket_;
+    handleSaveBuriedPointParameterEvent(parameters);
+    if (auto modules = dictionaryValueForKey(*result, "module")) {
+        handleSaveBuriedPointSettingEvent(*modules);
+    }
+    handleSendBuriedPointRequestEvent(QVBuriedPointRequestTypeUpload);
+}
+
+void QVBuriedPoint::handleBuriedPointUploadResponseDataEvent(
+    const std::optional<nlohmann::json>& reply) {
+    const nlohmann::json dict = reply ? *reply : nlohmann::json::object();
+    const std::int64_t status = QVSafety::longValueForKey(dict, "status", 0);
+    if (status == 1) {
+        callCompletion(true);
+        if (auto store = keyValueStoreMgr()) {
+            if (!dataForKeyArray_.empty()) store->deleteIds(KQVBuriedPointDataUploadTable, dataForKeyArray_);
+            if (!viewDataForKeyArray_.empty()) store->deleteIds(KQVBuriedPointViewTable, viewDataForKeyArray_);
+        }
+        dataForKeyArray_.clear();
+        viewDataForKeyArray_.clear();
+        continueAfterUpload(QVBuriedPointRequestTypeUpload);
+    } else if (status == -2) {
+        callCompletion(false);
+        authenticateAfterUpload_ = false;
+        handlePollingMethod(QVBuriedPointRequestTypeAuthentication);
+    } else {
+        callCompletion(false);
+        continueAfterUpload(QVBuriedPointRequestTypeUpload);
+    }
+}
+
+void QVBuriedPoint::continueAfterUpload(int requestType) {
+    if (authenticateAfterUpload_) {
+        authenticateAfterUpload_ = false;
+        handleSendBuriedPointRequestEvent(QVBuriedPointRequestTypeAuthentication);
+        return;
+    }
+    handlePollingMethod(requestType);
+}
+
+void QVBuriedPoint::handleSaveBuriedPointParameterEvent(const nlohmann::json& parameters) {
+    if (!parameters.is_object() || parameters.empty()) return;
+    auto store = keyValueStoreMgr();
+    if (!store) return;
+    for (const auto& [key, value] : parameters.items()) {
+        if (value.is_number()) {
+            store->putNumber(KQVBuriedPointAuthenticationParameterTable, key, value);
+        } else if (value.is_string()) {
+            store->putString(KQVBuriedPointAuthenticationParameterTable, key, value.get<std::string>());
+        }
+    }
+}
+
+void QVBuriedPoint::handleSaveBuriedPointSettingEvent(const nlohmann::json& modules) {
+    if (!modules.is_object() || modules.empty()) return;
+    auto store = keyValueStoreMgr();
+    if (!store) return;
+    for (const auto& [module, value] : modules.items()) {
+        // A truth value may come as a number, a boolean or a numeric text.
+        auto number = value.is_string() ? QVSafety::numberFromValue(value) : std::optional(value);
+        if (number && (number->is_number() || number->is_boolean()))
+            store->putNumber(KQVBuriedPointAuthenticationTable, module, *number);
+    }
+}
+
+void QVBuriedPoint::handlePollingMethod(int requestType) {
+    if (requestType != QVBuriedPointRequestTypeAuthentication &&
+        requestType != QVBuriedPointRequestTypeUpload) {
+        return;
+    }
+    auto& loop = platform::RunLoop::main();
+    if (pollTask_) loop.cancel(pollTask_);
+    auto self = shared_from_this();  // the scheduled look holds the client
+    pollTask_ = loop.postDelayed(KQVBuriedPointPollingInterval, [self, requestType] {
+        self->pollTask_ = 0;
+        self->handleSendBuriedPointRequestEvent(requestType);
+    });
+}
+
+void QVBuriedPoint::callCompletion(bool success) {
+    if (!buriedPointCompletedBlock_) return;
+    auto completion = buriedPointCompletedBlock_;  // it may replace itself
+    completion(success, nlohmann::json::object());
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The pre-trade user-status checker: sends the pay-status check (or, before the
+// withdrawal page, the withdrawal-information request) and turns the answer into calls of
+// the blocks the caller set.
+//
+// Main thread only: checks start there and their completions arrive there. The manager
+// lives for the process; its blocks stay set until replaced (a completion calls whatever
+// blocks are set when it runs). Checks are neither cancelled nor counted.
+//
+// Buy-type checks call the event block with (2, none) first on every outcome; a failure
+// whose code ends the session (QVPortMgr::isKickedOffline) then stops, any other failure
+// gives (1, the error's user message). The withdrawal check sends no event 2.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+class QVBaseResponse;
+class QVCheckBankStatusParser;
+
+// The purpose of a buy-type check.
+enum QVUserStatusRequestType : std::int64_t {
+    QVUserStatusRequestTypeBuy = 0,
+    QVUserStatusRequestTypeNone = 1,
+    QVUserStatusRequestTypeBindAndPassword = 2,
+    QVUserStatusRequestTypeStopPlan = 3,
+    QVUserStatusRequestTypeBindAndPassword2 = 4,
+};
+
+class QVUserStatusMgr {
+  public:
+    // (event, message): 2 with none when a buy-type check completes; 1 with a text when
+    // buying is refused or a check fails.
+    using UserStatusEventCallBackBlock =
+        std::function<void(std::uint64_t event, const std::optional<std::string>& message)>;
+    // (status, object, always none).
+    using UserStatusCallBackBlock =
+        std::function<void(std::uint64_t status, const std::optional<std::string>& object)>;
+    using TolvStatusCallBackBlock = std::function<void(std::int64_t demandStatus)>;
+    using BindAndPasswordStautsCallBackBlock =
+        std::function<void(std::int64_t bindCardStatus, std::uint64_t paymentPasswordStatus)>;
+    using UserStopPlanStatusCallBackBlock =
+        std::function<void(std::int64_t bindCardStatus, std::uint64_t bankCardStatus,
+                           std::uint64_t paymentPasswordStatus)>;
+
+    static QVUserStatusMgr& sharedInstance();
+
+    void updateUserStatusNetRequestForBuy(std::int64_t userStatusBuyRequestType);
+    void updateUserStatusNetRequestForWithdrawal();
+
+    // The manager's own steps.
+    void handleUserStatusResponse(const std::shared_ptr<QVBaseResponse>& response,
+                                  std::int64_t userStatusBuyRequestType);
+    void handleUserStatusBuyRequestTypeCheck(const QVCheckBankStatusParser& parser);
+    void handleUserStatusResponseForWithdrawal(const std::optional<nlohmann::json>& data);
+
+    const UserStatusEventCallBackBlock& userStatusEventCallBackBlock() const {
+        return userStatusEventCallBackBlock_;
+    }
+    void setUserStatusEventCallBackBlock(UserStatusEventCallBackBlock b) {
+        userStatusEventCallBackBlock_ = std::move(b);
+    }
+    const UserStatusCallBackBlock& userStatusCallBackBlock() const {
+        return userStatusCallBackBlock_;
+    }
+    void setUserStatusCallBackBlock(UserStatusCallBackBlock b) {
+        userStatusCallBackBlock_ = std::move(b);
+    }
+    const TolvStatusCallBackBlock& tolvStatusCallBackBlock() const {
+        return tolvStatusCallBackBlock_;
+    }
+    void setTolvStatusCallBackBlock(TolvStatusCallBackBlock b) {
+        tolvStatusCallBackBlock_ = std::move(b);
+    }
+    const BindAndPasswordStautsCallBackBlock& bindAndPasswordStautsCallBackBlock() const {
+        return bindAndPasswordStautsCallBackBlock_;
+    }
+    void setBindAndPasswordStautsCallBackBlock(BindAndPasswordStautsCallBackBlock b) {
+        bindAndPasswordStautsCallBackBlock_ = std::move(b);
+    }
+    const UserStopPlanStatusCallBackBlock& userStopPlanStatusCallBackBlock() const {
+        return userStopPlanStatusCallBackBlock_;
+    }
+    void setUserStopPlanStatusCallBackBlock(UserStopPlanStatusCallBackBlock b) {
+        userStopPlanStatusCallBackBlock_ = std::move(b);
+    }
+
+  private:
+    QVUserStatusMgr() = default;
+
+    UserStatusEventCallBackBlock userStatusEventCallBackBlock_;
+    UserStatusCallBackBlock userStatusCallBackBlock_;
+    TolvStatusCallBackBlock tolvStatusCallBackBlock_;
+    BindAndPasswordStautsCallBackBlock bindAndPasswordStautsCallBackBlock_;
+    UserStopPlanStatusCallBackBlock userStopPlanStatusCallBackBlock_;
+};

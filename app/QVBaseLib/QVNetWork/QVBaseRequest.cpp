@@ -1,0 +1,262 @@
+#include "QVBaseLib/QVNetWork/QVBaseRequest.h"
+
+#include <cmath>
+
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
+#include "QVBaseLib/QVCommon/QVFMDeviceMgr.h"
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVNetWork/QVHTTPSessionManager.h"
+#include "QVBaseLib/QVNetWork/QVNetworkConfig.h"
+#include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
+#include "QVBaseLib/QVNetworkLib/QVNetworkPrivate/QVGzip.h"
+#include "QVBaseLib/QVSecurity/QVAppSign.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
+
+namespace {
+constexpr double kUploadTimeout = 30.0;
+constexpr const char kEncryptJsonContentType[] = "application/encrypt+json";
+constexpr const char kAcceptContentType[] = "application/gzip+encrypt+json";
+constexpr const char kUploadPartContentType[] =
+    "Content-Type: image/jpg,image/png, image/jpeg, image/pjpeg, image/pjpeg\r\n\r\n";
+
+// A body that cannot be formed (parameters that are no JSON object, a cipher failure).
+platform::Error serializationError(const std::string& message) {
+    return platform::Error{platform::kURLErrorDomain, -1016, message};
+}
+
+// What the platform's JSON writer accepts: an object or array at the top, finite numbers.
+bool isValidJsonValue(const nlohmann::json& value) {
+    if (value.is_number_float()) return std::isfinite(value.get<double>());
+    if (value.is_structured()) {
+        for (const auto& element : value)
+            if (!isValidJsonValue(element)) return false;
+    }
+    return true;
+}
+
+std::string describeFormValue(const nlohmann::json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
+    if (value.is_null()) return "<null>";
+    return value.dump();
+}
+
+std::string removeLineBreaks(std::string text) {
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 2);
+    return text;
+}
+}  // namespace
+
+QVBaseRequest::~QVBaseRequest() = default;
+
+std::string QVBaseRequest::requestUrl() const { return ""; }
+
+std::optional<nlohmann::json> QVBaseRequest::requestParameters() const { return std::nullopt; }
+
+long QVBaseRequest::requestMethod() const { return QVRequestMethodGet; }
+
+double QVBaseRequest::requestTimeoutInterval() const { return 30.0; }
+
+std::string QVBaseRequest::baseUrl() const {
+    auto configured = QVNetworkConfig::sharedInstance().baseUrl();
+    if (configured && !configured->empty()) return *configured;
+    return QVBaseLibCommon::baseURL();
+}
+
+std::string QVBaseRequest::httpsRequestUrl() const { return baseUrl() + requestUrl(); }
+
+const QVRequestHeaderDictionary& QVBaseRequest::requestHeaderFieldValueDictionary() {
+    QVRequestHeaderDictionary headers;
+    headers["Content-Type"] = kEncryptJsonContentType;
+    headers["Accept"] = kAcceptContentType;
+    if (auto statistics = QVNetworkConfig::sharedInstance().statistics())
+        headers["Statistics"] = *statistics;
+    headers["DeviceSign"] = removeLineBreaks(QVPortMgr::verificationSign().value_or(""));
+    auto& account = QVUserAccount::sharedUserAccount();
+    headers["Authorization"] =
+        "basic " + platform::base64Encode(account.userId() + ":" + account.token());
+    if (auto box = QVFMDeviceMgr::getBlackBox()) {
+        headers["TD_BlackBox"] = *box;
+        headers["X-Device"] = platform::base64Encode("td:" + *box);
+    }
+    requestHeaderFieldValueDictionary_ = std::move(headers);
+    return requestHeaderFieldValueDictionary_;
+}
+
+void QVBaseRequest::setDefaultRequestHeaderFieldValue() {
+    auto& manager = QVHTTPSessionManager::shared();
+    for (const auto& [name, value] : requestHeaderFieldValueDictionary())
+        manager.setSerializerHeader(name, value);
+}
+
+void QVBaseRequest::startRequestWithCompletionBlock(QVRequestCompletionBlock completionBlock) {
+    completionBlock_ = std::move(completionBlock);
+    switch (requestMethod()) {
+        case QVRequestMethodGet:
+            sendGet();
+            break;
+        case QVRequestMethodPost:
+            sendPost();
+            break;
+        default:
+            break;  // nothing is sent and the block is never called
+    }
+}
+
+void QVBaseRequest::sendGet() {
+    auto self = shared_from_this();
+    auto& manager = QVHTTPSessionManager::shared();
+    setDefaultRequestHeaderFieldValue();
+    platform::HttpRequest request;
+    request.method = platform::HttpMethod::Get;
+    request.url = httpsRequestUrl();
+    if (auto parameters = requestParameters()) {
+        request.url = platform::appendQuery(
+            request.url, QVHTTPSessionManager::queryStringFromParameters(*parameters));
+    }
+    request.timeout = manager.timeoutInterval(requestTimeoutInterval());
+    requestTask_ = manager.send(std::move(request), [self](platform::HttpResponse response) {
+        if (response.error) return self->handleRequestFailureWithError(*response.error);
+        if (auto invalid = QVHTTPSessionManager::validateResponse(response))
+            return self->handleRequestFailureWithError(*invalid);
+        self->responseContentType_ = response.headers.get("Content-Type");
+        self->handleRequestSuccessWithResponseData(response.bodyText());
+    });
+}
+
+void QVBaseRequest::sendPost() {
+    auto self = shared_from_this();
+    auto& manager = QVHTTPSessionManager::shared();
+    manager.installJsonSerializer();
+    setDefaultRequestHeaderFieldValue();
+    platform::HttpRequest request;
+    request.method = platform::HttpMethod::Post;
+    request.url = httpsRequestUrl();
+    request.timeout = manager.timeoutInterval(requestTimeoutInterval());
+    if (auto parameters = requestParameters()) {
+        std::optional<platform::Error> failure;
+        if (!parameters->is_structured() || !isValidJsonValue(*parameters)) {
+            failure = serializationError("Invalid JSON object in the request parameters");
+        } else if (auto cipher = QVAppSign::encryptAES128Data(platform::Json::dump(*parameters))) {
+            std::string body = platform::base64Encode(*cipher);
+            request.body.assign(body.begin(), body.end());
+        } else {
+            failure = serializationError("The request body could not be encrypted");
+        }
+        if (failure) {
+            // Nothing is sent; the failure arrives on a later turn, like a reply.
+            platform::RunLoop::main().post(
+                [self, error = *failure] { self->handleRequestFailureWithError(error); });
+            return;
+        }
+    }
+    requestTask_ = manager.send(std::move(request), [self](platform::HttpResponse response) {
+        if (response.error) return self->handleRequestFailureWithError(*response.error);
+        if (auto invalid = QVHTTPSessionManager::validateResponse(response))
+            return self->handleRequestFailureWithError(*invalid);
+        self->responseContentType_ = response.headers.get("Content-Type");
+        self->handleRequestSuccessWithResponseData(response.bodyText());
+    });
+}
+
+void QVBaseRequest::startUploadImageDataRequest(const std::string& imageData,
+                                                QVRequestCompletionBlock completionBlock) {
+    if (imageData.empty()) return;
+    auto self = shared_from_this();
+    completionBlock_ = std::move(completionBlock);
+
+    const std::string openingLine = std::string("--") + KQVUploadFormBoundary;
+    std::string body;
+    if (auto parameters = requestParameters(); parameters && parameters->is_object()) {
+        for (const auto& [name, value] : parameters->items()) {
+            body += openingLine + "\r\n";
+            body += "Content-Disposition: form-data; name=\"" + name + "\"\r\n\r\n";
+            body += describeFormValue(value) + "\r\n";
+        }
+    }
+    body += openingLine + "\r\n";
+    body += "Content-Disposition: form-data; name=\"file\"; filename=\"filename.jpg\"\r\n";
+    body += kUploadPartContentType;
+    body += imageData;
+    body += "\r\n" + openingLine + "--";
+
+    platform::HttpRequest request;
+    request.method = platform::HttpMethod::Post;
+    request.url = httpsRequestUrl();
+    request.timeout = kUploadTimeout;
+    for (const auto& [name, value] : requestHeaderFieldValueDictionary())
+        request.headers.set(name, value);
+    request.headers.set("Content-Type",
+                        std::string("multipart/form-data; boundary=") + KQVUploadFormBoundary);
+    request.headers.set("Content-Length", std::to_string(body.size()));
+    request.body.assign(body.begin(), body.end());
+    // Not through the shared client: cancel() does not reach an upload.
+    requestTask_ = platform::HttpClient::shared().send(
+        std::move(request), [self](platform::HttpResponse response) {
+            if (response.error) return self->handleRequestFailureWithError(*response.error);
+            self->responseContentType_ = response.headers.get("Content-Type");
+            self->handleRequestSuccessWithResponseData(response.bodyText());
+        });
+}
+
+void QVBaseRequest::cancel() {
+    QVHTTPSessionManager::shared().cancelTasksWithPrefix(httpsRequestUrl());
+    requestTask_.reset();
+}
+
+void QVBaseRequest::handleRequestSuccessWithResponseData(const std::string& responseData) {
+    std::string contentType = responseContentType_.value_or("");
+    if (auto slash = contentType.find('/'); slash != std::string::npos)
+        contentType = contentType.substr(slash + 1);
+    if (auto semicolon = contentType.find(';'); semicolon != std::string::npos)
+        contentType = contentType.substr(0, semicolon);
+
+    std::optional<std::string> bytes = responseData;
+    std::size_t start = 0;
+    while (bytes && start <= contentType.size()) {
+        std::size_t plus = contentType.find('+', start);
+        std::string token =
+            contentType.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        if (token == "gzip") {
+            bytes = QVGzipUncompress(*bytes);
+        } else if (token == "encrypt") {
+            auto cipher = platform::base64Decode(*bytes);
+            bytes = cipher ? QVAppSign::decryptAES128Data(*cipher) : std::nullopt;
+        }
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+    }
+
+    std::optional<nlohmann::json> json;
+    if (bytes) json = platform::Json::parse(*bytes);
+    if (!json || !json->is_object()) {
+        // Undecodable bytes read as an empty reply; valid JSON that is not an object is
+        // reported the same way.
+        return report(true, nullptr,
+                      QVRequestError::errorWithNSError(
+                          QVResponseDataAdapter::jsonReaderError(bytes ? *bytes : "")));
+    }
+    auto response = std::make_shared<QVBaseResponse>();
+    response->setSourceData(*json);  // posts the broadcast for a non-zero error
+    if (response->isSuccess()) return report(false, response, std::nullopt);
+    report(true, response, QVRequestError::errorWithCode(response->error(), response->message()));
+}
+
+void QVBaseRequest::handleRequestFailureWithError(const platform::Error& error) {
+    report(true, nullptr, QVRequestError::errorWithNSError(error));
+}
+
+void QVBaseRequest::invalidateCompletionBlock() { completionBlock_ = nullptr; }
+
+void QVBaseRequest::report(bool failed, std::shared_ptr<QVBaseResponse> response,
+                           std::optional<QVRequestError> error) {
+    // Dropped before the call, so a block that starts this request again keeps its new one.
+    auto block = std::move(completionBlock_);
+    invalidateCompletionBlock();
+    if (block) block(failed, std::move(response), std::move(error));
+}

@@ -1,0 +1,123 @@
+#include "QVBaseLib/QVNetWork/QVPortMgr.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+#include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
+#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseLib/QVCommon/QVSafety.h"
+#include "QVBaseLib/QVNetWork/QVBaseResponse.h"
+#include "QVBaseLib/QVSecurity/QVAppSign.h"
+#include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
+#include "QVMain/AppDelegate.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace {
+
+std::mutex gInstanceMutex;
+QVPortMgr* gInstance = nullptr;
+
+double deviceMilliseconds() { return std::floor(platform::RunLoop::main().now() * 1000.0); }
+
+double savedTimeDifference() {
+    auto stored = QVBaseLibCommon::stateObjectForKey(KQVTimeDifferenceKey);
+    if (!stored || !stored->is_number()) return 0;
+    return stored->get<double>();
+}
+
+}  // namespace
+
+QVPortMgr::QVPortMgr() = default;
+
+QVPortMgr& QVPortMgr::sharedPortMgr() {
+    std::lock_guard lock(gInstanceMutex);
+    if (!gInstance) {
+        gInstance = new QVPortMgr();  // lives for the process
+        gInstance->setUp();
+    }
+    return *gInstance;
+}
+
+void QVPortMgr::setUp() {
+    // The saved offset is this process's starting point too, so that the verification
+    // sign and serverTimeWithTimeDifference agree after a restart.
+    timeDifference_ = savedTimeDifference();
+    observer_ = platform::NotificationCenter::defaultCenter().addObserverForName(
+        KQVNetworkAbnormalNotification,
+        [this](const platform::Notification& note) { handleNetworkAbnormalNotification(note); });
+}
+
+void QVPortMgr::resetForTesting() {
+    std::lock_guard lock(gInstanceMutex);
+    if (!gInstance) return;
+    std::lock_guard instanceLock(gInstance->mutex_);
+    gInstance->timeDifference_ = savedTimeDifference();
+    gInstance->deviceSign_.clear();
+}
+
+void QVPortMgr::handleNetworkAbnormalNotification(const platform::Notification& notification) {
+    const nlohmann::json& info = notification.userInfo;
+    long code = static_cast<long>(QVSafety::integerValueForKey(info, "errorCode"));
+    if (code == KQVErrorCodePortLocked) {
+        handlePortLockedEvent(QVSafety::stringValueForKey(info, "message", std::nullopt));
+    } else if (code == KQVErrorCodeTimeDifference) {
+        handleUpdateServerTime(QVSafety::doubleValueForKey(info, "serverTime"));
+    }
+}
+
+void QVPortMgr::handlePortLockedEvent(const std::optional<std::string>& message) {
+    if (QVAlertViewMgr::isShowAlertView()) return;
+    auto navigation = AppDelegate::rootNavigationCotroller();
+    if (!navigation) return;
+    auto stack = navigation->viewControllers();
+    if (stack.empty()) return;
+    QVAlertViewMgr::showAlertView(stack.back(), "温馨提示", message.value_or(""), "立即升级",
+                                  [] { QVAppInfo::goToAppStore(); });
+}
+
+void QVPortMgr::handleUpdateServerTime(double serverTime) {
+    double now = deviceMilliseconds();
+    double t = serverTime < 1e10 ? std::floor(serverTime * 1000.0) : serverTime;
+    double difference = t - now;
+    {
+        std::lock_guard lock(mutex_);
+        timeDifference_ = difference;
+    }
+    QVBaseLibCommon::saveStateValue(difference, KQVTimeDifferenceKey);
+}
+
+double QVPortMgr::serverTimeWithTimeDifference() {
+    return deviceMilliseconds() + savedTimeDifference();
+}
+
+bool QVPortMgr::isKickedOffline(long errorCode) {
+    return errorCode == KQVErrorCodeKickedOffline || errorCode == KQVErrorCodeTokenInvalid ||
+           errorCode == KQVErrorCodePortLocked;
+}
+
+std::string QVPortMgr::deviceSign() { return sharedPortMgr().deviceSignValue(); }
+
+std::string QVPortMgr::deviceSignValue() {
+    std::lock_guard lock(mutex_);
+    if (deviceSign_.empty()) {
+        deviceSign_ = QVAppSign::md5Hash(QVDeviceInfo::deviceUUID().value_or("") + "deviceSign");
+    }
+    return deviceSign_;
+}
+
+double QVPortMgr::timeDifference() const {
+    std::lock_guard lock(mutex_);
+    return timeDifference_;
+}
+
+std::optional<std::string> QVPortMgr::verificationSign() {
+    QVPortMgr& mgr = sharedPortMgr();
+    double now = deviceMilliseconds();
+    auto time = static_cast<long long>(now + mgr.timeDifference());
+    std::string sign = mgr.deviceSignValue();
+    char text[96];
+    std::snprintf(text, sizeof text, "%s|%lld", sign.c_str(), time);
+    return QVAppSign::encryptWithRSA(text);
+}

@@ -1,0 +1,56 @@
+#include "QVBaseLib/QVSecurity/QVRSASign.h"
+
+#include <algorithm>
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/TextUtil.h"
+
+namespace {
+
+constexpr std::size_t kBase64LineLength = 64;
+constexpr std::size_t kChunkCharacters = 80;
+
+}  // namespace
+
+std::optional<platform::RsaPublicKey> QVRSASign::getPublicKey() {
+    auto path = platform::Sandbox::pathForResource("public_key", "der");
+    if (!path) return std::nullopt;
+    auto der = platform::FileUtil::readFile(*path);
+    if (!der || der->empty()) return std::nullopt;
+    return platform::RsaPublicKey::fromCertificateDer(*der);
+}
+
+std::optional<std::string> QVRSASign::encrypotoDataWithRSA(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    // Fails closed: without a usable certificate nothing is produced, so no caller can
+    // fall back to sending the value in clear.
+    auto key = getPublicKey();
+    if (!key) return std::nullopt;
+    if (text.size() > key->blockSize() - 11) return std::nullopt;
+    platform::RsaResult result = key->encrypt(text);
+    if (!result.ok()) return std::nullopt;
+    return platform::base64Encode(result.bytes, kBase64LineLength, "\r\n");
+}
+
+std::optional<std::string> QVRSASign::encryptWithRSA(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::u16string units = platform::toUtf16(text);
+    std::string out;
+    std::size_t start = 0;
+    while (start < units.size()) {
+        std::size_t length = std::min(kChunkCharacters, units.size() - start);
+        // Keep a surrogate pair in one piece.
+        char16_t last = units[start + length - 1];
+        if (length > 1 && start + length < units.size() && last >= 0xD800 && last <= 0xDBFF) {
+            --length;
+        }
+        auto piece = encrypotoDataWithRSA(platform::fromUtf16(units.substr(start, length)));
+        if (!piece) return std::nullopt;
+        out += *piece;
+        start += length;
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}

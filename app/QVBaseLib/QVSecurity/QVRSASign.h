@@ -1,0 +1,29 @@
+#pragma once
+// RSA encryption (PKCS#1 v1.5) with the public key of the certificate shipped among the
+// app's resources as "public_key.der".
+//
+// The certificate is read anew at every call (nothing is cached). A missing or unreadable
+// certificate fails closed: the result is nullopt and the caller sends no field in clear.
+// Thread-safe; stateless.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Crypto.h"
+
+class QVRSASign {
+  public:
+    // The key of the resource "public_key" of type "der"; nullopt when the resource is
+    // missing or does not hold an RSA certificate.
+    static std::optional<platform::RsaPublicKey> getPublicKey();
+
+    // One block: nullopt for an empty text, a text longer than the key's block size
+    // less 11 bytes, or an unusable certificate. Otherwise the cipher text in Base64
+    // broken into 64-character lines joined by "\r\n".
+    static std::optional<std::string> encrypotoDataWithRSA(std::string_view text);
+
+    // Chunked form: the text cut into pieces of 80 characters, each encrypted as above,
+    // the Base64 texts concatenated. nullopt when the text is empty or any piece fails.
+    static std::optional<std::string> encryptWithRSA(std::string_view text);
+};

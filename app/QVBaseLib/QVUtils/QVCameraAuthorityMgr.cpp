@@ -1,0 +1,37 @@
+#include "QVBaseLib/QVUtils/QVCameraAuthorityMgr.h"
+
+#include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
+#include "QVMain/AppDelegate.h"
+#include "platform/media/ImagePickerController.h"
+#include "platform/ui/Application.h"
+
+using platform::media::AuthorizationStatus;
+
+QVCameraAuthorityMgr& QVCameraAuthorityMgr::sharedInstance() {
+    static QVCameraAuthorityMgr* instance = new QVCameraAuthorityMgr();
+    return *instance;
+}
+
+bool QVCameraAuthorityMgr::deviceCameraAuthorityStatus() {
+    auto status = platform::media::ImagePickerController::cameraAuthorizationStatus();
+    if (status == AuthorizationStatus::Restricted || status == AuthorizationStatus::Denied) {
+        handleCameraNotSettingTipEvent();
+        return false;
+    }
+    // Not yet asked: the platform asks the user when the camera is first opened.
+    return true;
+}
+
+void QVCameraAuthorityMgr::handleCameraNotSettingTipEvent() {
+    QVAlertViewMgr::dismissAlertView();
+    std::shared_ptr<platform::ui::ViewController> top;
+    if (auto root = AppDelegate::rootNavigationCotroller()) top = root->topViewController();
+    QVAlertViewMgr::showAlertView(
+        top, "", "尚未开启摄像头权限", "设置",
+        [] {
+            auto& app = platform::ui::Application::sharedApplication();
+            const std::string settings = platform::ui::ApplicationOpenSettingsURLString;
+            if (app.canOpenURL(settings)) app.openURL(settings);
+        },
+        "取消", nullptr);
+}

@@ -1,0 +1,258 @@
+#include "QVBaseUI/QVToastView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBaseUI/QVNavigationBar.h"
+#include "platform/media/Image.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextMeasure.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+using namespace platform::ui;
+
+namespace {
+const Color kBoxColor = Color::black().withAlpha(0.7);
+}  // namespace
+
+QVToastView::QVToastView() = default;
+
+void QVToastView::init() {
+    View::init();
+    setBackgroundColor(Color::clear());
+    setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+
+    foregroundView_ = View::make<View>();
+    foregroundView_->setBackgroundColor(kBoxColor);
+    foregroundView_->layer().setCornerRadius(10);
+    foregroundView_->setClipsToBounds(true);
+    foregroundView_->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin |
+                                         FlexibleTopMargin | FlexibleBottomMargin);
+    addSubview(foregroundView_);
+
+    waveLoadingView_ = View::make<QVWaveLoadingView>();
+    waveLoadingView_->setHidden(true);
+    foregroundView_->addSubview(waveLoadingView_);
+
+    textLabel_ = View::make<Label>();
+    textLabel_->setBackgroundColor(Color::clear());
+    textLabel_->setFont(Font::systemFont(12));
+    textLabel_->setNumberOfLines(0);
+    textLabel_->setTextColor(QVColor::colorWithValue(0xFFCCCCCC));
+    foregroundView_->addSubview(textLabel_);
+
+    closeButton_ = Button::buttonWithType(ButtonType::Custom);
+    closeButton_->setImage(platform::media::Image::named("icon_cancel_new"), ControlStateNormal);
+    std::weak_ptr<View> weak = weak_from_this();
+    closeButton_->addTarget(
+        [weak](Control& sender) {
+            if (auto self = std::static_pointer_cast<QVToastView>(weak.lock()))
+                self->handleCancelEvent(std::static_pointer_cast<View>(sender.shared_from_this()));
+        },
+        ControlEventTouchUpInside);
+    closeButton_->setHidden(true);
+    foregroundView_->addSubview(closeButton_);
+}
+
+// ---- Shared and private toasts
+
+std::shared_ptr<QVToastView> QVToastView::sharedToastView() {
+    static std::shared_ptr<QVToastView> shared = View::make<QVToastView>();
+    return shared;
+}
+
+void QVToastView::prepare(const std::string& text, bool indicator, bool closeButton) {
+    hide();
+    setText(text);
+    showIndicatorView_ = indicator;
+    showCloseButton_ = closeButton;
+}
+
+std::shared_ptr<QVToastView> QVToastView::sharedToastViewWithText(const std::string& text) {
+    auto toast = sharedToastView();
+    toast->prepare(text, false, false);
+    return toast;
+}
+
+std::shared_ptr<QVToastView> QVToastView::sharedToastViewWWithIndicatorAndText(
+    const std::string& text) {
+    return sharedToastViewWWithIndicatorAndText(text, false);
+}
+
+std::shared_ptr<QVToastView> QVToastView::sharedToastViewWWithIndicatorAndText(
+    const std::string& text, bool showCloseButton) {
+    auto toast = sharedToastView();
+    toast->prepare(text, true, showCloseButton);
+    return toast;
+}
+
+void QVToastView::sharedToastViewWWithIndicatorAndText_showCloseButton(const std::string& text,
+                                                                       bool showCloseButton) {
+    prepare(text, true, showCloseButton);
+}
+
+std::shared_ptr<QVToastView> QVToastView::toastViewWithText(const std::string& text) {
+    auto toast = View::make<QVToastView>();
+    toast->prepare(text, false, false);
+    return toast;
+}
+
+std::shared_ptr<QVToastView> QVToastView::toastViewWithIndicatorAndText(const std::string& text) {
+    auto toast = View::make<QVToastView>();
+    toast->prepare(text, true, false);
+    return toast;
+}
+
+// ---- Showing
+
+void QVToastView::showInView(const std::shared_ptr<View>& host) {
+    if (host.get() == this) return;
+    hide();
+    if (!host) return;
+    const Rect b = host->bounds();
+    const double bar = QVNavigationBar::navigationBarHeight();
+    setFrame(Rect{b.origin.x, bar, b.width(), b.height() - bar});
+    host->addSubview(shared_from_this());
+    layoutView();
+}
+
+void QVToastView::showInView(const std::shared_ptr<View>& host, double delay) {
+    if (host.get() == this) return;
+    showInView(host);
+    std::weak_ptr<View> weak = weak_from_this();
+    hideTask_ = platform::RunLoop::main().postDelayed(delay + 1, [weak] {
+        if (auto self = std::static_pointer_cast<QVToastView>(weak.lock())) {
+            self->hideTask_ = 0;
+            self->hide();
+        }
+    });
+}
+
+void QVToastView::showInView(const std::shared_ptr<View>& host, double delay,
+                             CompletionBlock completion) {
+    if (host.get() == this) return;
+    showInView(host, delay);
+    completionBlock_ = std::move(completion);
+}
+
+bool QVToastView::hasPendingHide() const {
+    return hideTask_ != 0 && platform::RunLoop::main().isScheduled(hideTask_);
+}
+
+void QVToastView::hide() {
+    waveLoadingView_->stopLoading();
+    if (hideTask_) {
+        platform::RunLoop::main().cancel(hideTask_);
+        hideTask_ = 0;
+    }
+    auto keep = shared_from_this();  // the host may hold the last reference
+    removeFromSuperview();
+    if (completionBlock_) {
+        auto block = std::move(completionBlock_);
+        completionBlock_ = nullptr;
+        block(true);
+    }
+}
+
+void QVToastView::handleCancelEvent(QVSender sender) {
+    (void)sender;
+    hide();
+    if (toastViewCancelBlock_) {
+        auto block = std::move(toastViewCancelBlock_);
+        toastViewCancelBlock_ = nullptr;
+        block();
+    }
+}
+
+void QVToastView::layoutView() {
+    const double M = kMargin, P = kPadding;
+    // The standard look; the close-button variant below changes it for its showing only.
+    foregroundView_->setBackgroundColor(kBoxColor);
+    textLabel_->setFont(Font::systemFont(12));
+    textLabel_->setTextColor(QVColor::colorWithValue(0xFFCCCCCC));
+
+    waveLoadingView_->setHidden(true);
+    const std::string& message = textLabel_->text();
+    double w = 0, h = 0;
+    if (!message.empty()) {
+        TextLayoutParams params;
+        params.width = bounds().width() - 2 * M - 2 * P;
+        params.height = 9999;
+        params.numberOfLines = 0;
+        params.lineBreakMode = LineBreakMode::WordWrapping;
+        const Size measured = measureText(message, textLabel_->font(), params).size;
+        w = std::ceil(measured.width);
+        h = std::ceil(measured.height);
+        textLabel_->setHidden(false);
+    }
+    textLabel_->setFrame(Rect{0, 0, w, h});
+
+    double boxW = w + M, boxH = h + 2 * P;
+    closeButton_->setHidden(!showCloseButton_);
+    if (showIndicatorView_) {
+        boxW = std::max(boxW, 120.0);
+        boxH += M + P;
+        if (showCloseButton_) {
+            boxW = 144;
+            boxH = 100;
+        }
+        waveLoadingView_->setHidden(false);
+        waveLoadingView_->startLoading();
+    } else {
+        textLabel_->setCenter(Point{boxW / 2, boxH / 2});
+    }
+    const Rect b = bounds();
+    foregroundView_->setFrame(Rect{(b.width() - boxW) / 2, (b.height() - boxH) / 2, boxW, boxH});
+
+    if (!showIndicatorView_) return;
+    const double side = QVWaveLoadingView::kSide;
+    if (!message.empty()) {
+        if (showCloseButton_) {
+            waveLoadingView_->setFrame(Rect{(boxW - side) / 2, 2 * P, side, side});
+            textLabel_->setFrame(Rect{(boxW - w) / 2, waveLoadingView_->frame().maxY() + P, w, h});
+            const auto picture = closeButton_->imageForState(ControlStateNormal);
+            const Size s =
+                picture ? Size{picture->size().width, picture->size().height} : Size{0, 0};
+            closeButton_->setFrame(Rect{boxW - s.width, 0, s.width, s.height});
+            textLabel_->setFont(Font::systemFont(12));
+            textLabel_->setTextColor(QVColor::colorWithValue(0xFF666666));
+            foregroundView_->setBackgroundColor(QVColor::colorWithValue(0xFF0C0C0C));
+        } else {
+            waveLoadingView_->setFrame(Rect{(boxW - side) / 2, P, side, side});
+            textLabel_->setFrame(Rect{(boxW - w) / 2, waveLoadingView_->frame().maxY() + P, w, h});
+        }
+    } else {
+        waveLoadingView_->setFrame(Rect{(boxW - side) / 2, (boxH - side) / 2, side, side});
+        textLabel_->setHidden(true);
+    }
+}
+
+bool QVToastView::pointInside(Point p) const {
+    if (!passthroughTouches_) return View::pointInside(p);
+    for (const auto& child : subviews()) {
+        if (child->isHidden() || child->alpha() <= 0.01) continue;
+        if (child->frame().contains(p)) return true;
+    }
+    return false;
+}
+
+std::shared_ptr<View> QVToastView::topView() {
+    auto window = Application::sharedApplication().keyWindow();
+    if (!window) return nullptr;
+    std::shared_ptr<ViewController> top = window->rootViewController();
+    if (auto nav = std::dynamic_pointer_cast<NavigationController>(top))
+        top = nav->topViewController();
+    for (int level = 0; top && level < 2; ++level) {
+        auto presented = top->presentedViewController();
+        if (!presented) break;
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(presented)) {
+            top = nav->topViewController();
+        } else {
+            top = presented;
+        }
+    }
+    return top ? top->view() : nullptr;
+}

@@ -1,0 +1,59 @@
+#include "QVCommonUI/QVCommonCell/QVCommonTipsCell.h"
+
+#include <cmath>
+
+#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVBaseUI/QVCommon/QVColor.h"
+#include "platform/ui/LayoutConstraint.h"
+
+using namespace platform::ui;
+
+namespace {
+constexpr std::uint32_t kTipsColor = 0xFF999999;
+constexpr double kTopInset = 15;
+// "Unlimited" height: large, yet within what the text measurer can take.
+constexpr double kUnlimitedHeight = 1e6;
+
+const bool kRegistered = (QVCommonTipsCell::registerNib(), true);
+}  // namespace
+
+void QVCommonTipsCell::registerNib() {
+    if (QVBaseUICommon::hasNib(kReuseIdentifier)) return;
+    QVBaseUICommon::registerNib(kReuseIdentifier, [] {
+        std::vector<std::shared_ptr<View>> objects;
+        objects.push_back(View::make<QVCommonTipsCell>());
+        return objects;
+    });
+}
+
+QVCommonTipsCell::QVCommonTipsCell(TableViewCellStyle style, std::string reuseIdentifier)
+    : TableViewCell(style, std::move(reuseIdentifier)) {}
+
+void QVCommonTipsCell::init() {
+    TableViewCell::init();
+    (void)kRegistered;
+    setSelectionStyle(TableViewCellSelectionStyle::None);
+    setFrame(Rect{0, 0, QVDeviceInfo::screenWidth(), kBaseHeight});
+    auto content = contentView();
+    tipsLabel = View::make<Label>();
+    tipsLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    tipsLabel->setFont(Font::systemFont(kTipsFontSize));
+    tipsLabel->setTextColor(QVColor::colorWithValue(kTipsColor));
+    tipsLabel->setNumberOfLines(0);
+    content->addSubview(tipsLabel);
+    LayoutConstraint::activateConstraints({
+        tipsLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), kHorizontalInset),
+        content->trailingAnchor().constraintEqualToAnchor(tipsLabel->trailingAnchor(), kHorizontalInset),
+        tipsLabel->topAnchor().constraintEqualToAnchor(content->topAnchor(), kTopInset),
+    });
+}
+
+double QVCommonTipsCell::cellHeight(const std::string& text) {
+    if (text.empty()) return kBaseHeight;
+    Size size = QVBaseUICommon::sizeString(
+        text, Font::systemFont(kTipsFontSize),
+        Size{QVDeviceInfo::screenWidth() - 2 * kHorizontalInset, kUnlimitedHeight},
+        LineBreakMode::WordWrapping);
+    return std::ceil(size.height) + kBaseHeight;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// QVCreditCardListViewController
+// For now a base screen whose bar and body show its title, so that every route to it can
+// be followed; the full screen comes with its feature.
+//
+// Main thread only.
+
+#include <memory>
+
+#include "QVBaseUI/QVBaseViewController.h"
+#include "platform/ui/Label.h"
+
+class QVCreditCardListViewController : public QVBaseViewController {
+  public:
+    static constexpr const char* kTitle = "信用卡";
+
+    void viewDidLoad() override;
+
+    std::shared_ptr<platform::ui::Label> titleLabel() const { return titleLabel_; }
+
+  private:
+    std::shared_ptr<platform::ui::Label> titleLabel_;
+};

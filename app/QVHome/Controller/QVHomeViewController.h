@@ -1,0 +1,35 @@
+#pragma once
+// QVHomeViewController
+// The 首页 tab of the main frame (a plain view inside the frame, never a screen of the
+// navigation stack). For now a base screen whose bar and body show its title; the full tab
+// comes with its feature.
+//
+// Main thread only. setIsShow(NO) hides the view; setIsShow(YES) shows it and asks for the
+// home again (dataRequestCount counts those asks).
+
+#include <memory>
+
+#include "QVBaseUI/QVBaseViewController.h"
+#include "platform/ui/Label.h"
+
+class QVHomeViewController : public QVBaseViewController {
+  public:
+    static constexpr const char* kTitle = "首页";
+
+    void viewDidLoad() override;
+
+    bool isShow() const { return isShow_; }
+    void setIsShow(bool isShow);
+    int dataRequestCount() const { return dataRequestCount_; }
+
+    // After a login / a logout: the home data is read again from the cache.
+    void updateHomeViewWhenLoginSuccess();
+    void updateHomeViewWhenUserExit();
+
+    std::shared_ptr<platform::ui::Label> titleLabel() const { return titleLabel_; }
+
+  private:
+    bool isShow_ = false;
+    int dataRequestCount_ = 0;
+    std::shared_ptr<platform::ui::Label> titleLabel_;
+};

@@ -1,0 +1,311 @@
+#include "server/collector/CollectorRoutes.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/Gzip.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/URL.h"
+
+namespace qvserver::collector {
+namespace {
+
+constexpr const char kAccessRoute[] = "report/access";
+constexpr const char kUploadRoute[] = "report/upload";
+// Bytes that are not JSON.
+constexpr const char kGarbage[] = "\x01\xff<not json>\x7f";
+
+const char* const kModuleIds[] = {
+    "open",         "exit",          "screenshot",   "startupscreen", "register",
+    "account",      "changeCard",    "card01",       "card02",        "card03",
+    "homepage01",   "homepage02",    "assets",       "match",         "current",
+    "details01",    "details02",     "buy",          "redeem",        "plan",
+    "records",      "regular",       "regular02",    "discovery",     "share",
+    "invite",       "mine",          "gold",         "about",         "set",
+    "changePassword", "findPassword", "changeNumber", "fingerprint",  "dream01",
+    "dream02",      "salary01",      "salary02",     "salary03",      "house01",
+    "house02",      "house03",       "house04",      "house05",       "seven01",
+    "seven02",      "seven03",       "seven04",      "creditcard01",  "creditcard02",
+    "creditcard03",
+};
+
+// Form fields; values percent-decoded ("+" stays "+": the client escapes it).
+std::map<std::string, std::string> parseForm(std::string_view body) {
+    std::map<std::string, std::string> form;
+    for (auto& [name, value] : platform::parseQuery(body)) form[name] = value;
+    return form;
+}
+
+std::string field(const std::map<std::string, std::string>& form, const char* name) {
+    auto found = form.find(name);
+    return found == form.end() ? std::string() : found->second;
+}
+
+std::string newTicket() {
+    auto bytes = platform::secureRandomBytes(16);
+    std::string text;
+    if (!bytes) {
+        std::random_device device;
+        for (int i = 0; i < 4; ++i) text += std::to_string(device());
+        return text;
+    }
+    char hex[3];
+    for (unsigned char c : *bytes) {
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        text += hex;
+    }
+    return text;
+}
+
+nlohmann::json refused(const char* message) { return {{"status", 0}, {"message", message}}; }
+
+}  // namespace
+
+CollectorService::CollectorService(CollectorOptions options) : options_(std::move(options)) {
+    if (options_.modules.is_null()) options_.modules = allModulesEnabled();
+    if (options_.pathPrefix.empty() || options_.pathPrefix.back() != '/') options_.pathPrefix += '/';
+    if (options_.pathPrefix.front() != '/') options_.pathPrefix.insert(0, "/");
+}
+
+CollectorService::~CollectorService() { stop(); }
+
+nlohmann::json CollectorService::allModulesEnabled() {
+    nlohmann::json modules = nlohmann::json::object();
+    for (const char* id : kModuleIds) modules[id] = true;
+    return modules;
+}
+
+std::int64_t CollectorService::now() const {
+    if (options_.nowMs) return options_.nowMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool CollectorService::handles(std::string_view path) const {
+    return path == options_.pathPrefix + kAccessRoute || path == options_.pathPrefix + kUploadRoute;
+}
+
+void CollectorService::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+}
+
+std::optional<CollectorFault> CollectorService::takeFault(const std::string& route) {
+    std::lock_guard lock(mutex_);
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        if (!it->path.empty() && it->path != route) continue;
+        CollectorFault fault = *it;
+        if (--it->count <= 0) faults_.erase(it);
+        return fault;
+    }
+    return std::nullopt;
+}
+
+void CollectorService::serve(const httplib::Request& request, httplib::Response& response) {
+    const std::string route = request.path.substr(std::min(request.path.size(), options_.pathPrefix.size()));
+    if (!handles(request.path)) {
+        response.status = 404;
+        response.set_content("not found", "text/plain");
+        return;
+    }
+    if (route == kUploadRoute) {
+        std::lock_guard lock(mutex_);
+        ++uploads_;
+    }
+    if (auto fault = takeFault(route)) {
+        switch (fault->kind) {
+            case CollectorFault::Kind::HttpStatus:
+                response.status = fault->httpStatus;
+                response.set_content("", "text/plain");
+                return;
+            case CollectorFault::Kind::Hang: {
+                std::unique_lock lock(mutex_);
+                wake_.wait_for(lock, std::chrono::duration<double>(fault->holdSeconds),
+                               [this] { return stopping_; });
+                response.status = 503;
+                response.set_content("", "text/plain");
+                return;
+            }
+            case CollectorFault::Kind::Garbage:
+                response.status = 200;
+                response.set_content(kGarbage, "application/json;charset=UTF-8");
+                return;
+            case CollectorFault::Kind::Status:
+                response.status = 200;
+                response.set_content(platform::Json::dump({{"status", fault->status}}),
+                                     "application/json;charset=UTF-8");
+                return;
+        }
+    }
+    const auto form = parseForm(request.body);
+    nlohmann::json reply = route == kAccessRoute ? access(form) : upload(form);
+    response.status = 200;
+    response.set_content(platform::Json::dump(reply), "application/json;charset=UTF-8");
+}
+
+nlohmann::json CollectorService::access(const std::map<std::string, std::string>& form) {
+    CollectorAccess seen{field(form, "userid"), field(form, "appKey"), field(form, "rid"),
+                         field(form, "version"), false};
+    std::lock_guard lock(mutex_);
+    if (options_.appKey.empty() || seen.appKey != options_.appKey) {
+        accesses_.push_back(seen);
+        return refused("unknown app key");
+    }
+    seen.accepted = true;
+    accesses_.push_back(seen);
+    const std::int64_t rid = nextRid_++;
+    const std::int64_t effectTime = now() + options_.ticketLifetimeMs;
+    std::string ticket = newTicket();
+    tickets_[ticket] = Ticket{rid, effectTime};
+    return {
+        {"status", 1},
+        {"rid", rid},
+        {"strategy", options_.strategy},
+        {"result", {{"ticket", ticket}, {"effectTime", effectTime}, {"module", options_.modules}}},
+    };
+}
+
+nlohmann::json CollectorService::upload(const std::map<std::string, std::string>& form) {
+    const std::string ticket = field(form, "ticket");
+    std::int64_t rid = -1;
+    try {
+        rid = std::stoll(field(form, "rid"));
+    } catch (...) {
+    }
+    {
+        std::lock_guard lock(mutex_);
+        auto found = tickets_.find(ticket);
+        if (found == tickets_.end() || found->second.rid != rid || found->second.expiresMs < now()) {
+            return {{"status", -2}, {"message", "ticket expired"}};
+        }
+    }
+    CollectorBatch batch;
+    batch.rid = rid;
+    batch.ticket = ticket;
+    batch.version = field(form, "version");
+    auto events = decodeBatchField(field(form, "data"));
+    auto publicRecord = decodeBatchField(field(form, "public"));
+    if (!events || !events->is_array() || events->empty() || !publicRecord ||
+        !publicRecord->is_object()) {
+        return refused("unreadable batch");
+    }
+    const std::string viewField = field(form, "view");
+    if (!viewField.empty()) {
+        auto views = decodeBatchField(viewField);
+        if (!views || !views->is_array()) return refused("unreadable batch");
+        batch.views = std::move(*views);
+    }
+    batch.events = std::move(*events);
+    batch.publicRecord = std::move(*publicRecord);
+    std::lock_guard lock(mutex_);
+    batches_.push_back(std::move(batch));
+    return {{"status", 1}};
+}
+
+std::optional<nlohmann::json> CollectorService::decodeBatchField(std::string_view escaped) {
+    if (escaped.empty()) return std::nullopt;
+    auto base64 = platform::percentDecode(escaped);
+    if (!base64) return std::nullopt;
+    auto gzip = platform::base64DecodeLenient(*base64);
+    if (!gzip || !platform::isGzip(*gzip)) return std::nullopt;
+    auto json = platform::gzipUncompress(*gzip);
+    if (!json) return std::nullopt;
+    return platform::Json::parse(*json);
+}
+
+void CollectorService::setModules(nlohmann::json modules) {
+    std::lock_guard lock(mutex_);
+    options_.modules = std::move(modules);
+}
+
+void CollectorService::injectFault(CollectorFault fault) {
+    if (fault.count <= 0) return;
+    std::lock_guard lock(mutex_);
+    faults_.push_back(std::move(fault));
+}
+
+void CollectorService::clearFaults() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+}
+
+void CollectorService::expireTickets() {
+    std::lock_guard lock(mutex_);
+    tickets_.clear();
+}
+
+std::vector<CollectorAccess> CollectorService::accessRequests() const {
+    std::lock_guard lock(mutex_);
+    return accesses_;
+}
+
+std::vector<CollectorBatch> CollectorService::batches() const {
+    std::lock_guard lock(mutex_);
+    return batches_;
+}
+
+nlohmann::json CollectorService::events() const {
+    std::lock_guard lock(mutex_);
+    nlohmann::json all = nlohmann::json::array();
+    for (const auto& batch : batches_)
+        for (const auto& event : batch.events) all.push_back(event);
+    return all;
+}
+
+nlohmann::json CollectorService::views() const {
+    std::lock_guard lock(mutex_);
+    nlohmann::json all = nlohmann::json::array();
+    for (const auto& batch : batches_)
+        for (const auto& view : batch.views) all.push_back(view);
+    return all;
+}
+
+std::size_t CollectorService::uploadRequestCount() const {
+    std::lock_guard lock(mutex_);
+    return uploads_;
+}
+
+void CollectorService::clear() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+    tickets_.clear();
+    accesses_.clear();
+    batches_.clear();
+    uploads_ = 0;
+}
+
+void prepareCollectorRequest(const CollectorService& service, const httplib::Request& request) {
+    if (!service.handles(request.path)) return;
+    // The request object is the server's to change before routing (handed out as const).
+    auto& mutableRequest = const_cast<httplib::Request&>(request);
+    mutableRequest.headers.erase("Content-Type");
+    mutableRequest.headers.emplace("Content-Type", "application/octet-stream");
+}
+
+void mountCollectorRoutes(httplib::Server& server, std::shared_ptr<CollectorService> service,
+                          bool installPreRouting) {
+    if (installPreRouting) {
+        server.set_pre_routing_handler(
+            [service](const httplib::Request& request, httplib::Response&) {
+                prepareCollectorRequest(*service, request);
+                return httplib::Server::HandlerResponse::Unhandled;
+            });
+    }
+    auto handler = [service](const httplib::Request& request, httplib::Response& response) {
+        service->serve(request, response);
+    };
+    const std::string prefix = service->options().pathPrefix;
+    server.Post(prefix + kAccessRoute, handler);
+    server.Post(prefix + kUploadRoute, handler);
+}
+
+}  // namespace qvserver::collector

@@ -1,0 +1,159 @@
+#pragma once
+// qv-server's stand-in for the service's analytics collector: "report/access" hands out a
+// ticket, a request id and the modules whose events are wanted; "report/upload" checks the
+// ticket and decodes each batch field (percent-escaping, Base64, gzip, JSON) and keeps the
+// events and page records so tests can ask what arrived.
+//
+// Replies are plain JSON objects (no envelope): {"status": 1, ...} accepted, 0 refused,
+// -2 on upload for an unknown or expired ticket (the client authenticates again).
+//
+// Threading: serve() runs on the HTTP server's worker threads; every call is thread-safe.
+// stop() wakes requests held by a Hang fault; call it before stopping the HTTP server.
+//
+// Mounting: mountCollectorRoutes(server, service) adds POST handlers for
+// <pathPrefix>report/access and <pathPrefix>report/upload. cpp-httplib matches handlers in
+// the order they were added, so mount before any catch-all (".*") handler.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace qvserver::collector {
+
+struct CollectorOptions {
+    // The app key clients must send; an empty key accepts none.
+    std::string appKey;
+    // The collector's base path; the client's collector address ends in it.
+    std::string pathPrefix = "/";
+    // Module id to truth value, sent with every accepted authentication; null: every
+    // module of the app enabled.
+    nlohmann::json modules = nullptr;
+    std::int64_t strategy = 1;
+    // How long a ticket is valid.
+    std::int64_t ticketLifetimeMs = 24LL * 3600 * 1000;
+    // Milliseconds since 1970; the system clock when empty.
+    std::function<std::int64_t()> nowMs;
+};
+
+// A one-off misbehaviour for the next matching request(s). None of them stores anything.
+struct CollectorFault {
+    enum class Kind {
+        HttpStatus,  // answer the HTTP status with an empty body
+        Hang,        // hold the request (until holdSeconds pass or stop()), then 503
+        Garbage,     // 200 with a body that is not JSON
+        Status,      // 200 with {"status": status} and nothing else
+    };
+    Kind kind = Kind::HttpStatus;
+    int httpStatus = 500;
+    double holdSeconds = 10;
+    long status = 0;
+    // "report/access" or "report/upload"; empty matches both.
+    std::string path = {};
+    int count = 1;
+};
+
+struct CollectorAccess {
+    std::string userId;
+    std::string appKey;
+    std::string rid;
+    std::string version;
+    bool accepted = false;
+};
+
+struct CollectorBatch {
+    std::int64_t rid = 0;
+    std::string ticket;
+    std::string version;
+    nlohmann::json events = nlohmann::json::array();
+    nlohmann::json publicRecord = nlohmann::json::object();
+    nlohmann::json views = nlohmann::json::array();
+};
+
+class CollectorService {
+  public:
+    explicit CollectorService(CollectorOptions options);
+    ~CollectorService();
+    CollectorService(const CollectorService&) = delete;
+    CollectorService& operator=(const CollectorService&) = delete;
+
+    const CollectorOptions& options() const { return options_; }
+    // True for the two collector paths under the prefix.
+    bool handles(std::string_view path) const;
+    // Answers one request (POST form body).
+    void serve(const httplib::Request& request, httplib::Response& response);
+    // Wakes held requests; later Hang faults no longer wait.
+    void stop();
+
+    void setModules(nlohmann::json modules);
+    void injectFault(CollectorFault fault);
+    void clearFaults();
+    // Every ticket issued so far is refused from now on (-2).
+    void expireTickets();
+
+    std::vector<CollectorAccess> accessRequests() const;
+    // Accepted batches, in arrival order.
+    std::vector<CollectorBatch> batches() const;
+    // Every accepted event / page record, in arrival order.
+    nlohmann::json events() const;
+    nlohmann::json views() const;
+    // Upload requests seen, whatever their outcome.
+    std::size_t uploadRequestCount() const;
+    void clear();
+
+    // Every module id the app records under, enabled.
+    static nlohmann::json allModulesEnabled();
+    // One batch field as the client sends it: percent-escaped Base64 (with line breaks) of
+    // gzip of JSON. None when any step fails.
+    static std::optional<nlohmann::json> decodeBatchField(std::string_view escaped);
+
+  private:
+    struct Ticket {
+        std::int64_t rid = 0;
+        std::int64_t expiresMs = 0;
+    };
+
+    std::int64_t now() const;
+    std::optional<CollectorFault> takeFault(const std::string& route);
+    nlohmann::json access(const std::map<std::string, std::string>& form);
+    nlohmann::json upload(const std::map<std::string, std::string>& form);
+
+    CollectorOptions options_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::deque<CollectorFault> faults_;
+    std::map<std::string, Ticket> tickets_;
+    std::int64_t nextRid_ = 1;
+    std::vector<CollectorAccess> accesses_;
+    std::vector<CollectorBatch> batches_;
+    std::size_t uploads_ = 0;
+};
+
+// cpp-httplib answers 413 to any form body above 8 KiB (a compile-time limit) before a
+// handler runs, and batches are larger. Called from the server's pre-routing handler, this
+// relabels a collector request's form body as plain bytes so it reaches serve() untouched
+// (serve() reads the form itself).
+void prepareCollectorRequest(const CollectorService& service, const httplib::Request& request);
+
+// Adds the collector's POST routes to an HTTP server; the service must outlive it. With
+// installPreRouting the server's pre-routing handler is set to prepareCollectorRequest;
+// a server that has its own calls prepareCollectorRequest from it instead.
+void mountCollectorRoutes(httplib::Server& server, std::shared_ptr<CollectorService> service,
+                          bool installPreRouting = true);
+
+}  // namespace qvserver::collector

@@ -1,0 +1,199 @@
+// The main frame's red dots, its activity icon pack and the advert strip's page.
+
+#include "server/routes/ShellFrameRoutes.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/UUID.h"
+#include "platform/foundation/Zip.h"
+#include "server/Router.h"
+
+namespace qvserver {
+namespace {
+
+std::mutex& configMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+ShellFrameConfig& currentConfig() {
+    static ShellFrameConfig config;
+    return config;
+}
+
+// ---- A small PNG writer (stored deflate blocks), for the pack's icons.
+
+std::uint32_t crc32(const std::string& bytes) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void putU32(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+
+void putChunk(std::string& out, const char* type, const std::string& data) {
+    putU32(out, static_cast<std::uint32_t>(data.size()));
+    std::string body = std::string(type, 4) + data;
+    out += body;
+    putU32(out, crc32(body));
+}
+
+std::string zlibStored(const std::string& raw) {
+    std::string out = "\x78\x01";
+    std::size_t pos = 0;
+    do {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
+        const bool last = pos + n == raw.size();
+        out.push_back(last ? 1 : 0);
+        out.push_back(static_cast<char>(n & 0xFF));
+        out.push_back(static_cast<char>(n >> 8));
+        out.push_back(static_cast<char>(~n & 0xFF));
+        out.push_back(static_cast<char>((~n >> 8) & 0xFF));
+        out.append(raw, pos, n);
+        pos += n;
+    } while (pos < raw.size());
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    putU32(out, (b << 16) | a);
+    return out;
+}
+
+// A size × size RGBA icon: a ring in the colour, filled when selected, with `bars` short
+// bars inside so the four tabs differ.
+std::string iconPng(int size, std::uint32_t rgb, bool selected, int bars) {
+    std::string raw;
+    const double c = (size - 1) / 2.0, outer = size * 0.45, inner = size * 0.33;
+    for (int y = 0; y < size; ++y) {
+        raw.push_back(0);  // filter: none
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x - c, y - c);
+            bool on = d <= outer && (selected || d >= inner);
+            const double barWidth = size * 0.08, gap = size * 0.06;
+            const double barsWidth = bars * barWidth + (bars - 1) * gap;
+            const double left = c - barsWidth / 2;
+            if (d < inner && y > c - size * 0.15 && y < c + size * 0.15 && x >= left &&
+                x < left + barsWidth) {
+                const double within = std::fmod(x - left, barWidth + gap);
+                if (within < barWidth) on = !selected;
+            }
+            const std::uint32_t colour = on ? rgb : 0;
+            raw.push_back(static_cast<char>((colour >> 16) & 0xFF));
+            raw.push_back(static_cast<char>((colour >> 8) & 0xFF));
+            raw.push_back(static_cast<char>(colour & 0xFF));
+            raw.push_back(static_cast<char>(on ? 0xFF : 0));
+        }
+    }
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    putU32(header, static_cast<std::uint32_t>(size));
+    putU32(header, static_cast<std::uint32_t>(size));
+    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", zlibStored(raw));
+    putChunk(png, "IEND", "");
+    return png;
+}
+
+// The pack's eight icons (50 px: 25 points at the 2× scale the app asks for).
+std::vector<std::pair<std::string, std::string>> packEntries() {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int tab = 1; tab <= 4; ++tab)
+        entries.emplace_back("tab" + std::to_string(tab) + "_default.png",
+                             iconPng(50, 0x8A8A8A, false, tab));
+    for (int tab = 1; tab <= 4; ++tab)
+        entries.emplace_back("tab" + std::to_string(tab) + "_press.png",
+                             iconPng(50, 0xD0312D, true, tab));
+    return entries;
+}
+
+std::string zipBytes(const std::vector<std::pair<std::string, std::string>>& entries) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path = fs::temp_directory_path(ec) /
+                          ("qv-tabpack-" + platform::UUID::UUIDString() + ".zip");
+    if (ec || !platform::zipCreate(path, entries).ok()) return {};
+    auto bytes = platform::FileUtil::readFile(path.string());
+    fs::remove(path, ec);
+    return bytes.value_or("");
+}
+
+constexpr const char* kAdvertPage = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>钱包理财 · 精选活动</title></head>
+<body><h1>精选活动</h1><p>新用户专享加息，稳健理财从这里开始。</p>
+<p><a href="/extend/veveZoru/index.html">刷新活动</a></p></body></html>
+)";
+
+Reply loadRedDotStatus(RequestContext& ctx) {
+    ShellFrameConfig config = shellFrameConfig();
+    nlohmann::json data = {{"event", {{"eventId", config.eventId}}},
+                           {"plan", {{"updateTagId", config.updateTagId}}},
+                           {"announcement", {{"announcementId", config.announcementId}}}};
+    if (ctx.userId) data["account"] = {{"experienceGoldId", config.experienceGoldId}};
+    return Reply::ok(std::move(data));
+}
+
+Reply loadTabActivity(RequestContext& ctx) {
+    ShellFrameConfig config = shellFrameConfig();
+    if (config.tabId.empty()) return Reply::ok({{"tabId", ""}});
+    return Reply::ok({{"tabId", config.tabId},
+                      {"tabImageDownloadUrl", ctx.origin + "/h5/tabbar/" + config.tabId + ".zip"}});
+}
+
+}  // namespace
+
+void setShellFrameConfig(const ShellFrameConfig& config) {
+    std::lock_guard lock(configMutex());
+    currentConfig() = config;
+}
+
+ShellFrameConfig shellFrameConfig() {
+    std::lock_guard lock(configMutex());
+    return currentConfig();
+}
+
+void registerShellFrameRoutes(Router& router) {
+    router.add({.protocol = Protocol::Old,
+                .method = "POST",
+                .path = "v3/loadRedDotStatus",
+                .auth = Auth::Optional,
+                .connectionType = 322,
+                .handler = loadRedDotStatus});
+    router.add({.protocol = Protocol::Old,
+                .method = "POST",
+                .path = "home/tab/activity",
+                .auth = Auth::Optional,
+                .connectionType = 325,
+                .handler = loadTabActivity});
+
+    auto entries = packEntries();
+    router.addContent("/h5/tabbar/qvtabpack01.zip", {"application/zip", zipBytes(entries)});
+    auto hostile = entries;
+    hostile[0].first = "../tab1_default.png";
+    router.addContent("/h5/tabbar/qvtabpackbad.zip", {"application/zip", zipBytes(hostile)});
+    auto partial = std::vector(entries.begin(), entries.begin() + 4);
+    router.addContent("/h5/tabbar/qvtabpackpart.zip", {"application/zip", zipBytes(partial)});
+    router.addContent("/extend/veveZoru/index.html", {"text/html; charset=utf-8", kAdvertPage});
+}
+
+}  // namespace qvserver

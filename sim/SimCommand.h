@@ -1,0 +1,97 @@
+#pragma once
+// The simulator's command language: one command per line, from a script or the terminal.
+//
+//   tap <text|#id|@path>            tap alert <title>          swipe back
+//   type <text> [into <#id|@path>]  delete [n]                 scroll <target> <dx> <dy>
+//   select row <section> <row> [in <target>]                   wait <seconds>
+//   background | foreground | terminate | relaunch
+//   push <json object>              deeplink <url|json object> quickaction <type>
+//   biometric yes|no|cancel         camera photo <png path>    camera cancel
+//   ocr <card number>|fail          expect text <text>         expect no text <text>
+//   dump | screenshot <name> | screen <1..5> | echo <text> | help
+//
+// A line whose first visible character is "#" is a comment. A text argument may be put in
+// double quotes (with \" and \\ inside) to keep spaces at its ends or to tap a text that
+// starts with "#" or "@". A target is "#id" (accessibility identifier), "@path" (a path of
+// visible subviews, see Driver.h), a driver query with its prefix ("contains=…", "class=…",
+// "text=…", "id=…", "path=…"), or else the exact text the view shows.
+//
+// Pure functions: no state, any thread.
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/Driver.h"
+
+namespace qvsim {
+
+enum class CommandKind {
+    Tap,
+    TapAlert,
+    Type,
+    Delete,
+    SwipeBack,
+    Scroll,
+    SelectRow,
+    Wait,
+    Background,
+    Foreground,
+    Terminate,
+    Relaunch,
+    Push,
+    DeepLink,  // text: a URL, or json: the parameters the deep-link service resolved
+    QuickAction,
+    Biometric,
+    CameraPhoto,
+    CameraCancel,
+    Ocr,
+    OcrFail,
+    ExpectText,
+    ExpectNoText,
+    Dump,
+    Screenshot,
+    Screen,
+    Echo,
+    Help,
+};
+
+enum class BiometricAnswer { Yes, No, Cancel };
+
+struct Command {
+    CommandKind kind = CommandKind::Help;
+    // The command's text argument: what to type, the alert title, the expected text, the
+    // echo, the URL, the quick-action type, the photo path, the card number, the file name
+    // of a screenshot (".png" added when missing).
+    std::string text;
+    // tap, type … into, scroll, select row … in.
+    std::optional<platform::ui::Query> target;
+    nlohmann::json json;  // push, deeplink with parameters
+    double dx = 0;
+    double dy = 0;
+    double seconds = 0;
+    long count = 1;  // delete
+    long section = 0;
+    long row = 0;
+    int screenClass = 0;
+    BiometricAnswer biometric = BiometricAnswer::Yes;
+};
+
+struct ParsedLine {
+    // Absent for a blank line, a comment, or an error.
+    std::optional<Command> command;
+    // Why the line is not a command; empty when it is one (or is blank).
+    std::string error;
+};
+
+ParsedLine parseCommand(std::string_view line);
+
+// "#id", "@path", a prefixed driver query, a quoted text or a plain text. Absent when empty
+// or malformed.
+std::optional<platform::ui::Query> parseTarget(std::string_view text);
+
+// The commands, one line each, for "help" and --help.
+const char* commandSummary();
+
+}  // namespace qvsim

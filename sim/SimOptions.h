@@ -1,0 +1,39 @@
+#pragma once
+// qv-sim's command line.
+//
+//   qv-sim [--script FILE] [--screenshots DIR] [--home DIR] [--fresh] [--screen 1..5]
+//          [--scale S] [--server API-BASE-URL] [--web WEB-BASE-URL]
+//
+// Pure functions: any thread.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qvsim {
+
+struct SimOptions {
+    std::optional<std::string> scriptPath;      // absent: commands from standard input
+    std::optional<std::string> screenshotsDir;  // created when missing
+    std::optional<std::string> home;            // absent: a fresh temporary app home
+    bool fresh = false;                         // empty the app home's folders first
+    int screenClass = 3;
+    double scale = 0;  // screenshots; 0: the screen's own scale
+    // The API base ("http://127.0.0.1:8080/app/"); absent: a qv-server in this process.
+    std::optional<std::string> serverURL;
+    // The web-page base; absent: the server's origin with "/".
+    std::optional<std::string> webURL;
+};
+
+struct ParsedOptions {
+    std::optional<SimOptions> options;  // absent on error or --help
+    std::string error;
+    bool help = false;
+};
+
+// args excludes the program name.
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+
+const char* usageText();
+
+}  // namespace qvsim

@@ -1,0 +1,540 @@
+#include "sim/Simulator.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <istream>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include "QVSourcePaths.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/media/Image.h"
+#include "platform/media/ImagePickerController.h"
+#include "platform/render/Renderer.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "server/QVTestServer.h"
+
+namespace qvsim {
+
+namespace {
+
+using platform::ui::Application;
+using platform::ui::Driver;
+using platform::ui::Query;
+
+// The app's custom server environment (user-defaults keys and the environment's name).
+constexpr const char* kEnvironmentKey = "KQVEnvironmentKey";
+constexpr const char* kEnvironmentInterfaceKey = "KQVEnvironmentInterfaceKey";
+constexpr const char* kEnvironmentH5Key = "KQVEnvironmentH5Key";
+constexpr const char* kCustomEnvironment = "自定义环境";
+
+// How finely "wait" steps the clock, so that replies to requests a timer sent arrive
+// before later timers run.
+constexpr double kWaitStep = 0.05;
+// Real time allowed for the requests in flight to come back.
+constexpr auto kNetworkPatience = std::chrono::seconds(30);
+
+Simulator::Result good(std::string message = {}) { return {true, std::move(message)}; }
+Simulator::Result bad(std::string message) { return {false, std::move(message)}; }
+
+Simulator::Result fromAction(const platform::ui::ActionResult& r, std::string message = {}) {
+    if (r)
+        return bad(r->message.empty() ? "failed (" + r->domain + " " + std::to_string(r->code) + ")"
+                                      : r->message);
+    return good(std::move(message));
+}
+
+// "scheme://host[:port]/" of an address.
+std::string originOf(const std::string& url) {
+    auto scheme = url.find("://");
+    if (scheme == std::string::npos) return url;
+    auto slash = url.find('/', scheme + 3);
+    return (slash == std::string::npos ? url : url.substr(0, slash)) + "/";
+}
+
+bool shown(const platform::ui::View& v) { return !v.isHidden() && v.alpha() > 0.01; }
+
+// Visible table views with their driver paths ("2/0/1": the n-th visible subview at each
+// level from the window).
+void collectTables(const std::shared_ptr<platform::ui::View>& view, const std::string& path,
+                   std::vector<std::string>& out) {
+    if (std::dynamic_pointer_cast<platform::ui::TableView>(view)) out.push_back(path);
+    std::size_t index = 0;
+    for (auto& s : std::vector<std::shared_ptr<platform::ui::View>>(view->subviews())) {
+        if (!shown(*s)) continue;
+        collectTables(s, path.empty() ? std::to_string(index) : path + "/" + std::to_string(index),
+                      out);
+        ++index;
+    }
+}
+
+std::string stateName(platform::ui::ApplicationState s) {
+    switch (s) {
+        case platform::ui::ApplicationState::Active:
+            return "active";
+        case platform::ui::ApplicationState::Inactive:
+            return "inactive";
+        case platform::ui::ApplicationState::Background:
+            return "background";
+    }
+    return "?";
+}
+
+bool sameFolder(const std::string& a, const std::string& b) {
+    std::error_code ec1, ec2;
+    auto ca = std::filesystem::weakly_canonical(a, ec1);
+    auto cb = std::filesystem::weakly_canonical(b, ec2);
+    return !ec1 && !ec2 && ca == cb;
+}
+
+}  // namespace
+
+struct Simulator::Server {
+    std::unique_ptr<QVTestServer> server;
+};
+
+Simulator::Simulator(SimOptions options, App app)
+    : options_(std::move(options)), app_(std::move(app)) {}
+
+Simulator::~Simulator() {
+    if (running_) terminateApp();
+    if (booted_) Application::sharedApplication().reset(true);
+    server_.reset();
+    if (temporaryHome_ && !home_.empty()) platform::FileUtil::removeItem(home_);
+}
+
+// ---- Boot
+
+bool Simulator::boot(std::string* error) {
+    if (booted_) return true;
+    if (!app_.main) {
+        if (error) *error = "no app to run";
+        return false;
+    }
+    platform::RunLoop::main().reset();
+    platform::RunLoop::main().useManualClock();
+    platform::BackgroundQueues::setTestMode(true);
+    Application::sharedApplication().reset(true);
+    platform::services::Services::shared().reset();
+    platform::ui::Screen::mainScreen().setSizeClass(options_.screenClass);
+    if (!prepareHome(error)) return false;
+    if (!startServer(error)) return false;
+    writeEnvironment();
+    booted_ = true;
+    if (!launchApp(nlohmann::json::object())) {
+        if (error) *error = "the app did not launch";
+        return false;
+    }
+    std::string why;
+    if (!settle(&why)) {
+        if (error) *error = "the app does not settle after launch: " + why;
+        return false;
+    }
+    return true;
+}
+
+bool Simulator::prepareHome(std::string* error) {
+    if (options_.home) {
+        const char* realHome = std::getenv("HOME");
+        if (sameFolder(*options_.home, "/") ||
+            (realHome && *realHome && sameFolder(*options_.home, realHome))) {
+            if (error) *error = "--home must be a folder of its own, not " + *options_.home;
+            return false;
+        }
+        home_ = std::filesystem::absolute(*options_.home).lexically_normal().string();
+        if (options_.fresh) {
+            // Only the sandbox's own folders go; anything else in the folder stays.
+            for (const char* sub : {"Documents", "Library", "tmp"})
+                platform::FileUtil::removeItem(platform::FileUtil::join(home_, sub));
+        }
+        if (!platform::Sandbox::setHome(home_)) {
+            if (error) *error = "cannot create the app home " + home_;
+            return false;
+        }
+    } else {
+        home_ = platform::Sandbox::useTemporaryHome();
+        temporaryHome_ = true;
+    }
+    platform::Sandbox::setResourcesPath(KQVAppResourcesDir);
+    platform::UserDefaults::resetStandardUserDefaults();
+    return true;
+}
+
+bool Simulator::startServer(std::string* error) {
+    if (options_.serverURL) {
+        apiBase_ = *options_.serverURL;
+    } else {
+        server_ = std::make_unique<Server>();
+        server_->server = std::make_unique<QVTestServer>();
+        if (!server_->server->isRunning()) {
+            if (error) *error = "qv-server did not start: " + server_->server->error();
+            return false;
+        }
+        apiBase_ = server_->server->baseURL();
+    }
+    webBase_ = options_.webURL ? *options_.webURL : originOf(apiBase_);
+    return true;
+}
+
+void Simulator::writeEnvironment() {
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    defaults.setObject(kCustomEnvironment, kEnvironmentKey);
+    defaults.setObject(apiBase_, kEnvironmentInterfaceKey);
+    defaults.setObject(webBase_, kEnvironmentH5Key);
+    defaults.synchronize();
+}
+
+// ---- The app's process
+
+bool Simulator::launchApp(const nlohmann::json& launchOptions) {
+    // An outside app (WeChat) returning opens this one with a URL.
+    platform::services::Services::shared().setOpenAppURLHandler(
+        [](const std::string& url) { Application::sharedApplication().receiveOpenURL(url); });
+    platform::ui::setApplicationHost({false, launchOptions});
+    static char programName[] = "qv-sim";
+    char* argv[] = {programName, nullptr};
+    const int status = app_.main(1, argv);
+    platform::ui::setApplicationHost({false, nlohmann::json::object()});
+    running_ = status == 0 && Application::sharedApplication().isLaunched();
+    return running_;
+}
+
+void Simulator::terminateApp() {
+    std::string ignored;
+    Application::sharedApplication().terminate();
+    settle(&ignored);
+    // The system writes the defaults out when an app ends.
+    platform::UserDefaults::standardUserDefaults().synchronize();
+    tearDownApp();
+}
+
+void Simulator::tearDownApp() {
+    Application::sharedApplication().reset(true);
+    platform::RunLoop::main().reset();
+    platform::BackgroundQueues::reset();
+    platform::services::Services::shared().reset();
+    platform::UserDefaults::resetStandardUserDefaults();
+    if (app_.forgetProcessState) app_.forgetProcessState();
+    running_ = false;
+}
+
+bool Simulator::settle(std::string* error) {
+    const auto deadline = std::chrono::steady_clock::now() + kNetworkPatience;
+    for (;;) {
+        std::size_t ran = platform::BackgroundQueues::drain();
+        ran += platform::RunLoop::main().runUntilIdle();
+        if (ran > 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                if (error) *error = "the app keeps itself busy";
+                return false;
+            }
+            continue;
+        }
+        if (platform::HttpClient::networkActivityCount() == 0) return true;
+        if (std::chrono::steady_clock::now() > deadline) {
+            if (error) *error = "requests still in flight after 30 s";
+            return false;
+        }
+        // Replies travel in real time; look again shortly.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+Simulator::Result Simulator::advance(double seconds) {
+    auto& loop = platform::RunLoop::main();
+    const double end = loop.now() + seconds;
+    std::string why;
+    while (loop.now() < end) {
+        loop.advance(std::min(kWaitStep, end - loop.now()));
+        if (!settle(&why)) return bad(why);
+    }
+    return good();
+}
+
+// ---- Commands
+
+std::string Simulator::dump() const {
+    if (!running_) return "(the app is not running)\n";
+    return Driver().dump();
+}
+
+Simulator::Result Simulator::requireRunning() const {
+    if (!booted_) return bad("the simulator has not booted");
+    if (!running_) return bad("the app is not running (relaunch starts it)");
+    return good();
+}
+
+Simulator::Result Simulator::runLine(const std::string& line) {
+    auto parsed = parseCommand(line);
+    if (!parsed.command) return parsed.error.empty() ? good() : bad(parsed.error);
+    return run(*parsed.command);
+}
+
+Simulator::Result Simulator::run(const Command& command) {
+    Result r = act(command);
+    std::string why;
+    if (running_ && !settle(&why)) return bad(why);
+    return r;
+}
+
+Simulator::Result Simulator::act(const Command& c) {
+    auto& app = Application::sharedApplication();
+    auto& services = platform::services::Services::shared();
+    using K = CommandKind;
+
+    // Commands that need no running app.
+    switch (c.kind) {
+        case K::Help:
+            return good(commandSummary());
+        case K::Echo:
+            return good(c.text);
+        case K::Wait:
+            if (!booted_) return bad("the simulator has not booted");
+            return advance(c.seconds);
+        case K::Screen: {
+            auto& screen = platform::ui::Screen::mainScreen();
+            screen.setSizeClass(c.screenClass);
+            auto b = screen.bounds();
+            return good("class " + std::to_string(c.screenClass) + ": " +
+                        std::to_string(int(b.width())) + "x" + std::to_string(int(b.height())) +
+                        " @" + std::to_string(int(screen.scale())) + "x");
+        }
+        case K::Biometric: {
+            using platform::services::Answer;
+            using platform::services::NoValue;
+            auto& answers = services.biometrics().answers();
+            if (c.biometric == BiometricAnswer::Yes) answers.enqueue(Answer<NoValue>::success());
+            if (c.biometric == BiometricAnswer::No)
+                answers.enqueue(Answer<NoValue>::failure(
+                    platform::services::laError(platform::services::LAErrorAuthenticationFailed)));
+            if (c.biometric == BiometricAnswer::Cancel) answers.enqueue(Answer<NoValue>::cancel());
+            return good("answers the next biometric prompt");
+        }
+        case K::CameraPhoto: {
+            auto image = platform::media::Image::imageWithContentsOfFile(c.text);
+            if (!image) return bad("cannot read the photo " + c.text);
+            platform::media::ImagePickerController::queuePickedImage(image);
+            return good("the next camera or photo picker takes it");
+        }
+        case K::CameraCancel:
+            platform::media::ImagePickerController::queueCancel();
+            return good("the next camera or photo picker is cancelled");
+        case K::Ocr: {
+            platform::services::BankCardOcrResult card;
+            card.cardNumber = c.text;
+            services.bankCardOcr().recognitionAnswers().enqueue(
+                platform::services::Answer<platform::services::BankCardOcrResult>::success(
+                    std::move(card)));
+            return good("the next card scan reads it");
+        }
+        case K::OcrFail:
+            services.bankCardOcr().recognitionAnswers().enqueue(
+                platform::services::Answer<platform::services::BankCardOcrResult>::failure(
+                    platform::services::serviceError(platform::services::kOcrErrorDomain, 1,
+                                                     "no card recognised")));
+            return good("the next card scan fails");
+        case K::Relaunch:
+            if (!booted_) return bad("the simulator has not booted");
+            if (running_) terminateApp();
+            if (!launchApp(nlohmann::json::object())) return bad("the app did not launch");
+            return good("launched");
+        case K::Terminate:
+            if (auto r = requireRunning(); !r.ok) return r;
+            terminateApp();
+            return good("terminated");
+        case K::Dump:
+            return good(dump());
+        default:
+            break;
+    }
+
+    // Outside events that start the app when it is not running.
+    if (c.kind == K::Push || c.kind == K::DeepLink || c.kind == K::QuickAction) {
+        if (!booted_) return bad("the simulator has not booted");
+        if (c.kind == K::Push) {
+            if (!running_) {
+                if (!launchApp(
+                        {{platform::ui::ApplicationLaunchOptionsRemoteNotificationKey, c.json}}))
+                    return bad("the app did not launch");
+                return good("launched by the tapped message");
+            }
+            if (app.applicationState() == platform::ui::ApplicationState::Background) {
+                // The user taps the message: the app comes forward with it.
+                app.receiveRemoteNotification(c.json, true);
+                return good("tapped in the background");
+            }
+            // In use: the notification centre presents it and the app delegate gets it.
+            services.push().deliverForegroundNotification(c.json);
+            app.receiveRemoteNotification(c.json, false);
+            return good("delivered while " + stateName(app.applicationState()));
+        }
+        if (c.kind == K::DeepLink) {
+            if (!c.json.is_null()) {
+                // A link the deep-link service resolved.
+                if (!running_) {
+                    services.deepLink().sessionAnswers().enqueue(
+                        platform::services::Answer<nlohmann::json>::success(c.json));
+                    if (!launchApp(nlohmann::json::object())) return bad("the app did not launch");
+                    return good("launched with the link's parameters");
+                }
+                services.deepLink().openLink(c.json);
+                return good("the deep-link service hands the parameters over");
+            }
+            const bool web = c.text.starts_with("http://") || c.text.starts_with("https://");
+            if (web) {
+                if (!running_ && !launchApp(nlohmann::json::object()))
+                    return bad("the app did not launch");
+                platform::ui::UserActivity activity;
+                activity.webpageURL = c.text;
+                bool taken = app.receiveUserActivity(activity);
+                return good(std::string("universal link ") + (taken ? "taken" : "declined"));
+            }
+            if (!running_) {
+                if (!launchApp({{platform::ui::ApplicationLaunchOptionsURLKey, c.text}}))
+                    return bad("the app did not launch");
+                return good("launched with the URL");
+            }
+            bool taken = app.receiveOpenURL(c.text);
+            return good(std::string("URL ") + (taken ? "taken" : "declined"));
+        }
+        // Quick action: only the items the app installed are on the home screen.
+        const auto& items = app.shortcutItems();
+        const platform::ui::ApplicationShortcutItem* item = nullptr;
+        for (auto& i : items)
+            if (i.type == c.text) item = &i;
+        if (!item) {
+            std::string installed;
+            for (auto& i : items) installed += (installed.empty() ? "" : ", ") + i.type;
+            return bad("no quick action \"" + c.text + "\" is installed" +
+                       (installed.empty() ? std::string(" (none are)")
+                                          : " (installed: " + installed + ")"));
+        }
+        if (!running_) {
+            if (!launchApp(
+                    {{platform::ui::ApplicationLaunchOptionsShortcutItemKey, item->toJson()}}))
+                return bad("the app did not launch");
+            return good("launched by the quick action");
+        }
+        auto copy = *item;
+        bool reported = app.performShortcut(copy);
+        return good(std::string("the app reported ") + (reported ? "success" : "no success"));
+    }
+
+    if (auto r = requireRunning(); !r.ok) return r;
+    Driver driver;
+
+    switch (c.kind) {
+        case K::Tap:
+            return fromAction(driver.tap(*c.target));
+        case K::TapAlert:
+            return fromAction(driver.tapAlertButton(c.text));
+        case K::Type:
+            return fromAction(c.target ? driver.typeText(c.text, *c.target)
+                                       : driver.typeText(c.text));
+        case K::Delete:
+            return fromAction(driver.deleteBackward(static_cast<int>(c.count)));
+        case K::SwipeBack:
+            return fromAction(driver.swipeBack());
+        case K::Scroll:
+            return fromAction(driver.scrollBy(*c.target, {c.dx, c.dy}));
+        case K::SelectRow: {
+            Query table = Query::className("TableView");
+            if (c.target) {
+                table = *c.target;
+            } else {
+                auto window = driver.window();
+                if (!window) return bad("no key window");
+                std::vector<std::string> paths;
+                collectTables(window, "", paths);
+                if (paths.size() != 1)
+                    return bad(std::to_string(paths.size()) +
+                               " table views on screen; name one with \"in <target>\"");
+                table = Query::path(paths.front());
+            }
+            return fromAction(driver.selectRow(table, platform::ui::IndexPath{c.section, c.row}));
+        }
+        case K::Background:
+            if (app.applicationState() == platform::ui::ApplicationState::Background)
+                return bad("the app is already in the background");
+            app.enterBackground();
+            // The system writes the defaults out when an app leaves the screen.
+            platform::UserDefaults::standardUserDefaults().synchronize();
+            return good(stateName(app.applicationState()));
+        case K::Foreground:
+            if (app.applicationState() != platform::ui::ApplicationState::Background)
+                return bad("the app is not in the background");
+            app.enterForeground();
+            return good(stateName(app.applicationState()));
+        case K::ExpectText:
+        case K::ExpectNoText: {
+            bool present = !driver.findAll(Query::containing(c.text)).empty();
+            if (c.kind == K::ExpectText)
+                return present ? good() : bad("\"" + c.text + "\" is not on the screen");
+            return present ? bad("\"" + c.text + "\" is on the screen") : good();
+        }
+        case K::Screenshot: {
+            if (!options_.screenshotsDir) return bad("no --screenshots folder was given");
+            auto window = driver.window();
+            if (!window) return bad("no key window");
+            if (!platform::FileUtil::createDirectories(*options_.screenshotsDir))
+                return bad("cannot create " + *options_.screenshotsDir);
+            std::string path = platform::FileUtil::join(*options_.screenshotsDir, c.text);
+            if (!platform::render::renderWindowToPNG(*window, path, options_.scale))
+                return bad("cannot write " + path);
+            return good(path);
+        }
+        default:
+            return bad("not handled");
+    }
+}
+
+// ---- Scripts
+
+int Simulator::runScript(std::istream& in, std::ostream& out, bool interactive) {
+    std::string line;
+    long number = 0;
+    for (;;) {
+        if (interactive) out << "qv-sim> " << std::flush;
+        if (!std::getline(in, line)) break;
+        ++number;
+        auto parsed = parseCommand(line);
+        if (!parsed.command && parsed.error.empty()) continue;
+        Result r = parsed.command ? run(*parsed.command) : bad(parsed.error);
+        std::string shown = line;
+        while (!shown.empty() && (shown.back() == '\r' || shown.back() == ' ')) shown.pop_back();
+        std::string prefix = interactive ? "" : "[" + std::to_string(number) + "] " + shown + ": ";
+        if (!r.ok) {
+            out << prefix << "FAILED: " << r.message << "\n";
+            if (interactive) continue;
+            out << "--- screen ---\n" << dump() << std::flush;
+            return 1;
+        }
+        const bool block = r.message.find('\n') != std::string::npos;
+        if (parsed.command->kind == CommandKind::Echo) {
+            out << r.message << "\n";
+        } else if (block) {
+            out << prefix << "ok\n" << r.message;
+            if (r.message.back() != '\n') out << "\n";
+        } else {
+            out << prefix << "ok" << (r.message.empty() ? "" : " " + r.message) << "\n";
+        }
+        out << std::flush;
+    }
+    if (interactive) out << "\n";
+    return 0;
+}
+
+}  // namespace qvsim

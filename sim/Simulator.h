@@ -1,0 +1,89 @@
+#pragma once
+// The simulator: a phone for the app in this process. It prepares the phone (app home,
+// resources, manual clock, background queues on demand, screen class, the server address
+// in the app's custom environment), boots the app through its main on a host that keeps
+// the run loop, and runs commands against it as a user and the outside world would.
+//
+// Guarantees:
+//  - Main thread only; one simulator per process (the platform's state is process-wide).
+//  - Time moves only through "wait" (the manual clock). After each command the simulator
+//    settles: background work and posted tasks run until none is left and no HTTP request
+//    is in flight (replies are waited for in real time, at most 30 s).
+//  - A failed command leaves the app as it is; the caller decides whether to go on.
+//  - The destructor terminates a running app, stops the in-process server and removes the
+//    temporary home and server state it made (never a --home folder).
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "sim/SimCommand.h"
+#include "sim/SimOptions.h"
+
+namespace qvsim {
+
+class Simulator {
+  public:
+    // The app's main (QVAppMain) and its "forget what a process keeps in memory" hook.
+    struct App {
+        std::function<int(int argc, char** argv)> main;
+        std::function<void()> forgetProcessState;
+    };
+
+    struct Result {
+        bool ok = true;
+        std::string message;  // a short line; the dump for "dump"
+    };
+
+    Simulator(SimOptions options, App app);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Prepares the phone and the server, then launches the app. False with a reason.
+    bool boot(std::string* error);
+
+    Result run(const Command& command);
+    // Parses and runs one line; blank lines and comments succeed with an empty message.
+    Result runLine(const std::string& line);
+
+    // Runs every line of the stream, printing each command's result to out. Stops at the
+    // first failure unless interactive (then it prompts before each line). Returns the
+    // process exit code: 0, or 1 after a failure (the failure and the screen are printed).
+    int runScript(std::istream& in, std::ostream& out, bool interactive);
+
+    // The screen as text (the key window's tree).
+    std::string dump() const;
+    bool isAppRunning() const { return running_; }
+    const std::string& home() const { return home_; }
+    const std::string& apiBaseURL() const { return apiBase_; }
+
+  private:
+    struct Server;
+
+    bool prepareHome(std::string* error);
+    bool startServer(std::string* error);
+    void writeEnvironment();
+    bool launchApp(const nlohmann::json& launchOptions);
+    // Ends the app's process state so that a new launch starts as a new process would.
+    void tearDownApp();
+    void terminateApp();
+    bool settle(std::string* error);
+    Result advance(double seconds);
+
+    Result act(const Command& command);
+    Result requireRunning() const;
+
+    SimOptions options_;
+    App app_;
+    std::unique_ptr<Server> server_;
+    std::string home_;
+    bool temporaryHome_ = false;
+    std::string apiBase_;
+    std::string webBase_;
+    bool booted_ = false;
+    bool running_ = false;
+};
+
+}  // namespace qvsim

@@ -1,0 +1,55 @@
+// qv-sim: boots the app as the phone does and drives it by script or by hand.
+//
+//   qv-sim [--script FILE] [--screenshots DIR] [--home DIR] [--fresh] [--screen 1..5]
+//          [--scale S] [--server API-BASE-URL] [--web WEB-BASE-URL]
+//
+// Exit status: 0 when every command succeeded, 1 after a failed command (the failure and
+// the screen are printed), 2 for a bad command line or a failed boot.
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "QVMain/QVAppMain.h"
+#include "sim/SimOptions.h"
+#include "sim/Simulator.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = qvsim::parseOptions(args);
+    if (parsed.help) {
+        std::cout << qvsim::usageText() << "\nCommands:\n" << qvsim::commandSummary();
+        return 0;
+    }
+    if (!parsed.options) {
+        std::cerr << "qv-sim: " << parsed.error << "\n" << qvsim::usageText();
+        return 2;
+    }
+    const qvsim::SimOptions options = *parsed.options;
+
+    std::ifstream script;
+    if (options.scriptPath) {
+        script.open(*options.scriptPath);
+        if (!script) {
+            std::cerr << "qv-sim: cannot read " << *options.scriptPath << "\n";
+            return 2;
+        }
+    }
+
+    qvsim::Simulator simulator(options, {QVAppMain, QVAppForgetProcessState});
+    std::string error;
+    if (!simulator.boot(&error)) {
+        std::cerr << "qv-sim: " << error << "\n";
+        return 2;
+    }
+    const bool interactive = !options.scriptPath && isatty(STDIN_FILENO);
+    if (interactive) {
+        std::cout << "qv-sim: app home " << simulator.home() << ", server "
+                  << simulator.apiBaseURL() << "\ntype help for the commands, end with Ctrl-D\n";
+    }
+    std::istream& in = options.scriptPath ? static_cast<std::istream&>(script) : std::cin;
+    return simulator.runScript(in, std::cout, interactive);
+}

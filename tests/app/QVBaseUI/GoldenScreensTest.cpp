@@ -1,0 +1,122 @@
+// Golden pictures of the base screens: a pushed base screen with its bar, a two-button
+// dialog over it, a text toast, and the network-error view, on screen classes 2 and 5.
+// Rendered at scale 2. Renders are deterministic; a small per-pixel tolerance absorbs
+// antialiasing noise.
+// QV_UPDATE_GOLDEN=1 writes the pictures anew (look at them before keeping them).
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QVSourcePaths.h"
+#include "platform/render/Renderer.h"
+#include "tests/app/QVBaseUI/QVBaseScreenTestFixture.h"
+
+using namespace platform::ui;
+
+namespace {
+
+class QVGoldenListScreen : public QVBaseViewController {
+  public:
+    void viewDidLoad() override {
+        QVBaseViewController::viewDidLoad();
+        view()->setBackgroundColor(Color::fromRGB(0xF5F5F5));
+        navigationBar()->setBarTitle("交易记录");
+        const double top = QVNavigationBar::navigationBarHeight();
+        const double w = view()->bounds().width();
+        for (int i = 0; i < 3; ++i) {
+            auto row = View::make<View>(Rect{0, top + 10 + 61.0 * i, w, 60});
+            row->setBackgroundColor(Color::white());
+            auto label = View::make<Label>(Rect{15, 0, w - 30, 60});
+            label->setText(i == 0 ? "活期宝 买入" : i == 1 ? "提现到银行卡" : "七天计划 加入");
+            label->setFont(Font::systemFont(15));
+            label->setTextColor(Color::fromRGB(0x333333));
+            row->addSubview(label);
+            view()->addSubview(row);
+        }
+    }
+};
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+class GoldenScreensTest : public QVBaseScreenTest {
+  protected:
+    // The pushed list screen on a root stack, settled.
+    std::shared_ptr<QVGoldenListScreen> showList() {
+        auto nav = showStack(ViewController::make<QVTestScreenA>());
+        auto list = ViewController::make<QVGoldenListScreen>();
+        nav->pushViewController(list, false);
+        window_->layoutIfNeeded();
+        return list;
+    }
+
+    void expectGolden(const std::string& name) {
+        window_->layoutIfNeeded();
+        auto png = platform::render::renderToPNGData(*window_, 2);
+        ASSERT_FALSE(png.empty());
+        const std::string path =
+            std::string(KQVSourceDir) + "/tests/app/QVBaseUI/golden/" + name + ".png";
+        const char* update = std::getenv("QV_UPDATE_GOLDEN");
+        if (update && std::string(update) == "1") {
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+            return;
+        }
+        const auto expected = readFile(path);
+        ASSERT_FALSE(expected.empty()) << "missing " << path << " (QV_UPDATE_GOLDEN=1 makes it)";
+        if (expected == png) return;
+        auto golden = platform::media::Image::imageWithData(expected);
+        auto actual = platform::media::Image::imageWithData(png);
+        ASSERT_TRUE(golden && actual);
+        ASSERT_EQ(golden->pixelWidth(), actual->pixelWidth());
+        ASSERT_EQ(golden->pixelHeight(), actual->pixelHeight());
+        const auto& a = golden->pixels();
+        const auto& b = actual->pixels();
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < a.size(); i += 4) {
+            for (std::size_t c = 0; c < 4; ++c) {
+                if (std::abs(int(a[i + c]) - int(b[i + c])) > 8) {
+                    ++off;
+                    break;
+                }
+            }
+        }
+        EXPECT_LE(off, a.size() / 4 / 500) << name << ": " << off << " pixels differ";
+    }
+};
+
+TEST_F(GoldenScreensTest, BaseScreenDialogToastAndNetworkErrorOnClasses2And5) {
+    for (int sizeClass : {2, 5}) {
+        SCOPED_TRACE(sizeClass);
+        Screen::mainScreen().setSizeClass(sizeClass);
+        const std::string suffix = "_class" + std::to_string(sizeClass);
+        auto list = showList();
+        expectGolden("base_screen" + suffix);
+
+        list->showDialogViewWithTitle("温馨提示", "您的银行卡尚未绑定，绑定后即可进行交易。",
+                                      TextAlignment::Center, "去绑卡", "取消", nullptr);
+        expectGolden("dialog" + suffix);
+        list->clearCancelButtonMemoryLeak();
+
+        list->showTextToastView("网络不给力，请稍后再试");
+        expectGolden("toast" + suffix);
+        list->hiddenLoadingAnimation();
+
+        list->showLoadingAnimation();
+        expectGolden("loading_toast" + suffix);
+        list->hiddenLoadingAnimation();
+
+        list->showNetworkBadView(nullptr);
+        expectGolden("network_bad" + suffix);
+        QVNetWorkBadView::sharedNetWorkBadView()->hide();
+        window_->removeFromScreen();
+    }
+}

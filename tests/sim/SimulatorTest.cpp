@@ -1,0 +1,309 @@
+// The simulator against a small app of the test's own: a window with a greeting, a counter
+// button, a name field and a table, and a delegate that logs what reaches it.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "sim/Simulator.h"
+
+namespace qvsim {
+namespace {
+
+using platform::ui::Application;
+
+std::vector<std::string>& appLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+int& forgetCount() {
+    static int n = 0;
+    return n;
+}
+
+class TestDelegate : public platform::ui::ApplicationDelegate {
+  public:
+    bool application_didFinishLaunchingWithOptions(Application&,
+                                                   const nlohmann::json& options) override {
+        auto& defaults = platform::UserDefaults::standardUserDefaults();
+        const auto launches = defaults.integerForKey("launches") + 1;
+        defaults.setInteger(launches, "launches");
+        appLog().push_back("launch " + std::to_string(launches) + " " + options.dump());
+
+        auto screen = platform::ui::ViewController::make<platform::ui::ViewController>();
+        auto view = screen->view();
+        view->setBackgroundColor(platform::ui::Color::white());
+        auto greeting =
+            platform::ui::View::make<platform::ui::Label>(platform::ui::Rect{20, 60, 200, 30});
+        greeting->setText("Hello");
+        view->addSubview(greeting);
+        auto counter =
+            platform::ui::View::make<platform::ui::Label>(platform::ui::Rect{20, 100, 200, 30});
+        counter->setText("count 0");
+        counter->setAccessibilityIdentifier("counter");
+        view->addSubview(counter);
+        auto button =
+            platform::ui::View::make<platform::ui::Button>(platform::ui::Rect{20, 140, 120, 44});
+        button->setTitle("Add", platform::ui::ControlStateNormal);
+        std::weak_ptr<platform::ui::Label> weakCounter = counter;
+        auto count = std::make_shared<int>(0);
+        button->addTarget(
+            [weakCounter, count](platform::ui::Control&) {
+                if (auto c = weakCounter.lock()) c->setText("count " + std::to_string(++*count));
+            },
+            platform::ui::ControlEventTouchUpInside);
+        view->addSubview(button);
+        auto field =
+            platform::ui::View::make<platform::ui::TextField>(platform::ui::Rect{20, 200, 200, 30});
+        field->setAccessibilityIdentifier("name");
+        view->addSubview(field);
+        // A delayed change, to see the manual clock move only through "wait".
+        platform::RunLoop::main().postDelayed(2, [weakCounter] {
+            if (auto c = weakCounter.lock()) c->setText("timer fired");
+        });
+
+        window_ = platform::ui::View::make<platform::ui::Window>(
+            platform::ui::Screen::mainScreen().bounds());
+        window_->setRootViewController(screen);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+    void applicationDidEnterBackground(Application&) override { appLog().push_back("background"); }
+    void applicationWillEnterForeground(Application&) override { appLog().push_back("foreground"); }
+    void applicationDidBecomeActive(Application&) override { appLog().push_back("active"); }
+    void applicationWillTerminate(Application&) override { appLog().push_back("terminate"); }
+    bool application_openURL_options(Application&, const std::string& url,
+                                     const nlohmann::json&) override {
+        appLog().push_back("open " + url);
+        return true;
+    }
+    void application_didReceiveRemoteNotification(Application& app,
+                                                  const nlohmann::json& info) override {
+        appLog().push_back(std::string("push ") + info.dump() +
+                           (app.applicationState() == platform::ui::ApplicationState::Active
+                                ? " active"
+                                : " inactive"));
+    }
+
+  private:
+    std::shared_ptr<platform::ui::Window> window_;
+};
+
+int testAppMain(int argc, char** argv) {
+    return platform::ui::ApplicationMain(argc, argv,
+                                         [] { return std::make_shared<TestDelegate>(); });
+}
+
+class SimulatorTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        appLog().clear();
+        forgetCount() = 0;
+        scratch_ = platform::Sandbox::useTemporaryHome();  // a folder for screenshots and homes
+    }
+    void TearDown() override {
+        sim_.reset();
+        platform::FileUtil::removeItem(scratch_);
+    }
+
+    // Boots with no in-process server unless asked (no request travels in these tests).
+    Simulator& boot(SimOptions options = {}, bool withServer = false) {
+        if (!withServer && !options.serverURL) options.serverURL = "http://127.0.0.1:9/app/";
+        sim_ = std::make_unique<Simulator>(options,
+                                           Simulator::App{testAppMain, [] { ++forgetCount(); }});
+        std::string error;
+        EXPECT_TRUE(sim_->boot(&error)) << error;
+        return *sim_;
+    }
+
+    void expectOk(const std::string& line) {
+        auto r = sim_->runLine(line);
+        EXPECT_TRUE(r.ok) << line << ": " << r.message;
+    }
+    void expectFails(const std::string& line) {
+        auto r = sim_->runLine(line);
+        EXPECT_FALSE(r.ok) << line << " should fail";
+    }
+
+    std::string scratch_;
+    std::unique_ptr<Simulator> sim_;
+};
+
+TEST_F(SimulatorTest, BootsThroughTheAppsMainAndActsOnTheScreen) {
+    boot();
+    ASSERT_FALSE(appLog().empty());
+    EXPECT_EQ(appLog()[0].rfind("launch 1", 0), 0u);
+    EXPECT_EQ(appLog()[1], "active");
+    EXPECT_EQ(Application::sharedApplication().applicationState(),
+              platform::ui::ApplicationState::Active);
+
+    expectOk("expect text Hello");
+    expectOk("expect text Hel");  // part of a text counts
+    expectFails("expect no text Hello");
+    expectFails("expect text Goodbye");
+    expectOk("tap Add");
+    expectOk("tap Add");
+    expectOk("expect text count 2");
+    expectOk("type Ada into #name");
+    expectOk("delete");
+    expectOk("type m");
+    expectOk("expect text Adm");
+    expectFails("tap Nothing here");
+    expectFails("tap alert OK");  // no alert is up
+    EXPECT_NE(sim_->dump().find("\"Hello\""), std::string::npos);
+    expectFails("select row 0 0");  // no table on this screen
+}
+
+TEST_F(SimulatorTest, TimeMovesOnlyThroughWait) {
+    boot();
+    const double start = platform::RunLoop::main().now();
+    expectOk("tap Add");
+    expectOk("expect no text timer fired");
+    expectOk("wait 1.9");
+    expectOk("expect no text timer fired");
+    expectOk("wait 0.1");
+    expectOk("expect text timer fired");
+    EXPECT_NEAR(platform::RunLoop::main().now() - start, 2.0, 1e-9);
+}
+
+TEST_F(SimulatorTest, LifecycleReachesTheDelegateInOrder) {
+    boot();
+    appLog().clear();
+    expectOk("background");
+    expectFails("background");
+    expectOk("foreground");
+    expectFails("foreground");
+    EXPECT_EQ(appLog(), (std::vector<std::string>{"background", "foreground", "active"}));
+}
+
+TEST_F(SimulatorTest, RelaunchKeepsTheHomeAndStartsANewProcess) {
+    SimOptions options;
+    options.home = scratch_ + "/home";
+    boot(options);
+    const std::string home = sim_->home();
+    expectOk("tap Add");
+    expectOk("relaunch");
+    EXPECT_EQ(platform::Sandbox::home(), home);
+    EXPECT_EQ(forgetCount(), 1);
+    EXPECT_EQ(appLog()[appLog().size() - 3], "terminate");
+    EXPECT_EQ(appLog()[appLog().size() - 2].rfind("launch 2", 0), 0u);  // the defaults were kept
+    expectOk("expect text count 0");                                    // a new screen
+
+    expectOk("terminate");
+    EXPECT_FALSE(sim_->isAppRunning());
+    expectFails("tap Add");
+    expectFails("expect text Hello");
+    expectFails("terminate");
+    EXPECT_NE(sim_->dump().find("not running"), std::string::npos);
+    expectOk("relaunch");
+    expectOk("expect text Hello");
+    sim_.reset();
+    // A --home folder stays; --fresh empties only the sandbox's own folders.
+    EXPECT_TRUE(platform::FileUtil::exists(home + "/Library/Preferences"));
+    ASSERT_TRUE(platform::FileUtil::writeAtomically(home + "/notes.txt", std::string_view("keep")));
+    options.fresh = true;
+    appLog().clear();
+    boot(options);
+    EXPECT_EQ(appLog()[0].rfind("launch 1", 0), 0u);
+    EXPECT_TRUE(platform::FileUtil::exists(home + "/notes.txt"));
+}
+
+TEST_F(SimulatorTest, PushAndLinksReachTheAppInItsState) {
+    boot();
+    appLog().clear();
+    expectOk("push {\"type\":1}");
+    expectOk("background");
+    expectOk("push {\"type\":2}");
+    expectOk("deeplink qvwealth://home");
+    ASSERT_GE(appLog().size(), 4u);
+    EXPECT_EQ(appLog()[0], "push {\"type\":1} active");
+    EXPECT_EQ(appLog()[2], "foreground");
+    EXPECT_EQ(appLog()[3], "push {\"type\":2} inactive");  // tapped: delivered while coming forward
+    EXPECT_EQ(appLog().back(), "open qvwealth://home");
+
+    // A message tapped while the app is not running launches it.
+    expectOk("terminate");
+    appLog().clear();
+    expectOk("push {\"type\":3}");
+    ASSERT_FALSE(appLog().empty());
+    EXPECT_NE(appLog()[0].find("UIApplicationLaunchOptionsRemoteNotificationKey"),
+              std::string::npos);
+    expectFails("quickaction cn.tolvar.goBuy");  // nothing installed it
+}
+
+TEST_F(SimulatorTest, ScreenshotsFollowTheScreenClass) {
+    SimOptions options;
+    options.screenshotsDir = scratch_ + "/shots";
+    options.screenClass = 2;
+    boot(options);
+    expectOk("screenshot small");
+    expectOk("screen 5");
+    expectOk("expect text Hello");
+    expectOk("screenshot tall.png");
+    auto size = [](const std::string& path) -> std::pair<int, int> {
+        auto bytes = platform::FileUtil::readBytes(path);
+        if (!bytes || bytes->size() < 24) return {0, 0};
+        auto be = [&](int at) {
+            return ((*bytes)[at] << 24) | ((*bytes)[at + 1] << 16) | ((*bytes)[at + 2] << 8) |
+                   (*bytes)[at + 3];
+        };
+        return {be(16), be(20)};  // IHDR width and height
+    };
+    EXPECT_EQ(size(scratch_ + "/shots/small.png"), (std::pair<int, int>{640, 1136}));
+    EXPECT_EQ(size(scratch_ + "/shots/tall.png"), (std::pair<int, int>{1125, 2436}));
+}
+
+TEST_F(SimulatorTest, ScreenshotNeedsAFolder) {
+    boot();
+    expectFails("screenshot x");
+}
+
+TEST_F(SimulatorTest, PointsTheAppAtItsOwnServer) {
+    boot({}, true);
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    EXPECT_EQ(defaults.stringForKey("KQVEnvironmentKey"), "自定义环境");
+    const std::string api = sim_->apiBaseURL();
+    EXPECT_EQ(defaults.stringForKey("KQVEnvironmentInterfaceKey"), api);
+    EXPECT_EQ(api.rfind("http://127.0.0.1:", 0), 0u);
+    EXPECT_TRUE(api.ends_with("/app/"));
+    EXPECT_EQ(defaults.stringForKey("KQVEnvironmentH5Key"), api.substr(0, api.size() - 4));
+}
+
+TEST_F(SimulatorTest, ScriptStopsAtTheFirstFailureWithTheScreen) {
+    boot();
+    std::istringstream script(
+        "# greeting\nexpect text Hello\necho hi there\nexpect text Goodbye\ntap Add\n");
+    std::ostringstream out;
+    EXPECT_EQ(sim_->runScript(script, out, false), 1);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("[2] expect text Hello: ok"), std::string::npos) << text;
+    EXPECT_NE(text.find("hi there\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[4] expect text Goodbye: FAILED"), std::string::npos) << text;
+    EXPECT_NE(text.find("--- screen ---"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Hello\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("[5]"), std::string::npos) << text;  // nothing after the failure
+
+    // By hand, a failure does not end the session.
+    std::istringstream typed("tapp\nexpect text Hello\n");
+    std::ostringstream shown;
+    EXPECT_EQ(sim_->runScript(typed, shown, true), 0);
+    EXPECT_NE(shown.str().find("FAILED: unknown command"), std::string::npos) << shown.str();
+}
+
+}  // namespace
+}  // namespace qvsim

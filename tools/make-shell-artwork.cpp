@@ -24,7 +24,8 @@ using Shape = std::function<bool(double x, double y)>;  // unit square, y down
 
 bool write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 
@@ -78,7 +79,8 @@ Shape planList(bool filled) {
         bool sheet = inRect(x, y, 0.18, 0.12, 0.82, 0.88) &&
                      (filled || !inRect(x, y, 0.18 + w, 0.12 + w, 0.82 - w, 0.88 - w));
         bool line = false;
-        for (double ly : {0.32, 0.5, 0.68}) line = line || inRect(x, y, 0.32, ly - 0.035, 0.68, ly + 0.035);
+        for (double ly : {0.32, 0.5, 0.68})
+            line = line || inRect(x, y, 0.32, ly - 0.035, 0.68, ly + 0.035);
         return filled ? sheet && !line : sheet || line;
     };
 }
@@ -132,8 +134,8 @@ int main() {
         const char* name;
         Shape (*shape)(bool);
     };
-    const Tab tabs[] = {{"home", home}, {"planList", planList}, {"events", discovery},
-                        {"account", account}};
+    const Tab tabs[] = {
+        {"home", home}, {"planList", planList}, {"events", discovery}, {"account", account}};
     bool ok = true;
     for (const auto& tab : tabs) {
         ok &= write(dir + "main_bottombar_" + tab.name + "_normal@2x.png",
@@ -141,10 +143,12 @@ int main() {
         ok &= write(dir + "main_bottombar_" + tab.name + "_selected@2x.png",
                     drawIcon(tab.shape(true), 0x976A01, 50)->pngData());
     }
-    auto ad1 = advert("新人专享 加息理财", "稳健收益 · 随存随取", platform::ui::Color::fromRGB(0xC8A556),
-                      platform::ui::Color::fromRGB(0x976A01));
-    auto ad2 = advert("周末观影 精选好片", "影院指南 · 在线选座", platform::ui::Color::fromRGB(0x3A6FB0),
-                      platform::ui::Color::fromRGB(0x1F3F66));
+    auto ad1 =
+        advert("新人专享 加息理财", "稳健收益 · 随存随取", platform::ui::Color::fromRGB(0xC8A556),
+               platform::ui::Color::fromRGB(0x976A01));
+    auto ad2 =
+        advert("周末观影 精选好片", "影院指南 · 在线选座", platform::ui::Color::fromRGB(0x3A6FB0),
+               platform::ui::Color::fromRGB(0x1F3F66));
     ok &= ad1 && ad2;
     if (ok) {
         ok &= write(dir + "appleAd01.jpg", ad1->jpegData(0.85));

@@ -35,13 +35,13 @@ void QVBuriedPointTool::moduleEvent(const std::string& module, const std::string
     QVBuriedPoint::event(module, eventId, content);
 }
 
-#define QV_DEFINE_MODULE_SHORTCUTS(module)                                             \
+#define QV_DEFINE_MODULE_SHORTCUTS(module)                                               \
     void QVBuriedPointTool::module##ModuleBuriedPointEvent(const std::string& eventId) { \
-        moduleEvent(#module, eventId);                                                 \
-    }                                                                                  \
-    void QVBuriedPointTool::module##ModuleBuriedPointEvent(                            \
-        const std::string& eventId, const std::optional<std::string>& content) {       \
-        moduleEvent(#module, eventId, content);                                        \
+        moduleEvent(#module, eventId);                                                   \
+    }                                                                                    \
+    void QVBuriedPointTool::module##ModuleBuriedPointEvent(                              \
+        const std::string& eventId, const std::optional<std::string>& content) {         \
+        moduleEvent(#module, eventId, content);                                          \
     }
 QV_BURIED_POINT_MODULES(QV_DEFINE_MODULE_SHORTCUTS)
 #undef QV_DEFINE_MODULE_SHORTCUTS
@@ -49,10 +49,12 @@ QV_BURIED_POINT_MODULES(QV_DEFINE_MODULE_SHORTCUTS)
 void QVBuriedPointTool::sevenDaysPlanDetailInfoModuleBuriedPointEvent(const std::string& eventId) {
     moduleEvent("seven01", eventId);
 }
-void QVBuriedPointTool::sevenDaysPlanPurchaseInfoModuleBuriedPointEvent(const std::string& eventId) {
+void QVBuriedPointTool::sevenDaysPlanPurchaseInfoModuleBuriedPointEvent(
+    const std::string& eventId) {
     moduleEvent("seven02", eventId);
 }
-void QVBuriedPointTool::sevenDaysPlanWithdrawInfoModuleBuriedPointEvent(const std::string& eventId) {
+void QVBuriedPointTool::sevenDaysPlanWithdrawInfoModuleBuriedPointEvent(
+    const std::string& eventId) {
     moduleEvent("seven03", eventId);
 }
 void QVBuriedPointTool::sevenDaysPlanUserAccountModuleBuriedPointEvent(const std::string& eventId) {

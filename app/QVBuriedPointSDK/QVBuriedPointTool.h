@@ -13,13 +13,14 @@
 #include <string>
 
 // The modules whose shortcuts exist in both kinds (event id; event id and content).
-#define QV_BURIED_POINT_MODULES(X)                                                          \
-    X(open) X(exit) X(register) X(account) X(changeCard) X(buy) X(redeem) X(regular)       \
-    X(invite) X(homepage01) X(homepage02) X(discovery) X(mine) X(details01) X(details02)   \
-    X(plan) X(dream01) X(assets) X(match) X(current) X(regular02) X(dream02) X(records)    \
-    X(card01) X(card02) X(card03) X(gold) X(about) X(set) X(changePassword)                \
-    X(findPassword) X(changeNumber) X(share) X(salary01) X(salary02) X(salary03)           \
-    X(house01) X(house02) X(house03) X(house04) X(house05) X(fingerprint)
+#define QV_BURIED_POINT_MODULES(X)                                                                \
+    X(open)                                                                                       \
+    X(exit) X(register) X(account) X(changeCard) X(buy) X(redeem) X(regular) X(invite)            \
+        X(homepage01) X(homepage02) X(discovery) X(mine) X(details01) X(details02) X(plan)        \
+            X(dream01) X(assets) X(match) X(current) X(regular02) X(dream02) X(records) X(card01) \
+                X(card02) X(card03) X(gold) X(about) X(set) X(changePassword) X(findPassword)     \
+                    X(changeNumber) X(share) X(salary01) X(salary02) X(salary03) X(house01)       \
+                        X(house02) X(house03) X(house04) X(house05) X(fingerprint)
 
 class QVBuriedPointTool {
   public:
@@ -159,16 +160,22 @@ class QVBuriedPointTool {
                                                   const std::optional<std::string>& content);
 
     // Shortcuts named otherwise, in one kind only.
-    static void sevenDaysPlanDetailInfoModuleBuriedPointEvent(const std::string& eventId);    // "seven01"
-    static void sevenDaysPlanPurchaseInfoModuleBuriedPointEvent(const std::string& eventId);  // "seven02"
-    static void sevenDaysPlanWithdrawInfoModuleBuriedPointEvent(const std::string& eventId);  // "seven03"
-    static void sevenDaysPlanUserAccountModuleBuriedPointEvent(const std::string& eventId);   // "seven04"
-    static void creditCardBindModuleBuriedPointEvent(const std::string& eventId);       // "creditcard01"
-    static void creditCardRepaymentModuleBuriedPointEvent(const std::string& eventId);  // "creditcard02"
-    static void creditCardBillModuleBuriedPointEvent(const std::string& eventId);       // "creditcard03"
-    static void screenShotModuleBuriedPointEvent(const std::string& eventId);           // "screenshot"
-    static void lauchShowModuleBuriedPointEvent(const std::string& eventId,
-                                                const std::optional<std::string>& content);  // "startupscreen"
+    static void sevenDaysPlanDetailInfoModuleBuriedPointEvent(
+        const std::string& eventId);  // "seven01"
+    static void sevenDaysPlanPurchaseInfoModuleBuriedPointEvent(
+        const std::string& eventId);  // "seven02"
+    static void sevenDaysPlanWithdrawInfoModuleBuriedPointEvent(
+        const std::string& eventId);  // "seven03"
+    static void sevenDaysPlanUserAccountModuleBuriedPointEvent(
+        const std::string& eventId);                                               // "seven04"
+    static void creditCardBindModuleBuriedPointEvent(const std::string& eventId);  // "creditcard01"
+    static void creditCardRepaymentModuleBuriedPointEvent(
+        const std::string& eventId);                                               // "creditcard02"
+    static void creditCardBillModuleBuriedPointEvent(const std::string& eventId);  // "creditcard03"
+    static void screenShotModuleBuriedPointEvent(const std::string& eventId);      // "screenshot"
+    static void lauchShowModuleBuriedPointEvent(
+        const std::string& eventId,
+        const std::optional<std::string>& content);  // "startupscreen"
 
     // The app-analytics kit alone.
     static void appAnalyticsEvent(const std::string& eventId);

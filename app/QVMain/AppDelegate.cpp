@@ -46,10 +46,11 @@ void AppDelegate::setThirdPartySettingLoginBlock(ThirdPartyLoginBlock block) {
 bool AppDelegate::application_didFinishLaunchingWithOptions(platform::ui::Application& application,
                                                             const nlohmann::json& launchOptions) {
     // The main interface: the window, its root stack and the main frame as its first screen.
-    window_ = platform::ui::View::make<platform::ui::Window>(
-        platform::ui::Screen::mainScreen().bounds());
+    window_ =
+        platform::ui::View::make<platform::ui::Window>(platform::ui::Screen::mainScreen().bounds());
     auto main = platform::ui::ViewController::make<QVMainViewController>();
-    window_->setRootViewController(platform::ui::ViewController::make<QVNavigationController>(main));
+    window_->setRootViewController(
+        platform::ui::ViewController::make<QVNavigationController>(main));
 
     QVApplication::handleAppStartEventWithApplication(application, launchOptions);
 

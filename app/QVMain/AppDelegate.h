@@ -80,8 +80,7 @@ class AppDelegate : public platform::ui::ApplicationDelegate,
     void applicationWillEnterForeground(platform::ui::Application& application) override;
     void applicationDidBecomeActive(platform::ui::Application& application) override;
     void applicationWillTerminate(platform::ui::Application& application) override;
-    bool application_openURL_options(platform::ui::Application& application,
-                                     const std::string& url,
+    bool application_openURL_options(platform::ui::Application& application, const std::string& url,
                                      const nlohmann::json& options) override;
     bool application_openURL_sourceApplication_annotation(
         platform::ui::Application& application, const std::string& url,

@@ -10,6 +10,7 @@
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVDiscovery/Controller/QVDiscoveryViewController.h"
 #include "QVHome/Controller/QVHomeViewController.h"
 #include "QVMain/Controller/QVAppleAdvisingMgr.h"
@@ -39,14 +40,14 @@ std::optional<std::string> seenEventId(const char* key) {
 bool isScreenSizeX() { return QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSizeX; }
 
 const char* const kBuiltInNormalImages[] = {
-    "main_bottombar_home_normal", "main_bottombar_planList_normal",
-    "main_bottombar_events_normal", "main_bottombar_account_normal"};
+    "main_bottombar_home_normal", "main_bottombar_planList_normal", "main_bottombar_events_normal",
+    "main_bottombar_account_normal"};
 const char* const kBuiltInSelectedImages[] = {
     "main_bottombar_home_selected", "main_bottombar_planList_selected",
     "main_bottombar_events_selected", "main_bottombar_account_selected"};
 
 void buriedPointEvent(const std::string& module, const std::string& eventId) {
-    if (auto& event = QVApplicationSteps::shared().buriedPointEvent) event(module, eventId);
+    QVBuriedPointTool::buriedPointEvent(module, eventId);
 }
 
 // Image above, title below, centred in the button.
@@ -84,8 +85,8 @@ std::string QVMainViewController::pageNameForBaseViewType(QVBaseViewType baseVie
 // ---- View
 
 void QVMainViewController::loadView() {
-    auto root = platform::ui::View::make<platform::ui::View>(
-        platform::ui::Screen::mainScreen().bounds());
+    auto root =
+        platform::ui::View::make<platform::ui::View>(platform::ui::Screen::mainScreen().bounds());
     root->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
     root->setBackgroundColor(platform::ui::Color::white());
     setView(root);
@@ -96,8 +97,8 @@ void QVMainViewController::loadView() {
 
     // The advert strip lies above the bar and stays hidden until it is switched on.
     const double stripHeight = std::round(width * 2 / 15);
-    scrollView_ = platform::ui::View::make<platform::ui::ScrollView>(
-        Rect{0, bounds.size.height - advertStripBottomDistance() - stripHeight, width, stripHeight});
+    scrollView_ = platform::ui::View::make<platform::ui::ScrollView>(Rect{
+        0, bounds.size.height - advertStripBottomDistance() - stripHeight, width, stripHeight});
     scrollView_->setHidden(true);
     scrollView_->setPagingEnabled(false);
     scrollView_->setShowsHorizontalScrollIndicator(false);
@@ -118,7 +119,7 @@ void QVMainViewController::loadView() {
     financeButton_ = makeTabButton("发现", "financeButton");
     accountButton_ = makeTabButton("我的", "accountButton");
     const std::shared_ptr<platform::ui::Button> buttons[] = {homeButton_, planButton_,
-                                                            financeButton_, accountButton_};
+                                                             financeButton_, accountButton_};
     for (int i = 0; i < 4; ++i) {
         buttons[i]->setFrame({width / 4 * i, 0, width / 4, tabBarHeight()});
         bottomToolBarView_->addSubview(buttons[i]);
@@ -210,13 +211,12 @@ void QVMainViewController::layoutTabScreenView(
 }
 
 void QVMainViewController::placeTabScreenView(
-    const std::shared_ptr<platform::ui::ViewController>& screen, bool isHome) {
-    (void)isHome;
+    const std::shared_ptr<platform::ui::ViewController>& screen) {
     auto screenView = screen->view();
     if (screenView->superview()) return;
     // Below the bar and below the advert strip, which lies over the tab's content.
-    auto below = scrollView_ && scrollView_->superview() ? std::static_pointer_cast<platform::ui::View>(scrollView_)
-                                                         : bottomToolBarView_;
+    std::shared_ptr<platform::ui::View> below = bottomToolBarView_;
+    if (scrollView_ && scrollView_->superview()) below = scrollView_;
     view()->insertSubviewBelow(screenView, below);
 }
 
@@ -230,7 +230,7 @@ std::shared_ptr<QVHomeViewController> QVMainViewController::homeViewController()
         homeViewController_ = makeTabScreen<QVHomeViewController>();
         layoutTabScreenView(homeViewController_, true);
     }
-    placeTabScreenView(homeViewController_, true);
+    placeTabScreenView(homeViewController_);
     return homeViewController_;
 }
 
@@ -239,7 +239,7 @@ std::shared_ptr<QVPlanListViewController> QVMainViewController::planListViewCont
         planListViewController_ = makeTabScreen<QVPlanListViewController>();
         layoutTabScreenView(planListViewController_, false);
     }
-    placeTabScreenView(planListViewController_, false);
+    placeTabScreenView(planListViewController_);
     return planListViewController_;
 }
 
@@ -248,7 +248,7 @@ std::shared_ptr<QVDiscoveryViewController> QVMainViewController::financeViewCont
         financeViewController_ = makeTabScreen<QVDiscoveryViewController>();
         layoutTabScreenView(financeViewController_, false);
     }
-    placeTabScreenView(financeViewController_, false);
+    placeTabScreenView(financeViewController_);
     return financeViewController_;
 }
 
@@ -257,7 +257,7 @@ std::shared_ptr<QVAccountViewController> QVMainViewController::accountViewContro
         accountViewController_ = makeTabScreen<QVAccountViewController>();
         layoutTabScreenView(accountViewController_, false);
     }
-    placeTabScreenView(accountViewController_, false);
+    placeTabScreenView(accountViewController_);
     return accountViewController_;
 }
 
@@ -340,8 +340,8 @@ void QVMainViewController::updateEventTipViewWithEventId(const OptString& eventI
         case KQVBaseViewTypeAccount: {
             auto& versionTip = QVApplicationSteps::shared().checkVersionUpdateRedTipStatus;
             const bool noVersionTip = versionTip ? versionTip() : true;
-            const bool noGoldTip =
-                QVMyExperienceGoldRedTipMgr::sharedInstance()->handleCheckMyExperienceGoldRedTipStatus();
+            const bool noGoldTip = QVMyExperienceGoldRedTipMgr::sharedInstance()
+                                       ->handleCheckMyExperienceGoldRedTipStatus();
             mineTipView_->setHidden(noVersionTip && noGoldTip);
             return;
         }
@@ -356,7 +356,8 @@ void QVMainViewController::updateRightBadgeWithAnnouncementId(const OptString& a
         const bool off = isEmpty(announcementId) || (seen && *seen == *announcementId);
         if (auto bar = homeViewController()->navigationBar()) bar->setIsRightBadgeShow(!off);
     }
-    if (auto& setLatest = QVApplicationSteps::shared().setLatestAnnounceId) setLatest(announcementId);
+    if (auto& setLatest = QVApplicationSteps::shared().setLatestAnnounceId)
+        setLatest(announcementId);
 }
 
 // ---- Icons
@@ -377,7 +378,7 @@ void QVMainViewController::updateTabBarImage() {
         }
     }
     const std::shared_ptr<platform::ui::Button> buttons[] = {homeButton_, planButton_,
-                                                            financeButton_, accountButton_};
+                                                             financeButton_, accountButton_};
     if (normal.size() != 4 || selected.size() != 4) return;
     for (int i = 0; i < 4; ++i) {
         buttons[i]->setImage(normal[i], platform::ui::ControlStateNormal);
@@ -423,7 +424,9 @@ void QVMainViewController::handleEnterSettingViewEvent() {
 void QVMainViewController::handleEnterTradeRecordsEvent() {
     accountViewController()->handleEnterTradeRecordsEvent();
 }
-void QVMainViewController::handleEnterBanksEvent() { accountViewController()->handleEnterBanksEvent(); }
+void QVMainViewController::handleEnterBanksEvent() {
+    accountViewController()->handleEnterBanksEvent();
+}
 void QVMainViewController::handleEnterExperienceGoldEvent() {
     accountViewController()->handleEnterExperienceGoldEvent();
 }

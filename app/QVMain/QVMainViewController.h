@@ -120,16 +120,14 @@ class QVMainViewController : public platform::ui::ViewController {
                                                         const std::string& identifier);
     std::shared_ptr<platform::ui::ImageView> makeTipView(
         const std::shared_ptr<platform::ui::Button>& button);
-    void placeTabScreenView(const std::shared_ptr<platform::ui::ViewController>& screen,
-                            bool isHome);
+    void placeTabScreenView(const std::shared_ptr<platform::ui::ViewController>& screen);
     void layoutTabScreenView(const std::shared_ptr<platform::ui::ViewController>& screen,
                              bool isHome);
     void storeSeenEventId(const char* key, const OptString& eventId);
 
     QVBaseViewType selectBaseViewType_ = 0;
     std::shared_ptr<platform::ui::View> bottomToolBarView_;
-    std::shared_ptr<platform::ui::Button> homeButton_, planButton_, financeButton_,
-        accountButton_;
+    std::shared_ptr<platform::ui::Button> homeButton_, planButton_, financeButton_, accountButton_;
     std::shared_ptr<platform::ui::ImageView> planListTipView_, eventTipView_, mineTipView_;
     std::shared_ptr<platform::ui::ScrollView> scrollView_;
     double scrollViewBottomConstraint_ = 55;

@@ -21,17 +21,15 @@ constexpr const char kUploadRoute[] = "report/upload";
 constexpr const char kGarbage[] = "\x01\xff<not json>\x7f";
 
 const char* const kModuleIds[] = {
-    "open",         "exit",          "screenshot",   "startupscreen", "register",
-    "account",      "changeCard",    "card01",       "card02",        "card03",
-    "homepage01",   "homepage02",    "assets",       "match",         "current",
-    "details01",    "details02",     "buy",          "redeem",        "plan",
-    "records",      "regular",       "regular02",    "discovery",     "share",
-    "invite",       "mine",          "gold",         "about",         "set",
-    "changePassword", "findPassword", "changeNumber", "fingerprint",  "dream01",
-    "dream02",      "salary01",      "salary02",     "salary03",      "house01",
-    "house02",      "house03",       "house04",      "house05",       "seven01",
-    "seven02",      "seven03",       "seven04",      "creditcard01",  "creditcard02",
-    "creditcard03",
+    "open",           "exit",         "screenshot",   "startupscreen", "register",   "account",
+    "changeCard",     "card01",       "card02",       "card03",        "homepage01", "homepage02",
+    "assets",         "match",        "current",      "details01",     "details02",  "buy",
+    "redeem",         "plan",         "records",      "regular",       "regular02",  "discovery",
+    "share",          "invite",       "mine",         "gold",          "about",      "set",
+    "changePassword", "findPassword", "changeNumber", "fingerprint",   "dream01",    "dream02",
+    "salary01",       "salary02",     "salary03",     "house01",       "house02",    "house03",
+    "house04",        "house05",      "seven01",      "seven02",       "seven03",    "seven04",
+    "creditcard01",   "creditcard02", "creditcard03",
 };
 
 // Form fields; values percent-decoded ("+" stays "+": the client escapes it).
@@ -68,7 +66,8 @@ nlohmann::json refused(const char* message) { return {{"status", 0}, {"message",
 
 CollectorService::CollectorService(CollectorOptions options) : options_(std::move(options)) {
     if (options_.modules.is_null()) options_.modules = allModulesEnabled();
-    if (options_.pathPrefix.empty() || options_.pathPrefix.back() != '/') options_.pathPrefix += '/';
+    if (options_.pathPrefix.empty() || options_.pathPrefix.back() != '/')
+        options_.pathPrefix += '/';
     if (options_.pathPrefix.front() != '/') options_.pathPrefix.insert(0, "/");
 }
 
@@ -111,7 +110,8 @@ std::optional<CollectorFault> CollectorService::takeFault(const std::string& rou
 }
 
 void CollectorService::serve(const httplib::Request& request, httplib::Response& response) {
-    const std::string route = request.path.substr(std::min(request.path.size(), options_.pathPrefix.size()));
+    const std::string route =
+        request.path.substr(std::min(request.path.size(), options_.pathPrefix.size()));
     if (!handles(request.path)) {
         response.status = 404;
         response.set_content("not found", "text/plain");
@@ -184,7 +184,8 @@ nlohmann::json CollectorService::upload(const std::map<std::string, std::string>
     {
         std::lock_guard lock(mutex_);
         auto found = tickets_.find(ticket);
-        if (found == tickets_.end() || found->second.rid != rid || found->second.expiresMs < now()) {
+        if (found == tickets_.end() || found->second.rid != rid ||
+            found->second.expiresMs < now()) {
             return {{"status", -2}, {"message", "ticket expired"}};
         }
     }

@@ -46,7 +46,8 @@ std::uint32_t crc32(const std::string& bytes) {
 }
 
 void putU32(std::string& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((v >> shift) & 0xFF));
 }
 
 void putChunk(std::string& out, const char* type, const std::string& data) {
@@ -130,8 +131,8 @@ std::vector<std::pair<std::string, std::string>> packEntries() {
 std::string zipBytes(const std::vector<std::pair<std::string, std::string>>& entries) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path path = fs::temp_directory_path(ec) /
-                          ("qv-tabpack-" + platform::UUID::UUIDString() + ".zip");
+    const fs::path path =
+        fs::temp_directory_path(ec) / ("qv-tabpack-" + platform::UUID::UUIDString() + ".zip");
     if (ec || !platform::zipCreate(path, entries).ok()) return {};
     auto bytes = platform::FileUtil::readFile(path.string());
     fs::remove(path, ec);

@@ -28,9 +28,8 @@ void QVAccountViewController::setIsShow(bool isShow) {
 
 std::shared_ptr<platform::ui::View> QVAccountViewController::accountHeaderView() {
     if (!accountHeaderView_) {
-        accountHeaderView_ = platform::ui::View::make<platform::ui::View>(
-            platform::ui::Rect{0, -KQVImageOriginHight, view()->bounds().size.width,
-                               KQVImageOriginHight});
+        accountHeaderView_ = platform::ui::View::make<platform::ui::View>(platform::ui::Rect{
+            0, -KQVImageOriginHight, view()->bounds().size.width, KQVImageOriginHight});
         accountHeaderView_->setAccessibilityIdentifier("accountHeaderView");
     }
     return accountHeaderView_;
@@ -39,8 +38,7 @@ std::shared_ptr<platform::ui::View> QVAccountViewController::accountHeaderView()
 std::shared_ptr<platform::ui::View> QVAccountViewController::accountHeaderWithOutLoginView() {
     if (!accountHeaderWithOutLoginView_) {
         accountHeaderWithOutLoginView_ = platform::ui::View::make<platform::ui::View>(
-            platform::ui::Rect{0, -KQVHeaderHeight, view()->bounds().size.width,
-                               KQVHeaderHeight});
+            platform::ui::Rect{0, -KQVHeaderHeight, view()->bounds().size.width, KQVHeaderHeight});
         accountHeaderWithOutLoginView_->setAccessibilityIdentifier("accountHeaderWithOutLoginView");
     }
     return accountHeaderWithOutLoginView_;

@@ -17,8 +17,12 @@ class QVAddRateInfoViewController : public QVBaseViewController {
     static constexpr const char* kTitle = "加息计划";
 
     void viewDidLoad() override;
-    const std::shared_ptr<QVAddRateExperienceGoldListItem>& experienceGoldListItem() const { return experienceGoldListItem_; }
-    void setExperienceGoldListItem(std::shared_ptr<QVAddRateExperienceGoldListItem> v) { experienceGoldListItem_ = std::move(v); }
+    const std::shared_ptr<QVAddRateExperienceGoldListItem>& experienceGoldListItem() const {
+        return experienceGoldListItem_;
+    }
+    void setExperienceGoldListItem(std::shared_ptr<QVAddRateExperienceGoldListItem> v) {
+        experienceGoldListItem_ = std::move(v);
+    }
     long fromWhichViewController() const { return fromWhichViewController_; }
     void setFromWhichViewController(long v) { fromWhichViewController_ = v; }
 

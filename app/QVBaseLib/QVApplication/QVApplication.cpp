@@ -12,6 +12,9 @@
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuildSettings.h"
+#include "QVBuriedPointSDK/QVAppAnalyticsMgr.h"
+#include "QVBuriedPointSDK/QVBuriedPointMgr.h"
+#include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
@@ -49,7 +52,7 @@ void QVApplication::handleAppStartEventWithApplication(platform::ui::Application
     config.setBaseUrl(QVBaseLibCommon::baseURL());
     config.setStatistics(QVBaseLibCommon::statisticsForHttpsHeader());
 
-    call(steps().talkingDataSettings);
+    QVTalkingDataMgr::talkingDataSettings();
 
     platform::DispatchQueue::globalQueue()->async([] { handleAsynchronousInitConfigEvent(); });
 
@@ -75,7 +78,7 @@ void QVApplication::handleAsynchronousInitConfigEvent() {
         {KQVChatDomain, KQVChatAppKey, KQVChatAppId}, {randomCustomerToken()});
     // The older protocol's dispatcher is not locked: its requests start on the main queue.
     platform::DispatchQueue::mainQueue()->async([] {
-        call(steps().configBuriedPointSettings);
+        QVBuriedPointMgr::sharedBuriedPointMgr().configBuriedPointSettings();
         call(steps().requestConfigCenterInfo);
     });
     QVPortMgr::sharedPortMgr();
@@ -96,12 +99,12 @@ void QVApplication::handleAppStartEventWithAfterWindowIsVisibleEvent() {
 }
 
 void QVApplication::handleAppEnterBackgroundEvent() {
-    call(steps().buriedPointEvent, std::string("exit"), std::string("exit002"));
+    QVBuriedPointTool::buriedPointEvent("exit", "exit002");
     call(steps().handleApplicationDidEnterBackgroundForGestureViewEvent);
     QVNavigationController::setNavigationTransitionAnimationDisable(true);
     call(steps().launchApplicationDidEnterBackground);
     QVToastView::sharedToastView()->hide();
-    call(steps().buriedPointHandleAppEnterBackgroundEvent);
+    QVBuriedPointMgr::sharedBuriedPointMgr().handleAppEnterBackgroundEvent();
 }
 
 void QVApplication::handleAppEnterForegroundEvent() {
@@ -123,9 +126,9 @@ void QVApplication::handleAppEnterForegroundEvent() {
     call(steps().handleApplicationWillEnterForegroundForGestureViewEvent, allowBiometricAtOnce);
     QVNavigationController::setNavigationTransitionAnimationDisable(false);
     call(steps().requestConfigCenterInfo);
-    call(steps().buriedPointHandleAppWillEnterForeground);
+    QVBuriedPointMgr::sharedBuriedPointMgr().handleAppWillEnterForeground();
 }
 
 void QVApplication::handleAppWillTerminateEvent() {
-    call(steps().buriedPointHandleAppWillTerminateEvent);
+    QVBuriedPointMgr::sharedBuriedPointMgr().handleBuriedPointAppWillTerminateEvent();
 }

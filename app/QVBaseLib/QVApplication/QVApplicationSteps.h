@@ -1,7 +1,7 @@
 #pragma once
 // The calls of start-up, the lifecycle and the main frame that reach managers built outside
 // the application's own folders (launch cover, guide, pop-up layers, config center, push,
-// deep links, quick actions, session and lock screens, analytics, sharing, announcements,
+// deep links, quick actions, session and lock screens, sharing, announcements,
 // version update, the push message's web screen). Each owner installs its calls here once,
 // before the app launches; QVApplication, AppDelegate, QVMainViewController and
 // QVAppleAdvisingMgr call them where they belong.
@@ -17,10 +17,9 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
@@ -29,20 +28,12 @@ struct QVApplicationSteps {
     static QVApplicationSteps& shared();
     void reset();
 
-    // ---- Analytics (QVTalkingDataMgr, QVBuriedPointMgr, QVBuriedPointTool)
-    std::function<void()> talkingDataSettings;
-    std::function<void()> configBuriedPointSettings;
-    std::function<void(const std::string& module, const std::string& eventId)> buriedPointEvent;
-    std::function<void()> buriedPointHandleAppEnterBackgroundEvent;
-    std::function<void()> buriedPointHandleAppWillEnterForeground;
-    std::function<void()> buriedPointHandleAppWillTerminateEvent;
-
     // ---- Deep links (QVLinkMeMgr)
     std::function<void(const nlohmann::json& launchOptions)> handleDeepLinkWithLaunchOptions;
 
     // ---- Push (QVPushConfigMgr, QVRemoteNotificationMgr)
-    std::function<void(const std::string& appKey, const std::string& channel,
-                       bool apsForProduction, const nlohmann::json& launchOptions)>
+    std::function<void(const std::string& appKey, const std::string& channel, bool apsForProduction,
+                       const nlohmann::json& launchOptions)>
         pushSetupWithAppKey;
     std::function<void()> pushHandleRemoteNotificationEvent;
     std::function<double()> pushDelayTimeSecond;

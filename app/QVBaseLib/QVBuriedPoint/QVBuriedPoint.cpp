@@ -98,11 +98,12 @@ std::shared_ptr<platform::KeyValueStore> QVBuriedPoint::keyValueStoreMgr() {
     if (store_) return store_;
     const std::string documents = platform::Sandbox::documentsPath();
     platform::FileUtil::createDirectories(documents);
-    auto store = platform::KeyValueStore::open(platform::FileUtil::join(documents, KQVBuriedPointDatabaseName));
+    auto store = platform::KeyValueStore::open(
+        platform::FileUtil::join(documents, KQVBuriedPointDatabaseName));
     if (!store) return nullptr;
-    for (const char* table : {KQVBuriedPointAuthenticationParameterTable,
-                              KQVBuriedPointAuthenticationTable, KQVBuriedPointDataUploadTable,
-                              KQVBuriedPointViewTable}) {
+    for (const char* table :
+         {KQVBuriedPointAuthenticationParameterTable, KQVBuriedPointAuthenticationTable,
+          KQVBuriedPointDataUploadTable, KQVBuriedPointViewTable}) {
         store->createTable(table);
     }
     store_ = std::move(store);
@@ -127,7 +128,8 @@ std::string QVBuriedPoint::nextRowId(const std::string& table) {
         if (auto store = keyValueStoreMgr()) {
             for (const auto& item : store->getAllItems(table)) {
                 std::int64_t id = 0;
-                auto [end, ec] = std::from_chars(item.id.data(), item.id.data() + item.id.size(), id);
+                auto [end, ec] =
+                    std::from_chars(item.id.data(), item.id.data() + item.id.size(), id);
                 if (ec == std::errc() && end == item.id.data() + item.id.size())
                     largest = std::max(largest, id);
             }

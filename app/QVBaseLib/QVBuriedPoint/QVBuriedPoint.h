@@ -168,7 +168,8 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
                           const std::optional<QVNetworkError>& error) override;
     void qvConnectionItemRequestCanceled(const std::shared_ptr<QVConnectionItem>& item) override;
     // The reply object, or none when the JSON was not an object.
-    void handleBuriedPointAuthenticationResponseDataEvent(const std::optional<nlohmann::json>& reply);
+    void handleBuriedPointAuthenticationResponseDataEvent(
+        const std::optional<nlohmann::json>& reply);
     void handleBuriedPointUploadResponseDataEvent(const std::optional<nlohmann::json>& reply);
     void handleSaveBuriedPointParameterEvent(const nlohmann::json& parameters);
     void handleSaveBuriedPointSettingEvent(const nlohmann::json& modules);

@@ -4,8 +4,8 @@
 
 void QVBuriedPointAuthenticationBuilder::buildPostData(const std::string& rootUrl,
                                                        const std::string& userId,
-                                                       const std::string& appKey,
-                                                       std::int64_t rid, double version) {
+                                                       const std::string& appKey, std::int64_t rid,
+                                                       double version) {
     char numbers[96];
     std::snprintf(numbers, sizeof numbers, "&rid=%lld&version=%f", static_cast<long long>(rid),
                   version);

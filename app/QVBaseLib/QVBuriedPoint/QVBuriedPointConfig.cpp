@@ -22,14 +22,14 @@ void QVBuriedPointConfig::resetForTesting() {
     config.buriedPointArray_.clear();
 }
 
-#define QV_CONFIG_TEXT(getter, setter, member)                         \
-    std::optional<std::string> QVBuriedPointConfig::getter() const {   \
-        std::lock_guard lock(mutex_);                                  \
-        return member;                                                 \
-    }                                                                  \
-    void QVBuriedPointConfig::setter(std::string value) {              \
-        std::lock_guard lock(mutex_);                                  \
-        member = std::move(value);                                     \
+#define QV_CONFIG_TEXT(getter, setter, member)                       \
+    std::optional<std::string> QVBuriedPointConfig::getter() const { \
+        std::lock_guard lock(mutex_);                                \
+        return member;                                               \
+    }                                                                \
+    void QVBuriedPointConfig::setter(std::string value) {            \
+        std::lock_guard lock(mutex_);                                \
+        member = std::move(value);                                   \
     }
 
 QV_CONFIG_TEXT(appKey, setAppKey, appKey_)

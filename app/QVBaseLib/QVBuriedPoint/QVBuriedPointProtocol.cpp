@@ -16,7 +16,8 @@ namespace {
 std::string orEmpty(const std::optional<std::string>& text) { return text ? *text : std::string(); }
 
 int requestTypeOf(QVConnectionType type) {
-    if (type == KQVBuriedPointAuthenticationConnectionType) return QVBuriedPointRequestTypeAuthentication;
+    if (type == KQVBuriedPointAuthenticationConnectionType)
+        return QVBuriedPointRequestTypeAuthentication;
     if (type == KQVBuriedPointUploadConnectionType) return QVBuriedPointRequestTypeUpload;
     return -1;
 }
@@ -73,7 +74,8 @@ void QVBuriedPoint::handleBuriedPointAuthenticationRequestEvent() {
     auto& config = QVBuriedPointConfig::sharedInstance();
     auto builder = QVBuriedPointAuthenticationBuilder::jsonBuilderWithSelfClass();
     builder->buildPostData(orEmpty(config.rootUrl()), orEmpty(config.userId()),
-                           orEmpty(config.appKey()), handleGetRandomNumber(), KQVBuriedPointVersion);
+                           orEmpty(config.appKey()), handleGetRandomNumber(),
+                           KQVBuriedPointVersion);
     send(QVBuriedPointRequestTypeAuthentication, builder->requestURL(), builder->postData());
 }
 
@@ -128,8 +130,8 @@ void QVBuriedPoint::send(int requestType, const std::string& url, const std::str
     flight.sequence = nextSequence_++;
     std::weak_ptr<QVBuriedPoint> weakSelf = weak_from_this();
     const std::uint64_t sequence = flight.sequence;
-    flight.deadline = platform::RunLoop::main().postDelayed(
-        KQVBuriedPointRequestTimeout, [weakSelf, sequence] {
+    flight.deadline =
+        platform::RunLoop::main().postDelayed(KQVBuriedPointRequestTimeout, [weakSelf, sequence] {
             if (auto self = weakSelf.lock()) self->requestTimedOut(sequence);
         });
     inFlight_ = flight;
@@ -244,8 +246,10 @@ void QVBuriedPoint::handleBuriedPointUploadResponseDataEvent(
     if (status == 1) {
         callCompletion(true);
         if (auto store = keyValueStoreMgr()) {
-            if (!dataForKeyArray_.empty()) store->deleteIds(KQVBuriedPointDataUploadTable, dataForKeyArray_);
-            if (!viewDataForKeyArray_.empty()) store->deleteIds(KQVBuriedPointViewTable, viewDataForKeyArray_);
+            if (!dataForKeyArray_.empty())
+                store->deleteIds(KQVBuriedPointDataUploadTable, dataForKeyArray_);
+            if (!viewDataForKeyArray_.empty())
+                store->deleteIds(KQVBuriedPointViewTable, viewDataForKeyArray_);
         }
         dataForKeyArray_.clear();
         viewDataForKeyArray_.clear();
@@ -277,7 +281,8 @@ void QVBuriedPoint::handleSaveBuriedPointParameterEvent(const nlohmann::json& pa
         if (value.is_number()) {
             store->putNumber(KQVBuriedPointAuthenticationParameterTable, key, value);
         } else if (value.is_string()) {
-            store->putString(KQVBuriedPointAuthenticationParameterTable, key, value.get<std::string>());
+            store->putString(KQVBuriedPointAuthenticationParameterTable, key,
+                             value.get<std::string>());
         }
     }
 }

@@ -51,7 +51,8 @@ void QVAppleAdvisingMgr::makeButtons() {
     }
 }
 
-void QVAppleAdvisingMgr::setScrollView(const std::shared_ptr<platform::ui::ScrollView>& scrollView) {
+void QVAppleAdvisingMgr::setScrollView(
+    const std::shared_ptr<platform::ui::ScrollView>& scrollView) {
     scrollView_ = scrollView;
 }
 
@@ -90,8 +91,8 @@ void QVAppleAdvisingMgr::scrollViewDidEndDecelerating(platform::ui::ScrollView& 
 }
 
 platform::ui::URLRequest QVAppleAdvisingMgr::advertRequestForLink(const std::string& link) {
-    const std::string url = QVBaseLibCommon::appendingUserInfoByUrlstring(link) + "&idfa=" +
-                            platform::DeviceIdentifiers::advertisingIdentifier();
+    const std::string url = QVBaseLibCommon::appendingUserInfoByUrlstring(link) +
+                            "&idfa=" + platform::DeviceIdentifiers::advertisingIdentifier();
     platform::ui::URLRequest request(url);
     request.cachePolicy = platform::ui::URLRequestCachePolicy::ReloadIgnoringLocalCacheData;
     request.timeoutInterval = KQVNetworkTimeOutTime;

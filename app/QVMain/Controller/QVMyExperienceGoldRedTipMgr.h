@@ -10,10 +10,9 @@
 // user logged in when the dot is first asked for.
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
 
@@ -21,8 +20,9 @@ inline constexpr const char KQVLatestExperienceGoldIDList[] = "KQVLatestExperien
 inline constexpr const char KQVLatestExperienceGoldID[] = "KQVLatestExperienceGoldID";
 inline constexpr std::size_t KQVLatestExperienceGoldIDListMaxCount = 30;
 
-class QVMyExperienceGoldRedTipMgr : public QVConnectionItemDelegate,
-                                    public std::enable_shared_from_this<QVMyExperienceGoldRedTipMgr> {
+class QVMyExperienceGoldRedTipMgr
+    : public QVConnectionItemDelegate,
+      public std::enable_shared_from_this<QVMyExperienceGoldRedTipMgr> {
   public:
     static std::shared_ptr<QVMyExperienceGoldRedTipMgr> sharedInstance();
     ~QVMyExperienceGoldRedTipMgr() override;

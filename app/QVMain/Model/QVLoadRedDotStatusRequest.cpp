@@ -46,7 +46,7 @@ void QVLoadRedDotStatusParser::parseData(const nlohmann::json& data) {
     readInner(data, "account", "experienceGoldId", &QVAccountEventItem::experienceGoldId,
               *account_);
     readInner(data, "event", "eventId", &QVDiscoveryEventItem::eventId, *discovery_);
-    readInner(data, "announcement", "announcementId",
-              &QVQVAnnouncementEventItem::announcementId, *announcement_);
+    readInner(data, "announcement", "announcementId", &QVQVAnnouncementEventItem::announcementId,
+              *announcement_);
     readInner(data, "plan", "updateTagId", &QVPlanListEventItem::updateTagId, *planList_);
 }

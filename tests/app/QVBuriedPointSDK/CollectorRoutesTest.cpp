@@ -48,8 +48,8 @@ TEST_F(CollectorRoutesTest, UploadChecksTicketAndBatch) {
     const nlohmann::json events = {{{"module", "buy"}, {"activityType", "buy001"}}};
     const nlohmann::json pub = {{"userId", "u"}, {"tranceId", ""}, {"tempUid", ""}};
     auto upload = [&](const std::string& r, const std::string& t, const std::string& data) {
-        return post("report/upload", "rid=" + r + "&version=2.300000&ticket=" + t + "&data=" +
-                                         data + "&public=" + field(pub) + "&view=");
+        return post("report/upload", "rid=" + r + "&version=2.300000&ticket=" + t +
+                                         "&data=" + data + "&public=" + field(pub) + "&view=");
     };
     EXPECT_EQ(upload(rid, "forged", field(events))["status"], -2);
     EXPECT_EQ(upload(rid + "9", ticket, field(events))["status"], -2);

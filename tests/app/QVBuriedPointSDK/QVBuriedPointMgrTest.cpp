@@ -165,7 +165,7 @@ TEST_F(QVBuriedPointMgrTest, BaseScreenRecordsItsPageUnderItsClassName) {
 }
 
 TEST_F(QVBuriedPointMgrTest, FirstCollectorAnswerRecordsOpenOnceAndLoginPassesTheUser) {
-    configure();  // start-up
+    configure();                          // start-up
     EXPECT_TRUE(events("open").empty());  // no upload answered yet
     QVBuriedPoint::event(std::string("buy"), std::string("buy001"));
     tick();  // the first upload answer
@@ -202,7 +202,8 @@ TEST_F(QVBuriedPointMgrTest, ShortcutsReachTheKitAndTheCollector) {
     QVBuriedPointTool::sevenDaysPlanWithdrawInfoModuleBuriedPointEvent("seven03002");
     QVBuriedPointTool::lauchShowModuleBuriedPointEvent("startupscreen001", std::string("ad-9"));
     QVBuriedPointTool::registerModuleBuriedPointEvent("register001");
-    QVBuriedPointTool::buriedPointEvent(std::string("buy"), std::string("buy020"));  // collector only
+    QVBuriedPointTool::buriedPointEvent(std::string("buy"),
+                                        std::string("buy020"));  // collector only
 
     EXPECT_EQ(kit().acceptedEventIds(),
               (std::vector<std::string>{"buy019", "buy019", "seven03002", "startupscreen001",

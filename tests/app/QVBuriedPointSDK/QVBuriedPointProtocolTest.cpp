@@ -87,7 +87,8 @@ TEST_F(QVBuriedPointProtocolTest, UploadOnTheTickSendsExactlyWhatWasRecorded) {
     EXPECT_EQ(arrived(), events);
     EXPECT_EQ(std::vector<nlohmann::json>(batches[0].views.begin(), batches[0].views.end()), views);
     EXPECT_EQ(batches[0].publicRecord,
-              nlohmann::json({{"userId", kTestAdvertisingId}, {"tranceId", "SESSION1"}, {"tempUid", ""}}));
+              nlohmann::json(
+                  {{"userId", kTestAdvertisingId}, {"tranceId", "SESSION1"}, {"tempUid", ""}}));
     EXPECT_TRUE(waiting().empty());
     EXPECT_TRUE(waiting(KQVBuriedPointViewTable).empty());
     EXPECT_EQ(outcomes_, std::vector<bool>{true});
@@ -163,7 +164,8 @@ TEST_F(QVBuriedPointProtocolTest, UnansweredUploadIsAbandonedAndSentAgain) {
     startAndSettle();
     record(2);
     auto events = waiting();
-    collector_.service().injectFault({.kind = Kind::Hang, .holdSeconds = 5, .path = "report/upload"});
+    collector_.service().injectFault(
+        {.kind = Kind::Hang, .holdSeconds = 5, .path = "report/upload"});
     platform::RunLoop::main().advance(KQVBuriedPointPollingInterval);
     ASSERT_TRUE(pumpUntil([&] { return collector_.service().uploadRequestCount() == 1; }));
     EXPECT_EQ(client()->requestInFlight(), QVBuriedPointRequestTypeUpload);
@@ -199,7 +201,8 @@ TEST_F(QVBuriedPointProtocolTest, BatchesAreBounded) {
     // Written in one transaction: recording one by one is covered elsewhere.
     std::vector<std::pair<std::string, nlohmann::json>> batch;
     for (int i = 1; i <= total; ++i)
-        batch.emplace_back(std::to_string(i), client()->eventRecord("buy", "buy" + std::to_string(i), ""));
+        batch.emplace_back(std::to_string(i),
+                           client()->eventRecord("buy", "buy" + std::to_string(i), ""));
     ASSERT_TRUE(store().putObjects(KQVBuriedPointDataUploadTable, batch));
     tick();
     EXPECT_EQ(outcomes_, std::vector<bool>{true});
@@ -255,7 +258,8 @@ TEST_F(QVBuriedPointProtocolTest, RefusedOrUnreadableAuthenticationIsRetried) {
         EXPECT_EQ(outcomes_, std::vector<bool>{false});
         tick();
         EXPECT_TRUE(client()->ticket().has_value());
-        EXPECT_EQ(collector_.service().accessRequests().size(), 1u);  // the faulted one is not logged
+        EXPECT_EQ(collector_.service().accessRequests().size(),
+                  1u);  // the faulted one is not logged
     }
 }
 
@@ -276,10 +280,9 @@ TEST_F(QVBuriedPointProtocolTest, ReconfigurationDuringAnUploadSendsNothingTwice
     ASSERT_EQ(client()->requestInFlight(), QVBuriedPointRequestTypeUpload);
     // A login configures the client again while the batch travels.
     QVBuriedPoint::setUserId("10086");
-    QVBuriedPoint::setupBuriedPointWithConfig(QVBuriedPointConfig::sharedInstance(),
-                                              [this](bool ok, const nlohmann::json&) {
-                                                  outcomes_.push_back(ok);
-                                              });
+    QVBuriedPoint::setupBuriedPointWithConfig(
+        QVBuriedPointConfig::sharedInstance(),
+        [this](bool ok, const nlohmann::json&) { outcomes_.push_back(ok); });
     ASSERT_TRUE(pumpUntil([&] { return collector_.service().accessRequests().size() == 2; }));
     ASSERT_TRUE(settle());
     EXPECT_EQ(collector_.service().accessRequests()[1].userId, "10086");

@@ -87,8 +87,8 @@ TEST_F(QVBuriedPointRecordTest, MissingFactsAreEmptyTexts) {
     auto stored = rows(KQVBuriedPointDataUploadTable);
     ASSERT_EQ(stored.size(), 2u);
     for (const auto& row : stored) {
-        for (const char* key : {"userId", "tempUid", "deviceId", "idfa", "idfv", "netType",
-                                "content", "tranceId"}) {
+        for (const char* key :
+             {"userId", "tempUid", "deviceId", "idfa", "idfv", "netType", "content", "tranceId"}) {
             EXPECT_EQ(row.value[key], "") << key;
         }
         EXPECT_EQ(row.value.size(), 23u);
@@ -138,10 +138,14 @@ TEST_F(QVBuriedPointRecordTest, PageTypeByNameOrNumber) {
         std::uint64_t type;
         const char* text;
     } cases[] = {
-        {"UIAlertController", 0, "2"},         {"QVDialogViewController", 0, "2"},
-        {"QVVersionUpdateViewController", 0, "2"}, {"QVWKWebViewController", 0, "3"},
-        {"QVHomeViewController", 0, "1"},      {"QVHomeViewController", 2, "2"},
-        {"https://m.example.test/a", 3, "3"},  {"QVWKWebViewController", 1, "1"},
+        {"UIAlertController", 0, "2"},
+        {"QVDialogViewController", 0, "2"},
+        {"QVVersionUpdateViewController", 0, "2"},
+        {"QVWKWebViewController", 0, "3"},
+        {"QVHomeViewController", 0, "1"},
+        {"QVHomeViewController", 2, "2"},
+        {"https://m.example.test/a", 3, "3"},
+        {"QVWKWebViewController", 1, "1"},
         {"QVAnything", 7, ""},
     };
     for (const auto& c : cases) {
@@ -151,7 +155,8 @@ TEST_F(QVBuriedPointRecordTest, PageTypeByNameOrNumber) {
 
 TEST_F(QVBuriedPointRecordTest, NewRowsNeverTakeTheIdOfAWaitingRow) {
     enableModules({{"buy", true}});
-    for (int i = 1; i <= 4; ++i) QVBuriedPoint::event(std::string("buy"), "buy00" + std::to_string(i));
+    for (int i = 1; i <= 4; ++i)
+        QVBuriedPoint::event(std::string("buy"), "buy00" + std::to_string(i));
     store().deleteIds(KQVBuriedPointDataUploadTable, {"1", "2"});
     QVBuriedPoint::event(std::string("buy"), std::string("buy005"));
     auto stored = rows(KQVBuriedPointDataUploadTable);
@@ -190,19 +195,18 @@ TEST(QVBuriedPointDeviceFacts, ModelNames) {
         const char* machine;
         const char* name;
     } cases[] = {
-        {"iPhone9,2", "iPhone 7Plus"},   {"iPhone9,3", "美版、台版iPhone 7"},
-        {"iPhone10,6", "美版iPhone X"},  {"iPad6,12", "iPad 5(Cellular)"},
-        {"iPad4,9", "iPad mini 3"},      {"iPod7,1", "iPod Touch 6G"},
-        {"x86_64", "iPhoneSimulator"},   {"i386", "iPhoneSimulator"},
-        {"iPhone11,2", "iPhone11,2"},    {"", ""},
+        {"iPhone9,2", "iPhone 7Plus"},  {"iPhone9,3", "美版、台版iPhone 7"},
+        {"iPhone10,6", "美版iPhone X"}, {"iPad6,12", "iPad 5(Cellular)"},
+        {"iPad4,9", "iPad mini 3"},     {"iPod7,1", "iPod Touch 6G"},
+        {"x86_64", "iPhoneSimulator"},  {"i386", "iPhoneSimulator"},
+        {"iPhone11,2", "iPhone11,2"},   {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(QVBuriedPoint::deviceModelName(c.machine), c.name);
 }
 
 TEST(QVBuriedPointDeviceFacts, AddressPrefersWifiIPv4) {
-    const std::map<std::string, std::string> both = {{"en0/ipv4", "192.168.1.5"},
-                                                     {"en0/ipv6", "fe80::1"},
-                                                     {"pdp_ip0/ipv4", "10.0.0.9"}};
+    const std::map<std::string, std::string> both = {
+        {"en0/ipv4", "192.168.1.5"}, {"en0/ipv6", "fe80::1"}, {"pdp_ip0/ipv4", "10.0.0.9"}};
     EXPECT_EQ(QVBuriedPoint::ipAddressFromAddresses(both, true), "192.168.1.5");
     EXPECT_EQ(QVBuriedPoint::ipAddressFromAddresses(both, false), "fe80::1");
     EXPECT_EQ(QVBuriedPoint::ipAddressFromAddresses({{"pdp_ip0/ipv4", "10.0.0.9"}}, true),

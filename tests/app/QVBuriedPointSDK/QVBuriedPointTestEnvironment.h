@@ -127,9 +127,8 @@ class QVBuriedPointTest : public QVNetTest {
     // settled (a look scheduled, nothing in flight).
     void startAndSettle() {
         QVBuriedPoint::setupBuriedPointWithConfig(
-            QVBuriedPointConfig::sharedInstance(), [this](bool success, const nlohmann::json&) {
-                outcomes_.push_back(success);
-            });
+            QVBuriedPointConfig::sharedInstance(),
+            [this](bool success, const nlohmann::json&) { outcomes_.push_back(success); });
         ASSERT_TRUE(settle());
     }
     // Waits (really) until no request is in flight.

@@ -7,6 +7,7 @@
 #include "QVBaseLib/QVApplication/QVApplication.h"
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBuildSettings.h"
+#include "QVBuriedPointSDK/QVBuriedPointMgr.h"
 #include "QVGestureView/Controller/GestureViewController.h"
 #include "QVHome/Controller/QVHomeViewController.h"
 #include "QVTouchID/Controller/QVTouchIDViewController.h"
@@ -28,7 +29,6 @@ class QVApplicationTest : public QVMainTest {
     // kept so a test can end the cover.
     void installRecordingSteps() {
         auto& s = QVApplicationSteps::shared();
-        s.talkingDataSettings = record("talkingData");
         s.handleDeepLinkWithLaunchOptions = [this](const nlohmann::json& options) {
             log_.push_back("deepLink:" + options.dump());
         };
@@ -38,7 +38,6 @@ class QVApplicationTest : public QVMainTest {
         };
         s.handleInitShortcutItems = record("shortcutItems");
         s.handleSetupShareSetting = record("share");
-        s.configBuriedPointSettings = record("buriedPoint");
         s.requestConfigCenterInfo = record("configCenter");
         s.handleApplicationDidEnterBackgroundForGestureViewEvent = [this] {
             // The routing objects must be set before anything is put on screen.
@@ -55,13 +54,7 @@ class QVApplicationTest : public QVMainTest {
         s.loadLayerInfoRequest = record("layers");
         s.handleTouchIDUnlockEvent = record("touchIDUnlock");
         s.guideViewIsShown = [this] { return guideUp_; };
-        s.buriedPointEvent = [this](const std::string& module, const std::string& id) {
-            log_.push_back("event:" + module + ":" + id);
-        };
         s.launchApplicationDidEnterBackground = record("launchBackground");
-        s.buriedPointHandleAppEnterBackgroundEvent = record("analyticsBackground");
-        s.buriedPointHandleAppWillEnterForeground = record("analyticsForeground");
-        s.buriedPointHandleAppWillTerminateEvent = record("analyticsTerminate");
     }
 
     std::function<void()> launchCompletion_;
@@ -73,9 +66,9 @@ TEST_F(QVApplicationTest, StartsUpInThreeStagesInOrder) {
     launchApp({{"UIApplicationLaunchOptionsURLKey", "qvapp://x"}});
 
     EXPECT_EQ(log_, (std::vector<std::string>{
-                        "talkingData", R"(deepLink:{"UIApplicationLaunchOptionsURLKey":"qvapp://x"})",
-                        std::string("push:") + QVAppInfo::jPushAppKey() + ":AppStore:" +
-                            (QVAppInfo::apsForProduction() ? "1" : "0"),
+                        R"(deepLink:{"UIApplicationLaunchOptionsURLKey":"qvapp://x"})",
+                        std::string("push:") + QVAppInfo::jPushAppKey() +
+                            ":AppStore:" + (QVAppInfo::apsForProduction() ? "1" : "0"),
                         "shortcutItems", "lockScreen", "guide", "launch:request", "layers"}));
     // Synchronous stage: bar look, the new protocol's settings, website data, fingerprint.
     EXPECT_EQ(platform::ui::NavigationBar::appearance().barStyle, platform::ui::BarStyle::Black);
@@ -93,16 +86,16 @@ TEST_F(QVApplicationTest, StartsUpInThreeStagesInOrder) {
     EXPECT_EQ(platform::services::Services::shared().wechat().registeredAppId(),
               QVAppInfo::weCahtAppId());
     RunLoop::main().runUntilIdle();
-    EXPECT_EQ(log_, (std::vector<std::string>{"share", "buriedPoint", "configCenter"}));
+    EXPECT_EQ(log_, (std::vector<std::string>{"share", "configCenter"}));
 
     // The window shows the main frame as the root stack's first screen.
     auto delegate = AppDelegate::sharedAppDelegate();
     ASSERT_TRUE(delegate && delegate->window());
     EXPECT_TRUE(delegate->window()->isKeyWindow());
     EXPECT_EQ(delegate->qvNavigationCotroller(), AppDelegate::rootNavigationCotroller());
-    EXPECT_EQ(AppDelegate::rootNavigationCotroller()->viewControllers().front(),
-              std::static_pointer_cast<platform::ui::ViewController>(
-                  AppDelegate::mainViewController()));
+    EXPECT_EQ(
+        AppDelegate::rootNavigationCotroller()->viewControllers().front(),
+        std::static_pointer_cast<platform::ui::ViewController>(AppDelegate::mainViewController()));
     EXPECT_EQ(AppDelegate::mainViewController()->selectBaseViewType(), KQVBaseViewTypeHome);
 }
 
@@ -155,8 +148,9 @@ TEST_F(QVApplicationTest, EnteringTheBackgroundRunsItsStepsAndHoldsOneBackground
     QVToastView::sharedToastView()->showInView(AppDelegate::mainViewController()->view());
 
     app().enterBackground();
-    EXPECT_EQ(log_, (std::vector<std::string>{"event:exit:exit002", "lockScreen",
-                                              "launchBackground", "analyticsBackground"}));
+    EXPECT_EQ(log_, (std::vector<std::string>{"lockScreen", "launchBackground"}));
+    EXPECT_EQ(QVBuriedPointMgr::sharedBuriedPointMgr().enterBackgroundDate(),
+              RunLoop::main().now());
     EXPECT_TRUE(QVNavigationController::navigationTransitionAnimationDisable());
     EXPECT_FALSE(QVToastView::sharedToastView()->superview());
     EXPECT_TRUE(delegate->backgroundIndexBoolvalue());
@@ -175,9 +169,6 @@ TEST_F(QVApplicationTest, EnteringTheBackgroundRunsItsStepsAndHoldsOneBackground
     EXPECT_EQ(app().backgroundTaskCount(), 0u);
     EXPECT_FALSE(QVNavigationController::navigationTransitionAnimationDisable());
     EXPECT_TRUE(delegate->backgroundIndexBoolvalue());
-
-    app().terminate();
-    EXPECT_EQ(log_.back(), "analyticsTerminate");
 }
 
 // The owners' rules as this app has them, on the manual clock: the launch cover comes back
@@ -215,13 +206,10 @@ class QVLifecycleRulesTest : public QVApplicationTest {
         s.handleApplicationWillEnterForegroundForGestureViewEvent = [this](bool allow) {
             log_.push_back(allow ? "foregroundLock:allow" : "foregroundLock:wait");
         };
-        s.buriedPointHandleAppEnterBackgroundEvent = [this] { analyticsLeftAt_ = RunLoop::main().now(); };
-        s.buriedPointHandleAppWillEnterForeground = [this] {
-            if (RunLoop::main().now() - analyticsLeftAt_ > 60) log_.push_back("newSession");
-        };
     }
 
-    double leftAt_ = 0, lockLeftAt_ = 0, analyticsLeftAt_ = 0;
+    double leftAt_ = 0, lockLeftAt_ = 0;
+    std::optional<std::string> lastTrace_;
     bool lockWasUp_ = false;
     std::shared_ptr<platform::ui::ViewController> lock_;
 };
@@ -254,11 +242,15 @@ TEST_F(QVLifecycleRulesTest, ReturningAfterATimeAwayFollowsTheRules) {
         lock_.reset();
 
         app().enterBackground();
+        lastTrace_ = QVBuriedPointConfig::sharedInstance().tranceId();
         ASSERT_TRUE(lock_) << "the lock screen goes up on leaving";
         EXPECT_EQ(AppDelegate::rootNavigationCotroller()->presentedViewController(), lock_);
         log_.clear();
         RunLoop::main().advance(c.away);
         app().enterForeground();
+        // Analytics is the real one: a new session shows as a new trace id.
+        if (QVBuriedPointConfig::sharedInstance().tranceId() != lastTrace_)
+            log_.push_back("newSession");
         EXPECT_EQ(log_, c.expected);
         EXPECT_EQ(lock_ != nullptr, c.lockStays);
         EXPECT_EQ(AppDelegate::rootNavigationCotroller()->presentedViewController() != nullptr,
@@ -269,7 +261,10 @@ TEST_F(QVLifecycleRulesTest, ReturningAfterATimeAwayFollowsTheRules) {
             launchCompletion_();
             EXPECT_EQ(log_, (std::vector<std::string>{"touchIDUnlock"}));
         }
-        if (auto delegate = AppDelegate::sharedAppDelegate()) delegate->window()->removeFromScreen();
+        if (lock_) lock_->dismissViewControllerAnimated(false);
+        lock_.reset();
+        if (auto delegate = AppDelegate::sharedAppDelegate())
+            delegate->window()->removeFromScreen();
     }
 }
 
@@ -363,7 +358,8 @@ TEST_F(QVApplicationTest, WeChatAnswersReachOnlyTheReceiverOfTheirStateWhenSucce
     };
     auto delegate = launchApp();
     std::string heard;
-    delegate->setThirdPartyLoginBlock([&heard](const std::string& code) { heard = "login:" + code; });
+    delegate->setThirdPartyLoginBlock(
+        [&heard](const std::string& code) { heard = "login:" + code; });
     delegate->setThirdPartySettingLoginBlock(
         [&heard](const std::string& code) { heard = "setting:" + code; });
     for (const auto& c : cases) {

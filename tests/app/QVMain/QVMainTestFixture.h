@@ -16,6 +16,7 @@
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVNetworkConfig.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBuriedPointSDK/QVBuriedPointMgr.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
 #include "QVMain/Controller/QVTabbarImageMgr.h"
@@ -54,6 +55,7 @@ class QVMainTest : public QVBaseScreenTest {
 
     static void resetShell() {
         QVApplicationSteps::shared().reset();
+        QVBuriedPointMgr::resetForTesting();
         AppDelegate::setRootNavigationCotroller(nullptr);
         AppDelegate::setMainViewController(nullptr);
         QVTabbarImageMgr::resetForTesting();
@@ -67,7 +69,8 @@ class QVMainTest : public QVBaseScreenTest {
     }
 
     // Launches the app as the phone does: didFinishLaunching, then didBecomeActive.
-    std::shared_ptr<AppDelegate> launchApp(const nlohmann::json& options = nlohmann::json::object()) {
+    std::shared_ptr<AppDelegate> launchApp(
+        const nlohmann::json& options = nlohmann::json::object()) {
         auto delegate = std::make_shared<AppDelegate>();
         app().setDelegate(delegate);
         app().launch(options);

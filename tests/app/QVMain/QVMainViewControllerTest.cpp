@@ -48,7 +48,8 @@ TEST_F(QVMainViewControllerTest, FirstAppearanceCreatesTheFourScreensAndShowsHom
     for (const auto& v : screens)
         positions.push_back(std::find(subviews.begin(), subviews.end(), v) - subviews.begin());
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
-    auto bar = std::find(subviews.begin(), subviews.end(), main->bottomToolBarView()) - subviews.begin();
+    auto bar =
+        std::find(subviews.begin(), subviews.end(), main->bottomToolBarView()) - subviews.begin();
     EXPECT_LT(positions.back(), static_cast<std::size_t>(bar));
 
     EXPECT_EQ(shown(), (std::vector<bool>{true, false, false, false}));
@@ -123,7 +124,8 @@ TEST_F(QVMainViewControllerTest, AccountTabRestsTheHeaderOfTheLoginState) {
     logIn();
     main->accountViewController()->accountHeaderView()->setFrame({0, 0, 1, 1});
     main->updateBaseViewType(KQVBaseViewTypeAccount);
-    EXPECT_EQ(main->accountViewController()->accountHeaderView()->frame(), (Rect{0, -285, width, 285}));
+    EXPECT_EQ(main->accountViewController()->accountHeaderView()->frame(),
+              (Rect{0, -285, width, 285}));
 }
 
 TEST_F(QVMainViewControllerTest, PlanListDotComparesWithTheSeenId) {
@@ -135,23 +137,28 @@ TEST_F(QVMainViewControllerTest, PlanListDotComparesWithTheSeenId) {
         bool hidden;
     };
     const Case cases[] = {
-        {std::nullopt, "p1", true, false}, {"p0", "p1", true, false}, {"p1", "p1", true, true},
+        {std::nullopt, "p1", true, false},
+        {"p0", "p1", true, false},
+        {"p1", "p1", true, true},
         // An equal id leaves a showing dot as it is; an empty or absent id hides it.
-        {"p1", "p1", false, false},        {"p1", "", false, true},   {"p1", std::nullopt, false, true},
+        {"p1", "p1", false, false},
+        {"p1", "", false, true},
+        {"p1", std::nullopt, false, true},
     };
     for (const auto& c : cases) {
         QVBaseLibCommon::clearStateValueWithKey(KQVNewestPlanListEventIdKey);
         if (c.seen) QVBaseLibCommon::saveStateValue(*c.seen, KQVNewestPlanListEventIdKey);
         main->planListTipView()->setHidden(c.startsHidden);
         main->updateEventTipViewWithEventId(c.id, KQVBaseViewTypePlanList);
-        EXPECT_EQ(main->planListTipView()->isHidden(), c.hidden) << c.seen.value_or("-") << "/"
-                                                                 << c.id.value_or("-");
+        EXPECT_EQ(main->planListTipView()->isHidden(), c.hidden)
+            << c.seen.value_or("-") << "/" << c.id.value_or("-");
     }
     // Tapping the tab hides the dot and stores the id it showed.
     main->updateEventTipViewWithEventId("p9", KQVBaseViewTypePlanList);
     tap(main->planButton());
     EXPECT_TRUE(main->planListTipView()->isHidden());
-    EXPECT_EQ(QVBaseLibCommon::stateObjectForKey(KQVNewestPlanListEventIdKey), nlohmann::json("p9"));
+    EXPECT_EQ(QVBaseLibCommon::stateObjectForKey(KQVNewestPlanListEventIdKey),
+              nlohmann::json("p9"));
 }
 
 TEST_F(QVMainViewControllerTest, DiscoveryDotShowsUntilTheTabIsOpenedAfterAnId) {
@@ -167,7 +174,8 @@ TEST_F(QVMainViewControllerTest, DiscoveryDotShowsUntilTheTabIsOpenedAfterAnId) 
 
     main->updateEventTipViewWithEventId("e1", KQVBaseViewTypeDiscovery);
     tap(main->financeButton());
-    EXPECT_EQ(QVBaseLibCommon::stateObjectForKey(KQVNewestDiscoverEventIdKey), nlohmann::json("e1"));
+    EXPECT_EQ(QVBaseLibCommon::stateObjectForKey(KQVNewestDiscoverEventIdKey),
+              nlohmann::json("e1"));
     main->updateEventTipViewWithEventId("e1", KQVBaseViewTypeDiscovery);
     EXPECT_TRUE(main->eventTipView()->isHidden());
     // Absent id with something seen: unchanged. A new id (even empty) shows the dot.

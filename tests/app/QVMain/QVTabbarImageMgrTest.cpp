@@ -14,7 +14,8 @@ using platform::FileUtil;
 
 namespace {
 std::string iconBytes(std::uint8_t red) {
-    auto png = platform::media::Image::imageWithColor({red / 255.0, 0, 0, 1}, {25, 25}, 2)->pngData();
+    auto png =
+        platform::media::Image::imageWithColor({red / 255.0, 0, 0, 1}, {25, 25}, 2)->pngData();
     return std::string(png.begin(), png.end());
 }
 
@@ -32,7 +33,8 @@ class QVTabbarImageMgrTest : public QVMainTest {
     std::string folder(const std::string& id) const { return FileUtil::join(documents(), id); }
 
     // A downloaded archive with these entries, installed as the pack `id`.
-    void install(const std::string& id, const std::vector<std::pair<std::string, std::string>>& entries) {
+    void install(const std::string& id,
+                 const std::vector<std::pair<std::string, std::string>>& entries) {
         const std::string download = FileUtil::join(platform::Sandbox::tmpPath(), "download.zip");
         ASSERT_TRUE(platform::zipCreate(download, entries).ok());
         QVTabbarImageMgr::sharedInstance()->handleLoadTabImageZipDataSuccess(id, download);
@@ -232,4 +234,20 @@ TEST_F(QVTabbarImageServerTest, ReplyDownloadInstallAndRemove) {
     EXPECT_EQ(storedId(), nlohmann::json(""));
     EXPECT_FALSE(FileUtil::exists(folder("qvtabpack01")));
     EXPECT_FALSE(manager->isExistDownloadTabbarImages());
+}
+
+TEST_F(QVTabbarImageServerTest, TheAdvertStripsOwnPageIsServed) {
+    platform::HttpRequest request;
+    request.url = server_->core().origin() + "/extend/veveZoru/index.html";
+    std::optional<platform::HttpResponse> answer;
+    platform::HttpClient::shared().send(request,
+                                        [&answer](platform::HttpResponse r) { answer = r; });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!answer && std::chrono::steady_clock::now() < deadline) {
+        if (platform::RunLoop::main().runOnce() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->statusCode, 200);
+    EXPECT_NE(answer->bodyText().find("精选活动"), std::string::npos);
 }

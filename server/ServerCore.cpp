@@ -1,5 +1,6 @@
 #include "server/ServerCore.h"
 
+#include <QVBuildSettings.h>
 #include <QVSourcePaths.h>
 #include <httplib.h>
 
@@ -13,8 +14,12 @@
 #include "platform/foundation/Json.h"
 #include "server/AdminHttp.h"
 #include "server/Protocol.h"
+#include "server/collector/CollectorRoutes.h"
 #include "server/TlsCertificate.h"
 #include "server/routes/ShellFrameRoutes.h"
+#include "server/routes/ShellLaunchRoutes.h"
+#include "server/routes/ShellWebRoutes.h"
+#include "server/routes/ShellEntriesRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -58,6 +63,7 @@ struct ServerCore::Impl {
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
     std::unique_ptr<Store> store;
+    std::shared_ptr<collector::CollectorService> collector;
     std::optional<platform::RsaPrivateKey> privateKey;
     int port = 0;
     std::string certPath;
@@ -298,6 +304,9 @@ ServerCore::ServerCore(ServerOptions options)
     : options_(std::move(options)), impl_(std::make_unique<Impl>(*this)) {
     registerBaseRoutes(router_);
     registerShellFrameRoutes(router_);
+    registerShellLaunchRoutes(router_);
+    registerShellWebRoutes(router_);
+    registerShellEntriesRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }
@@ -344,7 +353,9 @@ bool ServerCore::start(std::string* error) {
     // One request per connection: an idle keep-alive connection would hold stop() for the
     // whole keep-alive timeout.
     http.set_keep_alive_max_count(1);
-    http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    impl_->collector = std::make_shared<collector::CollectorService>(collectorOptions());
+    http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+        collector::prepareCollectorRequest(*impl_->collector, req);
         // The request object is ours to change here (cpp-httplib hands it out as const).
         auto& request = const_cast<httplib::Request&>(req);
         request.headers.erase(kRawContentTypeHeader);
@@ -359,6 +370,8 @@ bool ServerCore::start(std::string* error) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         impl_->serve(req, res);
     };
+    // The analytics collector answers under /collector/ (before the catch-all routes).
+    collector::mountCollectorRoutes(http, impl_->collector, false);
     http.Get(".*", handler);
     http.Post(".*", handler);
 
@@ -387,10 +400,26 @@ void ServerCore::stop() {
         impl_->stopping = true;
     }
     impl_->wake.notify_all();
+    if (impl_->collector) impl_->collector->stop();
     impl_->http->stop();
     if (impl_->thread.joinable()) impl_->thread.join();
     impl_->http.reset();
 }
+
+collector::CollectorOptions ServerCore::collectorOptions() const {
+    collector::CollectorOptions options;
+    // The collector key of the edition this build is made for.
+    switch (KQVBuildEdition) {
+        case 1: options.appKey = KQVEdition1Settings.buriedPointAppKey; break;
+        case 3: options.appKey = KQVEdition3Settings.buriedPointAppKey; break;
+        default: options.appKey = KQVEdition2Settings.buriedPointAppKey; break;
+    }
+    options.pathPrefix = "/collector/";
+    options.nowMs = [this] { return clock_.nowMs(); };
+    return options;
+}
+
+collector::CollectorService* ServerCore::collector() { return impl_->collector.get(); }
 
 bool ServerCore::isRunning() const { return impl_->http && impl_->http->is_running(); }
 int ServerCore::port() const { return impl_->port; }

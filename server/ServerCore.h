@@ -46,6 +46,11 @@ class Server;
 
 namespace qvserver {
 
+namespace collector {
+class CollectorService;
+struct CollectorOptions;
+}  // namespace collector
+
 struct ServerOptions {
     int port = 0;               // 0: an ephemeral port (read it back with port())
     std::string stateDir = {};  // required; created when missing
@@ -125,6 +130,8 @@ class ServerCore {
     ServerClock& clock() { return clock_; }
     // Valid after a successful start().
     Store& store();
+    // The analytics collector stand-in (under /collector/), valid once start() has succeeded.
+    collector::CollectorService* collector();
 
     // Admin shortcuts over the store.
     // A user (registered phone) with an active session; nullopt when the phone exists.
@@ -142,6 +149,7 @@ class ServerCore {
     std::optional<std::string> rsaDecrypt(std::string_view base64) const;
 
   private:
+    collector::CollectorOptions collectorOptions() const;
     struct Impl;
     ServerOptions options_;
     Router router_;

@@ -2,16 +2,60 @@
 
 #include <memory>
 
+#include "QV3DTouch/QV3DTouchMgr.h"
+#include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 #include "QVBaseLib/QVCache/QVLocalCache.h"
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVH5DomainNameMgr.h"
+#include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBaseLib/QVPush/QVPushConfigMgr.h"
+#include "QVBaseLib/QVPush/QVRemoteNotificationMgr.h"
+#include "QVBaseUI/QVWKWebViewController.h"
+#include "QVBuriedPointSDK/QVBuriedPointMgr.h"
+#include "QVConfigCenter/QVConfigCenterMgr.h"
+#include "QVGuide/QVGuideMgr.h"
+#include "QVLaunch/Controller/QVLaunchDataMgr.h"
+#include "QVLaunch/Controller/QVLaunchMgr.h"
+#include "QVLayerMgr/QVBirthday/QVLayerBirthdayMgr.h"
+#include "QVLayerMgr/QVGiveMePraise/QVGiveMePraiseMgr.h"
+#include "QVLayerMgr/QVLayerMgr.h"
+#include "QVLayerMgr/QVNotification/QVLayerNotificationMgr.h"
+#include "QVLayerMgr/QVVersionUpdate/QVLayerVersionUpdateMgr.h"
+#include "QVLayerMgr/QVVersionUpdate/QVVerstionUpdateMgr.h"
 #include "QVMain/AppDelegate.h"
+#include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
+#include "QVMain/Controller/QVTabbarImageMgr.h"
+#include "QVNotice/QVAnnouncementMgr.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
 
+namespace {
+
+// Start-up, the lifecycle and the main frame reach the managers of the other shell folders
+// through QVApplicationSteps; each owner fills its slots here, before the app launches.
+void QVInstallAppParts() {
+    QVLaunchMgr::installApplicationSteps();
+    QVGuideMgr::installApplicationSteps();
+    QVAnnouncementMgr::installApplicationSteps();
+    QVLayerBirthdayMgr::installLayerKind();
+    QVPushConfigMgr::installApplicationSteps();
+    QVLinkMeMgr::installApplicationSteps();
+    QV3DTouchMgr::installApplicationSteps();
+    QVConfigCenterMgr::installApplicationSteps();
+    QVVerstionUpdateMgr::installApplicationSteps();
+    QVApplicationSteps::shared().loadLayerInfoRequest = [] {
+        QVLayerMgr::shareInstance().loadLayerInfoRequest();
+    };
+    QVWKWebViewController::registerWebViewControllerFactory();
+}
+
+}  // namespace
+
 int QVAppMain(int argc, char** argv) {
+    QVInstallAppParts();
     platform::services::Services::shared().performanceMonitor().startWithApplicationToken(
         QVAppInfo::oneAPMAppKey());
     return platform::ui::ApplicationMain(argc, argv,
@@ -23,4 +67,24 @@ void QVAppForgetProcessState() {
     QVUserAccount::resetForTesting();
     QVLocalCache::resetForTesting();
     QVPortMgr::resetForTesting();
+    QVTabbarImageMgr::resetForTesting();
+    QVMyExperienceGoldRedTipMgr::sharedInstance()->resetForTesting();
+    QVLaunchMgr::resetForTesting();
+    QVLaunchDataMgr::resetForTesting();
+    QVGuideMgr::resetForTesting();
+    QVAnnouncementMgr::resetForTesting();
+    QVLayerBirthdayMgr::resetForTesting();
+    QVLayerMgr::resetForTesting();
+    QVLayerNotificationMgr::resetForTesting();
+    QVLayerVersionUpdateMgr::resetForTesting();
+    QVVerstionUpdateMgr::resetForTesting();
+    QVGiveMePraiseMgr::resetForTesting();
+    QVPushConfigMgr::resetForTesting();
+    QVRemoteNotificationMgr::resetForTesting();
+    QVLinkMeMgr::resetForTesting();
+    QV3DTouchMgr::resetForTesting();
+    QVConfigCenterMgr::resetForTesting();
+    QVH5DomainNameMgr::resetForTesting();
+    QVBuriedPointMgr::resetForTesting();
+    QVApplicationSteps::shared().reset();
 }

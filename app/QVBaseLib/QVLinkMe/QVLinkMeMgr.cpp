@@ -1,0 +1,93 @@
+#include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
+
+#include "QVBaseLib/QVApplication/QVApplicationSteps.h"
+#include "QVBaseLib/QVCommon/QVSafety.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
+#include "QVMain/AppDelegate.h"
+#include "QVMain/QVMainViewController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/Services.h"
+
+namespace {
+
+std::shared_ptr<QVLinkMeMgr>& instance() {
+    static std::shared_ptr<QVLinkMeMgr> mgr;
+    return mgr;
+}
+
+}  // namespace
+
+std::shared_ptr<QVLinkMeMgr> QVLinkMeMgr::shareLinkMge() {
+    if (!instance()) instance() = std::make_shared<QVLinkMeMgr>();
+    return instance();
+}
+
+void QVLinkMeMgr::resetForTesting() { instance().reset(); }
+
+void QVLinkMeMgr::installApplicationSteps() {
+    QVApplicationSteps::shared().handleDeepLinkWithLaunchOptions =
+        [](const nlohmann::json& launchOptions) {
+            QVLinkMeMgr::shareLinkMge()->handleDeepLinkWithLaunchOptions(launchOptions);
+        };
+}
+
+void QVLinkMeMgr::handleDeepLinkWithLaunchOptions(const nlohmann::json& launchOptions) {
+    paramsDictionary_.reset();
+    std::weak_ptr<QVLinkMeMgr> weak = shared_from_this();
+    platform::services::Services::shared().deepLink().initSession(
+        launchOptions, true,
+        [weak](const nlohmann::json& params, const std::optional<platform::Error>& error) {
+            if (auto self = weak.lock()) self->handleLink(params, error);
+        });
+}
+
+void QVLinkMeMgr::handleLink(const nlohmann::json& params,
+                             const std::optional<platform::Error>& error) try {
+    if (error) return;
+    // The client's own keys come with every answer; a link has more than two.
+    if (!params.is_object() || params.size() <= 2) return;
+    // The session manager answers for the lock screens, the guide manager for the guide.
+    const auto& steps = QVApplicationSteps::shared();
+    const bool locked = steps.existTouchIDViewcontrollerOrGestureViewcontroller &&
+                        steps.existTouchIDViewcontrollerOrGestureViewcontroller();
+    const bool guided = steps.guideViewIsShown && steps.guideViewIsShown();
+    if (locked || guided) {
+        paramsDictionary_ = params;  // opened after the unlock, login or guide
+        return;
+    }
+    std::weak_ptr<QVLinkMeMgr> weak = shared_from_this();
+    platform::RunLoop::main().postDelayed(0.3, [weak, params] {
+        if (auto self = weak.lock()) self->handleDeepLinkWithParamsDictionary(params);
+    });
+} catch (const std::exception&) {
+    // A link that cannot be read opens nothing.
+}
+
+void QVLinkMeMgr::handleDeepLinkWithParams() {
+    if (!paramsDictionary_) return;
+    const nlohmann::json params = *paramsDictionary_;  // opening forgets the kept one
+    handleDeepLinkWithParamsDictionary(params);
+}
+
+void QVLinkMeMgr::handleDeepLinkWithParamsDictionary(const nlohmann::json& params) {
+    using namespace QVSafety;
+    paramsDictionary_.reset();  // opened at most once, dropped when it cannot open
+    const nlohmann::json control =
+        dictionaryValueForKey(params, "$control", nlohmann::json::object());
+    const std::string view = stringValueForKey(control, "view");
+    const std::string url = stringValueForKey(control, "url");
+
+    auto root = AppDelegate::rootNavigationCotroller();
+    if (!root) return;
+    auto main = std::dynamic_pointer_cast<QVMainViewController>(root->topViewController());
+    if (!main) return;
+    if (view == "detail") {
+        root->pushViewController(platform::ui::ViewController::make<QVCurrentBabyViewController>(),
+                                 true);
+    } else if (view == "event") {
+        if (main->selectBaseViewType() != 3) main->updateBaseViewType(3);
+    } else if (view == "h5") {
+        if (!url.empty()) QVBaseUICommon::showWebViewControllerWithUrl(url);
+    }
+}

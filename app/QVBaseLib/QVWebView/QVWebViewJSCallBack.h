@@ -1,0 +1,82 @@
+#pragma once
+// The native side of the web bridge: turns the numbered events of the bridge commands
+// (1 to 36, given by the web container's navigation policy) into native actions on the root
+// navigation stack: switching tabs, opening feature screens, presenting the login screen
+// with a purpose, sharing, opening WeChat or the App Store. It keeps no state and reports
+// nothing back to the page.
+//
+// Main thread only. One instance for the process.
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+using QVWebBridgeEvent = unsigned long;
+
+// Purposes of the login screen opened from a web page.
+enum QVLoginEnterType : long {
+    QVLoginEnterTypeAddRate = 5,
+    QVLoginEnterTypeDreamPlan = 6,
+    QVLoginEnterTypeSalaryPlan = 7,
+    QVLoginEnterTypeRentOrMortgagePlan = 8,
+    QVLoginEnterTypeLoginOnly = 16,
+    QVLoginEnterTypeWebPage = 17,
+    QVLoginEnterTypeCreditCard = 19,
+};
+
+class QVWebViewJSCallBack {
+  public:
+    using UserInfo = std::optional<nlohmann::json>;
+
+    static QVWebViewJSCallBack& sharedWebViewJSCallBack();
+
+    // Events 1 to 36 run their handler; any other number does nothing.
+    void webViewJSCallBack(QVWebBridgeEvent event, const UserInfo& userInfo);
+    // Presents the login screen with the purpose.
+    void handleLoginEvent(long loginType);
+
+    // Where the login screen is presented from; the login flow installs its presenter.
+    // Without one, the login screen is presented over the root stack.
+    static void setLoginPresenter(std::function<void(long loginType)> presenter);
+    // The share kit's entry (QVShareMgr.handleShareEvent); nothing is shared while unset.
+    static void setShareHandler(std::function<void(const nlohmann::json& shareInfo)> handler);
+    static const std::function<void(const nlohmann::json&)>& shareHandler();
+
+  private:
+    QVWebViewJSCallBack() = default;
+
+    void handleSharedCallBack(const UserInfo& info);
+    void handleLoginCallBack(const UserInfo& info);
+    void handleInvestmentCallBack(const UserInfo& info);
+    void handleTabCallBack(long tab);
+    void handleFeedbackCallBack(const UserInfo& info);
+    void handleAddRateCallBack(const UserInfo& info);
+    void handleNewUserAddRateCallBack(const UserInfo& info);
+    void handleLimitedAddrateCallBack(const UserInfo& info);
+    void handleCurrentAssetsCallBack(const UserInfo& info);
+    void handleH5LoginCallBack(const UserInfo& info);
+    void handleMyExperienceGoldCallBack(const UserInfo& info);
+    void handleActiveExperienceGoldCallBack(const UserInfo& info);
+    void handleCreatDreamPlanCallBack(const UserInfo& info);
+    void handleCreatMortgageOrRentPlanCallBack(const UserInfo& info);
+    void handleJumpToRentOrMortgagePlanList(const UserInfo& info);
+    void handleLoginActionCallBack(const UserInfo& info);
+    void handleUpdateAppEvent(const UserInfo& info);
+    void handleWagePlanCallBack(const UserInfo& info);
+    void handleJumpToSalaryPlanDetail(const UserInfo& info);
+    void handleTradeRecordCallBack(const UserInfo& info);
+    void handleAddRateDetailListCallBack(const UserInfo& info);
+    void handleDreamPlanDetailListCallBack(const UserInfo& info);
+    void popViewController(const UserInfo& info);
+    void popToRootViewController(const UserInfo& info);
+    void handelCreateDreamPlanFromDetail(const UserInfo& info);
+    void handleJumpToDreamPlanList(const UserInfo& info);
+    void handleCreditCardBind(const UserInfo& info);
+    void handleCreditCardList(const UserInfo& info);
+    void handleSevenDaysPlanListCallBack(const UserInfo& info);
+    void handleSevenDaysDetailCallBack(const UserInfo& info);
+    void handleSevenDaysPurchaseCallBack(const UserInfo& info);
+    void handleOpenWechatCallBack(const UserInfo& info);
+    void handleBindCardCallBack(const UserInfo& info);
+};

@@ -1,0 +1,144 @@
+#include "QVGuide/QVGuideMgr.h"
+
+#include "QVBaseLib/QVApplication/QVApplicationSteps.h"
+#include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
+#include "QVLayerMgr/QVLayerMgr.h"
+#include "QVMain/AppDelegate.h"
+#include "QVMain/QVMainViewController.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/media/Image.h"
+#include "platform/ui/Color.h"
+
+namespace {
+
+bool lockIsOn() {
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    return defaults.boolForKey("QVGestureCodeKey") || defaults.boolForKey("QVTouchIDKey");
+}
+
+}  // namespace
+
+// ---- Guide screen
+
+void QVGuideViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    view()->setBackgroundColor(platform::ui::Color::fromRGB(0xEFEFF4));  // grouped-table background
+    const double width = QVDeviceInfo::screenWidth();
+    const double height = QVDeviceInfo::screenHeight();
+    guideScrollView_ = std::make_shared<platform::ui::ScrollView>(
+        platform::ui::Rect{0, 0, width, height});
+    guideScrollView_->setPagingEnabled(true);
+    guideScrollView_->setContentSize({width * 4, height});
+    guideScrollView_->setShowsHorizontalScrollIndicator(false);
+    guideScrollView_->setBounces(false);
+    guideScrollView_->setDelaysContentTouches(false);
+    view()->addSubview(guideScrollView_);
+
+    const std::string suffix =
+        static_cast<long>(QVDeviceInfo::deviceScreenSizeType()) == 5 ? "~2436h" : "~1334h";
+    for (std::size_t i = 0; i < imageArray_.size(); ++i) {
+        guideImageView_ = std::make_shared<platform::ui::ImageView>(
+            platform::ui::Rect{static_cast<double>(i) * width, 0, width, height});
+        path_ = platform::FileUtil::join(platform::Sandbox::resourcesPath(),
+                                         imageArray_[i] + suffix + ".webp");
+        // A missing page picture leaves the page blank.
+        guideImageView_->setImage(platform::media::Image::imageWithContentsOfFile(path_));
+        guideImageView_->setUserInteractionEnabled(true);
+        guideScrollView_->addSubview(guideImageView_);
+        if (i == imageArray_.size() - 1) {
+            startBtn_ = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom);
+            startBtn_->setFrame({0, height * 4 / 5 - 20, width, height / 5});
+            startBtn_->setAccessibilityIdentifier("guideStartButton");
+            std::weak_ptr<QVGuideViewController> weak = weakSelf();
+            startBtn_->addTarget(
+                [weak](platform::ui::Control& sender) {
+                    if (auto self = weak.lock()) self->handleStartBtnEvent(sender);
+                },
+                platform::ui::ControlEventTouchUpInside);
+            guideImageView_->addSubview(startBtn_);
+        }
+    }
+}
+
+void QVGuideViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    QVLayerMgr::shareInstance().setIsPreventedBirthdayLayerShow(true);
+}
+
+void QVGuideViewController::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    if (lockIsOn()) return;
+    QVLayerMgr::shareInstance().setIsPreventedBirthdayLayerShow(false);
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        KQVNewUserTransformStatusCheckNotification);
+}
+
+void QVGuideViewController::handleStartBtnEvent(platform::ui::Control&) {
+    QVGuideMgr::sharedInstance().exitGuide();
+    if (auto& unlock = QVApplicationSteps::shared().handleTouchIDUnlockEvent) unlock();
+}
+
+// ---- Manager
+
+QVGuideMgr& QVGuideMgr::sharedInstance() {
+    static QVGuideMgr instance;
+    return instance;
+}
+
+void QVGuideMgr::resetForTesting() { sharedInstance().guideViewController_.reset(); }
+
+bool QVGuideMgr::isShowGuideView() {
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    const auto stored = defaults.stringForKey(KQVAppVersionKey);
+    const std::string installed = QVAppInfo::appVersion();
+    if (stored && *stored == installed) return false;
+    defaults.setObject(installed, KQVAppVersionKey);
+    defaults.synchronize();
+    return true;
+}
+
+void QVGuideMgr::showGuide() {
+    if (!isShowGuideView()) return;
+    auto main = AppDelegate::mainViewController();
+    if (main) main->setIsNavigationBarHide(true);
+    guideViewController_ = platform::ui::ViewController::make<QVGuideViewController>();
+    auto view = guideViewController_->view();
+    if (main) view->setFrame(main->view()->frame());
+    auto delegate = AppDelegate::sharedAppDelegate();
+    auto window = delegate ? delegate->window() : nullptr;
+    if (!window) return;
+    guideViewController_->beginAppearanceTransition(true, false);
+    window->addSubview(view);
+    window->bringSubviewToFront(view);
+    window->makeKeyAndVisible();
+    guideViewController_->endAppearanceTransition();
+}
+
+void QVGuideMgr::exitGuide() {
+    if (auto guide = guideViewController_) {
+        guide->beginAppearanceTransition(false, false);
+        guide->view()->removeFromSuperview();
+        guide->endAppearanceTransition();
+        guideViewController_.reset();
+    }
+    if (auto main = AppDelegate::mainViewController()) main->setIsNavigationBarHide(false);
+    QVLayerMgr::shareInstance().checkShowLayerInfo();
+    platform::RunLoop::main().postDelayed(
+        0.3, [] { QVLinkMeMgr::shareLinkMge()->handleDeepLinkWithParams(); });
+}
+
+std::shared_ptr<platform::ui::View> QVGuideMgr::guideView() const {
+    return guideViewController_ ? guideViewController_->view() : nullptr;
+}
+
+void QVGuideMgr::installApplicationSteps() {
+    auto& steps = QVApplicationSteps::shared();
+    steps.showGuide = [] { QVGuideMgr::sharedInstance().showGuide(); };
+    steps.guideViewIsShown = [] { return QVGuideMgr::sharedInstance().guideView() != nullptr; };
+}

@@ -1,0 +1,375 @@
+#include "QVLayerMgr/QVBirthday/QVLayerBirthdayMgr.h"
+
+#include <algorithm>
+
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
+#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseLib/QVCommon/QVSafety.h"
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVLayerMgr/QVLayerMgr.h"
+#include "QVMain/AppDelegate.h"
+#include "QVMain/QVMainViewController.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/media/Image.h"
+
+namespace ui = platform::ui;
+using namespace QVSafety;
+
+// ---- Record
+
+std::shared_ptr<QVBirthdayModel> QVBirthdayModel::fromJson(const nlohmann::json& json) {
+    if (!json.is_object()) return nullptr;
+    auto model = std::make_shared<QVBirthdayModel>();
+    model->isBirthdayDuration = unsignedIntegerValueForKey(json, "isBirthdayDuration", 0);
+    model->birthdayEventId = stringValueForKey(json, "birthdayEventId");
+    model->birthdayJumpLinkUrl = stringValueForKey(json, "birthdayJumpLinkUrl");
+    model->birthdayLayerName = stringValueForKey(json, "birthdayLayerName");
+    model->birthdayLayerDesc = stringValueForKey(json, "birthdayLayerDesc");
+    model->birthdayLayerType = unsignedIntegerValueForKey(json, "birthdayLayerType", 0);
+    for (const auto& f : arrayValueForKey(json, "friendsBirthdayInfo", nlohmann::json::array())) {
+        if (!f.is_object()) continue;
+        model->friendsBirthdayInfo.push_back({stringValueForKey(f, "imageUrl"),
+                                              stringValueForKey(f, "title"),
+                                              boolValueForKey(f, "isMore", false)});
+    }
+    return model;
+}
+
+// ---- Envelope
+
+namespace {
+std::shared_ptr<ui::ImageView> imageView(const std::string& name, const ui::Rect& frame) {
+    auto v = std::make_shared<ui::ImageView>(frame);
+    v->setImage(platform::media::Image::named(name));
+    v->setUserInteractionEnabled(true);
+    return v;
+}
+constexpr double kEnvelopeW = 304, kLidH = 120, kBodyH = 204, kLetterW = 280, kLetterH = 300;
+}  // namespace
+
+QVBirthdayEnvelopeView::QVBirthdayEnvelopeView() {
+    const double s = uiScale_, T = 182 * s;
+    setFrame({0, 0, kEnvelopeW * s, 386 * s});
+    setBackgroundColor(ui::Color::clear());
+    auto back = imageView("birthday_envelope_back", {0, T, kEnvelopeW * s, kBodyH * s});
+    bodayBeforeImageView_ = imageView("birthday_envelope_front", {0, T, kEnvelopeW * s, kBodyH * s});
+    lidImageView_ = imageView("birthday_envelope_lid", {0, T, kEnvelopeW * s, kLidH * s});
+    lidOpenImageView_ = imageView("birthday_envelope_lid_open", {0, T - kLidH * s, kEnvelopeW * s, kLidH * s});
+    lidOpenImageView_->setHidden(true);
+    auto window = std::make_shared<ui::View>(ui::Rect{0, 0, kEnvelopeW * s, kLetterH * s});
+    window->setClipsToBounds(true);
+    letterPaperImageView_ = imageView("birthday_letter", {0, kLetterH * s - 113 * s, kLetterW * s, kLetterH * s});
+    letterPaperImageView_->setHidden(true);
+    shreddedPaperImageView_ = imageView("birthday_sparkles", {0, 44 * s, kLetterW * s, 100 * s});
+    shreddedPaperImageView_->setHidden(true);
+    window->addSubview(letterPaperImageView_);
+    window->addSubview(shreddedPaperImageView_);
+    clickButton_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+    clickButton_->setFrame({(kEnvelopeW - 200) * s / 2, T + 25 * s, 200 * s, 50 * s});
+    clickButton_->setBackgroundImage(platform::media::Image::named("birthday_btn_normal"), ui::ControlStateNormal);
+    clickButton_->setBackgroundImage(platform::media::Image::named("birthday_btn_press"), ui::ControlStateHighlighted);
+    clickButton_->setTitleColor(QVColor::colorWithValue(0xFF74000D), ui::ControlStateNormal);
+    clickButton_->setTitleColor(QVColor::colorWithValue(0xFF74000D), ui::ControlStateHighlighted);
+    clickButton_->setAlpha(0);
+    clickButton_->setAccessibilityIdentifier("birthdayClickButton");
+    clickButton_->addTarget(
+        [this](ui::Control&) {
+            if (receiveActionBlock_) receiveActionBlock_();
+        },
+        ui::ControlEventTouchUpInside);
+    for (auto& v : std::vector<std::shared_ptr<ui::View>>{back, bodayBeforeImageView_, lidImageView_,
+                                                          lidOpenImageView_, window, clickButton_})
+        addSubview(v);
+}
+
+void QVBirthdayEnvelopeView::setBirthdayModel(std::shared_ptr<QVBirthdayModel> model) {
+    birthdayModel_ = std::move(model);
+    if (!birthdayModel_) return;
+    const bool kind1 = birthdayModel_->birthdayLayerType == 1;
+    clickButton_->setTitle(kind1 ? "开启惊喜" : "快去送祝福", ui::ControlStateNormal);
+    const double s = uiScale_, W = kLetterW, M = 28 * s;
+    userDescView_ = std::make_shared<ui::View>(ui::Rect{0, 0, W * s, kLetterH * s});
+    auto name = std::make_shared<ui::Label>(ui::Rect{M, kind1 ? 50 * s : 43 * s, W * s - 2 * M, 0});
+    name->setFont(ui::Font::systemFont(15));
+    name->setTextColor(QVColor::colorWithValue(0xFF781A22));
+    name->setText(birthdayModel_->birthdayLayerName);
+    name->sizeToFit();
+    auto desc = std::make_shared<ui::Label>(
+        ui::Rect{M, name->frame().maxY() + (kind1 ? 12 : 10) * s, W * s - 2 * M, 0});
+    desc->setFont(ui::Font::systemFont(13));
+    desc->setNumberOfLines(0);
+    desc->setTextColor(QVColor::colorWithValue(0xFF781A22));
+    if (!birthdayModel_->birthdayLayerDesc.empty()) {
+        ui::TextAttributes attributes;
+        ui::ParagraphStyle style;
+        style.lineSpacing = (kind1 ? 10 : 5) * s;
+        attributes.paragraphStyle = style;
+        attributes.kern = 2;
+        attributes.foregroundColor = QVColor::colorWithValue(0xFF781A22);
+        desc->setAttributedText(ui::AttributedString(birthdayModel_->birthdayLayerDesc, attributes));
+    }
+    desc->sizeToFit();
+    userDescView_->addSubview(name);
+    userDescView_->addSubview(desc);
+    friendsList_.clear();
+    collectionViewWidth_ = W - 24;
+    if (birthdayModel_->birthdayLayerType == 2) {
+        friendsList_ = birthdayModel_->friendsBirthdayInfo;
+        if (friendsList_.size() > 3) friendsList_[3].isMore = true;
+        auto row = std::make_shared<ui::View>(
+            ui::Rect{12 * s, desc->frame().maxY() + 10 * s, collectionViewWidth_, 77 * s});
+        row->setAccessibilityIdentifier("birthdayFriendsRow");
+        double x = 0;
+        const auto widths = friendCellWidths();
+        for (std::size_t i = 0; i < friendsList_.size(); ++i) {
+            auto cell = std::make_shared<ui::Label>(ui::Rect{x, 0, widths[i], 77 * s});
+            cell->setText(friendsList_[i].isMore ? "…" : friendsList_[i].title);
+            row->addSubview(cell);
+            x += widths[i];
+        }
+        userDescView_->addSubview(row);
+    }
+    letterPaperImageView_->addSubview(userDescView_);
+}
+
+std::vector<double> QVBirthdayEnvelopeView::friendCellWidths() const {
+    std::vector<double> widths;
+    const std::size_t count = friendsList_.size();
+    const double s = uiScale_;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i < 3) {
+            const double n = static_cast<double>(std::min<std::size_t>(count, 3));
+            widths.push_back(count <= 3 ? s * collectionViewWidth_ / n
+                                        : s * (collectionViewWidth_ - 25) / n);
+        } else {
+            widths.push_back(25 * s);
+        }
+    }
+    return widths;
+}
+
+void QVBirthdayEnvelopeView::runStep(int step, double duration) {
+    step_ = step;
+    auto self = std::static_pointer_cast<QVBirthdayEnvelopeView>(shared_from_this());
+    std::weak_ptr<QVBirthdayEnvelopeView> weak = self;
+    ui::View::animateWithDuration(
+        duration,
+        [self, step] {
+            switch (step) {
+                case 1: self->lidImageView_->setAlpha(0.99); break;
+                case 2: self->lidImageView_->setAlpha(1); break;
+                case 3:
+                    self->letterPaperImageView_->setCenter(
+                        {self->letterPaperImageView_->center().x, kLetterH * self->uiScale_ / 2});
+                    break;
+                case 4: self->clickButton_->setAlpha(1); break;
+            }
+        },
+        [weak, step](bool) {
+            if (auto strong = weak.lock()) strong->animationDidStop(step);
+        });
+}
+
+void QVBirthdayEnvelopeView::startCustomAnimation() { runStep(1, 0.5); }
+
+void QVBirthdayEnvelopeView::animationDidStop(int step) {
+    switch (step) {
+        case 1:
+            lidImageView_->setImage(platform::media::Image::named("birthday_envelope_lid_open"));
+            runStep(2, 0.5);
+            break;
+        case 2:
+            lidImageView_->setHidden(true);
+            lidOpenImageView_->setHidden(false);
+            bringSubviewToFront(bodayBeforeImageView_);
+            bringSubviewToFront(clickButton_);
+            letterPaperImageView_->setHidden(false);
+            shreddedPaperImageView_->setHidden(false);
+            runStep(3, 1.0);
+            break;
+        case 3: runStep(4, 0.5); break;
+        case 4:
+            clickButton_->setAlpha(1);
+            step_ = 5;
+            break;
+        default: break;
+    }
+}
+
+// ---- Screen
+
+void QVBirthdayViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    view()->setBackgroundColor(ui::Color::black().withAlpha(0.7));
+    view()->setAccessibilityIdentifier("QVBirthdayViewController");
+    envelopeView_ = std::make_shared<QVBirthdayEnvelopeView>();
+    const double s = envelopeView_->uiScale();
+    const auto bounds = view()->bounds();
+    envelopeView_->setFrame({(bounds.width() - 304 * s) / 2, (bounds.height() - 386 * s) / 2,
+                             304 * s, 386 * s});
+    view()->addSubview(envelopeView_);
+    const long type = static_cast<long>(QVDeviceInfo::deviceScreenSizeType());
+    const double closeTop = type == 1 ? 15 : type == 2 ? 30 : 60;
+    closeButton_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+    closeButton_->setFrame({bounds.width() - 50, closeTop, 36, 36});
+    closeButton_->setTitle("×", ui::ControlStateNormal);
+    closeButton_->setAccessibilityIdentifier("birthdayCloseButton");
+    std::weak_ptr<QVBirthdayViewController> weak =
+        std::static_pointer_cast<QVBirthdayViewController>(shared_from_this());
+    closeButton_->addTarget(
+        [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->dismiss();
+        },
+        ui::ControlEventTouchUpInside);
+    view()->addSubview(closeButton_);
+    envelopeView_->setReceiveActionBlock([weak] {
+        auto self = weak.lock();
+        if (self && self->receiveActionBlock_) self->receiveActionBlock_();
+    });
+    envelopeView_->setBirthdayModel(birthdayModel_);
+}
+
+void QVBirthdayViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    QVLayerBirthdayMgr::shareInstance().playBirthdayMusic();
+    envelopeView_->startCustomAnimation();
+}
+
+void QVBirthdayViewController::showInViewController(
+    const std::shared_ptr<ui::ViewController>& parent) {
+    parent->addChildViewController(shared_from_this());
+    view()->setFrame(parent->view()->frame());
+    beginAppearanceTransition(true, false);
+    parent->view()->addSubview(view());
+    endAppearanceTransition();
+    didMoveToParentViewController(parent.get());
+}
+
+void QVBirthdayViewController::dismiss() {
+    if (birthdayLayerCloseBlock_) birthdayLayerCloseBlock_();
+}
+
+// ---- Manager
+
+QVLayerBirthdayMgr& QVLayerBirthdayMgr::shareInstance() {
+    static QVLayerBirthdayMgr instance;
+    return instance;
+}
+
+void QVLayerBirthdayMgr::resetForTesting() {
+    auto& m = shareInstance();
+    m.clearBirthdayViewController();
+    m.birthdayModel_.reset();
+    m.music_.reset();
+}
+
+namespace {
+std::string markKey() { return QVUserAccount::sharedUserAccount().userId() + "_" + KQVBirthdayEventIdKey; }
+}  // namespace
+
+bool QVLayerBirthdayMgr::isShowBirthdayView() {
+    const std::string key = markKey();
+    const auto stored = QVBaseLibCommon::stateObjectForKey(key);
+    const bool running = birthdayModel_ && birthdayModel_->isBirthdayDuration == 1;
+    const std::string storedText = stored && stored->is_string() ? stored->get<std::string>() : "";
+    if (!storedText.empty() && !running) QVBaseLibCommon::clearStateValueWithKey(key);
+    if (!running) return false;
+    const std::string mark = QVUserAccount::sharedUserAccount().userId() + "_" + birthdayModel_->birthdayEventId;
+    auto main = AppDelegate::mainViewController();
+    return QVUserAccount::sharedUserAccount().isLoginned() && main &&
+           main->selectBaseViewType() == KQVBaseViewTypeHome && !(stored && storedText == mark);
+}
+
+void QVLayerBirthdayMgr::showBirthdayViewController() {
+    auto root = AppDelegate::rootNavigationCotroller();
+    auto main = AppDelegate::mainViewController();
+    const bool onTop = root && main && !root->viewControllers().empty() &&
+                       root->viewControllers().back() == main &&
+                       main->selectBaseViewType() == KQVBaseViewTypeHome;
+    if (!onTop) {
+        QVLayerMgr::shareInstance().setIsShow(false);
+        return;
+    }
+    handleShowBirthdayViewControllerEvent();
+}
+
+void QVLayerBirthdayMgr::handleShowBirthdayViewControllerEvent() {
+    clearBirthdayViewController();
+    auto vc = ui::ViewController::make<QVBirthdayViewController>();
+    vc->setBirthdayModel(birthdayModel_);
+    vc->setReceiveActionBlock([] { QVLayerBirthdayMgr::shareInstance().handleBirthdayLayerEnterWebViewEvent(); });
+    vc->setBirthdayLayerCloseBlock([] { QVLayerBirthdayMgr::shareInstance().handleBirthdayLayerCloseEvent(); });
+    birthdayViewController_ = vc;
+    if (auto main = AppDelegate::mainViewController()) vc->showInViewController(main);
+    const std::string userId = QVUserAccount::sharedUserAccount().userId();
+    QVBaseLibCommon::saveStateValue(userId + "_" + (birthdayModel_ ? birthdayModel_->birthdayEventId : ""),
+                                    markKey());
+}
+
+void QVLayerBirthdayMgr::clearBirthdayViewController() {
+    if (!birthdayViewController_) return;
+    stopBirthdayMusic();
+    birthdayViewController_->view()->removeFromSuperview();
+    birthdayViewController_->removeFromParentViewController();
+    birthdayViewController_.reset();
+}
+
+void QVLayerBirthdayMgr::hiddenBirthdayViewController(std::function<void()> then) {
+    auto vc = birthdayViewController_;
+    if (!vc) {
+        if (then) then();
+        return;
+    }
+    auto view = vc->view();
+    ui::View::animateWithDuration(0.5, [view] { view->setAlpha(0); },
+                                  [this, vc, then](bool) {
+                                      stopBirthdayMusic();
+                                      vc->view()->removeFromSuperview();
+                                      vc->removeFromParentViewController();
+                                      if (birthdayViewController_ == vc) birthdayViewController_.reset();
+                                      if (then) then();
+                                  });
+}
+
+void QVLayerBirthdayMgr::handleBirthdayLayerCloseEvent() {
+    hiddenBirthdayViewController([] {
+        QVLayerMgr::shareInstance().setIsShow(false);
+        QVLayerMgr::shareInstance().checkShowLayerInfo();
+    });
+}
+
+void QVLayerBirthdayMgr::handleBirthdayLayerEnterWebViewEvent() {
+    const std::string url = birthdayModel_ ? birthdayModel_->birthdayJumpLinkUrl : "";
+    hiddenBirthdayViewController([url] {
+        QVLayerMgr::shareInstance().setIsShow(false);
+        QVLayerMgr::shareInstance().checkShowLayerInfo();
+        if (!url.empty()) QVBaseUICommon::showWebViewControllerWithUrl(url);
+    });
+}
+
+void QVLayerBirthdayMgr::playBirthdayMusic() {
+    // A missing sound file leaves the layer silent.
+    music_ = platform::media::MediaPlayer::create();
+    if (!music_->load(platform::FileUtil::join(platform::Sandbox::resourcesPath(), "birthday.mp3"))) return;
+    music_->setNumberOfLoops(-1);
+    music_->play();
+}
+
+void QVLayerBirthdayMgr::stopBirthdayMusic() {
+    if (music_) music_->stop();
+}
+
+void QVLayerBirthdayMgr::installLayerKind() {
+    QVLayerMgr::setBirthdayKind({
+        .isShowBirthdayView = [] { return QVLayerBirthdayMgr::shareInstance().isShowBirthdayView(); },
+        .showBirthdayViewController = [] { QVLayerBirthdayMgr::shareInstance().showBirthdayViewController(); },
+        .setBirthdayModel =
+            [](const nlohmann::json& info) {
+                QVLayerBirthdayMgr::shareInstance().setBirthdayModel(QVBirthdayModel::fromJson(info));
+            },
+    });
+}

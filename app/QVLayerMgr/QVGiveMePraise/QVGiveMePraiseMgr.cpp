@@ -1,0 +1,124 @@
+#include "QVLayerMgr/QVGiveMePraise/QVGiveMePraiseMgr.h"
+
+#include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVLayerMgr/QVGiveMePraise/QVGiveMePraiseController.h"
+#include "QVLayerMgr/QVLayerMgr.h"
+#include "QVMain/AppDelegate.h"
+#include "QVMain/QVMainViewController.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+QVGiveMePraiseMgr*& instance() {
+    static QVGiveMePraiseMgr* mgr = nullptr;
+    return mgr;
+}
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
+
+bool isHomeSelected(const std::shared_ptr<QVMainViewController>& main) {
+    return main && main->selectBaseViewType() == 1;
+}
+
+}  // namespace
+
+QVGiveMePraiseMgr& QVGiveMePraiseMgr::shareInstance() {
+    if (!instance()) instance() = new QVGiveMePraiseMgr();
+    return *instance();
+}
+
+void QVGiveMePraiseMgr::resetForTesting() {
+    delete instance();
+    instance() = nullptr;
+}
+
+std::shared_ptr<QVMainViewController> QVGiveMePraiseMgr::mainViewController() {
+    auto main = mainViewController_.lock();
+    if (!main) {
+        main = AppDelegate::mainViewController();
+        mainViewController_ = main;
+    }
+    return main;
+}
+
+bool QVGiveMePraiseMgr::isWillShowLayer() {
+    auto stored = defaults().stringForKey(KQVGiveMePraiseVersionKey);
+    return stored && *stored == QVAppInfo::appVersion() && isHomeSelected(mainViewController());
+}
+
+bool QVGiveMePraiseMgr::isShowGiveMePraiseView() {
+    if (defaults().integerForKey(KQVShowPraiseKey) == 0) return false;
+    const bool taskDone = QVLayerMgr::shareInstance().taskStatus() == 1;
+    if (isWillShowLayer()) {
+        const double startedAt = defaults().doubleForKey(KQVGiveMePraiseServerTimeKey);
+        // -1: shown already for this version; 0: started without a server time.
+        if (!(startedAt > 0)) return false;
+        if (serverTime_ - startedAt > kPraiseDelayMs) return true;
+        return taskDone;
+    }
+    auto stored = defaults().stringForKey(KQVGiveMePraiseVersionKey);
+    if (!stored || *stored != QVAppInfo::appVersion()) {
+        // First check in this version: the seven days start now.
+        defaults().setDouble(serverTime_, KQVGiveMePraiseServerTimeKey);
+        defaults().setObject(QVAppInfo::appVersion(), KQVGiveMePraiseVersionKey);
+        defaults().synchronize();
+        if (isWillShowLayer() && defaults().doubleForKey(KQVGiveMePraiseServerTimeKey) > 0) {
+            return taskDone;
+        }
+        return false;
+    }
+    return false;  // same version, another tab
+}
+
+void QVGiveMePraiseMgr::showGiveMePraiseViewController() {
+    auto root = AppDelegate::rootNavigationCotroller();
+    auto main = mainViewController();
+    const bool onHome = root && main && !root->viewControllers().empty() &&
+                        root->viewControllers().back() == main && isHomeSelected(main);
+    if (!onHome) {
+        QVLayerMgr::shareInstance().setIsShow(false);
+        return;
+    }
+    auto& review = platform::services::Services::shared().storeReview();
+    if (inAppShowStatus_ == 1 && review.isAvailable()) {
+        if (auto window = platform::ui::Application::sharedApplication().keyWindow()) {
+            window->endEditing(true);
+        }
+        review.requestReview();
+        QVLayerMgr::shareInstance().setIsShow(false);
+    } else {
+        giveMePraiseController()->showInViewController(main);
+    }
+    setGiveMePraiseShowFlag();
+}
+
+void QVGiveMePraiseMgr::setGiveMePraiseShowFlag() {
+    QVLayerMgr::shareInstance().setTaskStatus(0);
+    defaults().setDouble(-1, KQVGiveMePraiseServerTimeKey);
+    defaults().synchronize();
+}
+
+std::shared_ptr<QVGiveMePraiseController> QVGiveMePraiseMgr::giveMePraiseController() {
+    if (!controller_) {
+        controller_ = QVGiveMePraiseController::fromInterfaceFile();
+        if (auto main = mainViewController()) controller_->view()->setFrame(main->view()->bounds());
+        controller_->setBlock([](bool isPraise) {
+            // The manager is process-wide; the block reaches it through its accessor.
+            QVLayerMgr::shareInstance().setIsShow(false);
+            if (instance()) instance()->handleGiveMePraiseControllerClickEvent(isPraise);
+        });
+    }
+    return controller_;
+}
+
+void QVGiveMePraiseMgr::handleGiveMePraiseControllerClickEvent(bool isPraise) {
+    if (controller_ && controller_->isViewLoaded() && controller_->view()->superview()) {
+        controller_->view()->removeFromSuperview();
+        controller_->removeFromParentViewController();
+    }
+    if (isPraise) QVAppInfo::goToAppStore();
+    QVLayerMgr::shareInstance().checkShowLayerInfo();
+}

@@ -1,0 +1,81 @@
+#include "QVLayerMgr/QVNotification/QVLayerNotificationMgr.h"
+
+#include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVLayerMgr/QVLayerMgr.h"
+#include "QVLayerMgr/QVNotification/QVNotificationViewController.h"
+#include "QVLayerMgr/QVOpenNotice/QVOpenNoticeViewController.h"
+#include "QVMain/AppDelegate.h"
+#include "QVMain/QVMainViewController.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace {
+
+std::unique_ptr<QVLayerNotificationMgr>& instance() {
+    static std::unique_ptr<QVLayerNotificationMgr> mgr;
+    return mgr;
+}
+
+std::function<void()>& announcementsHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+}  // namespace
+
+QVLayerNotificationMgr& QVLayerNotificationMgr::shareInstance() {
+    if (!instance()) instance().reset(new QVLayerNotificationMgr());
+    return *instance();
+}
+
+void QVLayerNotificationMgr::resetForTesting() { instance().reset(); }
+
+void QVLayerNotificationMgr::setShowAnnouncementsHandler(std::function<void()> handler) {
+    announcementsHandler() = std::move(handler);
+}
+
+const std::function<void()>& QVLayerNotificationMgr::showAnnouncementsHandler() {
+    return announcementsHandler();
+}
+
+bool QVLayerNotificationMgr::isMainFrameOnHomeTab() {
+    auto root = AppDelegate::rootNavigationCotroller();
+    auto main = AppDelegate::mainViewController();
+    if (!root || !main || root->viewControllers().empty()) return false;
+    return root->viewControllers().back() == main && main->selectBaseViewType() == 1;
+}
+
+bool QVLayerNotificationMgr::isShowNotification() {
+    if (!info_ || !info_->notificationId || info_->notificationId->empty()) return false;
+    if (info_->showStatus != 1) return false;
+    auto main = AppDelegate::mainViewController();
+    if (!main || main->selectBaseViewType() != 1) return false;
+    auto stored =
+        platform::UserDefaults::standardUserDefaults().stringForKey(KQVNotificationPopWindowKey);
+    return !stored || *stored != *info_->notificationId;
+}
+
+void QVLayerNotificationMgr::showNotificationViewController() {
+    if (!isMainFrameOnHomeTab() || !info_) {
+        QVLayerMgr::shareInstance().setIsShow(false);
+        return;
+    }
+    QVBuriedPointTool::homepage01ModuleBuriedPointEvent("homepage01040");
+    if (!notificationViewController_)
+        notificationViewController_ = QVNotificationViewController::fromInterfaceFile();
+    notificationViewController_->setPopupNotificationInfo(info_);
+    notificationViewController_->showInViewController(AppDelegate::mainViewController());
+}
+
+std::shared_ptr<QVOpenNoticeViewController> QVLayerNotificationMgr::openNoticeViewController() {
+    if (!openNoticeViewController_)
+        openNoticeViewController_ = QVOpenNoticeViewController::fromInterfaceFile();
+    return openNoticeViewController_;
+}
+
+void QVLayerNotificationMgr::showOpenNoticeViewController() {
+    if (!isMainFrameOnHomeTab()) {
+        QVLayerMgr::shareInstance().setIsShow(false);
+        return;
+    }
+    openNoticeViewController()->showInViewController(AppDelegate::mainViewController());
+}

@@ -1,0 +1,97 @@
+#pragma once
+// A launched phone for the tests of the app's outside entries (push messages, deep links,
+// quick actions) and of the shell's managers: the fresh sandbox of QVCoreTest, an active
+// application with a key window whose root stack starts with the main frame (stored in
+// AppDelegate's routing slots), a web screen that records the address it was opened with,
+// and every shell manager fresh.
+
+#include <memory>
+#include <string>
+
+#include "QVBaseLib/QVCache/QVCacheMgr.h"
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseUI/QVBaseViewController.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVBaseUI/QVNavigationController.h"
+#include "QVMain/AppDelegate.h"
+#include "QVMain/QVMainViewController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "tests/app/QVBaseLib/QVCoreTestEnvironment.h"
+
+// The web container as the entries see it: a screen that keeps its address.
+class QVRecordingWebScreen : public QVBaseViewController {
+  public:
+    std::string url;
+};
+
+class QVEntriesTest : public QVCoreTest {
+  protected:
+    void SetUp() override {
+        QVCoreTest::SetUp();
+        QVUserAccount::resetForTesting();
+        QVCacheMgr::sharedCacheMgr().clearAllCacheData();
+        auto& app = platform::ui::Application::sharedApplication();
+        app.reset();
+        app.launch();  // no delegate: the app is active at once
+
+        window_ = platform::ui::View::make<platform::ui::Window>(
+            platform::ui::Screen::mainScreen().bounds());
+        main_ = platform::ui::ViewController::make<QVMainViewController>();
+        root_ = platform::ui::ViewController::make<QVNavigationController>(main_);
+        window_->setRootViewController(root_);
+        window_->makeKeyAndVisible();
+        AppDelegate::setRootNavigationCotroller(root_);
+        AppDelegate::setMainViewController(main_);
+        QVBaseUICommon::setWebViewControllerFactory(
+            [](const std::shared_ptr<QVWebViewModel>& model) {
+                auto screen = platform::ui::ViewController::make<QVRecordingWebScreen>();
+                screen->url = model->requestUrl;
+                return screen;
+            });
+        settle();
+    }
+
+    void TearDown() override {
+        // A screen still presented holds its presenter; close it so both can go.
+        if (root_ && root_->presentedViewController()) root_->dismissViewControllerAnimated(false);
+        QVBaseUICommon::setWebViewControllerFactory(nullptr);
+        AppDelegate::setRootNavigationCotroller(nullptr);
+        AppDelegate::setMainViewController(nullptr);
+        platform::ui::Application::sharedApplication().reset();
+        window_.reset();
+        root_.reset();
+        main_.reset();
+        QVUserAccount::resetForTesting();
+        QVCoreTest::TearDown();
+    }
+
+    // Lets transitions and short delays run out on the manual clock.
+    static void settle(double seconds = 1.0) { platform::RunLoop::main().advance(seconds); }
+
+    static void logIn() {
+        auto& account = QVUserAccount::sharedUserAccount();
+        account.setUserId("10001");
+        account.setToken("token-10001");
+        account.setPhoneNumber("13800001234");
+    }
+
+    // Something pushed over the main frame.
+    void pushOtherScreen() {
+        root_->pushViewController(platform::ui::ViewController::make<QVBaseViewController>(),
+                                  false);
+        settle();
+    }
+
+    std::shared_ptr<platform::ui::ViewController> top() const { return root_->topViewController(); }
+    template <class T>
+    std::shared_ptr<T> topAs() const {
+        return std::dynamic_pointer_cast<T>(root_->topViewController());
+    }
+
+    std::shared_ptr<platform::ui::Window> window_;
+    std::shared_ptr<QVMainViewController> main_;
+    std::shared_ptr<QVNavigationController> root_;
+};

@@ -1,0 +1,77 @@
+#include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "tests/app/QVLaunch/QVLaunchTestFixture.h"
+
+class QVGuideMgrTest : public QVLaunchTest {
+  protected:
+    std::shared_ptr<AppDelegate> launchWithGuide() {
+        QVGuideMgr::installApplicationSteps();
+        auto delegate = launchApp();
+        settle();
+        return delegate;
+    }
+    static QVGuideMgr& guide() { return QVGuideMgr::sharedInstance(); }
+};
+
+TEST_F(QVGuideMgrTest, ShownOncePerVersionAndVersionRecordedAtOnce) {
+    auto delegate = launchWithGuide();
+    ASSERT_TRUE(guide().existGuideView());
+    EXPECT_EQ(defaults().stringForKey(KQVAppVersionKey), QVAppInfo::appVersion());
+    EXPECT_EQ(delegate->window()->subviews().back(), guide().guideView());
+    EXPECT_TRUE(QVLayerMgr::shareInstance().isPreventedBirthdayLayerShow());
+    // Not finished; the next start of the same version shows nothing.
+    QVGuideMgr::resetForTesting();
+    EXPECT_FALSE(guide().isShowGuideView());
+    // An update (another stored version) shows it again.
+    defaults().setObject("2.9", KQVAppVersionKey);
+    EXPECT_TRUE(guide().isShowGuideView());
+    EXPECT_FALSE(guide().isShowGuideView());
+}
+
+TEST_F(QVGuideMgrTest, FourPagesAndTheStartAreaOnTheBottomFifthOfTheLast) {
+    launchWithGuide();
+    auto vc = guide().guideViewController();
+    ASSERT_TRUE(vc);
+    auto scroll = vc->guideScrollView();
+    ASSERT_EQ(scroll->subviews().size(), 4u);
+    const double w = QVDeviceInfo::screenWidth(), h = QVDeviceInfo::screenHeight();
+    EXPECT_EQ(scroll->contentSize().width, 4 * w);
+    EXPECT_EQ(scroll->subviews()[3]->frame().origin.x, 3 * w);
+    EXPECT_TRUE(scroll->subviews()[0]->isUserInteractionEnabled());
+    auto start = vc->startBtn();
+    EXPECT_EQ(start->superview(), scroll->subviews()[3]);
+    EXPECT_EQ(start->frame(), platform::ui::Rect(0, h * 4 / 5 - 20, w, h / 5));
+    EXPECT_NE(vc->path().find("guide_3~"), std::string::npos);
+    EXPECT_TRUE(std::static_pointer_cast<platform::ui::ImageView>(scroll->subviews()[0])->image())
+        << "shipped WebP page";
+}
+
+TEST_F(QVGuideMgrTest, StartAreaEndsTheGuideReleasesLayersAndRunsTheKeptLinkLater) {
+    launchWithGuide();
+    int checks = 0;
+    auto token = platform::NotificationCenter::defaultCenter().addObserverForName(
+        KQVNewUserTransformStatusCheckNotification, [&](const platform::Notification&) { ++checks; });
+    int unlocks = 0;
+    QVApplicationSteps::shared().handleTouchIDUnlockEvent = [&] { ++unlocks; };
+    guide().guideViewController()->startBtn()->sendActionsForControlEvents(
+        platform::ui::ControlEventTouchUpInside);
+    EXPECT_FALSE(guide().existGuideView());
+    EXPECT_FALSE(guide().guideView());
+    EXPECT_FALSE(QVLayerMgr::shareInstance().isPreventedBirthdayLayerShow());
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(unlocks, 1);
+    EXPECT_TRUE(platform::RunLoop::main().pendingCount() > 0);
+}
+
+TEST_F(QVGuideMgrTest, WithTheGestureLockOnTheLayersStayHeld) {
+    launchWithGuide();
+    defaults().setBool(true, "QVGestureCodeKey");
+    int checks = 0;
+    auto token = platform::NotificationCenter::defaultCenter().addObserverForName(
+        KQVNewUserTransformStatusCheckNotification, [&](const platform::Notification&) { ++checks; });
+    guide().exitGuide();
+    EXPECT_TRUE(QVLayerMgr::shareInstance().isPreventedBirthdayLayerShow());
+    EXPECT_EQ(checks, 0);
+}

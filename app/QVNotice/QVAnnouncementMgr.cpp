@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
+#include "QVLayerMgr/QVNotification/QVLayerNotificationMgr.h"
+#include "QVNotice/QVAnnouncementsViewController.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Plist.h"
@@ -82,4 +84,7 @@ void QVAnnouncementMgr::installApplicationSteps() {
     steps.setLatestAnnounceId = [](const std::optional<std::string>& id) {
         QVAnnouncementMgr::sharedAnnouncementMgr().setLatestAnnounceId(id);
     };
+    // A notification layer whose jump opens the list pushes it on the root stack.
+    QVLayerNotificationMgr::setShowAnnouncementsHandler(
+        [] { QVAnnouncementsViewController::showAnnouncementsViewController(); });
 }

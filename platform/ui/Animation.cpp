@@ -1,5 +1,8 @@
 #include "platform/ui/Animation.h"
 
+#include <cstdint>
+#include <map>
+
 #include <algorithm>
 #include <cmath>
 
@@ -634,17 +637,40 @@ struct BlockContext {
 std::vector<BlockContext*> g_blocks;
 bool g_animationsEnabled = true;
 
+// Completions of block animations wait here until their block ends, as the phone's
+// animation server holds a block until the animation is over. They usually capture the
+// animated view, whose layer holds the animation; kept inside that animation they would
+// form a cycle that nothing outside can reach.
+std::map<std::uint64_t, std::function<void(bool)>>& pendingBlockCompletions() {
+    static std::map<std::uint64_t, std::function<void(bool)>> pending;
+    return pending;
+}
+
 struct BlockGroup {
-    std::function<void(bool)> completion;
+    std::uint64_t completionId = 0;
     int outstanding = 0;
     bool finished = true;
     bool done = false;
 
+    void setCompletion(std::function<void(bool)> c) {
+        static std::uint64_t next = 0;
+        if (!c) return;
+        completionId = ++next;
+        pendingBlockCompletions()[completionId] = std::move(c);
+    }
+    std::function<void(bool)> takeCompletion() {
+        auto& pending = pendingBlockCompletions();
+        auto it = pending.find(completionId);
+        if (it == pending.end()) return nullptr;
+        auto c = std::move(it->second);
+        pending.erase(it);
+        return c;
+    }
     void stopped(bool f) {
         finished = finished && f;
         if (--outstanding > 0 || done) return;
         done = true;
-        auto c = std::move(completion);
+        auto c = takeCompletion();
         if (c) c(finished);
     }
 };
@@ -765,7 +791,7 @@ void animateBlock(double duration, double delay, unsigned options, bool spring, 
         return;
     }
     auto group = std::make_shared<BlockGroup>();
-    group->completion = std::move(completion);
+    group->setCompletion(std::move(completion));
     ++group->outstanding;  // held until every change is added
     commitChanges(ctx, group);
     if (group->outstanding > 1) {
@@ -775,7 +801,7 @@ void animateBlock(double duration, double delay, unsigned options, bool spring, 
     // Nothing changed: the completion still waits for the block's time.
     group->outstanding = 0;
     double total = ctx.duration * ((ctx.options & ViewAnimationOptionAutoreverse) ? 2 : 1);
-    auto c = std::move(group->completion);
+    auto c = group->takeCompletion();
     if (c)
         RunLoop::main().postDelayed(std::max(0.0, ctx.delay + total - kClockSlack),
                                     [c] { c(true); });
@@ -880,7 +906,7 @@ void View::transitionWithView(const std::shared_ptr<View>& view, double duration
         if (animations) animations();
     }
     auto group = std::make_shared<BlockGroup>();
-    group->completion = std::move(completion);
+    group->setCompletion(std::move(completion));
     group->outstanding = 1;
     if (ctx.record) commitChanges(ctx, group);
     auto t = Transition::animation();

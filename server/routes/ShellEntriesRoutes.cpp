@@ -2,20 +2,14 @@
 
 #include "server/routes/ShellEntriesRoutes.h"
 
-#include <mutex>
-
 #include "server/Router.h"
+#include "server/routes/RouteSupport.h"
 
 namespace qvserver {
 namespace {
 
-std::mutex& configMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-ShellConfig& currentConfig() {
-    static ShellConfig config;
+GuardedValue<ShellConfig>& currentConfig() {
+    static GuardedValue<ShellConfig> config;
     return config;
 }
 
@@ -28,15 +22,9 @@ Reply loadAppConfiguration(RequestContext&) {
 
 }  // namespace
 
-void setShellConfig(const ShellConfig& config) {
-    std::lock_guard lock(configMutex());
-    currentConfig() = config;
-}
+void setShellConfig(const ShellConfig& config) { currentConfig().set(config); }
 
-ShellConfig shellConfig() {
-    std::lock_guard lock(configMutex());
-    return currentConfig();
-}
+ShellConfig shellConfig() { return currentConfig().get(); }
 
 void registerShellEntriesRoutes(Router& router) {
     // The path keeps the service's own spelling.

@@ -2,11 +2,9 @@
 
 #include "server/routes/ShellFrameRoutes.h"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -14,70 +12,14 @@
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/Zip.h"
 #include "server/Router.h"
+#include "server/routes/RouteSupport.h"
 
 namespace qvserver {
 namespace {
 
-std::mutex& configMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-ShellFrameConfig& currentConfig() {
-    static ShellFrameConfig config;
+GuardedValue<ShellFrameConfig>& currentConfig() {
+    static GuardedValue<ShellFrameConfig> config;
     return config;
-}
-
-// ---- A small PNG writer (stored deflate blocks), for the pack's icons.
-
-std::uint32_t crc32(const std::string& bytes) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-void putU32(std::string& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-
-void putChunk(std::string& out, const char* type, const std::string& data) {
-    putU32(out, static_cast<std::uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    out += body;
-    putU32(out, crc32(body));
-}
-
-std::string zlibStored(const std::string& raw) {
-    std::string out = "\x78\x01";
-    std::size_t pos = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-        const bool last = pos + n == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<char>(n & 0xFF));
-        out.push_back(static_cast<char>(n >> 8));
-        out.push_back(static_cast<char>(~n & 0xFF));
-        out.push_back(static_cast<char>((~n >> 8) & 0xFF));
-        out.append(raw, pos, n);
-        pos += n;
-    } while (pos < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    putU32(out, (b << 16) | a);
-    return out;
 }
 
 // A size × size RGBA icon: a ring in the colour, filled when selected, with `bars` short
@@ -105,15 +47,7 @@ std::string iconPng(int size, std::uint32_t rgb, bool selected, int bars) {
             raw.push_back(static_cast<char>(on ? 0xFF : 0));
         }
     }
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    putU32(header, static_cast<std::uint32_t>(size));
-    putU32(header, static_cast<std::uint32_t>(size));
-    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", zlibStored(raw));
-    putChunk(png, "IEND", "");
-    return png;
+    return pngFile(static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size), 6, raw);
 }
 
 // The pack's eight icons (50 px: 25 points at the 2× scale the app asks for).
@@ -163,15 +97,9 @@ Reply loadTabActivity(RequestContext& ctx) {
 
 }  // namespace
 
-void setShellFrameConfig(const ShellFrameConfig& config) {
-    std::lock_guard lock(configMutex());
-    currentConfig() = config;
-}
+void setShellFrameConfig(const ShellFrameConfig& config) { currentConfig().set(config); }
 
-ShellFrameConfig shellFrameConfig() {
-    std::lock_guard lock(configMutex());
-    return currentConfig();
-}
+ShellFrameConfig shellFrameConfig() { return currentConfig().get(); }
 
 void registerShellFrameRoutes(Router& router) {
     router.add({.protocol = Protocol::Old,

@@ -2,51 +2,22 @@
 
 #include "server/routes/ShellLaunchRoutes.h"
 
-#include <array>
-#include <mutex>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "server/Router.h"
+#include "server/routes/RouteSupport.h"
 
 namespace qvserver {
 namespace {
 
-std::mutex& configMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-ShellLaunchConfig& currentConfig() {
-    static ShellLaunchConfig config;
+GuardedValue<ShellLaunchConfig>& currentConfig() {
+    static GuardedValue<ShellLaunchConfig> config;
     return config;
 }
 
-// ---- A plain one-colour PNG (stored deflate blocks) for the advert pictures.
-
-std::uint32_t crc32(const std::string& bytes) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-void putU32(std::string& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-
-void putChunk(std::string& out, const char* type, const std::string& data) {
-    putU32(out, static_cast<std::uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    out += body;
-    putU32(out, crc32(body));
-}
+// ---- A plain one-colour PNG for the advert pictures.
 
 std::string advertPng(const std::string& launchId) {
     // Colour from the id, so different adverts look different.
@@ -61,29 +32,7 @@ std::string advertPng(const std::string& launchId) {
             raw.push_back(static_cast<char>(rgb));
         }
     }
-    std::string z = "\x78\x01";
-    z.push_back(1);
-    const auto n = static_cast<std::uint16_t>(raw.size());
-    z.push_back(static_cast<char>(n & 0xFF));
-    z.push_back(static_cast<char>(n >> 8));
-    z.push_back(static_cast<char>(~n & 0xFF));
-    z.push_back(static_cast<char>((~n >> 8) & 0xFF));
-    z += raw;
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    putU32(z, (b << 16) | a);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    putU32(header, w);
-    putU32(header, h);
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", z);
-    putChunk(png, "IEND", "");
-    return png;
+    return pngFile(w, h, 2, raw);  // 8-bit RGB
 }
 
 nlohmann::json advertJson(const ShellLaunchAdvert& advert, const std::string& origin) {
@@ -150,15 +99,9 @@ Reply announcements(RequestContext& ctx) {
 
 }  // namespace
 
-void setShellLaunchConfig(const ShellLaunchConfig& config) {
-    std::lock_guard lock(configMutex());
-    currentConfig() = config;
-}
+void setShellLaunchConfig(const ShellLaunchConfig& config) { currentConfig().set(config); }
 
-ShellLaunchConfig shellLaunchConfig() {
-    std::lock_guard lock(configMutex());
-    return currentConfig();
-}
+ShellLaunchConfig shellLaunchConfig() { return currentConfig().get(); }
 
 void registerShellLaunchRoutes(Router& router) {
     router.add({.path = "v1/operate/launch/info", .auth = Auth::Optional, .handler = launchInfo});

@@ -4,14 +4,13 @@
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
-#include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVLaunch/Controller/QVLaunchDataMgr.h"
 #include "QVLayerMgr/QVVersionUpdate/QVLayerVersionUpdateMgr.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
-#include "QVMain/Model/QVLoadRedDotStatusRequest.h"
+#include "QVMain/Model/QVLoadRedDotStatusReply.h"
 #include "QVMain/QVMainViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -215,10 +214,16 @@ void QVLaunchMgr::handleDelayHideEvent(double duration) {
     if (isJumpIndex_) return;
     auto vc = launchViewController();
     auto view = vc->view();
-    auto self = shared_from_this();
+    // The completion is held by the view's layer until the fade ends; weak references keep
+    // it from holding the cover (and this manager) alive in a cycle.
+    std::weak_ptr<QVLaunchViewController> weakVc = vc;
+    std::weak_ptr<platform::ui::View> weakView = view;
     platform::ui::View::animateWithDuration(
         duration, [view] { view->setAlpha(0); },
-        [self, vc, view](bool) {
+        [weakVc, weakView](bool) {
+            auto vc = weakVc.lock();
+            auto view = weakView.lock();
+            if (!vc || !view) return;
             vc->beginAppearanceTransition(false, false);
             view->removeFromSuperview();
             vc->endAppearanceTransition();
@@ -272,27 +277,17 @@ void QVLaunchMgr::hideTempLaunchImageView() {
 // ---- Red-dot status at a cold start
 
 void QVLaunchMgr::launchNetRequest() {
-    auto builder = QVLoadRedDotStatusBuilder::jsonBuilderWithSelfClass();
-    builder->buildPostData();
-    auto item = QVConnectionItem::connectionItem(builder->requestURL(), builder->postData(),
-                                                 weak_from_this());
-    item->setConnectionType(KQVLoadRedDotStatusConnectionType)
-        .setHttpHeaders(QVBaseLibCommon::httpStatistics());
-    QVNetInterface::sharedNetInterface().addConnectionItem(item);
+    QVSendLoadRedDotStatusRequest(weak_from_this());
 }
 
 void QVLaunchMgr::qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
                                    const std::optional<QVNetworkError>& error) {
-    if (error || !item) return;
-    auto response = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
-    if (!response || item->connectionType() != KQVLoadRedDotStatusConnectionType) return;
-    handleLaunchResponse(*response);
+    if (auto response = QVLoadRedDotStatusReplyOfItem(item, error)) handleLaunchResponse(*response);
 }
 
 void QVLaunchMgr::handleLaunchResponse(const nlohmann::json& response) {
-    auto parser = QVLoadRedDotStatusParser::jsonParserWithSelfClass();
-    parser->setSourceData(response);
-    if (parser->type() != KQVLoadRedDotStatusConnectionType || !parser->isSuccess()) return;
+    auto parser = QVLoadRedDotStatusParserOfReply(response);
+    if (!parser) return;
     auto main = AppDelegate::mainViewController();
     if (main) {
         main->updateEventTipViewWithEventId(parser->discoveryEventItem()->eventId,

@@ -1,6 +1,8 @@
 #include "QVLayerMgr/QVBirthday/QVLayerBirthdayMgr.h"
 
 #include <algorithm>
+#include <cmath>
+#include <variant>
 
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
@@ -48,30 +50,54 @@ std::shared_ptr<ui::ImageView> imageView(const std::string& name, const ui::Rect
     v->setUserInteractionEnabled(true);
     return v;
 }
-constexpr double kEnvelopeW = 304, kLidH = 120, kBodyH = 204, kLetterW = 280, kLetterH = 300;
+// A picture's own size in points; the fallback keeps the layout sane without artwork.
+ui::Size imageSize(const std::string& name, ui::Size fallback) {
+    auto image = platform::media::Image::named(name);
+    if (!image) return fallback;
+    const auto size = image->size();
+    if (size.width <= 0 || size.height <= 0) return fallback;
+    return {size.width, size.height};
+}
 }  // namespace
 
 QVBirthdayEnvelopeView::QVBirthdayEnvelopeView() {
     const double s = uiScale_, T = 182 * s;
-    setFrame({0, 0, kEnvelopeW * s, 386 * s});
+    const ui::Size lid = imageSize("birthday_envelope_lid_close", {304, 120});
+    const ui::Size front = imageSize("birthday_envelope_before", {304, 204});
+    const ui::Size back = imageSize("birthday_envelope_behind", {304, 204});
+    const ui::Size letter = imageSize("birthday_letter_paper", {280, 300});
+    const ui::Size spark = imageSize("birthday_blingbling", {280, 100});
+    const ui::Size btn = imageSize("birthday_btn_normal", {200, 50});
+    setFrame({0, 0, front.width * s, T + front.height * s});
     setBackgroundColor(ui::Color::clear());
-    auto back = imageView("birthday_envelope_back", {0, T, kEnvelopeW * s, kBodyH * s});
-    bodayBeforeImageView_ = imageView("birthday_envelope_front", {0, T, kEnvelopeW * s, kBodyH * s});
-    lidImageView_ = imageView("birthday_envelope_lid", {0, T, kEnvelopeW * s, kLidH * s});
-    lidOpenImageView_ = imageView("birthday_envelope_lid_open", {0, T - kLidH * s, kEnvelopeW * s, kLidH * s});
+    auto backView = imageView("birthday_envelope_behind", {0, T, back.width * s, back.height * s});
+    bodayBeforeImageView_ =
+        imageView("birthday_envelope_before", {0, T, front.width * s, front.height * s});
+    lidImageView_ = imageView("birthday_envelope_lid_close", {0, T, lid.width * s, lid.height * s});
+    lidOpenImageView_ = imageView("birthday_envelope_lid_open",
+                                  {0, T - lid.height * s, lid.width * s, lid.height * s});
     lidOpenImageView_->setHidden(true);
-    auto window = std::make_shared<ui::View>(ui::Rect{0, 0, kEnvelopeW * s, kLetterH * s});
+    auto window = std::make_shared<ui::View>(ui::Rect{0, 0, front.width * s, letter.height * s});
+    window->setBackgroundColor(ui::Color::clear());
     window->setClipsToBounds(true);
-    letterPaperImageView_ = imageView("birthday_letter", {0, kLetterH * s - 113 * s, kLetterW * s, kLetterH * s});
+    letterPaperImageView_ =
+        imageView("birthday_letter_paper",
+                  {0, letter.height * s - 113 * s, letter.width * s, letter.height * s});
+    letterPaperImageView_->setCenter({front.width * s / 2, letterPaperImageView_->center().y});
     letterPaperImageView_->setHidden(true);
-    shreddedPaperImageView_ = imageView("birthday_sparkles", {0, 44 * s, kLetterW * s, 100 * s});
+    shreddedPaperImageView_ =
+        imageView("birthday_blingbling", {0, 44 * s, spark.width * s, spark.height * s});
+    shreddedPaperImageView_->setCenter({front.width * s / 2, shreddedPaperImageView_->center().y});
     shreddedPaperImageView_->setHidden(true);
     window->addSubview(letterPaperImageView_);
     window->addSubview(shreddedPaperImageView_);
     clickButton_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
-    clickButton_->setFrame({(kEnvelopeW - 200) * s / 2, T + 25 * s, 200 * s, 50 * s});
-    clickButton_->setBackgroundImage(platform::media::Image::named("birthday_btn_normal"), ui::ControlStateNormal);
-    clickButton_->setBackgroundImage(platform::media::Image::named("birthday_btn_press"), ui::ControlStateHighlighted);
+    clickButton_->setFrame(
+        {(lid.width - btn.width) * s / 2, T + 25 * s, btn.width * s, btn.height * s});
+    clickButton_->setBackgroundImage(platform::media::Image::named("birthday_btn_normal"),
+                                     ui::ControlStateNormal);
+    clickButton_->setBackgroundImage(platform::media::Image::named("birthday_btn_press"),
+                                     ui::ControlStateHighlighted);
     clickButton_->setTitleColor(QVColor::colorWithValue(0xFF74000D), ui::ControlStateNormal);
     clickButton_->setTitleColor(QVColor::colorWithValue(0xFF74000D), ui::ControlStateHighlighted);
     clickButton_->setAlpha(0);
@@ -81,8 +107,9 @@ QVBirthdayEnvelopeView::QVBirthdayEnvelopeView() {
             if (receiveActionBlock_) receiveActionBlock_();
         },
         ui::ControlEventTouchUpInside);
-    for (auto& v : std::vector<std::shared_ptr<ui::View>>{back, bodayBeforeImageView_, lidImageView_,
-                                                          lidOpenImageView_, window, clickButton_})
+    for (auto& v :
+         std::vector<std::shared_ptr<ui::View>>{backView, bodayBeforeImageView_, lidImageView_,
+                                                lidOpenImageView_, window, clickButton_})
         addSubview(v);
 }
 
@@ -91,8 +118,33 @@ void QVBirthdayEnvelopeView::setBirthdayModel(std::shared_ptr<QVBirthdayModel> m
     if (!birthdayModel_) return;
     const bool kind1 = birthdayModel_->birthdayLayerType == 1;
     clickButton_->setTitle(kind1 ? "开启惊喜" : "快去送祝福", ui::ControlStateNormal);
-    const double s = uiScale_, W = kLetterW, M = 28 * s;
-    userDescView_ = std::make_shared<ui::View>(ui::Rect{0, 0, W * s, kLetterH * s});
+    if (userDescView_) userDescView_->removeFromSuperview();
+    const auto letter = letterPaperImageView_->frame().size;
+    userDescView_ = ui::View::make<QVBirthdayUserDescView>(
+        ui::Rect{0, 0, letter.width, letter.height}, birthdayModel_);
+    letterPaperImageView_->addSubview(userDescView_);
+}
+
+std::vector<double> QVBirthdayEnvelopeView::friendCellWidths() const {
+    return userDescView_ ? userDescView_->friendCellWidths() : std::vector<double>{};
+}
+
+const std::vector<QVBirthdayFriendsItem>& QVBirthdayEnvelopeView::friendsList() const {
+    static const std::vector<QVBirthdayFriendsItem> none;
+    return userDescView_ ? userDescView_->friendsList() : none;
+}
+
+// ---- Letter content
+
+QVBirthdayUserDescView::QVBirthdayUserDescView(const ui::Rect& frame,
+                                               std::shared_ptr<QVBirthdayModel> model)
+    : ui::View(frame), birthdayModel_(std::move(model)) {}
+
+void QVBirthdayUserDescView::init() {
+    ui::View::init();
+    if (!birthdayModel_) return;
+    const bool kind1 = birthdayModel_->birthdayLayerType == 1;
+    const double s = uiScale_, W = frame().size.width, M = 28 * s;
     auto name = std::make_shared<ui::Label>(ui::Rect{M, kind1 ? 50 * s : 43 * s, W * s - 2 * M, 0});
     name->setFont(ui::Font::systemFont(15));
     name->setTextColor(QVColor::colorWithValue(0xFF781A22));
@@ -110,33 +162,35 @@ void QVBirthdayEnvelopeView::setBirthdayModel(std::shared_ptr<QVBirthdayModel> m
         attributes.paragraphStyle = style;
         attributes.kern = 2;
         attributes.foregroundColor = QVColor::colorWithValue(0xFF781A22);
-        desc->setAttributedText(ui::AttributedString(birthdayModel_->birthdayLayerDesc, attributes));
+        desc->setAttributedText(
+            ui::AttributedString(birthdayModel_->birthdayLayerDesc, attributes));
     }
     desc->sizeToFit();
-    userDescView_->addSubview(name);
-    userDescView_->addSubview(desc);
-    friendsList_.clear();
+    addSubview(name);
+    addSubview(desc);
     collectionViewWidth_ = W - 24;
-    if (birthdayModel_->birthdayLayerType == 2) {
-        friendsList_ = birthdayModel_->friendsBirthdayInfo;
-        if (friendsList_.size() > 3) friendsList_[3].isMore = true;
-        auto row = std::make_shared<ui::View>(
-            ui::Rect{12 * s, desc->frame().maxY() + 10 * s, collectionViewWidth_, 77 * s});
-        row->setAccessibilityIdentifier("birthdayFriendsRow");
-        double x = 0;
-        const auto widths = friendCellWidths();
-        for (std::size_t i = 0; i < friendsList_.size(); ++i) {
-            auto cell = std::make_shared<ui::Label>(ui::Rect{x, 0, widths[i], 77 * s});
-            cell->setText(friendsList_[i].isMore ? "…" : friendsList_[i].title);
-            row->addSubview(cell);
-            x += widths[i];
-        }
-        userDescView_->addSubview(row);
+    if (birthdayModel_->birthdayLayerType != 2) return;
+    friendsList_ = birthdayModel_->friendsBirthdayInfo;
+    if (friendsList_.size() > 3) friendsList_[3].isMore = true;
+    collectionView_ = std::make_shared<ui::ScrollView>(
+        ui::Rect{12 * s, desc->frame().maxY() + 10 * s, collectionViewWidth_, 77 * s});
+    collectionView_->setBackgroundColor(ui::Color::clear());
+    collectionView_->setAccessibilityIdentifier("birthdayFriendsRow");
+    double x = 0;
+    const auto widths = friendCellWidths();
+    for (std::size_t i = 0; i < friendsList_.size(); ++i) {
+        auto cell = ui::View::make<QVBirthdayUserFriendsCollectionViewCell>(
+            ui::Rect{x, 0, widths[i], 77 * s});
+        cell->setFriendsItem(friendsList_[i]);
+        collectionView_->addSubview(cell);
+        cells_.push_back(cell);
+        x += widths[i];
     }
-    letterPaperImageView_->addSubview(userDescView_);
+    collectionView_->setContentSize({x, 77 * s});
+    addSubview(collectionView_);
 }
 
-std::vector<double> QVBirthdayEnvelopeView::friendCellWidths() const {
+std::vector<double> QVBirthdayUserDescView::friendCellWidths() const {
     std::vector<double> widths;
     const std::size_t count = friendsList_.size();
     const double s = uiScale_;
@@ -152,26 +206,117 @@ std::vector<double> QVBirthdayEnvelopeView::friendCellWidths() const {
     return widths;
 }
 
+// ---- Friend cell
+
+QVBirthdayUserFriendsCollectionViewCell::QVBirthdayUserFriendsCollectionViewCell(
+    const ui::Rect& frame)
+    : ui::View(frame) {}
+
+void QVBirthdayUserFriendsCollectionViewCell::init() {
+    ui::View::init();
+    const double w = frame().size.width;
+    headGroup_ = std::make_shared<ui::View>(ui::Rect{0, 0, w, 77});
+    headImageView_ = std::make_shared<ui::ImageView>(ui::Rect{(w - 42) / 2, 8, 42, 42});
+    headImageView_->layer().setCornerRadius(21);
+    headImageView_->setClipsToBounds(true);
+    nameLabel_ = std::make_shared<ui::Label>(ui::Rect{0, 54, w, 16});
+    nameLabel_->setFont(ui::Font::systemFont(11));
+    nameLabel_->setTextAlignment(ui::TextAlignment::Center);
+    nameLabel_->setTextColor(QVColor::colorWithValue(0xFF781A22));
+    headGroup_->addSubview(headImageView_);
+    headGroup_->addSubview(nameLabel_);
+    moreImageView_ = std::make_shared<ui::Label>(ui::Rect{0, 20, w, 20});
+    moreImageView_->setText("…");
+    moreImageView_->setTextAlignment(ui::TextAlignment::Center);
+    moreImageView_->setTextColor(QVColor::colorWithValue(0xFF781A22));
+    moreImageView_->setHidden(true);
+    addSubview(headGroup_);
+    addSubview(moreImageView_);
+}
+
+void QVBirthdayUserFriendsCollectionViewCell::setFriendsItem(const QVBirthdayFriendsItem& item) {
+    friendsItem_ = item;
+    headGroup_->setHidden(item.isMore);
+    moreImageView_->setHidden(!item.isMore);
+    if (item.isMore) return;
+    // The avatar's download is left to the image cache; the placeholder shows meanwhile.
+    headImageView_->setImage(platform::media::Image::named("defaultHeadPicture"));
+    nameLabel_->setText(item.title);
+}
+
+namespace {
+// Carries the lid's turn from step 1 to step 2; one for every envelope.
+ui::Transform3D& sharedLidTransform() {
+    static ui::Transform3D transform;
+    return transform;
+}
+}  // namespace
+
 void QVBirthdayEnvelopeView::runStep(int step, double duration) {
     step_ = step;
-    auto self = std::static_pointer_cast<QVBirthdayEnvelopeView>(shared_from_this());
-    std::weak_ptr<QVBirthdayEnvelopeView> weak = self;
-    ui::View::animateWithDuration(
-        duration,
-        [self, step] {
-            switch (step) {
-                case 1: self->lidImageView_->setAlpha(0.99); break;
-                case 2: self->lidImageView_->setAlpha(1); break;
-                case 3:
-                    self->letterPaperImageView_->setCenter(
-                        {self->letterPaperImageView_->center().x, kLetterH * self->uiScale_ / 2});
-                    break;
-                case 4: self->clickButton_->setAlpha(1); break;
-            }
-        },
-        [weak, step](bool) {
-            if (auto strong = weak.lock()) strong->animationDidStop(step);
-        });
+    std::shared_ptr<ui::BasicAnimation> animation;
+    ui::Layer* layer = nullptr;
+    switch (step) {
+        case 1: {
+            auto& shared = sharedLidTransform();
+            shared = ui::Transform3D::identity();
+            shared.m34 = 0.002;
+            shared = shared.rotated(M_PI / 2, 1, 0, 0);
+            animation = ui::BasicAnimation::animationWithKeyPath("transform");
+            animation->setToValue(shared);
+            layer = &lidImageView_->layer();
+            break;
+        }
+        case 2: {
+            auto& shared = sharedLidTransform();
+            animation = ui::BasicAnimation::animationWithKeyPath("transform");
+            animation->setFromValue(shared);
+            shared = ui::Transform3D::rotation(M_PI, 1, 0, 0);
+            animation->setToValue(shared);
+            layer = &lidImageView_->layer();
+            break;
+        }
+        case 3: {
+            const ui::Point from = letterPaperImageView_->center();
+            const ui::Point to{from.x, letterPaperImageView_->frame().size.height / 2};
+            animation = ui::BasicAnimation::animationWithKeyPath("position");
+            animation->setFromValue(from);
+            animation->setToValue(to);
+            layer = &letterPaperImageView_->layer();
+            // The sparkles rise with the letter; their animation does not drive the steps.
+            const ui::Point own = shreddedPaperImageView_->center();
+            shreddedPaperImageView_->setCenter({own.x, from.y - 44 * uiScale_});
+            auto sparkle = ui::BasicAnimation::animationWithKeyPath("position");
+            sparkle->setFromValue(shreddedPaperImageView_->center());
+            sparkle->setToValue(own);
+            sparkle->setDuration(duration);
+            sparkle->setRemovedOnCompletion(false);
+            sparkle->setFillMode(ui::FillMode::Forwards);
+            shreddedPaperImageView_->layer().addAnimation(sparkle, "position");
+            break;
+        }
+        case 4:
+            animation = ui::BasicAnimation::animationWithKeyPath("opacity");
+            animation->setFromValue(clickButton_->alpha());
+            animation->setToValue(1.0);
+            layer = &clickButton_->layer();
+            break;
+        default:
+            return;
+    }
+    animation->setDuration(duration);
+    animation->setRemovedOnCompletion(false);
+    animation->setFillMode(ui::FillMode::Forwards);
+    animation->setValue(static_cast<double>(step), KQVBirthdayAnimationType);
+    animation->setDelegate(std::static_pointer_cast<QVBirthdayEnvelopeView>(shared_from_this()));
+    layer->addAnimation(animation, KQVBirthdayAnimationType);
+}
+
+void QVBirthdayEnvelopeView::animationDidStop(ui::Animation& anim, bool finished) {
+    (void)finished;  // a cut-short step chains the same way
+    const auto value = anim.valueForKey(KQVBirthdayAnimationType);
+    if (!value || !std::holds_alternative<double>(*value)) return;
+    animationDidStop(static_cast<int>(std::get<double>(*value)));
 }
 
 void QVBirthdayEnvelopeView::startCustomAnimation() { runStep(1, 0.5); }
@@ -191,12 +336,15 @@ void QVBirthdayEnvelopeView::animationDidStop(int step) {
             shreddedPaperImageView_->setHidden(false);
             runStep(3, 1.0);
             break;
-        case 3: runStep(4, 0.5); break;
+        case 3:
+            runStep(4, 0.5);
+            break;
         case 4:
             clickButton_->setAlpha(1);
             step_ = 5;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -209,8 +357,8 @@ void QVBirthdayViewController::viewDidLoad() {
     envelopeView_ = std::make_shared<QVBirthdayEnvelopeView>();
     const double s = envelopeView_->uiScale();
     const auto bounds = view()->bounds();
-    envelopeView_->setFrame({(bounds.width() - 304 * s) / 2, (bounds.height() - 386 * s) / 2,
-                             304 * s, 386 * s});
+    envelopeView_->setFrame(
+        {(bounds.width() - 304 * s) / 2, (bounds.height() - 386 * s) / 2, 304 * s, 386 * s});
     view()->addSubview(envelopeView_);
     const long type = static_cast<long>(QVDeviceInfo::deviceScreenSizeType());
     const double closeTop = type == 1 ? 15 : type == 2 ? 30 : 60;
@@ -268,7 +416,9 @@ void QVLayerBirthdayMgr::resetForTesting() {
 }
 
 namespace {
-std::string markKey() { return QVUserAccount::sharedUserAccount().userId() + "_" + KQVBirthdayEventIdKey; }
+std::string markKey() {
+    return QVUserAccount::sharedUserAccount().userId() + "_" + KQVBirthdayEventIdKey;
+}
 }  // namespace
 
 bool QVLayerBirthdayMgr::isShowBirthdayView() {
@@ -278,7 +428,8 @@ bool QVLayerBirthdayMgr::isShowBirthdayView() {
     const std::string storedText = stored && stored->is_string() ? stored->get<std::string>() : "";
     if (!storedText.empty() && !running) QVBaseLibCommon::clearStateValueWithKey(key);
     if (!running) return false;
-    const std::string mark = QVUserAccount::sharedUserAccount().userId() + "_" + birthdayModel_->birthdayEventId;
+    const std::string mark =
+        QVUserAccount::sharedUserAccount().userId() + "_" + birthdayModel_->birthdayEventId;
     auto main = AppDelegate::mainViewController();
     return QVUserAccount::sharedUserAccount().isLoginned() && main &&
            main->selectBaseViewType() == KQVBaseViewTypeHome && !(stored && storedText == mark);
@@ -301,13 +452,15 @@ void QVLayerBirthdayMgr::handleShowBirthdayViewControllerEvent() {
     clearBirthdayViewController();
     auto vc = ui::ViewController::make<QVBirthdayViewController>();
     vc->setBirthdayModel(birthdayModel_);
-    vc->setReceiveActionBlock([] { QVLayerBirthdayMgr::shareInstance().handleBirthdayLayerEnterWebViewEvent(); });
-    vc->setBirthdayLayerCloseBlock([] { QVLayerBirthdayMgr::shareInstance().handleBirthdayLayerCloseEvent(); });
+    vc->setReceiveActionBlock(
+        [] { QVLayerBirthdayMgr::shareInstance().handleBirthdayLayerEnterWebViewEvent(); });
+    vc->setBirthdayLayerCloseBlock(
+        [] { QVLayerBirthdayMgr::shareInstance().handleBirthdayLayerCloseEvent(); });
     birthdayViewController_ = vc;
     if (auto main = AppDelegate::mainViewController()) vc->showInViewController(main);
     const std::string userId = QVUserAccount::sharedUserAccount().userId();
-    QVBaseLibCommon::saveStateValue(userId + "_" + (birthdayModel_ ? birthdayModel_->birthdayEventId : ""),
-                                    markKey());
+    QVBaseLibCommon::saveStateValue(
+        userId + "_" + (birthdayModel_ ? birthdayModel_->birthdayEventId : ""), markKey());
 }
 
 void QVLayerBirthdayMgr::clearBirthdayViewController() {
@@ -325,14 +478,15 @@ void QVLayerBirthdayMgr::hiddenBirthdayViewController(std::function<void()> then
         return;
     }
     auto view = vc->view();
-    ui::View::animateWithDuration(0.5, [view] { view->setAlpha(0); },
-                                  [this, vc, then](bool) {
-                                      stopBirthdayMusic();
-                                      vc->view()->removeFromSuperview();
-                                      vc->removeFromParentViewController();
-                                      if (birthdayViewController_ == vc) birthdayViewController_.reset();
-                                      if (then) then();
-                                  });
+    ui::View::animateWithDuration(
+        0.5, [view] { view->setAlpha(0); },
+        [this, vc, then](bool) {
+            stopBirthdayMusic();
+            vc->view()->removeFromSuperview();
+            vc->removeFromParentViewController();
+            if (birthdayViewController_ == vc) birthdayViewController_.reset();
+            if (then) then();
+        });
 }
 
 void QVLayerBirthdayMgr::handleBirthdayLayerCloseEvent() {
@@ -354,7 +508,8 @@ void QVLayerBirthdayMgr::handleBirthdayLayerEnterWebViewEvent() {
 void QVLayerBirthdayMgr::playBirthdayMusic() {
     // A missing sound file leaves the layer silent.
     music_ = platform::media::MediaPlayer::create();
-    if (!music_->load(platform::FileUtil::join(platform::Sandbox::resourcesPath(), "birthday.mp3"))) return;
+    if (!music_->load(platform::FileUtil::join(platform::Sandbox::resourcesPath(), "birthday.mp3")))
+        return;
     music_->setNumberOfLoops(-1);
     music_->play();
 }
@@ -365,11 +520,14 @@ void QVLayerBirthdayMgr::stopBirthdayMusic() {
 
 void QVLayerBirthdayMgr::installLayerKind() {
     QVLayerMgr::setBirthdayKind({
-        .isShowBirthdayView = [] { return QVLayerBirthdayMgr::shareInstance().isShowBirthdayView(); },
-        .showBirthdayViewController = [] { QVLayerBirthdayMgr::shareInstance().showBirthdayViewController(); },
+        .isShowBirthdayView =
+            [] { return QVLayerBirthdayMgr::shareInstance().isShowBirthdayView(); },
+        .showBirthdayViewController =
+            [] { QVLayerBirthdayMgr::shareInstance().showBirthdayViewController(); },
         .setBirthdayModel =
             [](const nlohmann::json& info) {
-                QVLayerBirthdayMgr::shareInstance().setBirthdayModel(QVBirthdayModel::fromJson(info));
+                QVLayerBirthdayMgr::shareInstance().setBirthdayModel(
+                    QVBirthdayModel::fromJson(info));
             },
     });
 }

@@ -21,12 +21,16 @@
 #include <vector>
 
 #include "platform/media/MediaPlayer.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 inline constexpr const char KQVBirthdayEventIdKey[] = "KQVBirthdayEventIdKey";
+// The step number (1 to 4) each envelope animation carries.
+inline constexpr const char KQVBirthdayAnimationType[] = "KQVBirthdayAnimationType";
 
 struct QVBirthdayFriendsItem {
     std::string imageUrl;
@@ -46,25 +50,87 @@ struct QVBirthdayModel {
     static std::shared_ptr<QVBirthdayModel> fromJson(const nlohmann::json& json);
 };
 
+// One friend in the letter's friends' row (77 points high): avatar and name, or the
+// more-friends mark in place of the fourth friend.
+class QVBirthdayUserFriendsCollectionViewCell : public platform::ui::View {
+  public:
+    explicit QVBirthdayUserFriendsCollectionViewCell(const platform::ui::Rect& frame);
+    void init() override;
+    void setFriendsItem(const QVBirthdayFriendsItem& item);
+    const QVBirthdayFriendsItem& friendsItem() const { return friendsItem_; }
+    std::shared_ptr<platform::ui::ImageView> headImageView() const { return headImageView_; }
+    std::shared_ptr<platform::ui::Label> nameLabel() const { return nameLabel_; }
+    std::shared_ptr<platform::ui::Label> moreImageView() const { return moreImageView_; }
+
+  private:
+    QVBirthdayFriendsItem friendsItem_;
+    std::shared_ptr<platform::ui::View> headGroup_;
+    std::shared_ptr<platform::ui::ImageView> headImageView_;
+    std::shared_ptr<platform::ui::Label> nameLabel_;
+    // The more-friends mark; an ellipsis stands in for its picture.
+    std::shared_ptr<platform::ui::Label> moreImageView_;
+};
+
+// The letter's content: name line, text and, for friends' birthdays (kind 2), the row of
+// friends, which scrolls sideways when there are more than four.
+class QVBirthdayUserDescView : public platform::ui::View {
+  public:
+    QVBirthdayUserDescView(const platform::ui::Rect& frame, std::shared_ptr<QVBirthdayModel> model);
+    void init() override;
+    double uiScale() const { return uiScale_; }
+    const std::vector<QVBirthdayFriendsItem>& friendsList() const { return friendsList_; }
+    double collectionViewWidth() const { return collectionViewWidth_; }
+    // Cell widths of the friends' row, in order.
+    std::vector<double> friendCellWidths() const;
+    std::shared_ptr<platform::ui::ScrollView> collectionView() const { return collectionView_; }
+    std::vector<std::shared_ptr<QVBirthdayUserFriendsCollectionViewCell>> friendCells() const {
+        return cells_;
+    }
+
+  private:
+    double uiScale_ = 1;
+    std::shared_ptr<QVBirthdayModel> birthdayModel_;
+    std::vector<QVBirthdayFriendsItem> friendsList_;
+    double collectionViewWidth_ = 0;
+    std::shared_ptr<platform::ui::ScrollView> collectionView_;
+    std::vector<std::shared_ptr<QVBirthdayUserFriendsCollectionViewCell>> cells_;
+};
+
 // The envelope: opens in four chained steps (lid 0.5 s, lid 0.5 s, letter 1 s, button 0.5 s);
-// the button takes taps only once the sequence has ended (alpha 0 until then).
-class QVBirthdayEnvelopeView : public platform::ui::View {
+// the button takes taps only once the sequence has ended (alpha 0 until then). The layout
+// follows each picture's own size.
+class QVBirthdayEnvelopeView : public platform::ui::View, public platform::ui::AnimationDelegate {
   public:
     QVBirthdayEnvelopeView();
     double uiScale() const { return uiScale_; }
     void setBirthdayModel(std::shared_ptr<QVBirthdayModel> model);
-    void setReceiveActionBlock(std::function<void()> block) { receiveActionBlock_ = std::move(block); }
+    void setReceiveActionBlock(std::function<void()> block) {
+        receiveActionBlock_ = std::move(block);
+    }
+    const std::function<void()>& receiveActionBlock() const { return receiveActionBlock_; }
     void startCustomAnimation();
     // Step number of the animation that ended (1 to 4); others do nothing.
     void animationDidStop(int step);
+    // Reads the step under KQVBirthdayAnimationType; finished or cut short alike.
+    void animationDidStop(platform::ui::Animation& anim, bool finished) override;
     int step() const { return step_; }
 
     std::shared_ptr<platform::ui::Button> clickButton() const { return clickButton_; }
-    std::shared_ptr<platform::ui::ImageView> letterPaperImageView() const { return letterPaperImageView_; }
-    std::shared_ptr<platform::ui::View> userDescView() const { return userDescView_; }
-    // Cell widths of the friends' row (kind 2), in order.
+    std::shared_ptr<platform::ui::ImageView> lidImageView() const { return lidImageView_; }
+    std::shared_ptr<platform::ui::ImageView> lidOpenImageView() const { return lidOpenImageView_; }
+    std::shared_ptr<platform::ui::ImageView> bodayBeforeImageView() const {
+        return bodayBeforeImageView_;
+    }
+    std::shared_ptr<platform::ui::ImageView> letterPaperImageView() const {
+        return letterPaperImageView_;
+    }
+    std::shared_ptr<platform::ui::ImageView> shreddedPaperImageView() const {
+        return shreddedPaperImageView_;
+    }
+    std::shared_ptr<QVBirthdayUserDescView> userDescView() const { return userDescView_; }
+    // The letter content's friends' row (empty before an event is given).
     std::vector<double> friendCellWidths() const;
-    const std::vector<QVBirthdayFriendsItem>& friendsList() const { return friendsList_; }
+    const std::vector<QVBirthdayFriendsItem>& friendsList() const;
 
   private:
     void runStep(int step, double duration);
@@ -72,21 +138,23 @@ class QVBirthdayEnvelopeView : public platform::ui::View {
     int step_ = 0;
     std::shared_ptr<QVBirthdayModel> birthdayModel_;
     std::function<void()> receiveActionBlock_;
-    std::shared_ptr<platform::ui::ImageView> lidImageView_, lidOpenImageView_, bodayBeforeImageView_,
-        letterPaperImageView_, shreddedPaperImageView_;
+    std::shared_ptr<platform::ui::ImageView> lidImageView_, lidOpenImageView_,
+        bodayBeforeImageView_, letterPaperImageView_, shreddedPaperImageView_;
     std::shared_ptr<platform::ui::Button> clickButton_;
-    std::shared_ptr<platform::ui::View> userDescView_;
-    std::vector<QVBirthdayFriendsItem> friendsList_;
-    double collectionViewWidth_ = 0;
+    std::shared_ptr<QVBirthdayUserDescView> userDescView_;
 };
 
 class QVBirthdayViewController : public platform::ui::ViewController {
   public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
-    void setBirthdayModel(std::shared_ptr<QVBirthdayModel> model) { birthdayModel_ = std::move(model); }
+    void setBirthdayModel(std::shared_ptr<QVBirthdayModel> model) {
+        birthdayModel_ = std::move(model);
+    }
     void setReceiveActionBlock(std::function<void()> b) { receiveActionBlock_ = std::move(b); }
-    void setBirthdayLayerCloseBlock(std::function<void()> b) { birthdayLayerCloseBlock_ = std::move(b); }
+    void setBirthdayLayerCloseBlock(std::function<void()> b) {
+        birthdayLayerCloseBlock_ = std::move(b);
+    }
     void showInViewController(const std::shared_ptr<platform::ui::ViewController>& parent);
     void dismiss();
     std::shared_ptr<QVBirthdayEnvelopeView> envelopeView() { return (view(), envelopeView_); }
@@ -103,7 +171,9 @@ class QVLayerBirthdayMgr {
   public:
     static QVLayerBirthdayMgr& shareInstance();
 
-    void setBirthdayModel(std::shared_ptr<QVBirthdayModel> model) { birthdayModel_ = std::move(model); }
+    void setBirthdayModel(std::shared_ptr<QVBirthdayModel> model) {
+        birthdayModel_ = std::move(model);
+    }
     std::shared_ptr<QVBirthdayModel> birthdayModel() const { return birthdayModel_; }
     bool isShowBirthdayView();
     void showBirthdayViewController();
@@ -114,7 +184,9 @@ class QVLayerBirthdayMgr {
     void clearBirthdayViewController();
     void playBirthdayMusic();
     void stopBirthdayMusic();
-    std::shared_ptr<QVBirthdayViewController> birthdayViewController() const { return birthdayViewController_; }
+    std::shared_ptr<QVBirthdayViewController> birthdayViewController() const {
+        return birthdayViewController_;
+    }
     std::shared_ptr<platform::media::MediaPlayer> musicPlayer() const { return music_; }
 
     // Plugs the kind into the layer queue.

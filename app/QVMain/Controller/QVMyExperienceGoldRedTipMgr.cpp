@@ -2,10 +2,9 @@
 
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
-#include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVMain/AppDelegate.h"
-#include "QVMain/Model/QVLoadRedDotStatusRequest.h"
+#include "QVMain/Model/QVLoadRedDotStatusReply.h"
 #include "QVMain/QVMainViewController.h"
 
 namespace {
@@ -41,27 +40,17 @@ void QVMyExperienceGoldRedTipMgr::handleSetMyExperienceGoldIdEvent(
 }
 
 void QVMyExperienceGoldRedTipMgr::handleUpdateMyExperienceGoldIdEvent() {
-    auto builder = QVLoadRedDotStatusBuilder::jsonBuilderWithSelfClass();
-    builder->buildPostData();
-    auto item = QVConnectionItem::connectionItem(builder->requestURL(), builder->postData(),
-                                                 weak_from_this());
-    item->setConnectionType(KQVLoadRedDotStatusConnectionType)
-        .setHttpHeaders(QVBaseLibCommon::httpStatistics());
-    QVNetInterface::sharedNetInterface().addConnectionItem(item);
+    QVSendLoadRedDotStatusRequest(weak_from_this());
 }
 
 void QVMyExperienceGoldRedTipMgr::qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
                                                    const std::optional<QVNetworkError>& error) {
-    if (error || !item) return;
-    auto response = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
-    if (!response || item->connectionType() != KQVLoadRedDotStatusConnectionType) return;
-    handleLaunchResponse(*response);
+    if (auto response = QVLoadRedDotStatusReplyOfItem(item, error)) handleLaunchResponse(*response);
 }
 
 void QVMyExperienceGoldRedTipMgr::handleLaunchResponse(const nlohmann::json& response) {
-    auto parser = QVLoadRedDotStatusParser::jsonParserWithSelfClass();
-    parser->setSourceData(response);
-    if (parser->type() != KQVLoadRedDotStatusConnectionType || !parser->isSuccess()) return;
+    auto parser = QVLoadRedDotStatusParserOfReply(response);
+    if (!parser) return;
     // After a login the id is taken as it came: an absent id clears the tip.
     experienceGoldId_ = parser->accountEventItem()->experienceGoldId;
     if (auto main = AppDelegate::mainViewController())

@@ -4,9 +4,6 @@
 // antialiasing noise.
 // QV_UPDATE_GOLDEN=1 writes the pictures anew (look at them before keeping them).
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "QVSourcePaths.h"
 #include "platform/render/Renderer.h"
 #include "tests/app/QVBaseUI/QVBaseScreenTestFixture.h"
+#include "tests/support/GoldenImage.h"
 
 using namespace platform::ui;
 
@@ -40,11 +38,6 @@ class QVGoldenListScreen : public QVBaseViewController {
     }
 };
 
-std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 }  // namespace
 
 class GoldenScreensTest : public QVBaseScreenTest {
@@ -60,36 +53,9 @@ class GoldenScreensTest : public QVBaseScreenTest {
 
     void expectGolden(const std::string& name) {
         window_->layoutIfNeeded();
-        auto png = platform::render::renderToPNGData(*window_, 2);
-        ASSERT_FALSE(png.empty());
         const std::string path =
             std::string(KQVSourceDir) + "/tests/app/QVBaseUI/golden/" + name + ".png";
-        const char* update = std::getenv("QV_UPDATE_GOLDEN");
-        if (update && std::string(update) == "1") {
-            std::ofstream(path, std::ios::binary)
-                .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-            return;
-        }
-        const auto expected = readFile(path);
-        ASSERT_FALSE(expected.empty()) << "missing " << path << " (QV_UPDATE_GOLDEN=1 makes it)";
-        if (expected == png) return;
-        auto golden = platform::media::Image::imageWithData(expected);
-        auto actual = platform::media::Image::imageWithData(png);
-        ASSERT_TRUE(golden && actual);
-        ASSERT_EQ(golden->pixelWidth(), actual->pixelWidth());
-        ASSERT_EQ(golden->pixelHeight(), actual->pixelHeight());
-        const auto& a = golden->pixels();
-        const auto& b = actual->pixels();
-        std::size_t off = 0;
-        for (std::size_t i = 0; i < a.size(); i += 4) {
-            for (std::size_t c = 0; c < 4; ++c) {
-                if (std::abs(int(a[i + c]) - int(b[i + c])) > 8) {
-                    ++off;
-                    break;
-                }
-            }
-        }
-        EXPECT_LE(off, a.size() / 4 / 500) << name << ": " << off << " pixels differ";
+        qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
     }
 };
 

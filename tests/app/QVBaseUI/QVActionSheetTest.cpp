@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "QVBaseUI/QVActionSheetView/QVActionSheetView.h"
 #include "QVBaseUI/QVActionSheetView/QVActionSheetViewController.h"
@@ -15,6 +12,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
+#include "tests/support/GoldenImage.h"
 
 using namespace platform::ui;
 
@@ -287,11 +285,6 @@ TEST_F(ActionSheetScreenTest, DismissClosesShownPhotoSheetAtOnceAndIgnoresNone) 
 
 // ---- Golden pictures
 
-std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_F(ActionSheetScreenTest, RendersLikeGoldenOnNarrowAndTallScreens) {
     for (int sizeClass : {2, 5}) {
         Screen::mainScreen().setSizeClass(sizeClass);
@@ -306,25 +299,14 @@ TEST_F(ActionSheetScreenTest, RendersLikeGoldenOnNarrowAndTallScreens) {
         ASSERT_TRUE(picture);
         const std::string path = std::string(KQVSourceDir) + "/tests/app/QVBaseUI/golden/action_sheet_class" +
                                  std::to_string(sizeClass) + ".png";
-        const char* update = std::getenv("QV_UPDATE_GOLDEN");
-        if (update && std::string(update) == "1") {
-            auto png = picture->pngData();
-            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                        std::streamsize(png.size()));
-        }
-        auto golden = platform::media::Image::imageWithData(readFile(path), 2);
+        if (qvtest::goldenUpdateRequested()) qvtest::writeGoldenFile(path, picture->pngData());
+        auto golden = platform::media::Image::imageWithData(qvtest::readGoldenFile(path), 2);
         ASSERT_TRUE(golden) << "missing " << path << " (QV_UPDATE_GOLDEN=1 makes it)";
         ASSERT_EQ(golden->pixelWidth(), picture->pixelWidth());
         ASSERT_EQ(golden->pixelHeight(), picture->pixelHeight());
         // Tolerant of antialiasing differences between font builds, not of layout changes.
         const auto& a = golden->pixels();
-        const auto& b = picture->pixels();
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < a.size(); i += 4) {
-            int d = 0;
-            for (int k = 0; k < 4; ++k) d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
-            if (d > 48) ++differing;
-        }
+        const std::size_t differing = qvtest::countDifferingPixels(a, picture->pixels(), 48);
         EXPECT_LT(double(differing) / double(a.size() / 4), 0.002) << "class " << sizeClass;
         QVActionSheetViewMgr::hiddenActionSheetViewControllerCompletion(nullptr);
         advance(0.3);

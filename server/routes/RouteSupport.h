@@ -1,0 +1,44 @@
+#pragma once
+// Small pieces the shell's routes share: a config value guarded by a mutex (set by tests and
+// the admin side, read by request handlers on server threads) and a minimal PNG writer for
+// the pictures the routes serve (stored deflate blocks, no compression).
+//
+// All functions are pure and thread-safe; GuardedValue serialises every get and set.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace qvserver {
+
+template <class T>
+class GuardedValue {
+  public:
+    void set(const T& value) {
+        std::lock_guard lock(mutex_);
+        value_ = value;
+    }
+    T get() const {
+        std::lock_guard lock(mutex_);
+        return value_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    T value_{};
+};
+
+// CRC-32 (the PNG/zip polynomial) of the bytes.
+std::uint32_t crc32(const std::string& bytes);
+// Appends v big-endian.
+void putU32(std::string& out, std::uint32_t v);
+// Appends a PNG chunk: length, type, data, CRC of type and data.
+void putChunk(std::string& out, const char* type, const std::string& data);
+// A zlib stream of raw in stored (uncompressed) deflate blocks, with its Adler-32.
+std::string zlibStored(const std::string& raw);
+// A whole 8-bit PNG file. colourType is 2 (RGB) or 6 (RGBA); raw holds each row with its
+// leading filter byte.
+std::string pngFile(std::uint32_t width, std::uint32_t height, std::uint8_t colourType,
+                    const std::string& raw);
+
+}  // namespace qvserver

@@ -1,0 +1,87 @@
+#pragma once
+// Golden pictures for render tests: reads the stored PNG, writes it anew when the
+// environment has QV_UPDATE_GOLDEN=1, and counts the pixels that differ beyond a per-channel
+// tolerance (renders are deterministic but for antialiasing noise between font builds).
+//
+// Header-only; call from the test's own thread. Failures are gtest failures in the caller.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/media/Image.h"
+
+namespace qvtest {
+
+// The file's bytes; empty when it is missing.
+inline std::vector<std::uint8_t> readGoldenFile(const std::string& path);
+// True when QV_UPDATE_GOLDEN=1: the test writes its pictures instead of trusting them.
+inline bool goldenUpdateRequested();
+inline void writeGoldenFile(const std::string& path, const std::vector<std::uint8_t>& png);
+// RGBA pixels of two same-sized pictures where any channel differs by more than tolerance.
+inline std::size_t countDifferingPixels(const std::vector<std::uint8_t>& a,
+                                        const std::vector<std::uint8_t>& b, int tolerance);
+// Checks rendered PNG bytes against the golden at path (or writes it when updating): equal
+// bytes pass; otherwise the sizes must match and at most one pixel in 500 may differ by more
+// than 8 in a channel. name labels the failure.
+inline void expectMatchesGoldenPNG(const std::vector<std::uint8_t>& png, const std::string& path,
+                                   const std::string& name);
+
+// ---- Implementation
+
+inline std::vector<std::uint8_t> readGoldenFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline bool goldenUpdateRequested() {
+    const char* update = std::getenv("QV_UPDATE_GOLDEN");
+    return update && std::string(update) == "1";
+}
+
+inline void writeGoldenFile(const std::string& path, const std::vector<std::uint8_t>& png) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+inline std::size_t countDifferingPixels(const std::vector<std::uint8_t>& a,
+                                        const std::vector<std::uint8_t>& b, int tolerance) {
+    std::size_t off = 0;
+    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            if (std::abs(int(a[i + c]) - int(b[i + c])) > tolerance) {
+                ++off;
+                break;
+            }
+        }
+    }
+    return off;
+}
+
+inline void expectMatchesGoldenPNG(const std::vector<std::uint8_t>& png, const std::string& path,
+                                   const std::string& name) {
+    ASSERT_FALSE(png.empty());
+    if (goldenUpdateRequested()) {
+        writeGoldenFile(path, png);
+        return;
+    }
+    const auto expected = readGoldenFile(path);
+    ASSERT_FALSE(expected.empty()) << "missing " << path << " (QV_UPDATE_GOLDEN=1 makes it)";
+    if (expected == png) return;
+    auto golden = platform::media::Image::imageWithData(expected);
+    auto actual = platform::media::Image::imageWithData(png);
+    ASSERT_TRUE(golden && actual);
+    ASSERT_EQ(golden->pixelWidth(), actual->pixelWidth());
+    ASSERT_EQ(golden->pixelHeight(), actual->pixelHeight());
+    const auto& a = golden->pixels();
+    const std::size_t off = countDifferingPixels(a, actual->pixels(), 8);
+    EXPECT_LE(off, a.size() / 4 / 500) << name << ": " << off << " pixels differ";
+}
+
+}  // namespace qvtest

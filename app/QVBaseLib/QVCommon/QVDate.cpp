@@ -164,25 +164,7 @@ std::optional<QVDateValue> QVDate::dateWithString(std::string_view text,
 }
 
 long QVDate::daysfromYear(long year, long month) {
-    switch (month) {
-        case 1:
-        case 3:
-        case 5:
-        case 7:
-        case 8:
-        case 10:
-        case 12:
-            return 31;
-        case 4:
-        case 6:
-        case 9:
-        case 11:
-            return 30;
-        case 2:
-            return (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 29 : 28;
-        default:
-            return 0;
-    }
+    return platform::Calendar::daysInMonth(static_cast<int>(year), static_cast<int>(month));
 }
 
 std::string QVDate::date_byAddingMonths_formatter(QVDateValue date, long byAddingMonths,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/TextView.h"
 
@@ -185,11 +186,9 @@ bool TextField::insertText(const std::string& text) {
     }
     if (marked_) {
         // Typing over a composition commits the typed text in its place.
-        TextRange m = *marked_;
-        marked_.reset();
-        text_ = replaceUtf16Range(text_, m, "");
-        selection_ = {m.location, 0};
-        if (!replace({m.location, 0}, text, true)) {
+        TextEditingState edit{text_, selection_, marked_};
+        edit.takeMarkedText();
+        if (!replace(selection_, text, true)) {
             textDidChange();
             return false;
         }
@@ -200,50 +199,27 @@ bool TextField::insertText(const std::string& text) {
 
 bool TextField::deleteBackward() {
     if (!isEnabled()) return false;
+    TextEditingState edit{text_, selection_, marked_};
     if (marked_) {
         // Backspace inside a composition edits the composition.
-        std::string m = utf16Substring(text_, *marked_);
-        std::size_t len = utf16Length(m);
-        std::string shorter =
-            len ? utf16Substring(m, {0, clampRange(m, {len - 1, 1}).location}) : std::string();
-        setMarkedText(shorter);
+        setMarkedText(edit.markedTextLessLastCharacter());
         return true;
     }
-    TextRange range = selection_;
-    if (range.length == 0) {
-        if (range.location == 0) return false;
-        // The whole character before the caret (both halves of a surrogate pair).
-        std::size_t prev = clampRange(text_, {range.location - 1, 1}).location;
-        range = {prev, range.location - prev};
-    }
-    return replace(range, "", true);
+    auto range = edit.rangeForDeleteBackward();
+    return range && replace(*range, "", true);
 }
 
 void TextField::setMarkedText(const std::string& text, std::optional<TextRange> selectedRange) {
-    TextRange range = clampRange(text_, marked_ ? *marked_ : selection_);
-    text_ = replaceUtf16Range(text_, range, text);
-    std::size_t len = utf16Length(text);
-    if (len == 0) {
-        marked_.reset();
-        selection_ = {range.location, 0};
-    } else {
-        marked_ = TextRange{range.location, len};
-        TextRange sel = selectedRange ? clampRange(text, *selectedRange) : TextRange{len, 0};
-        selection_ = {range.location + sel.location, sel.length};
-    }
+    TextEditingState{text_, selection_, marked_}.setMarkedText(text, selectedRange);
     textDidChange();
 }
 
 bool TextField::unmarkText() {
     if (!marked_) return false;
-    TextRange m = *marked_;
-    std::string composed = utf16Substring(text_, m);
-    marked_.reset();
     // The delegate sees the text as it was before the composition, and the commit as an
     // insertion at the composition's place.
-    text_ = replaceUtf16Range(text_, m, "");
-    selection_ = {m.location, 0};
-    if (replace({m.location, 0}, composed, true)) return true;
+    std::string composed = TextEditingState{text_, selection_, marked_}.takeMarkedText();
+    if (replace(selection_, composed, true)) return true;
     textDidChange();
     return false;
 }

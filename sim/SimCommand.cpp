@@ -207,6 +207,8 @@ ParsedLine parseCommand(std::string_view line) {
         auto [second, afterSecond] = firstWord(rest);
         if (second == "alert" && !afterSecond.empty())
             return withText(CommandKind::TapAlert, afterSecond, "tap alert <title>");
+        if (second == "link" && !afterSecond.empty())
+            return withText(CommandKind::TapLink, afterSecond, "tap link <text|href>");
         auto q = parseTarget(rest);
         if (!q) return fail("usage: tap <text|#id|@path>");
         Command c;
@@ -317,7 +319,19 @@ ParsedLine parseCommand(std::string_view line) {
             if (third == "text")
                 return withText(CommandKind::ExpectNoText, afterThird, "expect no text <text>");
         }
-        return fail("usage: expect text <text> | expect no text <text>");
+        if (second == "outside")
+            return withText(CommandKind::ExpectOutside, afterSecond, "expect outside <text>");
+        if (second == "collector") {
+            auto n = integer(afterSecond);
+            if (!n || *n < 1) return fail("usage: expect collector <n> (n from 1)");
+            Command c;
+            c.kind = CommandKind::ExpectCollector;
+            c.count = *n;
+            return ok(std::move(c));
+        }
+        return fail(
+            "usage: expect text <text> | expect no text <text> | expect outside <text> | "
+            "expect collector <n>");
     }
     if (word == "screenshot") {
         auto name = textArgument(rest);
@@ -345,6 +359,17 @@ ParsedLine parseCommand(std::string_view line) {
         return ok(std::move(c));
     }
     if (word == "echo") return withText(CommandKind::Echo, rest, "echo <text>", true);
+    if (word == "open") {
+        auto w = words(rest);
+        if (w.size() != 1 || (w[0].front() != '/' && w[0].find("://") == std::string_view::npos))
+            return fail("usage: open <url|/path>");
+        Command c;
+        c.kind = CommandKind::Open;
+        c.text = std::string(w[0]);
+        return ok(std::move(c));
+    }
+    if (word == "outside") return simple(CommandKind::Outside, rest, word);
+    if (word == "collector") return simple(CommandKind::Collector, rest, word);
     return fail("unknown command \"" + std::string(word) + "\" (try help)");
 }
 
@@ -362,6 +387,9 @@ const char* commandSummary() {
            "expect text <text>                   expect no text <text>\n"
            "dump                                 screenshot <name>\n"
            "echo <text>                          help\n"
+           "open <url|/path>                     tap link <text|href>\n"
+           "outside                              expect outside <text>\n"
+           "collector                            expect collector <n>\n"
            "# a comment\n";
 }
 

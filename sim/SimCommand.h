@@ -9,6 +9,9 @@
 //   biometric yes|no|cancel         camera photo <png path>    camera cancel
 //   ocr <card number>|fail          expect text <text>         expect no text <text>
 //   dump | screenshot <name> | screen <1..5> | echo <text> | help
+//   open <url|/path>                tap link <text|href>       (the web page on screen)
+//   outside                         expect outside <text>      (calls to outside services)
+//   collector                       expect collector <n>       (what qv-server's collector got)
 //
 // A line whose first visible character is "#" is a comment. A text argument may be put in
 // double quotes (with \" and \\ inside) to keep spaces at its ends or to tap a text that
@@ -55,6 +58,12 @@ enum class CommandKind {
     Screen,
     Echo,
     Help,
+    Open,           // text: an address, or a path on the server's web root
+    TapLink,        // text: the link's text or address
+    Outside,        // prints the outside services' calls and the URLs the app opened
+    ExpectOutside,  // text: a part of a call not yet matched
+    Collector,      // prints what the analytics collector received
+    ExpectCollector,  // count: at least this many events arrived
 };
 
 enum class BiometricAnswer { Yes, No, Cancel };
@@ -71,7 +80,7 @@ struct Command {
     double dx = 0;
     double dy = 0;
     double seconds = 0;
-    long count = 1;  // delete
+    long count = 1;  // delete, expect collector
     long section = 0;
     long row = 0;
     int screenClass = 0;

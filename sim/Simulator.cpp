@@ -25,7 +25,9 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WebView.h"
 #include "server/QVTestServer.h"
+#include "server/collector/CollectorRoutes.h"
 
 namespace qvsim {
 
@@ -186,6 +188,8 @@ bool Simulator::startServer(std::string* error) {
         apiBase_ = server_->server->baseURL();
     }
     webBase_ = options_.webURL ? *options_.webURL : originOf(apiBase_);
+    // qv-server answers the analytics under /collector/, next to the API.
+    collectorURL_ = originOf(apiBase_) + "collector/";
     return true;
 }
 
@@ -204,6 +208,8 @@ bool Simulator::launchApp(const nlohmann::json& launchOptions) {
     platform::services::Services::shared().setOpenAppURLHandler(
         [](const std::string& url) { Application::sharedApplication().receiveOpenURL(url); });
     platform::ui::setApplicationHost({false, launchOptions});
+    if (app_.useCollector) app_.useCollector(collectorURL_);
+    outsideSeen_.clear();
     static char programName[] = "qv-sim";
     char* argv[] = {programName, nullptr};
     const int status = app_.main(1, argv);
@@ -478,6 +484,31 @@ Simulator::Result Simulator::act(const Command& c) {
                 return bad("the app is not in the background");
             app.enterForeground();
             return good(stateName(app.applicationState()));
+        case K::Open: {
+            if (!app_.openWebPage) return bad("this app has no web container to open pages in");
+            std::string url = c.text;
+            if (url.starts_with("/")) {
+                std::string base = webBase_;
+                while (!base.empty() && base.back() == '/') base.pop_back();
+                url = base + url;
+            }
+            app_.openWebPage(url);
+            return good(url);
+        }
+        case K::TapLink:
+            return tapLink(c.text);
+        case K::Outside: {
+            std::string text;
+            for (const auto& [source, lines] : outsideRecord())
+                for (const auto& line : lines) text += line + "\n";
+            return good(text.empty() ? "(no outside calls)" : text);
+        }
+        case K::ExpectOutside:
+            return expectOutside(c.text);
+        case K::Collector:
+            return collectorReport(std::nullopt);
+        case K::ExpectCollector:
+            return collectorReport(c.count);
         case K::ExpectText:
         case K::ExpectNoText: {
             bool present = !driver.findAll(Query::containing(c.text)).empty();
@@ -499,6 +530,81 @@ Simulator::Result Simulator::act(const Command& c) {
         default:
             return bad("not handled");
     }
+}
+
+// ---- Web pages, outside services, the collector
+
+Simulator::Result Simulator::tapLink(const std::string& textOrHref) {
+    Driver driver;
+    auto views = driver.findAll(Query::className("WebView"));
+    if (views.empty()) return bad("no web page on the screen");
+    // The front-most web view is the one the user sees.
+    auto web = std::dynamic_pointer_cast<platform::ui::WebView>(views.back());
+    if (!web) return bad("no web page on the screen");
+    if (web->isLoading()) return bad("the page is still loading");
+    if (!web->tapLink(textOrHref)) {
+        std::string links;
+        for (const auto& link : web->links()) links += (links.empty() ? "" : ", ") + link.text;
+        return bad("no link \"" + textOrHref + "\" on " + web->URL() +
+                   (links.empty() ? std::string(" (it has none)") : " (links: " + links + ")"));
+    }
+    return good();
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> Simulator::outsideRecord() const {
+    auto& s = platform::services::Services::shared();
+    const platform::services::StandIn* standIns[] = {
+        &s.push(),        &s.wechat(),          &s.qq(),
+        &s.weibo(),       &s.shareKit(),        &s.appAnalytics(),
+        &s.deepLink(),    &s.customerServiceChat(), &s.deviceFingerprint(),
+        &s.faceVerification(), &s.bankCardOcr(), &s.biometrics(),
+        &s.smsComposer(), &s.storeReview(),
+    };
+    std::vector<std::pair<std::string, std::vector<std::string>>> record;
+    for (const auto* standIn : standIns) {
+        std::vector<std::string> lines;
+        for (const auto& call : standIn->calls())
+            lines.push_back(standIn->serviceName() + " " + platform::services::describe(call));
+        record.emplace_back(standIn->serviceName(), std::move(lines));
+    }
+    std::vector<std::string> opened;
+    for (const auto& url : Application::sharedApplication().openedURLs())
+        opened.push_back("application openURL " + url);
+    record.emplace_back("application", std::move(opened));
+    return record;
+}
+
+Simulator::Result Simulator::expectOutside(const std::string& text) {
+    std::string fresh;
+    for (const auto& [source, lines] : outsideRecord()) {
+        auto& seen = outsideSeen_[source];
+        if (seen > lines.size()) seen = 0;  // the record was reset
+        for (std::size_t i = seen; i < lines.size(); ++i) {
+            if (lines[i].find(text) == std::string::npos) continue;
+            seen = i + 1;
+            return good(lines[i]);
+        }
+        for (std::size_t i = seen; i < lines.size(); ++i) fresh += "\n  " + lines[i];
+    }
+    return bad("no new outside call holds \"" + text + "\"" +
+               (fresh.empty() ? std::string(" (there are none)") : "; new calls:" + fresh));
+}
+
+Simulator::Result Simulator::collectorReport(std::optional<long> atLeast) const {
+    if (!server_ || !server_->server)
+        return bad("the collector can be read only from the simulator's own qv-server");
+    auto* collector = server_->server->core().collector();
+    if (!collector) return bad("qv-server has no collector");
+    const auto events = collector->events().size();
+    const std::string report = std::to_string(events) + " events, " +
+                               std::to_string(collector->views().size()) + " page records in " +
+                               std::to_string(collector->batches().size()) + " batches; " +
+                               std::to_string(collector->accessRequests().size()) +
+                               " authentications";
+    if (atLeast && static_cast<long>(events) < *atLeast)
+        return bad("the collector has " + report + ", expected at least " +
+                   std::to_string(*atLeast) + " events");
+    return good(report);
 }
 
 // ---- Scripts

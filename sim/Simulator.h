@@ -15,8 +15,12 @@
 
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sim/SimCommand.h"
 #include "sim/SimOptions.h"
@@ -25,10 +29,14 @@ namespace qvsim {
 
 class Simulator {
   public:
-    // The app's main (QVAppMain) and its "forget what a process keeps in memory" hook.
+    // The app's main (QVAppMain) and its "forget what a process keeps in memory" hook;
+    // optionally how the app opens a web page in its web container ("open") and where it
+    // sends its analytics (set once at boot to the server's collector).
     struct App {
         std::function<int(int argc, char** argv)> main;
         std::function<void()> forgetProcessState;
+        std::function<void(const std::string& url)> openWebPage = nullptr;
+        std::function<void(const std::string& collectorURL)> useCollector = nullptr;
     };
 
     struct Result {
@@ -58,6 +66,8 @@ class Simulator {
     bool isAppRunning() const { return running_; }
     const std::string& home() const { return home_; }
     const std::string& apiBaseURL() const { return apiBase_; }
+    // "<server origin>/collector/": where the app's analytics go.
+    const std::string& collectorURL() const { return collectorURL_; }
 
   private:
     struct Server;
@@ -74,6 +84,12 @@ class Simulator {
 
     Result act(const Command& command);
     Result requireRunning() const;
+    Result tapLink(const std::string& textOrHref);
+    // One line per outside-service call ("<service> <call> <args>") and per URL the app
+    // opened ("application openURL <url>"), by source, in call order.
+    std::vector<std::pair<std::string, std::vector<std::string>>> outsideRecord() const;
+    Result expectOutside(const std::string& text);
+    Result collectorReport(std::optional<long> atLeast) const;
 
     SimOptions options_;
     App app_;
@@ -82,6 +98,9 @@ class Simulator {
     bool temporaryHome_ = false;
     std::string apiBase_;
     std::string webBase_;
+    std::string collectorURL_;
+    // Per source of the outside record, how many lines "expect outside" has used up.
+    std::map<std::string, std::size_t> outsideSeen_;
     bool booted_ = false;
     bool running_ = false;
 };

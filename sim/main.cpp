@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVMain/QVAppMain.h"
 #include "sim/SimOptions.h"
 #include "sim/Simulator.h"
@@ -39,7 +41,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    qvsim::Simulator simulator(options, {QVAppMain, QVAppForgetProcessState});
+    qvsim::Simulator simulator(
+        options, {QVAppMain, QVAppForgetProcessState,
+                  [](const std::string& url) { QVBaseUICommon::showWebViewControllerWithUrl(url); },
+                  [](const std::string& collector) {
+                      QVAppInfo::setBuriedPointSDKURLOverride(collector);
+                  }});
     std::string error;
     if (!simulator.boot(&error)) {
         std::cerr << "qv-sim: " << error << "\n";

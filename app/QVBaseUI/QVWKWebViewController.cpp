@@ -18,6 +18,7 @@
 #include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVHome/Controller/QVHomeDownloadProtocolViewController.h"
+#include "QVShare/QVShareMgr.h"
 #include "QVMain/AppDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -244,8 +245,9 @@ void QVWKWebViewController::handleFinalUrlFormated() {
         if (rest.find("##") == std::string::npos) {
             // Exactly two parts: the second is the page's share data.
             if (auto share = parseJson(rest); share && share->is_object()) {
-                shareInfo_ = *share;
-                if (QVSafety::integerValueForKey(*share, "shareShowType", 0) != 0 && bar) {
+                shareInfo_ = std::make_shared<QVShareInfo>();
+                shareInfo_->setData(*share);
+                if (shareInfo_->shareShowType != 0 && bar) {
                     bar->setRightBarItemOnlyText(
                         "分享",
                         QVTargetAction::make(self(), &QVWKWebViewController::handleShareInfoEvent),
@@ -317,17 +319,19 @@ void QVWKWebViewController::handleBarCloseEvent(QVSender) {
 }
 
 void QVWKWebViewController::handleShareInfoEvent(QVSender) {
-    const auto& share = QVWebViewJSCallBack::shareHandler();
-    if (share && shareInfo_) share(*shareInfo_);
+    QVShareMgr::handleShareEvent(shareInfo_);
 }
 
 void QVWKWebViewController::handleRightItemEvent(QVSender sender) {
     auto bar = navigationBar();
     const long tag = sender ? sender->tag() : (bar && bar->rightBarItem() ? bar->rightBarItem()->tag() : 0);
     switch (tag) {
-        case 1:
-            if (const auto& share = QVWebViewJSCallBack::shareHandler()) share(contentDictionary_);
+        case 1: {
+            auto info = std::make_shared<QVShareInfo>();
+            info->setData(contentDictionary_);
+            QVShareMgr::handleShareEvent(info);
             break;
+        }
         case 2: {
             const std::string link = QVSafety::stringValueForKey(contentDictionary_, "linkUrl", "");
             if (!link.empty() && model_) {
@@ -478,7 +482,7 @@ void QVWKWebViewController::handleLoadJsCommand(const std::string& argument) {
 void QVWKWebViewController::loadJsRequest(const std::string& jsId) {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
     showLoadingAnimation();
-    auto request = std::make_shared<QVWebviewLoadJsRequest>(jsId);
+    auto request = QVWebviewLoadJsRequest::initWithJsId(jsId);
     std::weak_ptr<QVWKWebViewController> weak = self();
     request->startRequestWithCompletionBlock(
         [weak, request](bool failed, std::shared_ptr<QVBaseResponse> response,

@@ -24,6 +24,7 @@
 #include "QVBaseUI/QVBaseViewController.h"
 #include "QVBaseUI/QVTargetAction.h"
 #include "QVBaseUI/QVWebView/QVWebViewModel.h"
+#include "QVShare/Model/QVShareInfo.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/WebView.h"
@@ -79,7 +80,16 @@ class QVWKWebViewController : public QVBaseViewController,
     const nlohmann::json& contentDictionary() const { return contentDictionary_; }
     const nlohmann::json& jsDictionary() const { return jsDictionary_; }
     const std::optional<std::string>& jsCode() const { return jsCode_; }
-    const std::optional<nlohmann::json>& shareInfo() const { return shareInfo_; }
+    // The share data carried in the URL after "##"; none until a URL brought one.
+    std::shared_ptr<QVShareInfo> shareInfo() const { return shareInfo_; }
+    // The request being loaded or last loaded by the container.
+    const std::optional<platform::ui::URLRequest>& mutableURLRequest() const {
+        return mutableURLRequest_;
+    }
+    // The first page has not yet finished or failed.
+    bool firstIn() const { return firstIn_; }
+    // Runs when a navigation the container did not issue finishes (set in viewDidLoad).
+    const std::function<void()>& backFinishedBlock() const { return backFinishedBlock_; }
     std::shared_ptr<platform::ui::ImageView> emptyLinkImageView() const { return emptyLinkImageView_; }
     std::shared_ptr<platform::ui::Label> emptyLinkLabel() const { return emptyLinkLabel_; }
 
@@ -111,7 +121,7 @@ class QVWKWebViewController : public QVBaseViewController,
     bool isUserGesture_ = false;
     bool firstIn_ = false;
     std::function<void()> backFinishedBlock_;
-    std::optional<nlohmann::json> shareInfo_;
+    std::shared_ptr<QVShareInfo> shareInfo_;
     nlohmann::json contentDictionary_ = nlohmann::json::object();
     nlohmann::json jsDictionary_ = nlohmann::json::object();
     std::optional<std::string> jsCode_;

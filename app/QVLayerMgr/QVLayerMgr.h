@@ -29,6 +29,10 @@ enum QVLayerDealingType : std::uint64_t {
     QVLayerDealingTypeAll = 0x3D,
 };
 
+// The add-rate turn-in replies' key whose value those replies' readers hand to
+// QVLayerMgr::setTaskStatus.
+inline constexpr const char KQVNewUserTaskFirstCompletedKey[] = "isNewUserTaskFirstCompleted";
+
 class QVLayerMgr : public QVConnectionItemDelegate {
   public:
     static QVLayerMgr& shareInstance();

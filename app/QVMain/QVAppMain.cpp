@@ -29,6 +29,8 @@
 #include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
 #include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "QVNotice/QVAnnouncementMgr.h"
+#include "QVShake/Model/QVAudioPlayerMgr.h"
+#include "QVShare/QVShareMgr.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
 
@@ -50,6 +52,9 @@ void QVInstallAppParts() {
         QVLayerMgr::shareInstance().loadLayerInfoRequest();
     };
     QVWKWebViewController::registerWebViewControllerFactory();
+    QVApplicationSteps::shared().handleSetupShareSetting = [] {
+        QVShareMgr::handleSetupShareSetting();
+    };
 }
 
 }  // namespace
@@ -86,5 +91,7 @@ void QVAppForgetProcessState() {
     QVConfigCenterMgr::resetForTesting();
     QVH5DomainNameMgr::resetForTesting();
     QVBuriedPointMgr::resetForTesting();
+    QVShareMgr::resetForTesting();
+    QVAudioPlayerMgr::resetForTesting();
     QVApplicationSteps::shared().reset();
 }

@@ -4,7 +4,9 @@
 #include <cctype>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardAvoidance.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -491,6 +493,8 @@ void Application::reset(bool keepDeviceState) {
     registrationError_.reset();
     systemSounds_.clear();
     NavigationBar::appearance() = NavigationBar::Appearance{};
+    Button::appearance() = Button::Appearance{};
+    KeyboardAvoidance::resetForTesting();
 }
 
 // ---- ApplicationMain

@@ -7,6 +7,11 @@ namespace platform::ui {
 
 std::shared_ptr<Button> Button::buttonWithType(ButtonType type) { return View::make<Button>(type); }
 
+Button::Appearance& Button::appearance() {
+    static Appearance a;
+    return a;
+}
+
 Button::Button() = default;
 
 Button::Button(const Rect& frame) : Control(frame) {}
@@ -16,6 +21,7 @@ Button::Button(ButtonType type) : type_(type) {}
 void Button::init() {
     Control::init();
     if (titleLabel_) return;
+    setExclusiveTouch(appearance().exclusiveTouch);
     backgroundView_ = View::make<ImageView>();
     imageView_ = View::make<ImageView>();
     titleLabel_ = View::make<Label>();

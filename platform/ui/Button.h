@@ -14,6 +14,8 @@
 //    edge insets the way the phone applies them.
 //  - The description shows the current title and the state ("selected", "disabled",
 //    "highlighted").
+//  - A button copies appearance() when it is made; later changes reach only newer buttons.
+//    Touch dispatch is single-touch, so exclusive touch is a flag only.
 
 #include <map>
 #include <memory>
@@ -31,6 +33,12 @@ enum class ButtonType { Custom, System, DetailDisclosure, InfoLight, InfoDark, C
 
 class Button : public Control {
   public:
+    // Defaults that buttons made afterwards copy (the phone's appearance proxy).
+    struct Appearance {
+        bool exclusiveTouch = false;
+    };
+    static Appearance& appearance();
+
     static std::shared_ptr<Button> buttonWithType(ButtonType type);
 
     Button();

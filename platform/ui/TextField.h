@@ -174,6 +174,10 @@ class TextField : public Control {
     void setInputView(std::shared_ptr<View> v) { inputView_ = std::move(v); }
     std::shared_ptr<View> inputAccessoryView() const { return inputAccessoryView_; }
     void setInputAccessoryView(std::shared_ptr<View> v) { inputAccessoryView_ = std::move(v); }
+    // The gap keyboard avoidance keeps below this field (KeyboardAvoidance.h); absent: the
+    // manager's default.
+    std::optional<double> keyboardDistanceFromTextField() const { return keyboardDistance_; }
+    void setKeyboardDistanceFromTextField(std::optional<double> d) { keyboardDistance_ = d; }
     // Whether the clear button shows now (mode, editing state and non-empty text).
     bool isClearButtonVisible() const;
     bool isLeftViewVisible() const;
@@ -256,6 +260,7 @@ class TextField : public Control {
     TextFieldViewMode leftViewMode_ = TextFieldViewMode::Never;
     TextFieldViewMode rightViewMode_ = TextFieldViewMode::Never;
     std::shared_ptr<View> inputView_, inputAccessoryView_;
+    std::optional<double> keyboardDistance_;
     bool editing_ = false;
     bool forceEnd_ = false;
     TextRange selection_;

@@ -89,6 +89,10 @@ class TextView : public View {
     void setInputView(std::shared_ptr<View> v) { inputView_ = std::move(v); }
     std::shared_ptr<View> inputAccessoryView() const { return inputAccessoryView_; }
     void setInputAccessoryView(std::shared_ptr<View> v) { inputAccessoryView_ = std::move(v); }
+    // The gap keyboard avoidance keeps below this view (KeyboardAvoidance.h); absent: the
+    // manager's default.
+    std::optional<double> keyboardDistanceFromTextField() const { return keyboardDistance_; }
+    void setKeyboardDistanceFromTextField(std::optional<double> d) { keyboardDistance_ = d; }
 
     std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<TextViewDelegate>& d) { delegate_ = d; }
@@ -132,6 +136,7 @@ class TextView : public View {
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
     std::shared_ptr<View> inputView_, inputAccessoryView_;
     std::weak_ptr<TextViewDelegate> delegate_;
+    std::optional<double> keyboardDistance_;
     bool editing_ = false;
     bool forceEnd_ = false;
     TextRange selection_;

@@ -35,34 +35,75 @@ std::string page(const std::string& title, const std::string& body) {
            "</title></head><body>" + body + "</body></html>";
 }
 
-// Every bridge command the app knows, as the service's pages send them.
+// Every bridge command the app knows, as the service's pages send them; each link text
+// is unique so a script can tap it.
 const char* const kBridgeLinks[][2] = {
+    {R"(qvapp::share::{"shareTitle":"钱包","shareContent":"一起理财","shareLinkUrl":"https://m.qvwealth.test/s","shareShowType":1,"shareActionType":1,"shareType":2})",
+     "分享给微信好友"},
+    {"qvapp::addrate::g1::1000::3::8", "体验金加息"},
+    {R"(qvapp::addrate::{"activityId":"a1"})", "限时加息"},
+    {"qvapp::addrate", "加息计划"},
+    {"qvapp::goAddRate::g1::1000::3::8", "体验金新手加息"},
+    {"qvapp::goAddRate", "新手加息"},
+    {"qvapp::login", "登录"},
+    {R"(qvapp::login::{"loginType":1})", "带参数登录"},
+    {"qvapp::invest", "活期宝"},
     {"qvapp::home", "首页"},
     {"qvapp::plan", "计划"},
     {"qvapp::events", "发现"},
     {"qvapp::account", "我的"},
-    {"qvapp::invest", "活期宝"},
-    {"qvapp::login", "登录"},
-    {"qvapp::h5Login", "网页登录"},
-    {"qvapp::addrate", "加息计划"},
-    {"qvapp::goAddRate", "新手加息"},
+    {"qvapp::feedback", "意见反馈"},
     {"qvapp::currentAssets", "活期资产"},
+    {"qvapp::h5Login", "网页登录"},
+    {"qvapp::experienceGold", "我的体验金"},
     {"qvapp::dreamPlan", "制定梦想"},
-    {"qvapp::tradeRecord::{}", "交易记录"},
     {"qvapp::bindCreditCard", "绑定信用卡"},
     {"qvapp::creditCardList", "信用卡列表"},
-    {"qvapp::sevenDaysPlanDetail", "七天计划详情"},
+    {R"(qvapp::rentOrMortgagePlan::{"planType":1})", "房租计划"},
+    {R"(qvapp::rentOrMortgagePlanList::{"planType":2})", "房贷计划列表"},
+    {"qvapp::updateApp", "检查更新"},
+    {R"(qvapp::actionLogin::{"goType":2})", "登录后前往"},
+    {R"(qvapp::salaryPlan::{"planId":"p1"})", "工资计划"},
+    {R"(qvapp::salaryPlanDetail::{"planId":"p1"})", "工资计划详情"},
+    {"qvapp::tradeRecord::{}", "交易记录"},
+    {R"(qvapp::addRateDetailList::{"investId":"i1"})", "加息明细"},
+    {R"(qvapp::dreamPlanDetailList::{"planId":"d1"})", "梦想计划明细"},
     {"qvapp::backLast", "返回"},
     {"qvapp::backAll", "关闭"},
-    {"qvapp::bindCard", "绑卡"},
+    {R"(qvapp::dreamPlanDetail::{"planId":"d1"})", "梦想计划详情"},
+    {"qvapp::dreamPlanCurrentList::{}", "梦想计划列表"},
+    {R"(qvapp::sevenDaysPlanAmount::{"planId":"s1"})", "七天计划金额"},
+    {R"(qvapp::sevenDaysPlanPurchase::{"planId":"s1"})", "七天计划购买"},
+    {R"(qvapp::rightItems::[{"type":2,"content":{"linkUrl":"/h5/about.html"},"text":"说明"}])",
+     "右上角按钮"},
+    {R"(qvapp::loadJs::{"jsId":"none","encryptCode":"x","urlHost":"none.test","linkUrl":"/h5/about.html"})",
+     "页面脚本"},
+    {"qvapp::sevenDaysPlanDetail", "七天计划详情"},
     {"qvapp::openWX", "打开微信"},
-    {"qvapp::salaryPlan::%7B%22planId%22%3A%22p1%22%7D", "工资计划"},
+    {"qvapp::bindCard", "绑卡"},
 };
+
+// An href attribute keeps its JSON: only the characters HTML and URLs would take apart
+// are escaped.
+std::string hrefOf(const std::string& url) {
+    std::string out;
+    for (char c : url) {
+        switch (c) {
+            case '"': out += "%22"; break;
+            case ' ': out += "%20"; break;
+            case '<': out += "%3C"; break;
+            case '>': out += "%3E"; break;
+            case '&': out += "&amp;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
 
 std::string bridgePage() {
     std::string body = "<h1>桥接测试</h1><ul>";
     for (const auto& link : kBridgeLinks)
-        body += std::string("<li><a href=\"") + link[0] + "\">" + link[1] + "</a></li>";
+        body += "<li><a href=\"" + hrefOf(link[0]) + "\">" + link[1] + "</a></li>";
     body += "<li><a href=\"/h5/about.html\">关于</a></li></ul>";
     return page("桥接测试", body);
 }

@@ -2,44 +2,18 @@
 """Draws the birthday layer's envelope, letter, sparkles and button pictures and the
 default avatar: flat shapes in the layer's reds and creams.
 
-Standard library only (zlib + struct); deterministic. Writes @2x PNGs into app/Resources.
+Standard library only; deterministic. Writes @2x PNGs into app/Resources (pngcanvas.py).
 Run from anywhere: python3 tools/artwork/birthday.py
 """
 import math
-import os
-import struct
-import zlib
 
-SCALE = 2
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "Resources")
+from pngcanvas import write
 
 RED = (200, 40, 50, 255)
 DARK_RED = (150, 20, 35, 255)
 CREAM = (255, 246, 228, 255)
 GOLD = (255, 205, 90, 255)
 CLEAR = (0, 0, 0, 0)
-
-
-def write(name, width, height, paint):
-    """`paint(x, y)` gives the RGBA of the point (x, y) in points."""
-    w, h = width * SCALE, height * SCALE
-    rows = []
-    for py in range(h):
-        row = bytearray([0])
-        for px in range(w):
-            row += bytes(paint((px + 0.5) / SCALE, (py + 0.5) / SCALE))
-        rows.append(bytes(row))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
-    png += chunk(b"IEND", b"")
-    with open(os.path.join(ROOT, name + "@2x.png"), "wb") as f:
-        f.write(png)
 
 
 def triangle_down(w, h, colour):

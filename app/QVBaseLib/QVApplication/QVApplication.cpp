@@ -19,6 +19,8 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/KeyboardAvoidance.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
@@ -34,6 +36,32 @@ void call(const F& step, Args&&... args) {
 template <class F>
 bool ask(const F& query) {
     return query ? query() : false;
+}
+
+// The chat client's own chat screen, by class name.
+constexpr const char* kChatViewControllerClassName =
+    "platform::services::CustomerServiceChatViewController";
+
+// No toolbar above the keyboard; the screens named here move their content themselves.
+void configureKeyboardAvoidance() {
+    auto& manager = platform::ui::KeyboardAvoidance::sharedManager();
+    manager.setEnableAutoToolbar(false);
+    auto& classes = manager.disabledDistanceHandlingClasses();
+    for (const char* name : {kChatViewControllerClassName,
+                             "QVFirstRegistViewController",
+                             "QVSecondRegistViewController",
+                             "QVPayPasswordViewController",
+                             "QVDreamPlanSettingViewController",
+                             "QVDreamPlanSettingTitleViewController",
+                             "QVDreamPlanSettingAmountViewController",
+                             "QVSalaryPlanSettingViewController",
+                             "QVSalaryPlanSettingAmountViewController",
+                             "QVRentOrMortgagePlanSettingViewController",
+                             "QVRentOrMortgagePlanAmountSettingViewController",
+                             "QVTradeResultSuccessViewController",
+                             "QVTradeResultRemarkViewController"}) {
+        classes.insert(name);
+    }
 }
 
 // A fresh random unsigned 32-bit number in decimal, the chat client's customer token.
@@ -66,14 +94,15 @@ void QVApplication::handleAppStartEventWithApplication(platform::ui::Application
          QVAppInfo::apsForProduction(), Options);
     if (platform::ui::Screen::mainScreen().isForceTouchAvailable())
         call(steps().handleInitShortcutItems);
-    // Buttons are exclusive-touch app-wide through the platform's button look; the
-    // platform's buttons carry no shared look yet, so each screen sets it where it matters.
+    platform::ui::Button::appearance().exclusiveTouch = true;
 }
 
 void QVApplication::handleAsynchronousInitConfigEvent() {
     // The platform's HTTP client keeps no response cache, so there is none to empty.
     platform::services::Services::shared().wechat().registerApp(QVAppInfo::weCahtAppId());
     call(steps().handleSetupShareSetting);
+    // Keyboard avoidance belongs to the main thread like every view.
+    platform::DispatchQueue::mainQueue()->async([] { configureKeyboardAvoidance(); });
     platform::services::Services::shared().customerServiceChat().initWithOrganization(
         {KQVChatDomain, KQVChatAppKey, KQVChatAppId}, {randomCustomerToken()});
     // The older protocol's dispatcher is not locked: its requests start on the main queue.

@@ -1,6 +1,8 @@
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 
 #include <atomic>
+#include <mutex>
+#include <optional>
 
 #include "QVBuildSettings.h"
 #include "platform/foundation/Bundle.h"
@@ -16,6 +18,10 @@ constexpr const char kAppStorePath[] = "/cn/app/id";
 constexpr const char kTelScheme[] = "tel://";
 
 std::atomic<long> gEditionOverride{0};
+
+// Written before the app starts and read on the deferred start-up queue.
+std::mutex gCollectorMutex;
+std::optional<std::string> gCollectorOverride;
 
 const QVEditionSettings& settingsOf(long edition) {
     switch (edition) {
@@ -54,7 +60,18 @@ std::string QVAppInfo::analyticsAppID() { return currentOrTest().analyticsAppID;
 std::string QVAppInfo::analyticsCpaAppID() { return current().analyticsCpaAppID; }
 std::string QVAppInfo::apmAppKey() { return current().apmAppKey; }
 std::string QVAppInfo::buriedPointAppKey() { return currentOrTest().buriedPointAppKey; }
-std::string QVAppInfo::buriedPointSDKURL() { return currentOrTest().buriedPointSDKURL; }
+std::string QVAppInfo::buriedPointSDKURL() {
+    {
+        std::lock_guard lock(gCollectorMutex);
+        if (gCollectorOverride) return *gCollectorOverride;
+    }
+    return currentOrTest().buriedPointSDKURL;
+}
+
+void QVAppInfo::setBuriedPointSDKURLOverride(std::optional<std::string> url) {
+    std::lock_guard lock(gCollectorMutex);
+    gCollectorOverride = std::move(url);
+}
 std::string QVAppInfo::shareAppKey() { return current().shareAppKey; }
 std::string QVAppInfo::shareAppSecret() { return current().shareAppSecret; }
 std::string QVAppInfo::weCahtAppId() { return current().weCahtAppId; }

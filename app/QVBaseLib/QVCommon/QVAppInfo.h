@@ -66,4 +66,7 @@ class QVAppInfo {
 
     // Tests: answer as the given edition (nullopt: the build's edition).
     static void setEditionForTesting(std::optional<long> edition);
+    // The simulator: the analytics collector's address instead of the edition's (nullopt:
+    // the edition's again). Read at every configuration of the collector client.
+    static void setBuriedPointSDKURLOverride(std::optional<std::string> url);
 };

@@ -6,7 +6,7 @@
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
-#include "QVBaseLib/QVCustomerService/QVChatStyle.h"
+#include "QVBaseLib/QVCustomerService/QVChatScreenStyle.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBaseUI/QVWKWebViewController.h"
 #include "QVBindCards/Controller/QVBindCardViewController.h"
@@ -20,7 +20,6 @@
 #include "QVDreamPlan/Controller/QVDreamPlanSettingViewController.h"
 #include "QVHome/Controller/QVHomeTotalAssetsCurrentViewController.h"
 #include "QVHome/Controller/QVHomeTotalAssetsViewController.h"
-#include "QVLogin/Controller/QVFirstRegistViewController.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/QVMainViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanListViewController.h"
@@ -30,22 +29,14 @@
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanAssetsViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanDetailViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
+#include "QVShare/Model/QVShareInfo.h"
+#include "QVShare/QVShareMgr.h"
 #include "QVTradeRecords/Controller/QVTradeRecordsViewController.h"
 #include "platform/services/Services.h"
 
 using platform::ui::ViewController;
 
 namespace {
-
-std::function<void(long)>& loginPresenter() {
-    static std::function<void(long)> presenter;
-    return presenter;
-}
-
-std::function<void(const nlohmann::json&)>& shareHandlerSlot() {
-    static std::function<void(const nlohmann::json&)> handler;
-    return handler;
-}
 
 using Stack = std::vector<std::shared_ptr<ViewController>>;
 
@@ -76,6 +67,14 @@ void push(const std::shared_ptr<ViewController>& vc) {
     if (auto root = AppDelegate::rootNavigationCotroller()) root->pushViewController(vc, true);
 }
 
+// The tab first, then the pop: the main frame shows the chosen tab when the web screen
+// closes.
+void selectTabAndPopToRoot(long tab) {
+    if (!mainFrameFirst()) return;
+    if (auto main = AppDelegate::mainViewController()) main->updateBaseViewType(tab);
+    AppDelegate::rootNavigationCotroller()->popToRootViewControllerAnimated(true);
+}
+
 bool isLoggedIn() { return QVUserAccount::sharedUserAccount().isLoginned(); }
 
 nlohmann::json objectOf(const QVWebViewJSCallBack::UserInfo& info) {
@@ -93,29 +92,9 @@ QVWebViewJSCallBack& QVWebViewJSCallBack::sharedWebViewJSCallBack() {
     return instance;
 }
 
-void QVWebViewJSCallBack::setLoginPresenter(std::function<void(long)> presenter) {
-    loginPresenter() = std::move(presenter);
-}
-
-void QVWebViewJSCallBack::setShareHandler(std::function<void(const nlohmann::json&)> handler) {
-    shareHandlerSlot() = std::move(handler);
-}
-
-const std::function<void(const nlohmann::json&)>& QVWebViewJSCallBack::shareHandler() {
-    return shareHandlerSlot();
-}
-
-void QVWebViewJSCallBack::handleLoginEvent(long loginType) {
-    if (loginPresenter()) {
-        loginPresenter()(loginType);
-        return;
-    }
-    auto root = AppDelegate::rootNavigationCotroller();
-    if (!root) return;
-    auto login = ViewController::make<QVFirstRegistViewController>();
-    auto top = root->topViewController();
-    (top ? top : std::static_pointer_cast<ViewController>(root))
-        ->presentViewController(login, true, nullptr);
+void QVWebViewJSCallBack::handleLoginEvent(QVLoginEnterType loginType) {
+    QVUserLoginMgr::sharedUserLoginMgr().handlePresentUserLoginViewControllerWithLoginTypeEvent(
+        loginType);
 }
 
 void QVWebViewJSCallBack::webViewJSCallBack(QVWebBridgeEvent event, const UserInfo& rawInfo) {
@@ -125,10 +104,10 @@ void QVWebViewJSCallBack::webViewJSCallBack(QVWebBridgeEvent event, const UserIn
         case 1: return handleSharedCallBack(info);
         case 2: return handleLoginCallBack(info);
         case 3: return handleInvestmentCallBack(info);
-        case 4: return handleTabCallBack(1);
-        case 5: return handleTabCallBack(2);
-        case 6: return handleTabCallBack(3);
-        case 7: return handleTabCallBack(4);
+        case 4: return handleHomeCallBack(info);
+        case 5: return handlePlanCallBack(info);
+        case 6: return handleEventsCallBack(info);
+        case 7: return handleAccountCallBack(info);
         case 8: return handleFeedbackCallBack(info);
         case 9: return handleAddRateCallBack(info);
         case 10: return handleNewUserAddRateCallBack(info);
@@ -164,7 +143,9 @@ void QVWebViewJSCallBack::webViewJSCallBack(QVWebBridgeEvent event, const UserIn
 
 void QVWebViewJSCallBack::handleSharedCallBack(const UserInfo& info) {
     if (!info) return;
-    if (shareHandlerSlot()) shareHandlerSlot()(*info);
+    auto shareInfo = std::make_shared<QVShareInfo>();
+    shareInfo->setData(*info);
+    QVShareMgr::handleShareEvent(shareInfo);
 }
 
 void QVWebViewJSCallBack::handleLoginCallBack(const UserInfo&) {
@@ -182,18 +163,21 @@ void QVWebViewJSCallBack::handleInvestmentCallBack(const UserInfo&) {
         {stack.front(), ViewController::make<QVCurrentBabyViewController>()}, true);
 }
 
-void QVWebViewJSCallBack::handleTabCallBack(long tab) {
-    if (!mainFrameFirst()) return;
-    if (auto main = AppDelegate::mainViewController()) main->updateBaseViewType(tab);
-    AppDelegate::rootNavigationCotroller()->popToRootViewControllerAnimated(true);
-}
+void QVWebViewJSCallBack::handleHomeCallBack(const UserInfo&) { selectTabAndPopToRoot(1); }
+
+void QVWebViewJSCallBack::handlePlanCallBack(const UserInfo&) { selectTabAndPopToRoot(2); }
+
+void QVWebViewJSCallBack::handleEventsCallBack(const UserInfo&) { selectTabAndPopToRoot(3); }
+
+void QVWebViewJSCallBack::handleAccountCallBack(const UserInfo&) { selectTabAndPopToRoot(4); }
 
 void QVWebViewJSCallBack::handleFeedbackCallBack(const UserInfo&) {
     if (!mainFrameFirst()) return;
+    auto top = AppDelegate::rootNavigationCotroller()->topViewController();
     platform::services::ChatOpenRequest request;
-    request.style = QVChatStyle::appStyle();
+    request.style = std::make_shared<QVChatScreenStyle>();
     request.presentation = platform::services::ChatPresentation::Push;
-    request.fromScreen = "QVWKWebViewController";
+    request.fromScreen = top ? top->className() : std::string();
     platform::services::Services::shared().customerServiceChat().showChat(request, nullptr);
 }
 

@@ -5,25 +5,16 @@
 // with a purpose, sharing, opening WeChat or the App Store. It keeps no state and reports
 // nothing back to the page.
 //
-// Main thread only. One instance for the process.
+// Main thread only. One instance for the process. Logins go to the session manager's
+// login presenter (QVUserLoginMgr), shares to the share manager (QVShareMgr).
 
-#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
-using QVWebBridgeEvent = unsigned long;
+#include "QVLogin/QVUserLoginMgr.h"
 
-// Purposes of the login screen opened from a web page.
-enum QVLoginEnterType : long {
-    QVLoginEnterTypeAddRate = 5,
-    QVLoginEnterTypeDreamPlan = 6,
-    QVLoginEnterTypeSalaryPlan = 7,
-    QVLoginEnterTypeRentOrMortgagePlan = 8,
-    QVLoginEnterTypeLoginOnly = 16,
-    QVLoginEnterTypeWebPage = 17,
-    QVLoginEnterTypeCreditCard = 19,
-};
+using QVWebBridgeEvent = unsigned long;
 
 class QVWebViewJSCallBack {
   public:
@@ -34,14 +25,7 @@ class QVWebViewJSCallBack {
     // Events 1 to 36 run their handler; any other number does nothing.
     void webViewJSCallBack(QVWebBridgeEvent event, const UserInfo& userInfo);
     // Presents the login screen with the purpose.
-    void handleLoginEvent(long loginType);
-
-    // Where the login screen is presented from; the login flow installs its presenter.
-    // Without one, the login screen is presented over the root stack.
-    static void setLoginPresenter(std::function<void(long loginType)> presenter);
-    // The share kit's entry (QVShareMgr.handleShareEvent); nothing is shared while unset.
-    static void setShareHandler(std::function<void(const nlohmann::json& shareInfo)> handler);
-    static const std::function<void(const nlohmann::json&)>& shareHandler();
+    void handleLoginEvent(QVLoginEnterType loginType);
 
   private:
     QVWebViewJSCallBack() = default;
@@ -49,7 +33,10 @@ class QVWebViewJSCallBack {
     void handleSharedCallBack(const UserInfo& info);
     void handleLoginCallBack(const UserInfo& info);
     void handleInvestmentCallBack(const UserInfo& info);
-    void handleTabCallBack(long tab);
+    void handleHomeCallBack(const UserInfo& info);
+    void handlePlanCallBack(const UserInfo& info);
+    void handleEventsCallBack(const UserInfo& info);
+    void handleAccountCallBack(const UserInfo& info);
     void handleFeedbackCallBack(const UserInfo& info);
     void handleAddRateCallBack(const UserInfo& info);
     void handleNewUserAddRateCallBack(const UserInfo& info);

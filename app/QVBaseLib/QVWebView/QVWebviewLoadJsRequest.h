@@ -16,6 +16,9 @@ inline constexpr const char KQVWebviewLoadJsPath[] = "v1/resource/creditCard/js"
 class QVWebviewLoadJsRequest : public QVBaseRequest {
   public:
     explicit QVWebviewLoadJsRequest(std::string jsId) : jsId_(std::move(jsId)) {}
+    static std::shared_ptr<QVWebviewLoadJsRequest> initWithJsId(std::string jsId) {
+        return std::make_shared<QVWebviewLoadJsRequest>(std::move(jsId));
+    }
     std::string requestUrl() const override { return KQVWebviewLoadJsPath; }
     long requestMethod() const override { return QVRequestMethodGet; }
     std::optional<nlohmann::json> requestParameters() const override {

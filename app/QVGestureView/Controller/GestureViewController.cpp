@@ -19,3 +19,10 @@ void GestureViewController::viewDidLoad() {
     titleLabel_->setTextAlignment(platform::ui::TextAlignment::Center);
     view()->addSubview(titleLabel_);
 }
+
+void GestureViewController::handleDismissEvent() {
+    auto block = dissmissBlock_;
+    dismissViewControllerAnimated(false, [block] {
+        if (block) block();
+    });
+}

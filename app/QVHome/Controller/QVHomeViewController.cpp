@@ -2,6 +2,9 @@
 
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
+#include "QVLogin/QVUserLoginMgr.h"
+#include "platform/foundation/RunLoop.h"
 
 void QVHomeViewController::viewDidLoad() {
     QVBaseViewController::viewDidLoad();
@@ -18,6 +21,18 @@ void QVHomeViewController::viewDidLoad() {
     titleLabel_->setTextColor(QVColor::colorWithValue(0xFF999999));
     titleLabel_->setTextAlignment(platform::ui::TextAlignment::Center);
     view()->addSubview(titleLabel_);
+    platform::NotificationCenter::defaultCenter().addObserver<QVHomeViewController>(
+        std::static_pointer_cast<QVHomeViewController>(shared_from_this()),
+        KQVLoginSuccessNotification,
+        [](QVHomeViewController& home, const platform::Notification& note) {
+            home.handleLoginSuccessNotification(note);
+        });
+}
+
+void QVHomeViewController::handleLoginSuccessNotification(const platform::Notification&) {
+    platform::RunLoop::main().postDelayed(kDeepLinkDelayAfterLogin, [] {
+        QVLinkMeMgr::shareLinkMge()->handleDeepLinkWithParams();
+    });
 }
 
 void QVHomeViewController::setIsShow(bool isShow) {

@@ -5,11 +5,14 @@
 // comes with its feature.
 //
 // Main thread only. setIsShow(NO) hides the view; setIsShow(YES) shows it and asks for the
-// home again (dataRequestCount counts those asks).
+// home again (dataRequestCount counts those asks). From its view's loading on it observes
+// KQVLoginSuccessNotification and, 0.3 s after each one, opens the deep link that was kept
+// while a lock screen or the login was up.
 
 #include <memory>
 
 #include "QVBaseUI/QVBaseViewController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Label.h"
 
 class QVHomeViewController : public QVBaseViewController {
@@ -25,6 +28,9 @@ class QVHomeViewController : public QVBaseViewController {
     // After a login / a logout: the home data is read again from the cache.
     void updateHomeViewWhenLoginSuccess();
     void updateHomeViewWhenUserExit();
+    // The delay between a login or unlock and opening the kept deep link, in seconds.
+    static constexpr double kDeepLinkDelayAfterLogin = 0.3;
+    void handleLoginSuccessNotification(const platform::Notification& notification);
 
     std::shared_ptr<platform::ui::Label> titleLabel() const { return titleLabel_; }
 

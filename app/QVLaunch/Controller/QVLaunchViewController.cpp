@@ -131,6 +131,12 @@ void QVLaunchViewController::configAVPlayerView() {
         if (subs[i].get() == &launchImageView_->layer()) index = i;
     root.insertSublayer(playerLayer_, index);
 
+    addNotification();
+}
+
+// Watches the end of play and the item's status of the running video.
+void QVLaunchViewController::addNotification() {
+    auto p = player_;
     std::weak_ptr<QVLaunchViewController> weak = weakSelf();
     p->onPlaybackEnd = [weak] {
         if (auto self = weak.lock()) self->playbackFinished();
@@ -196,15 +202,15 @@ std::optional<ui::AttributedString> QVLaunchViewController::jumpButtonTitle(doub
     char number[64];
     std::snprintf(number, sizeof number, "%.0f", seconds);
     const std::string prefix = "跳过 ";
-    ui::AttributedString title(prefix + number);
-    if (title.empty()) return std::nullopt;
+    ui::AttributedString jumpButtonAttributeString(prefix + number);
+    if (jumpButtonAttributeString.empty()) return std::nullopt;
     ui::TextAttributes head;
     head.foregroundColor = QVColor::colorWithValue(0xFF976A01);
     ui::TextAttributes tail;
     tail.foregroundColor = QVColor::colorWithValue(0xFFC8A556);
-    title.addAttributes(head, {0, 3});
-    title.addAttributes(tail, {3, title.length() - 3});
-    return title;
+    jumpButtonAttributeString.addAttributes(head, {0, 3});
+    jumpButtonAttributeString.addAttributes(tail, {3, jumpButtonAttributeString.length() - 3});
+    return jumpButtonAttributeString;
 }
 
 void QVLaunchViewController::handleJmupButtonAttributeTitleEvent(double seconds) {

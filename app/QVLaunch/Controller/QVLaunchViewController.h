@@ -57,6 +57,8 @@ class QVLaunchViewController : public platform::ui::ViewController {
 
     std::shared_ptr<platform::media::MediaPlayer> player();
     std::shared_ptr<platform::ui::Layer> playerLayer() const { return playerLayer_; }
+    // File of the introduction video once it was started.
+    const std::string& playerItem() const { return playerItem_; }
 
     // Layout constants set by screen size when the view loads.
     double jumpButtonTopConstraint() const { return jumpButtonTopConstraint_; }
@@ -72,6 +74,7 @@ class QVLaunchViewController : public platform::ui::ViewController {
     }
     void playbackFinished();
     void monitoringPlayback(double totalDuration);
+    void addNotification();
     void removeNotification();
     void layoutCover();
 

@@ -1,6 +1,9 @@
 #include "QVLayerMgr/Model/QVLayerRequests.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <string_view>
+#include <variant>
 
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
@@ -8,6 +11,46 @@
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "platform/ui/Screen.h"
+
+namespace {
+
+using FormatArgument = std::variant<std::string, long long>;
+
+// Fills a format written the Objective-C way: "%@" takes the next argument as text, "%zd"
+// (or "%ld", "%d") the next as an integer, "%%" is a percent sign. A missing argument
+// leaves its place empty; any other "%" is copied as it stands.
+std::string stringWithFormat(std::string_view format, std::initializer_list<FormatArgument> args) {
+    auto next = args.begin();
+    auto text = [&]() -> std::string {
+        if (next == args.end()) return {};
+        const FormatArgument& a = *next++;
+        if (const auto* s = std::get_if<std::string>(&a)) return *s;
+        return std::to_string(std::get<long long>(a));
+    };
+    std::string out;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 == format.size()) {
+            out += format[i];
+            continue;
+        }
+        const std::string_view rest = format.substr(i + 1);
+        if (rest.starts_with('%')) {
+            out += '%';
+            i += 1;
+        } else if (rest.starts_with('@') || rest.starts_with('d')) {
+            out += text();
+            i += 1;
+        } else if (rest.starts_with("zd") || rest.starts_with("ld")) {
+            out += text();
+            i += 2;
+        } else {
+            out += '%';
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 QVLayerBuilder::QVLayerBuilder() { setRequestPath(KQVLoadLayerInfoPath); }
 
@@ -18,11 +61,12 @@ std::shared_ptr<QVLayerBuilder> QVLayerBuilder::jsonBuilderWithSelfClass() {
 void QVLayerBuilder::buildPostData() {
     const auto imageType =
         static_cast<long>(std::floor(platform::ui::Screen::mainScreen().scale() + 1));
-    std::string body = QVUserAccount::sharedUserAccount().postDataWithUserInfo();
-    body += "&" + QVBaseLibCommon::statistics();
-    body += "&" + formPair("packageName", QVAppInfo::packageName());
-    body += "&imageType=" + std::to_string(imageType);
-    setPostData(std::move(body));
+    // The bundle identifier goes in escaped, like every other form value.
+    setPostData(stringWithFormat("%@&%@&packageName=%@&imageType=%zd",
+                                 {QVUserAccount::sharedUserAccount().postDataWithUserInfo(),
+                                  QVBaseLibCommon::statistics(),
+                                  formValue(QVAppInfo::packageName()),
+                                  static_cast<long long>(imageType)}));
 }
 
 QVLayerParser::QVLayerParser()

@@ -13,9 +13,8 @@
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/QVMainViewController.h"
-#include "platform/foundation/FileUtil.h"
+#include "QVShake/Model/QVAudioPlayerMgr.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Sandbox.h"
 #include "platform/media/Image.h"
 
 namespace ui = platform::ui;
@@ -107,9 +106,17 @@ QVBirthdayEnvelopeView::QVBirthdayEnvelopeView() {
             if (receiveActionBlock_) receiveActionBlock_();
         },
         ui::ControlEventTouchUpInside);
-    for (auto& v :
-         std::vector<std::shared_ptr<ui::View>>{backView, bodayBeforeImageView_, lidImageView_,
-                                                lidOpenImageView_, window, clickButton_})
+    backImageView_ = backView;
+    letterWindowView_ = window;
+}
+
+void QVBirthdayEnvelopeView::init() {
+    ui::View::init();
+    // Assembled here, not in the constructor: a subview added there would not know its
+    // superview (the envelope is not yet owned by a shared pointer).
+    for (auto& v : std::vector<std::shared_ptr<ui::View>>{backImageView_, bodayBeforeImageView_,
+                                                          lidImageView_, lidOpenImageView_,
+                                                          letterWindowView_, clickButton_})
         addSubview(v);
 }
 
@@ -350,39 +357,75 @@ void QVBirthdayEnvelopeView::animationDidStop(int step) {
 
 // ---- Screen
 
-void QVBirthdayViewController::viewDidLoad() {
-    ViewController::viewDidLoad();
-    view()->setBackgroundColor(ui::Color::black().withAlpha(0.7));
-    view()->setAccessibilityIdentifier("QVBirthdayViewController");
-    envelopeView_ = std::make_shared<QVBirthdayEnvelopeView>();
-    const double s = envelopeView_->uiScale();
-    const auto bounds = view()->bounds();
-    envelopeView_->setFrame(
-        {(bounds.width() - 304 * s) / 2, (bounds.height() - 386 * s) / 2, 304 * s, 386 * s});
-    view()->addSubview(envelopeView_);
-    const long type = static_cast<long>(QVDeviceInfo::deviceScreenSizeType());
-    const double closeTop = type == 1 ? 15 : type == 2 ? 30 : 60;
+namespace {
+// The interface file's close control: 36 points square, 14 from the right edge, 60 from the
+// top (15 and 30 on the two smallest screen classes, set at load).
+constexpr double kCloseButtonSide = 36;
+constexpr double kCloseButtonRight = 14;
+constexpr double kCloseButtonTop = 60;
+}  // namespace
+
+void QVBirthdayViewController::buildViews() {
+    auto root = view();
+    root->setBackgroundColor(ui::Color::black().withAlpha(0.7));
+    root->setAccessibilityIdentifier("QVBirthdayViewController");
+
+    envelopeView_ = ui::View::make<QVBirthdayEnvelopeView>();
+    envelopeView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root->addSubview(envelopeView_);
+
     closeButton_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
-    closeButton_->setFrame({bounds.width() - 50, closeTop, 36, 36});
+    closeButton_->setTranslatesAutoresizingMaskIntoConstraints(false);
     closeButton_->setTitle("×", ui::ControlStateNormal);
     closeButton_->setAccessibilityIdentifier("birthdayCloseButton");
     std::weak_ptr<QVBirthdayViewController> weak =
         std::static_pointer_cast<QVBirthdayViewController>(shared_from_this());
     closeButton_->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->dismiss();
+        [weak](ui::Control& sender) {
+            if (auto self = weak.lock()) self->dismiss(&sender);
         },
         ui::ControlEventTouchUpInside);
-    view()->addSubview(closeButton_);
+    root->addSubview(closeButton_);
+
+    envelopeViewWidthConstraint_ = envelopeView_->widthAnchor().constraintEqualToConstant(304);
+    envelopeViewHeightConstraint_ = envelopeView_->heightAnchor().constraintEqualToConstant(386);
+    closeButtonTopConstraint_ =
+        closeButton_->topAnchor().constraintEqualToAnchor(root->topAnchor(), kCloseButtonTop);
+    ui::LayoutConstraint::activateConstraints({
+        envelopeViewWidthConstraint_,
+        envelopeViewHeightConstraint_,
+        envelopeView_->centerXAnchor().constraintEqualToAnchor(root->centerXAnchor()),
+        envelopeView_->centerYAnchor().constraintEqualToAnchor(root->centerYAnchor()),
+        closeButtonTopConstraint_,
+        root->trailingAnchor().constraintEqualToAnchor(closeButton_->trailingAnchor(),
+                                                       kCloseButtonRight),
+        closeButton_->widthAnchor().constraintEqualToConstant(kCloseButtonSide),
+        closeButton_->heightAnchor().constraintEqualToConstant(kCloseButtonSide),
+    });
+}
+
+void QVBirthdayViewController::viewDidLoad() {
+    QVBaseViewController::viewDidLoad();
+    buildViews();
+    setIsHiddenNavigationBar(true);
+    const double s = envelopeView_->uiScale();
+    envelopeViewWidthConstraint_->setConstant(304 * s);
+    envelopeViewHeightConstraint_->setConstant(386 * s);
+    const auto type = QVDeviceInfo::deviceScreenSizeType();
+    if (type == 1) closeButtonTopConstraint_->setConstant(15);
+    if (type == 2) closeButtonTopConstraint_->setConstant(30);
+    std::weak_ptr<QVBirthdayViewController> weak =
+        std::static_pointer_cast<QVBirthdayViewController>(shared_from_this());
     envelopeView_->setReceiveActionBlock([weak] {
         auto self = weak.lock();
         if (self && self->receiveActionBlock_) self->receiveActionBlock_();
     });
     envelopeView_->setBirthdayModel(birthdayModel_);
+    view()->layoutIfNeeded();
 }
 
 void QVBirthdayViewController::viewDidAppear(bool animated) {
-    ViewController::viewDidAppear(animated);
+    QVBaseViewController::viewDidAppear(animated);
     QVLayerBirthdayMgr::shareInstance().playBirthdayMusic();
     envelopeView_->startCustomAnimation();
 }
@@ -395,9 +438,11 @@ void QVBirthdayViewController::showInViewController(
     parent->view()->addSubview(view());
     endAppearanceTransition();
     didMoveToParentViewController(parent.get());
+    view()->layoutIfNeeded();
 }
 
-void QVBirthdayViewController::dismiss() {
+void QVBirthdayViewController::dismiss(ui::Control* sender) {
+    (void)sender;
     if (birthdayLayerCloseBlock_) birthdayLayerCloseBlock_();
 }
 
@@ -412,7 +457,6 @@ void QVLayerBirthdayMgr::resetForTesting() {
     auto& m = shareInstance();
     m.clearBirthdayViewController();
     m.birthdayModel_.reset();
-    m.music_.reset();
 }
 
 namespace {
@@ -458,6 +502,7 @@ void QVLayerBirthdayMgr::handleShowBirthdayViewControllerEvent() {
         [] { QVLayerBirthdayMgr::shareInstance().handleBirthdayLayerCloseEvent(); });
     birthdayViewController_ = vc;
     if (auto main = AppDelegate::mainViewController()) vc->showInViewController(main);
+    // The mark: key user id + "_" + "KQVBirthdayEventIdKey", value user id + "_" + event id.
     const std::string userId = QVUserAccount::sharedUserAccount().userId();
     QVBaseLibCommon::saveStateValue(
         userId + "_" + (birthdayModel_ ? birthdayModel_->birthdayEventId : ""), markKey());
@@ -506,16 +551,12 @@ void QVLayerBirthdayMgr::handleBirthdayLayerEnterWebViewEvent() {
 }
 
 void QVLayerBirthdayMgr::playBirthdayMusic() {
-    // A missing sound file leaves the layer silent.
-    music_ = platform::media::MediaPlayer::create();
-    if (!music_->load(platform::FileUtil::join(platform::Sandbox::resourcesPath(), "birthday.mp3")))
-        return;
-    music_->setNumberOfLoops(-1);
-    music_->play();
+    // A missing or unplayable sound leaves the layer silent.
+    QVAudioPlayerMgr::sharedInstance().playMusic(KQVBirthdayMusicFileName, true);
 }
 
 void QVLayerBirthdayMgr::stopBirthdayMusic() {
-    if (music_) music_->stop();
+    QVAudioPlayerMgr::sharedInstance().stopMusic(KQVBirthdayMusicFileName);
 }
 
 void QVLayerBirthdayMgr::installLayerKind() {

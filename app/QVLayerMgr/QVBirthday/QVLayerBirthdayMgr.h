@@ -11,6 +11,11 @@
 //  - The mark is written when the layer is shown. Close and button take the layer down,
 //    hand the turn back to the queue and ask it for the next layer; the button then opens
 //    the event's page when it has one.
+//  - The song ("birthday.mp3", looping, through QVAudioPlayerMgr) starts each time the
+//    screen has appeared and stops when the screen is taken down.
+//  - The screen lays out by constraints: the envelope centred at 304 × 386 times its scale,
+//    the close control's top distance 15 / 30 on the two smallest screen classes and the
+//    interface file's 60 elsewhere.
 
 #include <cstdint>
 #include <functional>
@@ -20,17 +25,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/MediaPlayer.h"
+#include "QVBaseUI/QVBaseViewController.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 inline constexpr const char KQVBirthdayEventIdKey[] = "KQVBirthdayEventIdKey";
 // The step number (1 to 4) each envelope animation carries.
 inline constexpr const char KQVBirthdayAnimationType[] = "KQVBirthdayAnimationType";
+// The song of the layer, from the app's resources.
+inline constexpr const char KQVBirthdayMusicFileName[] = "birthday.mp3";
 
 struct QVBirthdayFriendsItem {
     std::string imageUrl;
@@ -101,7 +109,9 @@ class QVBirthdayUserDescView : public platform::ui::View {
 // follows each picture's own size.
 class QVBirthdayEnvelopeView : public platform::ui::View, public platform::ui::AnimationDelegate {
   public:
+    // Builds the parts; init() (View::make) puts them together.
     QVBirthdayEnvelopeView();
+    void init() override;
     double uiScale() const { return uiScale_; }
     void setBirthdayModel(std::shared_ptr<QVBirthdayModel> model);
     void setReceiveActionBlock(std::function<void()> block) {
@@ -142,29 +152,51 @@ class QVBirthdayEnvelopeView : public platform::ui::View, public platform::ui::A
         bodayBeforeImageView_, letterPaperImageView_, shreddedPaperImageView_;
     std::shared_ptr<platform::ui::Button> clickButton_;
     std::shared_ptr<QVBirthdayUserDescView> userDescView_;
+    // The envelope's back and the window that clips the letter and the sparkles.
+    std::shared_ptr<platform::ui::View> backImageView_, letterWindowView_;
 };
 
-class QVBirthdayViewController : public platform::ui::ViewController {
+class QVBirthdayViewController : public QVBaseViewController {
   public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void setBirthdayModel(std::shared_ptr<QVBirthdayModel> model) {
         birthdayModel_ = std::move(model);
     }
+    const std::shared_ptr<QVBirthdayModel>& birthdayModel() const { return birthdayModel_; }
     void setReceiveActionBlock(std::function<void()> b) { receiveActionBlock_ = std::move(b); }
+    const std::function<void()>& receiveActionBlock() const { return receiveActionBlock_; }
     void setBirthdayLayerCloseBlock(std::function<void()> b) {
         birthdayLayerCloseBlock_ = std::move(b);
     }
+    const std::function<void()>& birthdayLayerCloseBlock() const {
+        return birthdayLayerCloseBlock_;
+    }
     void showInViewController(const std::shared_ptr<platform::ui::ViewController>& parent);
-    void dismiss();
+    // The close control's action: runs birthdayLayerCloseBlock when set.
+    void dismiss(platform::ui::Control* sender = nullptr);
     std::shared_ptr<QVBirthdayEnvelopeView> envelopeView() { return (view(), envelopeView_); }
     std::shared_ptr<platform::ui::Button> closeButton() { return (view(), closeButton_); }
+    platform::ui::LayoutConstraintPtr envelopeViewWidthConstraint() {
+        return (view(), envelopeViewWidthConstraint_);
+    }
+    platform::ui::LayoutConstraintPtr envelopeViewHeightConstraint() {
+        return (view(), envelopeViewHeightConstraint_);
+    }
+    platform::ui::LayoutConstraintPtr closeButtonTopConstraint() {
+        return (view(), closeButtonTopConstraint_);
+    }
 
   private:
+    // The views and constraints of the interface file, at their own values.
+    void buildViews();
+
     std::shared_ptr<QVBirthdayModel> birthdayModel_;
     std::function<void()> receiveActionBlock_, birthdayLayerCloseBlock_;
     std::shared_ptr<QVBirthdayEnvelopeView> envelopeView_;
     std::shared_ptr<platform::ui::Button> closeButton_;
+    platform::ui::LayoutConstraintPtr envelopeViewWidthConstraint_, envelopeViewHeightConstraint_,
+        closeButtonTopConstraint_;
 };
 
 class QVLayerBirthdayMgr {
@@ -187,7 +219,6 @@ class QVLayerBirthdayMgr {
     std::shared_ptr<QVBirthdayViewController> birthdayViewController() const {
         return birthdayViewController_;
     }
-    std::shared_ptr<platform::media::MediaPlayer> musicPlayer() const { return music_; }
 
     // Plugs the kind into the layer queue.
     static void installLayerKind();
@@ -196,5 +227,4 @@ class QVLayerBirthdayMgr {
   private:
     std::shared_ptr<QVBirthdayModel> birthdayModel_;
     std::shared_ptr<QVBirthdayViewController> birthdayViewController_;
-    std::shared_ptr<platform::media::MediaPlayer> music_;
 };

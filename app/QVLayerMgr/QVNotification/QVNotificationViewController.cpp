@@ -194,6 +194,7 @@ void QVNotificationViewController::runEntrance() {
     const double w = root->bounds().size.width - 70;
     progressView_ = View::make<QVProgressView>(Rect{0, 0, w, 7 * w / 5});
     progressView_->setStrokeColor(QVColor::colorWithValue(0xFFC8A556));
+    progressView_->setCenterImage(platform::media::Image::named("addrate_loading_logo"));
     progressView_->setHidden(true);
     containerView_->addSubview(progressView_);
 
@@ -222,6 +223,9 @@ void QVNotificationViewController::loadContent() {
         loadWebPage();
         return;
     }
+    // The placeholder stays when the picture does not come.
+    imageButton_->setBackgroundImage(platform::media::Image::named("versionupdate_default_image"),
+                                     ControlStateNormal);
     std::weak_ptr<QVNotificationViewController> weak =
         std::static_pointer_cast<QVNotificationViewController>(shared_from_this());
     fetchImage(info_->imageUrl.value_or(""), [weak](platform::media::ImagePtr image) {

@@ -5,9 +5,15 @@
 // itself. A dismissal stores the app version under "openNoticeKey" (once per version) and
 // hands the turn back to the layer queue.
 //
+// The card is laid out by constraints: centred in the screen, its width, the text's top
+// distance and width and the buttons' height set at load for the screen's size class; the
+// card's height follows from its content. The exit slides the card out by its centre, so
+// its placing constraints are let go then and put back at the next show.
+//
 // Main thread only. Made once by QVLayerNotificationMgr and kept.
 
 #include <memory>
+#include <vector>
 
 #include "QVBaseUI/QVBaseViewController.h"
 #include "platform/ui/Button.h"
@@ -31,11 +37,33 @@ class QVOpenNoticeViewController : public QVBaseViewController {
     std::shared_ptr<platform::ui::Label> noticeInfoLabel() const { return noticeInfoLabel_; }
     std::shared_ptr<platform::ui::Button> okBtn() const { return okBtn_; }
     std::shared_ptr<platform::ui::Button> cancelBtn() const { return cancelBtn_; }
+    platform::ui::LayoutConstraintPtr contentViewWidthConstraint() const {
+        return contentViewWidthConstraint_;
+    }
+    platform::ui::LayoutConstraintPtr bottomButtonHeightConstraint() const {
+        return bottomButtonHeightConstraint_;
+    }
+    platform::ui::LayoutConstraintPtr noticeInfoLabelTopConstraint() const {
+        return noticeInfoLabelTopConstraint_;
+    }
+    platform::ui::LayoutConstraintPtr noticeInfoLabelWidthConstraint() const {
+        return noticeInfoLabelWidthConstraint_;
+    }
 
   private:
+    // The views and constraints of the interface file, at their unscaled values.
+    void buildViews();
+    void placeContainerView(bool active);
+
     std::shared_ptr<platform::ui::View> containerView_;
     std::shared_ptr<platform::ui::Label> noticeInfoLabel_;
     std::shared_ptr<platform::ui::Button> okBtn_;
     std::shared_ptr<platform::ui::Button> cancelBtn_;
+    platform::ui::LayoutConstraintPtr contentViewWidthConstraint_;
+    platform::ui::LayoutConstraintPtr bottomButtonHeightConstraint_;
+    platform::ui::LayoutConstraintPtr noticeInfoLabelTopConstraint_;
+    platform::ui::LayoutConstraintPtr noticeInfoLabelWidthConstraint_;
+    // The card's centring in the screen (let go while the card slides out).
+    std::vector<platform::ui::LayoutConstraintPtr> containerPlacement_;
     bool leaving_ = false;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // QVFirstRegistViewController
 // For now a base screen whose bar and body show its title, so that every route to it can
-// be followed; the full screen comes with its feature.
+// be followed; the full screen comes with its feature. Its close item ("关闭", identifier
+// "loginCloseButton") closes the whole login flow and then runs the deep link kept while
+// the login was up.
 //
 // Main thread only.
 
@@ -15,6 +17,7 @@ class QVFirstRegistViewController : public QVBaseViewController {
     static constexpr const char* kTitle = "登录/注册";
 
     void viewDidLoad() override;
+    void handleCloseEvent(QVSender sender);
 
     std::shared_ptr<platform::ui::Label> titleLabel() const { return titleLabel_; }
 

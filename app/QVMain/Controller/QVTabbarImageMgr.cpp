@@ -122,12 +122,16 @@ void QVTabbarImageMgr::handleLoadTabImageZipData(const std::string& url, const s
     request.downloadPath =
         platform::FileUtil::join(platform::Sandbox::tmpPath(), "tabImages-" + tabId + ".download");
     std::weak_ptr<QVTabbarImageMgr> weak = weak_from_this();
-    downloadTask_ = platform::HttpClient::shared().send(
+    urlSession_ = &platform::HttpClient::shared();
+    downloadTask_ = urlSession_->send(
         std::move(request), [weak, tabId](platform::HttpResponse response) {
             auto self = weak.lock();
             if (!self) return;
             self->downloadTask_.reset();
-            if (response.failed() || response.downloadPath.empty()) return;
+            if (response.failed() || response.downloadPath.empty()) {
+                self->urlSession_ = nullptr;
+                return;
+            }
             self->handleLoadTabImageZipDataSuccess(tabId, response.downloadPath);
         });
 }
@@ -135,6 +139,7 @@ void QVTabbarImageMgr::handleLoadTabImageZipData(const std::string& url, const s
 void QVTabbarImageMgr::handleLoadTabImageZipDataSuccess(const std::string& tabId,
                                                         const std::string& tempFilePath) {
     downloadTask_.reset();
+    urlSession_ = nullptr;
     const std::string basePath = basePath_;
     const std::string archive = tempPath_;
     const double scale = platform::ui::Screen::mainScreen().scale();

@@ -54,6 +54,8 @@ class QVTabbarImageMgr : public QVConnectionItemDelegate,
     const std::optional<ImageList>& selectedTabbarImagesArray() const { return selected_; }
     const std::string& tabbarImageBasePath() const { return basePath_; }
     const std::string& tabbarImageTempPath() const { return tempPath_; }
+    // The client the running download goes through; none between downloads.
+    platform::HttpClient* urlSession() const { return urlSession_; }
     std::shared_ptr<platform::HttpTask> downloadTask() const { return downloadTask_; }
 
     void qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
@@ -84,5 +86,6 @@ class QVTabbarImageMgr : public QVConnectionItemDelegate,
     std::string tempPath_;
     std::optional<ImageList> normal_;
     std::optional<ImageList> selected_;
+    platform::HttpClient* urlSession_ = nullptr;
     std::shared_ptr<platform::HttpTask> downloadTask_;
 };

@@ -20,6 +20,7 @@
 #include "QVDreamPlan/Controller/QVDreamPlanSettingViewController.h"
 #include "QVHome/Controller/QVHomeTotalAssetsCurrentViewController.h"
 #include "QVLogin/Controller/QVFirstRegistViewController.h"
+#include "QVLogin/QVUserLoginMgr.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanSettingViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanDetailViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
@@ -58,10 +59,10 @@ class QVWebContainerTest : public QVEntriesTest {
         QVH5DomainNameMgr::resetForTesting();
         QVH5DomainNameMgr::setRequestConfigCenterInfoHandler([this] { ++refreshes_; });
         QVWKWebViewController::registerWebViewControllerFactory();
-        QVWebViewJSCallBack::setLoginPresenter([this](long type) { loginTypes_.push_back(type); });
+        QVUserLoginMgr::resetForTesting();
     }
     void TearDown() override {
-        QVWebViewJSCallBack::setLoginPresenter(nullptr);
+        QVUserLoginMgr::resetForTesting();
         QVH5DomainNameMgr::setRequestConfigCenterInfoHandler(nullptr);
         QVH5DomainNameMgr::resetForTesting();
         QVEntriesTest::TearDown();
@@ -95,8 +96,17 @@ class QVWebContainerTest : public QVEntriesTest {
         return answer;
     }
 
+    // The login type of the login flow presented over the root stack, if one is up.
+    std::vector<long> presentedLogins() const {
+        auto flow = std::dynamic_pointer_cast<QVNavigationController>(
+            root_->presentedViewController());
+        if (!flow || flow->viewControllers().empty() ||
+            !std::dynamic_pointer_cast<QVFirstRegistViewController>(flow->viewControllers()[0]))
+            return {};
+        return {QVUserLoginMgr::sharedUserLoginMgr().loginEnterType()};
+    }
+
     int refreshes_ = 0;
-    std::vector<long> loginTypes_;
 };
 
 constexpr const char kOwnPage[] = "https://m.qvwealth.test/act/index.html?newVersion=5.3.0";
@@ -226,13 +236,13 @@ TEST_F(QVWebContainerTest, TabsLoginAndNothingCommands) {
         {"qvapp::home%FF", {}},  // not UTF-8
     };
     for (const auto& row : rows) {
-        loginTypes_.clear();
+        if (root_->presentedViewController()) root_->dismissViewControllerAnimated(false);
         root_->setViewControllers({main_}, false);
         settle();
         web = openEmptyContainer();
         EXPECT_EQ(decide(*web, row.url, kOwnPage), NavigationActionPolicy::Cancel) << row.url;
         settle();
-        EXPECT_EQ(loginTypes_, row.logins) << row.url;
+        EXPECT_EQ(presentedLogins(), row.logins) << row.url;
     }
 }
 

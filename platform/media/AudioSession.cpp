@@ -1,0 +1,21 @@
+#include "platform/media/AudioSession.h"
+
+namespace platform::media {
+
+AudioSession& AudioSession::sharedInstance() {
+    static AudioSession session;
+    return session;
+}
+
+bool AudioSession::setActive(bool active, bool notifyOthersOnDeactivation) {
+    active_ = active;
+    if (!active && notifyOthersOnDeactivation) ++notifyingDeactivations_;
+    return true;
+}
+
+void AudioSession::reset() {
+    active_ = false;
+    notifyingDeactivations_ = 0;
+}
+
+}  // namespace platform::media

@@ -1,0 +1,120 @@
+#include "platform/ui/KeyboardAvoidance.h"
+
+#include <algorithm>
+
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+
+namespace {
+
+// The first responder as a text input, with the distance it asks for (if any).
+std::shared_ptr<View> editedField(std::optional<double>& distance) {
+    Responder* r = Responder::currentFirstResponder();
+    if (auto* field = dynamic_cast<TextField*>(r)) {
+        distance = field->keyboardDistanceFromTextField();
+        return field->weak_from_this().lock();
+    }
+    if (auto* text = dynamic_cast<TextView*>(r)) {
+        distance = text->keyboardDistanceFromTextField();
+        return text->weak_from_this().lock();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+KeyboardAvoidance& KeyboardAvoidance::instance() {
+    static KeyboardAvoidance manager;
+    return manager;
+}
+
+KeyboardAvoidance& KeyboardAvoidance::sharedManager() {
+    auto& manager = instance();
+    if (manager.observers_.empty()) manager.startListening();
+    return manager;
+}
+
+void KeyboardAvoidance::resetForTesting() {
+    auto& manager = instance();
+    manager.observers_.clear();
+    manager.enable_ = true;
+    manager.enableAutoToolbar_ = true;
+    manager.defaultDistance_ = kDefaultKeyboardDistanceFromTextField;
+    manager.disabledClasses_.clear();
+    manager.moved_.reset();
+    manager.originalY_ = 0;
+    manager.movedBy_ = 0;
+}
+
+void KeyboardAvoidance::setEnable(bool enable) {
+    enable_ = enable;
+    if (!enable) restore();
+}
+
+void KeyboardAvoidance::setKeyboardDistanceFromTextField(double distance) {
+    defaultDistance_ = std::max(0.0, distance);
+}
+
+void KeyboardAvoidance::startListening() {
+    auto& center = NotificationCenter::defaultCenter();
+    observers_.push_back(center.addObserverForName(
+        KeyboardWillShowNotification, [this](const Notification& note) { keyboardWillShow(note); }));
+    observers_.push_back(center.addObserverForName(
+        KeyboardWillHideNotification, [this](const Notification&) { restore(); }));
+}
+
+void KeyboardAvoidance::restore() {
+    if (auto view = moved_.lock()) {
+        const Rect f = view->frame();
+        view->setFrame(Rect{f.x(), originalY_, f.width(), f.height()});
+    }
+    moved_.reset();
+    movedBy_ = 0;
+}
+
+void KeyboardAvoidance::keyboardWillShow(const Notification& note) {
+    // Always work from the unmoved position: focus may have moved between fields.
+    restore();
+    if (!enable_) return;
+    std::optional<double> ownDistance;
+    auto field = editedField(ownDistance);
+    if (!field) return;
+    auto window = field->window();
+    if (!window) return;
+
+    // The outermost screen view holding the field; none moves when any holder opted out.
+    std::shared_ptr<View> screenView;
+    for (auto v = field; v; v = v->superview()) {
+        if (auto vc = v->owningViewController()) {
+            if (disabledClasses_.count(vc->className())) return;
+            screenView = v;
+        }
+    }
+    if (!screenView || screenView == window) return;
+
+    const Rect keyboard = keyboardRectFromUserInfo(note.userInfo, KeyboardFrameEndUserInfoKey);
+    if (keyboard.isEmpty()) return;
+    Rect inWindow = field->convertRectToView(field->bounds(), nullptr);
+    const Point windowOrigin = window->frame().origin;
+    const double fieldTop = inWindow.minY() + windowOrigin.y;
+    const double fieldBottom = inWindow.maxY() + windowOrigin.y;
+
+    const double distance = std::max(0.0, ownDistance.value_or(defaultDistance_));
+    // Up just enough for the gap, but never so far that the field leaves the screen's top.
+    const double move = std::min(fieldBottom + distance - keyboard.minY(), fieldTop);
+    if (move <= 0) return;
+
+    const Rect f = screenView->frame();
+    originalY_ = f.y();
+    movedBy_ = move;
+    moved_ = screenView;
+    screenView->setFrame(Rect{f.x(), f.y() - move, f.width(), f.height()});
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,75 @@
+#pragma once
+// App-wide keyboard avoidance: when the keyboard shows for a text field or text view that
+// it would cover, the screen holding the field moves up just enough that the field's
+// bottom plus a distance sits above the keyboard's top; it moves back when the keyboard
+// hides.
+//
+// Guarantees:
+//  - Main thread only. The shared manager listens to the keyboard notifications
+//    (Keyboard.h) from its first use on; resetForTesting() makes it forget everything,
+//    listening included, until it is used again.
+//  - The view moved is the root view of the outermost screen holding the field (the
+//    window's root stack, or a presented screen); only its y origin changes, never
+//    downwards, and only while the keyboard is up for that field. The field's top is not
+//    pushed above the top of the screen.
+//  - No move when the manager is disabled, when the first responder is not a text field
+//    or text view, when it is in no screen, or when any screen holding it has its class
+//    name (ViewController::className, exact) in disabledDistanceHandlingClasses().
+//  - Focus moving to another field recomputes from the unmoved position; disabling the
+//    manager puts a moved screen back at once.
+//  - enableAutoToolbar is kept as a setting only: this keyboard draws no toolbar.
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Geometry.h"
+
+namespace platform::ui {
+
+class View;
+
+class KeyboardAvoidance {
+  public:
+    static constexpr double kDefaultKeyboardDistanceFromTextField = 10;
+
+    static KeyboardAvoidance& sharedManager();
+    // Back to the defaults, the moved screen forgotten (not moved back), not listening.
+    static void resetForTesting();
+
+    bool enable() const { return enable_; }
+    void setEnable(bool enable);
+    bool enableAutoToolbar() const { return enableAutoToolbar_; }
+    void setEnableAutoToolbar(bool enable) { enableAutoToolbar_ = enable; }
+    // The gap kept between a field and the keyboard when the field sets none (points, ≥ 0).
+    double keyboardDistanceFromTextField() const { return defaultDistance_; }
+    void setKeyboardDistanceFromTextField(double distance);
+    // Class names of the screens that move their content for the keyboard themselves.
+    std::set<std::string>& disabledDistanceHandlingClasses() { return disabledClasses_; }
+    const std::set<std::string>& disabledDistanceHandlingClasses() const { return disabledClasses_; }
+
+    // The screen view moved now and by how much (points up); nullptr and 0 when none.
+    std::shared_ptr<View> movedView() const { return moved_.lock(); }
+    double movedDistance() const { return moved_.expired() ? 0 : movedBy_; }
+
+  private:
+    KeyboardAvoidance() = default;
+    static KeyboardAvoidance& instance();
+    void startListening();
+    void keyboardWillShow(const Notification& note);
+    void restore();
+
+    bool enable_ = true;
+    bool enableAutoToolbar_ = true;
+    double defaultDistance_ = kDefaultKeyboardDistanceFromTextField;
+    std::set<std::string> disabledClasses_;
+    std::vector<ObserverToken> observers_;
+    std::weak_ptr<View> moved_;
+    double originalY_ = 0;
+    double movedBy_ = 0;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,196 @@
+// Keyboard avoidance on the manual clock: the screen holding a covered field moves up by
+// exactly the overlap plus the distance, and back when the keyboard goes; opted-out screens
+// and a disabled manager leave it alone. Also the button appearance's exclusive touch.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardAvoidance.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "tests/platform/ui/ScreensTestSupport.h"
+
+using namespace platform::ui;
+
+// A screen with one field at a chosen place (the keyboard's top is at 667 - 216 = 451).
+class KeyboardFormScreen : public ViewController {
+  public:
+    void viewDidLoad() override {
+        field = View::make<TextField>(Rect{20, 500, 200, 30});
+        field->setAccessibilityIdentifier("field");
+        view()->addSubview(field);
+        other = View::make<TextField>(Rect{20, 100, 200, 30});
+        other->setAccessibilityIdentifier("other");
+        view()->addSubview(other);
+        notes = View::make<TextView>(Rect{20, 300, 200, 40});
+        notes->setAccessibilityIdentifier("notes");
+        view()->addSubview(notes);
+    }
+    std::shared_ptr<TextField> field, other;
+    std::shared_ptr<TextView> notes;
+};
+
+class KeyboardOptedOutScreen : public KeyboardFormScreen {};
+
+class KeyboardAvoidanceTest : public screens_test::ScreensTest {
+  protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        screen = ViewController::make<KeyboardFormScreen>();
+        window = showInWindow(screen);
+        manager();  // listens from its first use, as the app's start-up makes it
+    }
+    static KeyboardAvoidance& manager() { return KeyboardAvoidance::sharedManager(); }
+    // Taps the field and lets the keyboard finish showing.
+    void focus(const std::string& id) {
+        ASSERT_FALSE(driver.tap(Query::identifier(id)));
+        driver.wait(kKeyboardAnimationDuration);
+    }
+    double rootY() const { return screen->view()->frame().y(); }
+
+    std::shared_ptr<KeyboardFormScreen> screen;
+    std::shared_ptr<Window> window;
+    Driver driver;
+};
+
+TEST_F(KeyboardAvoidanceTest, ACoveredFieldLiftsItsScreenByOverlapPlusDistance) {
+    struct Case {
+        const char* what;
+        Rect frame;
+        std::optional<double> ownDistance;
+        double defaultDistance;
+        double expectedMove;
+    };
+    const Case cases[] = {
+        {"covered, default gap", {20, 500, 200, 30}, std::nullopt, 10, 89},
+        {"own gap wins", {20, 400, 200, 30}, 85, 10, 64},
+        {"just covered by the gap", {20, 420, 200, 30}, std::nullopt, 10, 9},
+        {"visible with its gap", {20, 400, 200, 30}, std::nullopt, 10, 0},
+        {"changed default gap", {20, 400, 200, 30}, std::nullopt, 40, 19},
+        {"negative gap is none", {20, 430, 200, 30}, -50, 10, 9},
+        // A large gap stops where the field's top reaches the screen's top.
+        {"capped at the top", {20, 60, 200, 30}, 500, 10, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager().setKeyboardDistanceFromTextField(c.defaultDistance);
+        screen->field->setFrame(c.frame);
+        screen->field->setKeyboardDistanceFromTextField(c.ownDistance);
+        focus("field");
+        EXPECT_DOUBLE_EQ(rootY(), -c.expectedMove);
+        EXPECT_DOUBLE_EQ(manager().movedDistance(), c.expectedMove);
+        EXPECT_TRUE(window->endEditing(true));
+        driver.wait(1);
+        EXPECT_DOUBLE_EQ(rootY(), 0);
+        EXPECT_EQ(manager().movedView(), nullptr);
+    }
+}
+
+TEST_F(KeyboardAvoidanceTest, ATextViewUsesItsOwnDistance) {
+    screen->notes->setFrame(Rect{20, 420, 200, 40});
+    screen->notes->setKeyboardDistanceFromTextField(160);
+    focus("notes");
+    EXPECT_DOUBLE_EQ(rootY(), -(460 + 160 - 451));
+}
+
+TEST_F(KeyboardAvoidanceTest, FocusMovingBetweenFieldsRecomputesFromTheRestingPlace) {
+    focus("field");
+    EXPECT_DOUBLE_EQ(rootY(), -89);
+    // The other field is visible at rest: the screen goes back without a hide between.
+    focus("other");
+    EXPECT_DOUBLE_EQ(rootY(), 0);
+    focus("field");
+    EXPECT_DOUBLE_EQ(rootY(), -89);
+    // Resigning hides the keyboard on the next turn, and the screen comes back.
+    ASSERT_TRUE(screen->field->resignFirstResponder());
+    driver.wait(1);
+    EXPECT_DOUBLE_EQ(rootY(), 0);
+}
+
+TEST_F(KeyboardAvoidanceTest, OptedOutScreensAndADisabledManagerStayPut) {
+    manager().disabledDistanceHandlingClasses().insert("KeyboardOptedOutScreen");
+    auto optedOut = ViewController::make<KeyboardOptedOutScreen>();
+    screen->presentViewController(optedOut, false);
+    ASSERT_FALSE(driver.tap(optedOut->field));
+    driver.wait(1);
+    EXPECT_TRUE(optedOut->field->isFirstResponder());
+    EXPECT_DOUBLE_EQ(optedOut->view()->frame().y(), 0);
+    EXPECT_EQ(manager().movedView(), nullptr);
+    optedOut->dismissViewControllerAnimated(false);
+    driver.wait(1);
+
+    manager().setEnable(false);
+    focus("field");
+    EXPECT_DOUBLE_EQ(rootY(), 0);
+
+    // Disabling while lifted puts the screen back at once.
+    manager().setEnable(true);
+    focus("other");
+    focus("field");
+    ASSERT_DOUBLE_EQ(rootY(), -89);
+    manager().setEnable(false);
+    EXPECT_DOUBLE_EQ(rootY(), 0);
+}
+
+TEST_F(KeyboardAvoidanceTest, InANavigationStackTheStackMovesAndThePushedScreenCanOptOut) {
+    auto pushed = ViewController::make<KeyboardFormScreen>();
+    auto nav = ViewController::make<NavigationController>(ViewController::make<ViewController>());
+    window = showInWindow(nav);
+    nav->pushViewController(pushed, false);
+    driver.wait(1);
+    const Rect inWindow = pushed->field->convertRectToView(pushed->field->bounds(), nullptr);
+    ASSERT_GT(inWindow.maxY() + 10, 451);
+
+    ASSERT_FALSE(driver.tap(pushed->field));
+    EXPECT_DOUBLE_EQ(nav->view()->frame().y(), -(inWindow.maxY() + 10 - 451));
+    EXPECT_EQ(manager().movedView(), nav->view());
+    window->endEditing(true);
+    driver.wait(1);
+    EXPECT_DOUBLE_EQ(nav->view()->frame().y(), 0);
+
+    manager().disabledDistanceHandlingClasses().insert(pushed->className());
+    ASSERT_FALSE(driver.tap(pushed->field));
+    EXPECT_DOUBLE_EQ(nav->view()->frame().y(), 0);
+}
+
+TEST_F(KeyboardAvoidanceTest, ResetForgetsTheSettingsAndStopsListening) {
+    manager().setEnable(false);
+    manager().setEnableAutoToolbar(false);
+    manager().setKeyboardDistanceFromTextField(30);
+    manager().disabledDistanceHandlingClasses().insert("X");
+    KeyboardAvoidance::resetForTesting();
+    // Not listening until used again: a covered field moves nothing.
+    focus("field");
+    EXPECT_DOUBLE_EQ(rootY(), 0);
+    window->endEditing(true);
+    driver.wait(1);
+
+    EXPECT_TRUE(manager().enable());
+    EXPECT_TRUE(manager().enableAutoToolbar());
+    EXPECT_DOUBLE_EQ(manager().keyboardDistanceFromTextField(), 10);
+    EXPECT_TRUE(manager().disabledDistanceHandlingClasses().empty());
+    focus("field");
+    EXPECT_DOUBLE_EQ(rootY(), -89);
+}
+
+TEST(ButtonAppearanceTest, ButtonsMadeAfterwardsCopyExclusiveTouch) {
+    Application::sharedApplication().reset();
+    auto before = Button::buttonWithType(ButtonType::Custom);
+    Button::appearance().exclusiveTouch = true;
+    auto after = Button::buttonWithType(ButtonType::Custom);
+    auto plainView = View::make<View>();
+    EXPECT_FALSE(before->isExclusiveTouch());
+    EXPECT_TRUE(after->isExclusiveTouch());
+    EXPECT_FALSE(plainView->isExclusiveTouch());
+    after->setExclusiveTouch(false);
+    EXPECT_FALSE(after->isExclusiveTouch());
+
+    Application::sharedApplication().reset();
+    EXPECT_FALSE(Button::appearance().exclusiveTouch);
+    EXPECT_FALSE(View::make<Button>()->isExclusiveTouch());
+}

@@ -195,7 +195,7 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     auto vc = target->presented_;
     if (vc->presented_) vc->dismissViewControllerAnimated(false, nullptr);
     vc->beingDismissed_ = true;
-    auto source = vc->hiddenPresenterRoot_;
+    auto source = vc->hiddenPresenterRoot_.lock();
     vc->hiddenPresenterRoot_.reset();
     std::shared_ptr<Window> host;
     if (vc->isViewLoaded()) host = vc->view_->window();

@@ -151,7 +151,9 @@ private:
     bool movingToParent_ = false, movingFromParent_ = false;
     std::shared_ptr<NavigationItem> navigationItem_;
     std::shared_ptr<TabBarItem> tabBarItem_;
-    std::shared_ptr<ViewController> hiddenPresenterRoot_;  // view taken out by a full-screen presentation
+    // The screen whose view a full-screen presentation took out; weak, as the presenter owns
+    // the presented screen.
+    std::weak_ptr<ViewController> hiddenPresenterRoot_;
 };
 
 }  // namespace platform::ui

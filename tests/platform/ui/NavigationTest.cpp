@@ -266,3 +266,30 @@ TEST_F(NavigationTest, TheSystemBarShowsTitlesAndItsBackButtonPops) {
 }
 
 }  // namespace
+
+namespace {
+
+// A full-screen presentation takes the presenter's view out of the window and puts it back
+// on dismissal; a screen still presented when everything else lets go must not keep its
+// presenter (and so itself) alive.
+TEST_F(NavigationTest, AFullScreenPresentationRestoresThePresenterAndHoldsNoCycle) {
+    auto modal = screen("M");
+    modal->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    nav->presentViewController(modal, false);
+    EXPECT_FALSE(nav->view()->superview());
+    nav->dismissViewControllerAnimated(false);
+    EXPECT_EQ(nav->view()->superview(), window);
+
+    std::weak_ptr<NavigationController> weakNav = nav;
+    std::weak_ptr<ViewController> weakModal = modal;
+    nav->presentViewController(modal, false);
+    window->setRootViewController(nullptr);
+    window.reset();
+    nav.reset();
+    modal.reset();
+    a.reset();
+    EXPECT_TRUE(weakNav.expired());
+    EXPECT_TRUE(weakModal.expired());
+}
+
+}  // namespace

@@ -384,7 +384,7 @@ const char* commandSummary() {
            "quickaction <type>                   biometric yes|no|cancel\n"
            "camera photo <png path>              camera cancel\n"
            "ocr <card number>|fail               screen <1..5>\n"
-           "expect text <text>                   expect no text <text>\n"
+           "expect text <text|#id>               expect no text <text|#id>\n"
            "dump                                 screenshot <name>\n"
            "echo <text>                          help\n"
            "open <url|/path>                     tap link <text|href>\n"

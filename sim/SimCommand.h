@@ -7,7 +7,7 @@
 //   background | foreground | terminate | relaunch
 //   push <json object>              deeplink <url|json object> quickaction <type>
 //   biometric yes|no|cancel         camera photo <png path>    camera cancel
-//   ocr <card number>|fail          expect text <text>         expect no text <text>
+//   ocr <card number>|fail          expect text <text|#id>     expect no text <text|#id>
 //   dump | screenshot <name> | screen <1..5> | echo <text> | help
 //   open <url|/path>                tap link <text|href>       (the web page on screen)
 //   outside                         expect outside <text>      (calls to outside services)

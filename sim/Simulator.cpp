@@ -511,7 +511,12 @@ Simulator::Result Simulator::act(const Command& c) {
             return collectorReport(c.count);
         case K::ExpectText:
         case K::ExpectNoText: {
-            bool present = !driver.findAll(Query::containing(c.text)).empty();
+            // "#id": a view with that accessibility identifier instead of a text.
+            const bool byId = c.text.size() > 1 && c.text[0] == '#';
+            bool present = !driver
+                                .findAll(byId ? Query::identifier(c.text.substr(1))
+                                              : Query::containing(c.text))
+                                .empty();
             if (c.kind == K::ExpectText)
                 return present ? good() : bad("\"" + c.text + "\" is not on the screen");
             return present ? bad("\"" + c.text + "\" is on the screen") : good();

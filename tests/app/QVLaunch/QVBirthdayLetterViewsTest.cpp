@@ -53,9 +53,13 @@ TEST_F(QVBirthdayLetterViewsTest, FriendsRowSharesWidthAndMarksTheFourth) {
             total += cells[i]->frame().size.width;
             const bool more = c.moreAtFourth && i == 3;
             EXPECT_EQ(cells[i]->moreImageView()->isHidden(), !more) << c.friends << " " << i;
-            if (!more) EXPECT_EQ(cells[i]->nameLabel()->text(), "f" + std::to_string(i));
+            if (!more) {
+                EXPECT_EQ(cells[i]->nameLabel()->text(), "f" + std::to_string(i));
+            }
         }
-        if (c.friends >= 1 && c.friends <= 4) EXPECT_DOUBLE_EQ(total, w) << c.friends;
+        if (c.friends >= 1 && c.friends <= 4) {
+            EXPECT_DOUBLE_EQ(total, w) << c.friends;
+        }
         // More than four: the row scrolls sideways to reach the rest.
         EXPECT_DOUBLE_EQ(desc->collectionView()->contentSize().width, total);
     }

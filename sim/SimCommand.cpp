@@ -370,6 +370,16 @@ ParsedLine parseCommand(std::string_view line) {
     }
     if (word == "outside") return simple(CommandKind::Outside, rest, word);
     if (word == "collector") return simple(CommandKind::Collector, rest, word);
+    if (word == "sms") {
+        auto w = words(rest);
+        if (w.size() != 1 || w[0].size() != 11 ||
+            w[0].find_first_not_of("0123456789") != std::string_view::npos)
+            return fail("usage: sms <phone> (11 digits)");
+        Command c;
+        c.kind = CommandKind::Sms;
+        c.text = std::string(w[0]);
+        return ok(std::move(c));
+    }
     return fail("unknown command \"" + std::string(word) + "\" (try help)");
 }
 
@@ -390,6 +400,7 @@ const char* commandSummary() {
            "open <url|/path>                     tap link <text|href>\n"
            "outside                              expect outside <text>\n"
            "collector                            expect collector <n>\n"
+           "sms <phone>                          ($sms: that code in later commands)\n"
            "# a comment\n";
 }
 

@@ -12,6 +12,8 @@
 //   open <url|/path>                tap link <text|href>       (the web page on screen)
 //   outside                         expect outside <text>      (calls to outside services)
 //   collector                       expect collector <n>       (what qv-server's collector got)
+//   sms <phone>                     (the code qv-server last sent there; "$sms" in a later
+//                                    command's text stands for it)
 //
 // A line whose first visible character is "#" is a comment. A text argument may be put in
 // double quotes (with \" and \\ inside) to keep spaces at its ends or to tap a text that
@@ -64,6 +66,7 @@ enum class CommandKind {
     ExpectOutside,  // text: a part of a call not yet matched
     Collector,      // prints what the analytics collector received
     ExpectCollector,  // count: at least this many events arrived
+    Sms,              // text: a phone number; the code last sent to it (kept as $sms)
 };
 
 enum class BiometricAnswer { Yes, No, Cancel };

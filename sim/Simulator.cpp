@@ -290,7 +290,12 @@ Simulator::Result Simulator::runLine(const std::string& line) {
 }
 
 Simulator::Result Simulator::run(const Command& command) {
-    Result r = act(command);
+    Command c = command;
+    if (lastSmsCode_) {
+        for (auto at = c.text.find("$sms"); at != std::string::npos; at = c.text.find("$sms", at))
+            c.text.replace(at, 4, *lastSmsCode_);
+    }
+    Result r = act(c);
     std::string why;
     if (running_ && !settle(&why)) return bad(why);
     return r;
@@ -507,6 +512,14 @@ Simulator::Result Simulator::act(const Command& c) {
             return expectOutside(c.text);
         case K::Collector:
             return collectorReport(std::nullopt);
+        case K::Sms: {
+            if (!server_ || !server_->server)
+                return bad("codes can be read only from the simulator's own qv-server");
+            auto code = server_->server->core().store().lastSmsCode(c.text);
+            if (!code) return bad("qv-server sent no code to " + c.text);
+            lastSmsCode_ = *code;
+            return good(*code);
+        }
         case K::ExpectCollector:
             return collectorReport(c.count);
         case K::ExpectText:

@@ -99,6 +99,8 @@ class Simulator {
     std::string apiBase_;
     std::string webBase_;
     std::string collectorURL_;
+    // The code of the last "sms" command, for "$sms" in later commands.
+    std::optional<std::string> lastSmsCode_;
     // Per source of the outside record, how many lines "expect outside" has used up.
     std::map<std::string, std::size_t> outsideSeen_;
     bool booted_ = false;

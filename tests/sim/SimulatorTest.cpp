@@ -284,6 +284,15 @@ TEST_F(SimulatorTest, PointsTheAppAtItsOwnServer) {
     EXPECT_EQ(defaults.stringForKey("KQVEnvironmentH5Key"), api.substr(0, api.size() - 4));
 }
 
+TEST_F(SimulatorTest, SmsCodesComeOnlyFromItsOwnServerAndOnlyOnceSent) {
+    boot();
+    expectFails("sms 13800001234");  // another back end's codes cannot be read
+    sim_.reset();
+    boot({}, true);
+    expectFails("sms 13800001234");  // nothing was sent there
+    expectOk("echo $sms");           // no code yet: the text stays as it is
+}
+
 TEST_F(SimulatorTest, ScriptStopsAtTheFirstFailureWithTheScreen) {
     boot();
     std::istringstream script(

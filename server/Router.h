@@ -89,7 +89,8 @@ struct Route {
     std::string method = "GET";  // "GET", "POST" or "ANY"
     std::string path = {};       // as the client names it; leading "/" and trailing "?" ignored
     Auth auth = Auth::None;
-    // Old protocol: the connection type echoed in "control"."type".
+    // The type answered in "control"."type": the old protocol echoes its connection type;
+    // a new-protocol route sets one only where its client checks the envelope type.
     long connectionType = 0;
     // Old protocol: form fields the client RSA-encrypts; decrypted before the handler.
     std::vector<std::string> rsaFields = {};

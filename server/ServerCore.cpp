@@ -16,10 +16,15 @@
 #include "server/Protocol.h"
 #include "server/collector/CollectorRoutes.h"
 #include "server/TlsCertificate.h"
+#include "server/routes/CaptchaRoutes.h"
 #include "server/routes/ShellFrameRoutes.h"
 #include "server/routes/ShellLaunchRoutes.h"
 #include "server/routes/ShellWebRoutes.h"
 #include "server/routes/ShellEntriesRoutes.h"
+#include "server/routes/LoginSmsRoutes.h"
+#include "server/routes/ThirdPartyLoginRoutes.h"
+#include "server/routes/ChangePhoneRoutes.h"
+#include "server/routes/LoginRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -282,7 +287,9 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
     entry.error = reply.error;
 
     const bool garbage = fault && fault->kind == Fault::Kind::Garbage;
-    const long type = route->protocol == Protocol::Old ? route->connectionType : 0;
+    // Old routes echo their connection type; a new route answers the type it names (0 unless
+    // its client checks one).
+    const long type = route->connectionType;
     const std::string json = platform::Json::dump(
         makeEnvelope(type, reply.error, reply.message, core.clock_.nowMs(), reply.data));
     res.status = 200;
@@ -307,6 +314,11 @@ ServerCore::ServerCore(ServerOptions options)
     registerShellLaunchRoutes(router_);
     registerShellWebRoutes(router_);
     registerShellEntriesRoutes(router_);
+    registerCaptchaRoutes(router_);
+    registerChangePhoneRoutes(router_, *this);
+    registerLoginSmsRoutes(router_, *this);
+    registerThirdPartyLoginRoutes(router_, *this);
+    registerLoginRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

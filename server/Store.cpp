@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <utility>
 
 #include "platform/foundation/Crypto.h"
@@ -91,6 +92,12 @@ CREATE TABLE IF NOT EXISTS smsCodes (
     expiresMs INTEGER NOT NULL,
     used INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS smsCodesByPhone ON smsCodes(phone, purpose);
+CREATE TABLE IF NOT EXISTS captchas (
+    openId TEXT PRIMARY KEY,
+    code TEXT NOT NULL DEFAULT '',
+    drawnMs INTEGER NOT NULL DEFAULT 0,
+    expiresMs INTEGER NOT NULL DEFAULT 0,
+    used INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS banners (
     bannerType INTEGER PRIMARY KEY,
     imageUrl TEXT NOT NULL,
@@ -319,6 +326,60 @@ std::optional<std::string> Store::lastSmsCode(const std::string& phone) {
     std::lock_guard lock(mutex_);
     Statement select(db_, "SELECT code FROM smsCodes WHERE phone = ? ORDER BY id DESC LIMIT 1");
     select.bindText(1, phone);
+    if (!select.step()) return std::nullopt;
+    return select.text(0);
+}
+
+std::string Store::issueCaptchaId() {
+    std::lock_guard lock(mutex_);
+    std::string openId = randomToken();
+    Statement insert(db_, "INSERT INTO captchas (openId) VALUES (?)");
+    insert.bindText(1, openId);
+    insert.run();
+    return openId;
+}
+
+bool Store::setCaptchaText(const std::string& openId, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    const std::int64_t now = clock_.nowMs();
+    Statement update(db_,
+                     "UPDATE captchas SET code = ?, drawnMs = ?, expiresMs = ?, used = 0 "
+                     "WHERE openId = ?");
+    update.bindText(1, text).bind(2, now).bind(3, now + kCaptchaLifetimeMs).bindText(4, openId);
+    return update.run() && sqlite3_changes(db_) > 0;
+}
+
+bool Store::consumeCaptcha(const std::string& openId, const std::string& answer) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_,
+                     "SELECT code FROM captchas WHERE openId = ? AND used = 0 AND code != '' "
+                     "AND expiresMs > ?");
+    select.bindText(1, openId).bind(2, clock_.nowMs());
+    if (!select.step()) return false;
+    std::string code = select.text(0);
+    Statement use(db_, "UPDATE captchas SET used = 1 WHERE openId = ?");
+    use.bindText(1, openId);
+    use.run();
+    auto lower = [](std::string text) {
+        for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    return !answer.empty() && lower(code) == lower(answer);
+}
+
+std::optional<std::string> Store::captchaText(const std::string& openId) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT code FROM captchas WHERE openId = ? AND code != ''");
+    select.bindText(1, openId);
+    if (!select.step()) return std::nullopt;
+    return select.text(0);
+}
+
+std::optional<std::string> Store::lastCaptchaText() {
+    std::lock_guard lock(mutex_);
+    Statement select(db_,
+                     "SELECT code FROM captchas WHERE code != '' ORDER BY drawnMs DESC, rowid DESC "
+                     "LIMIT 1");
     if (!select.step()) return std::nullopt;
     return select.text(0);
 }

@@ -97,6 +97,20 @@ class Store {
     bool consumeSmsCode(const std::string& phone, long purpose, const std::string& code);
     std::optional<std::string> lastSmsCode(const std::string& phone);
 
+    // Graphic captchas: an identifier (32 random hex digits) whose text is set when its
+    // picture is drawn, valid kCaptchaLifetimeMs from then. A new text replaces the
+    // identifier's earlier one. An answer is checked once: right or wrong, it uses the text
+    // up. Texts compare without regard to case.
+    static constexpr std::int64_t kCaptchaLifetimeMs = 5 * 60 * 1000;
+    std::string issueCaptchaId();
+    // False when the identifier was never issued.
+    bool setCaptchaText(const std::string& openId, const std::string& text);
+    bool consumeCaptcha(const std::string& openId, const std::string& answer);
+    // The identifier's current text (tests and the simulator), used or not.
+    std::optional<std::string> captchaText(const std::string& openId);
+    // The text of the picture drawn last, whatever its identifier.
+    std::optional<std::string> lastCaptchaText();
+
     void setBanner(long bannerType, const BannerRecord& banner);
     std::optional<BannerRecord> banner(long bannerType);
 

@@ -380,6 +380,12 @@ ParsedLine parseCommand(std::string_view line) {
         c.text = std::string(w[0]);
         return ok(std::move(c));
     }
+    if (word == "captcha") {
+        if (!words(rest).empty()) return fail("usage: captcha");
+        Command c;
+        c.kind = CommandKind::Captcha;
+        return ok(std::move(c));
+    }
     return fail("unknown command \"" + std::string(word) + "\" (try help)");
 }
 
@@ -401,6 +407,7 @@ const char* commandSummary() {
            "outside                              expect outside <text>\n"
            "collector                            expect collector <n>\n"
            "sms <phone>                          ($sms: that code in later commands)\n"
+           "captcha                              ($captcha: the last captcha's text)\n"
            "# a comment\n";
 }
 

@@ -14,6 +14,8 @@
 //   collector                       expect collector <n>       (what qv-server's collector got)
 //   sms <phone>                     (the code qv-server last sent there; "$sms" in a later
 //                                    command's text stands for it)
+//   captcha                         (the text of the captcha picture qv-server drew last;
+//                                    "$captcha" in a later command's text stands for it)
 //
 // A line whose first visible character is "#" is a comment. A text argument may be put in
 // double quotes (with \" and \\ inside) to keep spaces at its ends or to tap a text that
@@ -67,6 +69,7 @@ enum class CommandKind {
     Collector,      // prints what the analytics collector received
     ExpectCollector,  // count: at least this many events arrived
     Sms,              // text: a phone number; the code last sent to it (kept as $sms)
+    Captcha,          // the text of the captcha picture qv-server drew last (kept as $captcha)
 };
 
 enum class BiometricAnswer { Yes, No, Cancel };

@@ -295,9 +295,19 @@ Simulator::Result Simulator::run(const Command& command) {
         for (auto at = c.text.find("$sms"); at != std::string::npos; at = c.text.find("$sms", at))
             c.text.replace(at, 4, *lastSmsCode_);
     }
+    if (lastCaptchaText_) {
+        for (auto at = c.text.find("$captcha"); at != std::string::npos;
+             at = c.text.find("$captcha", at))
+            c.text.replace(at, 8, *lastCaptchaText_);
+    }
     Result r = act(c);
     std::string why;
     if (running_ && !settle(&why)) return bad(why);
+    // The display pass the phone makes before the next frame: views laid out since the last
+    // change (a table loads its rows on its first layout).
+    if (running_) {
+        for (const auto& window : Application::sharedApplication().windows()) window->layoutIfNeeded();
+    }
     return r;
 }
 
@@ -519,6 +529,14 @@ Simulator::Result Simulator::act(const Command& c) {
             if (!code) return bad("qv-server sent no code to " + c.text);
             lastSmsCode_ = *code;
             return good(*code);
+        }
+        case K::Captcha: {
+            if (!server_ || !server_->server)
+                return bad("captchas can be read only from the simulator's own qv-server");
+            auto text = server_->server->core().store().lastCaptchaText();
+            if (!text) return bad("qv-server drew no captcha");
+            lastCaptchaText_ = *text;
+            return good(*text);
         }
         case K::ExpectCollector:
             return collectorReport(c.count);

@@ -101,6 +101,8 @@ class Simulator {
     std::string collectorURL_;
     // The code of the last "sms" command, for "$sms" in later commands.
     std::optional<std::string> lastSmsCode_;
+    // The text of the last "captcha" command, for "$captcha" in later commands.
+    std::optional<std::string> lastCaptchaText_;
     // Per source of the outside record, how many lines "expect outside" has used up.
     std::map<std::string, std::size_t> outsideSeen_;
     bool booted_ = false;

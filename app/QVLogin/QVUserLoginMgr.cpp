@@ -1,42 +1,133 @@
 #include "QVLogin/QVUserLoginMgr.h"
 
+#include <QVBuildSettings.h>
+
+#include <map>
+#include <set>
+
 #include "QVAddRate/Controller/QVAddRateInfoViewController.h"
+#include "QVBaseLib/QVApplication/QVApplicationSteps.h"
+#include "QVBaseLib/QVBuriedPoint/QVBuriedPoint.h"
 #include "QVBaseLib/QVCommon/QVAppSharedDataMgr.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
+#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
+#include "QVBaseLib/QVPush/QVPushConfigMgr.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
+#include "QVBaseUI/QVActionSheetView/QVActionSheetViewMgr.h"
 #include "QVBaseUI/QVNavigationController.h"
+#include "QVBaseUI/QVToastView.h"
 #include "QVBaseUI/QVWKWebViewController.h"
+#include "QVBuriedPointSDK/QVAppAnalyticsMgr.h"
+#include "QVBuriedPointSDK/QVBuriedPointMgr.h"
+#include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardBindViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanListViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanSettingViewController.h"
+#include "QVGestureView/Controller/GestureViewController.h"
+#include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLogin/Controller/QVFirstRegistViewController.h"
+#include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
+#include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "QVMain/QVMainViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanListViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanAlreadySettingViewController.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanSettingViewController.h"
+#include "QVTouchID/Controller/QVTouchIDViewController.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/services/Biometrics.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 
 using platform::ui::ViewController;
 
 namespace {
 
-constexpr const char kHeadImageUrlKey[] = "KQVUserHeadImageUrl";
+// Cleared at logout, in this order.
+constexpr const char* kUserStateKeys[] = {
+    KQVEarningStatusKey,          KQVUserHeadImageUrlKey, "KQVShowHomeAmountKey",
+    KQVShakeKey,                  KQVTouchIDKey,          KQVGestureCodeKey,
+    "currentUserPhoneNumber",     "KQVCreditCardListCouponKey",
+    "KQVCreditCardListRightBadgeKey",
+};
+
+// The gesture store's keys: the gesture type (1 while a set-up is due after a login) and
+// the wrong-drawing count.
+constexpr const char kGestureTypeKey[] = "kGestureTypeKey";
+constexpr const char kCurrentWrongNumberKey[] = "KQVCurrentWrongNumberKey";
+
+// The shake-result screen lies directly in the window while it shows.
+constexpr const char kShakeResultClassName[] = "QVShakeresultViewController";
+
+// A state value read as a boolean; absent (or of another kind) counts as NO.
+bool stateBool(const char* key) {
+    const auto value = QVBaseLibCommon::stateObjectForKey(key);
+    if (!value) return false;
+    if (value->is_boolean()) return value->get<bool>();
+    if (value->is_number()) return value->get<double>() != 0;
+    return false;
+}
+
+std::int64_t stateInteger(const char* key) {
+    const auto value = QVBaseLibCommon::stateObjectForKey(key);
+    return value && value->is_number() ? value->get<std::int64_t>() : 0;
+}
+
+bool isLoggedIn() { return QVUserAccount::sharedUserAccount().isLoginned(); }
 
 template <class T>
 bool isA(const std::shared_ptr<ViewController>& vc) {
     return vc && dynamic_cast<T*>(vc.get()) != nullptr;
 }
 
-template <class T>
-std::shared_ptr<ViewController> make() {
-    return ViewController::make<T>();
+// The screens an after-login jump opens, by class name.
+using ScreenFactory = std::function<std::shared_ptr<ViewController>()>;
+const std::map<std::string, ScreenFactory>& jumpScreens() {
+    static const std::map<std::string, ScreenFactory> screens = {
+        {"QVAddRateInfoViewController", [] { return ViewController::make<QVAddRateInfoViewController>(); }},
+        {"QVDreamPlanSettingViewController",
+         [] { return ViewController::make<QVDreamPlanSettingViewController>(); }},
+        {"QVDreamPlanListViewController",
+         [] { return ViewController::make<QVDreamPlanListViewController>(); }},
+        {"QVSalaryPlanSettingViewController",
+         [] { return ViewController::make<QVSalaryPlanSettingViewController>(); }},
+        {"QVSalaryPlanAlreadySettingViewController",
+         [] { return ViewController::make<QVSalaryPlanAlreadySettingViewController>(); }},
+        {"QVRentOrMortgagePlanSettingViewController",
+         [] { return ViewController::make<QVRentOrMortgagePlanSettingViewController>(); }},
+        {"QVRentOrMortgagePlanListViewController",
+         [] { return ViewController::make<QVRentOrMortgagePlanListViewController>(); }},
+        {"QVCreditCardBindViewController",
+         [] { return ViewController::make<QVCreditCardBindViewController>(); }},
+        {"QVCreditCardListViewController",
+         [] { return ViewController::make<QVCreditCardListViewController>(); }},
+    };
+    return screens;
+}
+
+std::shared_ptr<platform::ui::Window> appWindow() {
+    if (auto delegate = AppDelegate::sharedAppDelegate()) {
+        if (auto window = delegate->window()) return window;
+    }
+    return platform::ui::Application::sharedApplication().keyWindow();
+}
+
+// The biometric service's question whether this device can evaluate biometrics now.
+bool deviceSupportTouchID() {
+    platform::services::AuthenticationContext context;
+    return context.canEvaluatePolicy(
+        platform::services::LAPolicy::DeviceOwnerAuthenticationWithBiometrics);
+}
+
+void startTouchIDUnlock() {
+    if (auto& unlock = QVApplicationSteps::shared().handleTouchIDUnlockEvent) unlock();
 }
 
 }  // namespace
@@ -50,11 +141,150 @@ QVUserLoginMgr::QVUserLoginMgr() {
     abnormalObserver_ = platform::NotificationCenter::defaultCenter().addObserverForName(
         KQVNetworkAbnormalNotification,
         [this](const platform::Notification& note) { handleNetworkAbnormalNotification(note); });
+    observePushSignIn();
+}
+
+void QVUserLoginMgr::observePushSignIn() {
+    // The push client reports its sign-in on its own thread; the tags are set on the main one.
+    platform::services::Services::shared().push().setNetworkDidLoginHandler([] {
+        platform::RunLoop::main().post([] {
+            sharedInstance().handlePushDidLoginNotification(platform::Notification{});
+        });
+    });
 }
 
 void QVUserLoginMgr::resetForTesting() {
-    sharedInstance().loginEnterType_ = QVLoginEnterType(0);
+    QVUserLoginMgr& mgr = sharedInstance();
+    mgr.loginEnterType_ = QVLoginEnterTypeDefault;
+    mgr.gestureViewController_.reset();
+    mgr.touchIDViewController_.reset();
+    mgr.showUnlockView_ = false;
+    mgr.indexDate_.reset();
+    mgr.gestureViewControllerShowType_ = 0;
+    mgr.screenShotObserver_.remove();
+    mgr.observePushSignIn();
 }
+
+void QVUserLoginMgr::installApplicationSteps() {
+    auto& steps = QVApplicationSteps::shared();
+    steps.handleApplicationDidEnterBackgroundForGestureViewEvent = [] {
+        sharedInstance().handleApplicationDidEnterBackgroundForGestureViewEvent();
+    };
+    steps.applicationWillEnterForegroundShowUnlockView = [] {
+        return sharedInstance().applicationWillEnterForegroundShowUnlockView();
+    };
+    steps.existTouchIDViewcontrollerOrGestureViewcontroller = [] {
+        return sharedInstance().existTouchIDViewcontrollerOrGestureViewcontroller();
+    };
+    steps.touchIDViewControllerTopOfWindow = [] {
+        return sharedInstance().touchIDViewControllerTopOfWindow();
+    };
+    steps.gestureViewControllerTopOfWindow = [] {
+        return sharedInstance().gestureViewControllerTopOfWindow();
+    };
+    steps.handleDismissGestureOrTouchIDViewControllerAnimated = [](bool animated) {
+        sharedInstance().handleDismissGestureOrTouchIDViewControllerAnimated(animated);
+    };
+    steps.handleApplicationWillEnterForegroundForGestureViewEvent = [](bool allow) {
+        sharedInstance().handleApplicationWillEnterForegroundForGestureViewEvent(allow);
+    };
+}
+
+// ---- Login and logout
+
+void QVUserLoginMgr::handlePresentUserLoginViewControllerWithLoginTypeEvent(
+    QVLoginEnterType loginType) {
+    loginEnterType_ = loginType;
+    auto root = AppDelegate::rootNavigationCotroller();
+    if (!root) return;
+    auto login = ViewController::make<QVFirstRegistViewController>();
+    login->setDefinesPresentationContext(true);
+    login->setModalPresentationStyle(platform::ui::ModalPresentationStyle::CurrentContext);
+    auto flow = ViewController::make<QVNavigationController>(login);
+    if (auto window = appWindow()) QVLoginBgAnimationMgr::sharedLoginBgMgr().showInView(window);
+    std::weak_ptr<QVFirstRegistViewController> weakLogin = login;
+    root->presentViewController(flow, true, [weakLogin] {
+        // From now on the shared background shows through step one.
+        if (auto screen = weakLogin.lock()) {
+            if (auto view = screen->bgView()) view->setHidden(true);
+            if (auto image = screen->bgImageView()) image->setHidden(true);
+        }
+        QVLoginBgAnimationMgr::sharedLoginBgMgr().startBgImageViewAnimation();
+    });
+}
+
+void QVUserLoginMgr::handleSaveUserInfoEvent(const QVLoginInfo& loginInfo) {
+    QVUserAccount::sharedUserAccount().saveUserAccount(loginInfo.userId, loginInfo.token,
+                                                       loginInfo.phoneNumber);
+    QVBaseLibCommon::saveStateValue(loginInfo.headImageUrl, KQVUserHeadImageUrlKey);
+}
+
+void QVUserLoginMgr::handleLoginSuccessEvent(const QVLoginInfo& loginInfo) {
+    handleSaveUserInfoEvent(loginInfo);
+    auto main = AppDelegate::mainViewController();
+    if (main) main->updateHomeViewWhenLoginSuccess();
+    setupUserAliasAndTag();
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        KQVLoginSuccessNotification);
+    handleLoginJumpEvent(loginInfo);
+    if (auto root = AppDelegate::rootNavigationCotroller()) {
+        const auto stack = root->viewControllers();
+        if (stack.size() == 1 && isA<QVMainViewController>(stack[0]) &&
+            std::static_pointer_cast<QVMainViewController>(stack[0])->selectBaseViewType() == 3) {
+            platform::NotificationCenter::defaultCenter().postNotificationName(
+                KQVDiscoverySuccessNotification);
+        }
+    }
+    QVMyExperienceGoldRedTipMgr::sharedInstance()->handleUpdateMyExperienceGoldIdEvent();
+    QVBuriedPointMgr::sharedBuriedPointMgr().configBuriedPointSettings(loginInfo.userId);
+    if (loginInfo.loginUserType == 1) {
+        QVAdTrackingMgr::reportRegister(loginInfo.userId);
+    } else {
+        QVAdTrackingMgr::reportLogin(loginInfo.userId);
+    }
+    QVTabbarImageMgr::sharedInstance()->loadActivityTabbarImages();
+}
+
+void QVUserLoginMgr::setupUserAliasAndTag() {
+    if (!QVBaseLibCommon::stateObjectForKey(KQVPushNotificationSwitchStateKey)) {
+        QVBaseLibCommon::saveStateValue(true, KQVPushNotificationSwitchStateKey);
+    }
+    if (isLoggedIn()) {
+        const std::string registrationId = QVPushConfigMgr::sharedInstance()->clientId();
+        QVPushConfigMgr::setAlias(registrationId);
+        // Without the system's permission the tags stay as they are.
+        if (QVBaseLibCommon::systemCanReceiverNotification()) {
+            if (stateBool(KQVPushNotificationSwitchStateKey)) {
+                QVPushConfigMgr::setTags({"ALLUSER", "LOGINUSER", registrationId});
+            } else {
+                QVPushConfigMgr::setTags({"NOTRECEIVE"});
+            }
+        }
+    } else {
+        QVPushConfigMgr::setTags({"ALLUSER", "UNLOGINUSER"});
+    }
+    // The gesture lock is on by default for the next user (logout removes the key).
+    if (!QVBaseLibCommon::stateObjectForKey(KQVGestureCodeKey)) {
+        QVBaseLibCommon::saveStateValue(true, KQVGestureCodeKey);
+    }
+}
+
+void QVUserLoginMgr::handleUserExitLoginEvent() {
+    QVBuriedPoint::setUserId("");
+    QVUserAccount& account = QVUserAccount::sharedUserAccount();
+    account.setIsSevenDayYieldAnimated(false);
+    account.clearUserAccount();
+    for (const char* key : kUserStateKeys) QVBaseLibCommon::clearStateValueWithKey(key);
+    QVAppSharedDataMgr::sharedAppSharedDataMgr().clearData();
+    QVBaseLibCommon::saveStateValue(true, KQVPushNotificationSwitchStateKey);
+    QVPushConfigMgr::setTags({"ALLUSER", "UNLOGINUSER"});
+    if (auto main = AppDelegate::mainViewController()) {
+        main->updateEventTipViewWithEventId(std::nullopt, 4);
+    }
+    QVTabbarImageMgr::sharedInstance()->loadActivityTabbarImages();
+}
+
+// ---- Kicked offline and notices
 
 void QVUserLoginMgr::handleNetworkAbnormalNotification(const platform::Notification& notification) {
     const auto code = QVSafety::integerValueForKey(notification.userInfo, "errorCode", 0);
@@ -66,58 +296,57 @@ void QVUserLoginMgr::handleKickOfflineEvent(const std::string& message) {
     if (QVAlertViewMgr::isShowAlertView()) return;
     handleUserExitLoginEvent();
     platform::RunLoop::main().postDelayed(KQVKickOfflineAlertDelay, [message] {
-        std::shared_ptr<platform::ui::ViewController> top;
+        std::shared_ptr<ViewController> top;
         if (auto root = AppDelegate::rootNavigationCotroller()) top = root->topViewController();
-        QVAlertViewMgr::showAlertView(top, "登录提示", message, "确定", nullptr);
+        QVAlertViewMgr::showAlertView(top, "登录提示", message, "确定", [] {
+            if (auto root = AppDelegate::rootNavigationCotroller()) root->popToRootViewControllerAnimated(true);
+            sharedInstance().handleDismissGestureOrTouchIDViewControllerAnimated(true);
+            if (auto main = AppDelegate::mainViewController()) main->updateBaseViewType(KQVBaseViewTypeHome);
+        });
     });
 }
 
-void QVUserLoginMgr::handleUserExitLoginEvent() {
-    QVUserAccount& account = QVUserAccount::sharedUserAccount();
-    account.clearUserAccount();
-    account.setIsSevenDayYieldAnimated(false);
-    QVAppSharedDataMgr::sharedAppSharedDataMgr().clearData();
+void QVUserLoginMgr::handlePushDidLoginNotification(const platform::Notification&) {
+    setupUserAliasAndTag();
 }
 
-// ---- Login
-
-void QVUserLoginMgr::handlePresentUserLoginViewControllerWithLoginTypeEvent(
-    QVLoginEnterType loginType) {
-    loginEnterType_ = loginType;
-    auto root = AppDelegate::rootNavigationCotroller();
-    if (!root) return;
-    auto login = ViewController::make<QVFirstRegistViewController>();
-    login->setDefinesPresentationContext(true);
-    login->setModalPresentationStyle(platform::ui::ModalPresentationStyle::CurrentContext);
-    auto flow = ViewController::make<QVNavigationController>(login);
-    root->presentViewController(flow, true);
+void QVUserLoginMgr::clearNotificationBadge() {
+    platform::ui::Application::sharedApplication().setApplicationIconBadgeNumber(0);
+    QVPushConfigMgr::resetBadge();
 }
 
-void QVUserLoginMgr::handleSaveUserInfoEvent(const QVLoginInfo& loginInfo) {
-    QVUserAccount::sharedUserAccount().saveUserAccount(loginInfo.userId, loginInfo.token,
-                                                       loginInfo.phoneNumber);
-    QVBaseLibCommon::saveStateValue(loginInfo.headImageUrl, kHeadImageUrlKey);
+void QVUserLoginMgr::handleScreenShotEvent() {
+    QVBuriedPointTool::screenShotModuleBuriedPointEvent("screenshot001");
 }
 
-void QVUserLoginMgr::handleLoginSuccessEvent(const QVLoginInfo& loginInfo) {
-    handleSaveUserInfoEvent(loginInfo);
-    if (auto main = AppDelegate::mainViewController()) main->updateHomeViewWhenLoginSuccess();
-    platform::NotificationCenter::defaultCenter().postNotificationName(
-        KQVLoginSuccessNotification);
-    handleLoginJumpEvent(loginInfo);
-    QVMyExperienceGoldRedTipMgr::sharedInstance()->handleUpdateMyExperienceGoldIdEvent();
-}
+// ---- After-login jumps
 
 void QVUserLoginMgr::handleLoginJumpEvent(const QVLoginInfo& loginInfo) {
+    auto main = AppDelegate::mainViewController();
     switch (static_cast<long>(loginEnterType_)) {
         case QVLoginEnterTypeAddRate:
-            return handleAccountLoginJumpActionEvent(make<QVAddRateInfoViewController>);
+            return handleAccountLoginJumpActionEvent("QVAddRateInfoViewController", std::nullopt);
         case QVLoginEnterTypeDreamPlan:
             return handleCheckDreamPlanJumpEvent(loginInfo.dreamPlanJumpType);
         case QVLoginEnterTypeSalaryPlan:
             return handleCheckSalaryPlanJumpEvent(loginInfo);
         case QVLoginEnterTypeRentOrMortgagePlan:
             return handleChecMortgageOrRentPlanJumpEvent(loginInfo);
+        case QVLoginEnterTypeSetting:
+            if (main) main->handleEnterSettingViewEvent();
+            return;
+        case QVLoginEnterTypeTradeRecords:
+            if (main) main->handleEnterTradeRecordsEvent();
+            return;
+        case QVLoginEnterTypeBanks:
+            if (main) main->handleEnterBanksEvent();
+            return;
+        case QVLoginEnterTypeExperienceGold:
+            if (main) main->handleEnterExperienceGoldEvent();
+            return;
+        case QVLoginEnterTypeInvite:
+            if (main) main->handleEnterInviteEvent();
+            return;
         case QVLoginEnterTypeWebPage:
             // Every open web container reopens its latest page with the user's parameters.
             platform::NotificationCenter::defaultCenter().postNotificationName(
@@ -130,16 +359,19 @@ void QVUserLoginMgr::handleLoginJumpEvent(const QVLoginInfo& loginInfo) {
     }
 }
 
-// ---- After-login jumps
-
-void QVUserLoginMgr::handleAccountLoginJumpActionEvent(const ScreenFactory& makeScreen,
-                                                       const SetPropertyBlock& setProperty) {
-    auto screen = makeScreen ? makeScreen() : nullptr;
-    if (!screen) return;
-    if (setProperty) setProperty(screen);
+void QVUserLoginMgr::handleAccountLoginJumpActionEvent(
+    const std::string& className, const std::optional<std::string>& superViewControllerString,
+    const SetPropertyBlock& setPropertyBlock) {
+    // Screens are laid out in code: the layout name picks no other build of the class.
+    (void)superViewControllerString;
+    const auto& screens = jumpScreens();
+    const auto found = screens.find(className);
+    if (found == screens.end()) return;
+    auto screen = found->second();
+    if (setPropertyBlock) setPropertyBlock(screen);
     auto root = AppDelegate::rootNavigationCotroller();
     if (!root) return;
-    auto stack = root->viewControllers();
+    const auto stack = root->viewControllers();
     const bool webAsked =
         (stack.size() == 2 || stack.size() == 3) && isA<QVMainViewController>(stack[0]) &&
         isA<QVWKWebViewController>(stack[1]) &&
@@ -149,21 +381,23 @@ void QVUserLoginMgr::handleAccountLoginJumpActionEvent(const ScreenFactory& make
 }
 
 void QVUserLoginMgr::handleCheckDreamPlanJumpEvent(std::uint64_t jumpType) {
-    if (jumpType == 2) handleAccountLoginJumpActionEvent(make<QVDreamPlanSettingViewController>);
-    if (jumpType == 3) handleAccountLoginJumpActionEvent(make<QVDreamPlanListViewController>);
+    if (jumpType == 2) handleAccountLoginJumpActionEvent("QVDreamPlanSettingViewController", std::nullopt);
+    if (jumpType == 3) handleAccountLoginJumpActionEvent("QVDreamPlanListViewController", std::nullopt);
 }
 
 void QVUserLoginMgr::handleCheckSalaryPlanJumpEvent(const QVLoginInfo& loginInfo) {
     if (loginInfo.salaryPlanJumpType == 2) {
         handleAccountLoginJumpActionEvent(
-            make<QVSalaryPlanSettingViewController>, [&](const std::shared_ptr<ViewController>& vc) {
+            "QVSalaryPlanSettingViewController", std::nullopt,
+            [&](const std::shared_ptr<ViewController>& vc) {
                 auto s = std::static_pointer_cast<QVSalaryPlanSettingViewController>(vc);
                 s->setPlanId(loginInfo.salaryPlanId);
                 s->setSalaryPlanSettingType(1);
             });
     } else if (loginInfo.salaryPlanJumpType == 5) {
         handleAccountLoginJumpActionEvent(
-            make<QVSalaryPlanAlreadySettingViewController>,
+            "QVSalaryPlanAlreadySettingViewController",
+            std::string("QVSalaryPlanAlreadySettingViewController"),
             [&](const std::shared_ptr<ViewController>& vc) {
                 auto s = std::static_pointer_cast<QVSalaryPlanAlreadySettingViewController>(vc);
                 s->setSalaryPlanId(loginInfo.salaryPlanId);
@@ -175,20 +409,210 @@ void QVUserLoginMgr::handleCheckSalaryPlanJumpEvent(const QVLoginInfo& loginInfo
 void QVUserLoginMgr::handleChecMortgageOrRentPlanJumpEvent(const QVLoginInfo& loginInfo) {
     if (loginInfo.rentOrMortgagePlanJumpType == 2) {
         handleAccountLoginJumpActionEvent(
-            make<QVRentOrMortgagePlanSettingViewController>,
+            "QVRentOrMortgagePlanSettingViewController", std::nullopt,
             [&](const std::shared_ptr<ViewController>& vc) {
                 auto s = std::static_pointer_cast<QVRentOrMortgagePlanSettingViewController>(vc);
                 s->setPlanId(loginInfo.rentOrMortgagePlanId);
                 s->setPlanSettingType(1);
             });
     } else if (loginInfo.rentOrMortgagePlanJumpType == 3) {
-        handleAccountLoginJumpActionEvent(make<QVRentOrMortgagePlanListViewController>);
+        handleAccountLoginJumpActionEvent("QVRentOrMortgagePlanListViewController", std::nullopt);
     }
 }
 
 void QVUserLoginMgr::handleCheckCreditCardJumpEvent(const QVLoginInfo& loginInfo) {
     if (loginInfo.creditCardJumpType == 1)
-        handleAccountLoginJumpActionEvent(make<QVCreditCardBindViewController>);
+        handleAccountLoginJumpActionEvent("QVCreditCardBindViewController", std::nullopt);
     if (loginInfo.creditCardJumpType == 2)
-        handleAccountLoginJumpActionEvent(make<QVCreditCardListViewController>);
+        handleAccountLoginJumpActionEvent("QVCreditCardListViewController", std::nullopt);
+}
+
+// ---- Lock screens
+
+std::shared_ptr<GestureViewController> QVUserLoginMgr::gestureViewController() {
+    if (!gestureViewController_) {
+        gestureViewController_ = GestureViewController::initWithType(stateInteger(kGestureTypeKey));
+        gestureViewController_->view()->setAutoresizingMask(platform::ui::FlexibleWidth |
+                                                            platform::ui::FlexibleHeight);
+    }
+    gestureViewController_->setCurrentWrongNumber(stateInteger(kCurrentWrongNumberKey));
+    return gestureViewController_;
+}
+
+std::shared_ptr<QVTouchIDViewController> QVUserLoginMgr::touchIDViewController() {
+    if (!touchIDViewController_) {
+        touchIDViewController_ = ViewController::make<QVTouchIDViewController>();
+        touchIDViewController_->view()->setAutoresizingMask(platform::ui::FlexibleWidth |
+                                                            platform::ui::FlexibleHeight);
+    }
+    return touchIDViewController_;
+}
+
+void QVUserLoginMgr::presentLockScreen(const std::shared_ptr<ViewController>& screen, bool held) {
+    auto main = AppDelegate::mainViewController();
+    if (held) {
+        // Asked again while up: only brought to the front.
+        if (main && screen->isViewLoaded()) main->view()->bringSubviewToFront(screen->view());
+        return;
+    }
+    screen->setModalTransitionStyle(platform::ui::ModalTransitionStyle::CoverVertical);
+    screen->setDefinesPresentationContext(true);
+    screen->setModalPresentationStyle(platform::ui::ModalPresentationStyle::OverCurrentContext);
+    if (!main) return;
+    if (auto nav = main->navigationController()) {
+        nav->setModalPresentationStyle(platform::ui::ModalPresentationStyle::CurrentContext);
+    }
+    main->presentViewController(screen, true);
+}
+
+void QVUserLoginMgr::handleSetupGestureViewController() {
+    if (gestureViewController_) return presentLockScreen(gestureViewController_, true);
+    if (!isLoggedIn()) return;
+    presentLockScreen(gestureViewController(), false);
+}
+
+void QVUserLoginMgr::setupTouchIDViewController() {
+    if (touchIDViewController_) return presentLockScreen(touchIDViewController_, true);
+    if (!isLoggedIn()) return;
+    presentLockScreen(touchIDViewController(), false);
+}
+
+void QVUserLoginMgr::handleDismissGestureOrTouchIDViewControllerAnimated(bool animated) {
+    if (auto touch = std::move(touchIDViewController_)) {
+        touchIDViewController_.reset();
+        if (touch->presentingViewController()) touch->dismissViewControllerAnimated(animated);
+    }
+    if (auto gesture = std::move(gestureViewController_)) {
+        gestureViewController_.reset();
+        if (gesture->presentingViewController()) gesture->dismissViewControllerAnimated(animated);
+    }
+}
+
+bool QVUserLoginMgr::existTouchIDViewcontrollerOrGestureViewcontroller() const {
+    return gestureViewController_ != nullptr || touchIDViewController_ != nullptr;
+}
+
+void QVUserLoginMgr::handleApplicationDidEnterBackgroundForGestureViewEvent() {
+    if (!screenShotObserver_.isActive()) {
+        screenShotObserver_ = platform::NotificationCenter::defaultCenter().addObserverForName(
+            KQVUserDidTakeScreenshotNotification,
+            [](const platform::Notification&) { sharedInstance().handleScreenShotEvent(); });
+    }
+    showUnlockView_ = existTouchIDViewcontrollerOrGestureViewcontroller();
+    indexDate_ = platform::RunLoop::main().now();
+    clearNotificationBadge();
+
+    if (auto window = appWindow()) {
+        const auto subviews = window->subviews();
+        for (const auto& view : subviews) {
+            auto owner = std::dynamic_pointer_cast<ViewController>(view->nextResponder());
+            if (!owner || owner->className() != kShakeResultClassName) continue;
+            view->removeFromSuperview();
+            // A new shake may start on the gesture screen.
+            if (gestureViewController_) gestureViewController_->setIndex(1);
+            break;
+        }
+    }
+    QVAlertViewMgr::dismissAlertView();
+    QVActionSheetViewMgr::dismissActionSheetView();
+
+    if (gestureViewControllerShowType_ != 2) {
+        if (stateBool(KQVTouchIDKey)) {
+            handleDismissGestureOrTouchIDViewControllerAnimated(false);
+            setupTouchIDViewController();
+        } else if (stateBool(KQVGestureCodeKey)) {
+            handleDismissGestureOrTouchIDViewControllerAnimated(false);
+            handleSetupGestureViewController();
+        }
+    }
+    gestureViewControllerShowType_ = 1;
+}
+
+bool QVUserLoginMgr::applicationWillEnterForegroundShowUnlockView() const {
+    if (showUnlockView_) return true;
+    if (!indexDate_) return false;
+    return platform::RunLoop::main().now() - *indexDate_ > KQVUnlockViewShowInterval;
+}
+
+void QVUserLoginMgr::handleApplicationWillEnterForegroundForGestureViewEvent(
+    bool allowBiometricAtOnce) {
+    clearNotificationBadge();
+    const bool onlyTouchID = touchIDViewController_ && !gestureViewController_;
+    if (onlyTouchID && deviceSupportTouchID() && isLoggedIn() && stateBool(KQVTouchIDKey)) {
+        // The biometric service gives the touches back once it has started.
+        touchIDViewController_->view()->setUserInteractionEnabled(false);
+    }
+    if (allowBiometricAtOnce && onlyTouchID) startTouchIDUnlock();
+    if (gestureViewController_ && !touchIDViewController_ && stateBool(KQVGestureCodeKey) &&
+        stateBool(KQVShakeKey) && stateBool(KQVEarningStatusKey)) {
+        // Shakes reach the gesture screen only as first responder.
+        gestureViewController_->becomeFirstResponder();
+        gestureViewController_->updateGestureTopViewData();
+    }
+    QVLayerMgr::shareInstance().loadLayerInfoRequest();
+}
+
+// ---- Biometric screen support
+
+std::string QVUserLoginMgr::biometricTitle() {
+    platform::services::AuthenticationContext context;
+    context.canEvaluatePolicy(platform::services::LAPolicy::DeviceOwnerAuthenticationWithBiometrics);
+    const bool faceID = context.biometryType() == platform::services::BiometryType::FaceID;
+    return faceID || QVDeviceInfo::deviceScreenSizeType() == 5 ? "面容" : "指纹";
+}
+
+void QVUserLoginMgr::handleTouchIDViewControllerKickOfflineView() {
+    if (!touchIDViewController_) return;
+    std::weak_ptr<QVTouchIDViewController> weakTouch = touchIDViewController_;
+    QVAlertViewMgr::showAlertView(
+        touchIDViewController_, "登录提示",
+        std::string("您的账号已在其他移动设备登录，如不是您本人操作，建议您及时联系客服核实账户资金安全。客服电话：") +
+            KQVCustomerServiceHotline,
+        "确定", [weakTouch] {
+            // Stays held until the lock screens are next closed.
+            if (auto touch = weakTouch.lock()) touch->dismissViewControllerAnimated(true);
+        });
+}
+
+void QVUserLoginMgr::toastViewInTouchIDViewController() {
+    if (!touchIDViewController_) return;
+    QVToastView::toastViewWithText(biometricTitle() + "不匹配")
+        ->showInView(touchIDViewController_->view(), 1.5);
+}
+
+void QVUserLoginMgr::alertViewInTouchIDViewController() {
+    if (!touchIDViewController_) return;
+    const bool gesture = stateBool(KQVGestureCodeKey);
+    QVAlertViewMgr::showAlertView(
+        touchIDViewController_, "未检测到有效设备" + biometricTitle(), "",
+        gesture ? "手势登录" : "手机登录",
+        [gesture] {
+            if (gesture) {
+                sharedInstance().handleChangetoGestureLoginEvent();
+            } else {
+                sharedInstance().handleChangetoReloginEvent();
+            }
+        },
+        "取消", nullptr);
+}
+
+void QVUserLoginMgr::handleChangetoGestureLoginEvent() {
+    handleDismissGestureOrTouchIDViewControllerAnimated(false);
+    handleSetupGestureViewController();
+}
+
+void QVUserLoginMgr::handleChangetoReloginEvent() {
+    handleDismissGestureOrTouchIDViewControllerAnimated(false);
+    handleUserExitLoginEvent();
+    if (auto root = AppDelegate::rootNavigationCotroller()) root->popToRootViewControllerAnimated(false);
+    if (auto main = AppDelegate::mainViewController()) main->updateBaseViewType(KQVBaseViewTypeHome);
+    handlePresentUserLoginViewControllerWithLoginTypeEvent(QVLoginEnterTypeRelogin);
+}
+
+void QVUserLoginMgr::setTouchIDViewBecomeFirsrResonpser() {
+    platform::RunLoop::main().postDelayed(KQVTouchIDViewEnableDelay, [] {
+        if (auto& touch = sharedInstance().touchIDViewController_) {
+            touch->view()->setUserInteractionEnabled(true);
+        }
+    });
 }

@@ -25,6 +25,7 @@
 #include "QVLayerMgr/QVNotification/QVLayerNotificationMgr.h"
 #include "QVLayerMgr/QVVersionUpdate/QVLayerVersionUpdateMgr.h"
 #include "QVLayerMgr/QVVersionUpdate/QVVerstionUpdateMgr.h"
+#include "QVLogin/QVUserLoginMgr.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
 #include "QVMain/Controller/QVTabbarImageMgr.h"
@@ -48,6 +49,7 @@ void QVInstallAppParts() {
     QV3DTouchMgr::installApplicationSteps();
     QVConfigCenterMgr::installApplicationSteps();
     QVVerstionUpdateMgr::installApplicationSteps();
+    QVUserLoginMgr::installApplicationSteps();
     QVApplicationSteps::shared().loadLayerInfoRequest = [] {
         QVLayerMgr::shareInstance().loadLayerInfoRequest();
     };
@@ -93,5 +95,6 @@ void QVAppForgetProcessState() {
     QVBuriedPointMgr::resetForTesting();
     QVShareMgr::resetForTesting();
     QVAudioPlayerMgr::resetForTesting();
+    QVUserLoginMgr::resetForTesting();
     QVApplicationSteps::shared().reset();
 }

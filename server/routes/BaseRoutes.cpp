@@ -9,6 +9,7 @@
 #include "server/Router.h"
 #include "server/ServerCore.h"
 #include "server/Store.h"
+#include "server/routes/CaptchaRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -133,6 +134,8 @@ Reply sendAuthCode(RequestContext& ctx) {
         return Reply::fail(kErrorBadRequest, kMessageBadRequest);
     }
     if (*type == 3 && !ctx.userId) return Reply::fail(kErrorSessionEnded, kMessageSessionEnded);
+    if ((*type == 1 || *type == 2) && !captchaAnswerAccepted(ctx))
+        return Reply::fail(kErrorCaptchaInvalid, kMessageCaptchaInvalid);
     ctx.store->issueSmsCode(*phone, static_cast<long>(*type));
     return Reply::ok({}, "验证码已发送");
 }

@@ -3,6 +3,12 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 
+std::shared_ptr<GestureViewController> GestureViewController::initWithType(std::int64_t gestureType) {
+    auto screen = make<GestureViewController>();
+    screen->gestureType_ = gestureType;
+    return screen;
+}
+
 void GestureViewController::viewDidLoad() {
     QVBaseViewController::viewDidLoad();
     setTitle(kTitle);

@@ -73,7 +73,9 @@ TEST_F(QVLaunchDataMgrTest, BirthdayCoverOnTheDayAndTheDayBeforeOnly) {
         data()->keyValueStoreMgr()->putObject(kQVLaunchBirthdayDataTable, "u1", item.toJson());
         data()->getLaunchImage();
         EXPECT_EQ(data()->isBirthday(), c.birthday) << c.date << " at " << c.clock;
-        if (c.birthday) EXPECT_EQ(data()->duration(), 5);
+        if (c.birthday) {
+            EXPECT_EQ(data()->duration(), 5);
+        }
     }
     // A visitor never gets the birthday cover.
     QVUserAccount::sharedUserAccount().clearUserAccount();

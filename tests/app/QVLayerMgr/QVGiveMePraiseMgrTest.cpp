@@ -184,7 +184,9 @@ TEST_F(QVGiveMePraiseTest, RateOpensTheStoreCancelOnlyClosesBothHandTheTurnBack)
         EXPECT_FALSE(layer->view()->superview()) << rate;
         EXPECT_FALSE(QVLayerMgr::shareInstance().isShow()) << rate;
         EXPECT_EQ(app.openedURLs().size(), rate ? 1u : 0u);
-        if (rate) EXPECT_EQ(app.openedURLs().front(), QVAppInfo::appStoreURL());
+        if (rate) {
+            EXPECT_EQ(app.openedURLs().front(), QVAppInfo::appStoreURL());
+        }
     }
 }
 

@@ -83,7 +83,9 @@ TEST_F(QVAnnouncementsTest, FooterFollowsPageSizeAndRefreshReplacesWhileLoadMore
         reply(list, page(0, c.count));
         ASSERT_TRUE(list->refreshFooter());
         EXPECT_EQ(list->refreshFooter()->isHidden(), c.footerHidden) << c.count;
-        if (!c.footerHidden) EXPECT_EQ(list->refreshFooter()->state(), c.state) << c.count;
+        if (!c.footerHidden) {
+            EXPECT_EQ(list->refreshFooter()->state(), c.state) << c.count;
+        }
         EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), c.count);
         EXPECT_TRUE(list->backgroundView()->isHidden());
         nav_->popViewControllerAnimated(false);

@@ -1,0 +1,215 @@
+#include "QVChangePhone/Controller/QVVerificationPhoneNumberViewController.h"
+
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVChangePhone/Controller/QVChangePhoneCommon.h"
+#include "QVChangePhone/Controller/QVSecurityVerificationViewController.h"
+#include "QVChangePhone/Controller/QVVerifyPhotoOfChangePhoneViewController.h"
+#include "QVChangePhone/Model/QVChangePhoneRequests.h"
+#include "QVChangePhone/View/QVChangePhoneFormView.h"
+#include "platform/ui/Gestures.h"
+#include "platform/ui/NavigationController.h"
+
+using namespace platform::ui;
+using namespace QVChangePhoneCommon;
+
+namespace {
+constexpr std::size_t kCodeLength = 6;
+}
+
+QVVerificationPhoneNumberViewController::~QVVerificationPhoneNumberViewController() {
+    if (timer_) timer_->setIsOpen(false);
+}
+
+void QVVerificationPhoneNumberViewController::viewDidLoad() {
+    QVBaseViewController::viewDidLoad();
+    const char* title = titleType_ == QVChangePhoneNumberTypeOld   ? "验证原手机号"
+                        : titleType_ == QVChangePhoneNumberTypeNew ? "验证新手机号"
+                                                                   : "";
+    setTitle(title);
+    navigationBar()->setBarTitle(title);
+
+    QVChangePhoneFormView form(view(), QVNavigationBar::navigationBarHeight());
+    viewTopConstraint_ = form.topConstraint();
+    if (isIPhoneX()) viewTopConstraint_->setConstant(88);
+    authCodeHaveSentLabel_ = form.addLabel("", 40);
+    authCodeHaveSentLabel_->setAccessibilityIdentifier("authCodeHaveSentLabel");
+    authCodeTextField_ = form.addField("请输入短信验证码", "authCodeTextField", 100);
+    authCodeTextField_->setKeyboardType(KeyboardType::NumberPad);
+    verifyCodeButton_ = form.addRowButton("获取验证码", "verifyCodeButton", 100);
+    form.nextRow();
+    errorMessageView_ = form.addErrorView(errorMessageLabel_, "errorMessageView");
+    confirmButton_ = form.addMainButton("确认", "confirmButton");
+    confirmButton_->setEnabled(false);
+
+    connect(*authCodeTextField_, this, &QVVerificationPhoneNumberViewController::buriedPointEvent,
+            ControlEventEditingDidBegin);
+    connect(*authCodeTextField_, this, &QVVerificationPhoneNumberViewController::textFieldDidChange,
+            ControlEventEditingChanged);
+    connect(*verifyCodeButton_, this,
+            &QVVerificationPhoneNumberViewController::handleGetVerifyCodeEvent);
+    connect(*confirmButton_, this,
+            &QVVerificationPhoneNumberViewController::handleJumpToViewController);
+    auto weak = weakScreen(this);
+    auto tap = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
+        if (auto self = weak.lock()) self->handleTapEvent();
+    });
+    tap->setCancelsTouchesInView(false);
+    view()->addGestureRecognizer(tap);
+
+    handleGetVerifyCodeEvent(nullptr);
+    verifyCodeButton_->setEnabled(false);
+}
+
+void QVVerificationPhoneNumberViewController::viewDidAppear(bool animated) {
+    QVBaseViewController::viewDidAppear(animated);
+    authCodeTextField_->becomeFirstResponder();
+}
+
+void QVVerificationPhoneNumberViewController::viewWillDisappear(bool animated) {
+    QVBaseViewController::viewWillDisappear(animated);
+    authCodeTextField_->resignFirstResponder();
+}
+
+void QVVerificationPhoneNumberViewController::handleTapEvent() { endEditing(*view(), true); }
+
+void QVVerificationPhoneNumberViewController::buriedPointEvent(QVSender) {
+    QVBuriedPointTool::changeNumberModuleBuriedPointEvent("changeNumber01020");
+}
+
+void QVVerificationPhoneNumberViewController::showError(const std::string& message) {
+    errorMessageView_->setHidden(false);
+    errorMessageLabel_->setText(message);
+}
+
+void QVVerificationPhoneNumberViewController::handleGetVerifyCodeEvent(QVSender) {
+    errorMessageView_->setHidden(true);
+    showLoadingAnimation();
+    std::shared_ptr<QVVerificationPhoneNumberRequest> request;
+    if (titleType_ == QVChangePhoneNumberTypeNew) {
+        request = QVVerificationPhoneNumberRequest::initWithPhoneNumber(
+            changingphoneNumber_, QVChangePhoneNumberTypeNew, std::nullopt, std::nullopt);
+    } else {
+        QVBuriedPointTool::changeNumberModuleBuriedPointEvent("changeNumber01021");
+        request = QVVerificationPhoneNumberRequest::initWithPhoneNumber(
+            QVUserAccount::sharedUserAccount().phoneNumber(), QVChangePhoneNumberTypeOld,
+            std::nullopt, std::nullopt);
+    }
+    auto weak = weakScreen(this);
+    request->startRequestWithCompletionBlock(
+        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
+               std::optional<QVRequestError> error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hiddenLoadingAnimation();
+            if (!failed) {
+                self->hanldeSendSmsResponseDataSuccessEvent(dataOf(response));
+                return;
+            }
+            const QVRequestError err = errorOf(error);
+            if (QVPortMgr::isKickedOffline(err.code())) return;
+            self->showError(err.messageForError());
+            if (err.code() == -20102) {
+                self->authCodeHaveSentLabel_->setHidden(true);
+                self->verifyCodeButton_->setEnabled(false);
+                self->verifyCodeButton_->setTitle("获取验证码", ControlStateDisabled);
+                self->errorCode_ = -20102;
+                self->checkConfirmButtonStatus();
+            }
+        });
+}
+
+void QVVerificationPhoneNumberViewController::hanldeSendSmsResponseDataSuccessEvent(
+    const nlohmann::json& data) {
+    auto parser = QVVerificationPhoneNumberParser::jsonParserWithSelfClass();
+    parser->setDataDictionary(data);
+    authCodeHaveSentLabel_->setText(parser->authCodeHaveSentDesc());
+    handleBeginTimerEvent();
+}
+
+void QVVerificationPhoneNumberViewController::handleBeginTimerEvent() {
+    if (timer_) timer_->setIsOpen(false);
+    timer_ = std::make_shared<QVCountTimeTimer>();
+    timer_->setDelegate(std::static_pointer_cast<QVVerificationPhoneNumberViewController>(
+        shared_from_this()));
+    timer_->setIsOpen(true);
+    notifyCountTimeCallBack(*timer_, 0);
+}
+
+void QVVerificationPhoneNumberViewController::notifyCountTimeCallBack(QVCountTimeTimer&,
+                                                                      double timeOffset) {
+    if (timeOffset > 30) {
+        closeTimer();
+        return;
+    }
+    verifyCodeButton_->setEnabled(false);
+    verifyCodeButton_->setTitle(countdownTitle(timeOffset), ControlStateDisabled);
+}
+
+void QVVerificationPhoneNumberViewController::closeTimer() {
+    if (timer_) timer_->setIsOpen(false);
+    timer_.reset();
+    verifyCodeButton_->setTitle("重新发送", ControlStateNormal);
+    verifyCodeButton_->setEnabled(true);
+}
+
+void QVVerificationPhoneNumberViewController::textFieldDidChange(QVSender) {
+    if (errorCode_ != -20102) errorMessageView_->setHidden(true);
+    const std::string& text = authCodeTextField_->text();
+    if (textLength(text) > kCodeLength) authCodeTextField_->setText(cutToLength(text, kCodeLength));
+    checkConfirmButtonStatus();
+}
+
+void QVVerificationPhoneNumberViewController::checkConfirmButtonStatus() {
+    confirmButton_->setEnabled(textLength(authCodeTextField_->text()) == kCodeLength);
+}
+
+void QVVerificationPhoneNumberViewController::handleJumpToViewController(QVSender) {
+    showLoadingAnimation();
+    std::shared_ptr<QVCheckAuthCodeRequest> request;
+    if (titleType_ == QVChangePhoneNumberTypeNew) {
+        request = QVCheckAuthCodeRequest::initWithPhoneNumber(
+            changingphoneNumber_, QVChangePhoneNumberTypeNew, authCodeTextField_->text());
+    } else {
+        QVBuriedPointTool::changeNumberModuleBuriedPointEvent("changeNumber01022");
+        request = QVCheckAuthCodeRequest::initWithPhoneNumber(
+            QVUserAccount::sharedUserAccount().phoneNumber(), QVChangePhoneNumberTypeOld,
+            authCodeTextField_->text());
+    }
+    auto weak = weakScreen(this);
+    request->startRequestWithCompletionBlock(
+        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
+               std::optional<QVRequestError> error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hiddenLoadingAnimation();
+            if (!failed) {
+                self->hanldeCheckAuthCodeEvent(dataOf(response));
+                return;
+            }
+            const QVRequestError err = errorOf(error);
+            if (QVPortMgr::isKickedOffline(err.code())) return;
+            self->errorCode_ = err.code();
+            self->showError(err.messageForError());
+        });
+}
+
+void QVVerificationPhoneNumberViewController::hanldeCheckAuthCodeEvent(const nlohmann::json& data) {
+    auto parser = QVCheckAuthCodeParser::jsonParserWithSelfClass();
+    parser->setDataDictionary(data);
+    if (titleType_ == QVChangePhoneNumberTypeNew) {
+        auto next = ViewController::make<QVSecurityVerificationViewController>();
+        next->setAccountStatus(2);
+        next->setChangingPhoneNumber(changingphoneNumber_);
+        next->setOldPhoneNumber(QVUserAccount::sharedUserAccount().phoneNumber());
+        if (auto nav = navigationController()) nav->pushViewController(next, true);
+        return;
+    }
+    auto photo = ViewController::make<QVVerifyPhotoOfChangePhoneViewController>();
+    auto info = parser->changePhoneNumberInfo();
+    photo->setChangePhoneNumberInfo(info);
+    info->changingPhoneNumber = changingphoneNumber_;
+    info->oldPhoneNumber = oldPhoneNumber_;
+    replaceTopViewController(*this, photo);
+}

@@ -1,0 +1,21 @@
+#include "QVLogin/QVThirdPartyLogin/QVThirdPartyLoginMgr.h"
+
+#include "platform/services/Services.h"
+
+QVThirdPartyLoginMgr& QVThirdPartyLoginMgr::sharedThirdPartyLoginMgr() {
+    static QVThirdPartyLoginMgr mgr;
+    return mgr;
+}
+
+void QVThirdPartyLoginMgr::handleThirdPartyAuthorization(long thirdPartyType,
+                                                         const std::string& state) {
+    if (thirdPartyType != QVThirdPartyTypeWeChat) return;
+    auto& wechat = platform::services::Services::shared().wechat();
+    if (wechat.isWXAppInstalled()) {
+        // Whether sending worked is not looked at: the answer (or none) comes back through
+        // the application delegate.
+        (void)wechat.sendAuthReq({KQVWeChatAuthScope, state});
+        return;
+    }
+    if (uninstalledThirdPartyEventBlock_) uninstalledThirdPartyEventBlock_(KQVWeChatDisplayName);
+}

@@ -1,0 +1,338 @@
+// Endpoints of the phone-number change: the number check, SMS codes to either number and
+// their verification, the payment-password status and check, and the ID-photo uploads.
+
+#include "server/routes/ChangePhoneRoutes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/foundation/Crypto.h"
+#include "server/ErrorCodes.h"
+#include "server/Router.h"
+#include "server/ServerCore.h"
+#include "server/Store.h"
+
+namespace qvserver {
+namespace {
+
+constexpr long kSmsPurposeNewNumber = 302;
+constexpr long kSmsPurposeOldNumber = 301;
+
+constexpr char kMessageOutOfOrder[] = "请按步骤完成手机号更换验证";
+constexpr char kMessageSmsCodeWrong[] = "验证码错误或已失效，请重新输入";
+constexpr char kMessageSmsLimit[] = "验证码获取次数过多，请明天再试";
+constexpr char kMessageCaptchaWrong[] = "图形验证码错误，请重新输入";
+constexpr char kMessagePayPasswordWrong[] = "支付密码错误，请重新输入";
+constexpr char kMessagePayPasswordLocked[] = "支付密码错误次数过多，已被锁定，请找回支付密码";
+constexpr char kMessagePayTokenRefused[] = "验证已失效，请重新验证身份";
+
+// One change in progress.
+struct Road {
+    std::string userId;
+    std::string oldPhone;
+    std::string newPhone;
+    bool loggedIn = false;
+    bool newVerified = false;
+    std::string payToken;  // set once ownership is proved
+    std::string lastCaptchaOpenId;  // the captcha of the last SMS sent without login
+    int sendsOld = 0;
+    int sendsNew = 0;
+};
+
+struct Roads {
+    std::mutex mutex;
+    std::map<std::string, Road> byKey;
+};
+
+bool isPhoneNumber(const std::string& text) {
+    return text.size() == 11 && text[0] == '1' &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+std::string maskPhone(const std::string& phone) {
+    if (phone.size() < 8) return phone;
+    return phone.substr(0, 3) + "****" + phone.substr(phone.size() - 4);
+}
+
+std::string stateText(const nlohmann::json& state, const char* key, std::string fallback = {}) {
+    auto it = state.find(key);
+    return it != state.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+std::int64_t stateInt(const nlohmann::json& state, const char* key, std::int64_t fallback) {
+    auto it = state.find(key);
+    return it != state.end() && it->is_number() ? it->get<std::int64_t>() : fallback;
+}
+
+// A logged-in road belongs to the session's user, one without login to the device.
+std::optional<std::string> roadKey(const RequestContext& ctx) {
+    if (ctx.userId) return "user:" + *ctx.userId;
+    if (ctx.deviceSign && !ctx.deviceSign->empty()) return "device:" + *ctx.deviceSign;
+    return std::nullopt;
+}
+
+Reply outOfOrder() { return Reply::fail(kErrorPhoneChangeOutOfOrder, kMessageOutOfOrder); }
+Reply badRequest() { return Reply::fail(kErrorBadRequest, kMessageBadRequest); }
+
+bool equalsIgnoringCase(std::string a, std::string b) {
+    auto upper = [](std::string& s) {
+        std::transform(s.begin(), s.end(), s.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    };
+    upper(a);
+    upper(b);
+    return a == b;
+}
+
+// The captcha of a request without login: the answer must match the text of its openId,
+// which it uses up either way.
+bool captchaPasses(RequestContext& ctx) {
+    auto code = ctx.text("imageValidateCode");
+    auto openId = ctx.text("openId");
+    if (!code || code->empty() || !openId || openId->empty()) return false;
+    return ctx.store->consumeCaptcha(*openId, *code);
+}
+
+std::string newPayToken() {
+    auto bytes = platform::secureRandomBytes(16);
+    return bytes ? platform::toHex(*bytes) : std::string();
+}
+
+nlohmann::json holderData(const UserRecord& user, const std::string& payToken) {
+    return {{"paytoken", payToken},
+            {"userName", stateText(user.state, "userName", "*")},
+            {"identityCard", stateText(user.state, "identityCard", "")}};
+}
+
+Reply check(RequestContext& ctx, Roads& roads) {
+    auto oldPhone = ctx.text("oldPhoneNumber");
+    auto newPhone = ctx.text("newPhoneNumber");
+    auto key = roadKey(ctx);
+    if (!oldPhone || !newPhone || !key) return badRequest();
+    auto refuse = [](const std::string& message) {
+        return Reply::ok({{"phoneStatus", 0}, {"phoneErrorMessage", message}});
+    };
+    std::optional<UserRecord> user;
+    if (ctx.userId) {
+        user = ctx.store->userById(*ctx.userId);
+        if (!user) return Reply::fail(kErrorSessionEnded, kMessageSessionEnded);
+        if (user->phone != *oldPhone) return refuse("原手机号与当前登录账号不符");
+    } else {
+        if (!isPhoneNumber(*oldPhone)) return refuse("请输入正确的原手机号");
+        user = ctx.store->userByPhone(*oldPhone);
+        if (!user) return refuse("原手机号未注册");
+    }
+    if (!isPhoneNumber(*newPhone)) return refuse("请输入正确的新手机号");
+    if (*newPhone == *oldPhone) return refuse("新手机号不能与原手机号相同");
+    if (ctx.store->userByPhone(*newPhone)) return refuse("该手机号已注册，请更换其他手机号");
+    if (stateInt(user->state, "phoneStatus", 1) == 3) return refuse("您的更换手机号申请正在审核中");
+    std::lock_guard lock(roads.mutex);
+    Road road;
+    road.userId = user->userId;
+    road.oldPhone = *oldPhone;
+    road.newPhone = *newPhone;
+    road.loggedIn = ctx.userId.has_value();
+    // A repeated check (a resend) keeps the SMS counts, so checking again does not lift
+    // the sending limit; the same numbers also keep what was already proved.
+    if (auto it = roads.byKey.find(*key); it != roads.byKey.end()) {
+        road.sendsOld = it->second.sendsOld;
+        road.sendsNew = it->second.sendsNew;
+        if (it->second.oldPhone == road.oldPhone && it->second.newPhone == road.newPhone &&
+            it->second.userId == road.userId) {
+            road.newVerified = it->second.newVerified;
+            road.lastCaptchaOpenId = it->second.lastCaptchaOpenId;
+        }
+    }
+    roads.byKey[*key] = road;
+    return Reply::ok({{"phoneStatus", 1}, {"phoneErrorMessage", ""}});
+}
+
+Reply smsSend(RequestContext& ctx, Roads& roads) {
+    auto phone = ctx.text("phoneNumber");
+    auto type = ctx.integer("type");
+    auto key = roadKey(ctx);
+    if (!phone || !type || (*type != 1 && *type != 2) || !key) return badRequest();
+    std::lock_guard lock(roads.mutex);
+    auto it = roads.byKey.find(*key);
+    if (it == roads.byKey.end()) return outOfOrder();
+    Road& road = it->second;
+    const bool toNew = *type == 2;
+    // The old number is proved only after the new one.
+    if (toNew ? *phone != road.newPhone : (*phone != road.oldPhone || !road.newVerified)) {
+        return outOfOrder();
+    }
+    const std::string sentDesc = "验证码已发送至" + maskPhone(*phone);
+    if (!road.loggedIn) {
+        // A resend with the captcha already used is answered without a new code: the app
+        // then asks the user for a fresh captcha.
+        const std::string openId = ctx.text("openId").value_or("");
+        if (!openId.empty() && openId == road.lastCaptchaOpenId) {
+            return Reply::ok({{"authCodeHaveSentDesc", sentDesc}});
+        }
+        if (!captchaPasses(ctx)) return Reply::fail(kErrorCaptchaWrong, kMessageCaptchaWrong);
+        road.lastCaptchaOpenId = openId;
+    }
+    int& sends = toNew ? road.sendsNew : road.sendsOld;
+    if (sends >= kPhoneChangeSmsSends) return Reply::fail(kErrorSmsLimit, kMessageSmsLimit);
+    ++sends;
+    ctx.store->issueSmsCode(*phone, toNew ? kSmsPurposeNewNumber : kSmsPurposeOldNumber);
+    return Reply::ok({{"authCodeHaveSentDesc", sentDesc}});
+}
+
+Reply smsVerify(RequestContext& ctx, Roads& roads) {
+    auto phone = ctx.text("phoneNumber");
+    auto code = ctx.text("authCode");
+    auto type = ctx.integer("type");
+    auto key = roadKey(ctx);
+    if (!phone || !code || !type || (*type != 1 && *type != 2) || !key) return badRequest();
+    std::lock_guard lock(roads.mutex);
+    auto it = roads.byKey.find(*key);
+    if (it == roads.byKey.end()) return outOfOrder();
+    Road& road = it->second;
+    const bool toNew = *type == 2;
+    if (toNew ? *phone != road.newPhone : (*phone != road.oldPhone || !road.newVerified)) {
+        return outOfOrder();
+    }
+    if (!ctx.store->consumeSmsCode(*phone, toNew ? kSmsPurposeNewNumber : kSmsPurposeOldNumber,
+                                   *code)) {
+        return Reply::fail(kErrorSmsCodeWrong, kMessageSmsCodeWrong);
+    }
+    auto user = ctx.store->userById(road.userId);
+    if (!user) return badRequest();
+    if (toNew) {
+        road.newVerified = true;
+        return Reply::ok(holderData(*user, ""));
+    }
+    road.payToken = newPayToken();
+    return Reply::ok(holderData(*user, road.payToken));
+}
+
+Reply passwordStatus(RequestContext& ctx, const ServerCore& core) {
+    auto sealed = ctx.text("phoneNumber");
+    auto phone = sealed && !sealed->empty() ? core.rsaDecrypt(*sealed) : std::nullopt;
+    if (!phone) return badRequest();
+    auto user = ctx.store->userByPhone(*phone);
+    // An unknown number answers like one without a password: the reply names no accounts.
+    const std::int64_t status = user ? stateInt(user->state, "paymentPasswordStatus", 0) : 0;
+    return Reply::ok({{"paymentPasswordStatus", status}});
+}
+
+Reply passwordCheck(RequestContext& ctx, Roads& roads) {
+    auto oldPhone = ctx.text("oldPhoneNumber");
+    auto newPhone = ctx.text("newPhoneNumber");
+    auto password = ctx.text("password");
+    auto key = roadKey(ctx);
+    if (!oldPhone || !newPhone || !password || !key) return badRequest();
+    std::lock_guard lock(roads.mutex);
+    auto it = roads.byKey.find(*key);
+    if (it == roads.byKey.end()) return outOfOrder();
+    Road& road = it->second;
+    if (*oldPhone != road.oldPhone || *newPhone != road.newPhone || !road.newVerified) {
+        return outOfOrder();
+    }
+    if (!road.loggedIn && !captchaPasses(ctx)) {
+        return Reply::fail(kErrorCaptchaWrong, kMessageCaptchaWrong);
+    }
+    auto user = ctx.store->userById(road.userId);
+    if (!user) return badRequest();
+    const auto& s = user->state;
+    const std::int64_t errors = stateInt(s, "paymentPasswordErrorCount", 0);
+    if (errors >= kPayPasswordTries) {
+        return Reply::fail(kErrorPayPasswordLocked, kMessagePayPasswordLocked);
+    }
+    const std::string expected = stateText(s, "paymentPasswordMd5");
+    if (stateInt(s, "paymentPasswordStatus", 0) != 1 || expected.empty() ||
+        !equalsIgnoringCase(expected, *password)) {
+        ctx.store->updateUserState(user->userId, {{"paymentPasswordErrorCount", errors + 1}});
+        if (errors + 1 >= kPayPasswordTries) {
+            return Reply::fail(kErrorPayPasswordLocked, kMessagePayPasswordLocked);
+        }
+        return Reply::fail(kErrorPayPasswordWrong, kMessagePayPasswordWrong);
+    }
+    ctx.store->updateUserState(user->userId, {{"paymentPasswordErrorCount", 0}});
+    road.payToken = newPayToken();
+    return Reply::ok(holderData(*user, road.payToken));
+}
+
+Reply upload(RequestContext& ctx, Roads& roads, const ServerCore& core, bool loggedIn) {
+    const MultipartPart* file = ctx.upload ? ctx.upload->part("file") : nullptr;
+    auto payToken = ctx.text("payToken");
+    auto decrypt = [&](const char* field) -> std::optional<std::string> {
+        auto sealed = ctx.text(field);
+        return sealed && !sealed->empty() ? core.rsaDecrypt(*sealed) : std::nullopt;
+    };
+    auto newPhone = decrypt("newPhoneNumber");
+    auto key = roadKey(ctx);
+    if (!file || !file->filename || file->data.empty() || !payToken || !newPhone || !key) {
+        return badRequest();
+    }
+    std::lock_guard lock(roads.mutex);
+    auto it = roads.byKey.find(*key);
+    if (it == roads.byKey.end() || it->second.loggedIn != loggedIn) return outOfOrder();
+    Road& road = it->second;
+    if (road.payToken.empty() || *payToken != road.payToken) {
+        return Reply::fail(kErrorPayTokenRefused, kMessagePayTokenRefused);
+    }
+    if (*newPhone != road.newPhone) return outOfOrder();
+    if (!loggedIn && decrypt("oldPhoneNumber") != road.oldPhone) return outOfOrder();
+    UploadRecord record;
+    record.userId = road.userId;
+    record.path = ctx.path;
+    record.fields = ctx.params;
+    record.fileField = file->name;
+    record.filename = *file->filename;
+    record.fileContentType = file->contentType;
+    record.fileBytes = file->data;
+    std::int64_t id = ctx.store->addUpload(record);
+    if (id == 0) return Reply::fail(kErrorServer, kMessageServer);
+    ctx.store->updateUserState(road.userId, {{"phoneStatus", 3},
+                                             {"examiningPhoneNumber", road.newPhone},
+                                             {"phoneChangeUploadId", id}});
+    roads.byKey.erase(it);
+    return Reply::ok();
+}
+
+}  // namespace
+
+void registerChangePhoneRoutes(Router& router, const ServerCore& core) {
+    auto roads = std::make_shared<Roads>();
+    const ServerCore* server = &core;
+    router.add({.method = "POST",
+                .path = "v1/phoneNumber/change/check",
+                .auth = Auth::Optional,
+                .handler = [roads](RequestContext& ctx) { return check(ctx, *roads); }});
+    router.add({.method = "POST",
+                .path = "v1/phoneNumber/change/sms/send",
+                .auth = Auth::Optional,
+                .handler = [roads](RequestContext& ctx) { return smsSend(ctx, *roads); }});
+    router.add({.method = "POST",
+                .path = "v1/phoneNumber/change/sms/verify",
+                .auth = Auth::Optional,
+                .handler = [roads](RequestContext& ctx) { return smsVerify(ctx, *roads); }});
+    router.add({.path = "v1/phoneNumber/change/password/status",
+                .auth = Auth::None,
+                .handler = [server](RequestContext& ctx) { return passwordStatus(ctx, *server); }});
+    router.add({.method = "POST",
+                .path = "v1/phoneNumber/change/password/check",
+                .auth = Auth::Optional,
+                .handler = [roads](RequestContext& ctx) { return passwordCheck(ctx, *roads); }});
+    router.add({.method = "POST",
+                .path = "v1/phoneNumber/change/image/upload",
+                .auth = Auth::Required,
+                .upload = true,
+                .handler = [roads, server](RequestContext& ctx) {
+                    return upload(ctx, *roads, *server, true);
+                }});
+    router.add({.method = "POST",
+                .path = "v1/phoneNumber/change/unLogin/imageData/upload",
+                .auth = Auth::None,
+                .upload = true,
+                .handler = [roads, server](RequestContext& ctx) {
+                    return upload(ctx, *roads, *server, false);
+                }});
+}
+
+}  // namespace qvserver

@@ -1,0 +1,122 @@
+#include "server/routes/LoginRoutes.h"
+
+#include <QVBuildSettings.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/foundation/Crypto.h"
+#include "server/ErrorCodes.h"
+#include "server/Router.h"
+#include "server/Store.h"
+
+namespace qvserver {
+namespace {
+
+bool isPhoneNumber(const std::string& text) {
+    return text.size() == 11 && text[0] == '1' &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// sign = MD5(phone + code + salt); it binds the clear code to the encrypted number.
+bool loginSignMatches(const RequestContext& ctx, const std::string& phone,
+                      const std::string& code) {
+    auto sign = ctx.text("sign");
+    if (!sign) return false;
+    const std::string expected =
+        platform::toHex(platform::md5(phone + code + KQVAppSignSalt), true);
+    return upper(*sign) == expected;
+}
+
+nlohmann::json member(const nlohmann::json& state, const char* key, nlohmann::json fallback) {
+    auto it = state.find(key);
+    return it == state.end() || it->is_null() ? fallback : *it;
+}
+
+nlohmann::json loginRecord(const UserRecord& user, const std::string& token, long loginUserType,
+                           std::int64_t nowMs) {
+    const auto& s = user.state;
+    return {
+        {"serverTime", nowMs},
+        {"qvNewTaskLinkUrl", member(s, "qvNewTaskLinkUrl", "")},
+        {"account",
+         {{"userId", user.userId},
+          {"phoneNumber", user.phone},
+          {"name", member(s, "name", "")},
+          {"nickName", member(s, "nickName", "")},
+          {"bankCard", member(s, "bankCard", "")},
+          {"bankName", member(s, "bankName", "")},
+          {"identityCard", member(s, "identityCard", "")},
+          {"verifyStatus", member(s, "verifyStatus", 0)},
+          {"headImageUrl", member(s, "headImageUrl", "")},
+          {"paymentPasswordStatus", member(s, "paymentPasswordStatus", 0)},
+          {"balance", member(s, "balance", 0)},
+          {"totalAssets", member(s, "totalAssets", 0)},
+          {"loginUserType", loginUserType}}},
+        {"tokenInfo", {{"token", token}, {"expirationTime", false}}},
+        {"dreamPlanObject", {{"jumpType", member(s, "dreamPlanJumpType", 0)}}},
+        {"salaryPlanObject",
+         {{"jumpType", member(s, "salaryPlanJumpType", 0)},
+          {"planId", member(s, "salaryPlanId", "")},
+          {"planDetailId", member(s, "salaryPlanDetailId", "")}}},
+        {"rentOrMortgagePlanObject",
+         {{"jumpType", member(s, "rentOrMortgagePlanJumpType", 0)},
+          {"planId", member(s, "rentOrMortgagePlanId", "")}}},
+        {"creditCardObject", {{"jumpType", member(s, "creditCardJumpType", 0)}}},
+    };
+}
+
+Reply regLoginAccount(RequestContext& ctx) {
+    auto phone = ctx.text("phoneNumber");
+    auto code = ctx.text("authCode");
+    if (!phone || !isPhoneNumber(*phone) || !code || code->empty())
+        return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+    if (!loginSignMatches(ctx, *phone, *code)) return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+    if (!ctx.store->consumeSmsCode(*phone, kLoginSmsPurpose, *code))
+        return Reply::fail(kErrorLoginAuthCode, kMessageLoginAuthCode);
+
+    long loginUserType = 2;
+    auto user = ctx.store->userByPhone(*phone);
+    if (!user) {
+        user = ctx.store->createUser(*phone);
+        loginUserType = 1;
+        // A request racing this one may have registered the number first.
+        if (!user) {
+            user = ctx.store->userByPhone(*phone);
+            loginUserType = 2;
+        }
+    }
+    if (!user) return Reply::fail(kErrorServer, kMessageServer);
+    auto token = ctx.store->startSession(user->userId);
+    if (!token) return Reply::fail(kErrorServer, kMessageServer);
+    return Reply::ok(loginRecord(*user, *token, loginUserType, ctx.nowMs));
+}
+
+Reply logout(RequestContext& ctx) {
+    if (ctx.token) ctx.store->endSession(*ctx.token);
+    return Reply::ok();
+}
+
+}  // namespace
+
+void registerLoginRoutes(Router& router) {
+    router.add({.protocol = Protocol::Old,
+                .method = "ANY",
+                .path = "v5/regLoginAccount",
+                .auth = Auth::None,
+                .connectionType = kLoginConnectionType,
+                .rsaFields = {"phoneNumber", "deviceSign"},
+                .handler = regLoginAccount});
+    router.add({.path = "v1/logout",
+                .auth = Auth::Required,
+                .connectionType = kLogoutResponseType,
+                .handler = logout});
+}
+
+}  // namespace qvserver

@@ -1,0 +1,240 @@
+#include "server/routes/ThirdPartyLoginRoutes.h"
+
+#include <QVBuildSettings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/foundation/Crypto.h"
+#include "server/ErrorCodes.h"
+#include "server/Router.h"
+#include "server/ServerCore.h"
+#include "server/Store.h"
+#include "server/routes/LoginRoutes.h"
+
+namespace qvserver {
+namespace {
+
+struct BindToken {
+    std::string openId;
+    std::int64_t expiresMs = 0;
+};
+
+struct ThirdPartyState {
+    std::mutex mutex;
+    std::map<std::string, WeChatIdentity> identityByCode;
+    std::map<std::string, std::string> userIdByOpenId;
+    std::map<std::string, BindToken> bindTokens;
+};
+
+// One state per server; the routes hold it, the registry only finds it for the hooks.
+std::mutex registryMutex;
+std::map<const ServerCore*, std::weak_ptr<ThirdPartyState>>& registry() {
+    static std::map<const ServerCore*, std::weak_ptr<ThirdPartyState>> map;
+    return map;
+}
+
+std::shared_ptr<ThirdPartyState> stateOf(const ServerCore& core) {
+    std::lock_guard lock(registryMutex);
+    auto it = registry().find(&core);
+    return it == registry().end() ? nullptr : it->second.lock();
+}
+
+bool isPhoneNumber(const std::string& text) {
+    return text.size() == 11 && text[0] == '1' &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::string randomHex(std::size_t bytes) {
+    auto random = platform::secureRandomBytes(bytes);
+    return random ? platform::toHex(*random) : std::string();
+}
+
+WeChatIdentity identityFor(ThirdPartyState& state, const std::string& code) {
+    auto it = state.identityByCode.find(code);
+    if (it != state.identityByCode.end()) return it->second;
+    return {"wx" + platform::md5Hex(code).substr(0, 16), "微信用户", ""};
+}
+
+Reply thirdPartyLogin(RequestContext& ctx, ThirdPartyState& state) {
+    const std::string code = ctx.text("tokenCode").value_or("");
+    if (code.empty() || ctx.integer("thirdType") != 1 || !deviceSignAccepted(ctx))
+        return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+
+    std::unique_lock lock(state.mutex);
+    const WeChatIdentity identity = identityFor(state, code);
+    auto bound = state.userIdByOpenId.find(identity.openId);
+    if (bound != state.userIdByOpenId.end()) {
+        const std::string userId = bound->second;
+        lock.unlock();
+        auto user = ctx.store->userById(userId);
+        auto token = user ? ctx.store->startSession(userId) : std::nullopt;
+        if (!user || !token) return Reply::fail(kErrorServer, kMessageServer);
+        nlohmann::json data = loginRecordData(ctx, *user, *token, false);
+        data["bindStatus"] = 1;
+        return Reply::ok(std::move(data));
+    }
+    const std::string bindToken = randomHex(16);
+    if (bindToken.empty()) return Reply::fail(kErrorServer, kMessageServer);
+    state.bindTokens[bindToken] = {identity.openId, ctx.nowMs + kBindTokenLifetimeMs};
+    return Reply::ok({{"bindStatus", 2},
+                      {"bindToken", bindToken},
+                      {"bindTitle", identity.nickName},
+                      {"bindDescription", "绑定手机号后即可使用微信登录"},
+                      {"bindHeadImageUrl", identity.headImageUrl}});
+}
+
+Reply thirdPartyBindAccount(RequestContext& ctx, ThirdPartyState& state) {
+    const std::string phone = ctx.text("phoneNumber").value_or("");
+    const std::string code = ctx.text("authCode").value_or("");
+    const std::string bindToken = ctx.text("bindToken").value_or("");
+    if (!isPhoneNumber(phone) || code.empty() || !loginSignMatches(ctx, phone, code) ||
+        !deviceSignAccepted(ctx))
+        return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+
+    std::lock_guard lock(state.mutex);
+    auto token = state.bindTokens.find(bindToken);
+    if (bindToken.empty() || token == state.bindTokens.end() || token->second.expiresMs < ctx.nowMs)
+        return Reply::fail(kErrorThirdPartyBindTokenInvalid, kMessageThirdPartyBindTokenInvalid);
+    const std::string openId = token->second.openId;
+    if (state.userIdByOpenId.count(openId))
+        return Reply::fail(kErrorThirdPartyBindTokenInvalid, kMessageThirdPartyBindTokenInvalid);
+
+    auto user = ctx.store->userByPhone(phone);
+    if (user) {
+        for (const auto& [boundOpenId, userId] : state.userIdByOpenId) {
+            if (userId == user->userId)
+                return Reply::fail(kErrorThirdPartyAlreadyBound, kMessageThirdPartyAlreadyBound);
+        }
+    }
+    // Only now, with everything else accepted, is the code used up.
+    if (!ctx.store->consumeSmsCode(phone, kLoginSmsPurpose, code))
+        return Reply::fail(kErrorLoginAuthCode, kMessageLoginAuthCode);
+    const bool isNew = !user;
+    if (!user) user = ctx.store->createUser(phone);
+    if (!user) return Reply::fail(kErrorServer, kMessageServer);
+    auto session = ctx.store->startSession(user->userId);
+    if (!session) return Reply::fail(kErrorServer, kMessageServer);
+    state.userIdByOpenId[openId] = user->userId;
+    state.bindTokens.erase(token);
+    ctx.store->updateUserState(user->userId, {{"wechatOpenId", openId}});
+    return Reply::ok(loginRecordData(ctx, *user, *session, isNew));
+}
+
+}  // namespace
+
+nlohmann::json loginRecordData(const RequestContext& ctx, const UserRecord& user,
+                               const std::string& token, bool isNewUser) {
+    // The layout of the SMS-code login's record, so every road logs in alike.
+    const auto& s = user.state;
+    auto member = [&s](const char* key, nlohmann::json fallback) {
+        auto it = s.find(key);
+        return it == s.end() || it->is_null() ? fallback : *it;
+    };
+    return {
+        {"serverTime", ctx.nowMs},
+        {"qvNewTaskLinkUrl", member("qvNewTaskLinkUrl", "")},
+        {"account",
+         {{"userId", user.userId},
+          {"phoneNumber", user.phone},
+          {"name", member("name", "")},
+          {"nickName", member("nickName", "")},
+          {"bankCard", member("bankCard", "")},
+          {"bankName", member("bankName", "")},
+          {"identityCard", member("identityCard", "")},
+          {"verifyStatus", member("verifyStatus", 0)},
+          {"headImageUrl", member("headImageUrl", "")},
+          {"paymentPasswordStatus", member("paymentPasswordStatus", 0)},
+          {"balance", member("balance", 0)},
+          {"totalAssets", member("totalAssets", 0)},
+          {"loginUserType", isNewUser ? 1 : 2}}},
+        {"tokenInfo", {{"token", token}, {"expirationTime", false}}},
+        {"dreamPlanObject", {{"jumpType", member("dreamPlanJumpType", 0)}}},
+        {"salaryPlanObject",
+         {{"jumpType", member("salaryPlanJumpType", 0)},
+          {"planId", member("salaryPlanId", "")},
+          {"planDetailId", member("salaryPlanDetailId", "")}}},
+        {"rentOrMortgagePlanObject",
+         {{"jumpType", member("rentOrMortgagePlanJumpType", 0)},
+          {"planId", member("rentOrMortgagePlanId", "")}}},
+        {"creditCardObject", {{"jumpType", member("creditCardJumpType", 0)}}},
+    };
+}
+
+bool loginSignMatches(const RequestContext& ctx, const std::string& phone,
+                      const std::string& code) {
+    auto sign = ctx.text("sign");
+    if (!sign) return false;
+    return upper(*sign) == platform::toHex(platform::md5(phone + code + KQVAppSignSalt), true);
+}
+
+bool deviceSignAccepted(const RequestContext& ctx) {
+    auto deviceSign = ctx.text("deviceSign");
+    if (!deviceSign || deviceSign->empty()) return false;
+    return !ctx.deviceSign || *ctx.deviceSign == *deviceSign;
+}
+
+void registerThirdPartyLoginRoutes(Router& router, ServerCore& core) {
+    auto state = std::make_shared<ThirdPartyState>();
+    {
+        std::lock_guard lock(registryMutex);
+        registry()[&core] = state;
+    }
+    router.add({.protocol = Protocol::Old,
+                .method = "ANY",
+                .path = "v2/thirdPartyLogin",
+                .auth = Auth::Optional,
+                .connectionType = 187,
+                .rsaFields = {"deviceSign"},
+                .handler = [state](RequestContext& ctx) { return thirdPartyLogin(ctx, *state); }});
+    router.add({.protocol = Protocol::Old,
+                .method = "ANY",
+                .path = "v2/thirdPartyBindAccount",
+                .auth = Auth::Optional,
+                .connectionType = 188,
+                .rsaFields = {"phoneNumber", "deviceSign"},
+                .handler = [state](RequestContext& ctx) {
+                    return thirdPartyBindAccount(ctx, *state);
+                }});
+}
+
+void setWeChatIdentity(ServerCore& core, const std::string& code, const WeChatIdentity& identity) {
+    auto state = stateOf(core);
+    if (!state) return;
+    std::lock_guard lock(state->mutex);
+    state->identityByCode[code] = identity;
+}
+
+WeChatIdentity weChatIdentityForCode(ServerCore& core, const std::string& code) {
+    auto state = stateOf(core);
+    if (!state) return {};
+    std::lock_guard lock(state->mutex);
+    return identityFor(*state, code);
+}
+
+void bindWeChatIdentity(ServerCore& core, const std::string& openId, const std::string& userId) {
+    auto state = stateOf(core);
+    if (!state) return;
+    std::lock_guard lock(state->mutex);
+    state->userIdByOpenId[openId] = userId;
+}
+
+std::optional<std::string> weChatBinding(ServerCore& core, const std::string& openId) {
+    auto state = stateOf(core);
+    if (!state) return std::nullopt;
+    std::lock_guard lock(state->mutex);
+    auto it = state->userIdByOpenId.find(openId);
+    return it == state->userIdByOpenId.end() ? std::nullopt
+                                             : std::optional<std::string>(it->second);
+}
+
+}  // namespace qvserver

@@ -9,7 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "QVBaseLib/QVNetWork/QVBaseRequest.h"
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
+#include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseUI/QVTargetAction.h"
 #include "platform/ui/Control.h"
@@ -46,6 +48,28 @@ void replaceTopViewController(platform::ui::ViewController& screen,
 template <class T>
 std::weak_ptr<T> weakScreen(T* screen) {
     return std::static_pointer_cast<T>(screen->shared_from_this());
+}
+
+// The completion of a request sent while the screen's loading animation is up: the
+// animation goes; success hands the reply's data to `onData`; a kicked-offline code shows
+// nothing (the session manager answers); any other failure goes to the screen's
+// handleRequestFailure. The screen is held weakly.
+template <class T>
+QVRequestCompletionBlock screenCompletion(T* screen, void (T::*onData)(const nlohmann::json&)) {
+    std::weak_ptr<T> weak = weakScreen(screen);
+    return [weak, onData](bool failed, std::shared_ptr<QVBaseResponse> response,
+                          std::optional<QVRequestError> error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->hiddenLoadingAnimation();
+        if (!failed) {
+            ((*self).*onData)(dataOf(response));
+            return;
+        }
+        const QVRequestError err = errorOf(error);
+        if (QVPortMgr::isKickedOffline(err.code())) return;
+        self->handleRequestFailure(err);
+    };
 }
 
 // Connects a control event to a screen action; the control holds the screen weakly.

@@ -354,22 +354,7 @@ void QVChangePhoneNumberWithUnloginViewController::handleJumpToVerificationNewPh
     showLoadingAnimation();
     auto request = QVCheckAuthCodeRequest::initWithPhoneNumber(newNumber(), QVChangePhoneNumberTypeNew,
                                                                authCodeTextField_->text());
-    auto weak = weakScreen(this);
-    request->startRequestWithCompletionBlock(
-        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-               std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (!failed) {
-                self->handleCheckAuthCodeResponse(dataOf(response));
-                return;
-            }
-            const QVRequestError err = errorOf(error);
-            if (QVPortMgr::isKickedOffline(err.code())) return;
-            self->errorCode_ = err.code();
-            self->showError(err.messageForError());
-        });
+    request->startRequestWithCompletionBlock(screenCompletion(this, &QVChangePhoneNumberWithUnloginViewController::handleCheckAuthCodeResponse));
 }
 
 void QVChangePhoneNumberWithUnloginViewController::handleCheckAuthCodeResponse(
@@ -380,4 +365,9 @@ void QVChangePhoneNumberWithUnloginViewController::handleCheckAuthCodeResponse(
     next->setOldPhoneNumber(oldNumber());
     next->setAccountStatus(1);
     if (auto nav = navigationController()) nav->pushViewController(next, true);
+}
+
+void QVChangePhoneNumberWithUnloginViewController::handleRequestFailure(const QVRequestError& error) {
+    errorCode_ = error.code();
+    showError(error.messageForError());
 }

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseLib/QVUtils/QVCountTimeTimer.h"
 #include "QVBaseUI/QVBaseViewController.h"
 #include "QVBaseUI/QVTextField/QVTextField.h"
@@ -94,6 +95,8 @@ class QVChangePhoneNumberWithUnloginViewController : public QVBaseViewController
     std::shared_ptr<QVCountTimeTimer> timer() const { return timer_; }
     bool isHaveSendAuthCode() const { return isHaveSendAuthCode_; }
     std::int64_t errorCode() const { return errorCode_; }
+    // A failed request's code is kept and its message shown.
+    void handleRequestFailure(const QVRequestError& error);
 
   private:
     template <class T>

@@ -228,22 +228,7 @@ void Screen::handleJumpToSubmitInfoViewController(QVSender) {
     showLoadingAnimation();
     auto request = QVCheckAuthCodeRequest::initWithPhoneNumber(
         oldPhoneNumber_, QVChangePhoneNumberTypeOld, authCodeTextField_->text());
-    auto weak = weakScreen(this);
-    request->startRequestWithCompletionBlock(
-        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-               std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (!failed) {
-                self->handleCheckAuthCodeResponse(dataOf(response));
-                return;
-            }
-            const QVRequestError err = errorOf(error);
-            if (QVPortMgr::isKickedOffline(err.code())) return;
-            self->errorCode_ = err.code();
-            self->showError(err.messageForError());
-        });
+    request->startRequestWithCompletionBlock(screenCompletion(this, &QVVerificationOldPhoneNumberWithPictureCodeViewController::handleCheckAuthCodeResponse));
 }
 
 void Screen::handleCheckAuthCodeResponse(const nlohmann::json& data) {
@@ -255,4 +240,9 @@ void Screen::handleCheckAuthCodeResponse(const nlohmann::json& data) {
     info->changingPhoneNumber = changingPhoneNumber_;
     info->oldPhoneNumber = oldPhoneNumber_;
     replaceTopViewController(*this, photo);
+}
+
+void Screen::handleRequestFailure(const QVRequestError& error) {
+    errorCode_ = error.code();
+    showError(error.messageForError());
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseLib/QVUtils/QVCountTimeTimer.h"
 #include "QVBaseUI/QVBaseViewController.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
@@ -68,6 +69,8 @@ class QVVerificationOldPhoneNumberWithPictureCodeViewController : public QVBaseV
     std::shared_ptr<QVCountTimeTimer> timer() const { return timer_; }
     bool isHaveSendAuthCode() const { return isHaveSendAuthCode_; }
     std::int64_t errorCode() const { return errorCode_; }
+    // A failed request's code is kept and its message shown.
+    void handleRequestFailure(const QVRequestError& error);
     std::shared_ptr<platform::ui::Responder> firstResponderView() const {
         return firstResponderView_.lock();
     }

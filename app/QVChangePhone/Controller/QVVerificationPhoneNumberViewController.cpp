@@ -177,22 +177,7 @@ void QVVerificationPhoneNumberViewController::handleJumpToViewController(QVSende
             QVUserAccount::sharedUserAccount().phoneNumber(), QVChangePhoneNumberTypeOld,
             authCodeTextField_->text());
     }
-    auto weak = weakScreen(this);
-    request->startRequestWithCompletionBlock(
-        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-               std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (!failed) {
-                self->hanldeCheckAuthCodeEvent(dataOf(response));
-                return;
-            }
-            const QVRequestError err = errorOf(error);
-            if (QVPortMgr::isKickedOffline(err.code())) return;
-            self->errorCode_ = err.code();
-            self->showError(err.messageForError());
-        });
+    request->startRequestWithCompletionBlock(screenCompletion(this, &QVVerificationPhoneNumberViewController::hanldeCheckAuthCodeEvent));
 }
 
 void QVVerificationPhoneNumberViewController::hanldeCheckAuthCodeEvent(const nlohmann::json& data) {
@@ -212,4 +197,9 @@ void QVVerificationPhoneNumberViewController::hanldeCheckAuthCodeEvent(const nlo
     info->changingPhoneNumber = changingphoneNumber_;
     info->oldPhoneNumber = oldPhoneNumber_;
     replaceTopViewController(*this, photo);
+}
+
+void QVVerificationPhoneNumberViewController::handleRequestFailure(const QVRequestError& error) {
+    errorCode_ = error.code();
+    showError(error.messageForError());
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseLib/QVUtils/QVCountTimeTimer.h"
 #include "QVBaseUI/QVBaseViewController.h"
 #include "QVChangePhone/Model/QVChangePhoneNumberInfo.h"
@@ -62,6 +63,8 @@ class QVVerificationPhoneNumberViewController : public QVBaseViewController,
     std::shared_ptr<platform::ui::Label> errorMessageLabel() { return loaded(errorMessageLabel_); }
     platform::ui::LayoutConstraintPtr viewTopConstraint() { return loaded(viewTopConstraint_); }
     std::int64_t errorCode() const { return errorCode_; }
+    // A failed request's code is kept and its message shown.
+    void handleRequestFailure(const QVRequestError& error);
     std::shared_ptr<QVCountTimeTimer> timer() const { return timer_; }
 
   private:

@@ -1,9 +1,12 @@
 #include "QVMain/AppDelegate.h"
 
+#include <map>
+
 #include "QVBaseLib/QVApplication/QVApplication.h"
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 #include "QVBuildSettings.h"
 #include "QVMain/QVMainViewController.h"
+#include "platform/foundation/Crypto.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Screen.h"
@@ -200,15 +203,42 @@ void AppDelegate::application_didReceiveRemoteNotification_fetchCompletionHandle
 
 // ---- WeChat
 
+namespace {
+
+// Receiver → the state of its outstanding request.
+std::map<std::string, std::string>& pendingWeChatStates() {
+    static std::map<std::string, std::string> states;
+    return states;
+}
+
+}  // namespace
+
+std::string AppDelegate::issueWeChatAuthState(const std::string& receiver) {
+    std::string nonce;
+    for (unsigned char byte : platform::secureRandomBytes(16).value_or(std::string())) {
+        static const char kHex[] = "0123456789abcdef";
+        nonce += kHex[byte >> 4];
+        nonce += kHex[byte & 0xF];
+    }
+    std::string state = receiver + "." + nonce;
+    pendingWeChatStates()[receiver] = state;
+    return state;
+}
+
 void AppDelegate::onResp(const platform::services::WeChatResponse& resp) {
     using Response = platform::services::WeChatResponse;
-    // Only a successful authorisation with a state the app sends reaches a receiver: a
-    // failed, cancelled or foreign answer carries no code the app may use.
     if (resp.kind != Response::Kind::Auth) return;
+    // Only the answer to the app's own outstanding request counts, and only once.
+    const std::string receiver = resp.state.substr(0, resp.state.find('.'));
+    auto& pending = pendingWeChatStates();
+    auto it = pending.find(receiver);
+    if (it == pending.end() || it->second != resp.state || resp.state == receiver) return;
+    pending.erase(it);
+    // A failed or cancelled answer carries no code the app may use.
     if (resp.errCode != platform::services::WeChatSuccess || resp.code.empty()) return;
-    if (resp.state == KQVWeChatFirstRegistState) {
+    if (receiver == KQVWeChatFirstRegistState) {
         if (thirdPartyLoginBlock_) thirdPartyLoginBlock_(resp.code);
-    } else if (resp.state == KQVWeChatSettingState) {
+    } else if (receiver == KQVWeChatSettingState) {
         if (thirdPartySettingLoginBlock_) thirdPartySettingLoginBlock_(resp.code);
     }
 }

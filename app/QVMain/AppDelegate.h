@@ -13,8 +13,10 @@
 //    class keeps the back swipe off), store the main frame, make the window key and
 //    visible, QVApplication's after-visible start. It always answers YES.
 //  - A WeChat answer reaches a receiver only when it is an authorisation answer without an
-//    error code whose state is one the app sends ("QVFirstRegistViewController" or
-//    "QVMySettingViewController") and that receiver is set; anything else is ignored.
+//    error code whose state is the latest one issued for that receiver
+//    (issueWeChatAuthState) and that receiver is set; anything else is ignored. A state is
+//    used up by the first authorisation answer that carries it, so a replayed or made-up
+//    answer (any app can open the app's WeChat return address) logs nobody in.
 //  - At most one background task is held: begun on every entry to the background, ended
 //    by its expiry or by the next return to the foreground.
 
@@ -29,7 +31,8 @@
 
 class QVMainViewController;
 
-// The states the app sends with its WeChat authorisation requests.
+// The receivers of WeChat authorisation answers; each request's state is the receiver's
+// name followed by "." and a one-time random part (issueWeChatAuthState).
 inline constexpr const char KQVWeChatFirstRegistState[] = "QVFirstRegistViewController";
 inline constexpr const char KQVWeChatSettingState[] = "QVMySettingViewController";
 
@@ -52,6 +55,9 @@ class AppDelegate : public platform::ui::ApplicationDelegate,
     // Tests of parts that only need a root stack set one without launching the app.
     static void setRootNavigationCotroller(std::shared_ptr<QVNavigationController> controller);
     static void setMainViewController(std::shared_ptr<QVMainViewController> controller);
+    // A new state for a WeChat authorisation request to the receiver; it replaces the
+    // receiver's earlier one. Main thread.
+    static std::string issueWeChatAuthState(const std::string& receiver);
 
     // ---- Fields
     std::shared_ptr<platform::ui::Window> window() const { return window_; }

@@ -1,5 +1,7 @@
 #include "QVLogin/QVThirdPartyLogin/QVThirdPartyLoginMgr.h"
 
+#include "QVMain/AppDelegate.h"
+
 #include "platform/services/Services.h"
 
 QVThirdPartyLoginMgr& QVThirdPartyLoginMgr::sharedThirdPartyLoginMgr() {
@@ -14,7 +16,7 @@ void QVThirdPartyLoginMgr::handleThirdPartyAuthorization(long thirdPartyType,
     if (wechat.isWXAppInstalled()) {
         // Whether sending worked is not looked at: the answer (or none) comes back through
         // the application delegate.
-        (void)wechat.sendAuthReq({KQVWeChatAuthScope, state});
+        (void)wechat.sendAuthReq({KQVWeChatAuthScope, AppDelegate::issueWeChatAuthState(state)});
         return;
     }
     if (uninstalledThirdPartyEventBlock_) uninstalledThirdPartyEventBlock_(KQVWeChatDisplayName);

@@ -35,7 +35,8 @@ class QVThirdPartyLoginMgr {
         uninstalledThirdPartyEventBlock_ = std::move(block);
     }
 
-    // Type 1 with WeChat installed: sends the authorization request with the state.
+    // Type 1 with WeChat installed: sends the authorization request with a new one-time
+    // state for that receiver (AppDelegate::issueWeChatAuthState).
     // Type 1 without WeChat: the uninstalled block gets "微信". Any other type: nothing.
     void handleThirdPartyAuthorization(long thirdPartyType, const std::string& state);
 

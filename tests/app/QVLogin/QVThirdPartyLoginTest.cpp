@@ -51,7 +51,8 @@ TEST_F(QVSecondRegistTest, AuthorizationAsksWeChatOnlyForWeChatAndOnlyWhenInstal
         if (c.requests) {
             auto call = wechat.lastCall("sendAuthReq");
             EXPECT_EQ(call->args.value("scope", ""), "snsapi_userinfo");
-            EXPECT_EQ(call->args.value("state", ""), "QVFirstRegistViewController");
+            // The receiver's name and a one-time random part.
+            EXPECT_EQ(call->args.value("state", "").rfind("QVFirstRegistViewController.", 0), 0u);
         }
     }
     manager.setUninstalledThirdPartyEventBlock(nullptr);
@@ -153,12 +154,12 @@ class QVThirdPartyRoadsTest : public QVSecondRegistTest {
         loginInfo_ = parser->loginInfo();
         bindItem_ = parser->thirdPartyBindItem();
     }
-    void answer(const std::string& code, const std::string& state = KQVThirdPartyStateFirstRegist,
+    void answer(const std::string& code, const std::string& receiver = KQVThirdPartyStateFirstRegist,
                 int errCode = platform::services::WeChatSuccess) {
         status_ = -1;
         WeChatResponse response;
         response.code = code;
-        response.state = state;
+        response.state = AppDelegate::issueWeChatAuthState(receiver);  // the app asked first
         response.errCode = errCode;
         delegate_->onResp(response);
         ASSERT_TRUE(waitForReplies());
@@ -189,6 +190,10 @@ TEST_F(QVThirdPartyRoadsTest, ABoundAccountLogsInAndAnswersForOthersReachNobody)
     const int sent = requestsTo(server, "v2/thirdPartyLogin");
     answer("code-bound", KQVThirdPartyStateMySetting);
     answer("code-bound", "QVSomeOtherScreen");
+    WeChatResponse madeUp;  // an answer to no request of the app's
+    madeUp.code = "code-bound";
+    madeUp.state = KQVThirdPartyStateFirstRegist;
+    delegate_->onResp(madeUp);
     answer("code-bound", KQVThirdPartyStateFirstRegist, platform::services::WeChatErrCodeUserCancel);
     answer("code-bound", KQVThirdPartyStateFirstRegist, platform::services::WeChatErrCodeAuthDeny);
     EXPECT_EQ(requestsTo(server, "v2/thirdPartyLogin"), sent);

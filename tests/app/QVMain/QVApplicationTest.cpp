@@ -340,44 +340,54 @@ TEST_F(QVApplicationTest, UrlsGoToTheDeepLinkServiceOrWeChatOrAreAcceptedAndIgno
 
 TEST_F(QVApplicationTest, WeChatAnswersReachOnlyTheReceiverOfTheirStateWhenSuccessful) {
     using Response = platform::services::WeChatResponse;
-    struct Case {
-        Response::Kind kind;
-        int errCode;
-        std::string state;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {Response::Kind::Auth, 0, "QVFirstRegistViewController", "login:abc"},
-        {Response::Kind::Auth, 0, "QVMySettingViewController", "setting:abc"},
-        {Response::Kind::Auth, 0, "QVSomeOtherScreen", ""},
-        {Response::Kind::Auth, platform::services::WeChatErrCodeUserCancel,
-         "QVFirstRegistViewController", ""},
-        {Response::Kind::Auth, platform::services::WeChatErrCodeAuthDeny,
-         "QVMySettingViewController", ""},
-        {Response::Kind::Other, 0, "QVFirstRegistViewController", ""},
-    };
     auto delegate = launchApp();
     std::string heard;
     delegate->setThirdPartyLoginBlock(
         [&heard](const std::string& code) { heard = "login:" + code; });
     delegate->setThirdPartySettingLoginBlock(
         [&heard](const std::string& code) { heard = "setting:" + code; });
-    for (const auto& c : cases) {
+    auto answer = [&](const std::string& state, int errCode = 0,
+                      Response::Kind kind = Response::Kind::Auth) {
         heard.clear();
         Response r;
-        r.kind = c.kind;
-        r.errCode = c.errCode;
-        r.state = c.state;
+        r.kind = kind;
+        r.errCode = errCode;
+        r.state = state;
         r.code = "abc";
         delegate->onResp(r);
-        EXPECT_EQ(heard, c.expected) << c.state << " " << c.errCode;
-    }
+        return heard;
+    };
+    const std::string login = KQVWeChatFirstRegistState;
+    const std::string setting = KQVWeChatSettingState;
+
+    // Each request's own state reaches its receiver, once.
+    std::string state = AppDelegate::issueWeChatAuthState(login);
+    EXPECT_EQ(state.rfind(login + ".", 0), 0u);
+    EXPECT_EQ(state.size(), login.size() + 1 + 32);
+    EXPECT_EQ(answer(state), "login:abc");
+    EXPECT_EQ(answer(state), "");  // replayed
+    EXPECT_EQ(answer(AppDelegate::issueWeChatAuthState(setting)), "setting:abc");
+
+    // Made-up states: the bare receiver, a guessed random part, another screen.
+    state = AppDelegate::issueWeChatAuthState(login);
+    EXPECT_EQ(answer(login), "");
+    EXPECT_EQ(answer(login + ".0123456789abcdef0123456789abcdef"), "");
+    EXPECT_EQ(answer(AppDelegate::issueWeChatAuthState("QVSomeOtherScreen")), "");
+    // A newer request replaces the earlier state.
+    const std::string newer = AppDelegate::issueWeChatAuthState(login);
+    EXPECT_NE(newer, state);
+    EXPECT_EQ(answer(state), "");
+    // Other kinds of answer leave the request open; a refusal or cancel ends it.
+    EXPECT_EQ(answer(newer, 0, Response::Kind::Other), "");
+    EXPECT_EQ(answer(newer, platform::services::WeChatErrCodeUserCancel), "");
+    EXPECT_EQ(answer(newer), "");
+    EXPECT_EQ(answer(AppDelegate::issueWeChatAuthState(setting),
+                     platform::services::WeChatErrCodeAuthDeny),
+              "");
+
     // A missing receiver is ignored.
     delegate->setThirdPartyLoginBlock(nullptr);
-    Response r;
-    r.state = "QVFirstRegistViewController";
-    r.code = "abc";
-    delegate->onResp(r);
+    answer(AppDelegate::issueWeChatAuthState(login));
 }
 
 TEST_F(QVApplicationTest, WeChatReturnUrlReachesTheLoginReceiver) {
@@ -387,7 +397,8 @@ TEST_F(QVApplicationTest, WeChatReturnUrlReachesTheLoginReceiver) {
     delegate->setThirdPartyLoginBlock([&heard](const std::string& code) { heard = code; });
     auto& services = platform::services::Services::shared();
     services.setOpenAppURLHandler([](const std::string& url) { app().receiveOpenURL(url); });
-    ASSERT_TRUE(services.wechat().sendAuthReq({"snsapi_userinfo", "QVFirstRegistViewController"}));
+    ASSERT_TRUE(services.wechat().sendAuthReq(
+        {"snsapi_userinfo", AppDelegate::issueWeChatAuthState(KQVWeChatFirstRegistState)}));
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(heard, "stand-in-wechat-code");
 }

@@ -10,6 +10,7 @@
 #include "server/ServerCore.h"
 #include "server/Store.h"
 #include "server/routes/CaptchaRoutes.h"
+#include "server/routes/RouteSupport.h"
 
 namespace qvserver {
 namespace {
@@ -31,11 +32,6 @@ std::string stateText(const nlohmann::json& state, const char* key) {
 std::string maskPhone(const std::string& phone) {
     if (phone.size() < 8) return phone;
     return phone.substr(0, 3) + "****" + phone.substr(phone.size() - 4);
-}
-
-bool isPhoneNumber(const std::string& text) {
-    return text.size() == 11 && text[0] == '1' &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 // The signed-in user's record; the route's session check guarantees the session.

@@ -14,6 +14,7 @@
 #include "server/Router.h"
 #include "server/ServerCore.h"
 #include "server/Store.h"
+#include "server/routes/RouteSupport.h"
 
 namespace qvserver {
 namespace {
@@ -46,11 +47,6 @@ struct Roads {
     std::mutex mutex;
     std::map<std::string, Road> byKey;
 };
-
-bool isPhoneNumber(const std::string& text) {
-    return text.size() == 11 && text[0] == '1' &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-}
 
 std::string maskPhone(const std::string& phone) {
     if (phone.size() < 8) return phone;

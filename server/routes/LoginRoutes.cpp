@@ -9,14 +9,10 @@
 #include "server/ErrorCodes.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/RouteSupport.h"
 
 namespace qvserver {
 namespace {
-
-bool isPhoneNumber(const std::string& text) {
-    return text.size() == 11 && text[0] == '1' &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-}
 
 std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),

@@ -11,6 +11,7 @@
 #include "server/Router.h"
 #include "server/ServerCore.h"
 #include "server/Store.h"
+#include "server/routes/RouteSupport.h"
 #include "server/routes/ThirdPartyLoginRoutes.h"
 
 namespace qvserver {
@@ -29,22 +30,13 @@ struct LoginSmsState {
     std::map<std::string, LoginSmsAttempt> byPhone;
 };
 
-std::mutex registryMutex;
-std::map<const ServerCore*, std::weak_ptr<LoginSmsState>>& registry() {
-    static std::map<const ServerCore*, std::weak_ptr<LoginSmsState>> map;
-    return map;
+// One state per server; the routes hold it, the registry only finds it for the hooks.
+PerServerState<LoginSmsState>& states() {
+    static PerServerState<LoginSmsState> registry;
+    return registry;
 }
 
-std::shared_ptr<LoginSmsState> stateOf(const ServerCore& core) {
-    std::lock_guard lock(registryMutex);
-    auto it = registry().find(&core);
-    return it == registry().end() ? nullptr : it->second.lock();
-}
-
-bool isPhoneNumber(const std::string& text) {
-    return text.size() == 11 && text[0] == '1' &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-}
+std::shared_ptr<LoginSmsState> stateOf(const ServerCore& core) { return states().find(&core); }
 
 // Six random digits.
 std::optional<std::string> attemptCode() {
@@ -122,10 +114,7 @@ bool withLiveAttempt(ServerCore& core, const std::string& phone, Change change) 
 
 void registerLoginSmsRoutes(Router& router, ServerCore& core) {
     auto state = std::make_shared<LoginSmsState>();
-    {
-        std::lock_guard lock(registryMutex);
-        registry()[&core] = state;
-    }
+    states().add(&core, state);
     router.add({.protocol = Protocol::Old,
                 .method = "ANY",
                 .path = "loadLoginSms",

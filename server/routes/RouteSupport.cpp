@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace qvserver {
+
+bool isPhoneNumber(const std::string& text) {
+    return text.size() == 11 && text[0] == '1' &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
 
 std::uint32_t crc32(const std::string& bytes) {
     static const auto table = [] {

@@ -1,11 +1,16 @@
 #pragma once
-// Small pieces the shell's routes share: a config value guarded by a mutex (set by tests and
-// the admin side, read by request handlers on server threads) and a minimal PNG writer for
-// the pictures the routes serve (stored deflate blocks, no compression).
+// Small pieces the routes share: a config value guarded by a mutex (set by tests and the
+// admin side, read by request handlers on server threads), a registry that finds a route
+// family's state from its server (for the test and simulator hooks), the phone-number rule,
+// and a minimal PNG writer for the pictures the routes serve (stored deflate blocks, no
+// compression).
 //
-// All functions are pure and thread-safe; GuardedValue serialises every get and set.
+// All functions are pure and thread-safe; GuardedValue and PerServerState serialise every
+// access.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -27,6 +32,29 @@ class GuardedValue {
     mutable std::mutex mutex_;
     T value_{};
 };
+
+// One state of a route family per server: the routes own it, the registry only finds it
+// again for the hooks that tests and the simulator call with the server.
+template <class State>
+class PerServerState {
+  public:
+    void add(const void* server, const std::shared_ptr<State>& state) {
+        std::lock_guard lock(mutex_);
+        states_[server] = state;
+    }
+    std::shared_ptr<State> find(const void* server) const {
+        std::lock_guard lock(mutex_);
+        auto it = states_.find(server);
+        return it == states_.end() ? nullptr : it->second.lock();
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::map<const void*, std::weak_ptr<State>> states_;
+};
+
+// 11 digits beginning with "1".
+bool isPhoneNumber(const std::string& text);
 
 // CRC-32 (the PNG/zip polynomial) of the bytes.
 std::uint32_t crc32(const std::string& bytes);

@@ -13,6 +13,7 @@
 #include "server/Router.h"
 #include "server/ServerCore.h"
 #include "server/Store.h"
+#include "server/routes/RouteSupport.h"
 #include "server/routes/LoginRoutes.h"
 
 namespace qvserver {
@@ -31,22 +32,12 @@ struct ThirdPartyState {
 };
 
 // One state per server; the routes hold it, the registry only finds it for the hooks.
-std::mutex registryMutex;
-std::map<const ServerCore*, std::weak_ptr<ThirdPartyState>>& registry() {
-    static std::map<const ServerCore*, std::weak_ptr<ThirdPartyState>> map;
-    return map;
+PerServerState<ThirdPartyState>& states() {
+    static PerServerState<ThirdPartyState> registry;
+    return registry;
 }
 
-std::shared_ptr<ThirdPartyState> stateOf(const ServerCore& core) {
-    std::lock_guard lock(registryMutex);
-    auto it = registry().find(&core);
-    return it == registry().end() ? nullptr : it->second.lock();
-}
-
-bool isPhoneNumber(const std::string& text) {
-    return text.size() == 11 && text[0] == '1' &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-}
+std::shared_ptr<ThirdPartyState> stateOf(const ServerCore& core) { return states().find(&core); }
 
 std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -185,10 +176,7 @@ bool deviceSignAccepted(const RequestContext& ctx) {
 
 void registerThirdPartyLoginRoutes(Router& router, ServerCore& core) {
     auto state = std::make_shared<ThirdPartyState>();
-    {
-        std::lock_guard lock(registryMutex);
-        registry()[&core] = state;
-    }
+    states().add(&core, state);
     router.add({.protocol = Protocol::Old,
                 .method = "ANY",
                 .path = "v2/thirdPartyLogin",

@@ -28,6 +28,7 @@
 #include "QVDreamPlan/Controller/QVDreamPlanListViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanSettingViewController.h"
 #include "QVGestureView/Controller/GestureViewController.h"
+#include "QVGestureView/Model/GestureTool.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLogin/Controller/QVFirstRegistViewController.h"
 #include "QVLogin/QVLoginBgAnimationMgr.h"
@@ -58,11 +59,6 @@ constexpr const char* kUserStateKeys[] = {
     "KQVCreditCardListRightBadgeKey",
 };
 
-// The gesture store's keys: the gesture type (1 while a set-up is due after a login) and
-// the wrong-drawing count.
-constexpr const char kGestureTypeKey[] = "kGestureTypeKey";
-constexpr const char kCurrentWrongNumberKey[] = "KQVCurrentWrongNumberKey";
-
 // The shake-result screen lies directly in the window while it shows.
 constexpr const char kShakeResultClassName[] = "QVShakeresultViewController";
 
@@ -73,11 +69,6 @@ bool stateBool(const char* key) {
     if (value->is_boolean()) return value->get<bool>();
     if (value->is_number()) return value->get<double>() != 0;
     return false;
-}
-
-std::int64_t stateInteger(const char* key) {
-    const auto value = QVBaseLibCommon::stateObjectForKey(key);
-    return value && value->is_number() ? value->get<std::int64_t>() : 0;
 }
 
 bool isLoggedIn() { return QVUserAccount::sharedUserAccount().isLoginned(); }
@@ -431,11 +422,11 @@ void QVUserLoginMgr::handleCheckCreditCardJumpEvent(const QVLoginInfo& loginInfo
 
 std::shared_ptr<GestureViewController> QVUserLoginMgr::gestureViewController() {
     if (!gestureViewController_) {
-        gestureViewController_ = GestureViewController::initWithType(stateInteger(kGestureTypeKey));
+        gestureViewController_ = GestureViewController::initWithType(GestureTool::getGestureType());
         gestureViewController_->view()->setAutoresizingMask(platform::ui::FlexibleWidth |
                                                             platform::ui::FlexibleHeight);
     }
-    gestureViewController_->setCurrentWrongNumber(stateInteger(kCurrentWrongNumberKey));
+    gestureViewController_->setCurrentWrongNumber(GestureTool::findCurrentWrongNumber());
     return gestureViewController_;
 }
 

@@ -14,6 +14,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVGestureView/Model/GestureTool.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVLogin/Model/QVLoginBuilder.h"
 #include "QVLogin/Model/QVLoginParser.h"
@@ -44,7 +45,6 @@ constexpr long kCodeRowIndex = 2;
 
 constexpr const char kCodeSentText[] = "验证码已发送";
 constexpr const char kRegisterModule[] = "register";
-constexpr const char kGestureTypeKey[] = "kGestureTypeKey";
 constexpr const char kLeaveAlertTitle[] = "验证码马上就到，请稍加等待";
 
 std::string secondsTitle(long seconds) {
@@ -478,7 +478,7 @@ void QVSecondRegistViewController::handleMessageLoginResultEvent(
 
 void QVSecondRegistViewController::handleGestureViewControllerEvent() {
     // The gesture screen opens in its set mode after a login.
-    QVBaseLibCommon::saveStateValue(1, kGestureTypeKey);
+    GestureTool::setGestureType(1);
     auto locks = gestureAndTouchMgr();
     locks->setGestureOrTouchType(QVGestureOrTouchTypeGesture);
     locks->handleShowViewController(self());

@@ -3,6 +3,7 @@
 
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVGestureView/Model/GestureTool.h"
 #include "QVLogin/View/QVRegistPhotoCell.h"
 #include "server/routes/LoginRoutes.h"
 #include "tests/app/QVLogin/QVSecondRegistTestFixture.h"
@@ -184,7 +185,7 @@ TEST_F(QVSecondRegistTest, SixthDigitLogsInAndHandsOverToTheGestureSetUp) {
     EXPECT_EQ(account.phoneNumber(), kPhone);
     EXPECT_FALSE(screen_->timer());
     EXPECT_TRUE(gestureSetUpShown());
-    EXPECT_EQ(QVBaseLibCommon::stateObjectForKey("kGestureTypeKey").value_or(0), 1);
+    EXPECT_EQ(GestureTool::getGestureType(), 1u);
     EXPECT_EQ(returnBackCalls_, 0);
 }
 

@@ -62,15 +62,6 @@ constexpr const char* kUserStateKeys[] = {
 // The shake-result screen lies directly in the window while it shows.
 constexpr const char kShakeResultClassName[] = "QVShakeresultViewController";
 
-// A state value read as a boolean; absent (or of another kind) counts as NO.
-bool stateBool(const char* key) {
-    const auto value = QVBaseLibCommon::stateObjectForKey(key);
-    if (!value) return false;
-    if (value->is_boolean()) return value->get<bool>();
-    if (value->is_number()) return value->get<double>() != 0;
-    return false;
-}
-
 bool isLoggedIn() { return QVUserAccount::sharedUserAccount().isLoginned(); }
 
 template <class T>
@@ -245,7 +236,7 @@ void QVUserLoginMgr::setupUserAliasAndTag() {
         QVPushConfigMgr::setAlias(registrationId);
         // Without the system's permission the tags stay as they are.
         if (QVBaseLibCommon::systemCanReceiverNotification()) {
-            if (stateBool(KQVPushNotificationSwitchStateKey)) {
+            if (QVBaseLibCommon::stateBoolForKey(KQVPushNotificationSwitchStateKey)) {
                 QVPushConfigMgr::setTags({"ALLUSER", "LOGINUSER", registrationId});
             } else {
                 QVPushConfigMgr::setTags({"NOTRECEIVE"});
@@ -508,10 +499,10 @@ void QVUserLoginMgr::handleApplicationDidEnterBackgroundForGestureViewEvent() {
     QVActionSheetViewMgr::dismissActionSheetView();
 
     if (gestureViewControllerShowType_ != 2) {
-        if (stateBool(KQVTouchIDKey)) {
+        if (QVBaseLibCommon::stateBoolForKey(KQVTouchIDKey)) {
             handleDismissGestureOrTouchIDViewControllerAnimated(false);
             setupTouchIDViewController();
-        } else if (stateBool(KQVGestureCodeKey)) {
+        } else if (QVBaseLibCommon::stateBoolForKey(KQVGestureCodeKey)) {
             handleDismissGestureOrTouchIDViewControllerAnimated(false);
             handleSetupGestureViewController();
         }
@@ -529,13 +520,13 @@ void QVUserLoginMgr::handleApplicationWillEnterForegroundForGestureViewEvent(
     bool allowBiometricAtOnce) {
     clearNotificationBadge();
     const bool onlyTouchID = touchIDViewController_ && !gestureViewController_;
-    if (onlyTouchID && deviceSupportTouchID() && isLoggedIn() && stateBool(KQVTouchIDKey)) {
+    if (onlyTouchID && deviceSupportTouchID() && isLoggedIn() && QVBaseLibCommon::stateBoolForKey(KQVTouchIDKey)) {
         // The biometric service gives the touches back once it has started.
         touchIDViewController_->view()->setUserInteractionEnabled(false);
     }
     if (allowBiometricAtOnce && onlyTouchID) startTouchIDUnlock();
-    if (gestureViewController_ && !touchIDViewController_ && stateBool(KQVGestureCodeKey) &&
-        stateBool(KQVShakeKey) && stateBool(KQVEarningStatusKey)) {
+    if (gestureViewController_ && !touchIDViewController_ && QVBaseLibCommon::stateBoolForKey(KQVGestureCodeKey) &&
+        QVBaseLibCommon::stateBoolForKey(KQVShakeKey) && QVBaseLibCommon::stateBoolForKey(KQVEarningStatusKey)) {
         // Shakes reach the gesture screen only as first responder.
         gestureViewController_->becomeFirstResponder();
         gestureViewController_->updateGestureTopViewData();
@@ -573,7 +564,7 @@ void QVUserLoginMgr::toastViewInTouchIDViewController() {
 
 void QVUserLoginMgr::alertViewInTouchIDViewController() {
     if (!touchIDViewController_) return;
-    const bool gesture = stateBool(KQVGestureCodeKey);
+    const bool gesture = QVBaseLibCommon::stateBoolForKey(KQVGestureCodeKey);
     QVAlertViewMgr::showAlertView(
         touchIDViewController_, "未检测到有效设备" + biometricTitle(), "",
         gesture ? "手势登录" : "手机登录",

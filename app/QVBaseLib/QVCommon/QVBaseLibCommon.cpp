@@ -185,6 +185,14 @@ std::optional<nlohmann::json> QVBaseLibCommon::stateObjectForKey(std::string_vie
     return platform::UserDefaults::standardUserDefaults().objectForKey(std::string(key));
 }
 
+bool QVBaseLibCommon::stateBoolForKey(std::string_view key) {
+    const auto value = stateObjectForKey(key);
+    if (!value) return false;
+    if (value->is_boolean()) return value->get<bool>();
+    if (value->is_number()) return value->get<double>() != 0;
+    return false;
+}
+
 void QVBaseLibCommon::clearStateValueWithKey(std::string_view key) {
     if (key.empty()) return;
     auto& defaults = platform::UserDefaults::standardUserDefaults();

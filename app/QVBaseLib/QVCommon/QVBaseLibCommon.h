@@ -56,6 +56,9 @@ class QVBaseLibCommon {
     static void saveStateValue(const nlohmann::json& value, std::string_view key);
     // nullopt for an empty key or a missing value.
     static std::optional<nlohmann::json> stateObjectForKey(std::string_view key);
+    // The value read as a boolean (a number counts as YES when not 0); absent or of another
+    // kind: NO.
+    static bool stateBoolForKey(std::string_view key);
     static void clearStateValueWithKey(std::string_view key);
 
     static bool addSkipBackupAttributeToItemAtPath(const std::string& path);

@@ -31,14 +31,6 @@ constexpr const char kUserHeadImageUrlKey[] = "KQVUserHeadImageUrl";
 constexpr const char kShakeKey[] = "QVShakeKey";
 constexpr const char kEarningStatusKey[] = "KQVEarningStatus";
 
-bool stateBool(const char* key) {
-    const auto value = QVBaseLibCommon::stateObjectForKey(key);
-    if (!value) return false;
-    if (value->is_boolean()) return value->get<bool>();
-    if (value->is_number()) return value->get<double>() != 0;
-    return false;
-}
-
 std::shared_ptr<Label> makeGreyLabel(double fontSize) {
     auto label = View::make<Label>();
     label->setFont(Font::systemFont(fontSize));
@@ -135,7 +127,7 @@ void GestureView::buildShakeTip() {
         QVBaseLibCommon::clearStateValueWithKey(kShakeKey);
         return;
     }
-    if (!stateBool(kShakeKey) || !stateBool(kEarningStatusKey)) return;
+    if (!QVBaseLibCommon::stateBoolForKey(kShakeKey) || !QVBaseLibCommon::stateBoolForKey(kEarningStatusKey)) return;
 
     shakeTipView_ = View::make<ImageView>(platform::media::Image::named("shakeBgImage"));
     auto first = platform::media::Image::named("shake_animation_1");

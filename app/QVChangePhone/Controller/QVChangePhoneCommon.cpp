@@ -40,6 +40,20 @@ std::string countdownTitle(double elapsed, int seconds) {
     return std::to_string(static_cast<long>(std::ceil(remaining))) + "秒";
 }
 
+bool showCountdown(platform::ui::Button& button, double elapsed, int seconds) {
+    if (elapsed > seconds) return false;
+    button.setEnabled(false);
+    button.setTitle(countdownTitle(elapsed, seconds), platform::ui::ControlStateDisabled);
+    return true;
+}
+
+void stopCountdown(std::shared_ptr<QVCountTimeTimer>& timer, platform::ui::Button& button) {
+    if (timer) timer->setIsOpen(false);
+    timer.reset();
+    button.setEnabled(true);
+    button.setTitle("重新发送", platform::ui::ControlStateNormal);
+}
+
 QVRequestError errorOf(const std::optional<QVRequestError>& error) {
     return error ? *error : QVRequestError::errorWithNSError(std::nullopt);
 }

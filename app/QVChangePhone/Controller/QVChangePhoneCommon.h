@@ -13,7 +13,9 @@
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseLib/QVNetWork/QVRequestError.h"
+#include "QVBaseLib/QVUtils/QVCountTimeTimer.h"
 #include "QVBaseUI/QVTargetAction.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ViewController.h"
 
@@ -35,6 +37,12 @@ std::string cutToLength(const std::string& text, std::size_t limit);
 // The countdown button's title: "%ld秒" with 30 minus the elapsed seconds, rounded up in
 // single precision.
 std::string countdownTitle(double elapsed, int seconds = 30);
+
+// One tick of the resend countdown: false once `elapsed` has passed `seconds` (the caller
+// stops it); otherwise the button is disabled and shows the seconds left.
+bool showCountdown(platform::ui::Button& button, double elapsed, int seconds = 30);
+// Ends the countdown: the timer is closed and dropped, the button enabled as "重新发送".
+void stopCountdown(std::shared_ptr<QVCountTimeTimer>& timer, platform::ui::Button& button);
 
 // The error of a failed completion (the fixed network error when none came).
 QVRequestError errorOf(const std::optional<QVRequestError>& error);

@@ -301,19 +301,11 @@ void QVChangePhoneNumberWithUnloginViewController::handleBeginTimerEvent() {
 
 void QVChangePhoneNumberWithUnloginViewController::notifyCountTimeCallBack(QVCountTimeTimer&,
                                                                            double timeOffset) {
-    if (timeOffset > kCountdownSeconds) {
-        closeTimer();
-        return;
-    }
-    authCodeBtn_->setEnabled(false);
-    authCodeBtn_->setTitle(countdownTitle(timeOffset, kCountdownSeconds), ControlStateDisabled);
+    if (!showCountdown(*authCodeBtn_, timeOffset, kCountdownSeconds)) closeTimer();
 }
 
 void QVChangePhoneNumberWithUnloginViewController::closeTimer() {
-    if (timer_) timer_->setIsOpen(false);
-    timer_.reset();
-    authCodeBtn_->setEnabled(true);
-    authCodeBtn_->setTitle("重新发送", ControlStateNormal);
+    stopCountdown(timer_, *authCodeBtn_);
     checkNextButtonStatus();
 }
 

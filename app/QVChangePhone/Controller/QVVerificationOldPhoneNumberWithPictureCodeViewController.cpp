@@ -193,19 +193,11 @@ void Screen::handleBeginTimerEvent() {
 }
 
 void Screen::notifyCountTimeCallBack(QVCountTimeTimer&, double timeOffset) {
-    if (timeOffset > 30) {
-        closeTimer();
-        return;
-    }
-    authCodeBtn_->setEnabled(false);
-    authCodeBtn_->setTitle(countdownTitle(timeOffset), ControlStateDisabled);
+    if (!showCountdown(*authCodeBtn_, timeOffset)) closeTimer();
 }
 
 void Screen::closeTimer() {
-    if (timer_) timer_->setIsOpen(false);
-    timer_.reset();
-    authCodeBtn_->setEnabled(true);
-    authCodeBtn_->setTitle("重新发送", ControlStateNormal);
+    stopCountdown(timer_, *authCodeBtn_);
     checkConfirmButtonStatus();
 }
 

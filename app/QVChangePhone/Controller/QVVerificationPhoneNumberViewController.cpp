@@ -139,19 +139,11 @@ void QVVerificationPhoneNumberViewController::handleBeginTimerEvent() {
 
 void QVVerificationPhoneNumberViewController::notifyCountTimeCallBack(QVCountTimeTimer&,
                                                                       double timeOffset) {
-    if (timeOffset > 30) {
-        closeTimer();
-        return;
-    }
-    verifyCodeButton_->setEnabled(false);
-    verifyCodeButton_->setTitle(countdownTitle(timeOffset), ControlStateDisabled);
+    if (!showCountdown(*verifyCodeButton_, timeOffset)) closeTimer();
 }
 
 void QVVerificationPhoneNumberViewController::closeTimer() {
-    if (timer_) timer_->setIsOpen(false);
-    timer_.reset();
-    verifyCodeButton_->setTitle("重新发送", ControlStateNormal);
-    verifyCodeButton_->setEnabled(true);
+    stopCountdown(timer_, *verifyCodeButton_);
 }
 
 void QVVerificationPhoneNumberViewController::textFieldDidChange(QVSender) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
@@ -11,13 +12,12 @@
 #include "QVBuy/Controller/QVBuyViewController.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLogin/Controller/QVFirstRegistViewController.h"
-#include "QVMain/AppDelegate.h"
-#include "QVMain/QVMainViewController.h"
 #include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -153,7 +153,7 @@ void QV3DTouchMgr::handleProfitItem() {
 }
 
 void QV3DTouchMgr::presentLoginViewController() {
-    auto root = AppDelegate::rootNavigationCotroller();
+    auto root = QVAppRoutes::shared().rootNavigationCotroller();
     if (!root) return;
     auto login = platform::ui::ViewController::make<QVFirstRegistViewController>();
     login->setDefinesPresentationContext(true);
@@ -171,12 +171,12 @@ void QV3DTouchMgr::presentLoginViewController() {
 }
 
 void QV3DTouchMgr::handleSetNewNavViewControllers(std::uint64_t itemType) {
-    auto root = AppDelegate::rootNavigationCotroller();
+    auto root = QVAppRoutes::shared().rootNavigationCotroller();
     if (!root) return;
     const auto& stack = root->viewControllers();
     if (stack.empty()) return;
-    auto main = std::dynamic_pointer_cast<QVMainViewController>(stack.front());
-    if (!main) return;
+    auto main = stack.front();
+    if (!QVAppRoutes::isMainViewController(main)) return;
     auto top = stack.back();
     if (itemType == 1) {
         if (isA<QVBuyViewController>(top)) return;
@@ -185,7 +185,7 @@ void QV3DTouchMgr::handleSetNewNavViewControllers(std::uint64_t itemType) {
     } else {
         return;
     }
-    main->updateBaseViewType(1);
+    QVAppRoutes::shared().updateBaseViewType(1);
     root->setViewControllers({main}, false);
     platform::NotificationCenter::defaultCenter().postNotificationName(KQV3DTouchTypeNotification,
                                                                        itemType);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBuildSettings.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -15,11 +16,6 @@ namespace {
 std::shared_ptr<QVH5DomainNameMgr>& instance() {
     static std::shared_ptr<QVH5DomainNameMgr> mgr;
     return mgr;
-}
-
-std::function<void()>& refreshHandler() {
-    static std::function<void()> handler;
-    return handler;
 }
 
 // Writes go one after another, so an empty list followed by a full one ends with the file.
@@ -77,10 +73,6 @@ void QVH5DomainNameMgr::waitForPendingWrites() {
     }
 }
 
-void QVH5DomainNameMgr::setRequestConfigCenterInfoHandler(std::function<void()> handler) {
-    refreshHandler() = std::move(handler);
-}
-
 bool QVH5DomainNameMgr::isAllowedUrl(const std::string& url) const {
     std::string host;
     if (!hostOf(url, host)) return false;
@@ -102,7 +94,7 @@ bool QVH5DomainNameMgr::isOwnDomainUrl(const std::string& url) const {
 bool QVH5DomainNameMgr::handleH5WebviewLinkUrlCanJumpEvent(const std::string& url) {
     if (isAllowedUrl(url)) return true;
     // The list may be stale: fetch a fresh one for the next navigation.
-    if (refreshHandler()) refreshHandler()();
+    QVAppRoutes::shared().requestConfigCenterInfo();
     return false;
 }
 

@@ -44,10 +44,6 @@ class QVH5DomainNameMgr {
     const std::vector<std::string>& domainNameArray() const { return list_; }
     const std::string& domainNameListPath() const { return path_; }
 
-    // Called when a URL is refused: the config center sets it (QVConfigCenterMgr
-    // requestConfigCenterInfo). Nothing happens while it is unset.
-    static void setRequestConfigCenterInfoHandler(std::function<void()> handler);
-
     // Waits until pending file writes are done (tests).
     static void waitForPendingWrites();
     // A fresh manager read from the file of the current home, as in a new process.

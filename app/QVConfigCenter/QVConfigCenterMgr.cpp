@@ -4,6 +4,7 @@
 
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVH5DomainNameMgr.h"
 #include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
@@ -12,8 +13,6 @@
 #include "QVConfigCenter/Model/QVConfigCenterParser.h"
 #include "QVLayerMgr/QVGiveMePraise/QVGiveMePraiseMgr.h"
 #include "QVLayerMgr/QVVersionUpdate/QVVerstionUpdateMgr.h"
-#include "QVMain/AppDelegate.h"
-#include "QVMain/QVMainViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -42,7 +41,6 @@ void QVConfigCenterMgr::resetForTesting() {
 void QVConfigCenterMgr::installApplicationSteps() {
     auto request = [] { QVConfigCenterMgr::sharedInstance()->requestConfigCenterInfo(); };
     QVApplicationSteps::shared().requestConfigCenterInfo = request;
-    QVH5DomainNameMgr::setRequestConfigCenterInfoHandler(request);
 }
 
 void QVConfigCenterMgr::requestConfigCenterInfo() {
@@ -99,5 +97,5 @@ void QVConfigCenterMgr::handleLoadConfigCenterResponse(const nlohmann::json& res
         QVVerstionUpdateMgr::sharedInstance().versionUpdateInfo()->latestVersion;
     const bool showBanner =
         !latest.empty() && QVAppInfo::appVersion() == latest && item->showAdvertisementType == 1;
-    if (auto main = AppDelegate::mainViewController()) main->setIsShowAppleBanner(showBanner);
+    QVAppRoutes::shared().setIsShowAppleBanner(showBanner);
 }

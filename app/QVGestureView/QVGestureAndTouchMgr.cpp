@@ -1,7 +1,7 @@
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVGestureView/Controller/GestureViewController.h"
-#include "QVLayerMgr/QVLayerMgr.h"
 #include "QVTouchID/Controller/QVTouchIDViewController.h"
 
 using platform::ui::ViewController;
@@ -49,11 +49,8 @@ void QVGestureAndTouchMgr::handleShowViewController(const std::shared_ptr<ViewCo
             // The set-up screen has closed itself; this closes the whole login flow.
             auto flow = login;
             while (auto parent = flow->parentViewController()) flow = parent;
-            flow->dismissViewControllerAnimated(false, [] {
-                auto& layers = QVLayerMgr::shareInstance();
-                layers.loadLayerInfoRequest();
-                layers.setLayerDealingType(KQVLayerDealingTypeAfterLockSetup);
-            });
+            flow->dismissViewControllerAnimated(
+                false, [] { QVAppRoutes::shared().loadLayerInfoRequestAfterLockSetup(); });
         });
         if (!bringToFrontIfShown(gesture)) vc->presentViewController(gesture, true);
         return;

@@ -2,11 +2,10 @@
 
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
 #include "QVLayerMgr/QVLayerMgr.h"
-#include "QVMain/AppDelegate.h"
-#include "QVMain/QVMainViewController.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -14,6 +13,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Image.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ void QVGuideViewController::viewDidLoad() {
     view()->setBackgroundColor(platform::ui::Color::fromRGB(0xEFEFF4));  // grouped-table background
     const double width = QVDeviceInfo::screenWidth();
     const double height = QVDeviceInfo::screenHeight();
-    guideScrollView_ = std::make_shared<platform::ui::ScrollView>(
-        platform::ui::Rect{0, 0, width, height});
+    guideScrollView_ =
+        std::make_shared<platform::ui::ScrollView>(platform::ui::Rect{0, 0, width, height});
     guideScrollView_->setPagingEnabled(true);
     guideScrollView_->setContentSize({width * 4, height});
     guideScrollView_->setShowsHorizontalScrollIndicator(false);
@@ -105,13 +105,12 @@ bool QVGuideMgr::isShowGuideView() {
 
 void QVGuideMgr::showGuide() {
     if (!isShowGuideView()) return;
-    auto main = AppDelegate::mainViewController();
-    if (main) main->setIsNavigationBarHide(true);
+    auto main = QVAppRoutes::shared().mainViewController();
+    if (main) QVAppRoutes::shared().setIsNavigationBarHide(true);
     guideViewController_ = platform::ui::ViewController::make<QVGuideViewController>();
     auto view = guideViewController_->view();
     if (main) view->setFrame(main->view()->frame());
-    auto delegate = AppDelegate::sharedAppDelegate();
-    auto window = delegate ? delegate->window() : nullptr;
+    auto window = QVAppRoutes::shared().window();
     if (!window) return;
     guideViewController_->beginAppearanceTransition(true, false);
     window->addSubview(view);
@@ -127,7 +126,7 @@ void QVGuideMgr::exitGuide() {
         guide->endAppearanceTransition();
         guideViewController_.reset();
     }
-    if (auto main = AppDelegate::mainViewController()) main->setIsNavigationBarHide(false);
+    QVAppRoutes::shared().setIsNavigationBarHide(false);
     QVLayerMgr::shareInstance().checkShowLayerInfo();
     platform::RunLoop::main().postDelayed(
         0.3, [] { QVLinkMeMgr::shareLinkMge()->handleDeepLinkWithParams(); });
@@ -141,4 +140,5 @@ void QVGuideMgr::installApplicationSteps() {
     auto& steps = QVApplicationSteps::shared();
     steps.showGuide = [] { QVGuideMgr::sharedInstance().showGuide(); };
     steps.guideViewIsShown = [] { return QVGuideMgr::sharedInstance().guideView() != nullptr; };
+    steps.guideView = [] { return QVGuideMgr::sharedInstance().guideView(); };
 }

@@ -6,20 +6,19 @@
 #include <set>
 
 #include "QVAddRate/Controller/QVAddRateInfoViewController.h"
-#include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 #include "QVBaseLib/QVBuriedPoint/QVBuriedPoint.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVAppSharedDataMgr.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
-#include "QVBaseLib/QVPush/QVPushConfigMgr.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseUI/QVActionSheetView/QVActionSheetViewMgr.h"
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVBaseUI/QVToastView.h"
-#include "QVBaseUI/QVWKWebViewController.h"
+#include "QVBaseUI/QVWebView/QVWebViewModel.h"
 #include "QVBuriedPointSDK/QVAppAnalyticsMgr.h"
 #include "QVBuriedPointSDK/QVBuriedPointMgr.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
@@ -29,13 +28,8 @@
 #include "QVDreamPlan/Controller/QVDreamPlanSettingViewController.h"
 #include "QVGestureView/Controller/GestureViewController.h"
 #include "QVGestureView/Model/GestureTool.h"
-#include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLogin/Controller/QVFirstRegistViewController.h"
 #include "QVLogin/QVLoginBgAnimationMgr.h"
-#include "QVMain/AppDelegate.h"
-#include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
-#include "QVMain/Controller/QVTabbarImageMgr.h"
-#include "QVMain/QVMainViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanListViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanAlreadySettingViewController.h"
@@ -45,6 +39,7 @@
 #include "platform/services/Biometrics.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 using platform::ui::ViewController;
@@ -53,9 +48,14 @@ namespace {
 
 // Cleared at logout, in this order.
 constexpr const char* kUserStateKeys[] = {
-    KQVEarningStatusKey,          KQVUserHeadImageUrlKey, "KQVShowHomeAmountKey",
-    KQVShakeKey,                  KQVTouchIDKey,          KQVGestureCodeKey,
-    "currentUserPhoneNumber",     "KQVCreditCardListCouponKey",
+    KQVEarningStatusKey,
+    KQVUserHeadImageUrlKey,
+    "KQVShowHomeAmountKey",
+    KQVShakeKey,
+    KQVTouchIDKey,
+    KQVGestureCodeKey,
+    "currentUserPhoneNumber",
+    "KQVCreditCardListCouponKey",
     "KQVCreditCardListRightBadgeKey",
 };
 
@@ -73,7 +73,8 @@ bool isA(const std::shared_ptr<ViewController>& vc) {
 using ScreenFactory = std::function<std::shared_ptr<ViewController>()>;
 const std::map<std::string, ScreenFactory>& jumpScreens() {
     static const std::map<std::string, ScreenFactory> screens = {
-        {"QVAddRateInfoViewController", [] { return ViewController::make<QVAddRateInfoViewController>(); }},
+        {"QVAddRateInfoViewController",
+         [] { return ViewController::make<QVAddRateInfoViewController>(); }},
         {"QVDreamPlanSettingViewController",
          [] { return ViewController::make<QVDreamPlanSettingViewController>(); }},
         {"QVDreamPlanListViewController",
@@ -95,9 +96,7 @@ const std::map<std::string, ScreenFactory>& jumpScreens() {
 }
 
 std::shared_ptr<platform::ui::Window> appWindow() {
-    if (auto delegate = AppDelegate::sharedAppDelegate()) {
-        if (auto window = delegate->window()) return window;
-    }
+    if (auto window = QVAppRoutes::shared().window()) return window;
     return platform::ui::Application::sharedApplication().keyWindow();
 }
 
@@ -108,9 +107,7 @@ bool deviceSupportTouchID() {
         platform::services::LAPolicy::DeviceOwnerAuthenticationWithBiometrics);
 }
 
-void startTouchIDUnlock() {
-    if (auto& unlock = QVApplicationSteps::shared().handleTouchIDUnlockEvent) unlock();
-}
+void startTouchIDUnlock() { QVAppRoutes::shared().handleTouchIDUnlockEvent(); }
 
 }  // namespace
 
@@ -129,9 +126,8 @@ QVUserLoginMgr::QVUserLoginMgr() {
 void QVUserLoginMgr::observePushSignIn() {
     // The push client reports its sign-in on its own thread; the tags are set on the main one.
     platform::services::Services::shared().push().setNetworkDidLoginHandler([] {
-        platform::RunLoop::main().post([] {
-            sharedInstance().handlePushDidLoginNotification(platform::Notification{});
-        });
+        platform::RunLoop::main().post(
+            [] { sharedInstance().handlePushDidLoginNotification(platform::Notification{}); });
     });
 }
 
@@ -147,37 +143,12 @@ void QVUserLoginMgr::resetForTesting() {
     mgr.observePushSignIn();
 }
 
-void QVUserLoginMgr::installApplicationSteps() {
-    auto& steps = QVApplicationSteps::shared();
-    steps.handleApplicationDidEnterBackgroundForGestureViewEvent = [] {
-        sharedInstance().handleApplicationDidEnterBackgroundForGestureViewEvent();
-    };
-    steps.applicationWillEnterForegroundShowUnlockView = [] {
-        return sharedInstance().applicationWillEnterForegroundShowUnlockView();
-    };
-    steps.existTouchIDViewcontrollerOrGestureViewcontroller = [] {
-        return sharedInstance().existTouchIDViewcontrollerOrGestureViewcontroller();
-    };
-    steps.touchIDViewControllerTopOfWindow = [] {
-        return sharedInstance().touchIDViewControllerTopOfWindow();
-    };
-    steps.gestureViewControllerTopOfWindow = [] {
-        return sharedInstance().gestureViewControllerTopOfWindow();
-    };
-    steps.handleDismissGestureOrTouchIDViewControllerAnimated = [](bool animated) {
-        sharedInstance().handleDismissGestureOrTouchIDViewControllerAnimated(animated);
-    };
-    steps.handleApplicationWillEnterForegroundForGestureViewEvent = [](bool allow) {
-        sharedInstance().handleApplicationWillEnterForegroundForGestureViewEvent(allow);
-    };
-}
-
 // ---- Login and logout
 
 void QVUserLoginMgr::handlePresentUserLoginViewControllerWithLoginTypeEvent(
     QVLoginEnterType loginType) {
     loginEnterType_ = loginType;
-    auto root = AppDelegate::rootNavigationCotroller();
+    auto root = QVAppRoutes::shared().rootNavigationCotroller();
     if (!root) return;
     auto login = ViewController::make<QVFirstRegistViewController>();
     login->setDefinesPresentationContext(true);
@@ -203,28 +174,26 @@ void QVUserLoginMgr::handleSaveUserInfoEvent(const QVLoginInfo& loginInfo) {
 
 void QVUserLoginMgr::handleLoginSuccessEvent(const QVLoginInfo& loginInfo) {
     handleSaveUserInfoEvent(loginInfo);
-    auto main = AppDelegate::mainViewController();
-    if (main) main->updateHomeViewWhenLoginSuccess();
+    QVAppRoutes::shared().updateHomeViewWhenLoginSuccess();
     setupUserAliasAndTag();
-    platform::NotificationCenter::defaultCenter().postNotificationName(
-        KQVLoginSuccessNotification);
+    platform::NotificationCenter::defaultCenter().postNotificationName(KQVLoginSuccessNotification);
     handleLoginJumpEvent(loginInfo);
-    if (auto root = AppDelegate::rootNavigationCotroller()) {
+    if (auto root = QVAppRoutes::shared().rootNavigationCotroller()) {
         const auto stack = root->viewControllers();
-        if (stack.size() == 1 && isA<QVMainViewController>(stack[0]) &&
-            std::static_pointer_cast<QVMainViewController>(stack[0])->selectBaseViewType() == 3) {
+        if (stack.size() == 1 && QVAppRoutes::isMainViewController(stack[0]) &&
+            QVAppRoutes::shared().selectBaseViewType() == 3) {
             platform::NotificationCenter::defaultCenter().postNotificationName(
                 KQVDiscoverySuccessNotification);
         }
     }
-    QVMyExperienceGoldRedTipMgr::sharedInstance()->handleUpdateMyExperienceGoldIdEvent();
+    QVAppRoutes::shared().handleUpdateMyExperienceGoldIdEvent();
     QVBuriedPointMgr::sharedBuriedPointMgr().configBuriedPointSettings(loginInfo.userId);
     if (loginInfo.loginUserType == 1) {
         QVAdTrackingMgr::reportRegister(loginInfo.userId);
     } else {
         QVAdTrackingMgr::reportLogin(loginInfo.userId);
     }
-    QVTabbarImageMgr::sharedInstance()->loadActivityTabbarImages();
+    QVAppRoutes::shared().loadActivityTabbarImages();
 }
 
 void QVUserLoginMgr::setupUserAliasAndTag() {
@@ -232,18 +201,18 @@ void QVUserLoginMgr::setupUserAliasAndTag() {
         QVBaseLibCommon::saveStateValue(true, KQVPushNotificationSwitchStateKey);
     }
     if (isLoggedIn()) {
-        const std::string registrationId = QVPushConfigMgr::sharedInstance()->clientId();
-        QVPushConfigMgr::setAlias(registrationId);
+        const std::string registrationId = QVAppRoutes::shared().pushClientId();
+        QVAppRoutes::shared().setPushAlias(registrationId);
         // Without the system's permission the tags stay as they are.
         if (QVBaseLibCommon::systemCanReceiverNotification()) {
             if (QVBaseLibCommon::stateBoolForKey(KQVPushNotificationSwitchStateKey)) {
-                QVPushConfigMgr::setTags({"ALLUSER", "LOGINUSER", registrationId});
+                QVAppRoutes::shared().setPushTags({"ALLUSER", "LOGINUSER", registrationId});
             } else {
-                QVPushConfigMgr::setTags({"NOTRECEIVE"});
+                QVAppRoutes::shared().setPushTags({"NOTRECEIVE"});
             }
         }
     } else {
-        QVPushConfigMgr::setTags({"ALLUSER", "UNLOGINUSER"});
+        QVAppRoutes::shared().setPushTags({"ALLUSER", "UNLOGINUSER"});
     }
     // The gesture lock is on by default for the next user (logout removes the key).
     if (!QVBaseLibCommon::stateObjectForKey(KQVGestureCodeKey)) {
@@ -259,11 +228,9 @@ void QVUserLoginMgr::handleUserExitLoginEvent() {
     for (const char* key : kUserStateKeys) QVBaseLibCommon::clearStateValueWithKey(key);
     QVAppSharedDataMgr::sharedAppSharedDataMgr().clearData();
     QVBaseLibCommon::saveStateValue(true, KQVPushNotificationSwitchStateKey);
-    QVPushConfigMgr::setTags({"ALLUSER", "UNLOGINUSER"});
-    if (auto main = AppDelegate::mainViewController()) {
-        main->updateEventTipViewWithEventId(std::nullopt, 4);
-    }
-    QVTabbarImageMgr::sharedInstance()->loadActivityTabbarImages();
+    QVAppRoutes::shared().setPushTags({"ALLUSER", "UNLOGINUSER"});
+    QVAppRoutes::shared().updateEventTipViewWithEventId(std::nullopt, 4);
+    QVAppRoutes::shared().loadActivityTabbarImages();
 }
 
 // ---- Kicked offline and notices
@@ -279,11 +246,13 @@ void QVUserLoginMgr::handleKickOfflineEvent(const std::string& message) {
     handleUserExitLoginEvent();
     platform::RunLoop::main().postDelayed(KQVKickOfflineAlertDelay, [message] {
         std::shared_ptr<ViewController> top;
-        if (auto root = AppDelegate::rootNavigationCotroller()) top = root->topViewController();
+        if (auto root = QVAppRoutes::shared().rootNavigationCotroller())
+            top = root->topViewController();
         QVAlertViewMgr::showAlertView(top, "登录提示", message, "确定", [] {
-            if (auto root = AppDelegate::rootNavigationCotroller()) root->popToRootViewControllerAnimated(true);
+            if (auto root = QVAppRoutes::shared().rootNavigationCotroller())
+                root->popToRootViewControllerAnimated(true);
             sharedInstance().handleDismissGestureOrTouchIDViewControllerAnimated(true);
-            if (auto main = AppDelegate::mainViewController()) main->updateBaseViewType(KQVBaseViewTypeHome);
+            QVAppRoutes::shared().updateBaseViewType(KQVBaseViewTypeHome);
         });
     });
 }
@@ -294,7 +263,7 @@ void QVUserLoginMgr::handlePushDidLoginNotification(const platform::Notification
 
 void QVUserLoginMgr::clearNotificationBadge() {
     platform::ui::Application::sharedApplication().setApplicationIconBadgeNumber(0);
-    QVPushConfigMgr::resetBadge();
+    QVAppRoutes::shared().resetPushBadge();
 }
 
 void QVUserLoginMgr::handleScreenShotEvent() {
@@ -304,7 +273,6 @@ void QVUserLoginMgr::handleScreenShotEvent() {
 // ---- After-login jumps
 
 void QVUserLoginMgr::handleLoginJumpEvent(const QVLoginInfo& loginInfo) {
-    auto main = AppDelegate::mainViewController();
     switch (static_cast<long>(loginEnterType_)) {
         case QVLoginEnterTypeAddRate:
             return handleAccountLoginJumpActionEvent("QVAddRateInfoViewController", std::nullopt);
@@ -315,19 +283,19 @@ void QVUserLoginMgr::handleLoginJumpEvent(const QVLoginInfo& loginInfo) {
         case QVLoginEnterTypeRentOrMortgagePlan:
             return handleChecMortgageOrRentPlanJumpEvent(loginInfo);
         case QVLoginEnterTypeSetting:
-            if (main) main->handleEnterSettingViewEvent();
+            QVAppRoutes::shared().handleEnterSettingViewEvent();
             return;
         case QVLoginEnterTypeTradeRecords:
-            if (main) main->handleEnterTradeRecordsEvent();
+            QVAppRoutes::shared().handleEnterTradeRecordsEvent();
             return;
         case QVLoginEnterTypeBanks:
-            if (main) main->handleEnterBanksEvent();
+            QVAppRoutes::shared().handleEnterBanksEvent();
             return;
         case QVLoginEnterTypeExperienceGold:
-            if (main) main->handleEnterExperienceGoldEvent();
+            QVAppRoutes::shared().handleEnterExperienceGoldEvent();
             return;
         case QVLoginEnterTypeInvite:
-            if (main) main->handleEnterInviteEvent();
+            QVAppRoutes::shared().handleEnterInviteEvent();
             return;
         case QVLoginEnterTypeWebPage:
             // Every open web container reopens its latest page with the user's parameters.
@@ -351,20 +319,22 @@ void QVUserLoginMgr::handleAccountLoginJumpActionEvent(
     if (found == screens.end()) return;
     auto screen = found->second();
     if (setPropertyBlock) setPropertyBlock(screen);
-    auto root = AppDelegate::rootNavigationCotroller();
+    auto root = QVAppRoutes::shared().rootNavigationCotroller();
     if (!root) return;
     const auto stack = root->viewControllers();
     const bool webAsked =
-        (stack.size() == 2 || stack.size() == 3) && isA<QVMainViewController>(stack[0]) &&
-        isA<QVWKWebViewController>(stack[1]) &&
-        (stack.size() == 2 || isA<QVWKWebViewController>(stack[2]));
+        (stack.size() == 2 || stack.size() == 3) && QVAppRoutes::isMainViewController(stack[0]) &&
+        (stack[1] && stack[1]->className() == "QVWKWebViewController") &&
+        (stack.size() == 2 || (stack[2] && stack[2]->className() == "QVWKWebViewController"));
     // The web page that asked for the login closes and the target opens in its place.
     if (webAsked) root->setViewControllers({stack.front(), screen}, true);
 }
 
 void QVUserLoginMgr::handleCheckDreamPlanJumpEvent(std::uint64_t jumpType) {
-    if (jumpType == 2) handleAccountLoginJumpActionEvent("QVDreamPlanSettingViewController", std::nullopt);
-    if (jumpType == 3) handleAccountLoginJumpActionEvent("QVDreamPlanListViewController", std::nullopt);
+    if (jumpType == 2)
+        handleAccountLoginJumpActionEvent("QVDreamPlanSettingViewController", std::nullopt);
+    if (jumpType == 3)
+        handleAccountLoginJumpActionEvent("QVDreamPlanListViewController", std::nullopt);
 }
 
 void QVUserLoginMgr::handleCheckSalaryPlanJumpEvent(const QVLoginInfo& loginInfo) {
@@ -431,7 +401,7 @@ std::shared_ptr<QVTouchIDViewController> QVUserLoginMgr::touchIDViewController()
 }
 
 void QVUserLoginMgr::presentLockScreen(const std::shared_ptr<ViewController>& screen, bool held) {
-    auto main = AppDelegate::mainViewController();
+    auto main = QVAppRoutes::shared().mainViewController();
     if (held) {
         // Asked again while up: only brought to the front.
         if (main && screen->isViewLoaded()) main->view()->bringSubviewToFront(screen->view());
@@ -520,25 +490,29 @@ void QVUserLoginMgr::handleApplicationWillEnterForegroundForGestureViewEvent(
     bool allowBiometricAtOnce) {
     clearNotificationBadge();
     const bool onlyTouchID = touchIDViewController_ && !gestureViewController_;
-    if (onlyTouchID && deviceSupportTouchID() && isLoggedIn() && QVBaseLibCommon::stateBoolForKey(KQVTouchIDKey)) {
+    if (onlyTouchID && deviceSupportTouchID() && isLoggedIn() &&
+        QVBaseLibCommon::stateBoolForKey(KQVTouchIDKey)) {
         // The biometric service gives the touches back once it has started.
         touchIDViewController_->view()->setUserInteractionEnabled(false);
     }
     if (allowBiometricAtOnce && onlyTouchID) startTouchIDUnlock();
-    if (gestureViewController_ && !touchIDViewController_ && QVBaseLibCommon::stateBoolForKey(KQVGestureCodeKey) &&
-        QVBaseLibCommon::stateBoolForKey(KQVShakeKey) && QVBaseLibCommon::stateBoolForKey(KQVEarningStatusKey)) {
+    if (gestureViewController_ && !touchIDViewController_ &&
+        QVBaseLibCommon::stateBoolForKey(KQVGestureCodeKey) &&
+        QVBaseLibCommon::stateBoolForKey(KQVShakeKey) &&
+        QVBaseLibCommon::stateBoolForKey(KQVEarningStatusKey)) {
         // Shakes reach the gesture screen only as first responder.
         gestureViewController_->becomeFirstResponder();
         gestureViewController_->updateGestureTopViewData();
     }
-    QVLayerMgr::shareInstance().loadLayerInfoRequest();
+    QVAppRoutes::shared().loadLayerInfoRequest();
 }
 
 // ---- Biometric screen support
 
 std::string QVUserLoginMgr::biometricTitle() {
     platform::services::AuthenticationContext context;
-    context.canEvaluatePolicy(platform::services::LAPolicy::DeviceOwnerAuthenticationWithBiometrics);
+    context.canEvaluatePolicy(
+        platform::services::LAPolicy::DeviceOwnerAuthenticationWithBiometrics);
     const bool faceID = context.biometryType() == platform::services::BiometryType::FaceID;
     return faceID || QVDeviceInfo::deviceScreenSizeType() == 5 ? "面容" : "指纹";
 }
@@ -546,14 +520,15 @@ std::string QVUserLoginMgr::biometricTitle() {
 void QVUserLoginMgr::handleTouchIDViewControllerKickOfflineView() {
     if (!touchIDViewController_) return;
     std::weak_ptr<QVTouchIDViewController> weakTouch = touchIDViewController_;
-    QVAlertViewMgr::showAlertView(
-        touchIDViewController_, "登录提示",
-        std::string("您的账号已在其他移动设备登录，如不是您本人操作，建议您及时联系客服核实账户资金安全。客服电话：") +
-            KQVCustomerServiceHotline,
-        "确定", [weakTouch] {
-            // Stays held until the lock screens are next closed.
-            if (auto touch = weakTouch.lock()) touch->dismissViewControllerAnimated(true);
-        });
+    QVAlertViewMgr::showAlertView(touchIDViewController_, "登录提示",
+                                  std::string("您的账号已在其他移动设备登录，如不是您本人操作，建议"
+                                              "您及时联系客服核实账户资金安全。客服电话：") +
+                                      KQVCustomerServiceHotline,
+                                  "确定", [weakTouch] {
+                                      // Stays held until the lock screens are next closed.
+                                      if (auto touch = weakTouch.lock())
+                                          touch->dismissViewControllerAnimated(true);
+                                  });
 }
 
 void QVUserLoginMgr::toastViewInTouchIDViewController() {
@@ -586,8 +561,9 @@ void QVUserLoginMgr::handleChangetoGestureLoginEvent() {
 void QVUserLoginMgr::handleChangetoReloginEvent() {
     handleDismissGestureOrTouchIDViewControllerAnimated(false);
     handleUserExitLoginEvent();
-    if (auto root = AppDelegate::rootNavigationCotroller()) root->popToRootViewControllerAnimated(false);
-    if (auto main = AppDelegate::mainViewController()) main->updateBaseViewType(KQVBaseViewTypeHome);
+    if (auto root = QVAppRoutes::shared().rootNavigationCotroller())
+        root->popToRootViewControllerAnimated(false);
+    QVAppRoutes::shared().updateBaseViewType(KQVBaseViewTypeHome);
     handlePresentUserLoginViewControllerWithLoginTypeEvent(QVLoginEnterTypeRelogin);
 }
 

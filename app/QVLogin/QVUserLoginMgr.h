@@ -72,14 +72,14 @@ inline constexpr const char KQVEarningStatusKey[] = "KQVEarningStatus";
 
 // What a login was asked for; decides the after-login jump (values outside make none).
 enum QVLoginEnterType : long {
-    QVLoginEnterTypeDefault = 0,          // add-rate plan page, financial examination
-    QVLoginEnterTypeRelogin = 1,          // a lock screen's way back to a login
+    QVLoginEnterTypeDefault = 0,  // add-rate plan page, financial examination
+    QVLoginEnterTypeRelogin = 1,  // a lock screen's way back to a login
     QVLoginEnterTypeHomeBanner = 2,
     QVLoginEnterTypeHomeBuyNow = 3,
     QVLoginEnterTypeCurrentBaby = 4,
-    QVLoginEnterTypeAddRate = 5,          // web page: add-rate buy page
-    QVLoginEnterTypeDreamPlan = 6,        // web page: dream-plan jump
-    QVLoginEnterTypeSalaryPlan = 7,       // web page: salary-plan jump
+    QVLoginEnterTypeAddRate = 5,     // web page: add-rate buy page
+    QVLoginEnterTypeDreamPlan = 6,   // web page: dream-plan jump
+    QVLoginEnterTypeSalaryPlan = 7,  // web page: salary-plan jump
     QVLoginEnterTypeRentOrMortgagePlan = 8,
     QVLoginEnterTypeDiscovery = 9,
     QVLoginEnterTypeAccount = 10,
@@ -91,16 +91,13 @@ enum QVLoginEnterType : long {
     QVLoginEnterTypeLoginOnly = 16,       // web page's default login
     QVLoginEnterTypeWebPage = 17,         // open web pages reload
     QVLoginEnterTypeSevenDaysPlan = 18,
-    QVLoginEnterTypeCreditCard = 19,      // web page: credit-card jump
+    QVLoginEnterTypeCreditCard = 19,  // web page: credit-card jump
 };
 
 class QVUserLoginMgr {
   public:
     static QVUserLoginMgr& sharedInstance();
     static QVUserLoginMgr& sharedUserLoginMgr() { return sharedInstance(); }
-
-    // Fills the session and lock-screen slots of QVApplicationSteps (the app's start).
-    static void installApplicationSteps();
 
     // ---- Login and logout
     // Records the type and presents login step one over the login background.
@@ -128,10 +125,11 @@ class QVUserLoginMgr {
     // root stack is exactly [main frame, web container] or [main frame, web container, web
     // container], replaces it with [main frame, the new screen], animated. Any other stack:
     // nothing opens.
-    using SetPropertyBlock = std::function<void(const std::shared_ptr<platform::ui::ViewController>&)>;
-    void handleAccountLoginJumpActionEvent(const std::string& className,
-                                           const std::optional<std::string>& superViewControllerString,
-                                           const SetPropertyBlock& setPropertyBlock = nullptr);
+    using SetPropertyBlock =
+        std::function<void(const std::shared_ptr<platform::ui::ViewController>&)>;
+    void handleAccountLoginJumpActionEvent(
+        const std::string& className, const std::optional<std::string>& superViewControllerString,
+        const SetPropertyBlock& setPropertyBlock = nullptr);
     void handleCheckDreamPlanJumpEvent(std::uint64_t jumpType);
     void handleCheckSalaryPlanJumpEvent(const QVLoginInfo& loginInfo);
     void handleChecMortgageOrRentPlanJumpEvent(const QVLoginInfo& loginInfo);
@@ -158,7 +156,9 @@ class QVUserLoginMgr {
     bool applicationWillEnterForegroundShowUnlockView() const;
     void handleApplicationWillEnterForegroundForGestureViewEvent(bool allowBiometricAtOnce);
     // 2: build no lock screen the next time the app leaves the foreground.
-    void setGestureViewControllerShowType(std::int64_t type) { gestureViewControllerShowType_ = type; }
+    void setGestureViewControllerShowType(std::int64_t type) {
+        gestureViewControllerShowType_ = type;
+    }
     std::int64_t gestureViewControllerShowType() const { return gestureViewControllerShowType_; }
     bool showUnlockView() const { return showUnlockView_; }
     // Run-loop time (seconds) of the last departure; nullopt before the first.
@@ -183,8 +183,7 @@ class QVUserLoginMgr {
   private:
     QVUserLoginMgr();
     void handleLoginJumpEvent(const QVLoginInfo& loginInfo);
-    void presentLockScreen(const std::shared_ptr<platform::ui::ViewController>& screen,
-                           bool held);
+    void presentLockScreen(const std::shared_ptr<platform::ui::ViewController>& screen, bool held);
     void observePushSignIn();
 
     platform::ObserverToken abnormalObserver_;

@@ -28,7 +28,7 @@ std::string hexString(const std::vector<std::uint8_t>& bytes) {
 }
 }  // namespace
 
-AppDelegate::AppDelegate() = default;
+AppDelegate::AppDelegate() { installRoutes(); }
 AppDelegate::~AppDelegate() = default;
 
 std::shared_ptr<AppDelegate> AppDelegate::sharedAppDelegate() {

@@ -55,6 +55,9 @@ class AppDelegate : public platform::ui::ApplicationDelegate,
     // Tests of parts that only need a root stack set one without launching the app.
     static void setRootNavigationCotroller(std::shared_ptr<QVNavigationController> controller);
     static void setMainViewController(std::shared_ptr<QVMainViewController> controller);
+    // Installs the shell's answers to the calls of the lower layers (QVAppRoutes) and the
+    // screens they open by name. Launch and the setters above call it; it is idempotent.
+    static void installRoutes();
     // A new state for a WeChat authorisation request to the receiver; it replaces the
     // receiver's earlier one. Main thread.
     static std::string issueWeChatAuthState(const std::string& receiver);

@@ -1,7 +1,25 @@
-// The two routing objects, kept apart from the delegate's callbacks so that the lower
-// libraries that only present on the root stack do not pull in the whole start-up.
+// The two routing objects, kept apart from the delegate's callbacks, and the routes the
+// shell installs for the libraries below it (QVAppRoutes): each call forwards to the
+// object of the shell or of the start-up folder that answers it.
 
+#include "QVBaseLib/QVApplication/QVApplicationSteps.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
+#include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
+#include "QVBaseLib/QVPush/QVPushConfigMgr.h"
+#include "QVBaseLib/QVWebView/QVWKWebViewController.h"
+#include "QVBindCards/Model/QVCheckBankStatusRequest.h"
+#include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
+#include "QVChangePhone/Controller/QVChangePhoneNumberWithUnloginViewController.h"
+#include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
+#include "QVConfigCenter/QVConfigCenterMgr.h"
+#include "QVGestureView/QVGestureAndTouchMgr.h"
+#include "QVLayerMgr/QVLayerMgr.h"
+#include "QVLogin/QVUserLoginMgr.h"
 #include "QVMain/AppDelegate.h"
+#include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
+#include "QVMain/Controller/QVTabbarImageMgr.h"
+#include "QVMain/QVMainViewController.h"
+#include "QVWithdrawals/Model/QVWithdrawalsRequests.h"
 
 namespace {
 struct RoutingObjects {
@@ -13,7 +31,170 @@ RoutingObjects& routing() {
     static RoutingObjects objects;
     return objects;
 }
+
+class QVShellRoutes final : public QVAppRoutes {
+  public:
+    std::shared_ptr<platform::ui::NavigationController> rootNavigationCotroller() override {
+        return AppDelegate::rootNavigationCotroller();
+    }
+    std::shared_ptr<platform::ui::Window> window() override {
+        auto delegate = AppDelegate::sharedAppDelegate();
+        return delegate ? delegate->window() : nullptr;
+    }
+    void setThirdPartyLoginBlock(ThirdPartyLoginBlock block) override {
+        if (auto delegate = AppDelegate::sharedAppDelegate())
+            delegate->setThirdPartyLoginBlock(std::move(block));
+    }
+    void setThirdPartySettingLoginBlock(ThirdPartyLoginBlock block) override {
+        if (auto delegate = AppDelegate::sharedAppDelegate())
+            delegate->setThirdPartySettingLoginBlock(std::move(block));
+    }
+
+    std::string issueWeChatAuthState(const std::string& receiver) override {
+        return AppDelegate::issueWeChatAuthState(receiver);
+    }
+
+    std::shared_ptr<platform::ui::ViewController> mainViewController() override {
+        return AppDelegate::mainViewController();
+    }
+    void updateBaseViewType(QVBaseViewType type) override {
+        if (auto main = AppDelegate::mainViewController()) main->updateBaseViewType(type);
+    }
+    QVBaseViewType selectBaseViewType() override {
+        auto main = AppDelegate::mainViewController();
+        return main ? main->selectBaseViewType() : 0;
+    }
+    bool isShowAppleBanner() override {
+        auto main = AppDelegate::mainViewController();
+        return main && main->isShowAppleBanner();
+    }
+    void setIsShowAppleBanner(bool show) override {
+        if (auto main = AppDelegate::mainViewController()) main->setIsShowAppleBanner(show);
+    }
+    void setIsNavigationBarHide(bool hide) override {
+        if (auto main = AppDelegate::mainViewController()) main->setIsNavigationBarHide(hide);
+    }
+    void updateEventTipViewWithEventId(const OptString& eventId, QVBaseViewType type) override {
+        if (auto main = AppDelegate::mainViewController())
+            main->updateEventTipViewWithEventId(eventId, type);
+    }
+    void updateRightBadgeWithAnnouncementId(const OptString& announcementId) override {
+        if (auto main = AppDelegate::mainViewController())
+            main->updateRightBadgeWithAnnouncementId(announcementId);
+    }
+    void updateHomeViewWhenLoginSuccess() override {
+        if (auto main = AppDelegate::mainViewController()) main->updateHomeViewWhenLoginSuccess();
+    }
+    void handleEnterSettingViewEvent() override {
+        if (auto main = AppDelegate::mainViewController()) main->handleEnterSettingViewEvent();
+    }
+    void handleEnterTradeRecordsEvent() override {
+        if (auto main = AppDelegate::mainViewController()) main->handleEnterTradeRecordsEvent();
+    }
+    void handleEnterBanksEvent() override {
+        if (auto main = AppDelegate::mainViewController()) main->handleEnterBanksEvent();
+    }
+    void handleEnterExperienceGoldEvent() override {
+        if (auto main = AppDelegate::mainViewController()) main->handleEnterExperienceGoldEvent();
+    }
+    void handleEnterInviteEvent() override {
+        if (auto main = AppDelegate::mainViewController()) main->handleEnterInviteEvent();
+    }
+    void handleSetMyExperienceGoldIdEvent(const OptString& experienceGoldId) override {
+        QVMyExperienceGoldRedTipMgr::sharedInstance()->handleSetMyExperienceGoldIdEvent(
+            experienceGoldId);
+    }
+    void handleUpdateMyExperienceGoldIdEvent() override {
+        QVMyExperienceGoldRedTipMgr::sharedInstance()->handleUpdateMyExperienceGoldIdEvent();
+    }
+    void loadActivityTabbarImages() override {
+        QVTabbarImageMgr::sharedInstance()->loadActivityTabbarImages();
+    }
+
+    void handlePresentUserLoginViewControllerWithLoginTypeEvent(long loginType) override {
+        QVUserLoginMgr::sharedUserLoginMgr().handlePresentUserLoginViewControllerWithLoginTypeEvent(
+            static_cast<QVLoginEnterType>(loginType));
+    }
+    void handleTouchIDUnlockEvent() override {
+        if (auto& unlock = QVApplicationSteps::shared().handleTouchIDUnlockEvent) unlock();
+    }
+
+    std::shared_ptr<QVBaseRequest> makeUserStatusRequest(bool forWithdrawal) override {
+        if (forWithdrawal) return std::make_shared<QVLoadWithdrawalsRequest>();
+        return QVCheckBankStatusRequest::initWithLatitude("0", "0");
+    }
+    std::optional<QVUserStatusInfo> readUserStatus(
+        bool forWithdrawal, const std::optional<nlohmann::json>& data) override {
+        QVUserStatusInfo info;
+        if (forWithdrawal) {
+            auto parser = QVWithdrawalsParser::jsonParserWithSelfClass();
+            if (!parser) return std::nullopt;
+            parser->setDataDictionary(data);
+            auto item = parser->withdrawalInfoItem();
+            if (!item) return std::nullopt;
+            info.isBindCard = item->isBindCard;
+            info.approvalStatus = item->approvalStatus;
+            return info;
+        }
+        auto parser = QVCheckBankStatusParser::jsonParserWithSelfClass();
+        if (!parser) return std::nullopt;
+        parser->setDataDictionary(data);
+        info.buyStatus = parser->buyStatus();
+        info.demandStatus = parser->demandStatus();
+        info.bankCardStatus = parser->bankCardStatus();
+        info.bindCardStatus = parser->bindCardStatus();
+        info.paymentPasswordStatus = parser->paymentPasswordStatus();
+        return info;
+    }
+
+    void loadLayerInfoRequest() override { QVLayerMgr::shareInstance().loadLayerInfoRequest(); }
+    void loadLayerInfoRequestAfterLockSetup() override {
+        auto& layers = QVLayerMgr::shareInstance();
+        layers.loadLayerInfoRequest();
+        layers.setLayerDealingType(KQVLayerDealingTypeAfterLockSetup);
+    }
+    void requestConfigCenterInfo() override {
+        QVConfigCenterMgr::sharedInstance()->requestConfigCenterInfo();
+    }
+    void handleDeepLinkWithParams() override {
+        QVLinkMeMgr::shareLinkMge()->handleDeepLinkWithParams();
+    }
+    std::string pushClientId() override {
+        auto push = QVPushConfigMgr::sharedInstance();
+        return push ? push->clientId() : std::string();
+    }
+    void setPushAlias(const std::string& alias) override { QVPushConfigMgr::setAlias(alias); }
+    void setPushTags(const std::set<std::string>& tags) override { QVPushConfigMgr::setTags(tags); }
+    void resetPushBadge() override { QVPushConfigMgr::resetBadge(); }
+};
+
 }  // namespace
+
+// The screens lower layers open by class name without including their feature.
+static void registerScreens() {
+    using platform::ui::ViewController;
+    QVWKWebViewController::registerWebViewControllerFactory();
+    QVAppRoutes::registerScreen(
+        "QVChangePhoneNumberWithUnloginViewController", [](const std::any&) {
+            return ViewController::make<QVChangePhoneNumberWithUnloginViewController>();
+        });
+    QVAppRoutes::registerScreen("QVChangePhoneNumberWithLoginViewController", [](const std::any&) {
+        return ViewController::make<QVChangePhoneNumberWithLoginViewController>();
+    });
+    // Given the number under review (std::string).
+    QVAppRoutes::registerScreen("QVResultOfChangePhoneViewController", [](const std::any& params) {
+        auto result = ViewController::make<QVResultOfChangePhoneViewController>();
+        if (auto number = std::any_cast<std::string>(&params))
+            result->setChangingPhoneNumber(*number);
+        return result;
+    });
+}
+
+void AppDelegate::installRoutes() {
+    if (dynamic_cast<QVShellRoutes*>(&QVAppRoutes::shared())) return;
+    QVAppRoutes::install(std::make_shared<QVShellRoutes>());
+    registerScreens();
+}
 
 std::shared_ptr<QVNavigationController> AppDelegate::rootNavigationCotroller() {
     return routing().root;
@@ -22,9 +203,11 @@ std::shared_ptr<QVNavigationController> AppDelegate::rootNavigationCotroller() {
 std::shared_ptr<QVMainViewController> AppDelegate::mainViewController() { return routing().main; }
 
 void AppDelegate::setRootNavigationCotroller(std::shared_ptr<QVNavigationController> controller) {
+    installRoutes();
     routing().root = std::move(controller);
 }
 
 void AppDelegate::setMainViewController(std::shared_ptr<QVMainViewController> controller) {
+    installRoutes();
     routing().main = std::move(controller);
 }

@@ -13,7 +13,7 @@
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseLib/QVPush/QVPushConfigMgr.h"
 #include "QVBaseLib/QVPush/QVRemoteNotificationMgr.h"
-#include "QVBaseUI/QVWKWebViewController.h"
+#include "QVBaseLib/QVWebView/QVWKWebViewController.h"
 #include "QVBuriedPointSDK/QVBuriedPointMgr.h"
 #include "QVConfigCenter/QVConfigCenterMgr.h"
 #include "QVGuide/QVGuideMgr.h"
@@ -49,17 +49,44 @@ void QVInstallAppParts() {
     QV3DTouchMgr::installApplicationSteps();
     QVConfigCenterMgr::installApplicationSteps();
     QVVerstionUpdateMgr::installApplicationSteps();
-    QVUserLoginMgr::installApplicationSteps();
+    QVInstallSessionSteps();
     QVApplicationSteps::shared().loadLayerInfoRequest = [] {
         QVLayerMgr::shareInstance().loadLayerInfoRequest();
     };
-    QVWKWebViewController::registerWebViewControllerFactory();
+    AppDelegate::installRoutes();
     QVApplicationSteps::shared().handleSetupShareSetting = [] {
         QVShareMgr::handleSetupShareSetting();
     };
 }
 
 }  // namespace
+
+void QVInstallSessionSteps() {
+    auto& steps = QVApplicationSteps::shared();
+    steps.handleApplicationDidEnterBackgroundForGestureViewEvent = [] {
+        QVUserLoginMgr::sharedInstance().handleApplicationDidEnterBackgroundForGestureViewEvent();
+    };
+    steps.applicationWillEnterForegroundShowUnlockView = [] {
+        return QVUserLoginMgr::sharedInstance().applicationWillEnterForegroundShowUnlockView();
+    };
+    steps.existTouchIDViewcontrollerOrGestureViewcontroller = [] {
+        return QVUserLoginMgr::sharedInstance().existTouchIDViewcontrollerOrGestureViewcontroller();
+    };
+    steps.touchIDViewControllerTopOfWindow = [] {
+        return QVUserLoginMgr::sharedInstance().touchIDViewControllerTopOfWindow();
+    };
+    steps.gestureViewControllerTopOfWindow = [] {
+        return QVUserLoginMgr::sharedInstance().gestureViewControllerTopOfWindow();
+    };
+    steps.handleDismissGestureOrTouchIDViewControllerAnimated = [](bool animated) {
+        QVUserLoginMgr::sharedInstance().handleDismissGestureOrTouchIDViewControllerAnimated(
+            animated);
+    };
+    steps.handleApplicationWillEnterForegroundForGestureViewEvent = [](bool allow) {
+        QVUserLoginMgr::sharedInstance().handleApplicationWillEnterForegroundForGestureViewEvent(
+            allow);
+    };
+}
 
 int QVAppMain(int argc, char** argv) {
     QVInstallAppParts();

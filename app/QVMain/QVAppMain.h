@@ -14,3 +14,7 @@ int QVAppMain(int argc, char** argv);
 // cache, the server-time offset, the statistics string), reading it again from the current
 // app home as a new process would. The simulator's relaunch calls it between two runs.
 void QVAppForgetProcessState();
+
+// Fills the session and lock-screen slots of QVApplicationSteps with the session manager's
+// answers (part of the app's start; tests of the lock screens call it alone).
+void QVInstallSessionSteps();

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"  // the tab types
 #include "platform/media/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -34,13 +35,6 @@ class QVHomeViewController;
 class QVPlanListViewController;
 class QVDiscoveryViewController;
 class QVAccountViewController;
-
-// The tab types of the main frame.
-using QVBaseViewType = std::uint64_t;
-inline constexpr QVBaseViewType KQVBaseViewTypeHome = 1;
-inline constexpr QVBaseViewType KQVBaseViewTypePlanList = 2;
-inline constexpr QVBaseViewType KQVBaseViewTypeDiscovery = 3;
-inline constexpr QVBaseViewType KQVBaseViewTypeAccount = 4;
 
 // User-defaults keys of the seen red-dot ids.
 inline constexpr const char KQVNewestPlanListEventIdKey[] = "KQVNewestPlanListEventIdKey";

@@ -1,14 +1,15 @@
 #include "QVNotice/QVAnnouncementsViewController.h"
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBaseUI/QVWebView/QVWebViewModel.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
-#include "QVMain/AppDelegate.h"
 #include "QVNotice/QVAnnouncementMgr.h"
 #include "QVNotice/QVAnnouncementTableViewCell.h"
+#include "platform/ui/NavigationController.h"
 
 namespace ui = platform::ui;
 
@@ -191,7 +192,7 @@ void QVAnnouncementsViewController::tableView_didSelectRowAtIndexPath(
 
 void QVAnnouncementsViewController::showAnnouncementsViewController() {
     QVAnnouncementMgr::sharedAnnouncementMgr().saveLatestAnnounceId();
-    auto nav = AppDelegate::rootNavigationCotroller();
+    auto nav = QVAppRoutes::shared().rootNavigationCotroller();
     if (!nav) return;
     nav->pushViewController(ui::ViewController::make<QVAnnouncementsViewController>(), true);
 }

@@ -3,15 +3,16 @@
 #include <atomic>
 
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVBuildSettings.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
-#include "QVMain/AppDelegate.h"
 #include "QVShare/View/QVShareSheetViewController.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 
 using namespace platform::services;
 
@@ -23,10 +24,8 @@ struct ShareTarget {
 };
 // By button index: WeChat friend, WeChat moments, Weibo, QQ friend, QQ zone.
 constexpr ShareTarget kShareTargets[] = {
-    {SharePlatformWechatSession, "share01002"},
-    {SharePlatformWechatTimeline, "share01003"},
-    {SharePlatformSinaWeibo, "share01006"},
-    {SharePlatformQQFriend, "share01004"},
+    {SharePlatformWechatSession, "share01002"}, {SharePlatformWechatTimeline, "share01003"},
+    {SharePlatformSinaWeibo, "share01006"},     {SharePlatformQQFriend, "share01004"},
     {SharePlatformQZone, "share01005"},
 };
 
@@ -115,7 +114,8 @@ std::shared_ptr<QVShareSheetViewController> QVShareMgr::shareSheetViewController
     sheet->view()->layoutIfNeeded();
     // The manager lives for the process; the block reaches it through the accessor.
     sheet->setCompletion([](long index) {
-        if (index >= 0) sharedInstance().handleShareButtonClickEvent(static_cast<std::uint64_t>(index));
+        if (index >= 0)
+            sharedInstance().handleShareButtonClickEvent(static_cast<std::uint64_t>(index));
     });
     shareSheetViewController_ = sheet;
     return sheet;
@@ -193,8 +193,8 @@ void QVShareMgr::handleSinaWeiboShareEvent(int platformType, int) {
     // Weibo takes a picture or lets the library decide; it has no web-page card.
     const auto contentType = info.shareContentType == 1 ? ShareContentImage : ShareContentAuto;
     ShareParams params;
-    params.setupSinaWeiboParams(text, info.shareTitle, info.shareImageUrl, info.shareLinkUrl, 0,
-                                0, "", contentType);
+    params.setupSinaWeiboParams(text, info.shareTitle, info.shareImageUrl, info.shareLinkUrl, 0, 0,
+                                "", contentType);
     params.enableUseClientShare();
     handleShareActionEvent(platformType, params);
 }
@@ -206,7 +206,7 @@ void QVShareMgr::handleShareActionEvent(int platformType, const ShareParams& par
 
 void QVShareMgr::handleAlertViewEvent(const std::string& message, const std::string& jumpLinkUrl) {
     if (message.empty() || jumpLinkUrl.empty()) return;
-    auto root = AppDelegate::rootNavigationCotroller();
+    auto root = QVAppRoutes::shared().rootNavigationCotroller();
     auto top = root ? root->topViewController() : nullptr;
     if (!top) return;
     QVAlertViewMgr::showAlertView(

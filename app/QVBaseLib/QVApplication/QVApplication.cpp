@@ -4,6 +4,7 @@
 
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVFMDeviceMgr.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
@@ -15,7 +16,6 @@
 #include "QVBuriedPointSDK/QVAppAnalyticsMgr.h"
 #include "QVBuriedPointSDK/QVBuriedPointMgr.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
-#include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Services.h"
@@ -47,19 +47,14 @@ void configureKeyboardAvoidance() {
     auto& manager = platform::ui::KeyboardAvoidance::sharedManager();
     manager.setEnableAutoToolbar(false);
     auto& classes = manager.disabledDistanceHandlingClasses();
-    for (const char* name : {kChatViewControllerClassName,
-                             "QVFirstRegistViewController",
-                             "QVSecondRegistViewController",
-                             "QVPayPasswordViewController",
-                             "QVDreamPlanSettingViewController",
-                             "QVDreamPlanSettingTitleViewController",
-                             "QVDreamPlanSettingAmountViewController",
-                             "QVSalaryPlanSettingViewController",
-                             "QVSalaryPlanSettingAmountViewController",
-                             "QVRentOrMortgagePlanSettingViewController",
-                             "QVRentOrMortgagePlanAmountSettingViewController",
-                             "QVTradeResultSuccessViewController",
-                             "QVTradeResultRemarkViewController"}) {
+    for (const char* name :
+         {kChatViewControllerClassName, "QVFirstRegistViewController",
+          "QVSecondRegistViewController", "QVPayPasswordViewController",
+          "QVDreamPlanSettingViewController", "QVDreamPlanSettingTitleViewController",
+          "QVDreamPlanSettingAmountViewController", "QVSalaryPlanSettingViewController",
+          "QVSalaryPlanSettingAmountViewController", "QVRentOrMortgagePlanSettingViewController",
+          "QVRentOrMortgagePlanAmountSettingViewController", "QVTradeResultSuccessViewController",
+          "QVTradeResultRemarkViewController"}) {
         classes.insert(name);
     }
 }
@@ -120,7 +115,7 @@ void QVApplication::handleAppStartEventWithAfterWindowIsVisibleEvent() {
         if (!ask(steps().guideViewIsShown)) call(steps().handleTouchIDUnlockEvent);
     });
     call(steps().loadLayerInfoRequest);
-    QVTabbarImageMgr::sharedInstance()->loadActivityTabbarImages();
+    QVAppRoutes::shared().loadActivityTabbarImages();
     if (QVUserAccount::sharedUserAccount().isLoginned() &&
         !QVBaseLibCommon::stateObjectForKey(KQVNewUserTransformFirstStepKey)) {
         QVBaseLibCommon::saveStateValue(true, KQVNewUserTransformFirstStepKey);

@@ -57,6 +57,8 @@ struct QVApplicationSteps {
     std::function<void()> showGuide;
     // True while the first-run guide is up (QVGuideMgr.guideView is set).
     std::function<bool()> guideViewIsShown;
+    // The guide's view while it is up (QVGuideMgr.guideView), else nullptr.
+    std::function<std::shared_ptr<platform::ui::View>()> guideView;
     std::function<void(bool requestOperation, std::function<void()> completion)>
         showLaunchWithRequestOpration;
     std::function<void()> launchApplicationDidEnterBackground;

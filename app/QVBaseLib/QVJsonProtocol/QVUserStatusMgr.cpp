@@ -1,9 +1,10 @@
 #include "QVBaseLib/QVJsonProtocol/QVUserStatusMgr.h"
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVNetWork/QVBaseRequest.h"
+#include "QVBaseLib/QVNetWork/QVBaseResponse.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
-#include "QVBindCards/Model/QVCheckBankStatusRequest.h"
-#include "QVWithdrawals/Model/QVWithdrawalsRequests.h"
 
 QVUserStatusMgr& QVUserStatusMgr::sharedInstance() {
     static QVUserStatusMgr* instance = new QVUserStatusMgr();
@@ -11,7 +12,9 @@ QVUserStatusMgr& QVUserStatusMgr::sharedInstance() {
 }
 
 void QVUserStatusMgr::updateUserStatusNetRequestForBuy(std::int64_t userStatusBuyRequestType) {
-    auto request = QVCheckBankStatusRequest::initWithLatitude("0", "0");
+    // The request and its reader belong to the bind-cards feature; the shell hands them over.
+    auto request = QVAppRoutes::shared().makeUserStatusRequest(false);
+    if (!request) return;
     request->startRequestWithCompletionBlock(
         [this, userStatusBuyRequestType](bool failed, std::shared_ptr<QVBaseResponse> response,
                                          std::optional<QVRequestError> error) {
@@ -29,11 +32,11 @@ void QVUserStatusMgr::updateUserStatusNetRequestForBuy(std::int64_t userStatusBu
 
 void QVUserStatusMgr::handleUserStatusResponse(const std::shared_ptr<QVBaseResponse>& response,
                                                std::int64_t userStatusBuyRequestType) {
-    auto parser = QVCheckBankStatusParser::jsonParserWithSelfClass();
+    auto parser =
+        QVAppRoutes::shared().readUserStatus(false, response ? response->data() : std::nullopt);
     if (!parser) return;
-    parser->setDataDictionary(response ? response->data() : std::nullopt);
 
-    if (parser->buyStatus() == 1) {
+    if (parser->buyStatus == 1) {
         if (auto block = userStatusEventCallBackBlock_) {
             block(1, response ? response->message() : std::nullopt);
         }
@@ -46,13 +49,13 @@ void QVUserStatusMgr::handleUserStatusResponse(const std::shared_ptr<QVBaseRespo
         case QVUserStatusRequestTypeBindAndPassword:
         case QVUserStatusRequestTypeBindAndPassword2:
             if (auto block = bindAndPasswordStautsCallBackBlock_) {
-                block(parser->bindCardStatus(), parser->paymentPasswordStatus());
+                block(parser->bindCardStatus, parser->paymentPasswordStatus);
             }
             break;
         case QVUserStatusRequestTypeStopPlan:
             if (auto block = userStopPlanStatusCallBackBlock_) {
-                block(parser->bindCardStatus(), parser->bankCardStatus(),
-                      parser->paymentPasswordStatus());
+                block(parser->bindCardStatus, parser->bankCardStatus,
+                      parser->paymentPasswordStatus);
             }
             break;
         default:
@@ -60,21 +63,22 @@ void QVUserStatusMgr::handleUserStatusResponse(const std::shared_ptr<QVBaseRespo
     }
 }
 
-void QVUserStatusMgr::handleUserStatusBuyRequestTypeCheck(const QVCheckBankStatusParser& parser) {
-    if (parser.demandStatus() == 1) {
-        if (parser.bindCardStatus() == 1) {
+void QVUserStatusMgr::handleUserStatusBuyRequestTypeCheck(const QVUserStatusInfo& parser) {
+    if (parser.demandStatus == 1) {
+        if (parser.bindCardStatus == 1) {
             if (auto block = tolvStatusCallBackBlock_) block(1);
         } else if (auto block = userStatusCallBackBlock_) {
-            block(parser.bankCardStatus(), std::nullopt);
+            block(parser.bankCardStatus, std::nullopt);
         }
-    } else if (parser.demandStatus() == 2) {
+    } else if (parser.demandStatus == 2) {
         if (auto block = tolvStatusCallBackBlock_) block(2);
     }
 }
 
 void QVUserStatusMgr::updateUserStatusNetRequestForWithdrawal() {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
-    auto request = std::make_shared<QVLoadWithdrawalsRequest>();
+    auto request = QVAppRoutes::shared().makeUserStatusRequest(true);
+    if (!request) return;
     request->startRequestWithCompletionBlock([this](bool failed,
                                                     std::shared_ptr<QVBaseResponse> response,
                                                     std::optional<QVRequestError> error) {
@@ -91,10 +95,7 @@ void QVUserStatusMgr::updateUserStatusNetRequestForWithdrawal() {
 
 void QVUserStatusMgr::handleUserStatusResponseForWithdrawal(
     const std::optional<nlohmann::json>& data) {
-    auto parser = QVWithdrawalsParser::jsonParserWithSelfClass();
-    if (!parser) return;
-    parser->setDataDictionary(data);
-    auto item = parser->withdrawalInfoItem();
+    auto item = QVAppRoutes::shared().readUserStatus(true, data);
     if (!item) return;
     if (item->isBindCard != 0) {
         if (auto block = userStatusCallBackBlock_) block(5, std::nullopt);

@@ -19,7 +19,7 @@
 #include <string>
 
 class QVBaseResponse;
-class QVCheckBankStatusParser;
+struct QVUserStatusInfo;
 
 // The purpose of a buy-type check.
 enum QVUserStatusRequestType : std::int64_t {
@@ -54,7 +54,7 @@ class QVUserStatusMgr {
     // The manager's own steps.
     void handleUserStatusResponse(const std::shared_ptr<QVBaseResponse>& response,
                                   std::int64_t userStatusBuyRequestType);
-    void handleUserStatusBuyRequestTypeCheck(const QVCheckBankStatusParser& parser);
+    void handleUserStatusBuyRequestTypeCheck(const QVUserStatusInfo& parser);
     void handleUserStatusResponseForWithdrawal(const std::optional<nlohmann::json>& data);
 
     const UserStatusEventCallBackBlock& userStatusEventCallBackBlock() const {

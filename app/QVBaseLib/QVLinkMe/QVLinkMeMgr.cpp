@@ -1,13 +1,13 @@
 #include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
 
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
-#include "QVMain/AppDelegate.h"
-#include "QVMain/QVMainViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Services.h"
+#include "platform/ui/NavigationController.h"
 
 namespace {
 
@@ -78,15 +78,15 @@ void QVLinkMeMgr::handleDeepLinkWithParamsDictionary(const nlohmann::json& param
     const std::string view = stringValueForKey(control, "view");
     const std::string url = stringValueForKey(control, "url");
 
-    auto root = AppDelegate::rootNavigationCotroller();
+    auto root = QVAppRoutes::shared().rootNavigationCotroller();
     if (!root) return;
-    auto main = std::dynamic_pointer_cast<QVMainViewController>(root->topViewController());
-    if (!main) return;
+    if (!QVAppRoutes::isMainViewController(root->topViewController())) return;
     if (view == "detail") {
         root->pushViewController(platform::ui::ViewController::make<QVCurrentBabyViewController>(),
                                  true);
     } else if (view == "event") {
-        if (main->selectBaseViewType() != 3) main->updateBaseViewType(3);
+        auto& routes = QVAppRoutes::shared();
+        if (routes.selectBaseViewType() != 3) routes.updateBaseViewType(3);
     } else if (view == "h5") {
         if (!url.empty()) QVBaseUICommon::showWebViewControllerWithUrl(url);
     }

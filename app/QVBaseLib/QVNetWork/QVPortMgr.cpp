@@ -5,14 +5,15 @@
 #include <cstdio>
 
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
 #include "QVBaseLib/QVSecurity/QVAppSign.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
-#include "QVMain/AppDelegate.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/NavigationController.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void QVPortMgr::handleNetworkAbnormalNotification(const platform::Notification& 
 
 void QVPortMgr::handlePortLockedEvent(const std::optional<std::string>& message) {
     if (QVAlertViewMgr::isShowAlertView()) return;
-    auto navigation = AppDelegate::rootNavigationCotroller();
+    auto navigation = QVAppRoutes::shared().rootNavigationCotroller();
     if (!navigation) return;
     auto stack = navigation->viewControllers();
     if (stack.empty()) return;

@@ -1,13 +1,13 @@
 #include "QVBaseLib/QVPush/QVRemoteNotificationMgr.h"
 
 #include "QVAddRate/Controller/QVAddRateInfoViewController.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVDialogViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
-#include "QVMain/AppDelegate.h"
-#include "QVMain/QVMainViewController.h"
+#include "platform/ui/NavigationController.h"
 
 namespace {
 
@@ -22,10 +22,10 @@ bool isEmptyMessage(const nlohmann::json& userInfo) {
 
 // The stack the main frame lives on.
 std::shared_ptr<platform::ui::NavigationController> mainNavigation() {
-    if (auto main = AppDelegate::mainViewController()) {
+    if (auto main = QVAppRoutes::shared().mainViewController()) {
         if (auto navigation = main->navigationController()) return navigation;
     }
-    return AppDelegate::rootNavigationCotroller();
+    return QVAppRoutes::shared().rootNavigationCotroller();
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ void QVRemoteNotificationMgr::handleRemoteNotificationEvent(const nlohmann::json
         case 3: {
             if (auto navigation = mainNavigation())
                 navigation->popToRootViewControllerAnimated(true);
-            if (auto main = AppDelegate::mainViewController()) main->updateBaseViewType(1);
+            QVAppRoutes::shared().updateBaseViewType(1);
             break;
         }
         case 4: {
@@ -90,7 +90,7 @@ std::shared_ptr<QVDialogViewController>
 QVRemoteNotificationMgr::showRemoteNotificationDialogViewInApplicationStateActive(
     const nlohmann::json& userInfo) {
     using namespace QVSafety;
-    auto main = AppDelegate::mainViewController();
+    auto main = QVAppRoutes::shared().mainViewController();
     if (!main) return nullptr;
     auto dialog = platform::ui::ViewController::make<QVDialogViewController>();
     dialog->setDiaglogTitle(stringValueForKey(userInfo, "title", std::nullopt),

@@ -1,9 +1,10 @@
 #include "QVBaseLib/QVUtils/QVCameraAuthorityMgr.h"
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
-#include "QVMain/AppDelegate.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 
 using platform::media::AuthorizationStatus;
 
@@ -25,7 +26,8 @@ bool QVCameraAuthorityMgr::deviceCameraAuthorityStatus() {
 void QVCameraAuthorityMgr::handleCameraNotSettingTipEvent() {
     QVAlertViewMgr::dismissAlertView();
     std::shared_ptr<platform::ui::ViewController> top;
-    if (auto root = AppDelegate::rootNavigationCotroller()) top = root->topViewController();
+    if (auto root = QVAppRoutes::shared().rootNavigationCotroller())
+        top = root->topViewController();
     QVAlertViewMgr::showAlertView(
         top, "", "尚未开启摄像头权限", "设置",
         [] {

@@ -4,11 +4,12 @@
 #include "QVAddRate/Controller/QVAddRateInfoViewController.h"
 #include "QVAddRate/Model/QVAddRateExperienceGoldListItem.h"
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVCustomerService/QVChatScreenStyle.h"
+#include "QVBaseLib/QVWebView/QVWKWebViewController.h"
 #include "QVBaseUI/QVToastView.h"
-#include "QVBaseUI/QVWKWebViewController.h"
 #include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardBindViewController.h"
@@ -20,8 +21,6 @@
 #include "QVDreamPlan/Controller/QVDreamPlanSettingViewController.h"
 #include "QVHome/Controller/QVHomeTotalAssetsCurrentViewController.h"
 #include "QVHome/Controller/QVHomeTotalAssetsViewController.h"
-#include "QVMain/AppDelegate.h"
-#include "QVMain/QVMainViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanListViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanAlreadySettingViewController.h"
@@ -33,6 +32,7 @@
 #include "QVShare/QVShareMgr.h"
 #include "QVTradeRecords/Controller/QVTradeRecordsViewController.h"
 #include "platform/services/Services.h"
+#include "platform/ui/NavigationController.h"
 
 using platform::ui::ViewController;
 
@@ -41,7 +41,7 @@ namespace {
 using Stack = std::vector<std::shared_ptr<ViewController>>;
 
 Stack rootStack() {
-    auto root = AppDelegate::rootNavigationCotroller();
+    auto root = QVAppRoutes::shared().rootNavigationCotroller();
     return root ? root->viewControllers() : Stack{};
 }
 
@@ -53,26 +53,27 @@ bool isA(const std::shared_ptr<ViewController>& vc) {
 // At least two screens and the main frame at the bottom.
 bool mainFrameFirst() {
     auto stack = rootStack();
-    return stack.size() >= 2 && isA<QVMainViewController>(stack.front());
+    return stack.size() >= 2 && QVAppRoutes::isMainViewController(stack.front());
 }
 
 // Exactly the main frame and one web container.
 bool mainFrameAndOneWebContainer() {
     auto stack = rootStack();
-    return stack.size() == 2 && isA<QVMainViewController>(stack[0]) &&
+    return stack.size() == 2 && QVAppRoutes::isMainViewController(stack[0]) &&
            isA<QVWKWebViewController>(stack[1]);
 }
 
 void push(const std::shared_ptr<ViewController>& vc) {
-    if (auto root = AppDelegate::rootNavigationCotroller()) root->pushViewController(vc, true);
+    if (auto root = QVAppRoutes::shared().rootNavigationCotroller())
+        root->pushViewController(vc, true);
 }
 
 // The tab first, then the pop: the main frame shows the chosen tab when the web screen
 // closes.
 void selectTabAndPopToRoot(long tab) {
     if (!mainFrameFirst()) return;
-    if (auto main = AppDelegate::mainViewController()) main->updateBaseViewType(tab);
-    AppDelegate::rootNavigationCotroller()->popToRootViewControllerAnimated(true);
+    QVAppRoutes::shared().updateBaseViewType(tab);
+    QVAppRoutes::shared().rootNavigationCotroller()->popToRootViewControllerAnimated(true);
 }
 
 bool isLoggedIn() { return QVUserAccount::sharedUserAccount().isLoginned(); }
@@ -101,43 +102,80 @@ void QVWebViewJSCallBack::webViewJSCallBack(QVWebBridgeEvent event, const UserIn
     // A user info that is not a JSON object reads as absent.
     const UserInfo info = rawInfo && rawInfo->is_object() ? rawInfo : std::nullopt;
     switch (event) {
-        case 1: return handleSharedCallBack(info);
-        case 2: return handleLoginCallBack(info);
-        case 3: return handleInvestmentCallBack(info);
-        case 4: return handleHomeCallBack(info);
-        case 5: return handlePlanCallBack(info);
-        case 6: return handleEventsCallBack(info);
-        case 7: return handleAccountCallBack(info);
-        case 8: return handleFeedbackCallBack(info);
-        case 9: return handleAddRateCallBack(info);
-        case 10: return handleNewUserAddRateCallBack(info);
-        case 11: return handleLimitedAddrateCallBack(info);
-        case 12: return handleCurrentAssetsCallBack(info);
-        case 13: return handleH5LoginCallBack(info);
-        case 14: return handleMyExperienceGoldCallBack(info);
-        case 15: return handleActiveExperienceGoldCallBack(info);
-        case 16: return handleCreatDreamPlanCallBack(info);
-        case 17: return handleCreatMortgageOrRentPlanCallBack(info);
-        case 18: return handleJumpToRentOrMortgagePlanList(info);
-        case 19: return handleLoginActionCallBack(info);
-        case 20: return handleUpdateAppEvent(info);
-        case 21: return handleWagePlanCallBack(info);
-        case 22: return handleJumpToSalaryPlanDetail(info);
-        case 23: return handleTradeRecordCallBack(info);
-        case 24: return handleAddRateDetailListCallBack(info);
-        case 25: return handleDreamPlanDetailListCallBack(info);
-        case 26: return popViewController(info);
-        case 27: return popToRootViewController(info);
-        case 28: return handelCreateDreamPlanFromDetail(info);
-        case 29: return handleJumpToDreamPlanList(info);
-        case 30: return handleCreditCardBind(info);
-        case 31: return handleCreditCardList(info);
-        case 32: return handleSevenDaysPlanListCallBack(info);
-        case 33: return handleSevenDaysDetailCallBack(info);
-        case 34: return handleSevenDaysPurchaseCallBack(info);
-        case 35: return handleOpenWechatCallBack(info);
-        case 36: return handleBindCardCallBack(info);
-        default: return;
+        case 1:
+            return handleSharedCallBack(info);
+        case 2:
+            return handleLoginCallBack(info);
+        case 3:
+            return handleInvestmentCallBack(info);
+        case 4:
+            return handleHomeCallBack(info);
+        case 5:
+            return handlePlanCallBack(info);
+        case 6:
+            return handleEventsCallBack(info);
+        case 7:
+            return handleAccountCallBack(info);
+        case 8:
+            return handleFeedbackCallBack(info);
+        case 9:
+            return handleAddRateCallBack(info);
+        case 10:
+            return handleNewUserAddRateCallBack(info);
+        case 11:
+            return handleLimitedAddrateCallBack(info);
+        case 12:
+            return handleCurrentAssetsCallBack(info);
+        case 13:
+            return handleH5LoginCallBack(info);
+        case 14:
+            return handleMyExperienceGoldCallBack(info);
+        case 15:
+            return handleActiveExperienceGoldCallBack(info);
+        case 16:
+            return handleCreatDreamPlanCallBack(info);
+        case 17:
+            return handleCreatMortgageOrRentPlanCallBack(info);
+        case 18:
+            return handleJumpToRentOrMortgagePlanList(info);
+        case 19:
+            return handleLoginActionCallBack(info);
+        case 20:
+            return handleUpdateAppEvent(info);
+        case 21:
+            return handleWagePlanCallBack(info);
+        case 22:
+            return handleJumpToSalaryPlanDetail(info);
+        case 23:
+            return handleTradeRecordCallBack(info);
+        case 24:
+            return handleAddRateDetailListCallBack(info);
+        case 25:
+            return handleDreamPlanDetailListCallBack(info);
+        case 26:
+            return popViewController(info);
+        case 27:
+            return popToRootViewController(info);
+        case 28:
+            return handelCreateDreamPlanFromDetail(info);
+        case 29:
+            return handleJumpToDreamPlanList(info);
+        case 30:
+            return handleCreditCardBind(info);
+        case 31:
+            return handleCreditCardList(info);
+        case 32:
+            return handleSevenDaysPlanListCallBack(info);
+        case 33:
+            return handleSevenDaysDetailCallBack(info);
+        case 34:
+            return handleSevenDaysPurchaseCallBack(info);
+        case 35:
+            return handleOpenWechatCallBack(info);
+        case 36:
+            return handleBindCardCallBack(info);
+        default:
+            return;
     }
 }
 
@@ -150,7 +188,7 @@ void QVWebViewJSCallBack::handleSharedCallBack(const UserInfo& info) {
 
 void QVWebViewJSCallBack::handleLoginCallBack(const UserInfo&) {
     if (mainFrameAndOneWebContainer())
-        AppDelegate::rootNavigationCotroller()->popViewControllerAnimated(false);
+        QVAppRoutes::shared().rootNavigationCotroller()->popViewControllerAnimated(false);
     handleLoginEvent(QVLoginEnterTypeLoginOnly);
 }
 
@@ -159,7 +197,7 @@ void QVWebViewJSCallBack::handleInvestmentCallBack(const UserInfo&) {
     auto stack = rootStack();
     if (!isA<QVWKWebViewController>(stack[1]) && !isA<QVHomeTotalAssetsViewController>(stack[1]))
         return;
-    AppDelegate::rootNavigationCotroller()->setViewControllers(
+    QVAppRoutes::shared().rootNavigationCotroller()->setViewControllers(
         {stack.front(), ViewController::make<QVCurrentBabyViewController>()}, true);
 }
 
@@ -173,7 +211,7 @@ void QVWebViewJSCallBack::handleAccountCallBack(const UserInfo&) { selectTabAndP
 
 void QVWebViewJSCallBack::handleFeedbackCallBack(const UserInfo&) {
     if (!mainFrameFirst()) return;
-    auto top = AppDelegate::rootNavigationCotroller()->topViewController();
+    auto top = QVAppRoutes::shared().rootNavigationCotroller()->topViewController();
     platform::services::ChatOpenRequest request;
     request.style = std::make_shared<QVChatScreenStyle>();
     request.presentation = platform::services::ChatPresentation::Push;
@@ -187,7 +225,7 @@ void QVWebViewJSCallBack::handleAddRateCallBack(const UserInfo&) {
         return;
     }
     if (mainFrameAndOneWebContainer())
-        AppDelegate::rootNavigationCotroller()->popViewControllerAnimated(false);
+        QVAppRoutes::shared().rootNavigationCotroller()->popViewControllerAnimated(false);
     handleLoginEvent(QVLoginEnterTypeAddRate);
 }
 
@@ -229,7 +267,7 @@ void QVWebViewJSCallBack::handleMyExperienceGoldCallBack(const UserInfo&) {
     auto web = std::dynamic_pointer_cast<QVWKWebViewController>(stack[stack.size() - 2]);
     if (!web) return;
     web->handleUrlAppendParameters();
-    AppDelegate::rootNavigationCotroller()->popViewControllerAnimated(true);
+    QVAppRoutes::shared().rootNavigationCotroller()->popViewControllerAnimated(true);
 }
 
 void QVWebViewJSCallBack::handleActiveExperienceGoldCallBack(const UserInfo& info) {
@@ -318,12 +356,14 @@ void QVWebViewJSCallBack::handleDreamPlanDetailListCallBack(const UserInfo& info
 }
 
 void QVWebViewJSCallBack::popViewController(const UserInfo&) {
-    if (auto root = AppDelegate::rootNavigationCotroller()) root->popViewControllerAnimated(true);
+    if (auto root = QVAppRoutes::shared().rootNavigationCotroller())
+        root->popViewControllerAnimated(true);
 }
 
 void QVWebViewJSCallBack::popToRootViewController(const UserInfo&) {
     // One screen: the web screen closes with its whole page history.
-    if (auto root = AppDelegate::rootNavigationCotroller()) root->popViewControllerAnimated(true);
+    if (auto root = QVAppRoutes::shared().rootNavigationCotroller())
+        root->popViewControllerAnimated(true);
 }
 
 void QVWebViewJSCallBack::handelCreateDreamPlanFromDetail(const UserInfo& info) {
@@ -370,9 +410,10 @@ void QVWebViewJSCallBack::handleOpenWechatCallBack(const UserInfo&) {
         wechat.openWXApp();
         return;
     }
-    auto root = AppDelegate::rootNavigationCotroller();
+    auto root = QVAppRoutes::shared().rootNavigationCotroller();
     auto top = root ? root->topViewController() : nullptr;
-    if (top) QVToastView::sharedToastViewWithText("请先去下载微信哦~")->showInView(top->view(), 1.5);
+    if (top)
+        QVToastView::sharedToastViewWithText("请先去下载微信哦~")->showInView(top->view(), 1.5);
 }
 
 void QVWebViewJSCallBack::handleBindCardCallBack(const UserInfo&) {
@@ -381,5 +422,5 @@ void QVWebViewJSCallBack::handleBindCardCallBack(const UserInfo&) {
     auto vc = ViewController::make<QVBindCardViewController>();
     vc->setBindBankcardType(1008);
     stack.back() = vc;
-    AppDelegate::rootNavigationCotroller()->setViewControllers(stack, true);
+    QVAppRoutes::shared().rootNavigationCotroller()->setViewControllers(stack, true);
 }

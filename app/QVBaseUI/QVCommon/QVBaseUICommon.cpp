@@ -4,12 +4,13 @@
 #include <iostream>
 #include <map>
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseUI/QVCommon/QVHTMLAttributedText.h"
-#include "QVMain/AppDelegate.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TextMeasure.h"
 
 using platform::ui::AttributedString;
@@ -23,11 +24,6 @@ namespace {
 std::map<std::string, QVBaseUICommon::NibFactory>& nibs() {
     static std::map<std::string, QVBaseUICommon::NibFactory> registry;
     return registry;
-}
-
-QVBaseUICommon::WebViewControllerFactory& webFactory() {
-    static QVBaseUICommon::WebViewControllerFactory factory;
-    return factory;
 }
 
 // The UTF-16 range of the first occurrence of `part` in `text`.
@@ -237,8 +233,8 @@ std::optional<AttributedString> QVBaseUICommon::fillLabel(const std::string& tex
 void QVBaseUICommon::fillLabel(const std::shared_ptr<platform::ui::Label>& label,
                                double lineSpacing) {
     if (!label) return;
-    AttributedString text = label->hasAttributedText() ? label->attributedText()
-                                                       : AttributedString(label->text());
+    AttributedString text =
+        label->hasAttributedText() ? label->attributedText() : AttributedString(label->text());
     if (text.length() < 2) return;
     TextAttributes attributes;
     platform::ui::ParagraphStyle paragraph;
@@ -261,7 +257,8 @@ void QVBaseUICommon::fillView(const std::shared_ptr<platform::ui::View>& view,
     fillView(view, Size{view ? view->bounds().size.width : 0, withShadowHeight});
 }
 
-void QVBaseUICommon::fillView(const std::shared_ptr<platform::ui::View>& view, Size withShadowSize) {
+void QVBaseUICommon::fillView(const std::shared_ptr<platform::ui::View>& view,
+                              Size withShadowSize) {
     (void)withShadowSize;  // the layer draws its shadow from its own bounds
     if (!view) return;
     auto& layer = view->layer();
@@ -342,22 +339,17 @@ void QVBaseUICommon::showWebViewControllerWithUrl(
 
 void QVBaseUICommon::showWebViewController(const std::shared_ptr<QVWebViewModel>& model) {
     if (!model) return;
-    auto& factory = webFactory();
-    if (!factory) {
+    // The web container is registered under its class name and is given the model.
+    auto screen = QVAppRoutes::makeScreen("QVWKWebViewController", model);
+    if (!screen) {
         std::clog << "QVBaseUICommon: no web screen registered" << std::endl;
         return;
     }
-    auto screen = factory(model);
-    if (!screen) return;
     // Loaded before the push, so the screen sets itself up and starts loading at once.
     screen->view();
     std::shared_ptr<platform::ui::NavigationController> stack = model->navigationController;
-    if (!stack) stack = AppDelegate::rootNavigationCotroller();
+    if (!stack) stack = QVAppRoutes::shared().rootNavigationCotroller();
     if (stack) stack->pushViewController(screen, true);
-}
-
-void QVBaseUICommon::setWebViewControllerFactory(WebViewControllerFactory factory) {
-    webFactory() = std::move(factory);
 }
 
 // ---- Interface files

@@ -9,8 +9,8 @@
 //
 // Interface files: a layout resource is built in code. Its owner registers a factory
 // under the file's name (registerNib); loadNibNamed builds its top-level objects in order.
-// The web screen ("QVWKWebViewController") is made by the factory its owner registers with
-// setWebViewControllerFactory.
+// The web screen is made by the factory its owner registers under "QVWKWebViewController"
+// with QVAppRoutes::registerScreen (given the std::shared_ptr<QVWebViewModel>).
 
 #include <functional>
 #include <memory>
@@ -35,19 +35,20 @@
 class QVBaseUICommon {
   public:
     using NibFactory = std::function<std::vector<std::shared_ptr<platform::ui::View>>()>;
-    using WebViewControllerFactory = std::function<std::shared_ptr<platform::ui::ViewController>(
-        const std::shared_ptr<QVWebViewModel>& model)>;
 
     static std::shared_ptr<QVBaseUICommon> sharedBaseUICommon();
 
     // ---- Text sizes
     // One-line size: measured width, height + 1 cut to a whole number; zero for "".
-    static platform::ui::Size sizeString(const std::string& text, const platform::ui::Font& withFont);
+    static platform::ui::Size sizeString(const std::string& text,
+                                         const platform::ui::Font& withFont);
     // Wrapped size within the maximum (word wrapping whatever the mode), unrounded.
-    static platform::ui::Size sizeString(const std::string& text, const platform::ui::Font& WithFont,
+    static platform::ui::Size sizeString(const std::string& text,
+                                         const platform::ui::Font& WithFont,
                                          platform::ui::Size constrainedToSize,
                                          platform::ui::LineBreakMode lineBreakMode);
-    static platform::ui::Size sizeString(const std::string& text, const platform::ui::Font& WithFont,
+    static platform::ui::Size sizeString(const std::string& text,
+                                         const platform::ui::Font& WithFont,
                                          platform::ui::Size constrainedToSize,
                                          platform::ui::LineBreakMode lineBreakMode,
                                          double lineSpacing);
@@ -135,7 +136,6 @@ class QVBaseUICommon {
         const std::shared_ptr<platform::ui::NavigationController>& navigationController);
     // Makes the web screen for the model, loads its view and pushes it, animated.
     static void showWebViewController(const std::shared_ptr<QVWebViewModel>& model);
-    static void setWebViewControllerFactory(WebViewControllerFactory factory);
 
     // ---- Interface files
     static void registerNib(const std::string& name, NibFactory factory);

@@ -1,8 +1,8 @@
 #include "QVHome/Controller/QVHomeViewController.h"
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
-#include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -30,9 +30,8 @@ void QVHomeViewController::viewDidLoad() {
 }
 
 void QVHomeViewController::handleLoginSuccessNotification(const platform::Notification&) {
-    platform::RunLoop::main().postDelayed(kDeepLinkDelayAfterLogin, [] {
-        QVLinkMeMgr::shareLinkMge()->handleDeepLinkWithParams();
-    });
+    platform::RunLoop::main().postDelayed(kDeepLinkDelayAfterLogin,
+                                          [] { QVAppRoutes::shared().handleDeepLinkWithParams(); });
 }
 
 void QVHomeViewController::setIsShow(bool isShow) {

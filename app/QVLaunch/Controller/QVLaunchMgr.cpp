@@ -1,17 +1,15 @@
 #include "QVLaunch/Controller/QVLaunchMgr.h"
 
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVLaunch/Controller/QVLaunchDataMgr.h"
+#include "QVLaunch/Model/QVLoadRedDotStatusReply.h"
 #include "QVLayerMgr/QVVersionUpdate/QVLayerVersionUpdateMgr.h"
-#include "QVMain/AppDelegate.h"
-#include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
-#include "QVMain/Model/QVLoadRedDotStatusReply.h"
-#include "QVMain/QVMainViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Window.h"
@@ -58,17 +56,21 @@ QVLaunchMgr::~QVLaunchMgr() {
 
 std::string QVLaunchMgr::launchImageName() {
     switch (static_cast<long>(QVDeviceInfo::deviceScreenSizeType())) {
-        case 1: return "LaunchImage-700";
-        case 2: return "LaunchImage-700-568h";
-        case 4: return "LaunchImage-800-Portrait-736h";
-        case 5: return "LaunchImage-1100-Portrait-2436h";
-        default: return "LaunchImage-800-667h";
+        case 1:
+            return "LaunchImage-700";
+        case 2:
+            return "LaunchImage-700-568h";
+        case 4:
+            return "LaunchImage-800-Portrait-736h";
+        case 5:
+            return "LaunchImage-1100-Portrait-2436h";
+        default:
+            return "LaunchImage-800-667h";
     }
 }
 
 std::shared_ptr<platform::ui::Window> QVLaunchMgr::window() const {
-    auto delegate = AppDelegate::sharedAppDelegate();
-    return delegate ? delegate->window() : nullptr;
+    return QVAppRoutes::shared().window();
 }
 
 std::shared_ptr<QVLaunchViewController> QVLaunchMgr::launchViewController() {
@@ -87,8 +89,8 @@ std::shared_ptr<QVLaunchViewController> QVLaunchMgr::launchViewController() {
 std::shared_ptr<platform::ui::ImageView> QVLaunchMgr::launchImageView() {
     if (!launchImageView_) {
         auto w = window();
-        launchImageView_ = std::make_shared<platform::ui::ImageView>(
-            w ? w->bounds() : platform::ui::Rect{});
+        launchImageView_ =
+            std::make_shared<platform::ui::ImageView>(w ? w->bounds() : platform::ui::Rect{});
         launchImageView_->setImage(platform::media::Image::named(launchImageName()));
         launchImageView_->setAccessibilityIdentifier("launchBackgroundImageView");
     }
@@ -105,10 +107,12 @@ bool QVLaunchMgr::coverIsTopmost() const {
 
 void QVLaunchMgr::showLaunchWithRequestOpration(bool requestOpration,
                                                 CompletionBlock launchCompletionBlock) {
-    const bool isNewVersion = QVLayerVersionUpdateMgr::shareInstance().handleCheckLaunchNewVersion();
+    const bool isNewVersion =
+        QVLayerVersionUpdateMgr::shareInstance().handleCheckLaunchNewVersion();
     bool video = requestOpration && !QVUserAccount::sharedUserAccount().isLoginned();
     if (video && !isNewVersion)
-        video = !platform::UserDefaults::standardUserDefaults().boolForKey(KQVLaunchVideoHasShownKey);
+        video =
+            !platform::UserDefaults::standardUserDefaults().boolForKey(KQVLaunchVideoHasShownKey);
     if (video)
         showVideoWithRequestOpration(std::move(launchCompletionBlock));
     else
@@ -162,7 +166,8 @@ void QVLaunchMgr::showLaunchView() {
     std::size_t start = 0;
     while (true) {
         const auto at = desc.find("##", start);
-        parts.push_back(desc.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        parts.push_back(
+            desc.substr(start, at == std::string::npos ? std::string::npos : at - start));
         if (at == std::string::npos) break;
         start = at + 2;
     }
@@ -203,7 +208,7 @@ void QVLaunchMgr::handleInitJmupButtonAttributeTitleEvent() {
     auto title = QVLaunchViewController::jumpButtonTitle(jumpDuration_);
     if (title)
         launchViewController()->jumpButton()->setAttributedTitle(*title,
-                                                                  platform::ui::ControlStateNormal);
+                                                                 platform::ui::ControlStateNormal);
 }
 
 // ---- Hiding
@@ -276,9 +281,7 @@ void QVLaunchMgr::hideTempLaunchImageView() {
 
 // ---- Red-dot status at a cold start
 
-void QVLaunchMgr::launchNetRequest() {
-    QVSendLoadRedDotStatusRequest(weak_from_this());
-}
+void QVLaunchMgr::launchNetRequest() { QVSendLoadRedDotStatusRequest(weak_from_this()); }
 
 void QVLaunchMgr::qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
                                    const std::optional<QVNetworkError>& error) {
@@ -288,17 +291,17 @@ void QVLaunchMgr::qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item
 void QVLaunchMgr::handleLaunchResponse(const nlohmann::json& response) {
     auto parser = QVLoadRedDotStatusParserOfReply(response);
     if (!parser) return;
-    auto main = AppDelegate::mainViewController();
-    if (main) {
-        main->updateEventTipViewWithEventId(parser->discoveryEventItem()->eventId,
-                                            KQVBaseViewTypeDiscovery);
-        main->updateEventTipViewWithEventId(parser->planListEventItem()->updateTagId,
-                                            KQVBaseViewTypePlanList);
-        main->updateRightBadgeWithAnnouncementId(parser->announcementEventItem()->announcementId);
+    auto& routes = QVAppRoutes::shared();
+    const bool hasMain = routes.mainViewController() != nullptr;
+    if (hasMain) {
+        routes.updateEventTipViewWithEventId(parser->discoveryEventItem()->eventId,
+                                             KQVBaseViewTypeDiscovery);
+        routes.updateEventTipViewWithEventId(parser->planListEventItem()->updateTagId,
+                                             KQVBaseViewTypePlanList);
+        routes.updateRightBadgeWithAnnouncementId(parser->announcementEventItem()->announcementId);
     }
-    QVMyExperienceGoldRedTipMgr::sharedInstance()->handleSetMyExperienceGoldIdEvent(
-        parser->accountEventItem()->experienceGoldId);
-    if (main) main->updateEventTipViewWithEventId(std::nullopt, KQVBaseViewTypeAccount);
+    routes.handleSetMyExperienceGoldIdEvent(parser->accountEventItem()->experienceGoldId);
+    if (hasMain) routes.updateEventTipViewWithEventId(std::nullopt, KQVBaseViewTypeAccount);
 }
 
 // ---- Start-up

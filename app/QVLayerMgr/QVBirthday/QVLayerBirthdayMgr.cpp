@@ -4,6 +4,7 @@
 #include <cmath>
 #include <variant>
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
@@ -11,11 +12,10 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVLayerMgr/QVLayerMgr.h"
-#include "QVMain/AppDelegate.h"
-#include "QVMain/QVMainViewController.h"
 #include "QVShake/Model/QVAudioPlayerMgr.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/Image.h"
+#include "platform/ui/NavigationController.h"
 
 namespace ui = platform::ui;
 using namespace QVSafety;
@@ -474,17 +474,18 @@ bool QVLayerBirthdayMgr::isShowBirthdayView() {
     if (!running) return false;
     const std::string mark =
         QVUserAccount::sharedUserAccount().userId() + "_" + birthdayModel_->birthdayEventId;
-    auto main = AppDelegate::mainViewController();
+    auto main = QVAppRoutes::shared().mainViewController();
     return QVUserAccount::sharedUserAccount().isLoginned() && main &&
-           main->selectBaseViewType() == KQVBaseViewTypeHome && !(stored && storedText == mark);
+           QVAppRoutes::shared().selectBaseViewType() == KQVBaseViewTypeHome &&
+           !(stored && storedText == mark);
 }
 
 void QVLayerBirthdayMgr::showBirthdayViewController() {
-    auto root = AppDelegate::rootNavigationCotroller();
-    auto main = AppDelegate::mainViewController();
+    auto root = QVAppRoutes::shared().rootNavigationCotroller();
+    auto main = QVAppRoutes::shared().mainViewController();
     const bool onTop = root && main && !root->viewControllers().empty() &&
                        root->viewControllers().back() == main &&
-                       main->selectBaseViewType() == KQVBaseViewTypeHome;
+                       QVAppRoutes::shared().selectBaseViewType() == KQVBaseViewTypeHome;
     if (!onTop) {
         QVLayerMgr::shareInstance().setIsShow(false);
         return;
@@ -501,7 +502,7 @@ void QVLayerBirthdayMgr::handleShowBirthdayViewControllerEvent() {
     vc->setBirthdayLayerCloseBlock(
         [] { QVLayerBirthdayMgr::shareInstance().handleBirthdayLayerCloseEvent(); });
     birthdayViewController_ = vc;
-    if (auto main = AppDelegate::mainViewController()) vc->showInViewController(main);
+    if (auto main = QVAppRoutes::shared().mainViewController()) vc->showInViewController(main);
     // The mark: key user id + "_" + "KQVBirthdayEventIdKey", value user id + "_" + event id.
     const std::string userId = QVUserAccount::sharedUserAccount().userId();
     QVBaseLibCommon::saveStateValue(

@@ -1,13 +1,13 @@
 #include "QVLayerMgr/QVGiveMePraise/QVGiveMePraiseMgr.h"
 
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVLayerMgr/QVGiveMePraise/QVGiveMePraiseController.h"
 #include "QVLayerMgr/QVLayerMgr.h"
-#include "QVMain/AppDelegate.h"
-#include "QVMain/QVMainViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -19,8 +19,8 @@ QVGiveMePraiseMgr*& instance() {
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
 
-bool isHomeSelected(const std::shared_ptr<QVMainViewController>& main) {
-    return main && main->selectBaseViewType() == 1;
+bool isHomeSelected(const std::shared_ptr<platform::ui::ViewController>& main) {
+    return main && QVAppRoutes::shared().selectBaseViewType() == 1;
 }
 
 }  // namespace
@@ -35,10 +35,10 @@ void QVGiveMePraiseMgr::resetForTesting() {
     instance() = nullptr;
 }
 
-std::shared_ptr<QVMainViewController> QVGiveMePraiseMgr::mainViewController() {
+std::shared_ptr<platform::ui::ViewController> QVGiveMePraiseMgr::mainViewController() {
     auto main = mainViewController_.lock();
     if (!main) {
-        main = AppDelegate::mainViewController();
+        main = QVAppRoutes::shared().mainViewController();
         mainViewController_ = main;
     }
     return main;
@@ -74,7 +74,7 @@ bool QVGiveMePraiseMgr::isShowGiveMePraiseView() {
 }
 
 void QVGiveMePraiseMgr::showGiveMePraiseViewController() {
-    auto root = AppDelegate::rootNavigationCotroller();
+    auto root = QVAppRoutes::shared().rootNavigationCotroller();
     auto main = mainViewController();
     const bool onHome = root && main && !root->viewControllers().empty() &&
                         root->viewControllers().back() == main && isHomeSelected(main);

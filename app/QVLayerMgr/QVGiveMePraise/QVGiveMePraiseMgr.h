@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/ui/ViewController.h"
+
 class QVGiveMePraiseController;
-class QVMainViewController;
 
 inline constexpr const char KQVShowPraiseKey[] = "KQVShowPraiseKey";
 inline constexpr const char KQVGiveMePraiseVersionKey[] = "KQVGiveMePraiseVersionKey";
@@ -42,7 +43,7 @@ class QVGiveMePraiseMgr {
     void setGiveMePraiseShowFlag();
     // Made on first use and kept.
     std::shared_ptr<QVGiveMePraiseController> giveMePraiseController();
-    std::shared_ptr<QVMainViewController> mainViewController();
+    std::shared_ptr<platform::ui::ViewController> mainViewController();
     // The user's choice on the app's layer: YES rate, NO cancel.
     void handleGiveMePraiseControllerClickEvent(bool isPraise);
 
@@ -54,5 +55,5 @@ class QVGiveMePraiseMgr {
     double serverTime_ = 0;
     std::int64_t inAppShowStatus_ = 0;
     std::shared_ptr<QVGiveMePraiseController> controller_;
-    std::weak_ptr<QVMainViewController> mainViewController_;
+    std::weak_ptr<platform::ui::ViewController> mainViewController_;
 };

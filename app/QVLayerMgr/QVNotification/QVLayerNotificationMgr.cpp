@@ -1,12 +1,12 @@
 #include "QVLayerMgr/QVNotification/QVLayerNotificationMgr.h"
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLayerMgr/QVNotification/QVNotificationViewController.h"
 #include "QVLayerMgr/QVOpenNotice/QVOpenNoticeViewController.h"
-#include "QVMain/AppDelegate.h"
-#include "QVMain/QVMainViewController.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/NavigationController.h"
 
 namespace {
 
@@ -38,17 +38,18 @@ const std::function<void()>& QVLayerNotificationMgr::showAnnouncementsHandler() 
 }
 
 bool QVLayerNotificationMgr::isMainFrameOnHomeTab() {
-    auto root = AppDelegate::rootNavigationCotroller();
-    auto main = AppDelegate::mainViewController();
+    auto root = QVAppRoutes::shared().rootNavigationCotroller();
+    auto main = QVAppRoutes::shared().mainViewController();
     if (!root || !main || root->viewControllers().empty()) return false;
-    return root->viewControllers().back() == main && main->selectBaseViewType() == 1;
+    return root->viewControllers().back() == main &&
+           QVAppRoutes::shared().selectBaseViewType() == 1;
 }
 
 bool QVLayerNotificationMgr::isShowNotification() {
     if (!info_ || !info_->notificationId || info_->notificationId->empty()) return false;
     if (info_->showStatus != 1) return false;
-    auto main = AppDelegate::mainViewController();
-    if (!main || main->selectBaseViewType() != 1) return false;
+    auto main = QVAppRoutes::shared().mainViewController();
+    if (!main || QVAppRoutes::shared().selectBaseViewType() != 1) return false;
     auto stored =
         platform::UserDefaults::standardUserDefaults().stringForKey(KQVNotificationPopWindowKey);
     return !stored || *stored != *info_->notificationId;
@@ -63,7 +64,7 @@ void QVLayerNotificationMgr::showNotificationViewController() {
     if (!notificationViewController_)
         notificationViewController_ = QVNotificationViewController::fromInterfaceFile();
     notificationViewController_->setPopupNotificationInfo(info_);
-    notificationViewController_->showInViewController(AppDelegate::mainViewController());
+    notificationViewController_->showInViewController(QVAppRoutes::shared().mainViewController());
 }
 
 std::shared_ptr<QVOpenNoticeViewController> QVLayerNotificationMgr::openNoticeViewController() {
@@ -77,5 +78,5 @@ void QVLayerNotificationMgr::showOpenNoticeViewController() {
         QVLayerMgr::shareInstance().setIsShow(false);
         return;
     }
-    openNoticeViewController()->showInViewController(AppDelegate::mainViewController());
+    openNoticeViewController()->showInViewController(QVAppRoutes::shared().mainViewController());
 }

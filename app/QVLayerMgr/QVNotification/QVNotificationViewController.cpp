@@ -1,6 +1,7 @@
 #include "QVLayerMgr/QVNotification/QVNotificationViewController.h"
 
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetworkLib/QVReachabilityMgr.h"
@@ -10,8 +11,6 @@
 #include "QVBaseUI/QVToastView.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLayerMgr/QVNotification/QVLayerNotificationMgr.h"
-#include "QVMain/AppDelegate.h"
-#include "QVMain/QVMainViewController.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -255,9 +254,10 @@ void QVNotificationViewController::webView_didFinishNavigation(WebView&, const N
 void QVNotificationViewController::webView_didFailProvisionalNavigation_withError(
     WebView&, const Navigation&, const platform::Error&) {
     removeProgressView();
-    const bool reachable = QVReachabilityMgr::sharedReachabilityMgr().currentReachabilityStatus() != 0;
-    auto toast = QVToastView::sharedToastViewWithText(reachable ? "您的网络信号不给力，请稍后重试。"
-                                                                : "您的网络信号不给力，请稍候重试。");
+    const bool reachable =
+        QVReachabilityMgr::sharedReachabilityMgr().currentReachabilityStatus() != 0;
+    auto toast = QVToastView::sharedToastViewWithText(
+        reachable ? "您的网络信号不给力，请稍后重试。" : "您的网络信号不给力，请稍候重试。");
     toast->showInView(view(), 1.5);
 }
 
@@ -328,8 +328,7 @@ void QVNotificationViewController::hideHideNotificationOperationView(bool isClos
                             show();
                         break;
                     case 3:
-                        if (auto main = AppDelegate::mainViewController())
-                            main->updateBaseViewType(3);
+                        QVAppRoutes::shared().updateBaseViewType(3);
                         break;
                     case 4:
                         QVBaseUICommon::showWebViewControllerWithUrl(info->linkUrl.value_or(""));

@@ -1,15 +1,15 @@
 #include "QVLayerMgr/QVVersionUpdate/QVLayerVersionUpdateMgr.h"
 
+#include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
-#include "QVGuide/QVGuideMgr.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLayerMgr/QVVersionUpdate/QVVersionCompare.h"
 #include "QVLayerMgr/QVVersionUpdate/QVVersionUpdateViewController.h"
-#include "QVMain/AppDelegate.h"
-#include "QVMain/QVMainViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -49,10 +49,11 @@ bool QVLayerVersionUpdateMgr::isShowHomeVersionUpdateLayer() {
 }
 
 void QVLayerVersionUpdateMgr::handleShowVersionUpdateEvent() {
-    auto root = AppDelegate::rootNavigationCotroller();
-    auto main = AppDelegate::mainViewController();
+    auto root = QVAppRoutes::shared().rootNavigationCotroller();
+    auto main = QVAppRoutes::shared().mainViewController();
     const bool onHome = root && main && !root->viewControllers().empty() &&
-                        root->viewControllers().back() == main && main->selectBaseViewType() == 1;
+                        root->viewControllers().back() == main &&
+                        QVAppRoutes::shared().selectBaseViewType() == 1;
     if (!onHome) {
         QVLayerMgr::shareInstance().setIsShow(false);
         return;
@@ -76,7 +77,8 @@ void QVLayerVersionUpdateMgr::showVersionUpdateViewController() {
         QVLayerMgr::shareInstance().setIsShow(false);
         QVLayerMgr::shareInstance().checkShowLayerInfo();
     });
-    if (auto main = AppDelegate::mainViewController()) vc->view()->setFrame(main->view()->frame());
+    if (auto main = QVAppRoutes::shared().mainViewController())
+        vc->view()->setFrame(main->view()->frame());
     viewController_ = vc;
 
     auto window = platform::ui::Application::sharedApplication().keyWindow();
@@ -84,7 +86,8 @@ void QVLayerVersionUpdateMgr::showVersionUpdateViewController() {
         QVLayerMgr::shareInstance().setIsShow(false);
         return;
     }
-    auto guideView = QVGuideMgr::sharedInstance().guideView();
+    const auto& guideViewStep = QVApplicationSteps::shared().guideView;
+    auto guideView = guideViewStep ? guideViewStep() : nullptr;
     if (!guideView) {
         window->addSubview(vc->view());
         isShowVersionUpdate_ = true;

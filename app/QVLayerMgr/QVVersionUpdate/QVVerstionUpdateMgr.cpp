@@ -2,16 +2,15 @@
 
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
-#include "QVGuide/QVGuideMgr.h"
 #include "QVLayerMgr/QVVersionUpdate/QVLayerVersionUpdateMgr.h"
 #include "QVLayerMgr/QVVersionUpdate/QVVersionCompare.h"
 #include "QVLayerMgr/QVVersionUpdate/QVVersionUpdateViewController.h"
-#include "QVMain/AppDelegate.h"
-#include "QVMain/QVMainViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -99,12 +98,14 @@ void QVVerstionUpdateMgr::showVersionUpdateViewController() {
     vc->setIsForceUpdate(info->versionUpdateType == 2);
     vc->setVersion("V" + info->latestVersion);
     vc->setUpdateTextList(info->versionUpdateContentArray);
-    if (auto main = AppDelegate::mainViewController()) vc->view()->setFrame(main->view()->frame());
+    if (auto main = QVAppRoutes::shared().mainViewController())
+        vc->view()->setFrame(main->view()->frame());
     viewController_ = vc;
 
     auto window = platform::ui::Application::sharedApplication().keyWindow();
     if (!window) return;
-    auto guideView = QVGuideMgr::sharedInstance().guideView();
+    const auto& guideViewStep = QVApplicationSteps::shared().guideView;
+    auto guideView = guideViewStep ? guideViewStep() : nullptr;
     if (!guideView) {
         window->addSubview(vc->view());
     } else if (vc->isForceUpdate()) {
@@ -118,6 +119,7 @@ void QVVerstionUpdateMgr::showVersionUpdateViewController() {
 
 void QVVerstionUpdateMgr::handleNotHasUpdateVersionEvent() {
     std::shared_ptr<platform::ui::ViewController> top;
-    if (auto root = AppDelegate::rootNavigationCotroller()) top = root->topViewController();
+    if (auto root = QVAppRoutes::shared().rootNavigationCotroller())
+        top = root->topViewController();
     QVAlertViewMgr::showAlertView(top, "当前已是最新版本哦", "", "确定", nullptr);
 }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVRegex.h"
 #include "QVBaseLib/QVJsonProtocol/QVAuthCodeRequestBuilder.h"
-#include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
@@ -14,7 +14,6 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
-#include "QVChangePhone/Controller/QVChangePhoneNumberWithUnloginViewController.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVLogin/Controller/QVSecondRegistViewController.h"
 #include "QVLogin/Model/QVOneRegisterParser.h"
@@ -23,7 +22,6 @@
 #include "QVLogin/QVThirdPartyLogin/QVThirdPartyLoginMgr.h"
 #include "QVLogin/QVThirdPartyLogin/QVThirdPartyLoginRequests.h"
 #include "QVLogin/QVUserLoginMgr.h"
-#include "QVMain/AppDelegate.h"
 #include "platform/media/Image.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Gestures.h"
@@ -50,7 +48,8 @@ std::string withoutSpaces(std::string text) {
 
 // "%@" filled with the name, in every place.
 std::string fillFormat(std::string format, const std::string& name) {
-    for (auto at = format.find("%@"); at != std::string::npos; at = format.find("%@", at + name.size()))
+    for (auto at = format.find("%@"); at != std::string::npos;
+         at = format.find("%@", at + name.size()))
         format.replace(at, 2, name);
     return format;
 }
@@ -194,9 +193,10 @@ void QVFirstRegistViewController::viewDidLoad() {
     bar->setBarTitle(bindMode ? KQVThirdPartyBindPhone : KQVRegister);
     setTitle(bindMode ? KQVThirdPartyBindPhone : KQVRegister);
     if (bindMode) {
-        bar->setLeftBarItemTarget(QVTargetAction::make(std::weak_ptr<const void>(me), [weak](QVSender) {
-            if (auto screen = weak.lock()) screen->handleBackButtonClickEvent();
-        }));
+        bar->setLeftBarItemTarget(
+            QVTargetAction::make(std::weak_ptr<const void>(me), [weak](QVSender) {
+                if (auto screen = weak.lock()) screen->handleBackButtonClickEvent();
+            }));
     } else {
         bar->setRightBarItemTarget(me, &QVFirstRegistViewController::handleBarCloseEvent);
         if (auto close = bar->rightBarItem()) close->setAccessibilityIdentifier("loginCloseButton");
@@ -438,7 +438,8 @@ void QVFirstRegistViewController::configurePhoneNumberCell(
 void QVFirstRegistViewController::handlePhoneNumberInput(const std::string& hint) {
     hiddenNoticeView(hint.empty(), hint);
     if (!firstRegistPhoneNumberInputCell_) return;
-    const std::string number = withoutSpaces(firstRegistPhoneNumberInputCell_->phoneNumberTextField->text());
+    const std::string number =
+        withoutSpaces(firstRegistPhoneNumberInputCell_->phoneNumberTextField->text());
     if (number.empty()) {
         setRegistButtonEnabled(false);
         return;
@@ -528,7 +529,8 @@ void QVFirstRegistViewController::handleTextChangeNotification(
     if (auto phone = firstRegistPhoneNumberInputCell_;
         phone && field == phone->phoneNumberTextField.get()) {
         const bool empty = field->text().empty();
-        phone->phoneNumberTextField->setFont(Font::systemFont(empty ? kSmallFontSize : kLargeFontSize));
+        phone->phoneNumberTextField->setFont(
+            Font::systemFont(empty ? kSmallFontSize : kLargeFontSize));
         phone->clearButton->setHidden(empty);
         return;
     }
@@ -561,8 +563,9 @@ void QVFirstRegistViewController::handleRegistButtonEvent() {
         hiddenNoticeView(false, kWrongPhoneNumberMessage);
         return;
     }
-    if (!verificationHidden_ && (!firstRegistVerificationInputCell_ ||
-                                 firstRegistVerificationInputCell_->verificationTextField->text().empty())) {
+    if (!verificationHidden_ &&
+        (!firstRegistVerificationInputCell_ ||
+         firstRegistVerificationInputCell_->verificationTextField->text().empty())) {
         showToastViewWithText(kEmptyCaptchaMessage);
         return;
     }
@@ -627,7 +630,8 @@ void QVFirstRegistViewController::handleSendSmsResponse(const nlohmann::json& re
     const std::string message = parser->message().value_or("");
     if (parser->type() != QVConnectionTypeSendAuthCode) {
         if (!message.empty())
-            QVToastView::sharedToastViewWithText(message)->showInView(view(), kTypeMismatchToastDelay);
+            QVToastView::sharedToastViewWithText(message)->showInView(view(),
+                                                                      kTypeMismatchToastDelay);
         return;
     }
     if (!parser->isSuccess()) {
@@ -687,10 +691,8 @@ void QVFirstRegistViewController::handleReturnBackEvent() {
 // ---- WeChat
 
 void QVFirstRegistViewController::loadThirdPartyLoginRequest() {
-    auto delegate = AppDelegate::sharedAppDelegate();
-    if (!delegate) return;
     std::weak_ptr<QVFirstRegistViewController> weak = self();
-    delegate->setThirdPartyLoginBlock([weak](const std::string& code) {
+    QVAppRoutes::shared().setThirdPartyLoginBlock([weak](const std::string& code) {
         auto screen = weak.lock();
         if (!screen) return;
         auto builder = QVThirdPartyLoginBuilder::jsonBuilderWithSelfClass();
@@ -716,7 +718,8 @@ void QVFirstRegistViewController::handleThirdPartyLoginResponse(const nlohmann::
     const std::string message = parser->message().value_or("");
     if (parser->type() != QVConnectionTypeThirdPartyLogin) {
         if (!message.empty())
-            QVToastView::sharedToastViewWithText(message)->showInView(view(), kTypeMismatchToastDelay);
+            QVToastView::sharedToastViewWithText(message)->showInView(view(),
+                                                                      kTypeMismatchToastDelay);
         return;
     }
     if (!parser->isSuccess()) {
@@ -734,7 +737,8 @@ void QVFirstRegistViewController::handleThirdPartyLoginResponse(const nlohmann::
     }
 }
 
-void QVFirstRegistViewController::showFirstRegistViewControllerBind(const QVThirdPartyBindItem& item) {
+void QVFirstRegistViewController::showFirstRegistViewControllerBind(
+    const QVThirdPartyBindItem& item) {
     auto bind = ViewController::make<QVFirstRegistViewController>();
     bind->setFirstRegistViewControllerType(QVFirstRegistViewControllerTypeBind);
     bind->setThirdPartyBindItem(std::make_shared<QVThirdPartyBindItem>(item));
@@ -774,7 +778,7 @@ void QVFirstRegistViewController::handleBarCloseEvent(QVSender sender) {
     while (auto parent = flow->parentViewController()) flow = parent;
     flow->dismissViewControllerAnimated(true, [] {
         QVLoginBgAnimationMgr::sharedLoginBgMgr().dismissAction();
-        QVLinkMeMgr::shareLinkMge()->handleDeepLinkWithParams();
+        QVAppRoutes::shared().handleDeepLinkWithParams();
     });
 }
 
@@ -789,6 +793,8 @@ void QVFirstRegistViewController::handlePrivacyPolicyEvent() {
 }
 
 void QVFirstRegistViewController::handleJumpToChangePhoneNumberEvent() {
-    auto change = ViewController::make<QVChangePhoneNumberWithUnloginViewController>();
+    // The change of number is built on this flow's picture code: it registers its screen.
+    auto change = QVAppRoutes::makeScreen("QVChangePhoneNumberWithUnloginViewController");
+    if (!change) return;
     if (auto nav = navigationController()) nav->pushViewController(change, true);
 }

@@ -1,11 +1,11 @@
 #include "QVLogin/QVMessageLogin/QVMessageLoginRequests.h"
 
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
-#include "QVBaseLib/QVPush/QVPushConfigMgr.h"
 #include "QVBaseLib/QVSecurity/QVAppSign.h"
 #include "QVLogin/Model/QVLoginBuilder.h"
 #include "platform/foundation/UUID.h"
@@ -45,7 +45,7 @@ void QVCheckLoginSmsStatusBuilder::buildPostData(const std::string& phoneNumber,
     const std::string encryptedDeviceSign =
         QVAppSign::encryptWithRSA(QVPortMgr::deviceSign()).value_or("");
     std::string registrationID;
-    if (auto push = QVPushConfigMgr::sharedInstance()) registrationID = push->clientId();
+    registrationID = QVAppRoutes::shared().pushClientId();
 
     std::string body = QVUserAccount::sharedUserAccount().postDataWithUserInfo();
     body += "&" + QVBaseLibCommon::statistics();
@@ -76,7 +76,8 @@ void QVLoadLoginSmsParser::parseData(const nlohmann::json& data) {
     loginSmsItem_.smsMessage = stringValueForKey(data, "smsMessage", std::string());
 }
 
-std::shared_ptr<QVCheckLoginSmsStatusParser> QVCheckLoginSmsStatusParser::jsonParserWithSelfClass() {
+std::shared_ptr<QVCheckLoginSmsStatusParser>
+QVCheckLoginSmsStatusParser::jsonParserWithSelfClass() {
     return jsonParserWithClass<QVCheckLoginSmsStatusParser>();
 }
 

@@ -1,5 +1,6 @@
 #include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
@@ -7,7 +8,7 @@
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeRequests.h"
-#include "QVMain/AppDelegate.h"
+#include "platform/ui/NavigationController.h"
 
 namespace {
 constexpr double kToastDelay = 1.5;
@@ -16,7 +17,7 @@ constexpr double kToastDelay = 1.5;
 // it (a presented screen that is no stack counts by its own stack).
 std::shared_ptr<platform::ui::ViewController> visibleTopScreen() {
     std::shared_ptr<platform::ui::NavigationController> stack =
-        AppDelegate::rootNavigationCotroller();
+        QVAppRoutes::shared().rootNavigationCotroller();
     if (!stack) return nullptr;
     if (auto presented = stack->presentedViewController()) {
         if (auto nav = std::dynamic_pointer_cast<platform::ui::NavigationController>(presented))

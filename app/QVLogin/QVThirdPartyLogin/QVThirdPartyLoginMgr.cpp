@@ -1,7 +1,6 @@
 #include "QVLogin/QVThirdPartyLogin/QVThirdPartyLoginMgr.h"
 
-#include "QVMain/AppDelegate.h"
-
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "platform/services/Services.h"
 
 QVThirdPartyLoginMgr& QVThirdPartyLoginMgr::sharedThirdPartyLoginMgr() {
@@ -16,7 +15,8 @@ void QVThirdPartyLoginMgr::handleThirdPartyAuthorization(long thirdPartyType,
     if (wechat.isWXAppInstalled()) {
         // Whether sending worked is not looked at: the answer (or none) comes back through
         // the application delegate.
-        (void)wechat.sendAuthReq({KQVWeChatAuthScope, AppDelegate::issueWeChatAuthState(state)});
+        (void)wechat.sendAuthReq(
+            {KQVWeChatAuthScope, QVAppRoutes::shared().issueWeChatAuthState(state)});
         return;
     }
     if (uninstalledThirdPartyEventBlock_) uninstalledThirdPartyEventBlock_(KQVWeChatDisplayName);

@@ -2,12 +2,11 @@
 
 #include <array>
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVImage.h"
-#include "QVMain/AppDelegate.h"
-#include "QVMain/QVMainViewController.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -180,8 +179,8 @@ void QVFirstRegistWarningCell::init() {
         noticeIcon->widthAnchor().constraintEqualToConstant(14),
         noticeIcon->heightAnchor().constraintEqualToConstant(14),
         noticeLabel->leadingAnchor().constraintEqualToAnchor(noticeIcon->trailingAnchor(), 6),
-        content->trailingAnchor().constraintGreaterThanOrEqualToAnchor(noticeLabel->trailingAnchor(),
-                                                                       kSideInset),
+        content->trailingAnchor().constraintGreaterThanOrEqualToAnchor(
+            noticeLabel->trailingAnchor(), kSideInset),
         noticeLabel->centerYAnchor().constraintEqualToAnchor(content->centerYAnchor()),
     });
 }
@@ -441,8 +440,7 @@ void QVFirstRegistThirdPartyDescriptionCell::init() {
         descriptionLabelTopConstraint,
         descriptionLabel->centerXAnchor().constraintEqualToAnchor(content->centerXAnchor()),
     });
-    auto main = AppDelegate::mainViewController();
-    content->setHidden(main && main->isShowAppleBanner());
+    content->setHidden(QVAppRoutes::shared().isShowAppleBanner());
 }
 
 double QVFirstRegistThirdPartyDescriptionCell::cellHeight(bool verificationHidden) {
@@ -477,8 +475,7 @@ void QVFirstRegistThirdPartyRegistCell::init() {
         wechatButton->widthAnchor().constraintEqualToConstant(50),
         wechatButton->heightAnchor().constraintEqualToConstant(50),
     });
-    auto main = AppDelegate::mainViewController();
-    content->setHidden(main && main->isShowAppleBanner());
+    content->setHidden(QVAppRoutes::shared().isShowAppleBanner());
 }
 
 void QVFirstRegistThirdPartyRegistCell::handleWechatButtonEvent(Control& sender) {
@@ -502,8 +499,8 @@ void QVFirstRegistBottomCell::init() {
     content->addSubview(bottomImageView);
     const long type = sizeType();
     const double bottom = type == KQVDeviceScreenSize4S || type == KQVDeviceScreenSize5S ? 15
-                          : type == KQVDeviceScreenSizeX                                  ? 58
-                                                                                          : 30;
+                          : type == KQVDeviceScreenSizeX                                 ? 58
+                                                                                         : 30;
     imageViewBottomConstraint =
         content->bottomAnchor().constraintEqualToAnchor(bottomImageView->bottomAnchor(), bottom);
     LayoutConstraint::activateConstraints({

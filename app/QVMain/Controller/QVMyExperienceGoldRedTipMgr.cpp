@@ -3,8 +3,8 @@
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
+#include "QVLaunch/Model/QVLoadRedDotStatusReply.h"
 #include "QVMain/AppDelegate.h"
-#include "QVMain/Model/QVLoadRedDotStatusReply.h"
 #include "QVMain/QVMainViewController.h"
 
 namespace {

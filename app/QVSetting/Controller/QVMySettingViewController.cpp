@@ -1,10 +1,9 @@
 #include "QVSetting/Controller/QVMySettingViewController.h"
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
-#include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
-#include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
 #include "platform/ui/NavigationController.h"
 
 using namespace platform::ui;
@@ -18,7 +17,8 @@ void QVMySettingViewController::viewDidLoad() {
     changePhoneNumberButton_ = View::make<Button>(
         Rect{0, QVNavigationBar::navigationBarHeight() + 10, bounds.size.width, 55});
     changePhoneNumberButton_->setTitle("更换手机号", ControlStateNormal);
-    changePhoneNumberButton_->setTitleColor(QVColor::colorWithValue(0xFF333333), ControlStateNormal);
+    changePhoneNumberButton_->setTitleColor(QVColor::colorWithValue(0xFF333333),
+                                            ControlStateNormal);
     changePhoneNumberButton_->titleLabel()->setFont(QVFont::fontSize(15));
     changePhoneNumberButton_->setBackgroundColor(Color::white());
     changePhoneNumberButton_->setAccessibilityIdentifier("changePhoneNumberButton");
@@ -39,15 +39,18 @@ void QVMySettingViewController::pushToChangeRegistPhoneNumberViewController() {
     auto nav = navigationController();
     switch (phoneStatus_) {
         case 1:
-            if (nav) nav->pushViewController(ViewController::make<QVChangePhoneNumberWithLoginViewController>(), true);
+            // The change-of-number screens are built on this one and register themselves.
+            if (auto change = QVAppRoutes::makeScreen("QVChangePhoneNumberWithLoginViewController"))
+                if (nav) nav->pushViewController(change, true);
             break;
         case 2:
             showTextToastView(notCertifiedMessage_, 3);
             break;
         case 3: {
-            auto result = ViewController::make<QVResultOfChangePhoneViewController>();
-            result->setChangingPhoneNumber(examiningPhoneNumber_);
-            if (nav) nav->pushViewController(result, true);
+            // Given the number under review.
+            auto result = QVAppRoutes::makeScreen("QVResultOfChangePhoneViewController",
+                                                  examiningPhoneNumber_);
+            if (result && nav) nav->pushViewController(result, true);
             break;
         }
         default:

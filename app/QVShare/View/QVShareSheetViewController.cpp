@@ -1,12 +1,13 @@
 #include "QVShare/View/QVShareSheetViewController.h"
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
-#include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
-#include "QVMain/AppDelegate.h"
 #include "QVBaseUI/QVNavigationController.h"
+#include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "platform/ui/Gestures.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 
 using namespace platform::ui;
@@ -47,9 +48,7 @@ const char* titleForTag(long tag) {
     }
 }
 
-bool isScreenSizeX() {
-    return QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSizeX;
-}
+bool isScreenSizeX() { return QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSizeX; }
 
 }  // namespace
 
@@ -62,7 +61,7 @@ std::shared_ptr<QVShareSheetViewController> QVShareSheetViewController::self() {
 }
 
 std::shared_ptr<View> QVShareSheetViewController::makePanel(const char* name,
-                                                           const std::vector<long>& tags) {
+                                                            const std::vector<long>& tags) {
     auto panel = View::make<View>();
     panel->setBackgroundColor(Color::white());
     panel->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -189,7 +188,7 @@ void QVShareSheetViewController::handleShowSahreSheetViewEvent(std::uint64_t sha
 }
 
 void QVShareSheetViewController::handleShowGifTalkSheetViewEvent() {
-    auto root = AppDelegate::rootNavigationCotroller();
+    auto root = QVAppRoutes::shared().rootNavigationCotroller();
     auto top = root ? root->topViewController() : nullptr;
     if (!top) return;
     isDismissing_ = false;
@@ -199,10 +198,9 @@ void QVShareSheetViewController::handleShowGifTalkSheetViewEvent() {
 
 void QVShareSheetViewController::handleDelayAniamtionEvent() {
     std::weak_ptr<QVShareSheetViewController> weak = self();
-    moveActivePanel(kRiseDuration, isScreenSizeX() ? kLiftedOffsetX : kLiftedOffset,
-                    [weak](bool) {
-                        if (auto strong = weak.lock()) strong->handlePopGifTalkSheetViewEvent();
-                    });
+    moveActivePanel(kRiseDuration, isScreenSizeX() ? kLiftedOffsetX : kLiftedOffset, [weak](bool) {
+        if (auto strong = weak.lock()) strong->handlePopGifTalkSheetViewEvent();
+    });
 }
 
 void QVShareSheetViewController::handlePopGifTalkSheetViewEvent() {
@@ -233,10 +231,9 @@ void QVShareSheetViewController::handleTapEvent(GestureRecognizer&) {
 void QVShareSheetViewController::handleDismissGifTalkSheetViewEvent() {
     isDismissing_ = true;
     std::weak_ptr<QVShareSheetViewController> weak = self();
-    moveActivePanel(kLiftDuration, isScreenSizeX() ? kLiftedOffsetX : kLiftedOffset,
-                    [weak](bool) {
-                        if (auto strong = weak.lock()) strong->handleDeleteGifTalkSheetViewEvent();
-                    });
+    moveActivePanel(kLiftDuration, isScreenSizeX() ? kLiftedOffsetX : kLiftedOffset, [weak](bool) {
+        if (auto strong = weak.lock()) strong->handleDeleteGifTalkSheetViewEvent();
+    });
 }
 
 void QVShareSheetViewController::handleDeleteGifTalkSheetViewEvent() {

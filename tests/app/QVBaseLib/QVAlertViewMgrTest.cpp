@@ -5,11 +5,11 @@
 
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseLib/QVUtils/QVCameraAuthorityMgr.h"
-#include "QVMain/AppDelegate.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
+#include "tests/app/QVBaseLib/QVStandInRoutes.h"
 
 using platform::ui::AlertController;
 using platform::ui::ViewController;
@@ -125,12 +125,12 @@ class QVCameraAuthorityMgrTest : public QVAlertViewMgrTest {
         QVAlertViewMgrTest::SetUp();
         platform::media::ImagePickerController::resetForTesting();
         nav = ViewController::make<QVNavigationController>(page);
-        AppDelegate::setRootNavigationCotroller(nav);
+        QVSetStandInRoot(nav);
         platform::ui::Application::sharedApplication().clearOpenedURLs();
     }
     void TearDown() override {
         QVAlertViewMgrTest::TearDown();
-        AppDelegate::setRootNavigationCotroller(nullptr);
+        QVSetStandInRoot(nullptr);
         platform::media::ImagePickerController::resetForTesting();
     }
     std::shared_ptr<QVNavigationController> nav;

@@ -8,13 +8,13 @@
 #include "QVBaseLib/QVSecurity/QVAppSign.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVCoreTestEnvironment.h"
-#include "QVMain/AppDelegate.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "tests/app/QVBaseLib/QVStandInRoutes.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ class QVPortMgrTest : public QVCoreTest {
     }
     void TearDown() override {
         QVAlertViewMgr::dismissAlertView();
-        AppDelegate::setRootNavigationCotroller(nullptr);
+        QVSetStandInRoot(nullptr);
         window_.reset();
         QVCoreTest::TearDown();
     }
@@ -68,7 +68,7 @@ class QVPortMgrTest : public QVCoreTest {
             platform::ui::View::make<platform::ui::Window>(platform::ui::Rect{{0, 0}, {375, 667}});
         window_->setRootViewController(navigation);
         window_->makeKeyAndVisible();
-        AppDelegate::setRootNavigationCotroller(navigation);
+        QVSetStandInRoot(navigation);
     }
 
     std::shared_ptr<platform::ui::Window> window_;

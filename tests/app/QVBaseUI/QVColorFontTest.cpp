@@ -3,13 +3,13 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
-#include "QVMain/AppDelegate.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextMeasure.h"
+#include "tests/app/QVBaseLib/QVStandInRoutes.h"
 
 using namespace platform::ui;
 
@@ -37,8 +37,8 @@ TEST_F(QVFontTest, ScaledSizesFollowTheScreenWidth) {
         int sizeClass;
         double expected;
     };
-    const Case cases[] = {{1, 15}, {2, 15}, {3, 15 * (320 + 55 / 3.0) / 320},
-                          {4, 15 * (320 + 94 / 3.0) / 320}};
+    const Case cases[] = {
+        {1, 15}, {2, 15}, {3, 15 * (320 + 55 / 3.0) / 320}, {4, 15 * (320 + 94 / 3.0) / 320}};
     for (const auto& c : cases) {
         Screen::mainScreen().setSizeClass(c.sizeClass);
         Font font = QVFont::fontBiggerWithName("Aileron-Thin", 15);
@@ -116,7 +116,7 @@ class QVBaseUICommonScreenTest : public ::testing::Test {
     }
     void TearDown() override {
         QVBaseUICommon::setWebViewControllerFactory(nullptr);
-        AppDelegate::setRootNavigationCotroller(nullptr);
+        QVSetStandInRoot(nullptr);
         platform::BackgroundQueues::reset();
         platform::BackgroundQueues::setTestMode(false);
         platform::RunLoop::main().reset();
@@ -130,7 +130,7 @@ TEST_F(QVBaseUICommonScreenTest, WebPagesPushOnTheGivenOrTheRootStack) {
         return ViewController::make();
     });
     auto root = ViewController::make<QVNavigationController>(ViewController::make());
-    AppDelegate::setRootNavigationCotroller(root);
+    QVSetStandInRoot(root);
 
     QVBaseUICommon::showWebViewControllerWithUrl("https://example.com/agreement");
     ASSERT_EQ(root->viewControllers().size(), 2u);

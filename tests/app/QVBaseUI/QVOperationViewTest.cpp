@@ -4,9 +4,9 @@
 #include "QVBaseUI/QVOperationView/QVOperationParser.h"
 #include "QVBaseUI/QVOperationView/QVOperationRequest.h"
 #include "QVBaseUI/QVOperationView/QVOpreationView.h"
-#include "QVMain/AppDelegate.h"
 #include "server/QVTestServer.h"
 #include "tests/app/QVBaseLib/QVNetTestEnvironment.h"
+#include "tests/app/QVBaseLib/QVStandInRoutes.h"
 
 using nlohmann::json;
 
@@ -30,7 +30,9 @@ TEST(QVOperationParserTest, ReadsTheReplyAndKeepsValuesForNonObjects) {
     };
     const Case cases[] = {
         {{{"imageUrl", "https://x/a.png"}, {"linkUrl", "https://x/p"}, {"bannerStatus", 1}},
-         "https://x/a.png", "https://x/p", 1},
+         "https://x/a.png",
+         "https://x/p",
+         1},
         {{{"imageUrl", ""}, {"linkUrl", ""}, {"bannerStatus", 0}}, "", "", 0},
         {{{"imageUrl", "https://x/b.png"}}, "https://x/b.png", "", 0},
         {{{"bannerStatus", "1"}, {"linkUrl", 42}}, "", "42", 1},
@@ -61,11 +63,12 @@ class QVOpreationViewTest : public QVNetTest {
                 opened_.push_back(model->requestUrl);
                 return platform::ui::ViewController::make();
             });
-        root_ = platform::ui::ViewController::make<QVNavigationController>(platform::ui::ViewController::make());
-        AppDelegate::setRootNavigationCotroller(root_);
+        root_ = platform::ui::ViewController::make<QVNavigationController>(
+            platform::ui::ViewController::make());
+        QVSetStandInRoot(root_);
     }
     void TearDown() override {
-        AppDelegate::setRootNavigationCotroller(nullptr);
+        QVSetStandInRoot(nullptr);
         QVBaseUICommon::setWebViewControllerFactory(nullptr);
         server_.reset();
         QVNetTest::TearDown();
@@ -93,7 +96,8 @@ TEST_F(QVOpreationViewTest, LoggedOutSendsNothingAndStaysHidden) {
     server_->store().setBanner(6, {"", "https://x/p", 1});
     auto view = platform::ui::View::make<QVOpreationView>();
     EXPECT_TRUE(view->isHidden());
-    EXPECT_EQ(view->imageView()->frame().size.height, view->imageView()->frame().size.width * 4 / 15);
+    EXPECT_EQ(view->imageView()->frame().size.height,
+              view->imageView()->frame().size.width * 4 / 15);
     view->setBannerType(6);
     pumpFor(0.1);
     EXPECT_TRUE(view->isHidden());

@@ -1,5 +1,5 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
-#include "QVMain/Model/QVLoadRedDotStatusRequest.h"
+#include "QVLaunch/Model/QVLoadRedDotStatusRequest.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/app/QVLaunch/QVLaunchTestFixture.h"
 
@@ -143,13 +143,12 @@ TEST_F(QVLaunchMgrTest, RedDotReplyFeedsTheBadgesAndAFailedReplyChangesNothing) 
     auto main = AppDelegate::mainViewController();
     ASSERT_TRUE(main);
     auto reply = [](long error, long type) {
-        return nlohmann::json{
-            {"control", {{"error", error}, {"type", type}}},
-            {"data",
-             {{"event", {{"eventId", "e9"}}},
-              {"plan", {{"updateTagId", "p9"}}},
-              {"announcement", {{"announcementId", "a9"}}},
-              {"account", {{"experienceGoldId", "g9"}}}}}};
+        return nlohmann::json{{"control", {{"error", error}, {"type", type}}},
+                              {"data",
+                               {{"event", {{"eventId", "e9"}}},
+                                {"plan", {{"updateTagId", "p9"}}},
+                                {"announcement", {{"announcementId", "a9"}}},
+                                {"account", {{"experienceGoldId", "g9"}}}}}};
     };
     launch()->handleLaunchResponse(reply(-1, 322));
     launch()->handleLaunchResponse(reply(0, 325));

@@ -1,7 +1,7 @@
 // The after-login jumps: which page a login a web page asked for opens in the page's place,
 // with what set on it, and when nothing opens.
 
-#include "QVBaseUI/QVWKWebViewController.h"
+#include "QVBaseLib/QVWebView/QVWKWebViewController.h"
 #include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanAlreadySettingViewController.h"
@@ -104,11 +104,13 @@ TEST_F(QVUserLoginMgrJumpTest, WebPageLoginsOpenThePlanPageTheRecordNames) {
             EXPECT_EQ(s->planId(), "s-7");
             EXPECT_EQ(s->salaryPlanSettingType(), 1);
         }
-        if (auto s = std::dynamic_pointer_cast<QVSalaryPlanAlreadySettingViewController>(stack[1])) {
+        if (auto s =
+                std::dynamic_pointer_cast<QVSalaryPlanAlreadySettingViewController>(stack[1])) {
             EXPECT_EQ(s->salaryPlanId(), "s-7");
             EXPECT_EQ(s->detailPlanId(), "d-9");
         }
-        if (auto s = std::dynamic_pointer_cast<QVRentOrMortgagePlanSettingViewController>(stack[1])) {
+        if (auto s =
+                std::dynamic_pointer_cast<QVRentOrMortgagePlanSettingViewController>(stack[1])) {
             EXPECT_EQ(s->planId(), "r-3");
             EXPECT_EQ(s->planSettingType(), 1);
         }
@@ -147,8 +149,9 @@ TEST_F(QVUserLoginMgrJumpTest, AnUnknownClassNameOpensNothing) {
     root_->setViewControllers({main_, page}, false);
     settle();
     bool filled = false;
-    mgr().handleAccountLoginJumpActionEvent("QVNoSuchViewController", std::nullopt,
-                                            [&](const std::shared_ptr<ViewController>&) { filled = true; });
+    mgr().handleAccountLoginJumpActionEvent(
+        "QVNoSuchViewController", std::nullopt,
+        [&](const std::shared_ptr<ViewController>&) { filled = true; });
     settle();
     EXPECT_FALSE(filled);
     EXPECT_EQ(root_->viewControllers().size(), 2u);

@@ -16,6 +16,7 @@
 #include "QVGestureView/Controller/GestureViewController.h"
 #include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
+#include "QVMain/QVAppMain.h"
 #include "QVTouchID/Controller/QVTouchIDViewController.h"
 #include "platform/services/Services.h"
 #include "platform/ui/AlertController.h"
@@ -30,7 +31,7 @@ class QVUserLoginMgrTestBase : public QVEntriesTest {
         QVAlertViewMgr::dismissAlertView();
         QVApplicationSteps::shared().reset();
         QVUserLoginMgr::resetForTesting();
-        QVUserLoginMgr::installApplicationSteps();
+        QVInstallSessionSteps();
     }
     void TearDown() override {
         QVAlertViewMgr::dismissAlertView();
@@ -57,7 +58,9 @@ class QVUserLoginMgrTestBase : public QVEntriesTest {
         return info;
     }
 
-    static void setState(const char* key, bool value) { QVBaseLibCommon::saveStateValue(value, key); }
+    static void setState(const char* key, bool value) {
+        QVBaseLibCommon::saveStateValue(value, key);
+    }
     static std::optional<nlohmann::json> state(const char* key) {
         return QVBaseLibCommon::stateObjectForKey(key);
     }

@@ -7,7 +7,7 @@
 
 #include "QVAddRate/Controller/QVAddRateInfoViewController.h"
 #include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
-#include "QVBaseUI/QVWKWebViewController.h"
+#include "QVBaseLib/QVWebView/QVWKWebViewController.h"
 #include "QVGestureView/Controller/GestureViewController.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVHome/Controller/QVHomeViewController.h"
@@ -77,7 +77,8 @@ TEST_F(QVLoginShellTest, AddRateLoginFromAWebPageOpensTheBuyPageInThePagesPlace)
         bool otherScreenFirst;
         bool opens;
     };
-    for (const Row& row : {Row{"[main, web]", false, true}, Row{"[main, other, web]", true, false}}) {
+    for (const Row& row :
+         {Row{"[main, web]", false, true}, Row{"[main, other, web]", true, false}}) {
         SCOPED_TRACE(row.name);
         if (root_->presentedViewController()) root_->dismissViewControllerAnimated(false);
         root_->setViewControllers({main_}, false);

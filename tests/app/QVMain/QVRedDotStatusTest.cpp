@@ -2,7 +2,7 @@
 // keeps earlier values, the seen list per user (30 entries, the old single key moved in),
 // and the request after a login against qv-server.
 
-#include "QVMain/Model/QVLoadRedDotStatusRequest.h"
+#include "QVLaunch/Model/QVLoadRedDotStatusRequest.h"
 #include "server/QVTestServer.h"
 #include "server/routes/ShellFrameRoutes.h"
 #include "tests/app/QVMain/QVMainTestFixture.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "QVBaseLib/QVH5DomainNameMgr.h"
+#include "QVBaseLib/QVWebView/QVWKWebViewController.h"
 #include "QVBaseUI/QVNavigationBar.h"
-#include "QVBaseUI/QVWKWebViewController.h"
 #include "QVShare/QVShareMgr.h"
 #include "QVShare/View/QVShareSheetViewController.h"
 #include "platform/foundation/URL.h"
@@ -75,8 +75,9 @@ TEST_F(QVWebContainerShareTest, ShareDataAfterTheMarkBringsTheShareItem) {
         SCOPED_TRACE(row.suffix);
         auto web = open(kOwnPage + row.suffix);
         auto item = web->navigationBar()->rightBarItem();
-        EXPECT_EQ(item && !item->isHidden() && item->currentTitle() == std::optional<std::string>("分享"),
-                  row.item);
+        EXPECT_EQ(
+            item && !item->isHidden() && item->currentTitle() == std::optional<std::string>("分享"),
+            row.item);
         if (row.showType < 0) {
             EXPECT_FALSE(web->shareInfo());
         } else {
@@ -91,8 +92,9 @@ TEST_F(QVWebContainerShareTest, ShareDataAfterTheMarkBringsTheShareItem) {
 }
 
 TEST_F(QVWebContainerShareTest, ShareItemHandsTheRecordToTheShareManager) {
-    auto web = open(std::string(kOwnPage) +
-                    R"(##{"shareShowType":1,"shareActionType":1,"shareTitle":"T","wechatShareLinkUrl":"https://w.test/"})");
+    auto web = open(
+        std::string(kOwnPage) +
+        R"(##{"shareShowType":1,"shareActionType":1,"shareTitle":"T","wechatShareLinkUrl":"https://w.test/"})");
     web->handleShareInfoEvent(web->navigationBar()->rightBarItem());
     EXPECT_EQ(QVShareMgr::sharedInstance().shareInfo(), web->shareInfo());
     ASSERT_EQ(shares(), 1u);

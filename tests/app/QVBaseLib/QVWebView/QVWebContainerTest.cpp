@@ -8,12 +8,13 @@
 #include <functional>
 #include <thread>
 
+#include "QVAddRate/Controller/QVAddRateInfoViewController.h"
 #include "QVBaseLib/QVH5DomainNameMgr.h"
+#include "QVBaseLib/QVWebView/QVWKWebViewController.h"
 #include "QVBaseLib/QVWebView/QVWebViewJSCallBack.h"
 #include "QVBaseLib/QVWebView/QVWebviewLoadJsRequest.h"
-#include "QVBaseUI/QVWKWebViewController.h"
-#include "QVAddRate/Controller/QVAddRateInfoViewController.h"
 #include "QVBindCards/Controller/QVBindCardViewController.h"
+#include "QVBuildSettings.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardBindViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
 #include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
@@ -25,12 +26,11 @@
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanDetailViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
 #include "QVTradeRecords/Controller/QVTradeRecordsViewController.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Crypto.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/HttpClient.h"
-#include "platform/foundation/Crypto.h"
-#include "platform/foundation/Base64.h"
 #include "platform/foundation/URL.h"
-#include "QVBuildSettings.h"
 #include "server/QVTestServer.h"
 #include "server/routes/ShellWebRoutes.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
@@ -87,19 +87,19 @@ class QVWebContainerTest : public QVEntriesTest {
         action.sourceFrame = platform::ui::FrameInfo{true, platform::ui::URLRequest(page)};
         std::optional<NavigationActionPolicy> answer;
         int answers = 0;
-        vc.webView_decidePolicyForNavigationAction_decisionHandler(
-            *vc.webView(), action, [&](NavigationActionPolicy p) {
-                answer = p;
-                ++answers;
-            });
+        vc.webView_decidePolicyForNavigationAction_decisionHandler(*vc.webView(), action,
+                                                                   [&](NavigationActionPolicy p) {
+                                                                       answer = p;
+                                                                       ++answers;
+                                                                   });
         EXPECT_EQ(answers, 1) << url;
         return answer;
     }
 
     // The login type of the login flow presented over the root stack, if one is up.
     std::vector<long> presentedLogins() const {
-        auto flow = std::dynamic_pointer_cast<QVNavigationController>(
-            root_->presentedViewController());
+        auto flow =
+            std::dynamic_pointer_cast<QVNavigationController>(root_->presentedViewController());
         if (!flow || flow->viewControllers().empty() ||
             !std::dynamic_pointer_cast<QVFirstRegistViewController>(flow->viewControllers()[0]))
             return {};
@@ -265,9 +265,10 @@ TEST_F(QVWebContainerTest, CommandsFromPagesOffTheListAreRefused) {
 
 TEST_F(QVWebContainerTest, RightItemsNeedExactlyOneItem) {
     auto web = openEmptyContainer();
-    decide(*web, "qvapp::rightItems::" +
-                     platform::percentEncode(R"([{"type":2,"content":{"linkUrl":"x"},"text":"A"},)"
-                                             R"({"type":1,"content":{},"text":"B"}])"),
+    decide(*web,
+           "qvapp::rightItems::" +
+               platform::percentEncode(R"([{"type":2,"content":{"linkUrl":"x"},"text":"A"},)"
+                                       R"({"type":1,"content":{},"text":"B"}])"),
            kOwnPage);
     EXPECT_TRUE(web->contentDictionary().empty());
     decide(*web,

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "QVBaseLib/QVCustomerService/QVChatScreenStyle.h"
+#include "QVBaseLib/QVWebView/QVWKWebViewController.h"
 #include "QVBaseLib/QVWebView/QVWebViewJSCallBack.h"
-#include "QVBaseUI/QVWKWebViewController.h"
 #include "QVLogin/Controller/QVFirstRegistViewController.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVShare/QVShareMgr.h"
@@ -109,12 +109,9 @@ TEST_F(QVWebViewJSCallBackTest, LoginEventsPresentTheLoginFlowWithTheirType) {
     };
     const Row rows[] = {
         {2, std::nullopt, 16, false},  // [main, web]: the web screen goes first
-        {13, std::nullopt, 17, true},
-        {9, std::nullopt, 5, false},
-        {10, std::nullopt, 5, true},
-        {11, json{{"addrate", 11}}, 17, true},
-        {19, json{{"goType", 2}}, 6, true},
-        {19, json{{"goType", 4}}, 8, true},
+        {13, std::nullopt, 17, true},        {9, std::nullopt, 5, false},
+        {10, std::nullopt, 5, true},         {11, json{{"addrate", 11}}, 17, true},
+        {19, json{{"goType", 2}}, 6, true},  {19, json{{"goType", 4}}, 8, true},
         {19, json{{"goType", 6}}, 19, true},
     };
     for (const auto& row : rows) {
@@ -122,8 +119,8 @@ TEST_F(QVWebViewJSCallBackTest, LoginEventsPresentTheLoginFlowWithTheirType) {
         root_->setViewControllers({main_}, false);
         auto web = openContainer();
         fire(row.event, row.info);
-        auto flow = std::dynamic_pointer_cast<QVNavigationController>(
-            root_->presentedViewController());
+        auto flow =
+            std::dynamic_pointer_cast<QVNavigationController>(root_->presentedViewController());
         ASSERT_TRUE(flow) << row.event;
         EXPECT_TRUE(
             std::dynamic_pointer_cast<QVFirstRegistViewController>(flow->viewControllers().at(0)));

@@ -1,7 +1,8 @@
-#include "QVBaseUI/QVWKWebViewController.h"
+#include "QVBaseLib/QVWebView/QVWKWebViewController.h"
 
 #include "QVBaseLib/QVBuriedPoint/QVBuriedPoint.h"
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
@@ -19,10 +20,10 @@
 #include "QVBaseUI/QVToastView.h"
 #include "QVHome/Controller/QVHomeDownloadProtocolViewController.h"
 #include "QVShare/QVShareMgr.h"
-#include "QVMain/AppDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
+#include "platform/ui/NavigationController.h"
 
 using namespace platform::ui;
 
@@ -119,10 +120,11 @@ std::shared_ptr<QVWKWebViewController> QVWKWebViewController::initWithNibName() 
 }
 
 void QVWKWebViewController::registerWebViewControllerFactory() {
-    QVBaseUICommon::setWebViewControllerFactory(
-        [](const std::shared_ptr<QVWebViewModel>& model) -> std::shared_ptr<ViewController> {
+    QVAppRoutes::registerScreen(
+        "QVWKWebViewController", [](const std::any& params) -> std::shared_ptr<ViewController> {
             auto vc = initWithNibName();
-            vc->setWebViewModel(model);
+            if (auto model = std::any_cast<std::shared_ptr<QVWebViewModel>>(&params))
+                vc->setWebViewModel(*model);
             return vc;
         });
 }
@@ -182,7 +184,8 @@ void QVWKWebViewController::viewDidLoad() {
         bar->setLeftBarItemTarget(self(), &QVWKWebViewController::handleBarBackEvent);
     }
     auto root = view();
-    emptyLinkImageView_ = View::make<ImageView>(Rect{root->bounds().size.width / 2 - 60, 160, 120, 120});
+    emptyLinkImageView_ =
+        View::make<ImageView>(Rect{root->bounds().size.width / 2 - 60, 160, 120, 120});
     emptyLinkImageView_->setHidden(true);
     emptyLinkLabel_ = View::make<Label>(Rect{0, 290, root->bounds().size.width, 24});
     emptyLinkLabel_->setText("暂无内容");
@@ -324,7 +327,8 @@ void QVWKWebViewController::handleShareInfoEvent(QVSender) {
 
 void QVWKWebViewController::handleRightItemEvent(QVSender sender) {
     auto bar = navigationBar();
-    const long tag = sender ? sender->tag() : (bar && bar->rightBarItem() ? bar->rightBarItem()->tag() : 0);
+    const long tag =
+        sender ? sender->tag() : (bar && bar->rightBarItem() ? bar->rightBarItem()->tag() : 0);
     switch (tag) {
         case 1: {
             auto info = std::make_shared<QVShareInfo>();
@@ -343,7 +347,8 @@ void QVWKWebViewController::handleRightItemEvent(QVSender sender) {
         case 3: {
             auto vc = ViewController::make<QVHomeDownloadProtocolViewController>();
             vc->setInvestId(QVSafety::stringValueForKey(contentDictionary_, "investId", ""));
-            vc->setProtocolType(QVSafety::integerValueForKey(contentDictionary_, "protocolType", 0));
+            vc->setProtocolType(
+                QVSafety::integerValueForKey(contentDictionary_, "protocolType", 0));
             if (auto nav = navigationController()) nav->pushViewController(vc, true);
             break;
         }
@@ -361,8 +366,7 @@ void QVWKWebViewController::webView_decidePolicyForNavigationAction_decisionHand
     if (url.rfind(kBridgePrefix, 0) == 0) {
         decisionHandler(NavigationActionPolicy::Cancel);
         // Only a page on an allowed host may drive native screens.
-        const std::string source =
-            action.sourceFrame ? action.sourceFrame->request.url : web.URL();
+        const std::string source = action.sourceFrame ? action.sourceFrame->request.url : web.URL();
         if (!domains.isAllowedUrl(source)) return;
         auto parts = splitBridgeUrl(url);
         if (!parts || parts->size() < 2) return;
@@ -596,8 +600,9 @@ void QVWKWebViewController::handleNavigationBarStyle() {
     }
 }
 
-void QVWKWebViewController::webView_didFailProvisionalNavigation_withError(
-    WebView& web, const Navigation&, const platform::Error&) {
+void QVWKWebViewController::webView_didFailProvisionalNavigation_withError(WebView& web,
+                                                                           const Navigation&,
+                                                                           const platform::Error&) {
     QVToastView::sharedToastView()->hide();
     if (!isCustomRequest_) return;
     isUserGesture_ = false;
@@ -617,7 +622,7 @@ void QVWKWebViewController::webView_didFailProvisionalNavigation_withError(
 }
 
 void QVWKWebViewController::handleH5LoginSuccessNotification() {
-    auto root = AppDelegate::rootNavigationCotroller();
+    auto root = QVAppRoutes::shared().rootNavigationCotroller();
     if (!root) return;
     auto model = std::make_shared<QVWebViewModel>();
     model->requestUrl = QVBaseLibCommon::addPublicParagrams(latestUrlString_);

@@ -11,7 +11,7 @@
 // and, only when the page that sends them is on an allowed host, turned into native actions
 // (QVWebViewJSCallBack, or the container's own back, right item and page script).
 //
-// Main thread only. Made by the factory registered with QVBaseUICommon
+// Main thread only. Made by the factory registered under its class name with QVAppRoutes
 // (QVWKWebViewController::registerWebViewControllerFactory).
 
 #include <functional>
@@ -29,7 +29,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/WebView.h"
 
-inline constexpr const char KQVH5LoginSuccessNotification[] = "KQVH5LoginSuccessNotification";
 inline constexpr const char KQVQuillmoor[] = "橙木舟";
 
 class QVWKWebViewController : public QVBaseViewController,
@@ -64,9 +63,9 @@ class QVWKWebViewController : public QVBaseViewController,
         std::function<void(platform::ui::NavigationActionPolicy)> decisionHandler) override;
     void webView_didFinishNavigation(platform::ui::WebView& webView,
                                      const platform::ui::Navigation& navigation) override;
-    void webView_didFailProvisionalNavigation_withError(
-        platform::ui::WebView& webView, const platform::ui::Navigation& navigation,
-        const platform::Error& error) override;
+    void webView_didFailProvisionalNavigation_withError(platform::ui::WebView& webView,
+                                                        const platform::ui::Navigation& navigation,
+                                                        const platform::Error& error) override;
     void webView_didFailNavigation_withError(platform::ui::WebView& webView,
                                              const platform::ui::Navigation& navigation,
                                              const platform::Error& error) override;
@@ -90,7 +89,9 @@ class QVWKWebViewController : public QVBaseViewController,
     bool firstIn() const { return firstIn_; }
     // Runs when a navigation the container did not issue finishes (set in viewDidLoad).
     const std::function<void()>& backFinishedBlock() const { return backFinishedBlock_; }
-    std::shared_ptr<platform::ui::ImageView> emptyLinkImageView() const { return emptyLinkImageView_; }
+    std::shared_ptr<platform::ui::ImageView> emptyLinkImageView() const {
+        return emptyLinkImageView_;
+    }
     std::shared_ptr<platform::ui::Label> emptyLinkLabel() const { return emptyLinkLabel_; }
 
     // The page-view name of a URL: cut before "?userId", else before "&userId".

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "QVBaseLib/QVJsonProtocol/QVUserStatusMgr.h"
-#include "QVNetTestEnvironment.h"
+#include "QVMain/AppDelegate.h"
+#include "tests/app/QVBaseLib/QVNetTestEnvironment.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ class QVUserStatusMgrTest : public QVNetTest {
 
     void SetUp() override {
         QVNetTest::SetUp();
+        AppDelegate::installRoutes();  // the checks' requests come from their features
         QVNetworkConfig::sharedInstance().setBaseUrl(server.url());
         hitsBefore = server.hits();
         QVUserStatusMgr& m = mgr();

@@ -1,4 +1,4 @@
-#include "QVMain/Model/QVLoadRedDotStatusRequest.h"
+#include "QVLaunch/Model/QVLoadRedDotStatusRequest.h"
 
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
-#include "QVMain/Model/QVLoadRedDotStatusRequest.h"
+#include "QVLaunch/Model/QVLoadRedDotStatusRequest.h"
 
 // Builds the request and queues it (connection type 322) with the delegate.
 void QVSendLoadRedDotStatusRequest(std::weak_ptr<QVConnectionItemDelegate> delegate);

@@ -4,11 +4,11 @@
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
-#include "QVCoreTestEnvironment.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVMain/AppDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertController.h"
+#include "tests/app/QVBaseLib/QVCoreTestEnvironment.h"
 
 namespace {
 

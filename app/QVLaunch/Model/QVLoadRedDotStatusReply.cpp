@@ -1,4 +1,4 @@
-#include "QVMain/Model/QVLoadRedDotStatusReply.h"
+#include "QVLaunch/Model/QVLoadRedDotStatusReply.h"
 
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"

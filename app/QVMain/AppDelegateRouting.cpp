@@ -154,7 +154,8 @@ class QVShellRoutes final : public QVAppRoutes {
         layers.setLayerDealingType(KQVLayerDealingTypeAfterLockSetup);
     }
     void requestConfigCenterInfo() override {
-        QVConfigCenterMgr::sharedInstance()->requestConfigCenterInfo();
+        // Installed by the config center with the other start-up steps.
+        if (auto& request = QVApplicationSteps::shared().requestConfigCenterInfo) request();
     }
     void handleDeepLinkWithParams() override {
         QVLinkMeMgr::shareLinkMge()->handleDeepLinkWithParams();

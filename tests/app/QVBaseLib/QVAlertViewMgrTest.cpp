@@ -5,6 +5,7 @@
 
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseLib/QVUtils/QVCameraAuthorityMgr.h"
+#include "QVBaseUI/QVNavigationController.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"

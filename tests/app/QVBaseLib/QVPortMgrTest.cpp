@@ -7,6 +7,7 @@
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseLib/QVSecurity/QVAppSign.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
+#include "QVBaseUI/QVNavigationController.h"
 #include "QVCoreTestEnvironment.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Crypto.h"

@@ -3,6 +3,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVNavigationController.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -115,7 +116,7 @@ class QVBaseUICommonScreenTest : public ::testing::Test {
         platform::BackgroundQueues::setTestMode(true);
     }
     void TearDown() override {
-        QVBaseUICommon::setWebViewControllerFactory(nullptr);
+        QVAppRoutes::registerScreen("QVWKWebViewController", nullptr);
         QVSetStandInRoot(nullptr);
         platform::BackgroundQueues::reset();
         platform::BackgroundQueues::setTestMode(false);
@@ -125,10 +126,13 @@ class QVBaseUICommonScreenTest : public ::testing::Test {
 
 TEST_F(QVBaseUICommonScreenTest, WebPagesPushOnTheGivenOrTheRootStack) {
     std::vector<std::shared_ptr<QVWebViewModel>> opened;
-    QVBaseUICommon::setWebViewControllerFactory([&](const std::shared_ptr<QVWebViewModel>& model) {
-        opened.push_back(model);
-        return ViewController::make();
-    });
+    QVAppRoutes::registerScreen(
+        "QVWKWebViewController",
+        [&](const std::any& params) -> std::shared_ptr<platform::ui::ViewController> {
+            auto model = std::any_cast<std::shared_ptr<QVWebViewModel>>(params);
+            opened.push_back(model);
+            return ViewController::make();
+        });
     auto root = ViewController::make<QVNavigationController>(ViewController::make());
     QVSetStandInRoot(root);
 

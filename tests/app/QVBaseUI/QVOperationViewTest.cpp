@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVBaseUI/QVNavigationController.h"
 #include "QVBaseUI/QVOperationView/QVOperationParser.h"
 #include "QVBaseUI/QVOperationView/QVOperationRequest.h"
 #include "QVBaseUI/QVOperationView/QVOpreationView.h"
@@ -58,8 +59,10 @@ class QVOpreationViewTest : public QVNetTest {
         ASSERT_TRUE(server_->isRunning()) << server_->error();
         QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
         QVBaseLibCommon::saveStateValue(server_->baseURL(), KQVEnvironmentInterfaceKey);
-        QVBaseUICommon::setWebViewControllerFactory(
-            [this](const std::shared_ptr<QVWebViewModel>& model) {
+        QVAppRoutes::registerScreen(
+            "QVWKWebViewController",
+            [this](const std::any& params) -> std::shared_ptr<platform::ui::ViewController> {
+                auto model = std::any_cast<std::shared_ptr<QVWebViewModel>>(params);
                 opened_.push_back(model->requestUrl);
                 return platform::ui::ViewController::make();
             });
@@ -69,7 +72,7 @@ class QVOpreationViewTest : public QVNetTest {
     }
     void TearDown() override {
         QVSetStandInRoot(nullptr);
-        QVBaseUICommon::setWebViewControllerFactory(nullptr);
+        QVAppRoutes::registerScreen("QVWKWebViewController", nullptr);
         server_.reset();
         QVNetTest::TearDown();
     }

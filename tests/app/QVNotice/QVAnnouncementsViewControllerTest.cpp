@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVNetWorkBadView.h"
@@ -39,16 +40,18 @@ class QVAnnouncementsTest : public QVMainTest {
         QVMainTest::SetUp();
         QVAnnouncementMgr::resetForTesting();
         QVLayerNotificationMgr::setShowAnnouncementsHandler(nullptr);
-        QVBaseUICommon::setWebViewControllerFactory([this](const auto& model) {
-            opened_.push_back(model);
-            return ui::ViewController::make<QVBaseViewController>();
-        });
         showStack(ui::ViewController::make<QVBaseViewController>());
         AppDelegate::setRootNavigationCotroller(nav_);
+        QVAppRoutes::registerScreen(
+            "QVWKWebViewController",
+            [this](const std::any& params) -> std::shared_ptr<ui::ViewController> {
+                opened_.push_back(std::any_cast<std::shared_ptr<QVWebViewModel>>(params));
+                return ui::ViewController::make<QVBaseViewController>();
+            });
         QVNavigationController::setNavigationTransitionAnimationDisable(true);
     }
     void TearDown() override {
-        QVBaseUICommon::setWebViewControllerFactory(nullptr);
+        QVAppRoutes::reset();  // the shell installs its routes and screens again
         QVLayerNotificationMgr::setShowAnnouncementsHandler(nullptr);
         settle();
         QVAnnouncementMgr::resetForTesting();

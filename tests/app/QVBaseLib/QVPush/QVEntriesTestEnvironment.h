@@ -9,6 +9,7 @@
 #include <string>
 
 #include "QVBaseLib/QVCache/QVCacheMgr.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseUI/QVBaseViewController.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
@@ -45,8 +46,10 @@ class QVEntriesTest : public QVCoreTest {
         window_->makeKeyAndVisible();
         AppDelegate::setRootNavigationCotroller(root_);
         AppDelegate::setMainViewController(main_);
-        QVBaseUICommon::setWebViewControllerFactory(
-            [](const std::shared_ptr<QVWebViewModel>& model) {
+        QVAppRoutes::registerScreen(
+            "QVWKWebViewController",
+            [](const std::any& params) -> std::shared_ptr<platform::ui::ViewController> {
+                auto model = std::any_cast<std::shared_ptr<QVWebViewModel>>(params);
                 auto screen = platform::ui::ViewController::make<QVRecordingWebScreen>();
                 screen->url = model->requestUrl;
                 return screen;
@@ -57,7 +60,7 @@ class QVEntriesTest : public QVCoreTest {
     void TearDown() override {
         // A screen still presented holds its presenter; close it so both can go.
         if (root_ && root_->presentedViewController()) root_->dismissViewControllerAnimated(false);
-        QVBaseUICommon::setWebViewControllerFactory(nullptr);
+        QVAppRoutes::reset();  // the shell installs its routes and screens again
         AppDelegate::setRootNavigationCotroller(nullptr);
         AppDelegate::setMainViewController(nullptr);
         platform::ui::Application::sharedApplication().reset();

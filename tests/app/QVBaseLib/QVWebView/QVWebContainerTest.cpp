@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "QVAddRate/Controller/QVAddRateInfoViewController.h"
+#include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 #include "QVBaseLib/QVH5DomainNameMgr.h"
 #include "QVBaseLib/QVWebView/QVWKWebViewController.h"
 #include "QVBaseLib/QVWebView/QVWebViewJSCallBack.h"
@@ -57,13 +58,13 @@ class QVWebContainerTest : public QVEntriesTest {
     void SetUp() override {
         QVEntriesTest::SetUp();
         QVH5DomainNameMgr::resetForTesting();
-        QVH5DomainNameMgr::setRequestConfigCenterInfoHandler([this] { ++refreshes_; });
+        QVApplicationSteps::shared().requestConfigCenterInfo = [this] { ++refreshes_; };
         QVWKWebViewController::registerWebViewControllerFactory();
         QVUserLoginMgr::resetForTesting();
     }
     void TearDown() override {
         QVUserLoginMgr::resetForTesting();
-        QVH5DomainNameMgr::setRequestConfigCenterInfoHandler(nullptr);
+        QVApplicationSteps::shared().requestConfigCenterInfo = nullptr;
         QVH5DomainNameMgr::resetForTesting();
         QVEntriesTest::TearDown();
     }

@@ -98,10 +98,12 @@ def main():
                     continue
                 if RANK[layers[dst]] < RANK[layers[src]] or dst in links.get(src, ()):
                     continue
-                how = "up a layer" if RANK[layers[dst]] > RANK[layers[src]] else "across"
-                errors.append(
-                    f"{where}: {src} ({layers[src]}) includes {dst} ({layers[dst]}) {how} "
-                    f"without a link in tools/layers.txt")
+                if RANK[layers[dst]] > RANK[layers[src]]:
+                    why = f"runs up a layer ({layers[src]} {src} -> {layers[dst]} {dst})"
+                else:
+                    why = (f"runs across the {layers[src]} layer ({src} -> {dst}) without a "
+                           f"sanctioned link in tools/layers.txt")
+                errors.append(f"{where}: {why}")
     for e in errors:
         print(e)
     if errors:

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
-#include "QVLayerMgr/QVNotification/QVLayerNotificationMgr.h"
 #include "QVNotice/QVAnnouncementsViewController.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
@@ -27,8 +26,8 @@ QVAnnouncementMgr& QVAnnouncementMgr::sharedAnnouncementMgr() {
 void QVAnnouncementMgr::resetForTesting() { slot().reset(); }
 
 QVAnnouncementMgr::QVAnnouncementMgr()
-    : fileFullName_(platform::FileUtil::join(platform::Sandbox::documentsPath(),
-                                             "announcements.plist")) {
+    : fileFullName_(
+          platform::FileUtil::join(platform::Sandbox::documentsPath(), "announcements.plist")) {
     if (!platform::FileUtil::exists(fileFullName_)) {
         announcementList_.emplace();
         return;
@@ -57,9 +56,8 @@ void QVAnnouncementMgr::addAnnouncementId(const std::string& announcementId) {
 
 bool QVAnnouncementMgr::isAnnouncementIdExist(const std::string& announcementId) {
     std::lock_guard lock(announcementListLock_);
-    return announcementList_ &&
-           std::find(announcementList_->begin(), announcementList_->end(), announcementId) !=
-               announcementList_->end();
+    return announcementList_ && std::find(announcementList_->begin(), announcementList_->end(),
+                                          announcementId) != announcementList_->end();
 }
 
 void QVAnnouncementMgr::saveAnnouncements() {
@@ -85,6 +83,7 @@ void QVAnnouncementMgr::installApplicationSteps() {
         QVAnnouncementMgr::sharedAnnouncementMgr().setLatestAnnounceId(id);
     };
     // A notification layer whose jump opens the list pushes it on the root stack.
-    QVLayerNotificationMgr::setShowAnnouncementsHandler(
-        [] { QVAnnouncementsViewController::showAnnouncementsViewController(); });
+    steps.showAnnouncementsViewController = [] {
+        QVAnnouncementsViewController::showAnnouncementsViewController();
+    };
 }

@@ -84,6 +84,9 @@ struct QVApplicationSteps {
     std::function<void(const std::optional<std::string>& announcementId)> setLatestAnnounceId;
     // YES when no version-update tip is due (uninstalled: YES).
     std::function<bool()> checkVersionUpdateRedTipStatus;
+    // Pushes the announcements list (QVAnnouncementsViewController); a notification layer
+    // whose follow has jump type 1 runs it.
+    std::function<void()> showAnnouncementsViewController;
 
     // ---- Advert strip (QVRemoteNotificationViewController)
     // The push message's web screen made from its interface file and given the request.

@@ -128,7 +128,7 @@ class QVBaseUICommon {
     static void setStatusBarStyleHide(bool hide);
 
     // ---- Web pages
-    // On the root navigation stack (AppDelegate::rootNavigationCotroller()).
+    // On the root navigation stack (QVAppRoutes::rootNavigationCotroller()).
     static void showWebViewControllerWithUrl(const std::string& url);
     // On the given stack; nullptr means the root stack.
     static void showWebViewControllerWithUrl(

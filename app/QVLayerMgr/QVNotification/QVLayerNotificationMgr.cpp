@@ -15,11 +15,6 @@ std::unique_ptr<QVLayerNotificationMgr>& instance() {
     return mgr;
 }
 
-std::function<void()>& announcementsHandler() {
-    static std::function<void()> handler;
-    return handler;
-}
-
 }  // namespace
 
 QVLayerNotificationMgr& QVLayerNotificationMgr::shareInstance() {
@@ -28,14 +23,6 @@ QVLayerNotificationMgr& QVLayerNotificationMgr::shareInstance() {
 }
 
 void QVLayerNotificationMgr::resetForTesting() { instance().reset(); }
-
-void QVLayerNotificationMgr::setShowAnnouncementsHandler(std::function<void()> handler) {
-    announcementsHandler() = std::move(handler);
-}
-
-const std::function<void()>& QVLayerNotificationMgr::showAnnouncementsHandler() {
-    return announcementsHandler();
-}
 
 bool QVLayerNotificationMgr::isMainFrameOnHomeTab() {
     auto root = QVAppRoutes::shared().rootNavigationCotroller();

@@ -39,11 +39,6 @@ class QVLayerNotificationMgr {
     }
     std::shared_ptr<QVOpenNoticeViewController> openNoticeViewController();
 
-    // Opens the announcements list (set by the announcements owner); a follow of jump type 1
-    // runs it.
-    static void setShowAnnouncementsHandler(std::function<void()> handler);
-    static const std::function<void()>& showAnnouncementsHandler();
-
     // The main frame is the last screen of the root stack and the home tab is selected.
     static bool isMainFrameOnHomeTab();
 

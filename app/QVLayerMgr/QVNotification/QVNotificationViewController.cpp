@@ -1,5 +1,6 @@
 #include "QVLayerMgr/QVNotification/QVNotificationViewController.h"
 
+#include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
@@ -324,7 +325,9 @@ void QVNotificationViewController::hideHideNotificationOperationView(bool isClos
             } else if (info) {
                 switch (info->jumpType) {
                     case 1:
-                        if (const auto& show = QVLayerNotificationMgr::showAnnouncementsHandler())
+                        // The announcements list, installed by its owner with start-up.
+                        if (const auto& show =
+                                QVApplicationSteps::shared().showAnnouncementsViewController)
                             show();
                         break;
                     case 3:

@@ -36,7 +36,7 @@ class QVThirdPartyLoginMgr {
     }
 
     // Type 1 with WeChat installed: sends the authorization request with a new one-time
-    // state for that receiver (AppDelegate::issueWeChatAuthState).
+    // state for that receiver (QVAppRoutes::issueWeChatAuthState, answered by the shell).
     // Type 1 without WeChat: the uninstalled block gets "微信". Any other type: nothing.
     void handleThirdPartyAuthorization(long thirdPartyType, const std::string& state);
 

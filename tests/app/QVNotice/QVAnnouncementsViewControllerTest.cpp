@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -39,7 +40,7 @@ class QVAnnouncementsTest : public QVMainTest {
     void SetUp() override {
         QVMainTest::SetUp();
         QVAnnouncementMgr::resetForTesting();
-        QVLayerNotificationMgr::setShowAnnouncementsHandler(nullptr);
+        QVApplicationSteps::shared().showAnnouncementsViewController = nullptr;
         showStack(ui::ViewController::make<QVBaseViewController>());
         AppDelegate::setRootNavigationCotroller(nav_);
         QVAppRoutes::registerScreen(
@@ -52,7 +53,7 @@ class QVAnnouncementsTest : public QVMainTest {
     }
     void TearDown() override {
         QVAppRoutes::reset();  // the shell installs its routes and screens again
-        QVLayerNotificationMgr::setShowAnnouncementsHandler(nullptr);
+        QVApplicationSteps::shared().showAnnouncementsViewController = nullptr;
         settle();
         QVAnnouncementMgr::resetForTesting();
         QVMainTest::TearDown();
@@ -182,8 +183,8 @@ TEST_F(QVAnnouncementsTest, NoNetworkOnEmptyListShowsErrorViewWhoseRetryRefreshe
 TEST_F(QVAnnouncementsTest, NotificationLayerJumpPushesListAndMarksLatestSeen) {
     QVAnnouncementMgr::installApplicationSteps();
     QVAnnouncementMgr::sharedAnnouncementMgr().setLatestAnnounceId(std::string("77"));
-    ASSERT_TRUE(QVLayerNotificationMgr::showAnnouncementsHandler());
-    QVLayerNotificationMgr::showAnnouncementsHandler()();
+    ASSERT_TRUE(QVApplicationSteps::shared().showAnnouncementsViewController);
+    QVApplicationSteps::shared().showAnnouncementsViewController();
     settle();
     EXPECT_TRUE(
         std::dynamic_pointer_cast<QVAnnouncementsViewController>(nav_->topViewController()));

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     }
 
     qvsim::Simulator simulator(
-        options, {QVAppMain, QVAppForgetProcessState,
+        options, {QVAppMain,
                   [](const std::string& url) { QVBaseUICommon::showWebViewControllerWithUrl(url); },
                   [](const std::string& collector) {
                       QVAppInfo::setBuriedPointSDKURLOverride(collector);

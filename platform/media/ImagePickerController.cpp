@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform::media {
@@ -162,5 +163,11 @@ void ImagePickerController::deliver(std::optional<ImagePickerInfo> info) {
         if (auto completion = self->completion_) completion(*self, info);
     });
 }
+
+namespace {
+[[maybe_unused]] const bool kProcessStateRegistered = platform::ProcessState::addResetStep(
+    platform::ProcessState::Stage::Last, "platform::media::ImagePickerController",
+    [] { ImagePickerController::resetForTesting(); });
+}  // namespace
 
 }  // namespace platform::media

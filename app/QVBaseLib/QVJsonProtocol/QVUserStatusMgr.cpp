@@ -4,10 +4,10 @@
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBindCards/Model/QVCheckBankStatusRequest.h"
 #include "QVWithdrawals/Model/QVWithdrawalsRequests.h"
+#include "platform/foundation/ProcessState.h"
 
 QVUserStatusMgr& QVUserStatusMgr::sharedInstance() {
-    static QVUserStatusMgr* instance = new QVUserStatusMgr();
-    return *instance;
+    return *platform::sharedInstance<QVUserStatusMgr>("QVUserStatusMgr", [] { return std::shared_ptr<QVUserStatusMgr>(new QVUserStatusMgr()); });
 }
 
 void QVUserStatusMgr::updateUserStatusNetRequestForBuy(std::int64_t userStatusBuyRequestType) {

@@ -24,5 +24,4 @@ class QVRemoteNotificationMgr : public std::enable_shared_from_this<QVRemoteNoti
     std::shared_ptr<QVDialogViewController>
     showRemoteNotificationDialogViewInApplicationStateActive(const nlohmann::json& userInfo);
 
-    static void resetForTesting();
 };

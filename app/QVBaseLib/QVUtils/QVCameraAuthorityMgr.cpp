@@ -2,14 +2,14 @@
 
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVMain/AppDelegate.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/Application.h"
 
 using platform::media::AuthorizationStatus;
 
 QVCameraAuthorityMgr& QVCameraAuthorityMgr::sharedInstance() {
-    static QVCameraAuthorityMgr* instance = new QVCameraAuthorityMgr();
-    return *instance;
+    return *platform::sharedInstance<QVCameraAuthorityMgr>("QVCameraAuthorityMgr", [] { return std::shared_ptr<QVCameraAuthorityMgr>(new QVCameraAuthorityMgr()); });
 }
 
 bool QVCameraAuthorityMgr::deviceCameraAuthorityStatus() {

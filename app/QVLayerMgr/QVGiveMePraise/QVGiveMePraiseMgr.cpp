@@ -5,6 +5,7 @@
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/QVMainViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
@@ -12,10 +13,6 @@
 
 namespace {
 
-QVGiveMePraiseMgr*& instance() {
-    static QVGiveMePraiseMgr* mgr = nullptr;
-    return mgr;
-}
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
 
@@ -26,13 +23,7 @@ bool isHomeSelected(const std::shared_ptr<QVMainViewController>& main) {
 }  // namespace
 
 QVGiveMePraiseMgr& QVGiveMePraiseMgr::shareInstance() {
-    if (!instance()) instance() = new QVGiveMePraiseMgr();
-    return *instance();
-}
-
-void QVGiveMePraiseMgr::resetForTesting() {
-    delete instance();
-    instance() = nullptr;
+    return *platform::sharedInstance<QVGiveMePraiseMgr>("QVGiveMePraiseMgr", [] { return std::shared_ptr<QVGiveMePraiseMgr>(new QVGiveMePraiseMgr()); });
 }
 
 std::shared_ptr<QVMainViewController> QVGiveMePraiseMgr::mainViewController() {

@@ -6,14 +6,10 @@
 #include "QVLayerMgr/QVOpenNotice/QVOpenNoticeViewController.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/QVMainViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace {
-
-std::unique_ptr<QVLayerNotificationMgr>& instance() {
-    static std::unique_ptr<QVLayerNotificationMgr> mgr;
-    return mgr;
-}
 
 std::function<void()>& announcementsHandler() {
     static std::function<void()> handler;
@@ -23,11 +19,10 @@ std::function<void()>& announcementsHandler() {
 }  // namespace
 
 QVLayerNotificationMgr& QVLayerNotificationMgr::shareInstance() {
-    if (!instance()) instance().reset(new QVLayerNotificationMgr());
-    return *instance();
+    return *platform::sharedInstance<QVLayerNotificationMgr>(
+        "QVLayerNotificationMgr",
+        [] { return std::shared_ptr<QVLayerNotificationMgr>(new QVLayerNotificationMgr()); });
 }
-
-void QVLayerNotificationMgr::resetForTesting() { instance().reset(); }
 
 void QVLayerNotificationMgr::setShowAnnouncementsHandler(std::function<void()> handler) {
     announcementsHandler() = std::move(handler);

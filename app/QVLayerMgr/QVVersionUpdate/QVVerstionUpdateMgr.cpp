@@ -10,27 +10,18 @@
 #include "QVMain/AppDelegate.h"
 #include "QVMain/QVMainViewController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
 namespace {
 
-QVVerstionUpdateMgr*& instance() {
-    static QVVerstionUpdateMgr* mgr = nullptr;
-    return mgr;
-}
 
 }  // namespace
 
 QVVerstionUpdateMgr& QVVerstionUpdateMgr::sharedInstance() {
-    if (!instance()) instance() = new QVVerstionUpdateMgr();
-    return *instance();
-}
-
-void QVVerstionUpdateMgr::resetForTesting() {
-    delete instance();
-    instance() = nullptr;
+    return *platform::sharedInstance<QVVerstionUpdateMgr>("QVVerstionUpdateMgr", [] { return std::shared_ptr<QVVerstionUpdateMgr>(new QVVerstionUpdateMgr()); });
 }
 
 void QVVerstionUpdateMgr::installApplicationSteps() {

@@ -8,6 +8,7 @@
 #include "QVBaseUI/QVToastView.h"
 #include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeRequests.h"
 #include "QVMain/AppDelegate.h"
+#include "platform/foundation/ProcessState.h"
 
 namespace {
 constexpr double kToastDelay = 1.5;
@@ -29,19 +30,13 @@ std::shared_ptr<platform::ui::ViewController> visibleTopScreen() {
 }  // namespace
 
 std::shared_ptr<QVPictureAuthCodeMgr> QVPictureAuthCodeMgr::shareInstance() {
-    static std::shared_ptr<QVPictureAuthCodeMgr> instance(new QVPictureAuthCodeMgr());
-    return instance;
+    return platform::sharedInstance<QVPictureAuthCodeMgr>(
+        "QVPictureAuthCodeMgr",
+        [] { return std::shared_ptr<QVPictureAuthCodeMgr>(new QVPictureAuthCodeMgr()); });
 }
 
 QVPictureAuthCodeMgr::~QVPictureAuthCodeMgr() {
     QVNetInterface::sharedNetInterface().removeConnectionItem(this);
-}
-
-void QVPictureAuthCodeMgr::resetForTesting() {
-    QVNetInterface::sharedNetInterface().removeConnectionItem(this);
-    pictureAuthCodeBlock_ = nullptr;
-    openId_.clear();
-    hasOpenId_ = false;
 }
 
 void QVPictureAuthCodeMgr::handleGetPictureAuthCodeEvent(QVPictureAuthCodeBlock block) {

@@ -14,6 +14,7 @@
 #include "QVBaseLib/QVBuriedPoint/QVBuriedPointConfig.h"
 #include "QVBuriedPointSDK/QVBuriedPointMgr.h"
 #include "platform/foundation/KeyValueStore.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UUID.h"
 #include "server/collector/CollectorRoutes.h"
 #include "tests/app/QVBaseLib/QVNetTestEnvironment.h"
@@ -63,19 +64,11 @@ class QVBuriedPointLocalTest : public QVCoreTest {
   protected:
     void SetUp() override {
         QVCoreTest::SetUp();
-        resetAnalytics();
         platform::DeviceIdentifiers::setAdvertisingIdentifier(kTestAdvertisingId);
         platform::DeviceIdentifiers::setAdvertisingTrackingEnabled(true);
     }
     void TearDown() override {
-        resetAnalytics();
         QVCoreTest::TearDown();
-    }
-
-    static void resetAnalytics() {
-        QVBuriedPoint::resetForTesting();
-        QVBuriedPointConfig::resetForTesting();
-        QVBuriedPointMgr::resetForTesting();
     }
 
     static std::shared_ptr<QVBuriedPoint> client() { return QVBuriedPoint::sharedInstance(); }
@@ -94,7 +87,6 @@ class QVBuriedPointTest : public QVNetTest {
   protected:
     void SetUp() override {
         QVNetTest::SetUp();
-        resetAnalytics();
         platform::DeviceIdentifiers::setAdvertisingIdentifier(kTestAdvertisingId);
         platform::DeviceIdentifiers::setAdvertisingTrackingEnabled(true);
         auto& config = QVBuriedPointConfig::sharedInstance();
@@ -102,14 +94,7 @@ class QVBuriedPointTest : public QVNetTest {
         config.setAppKey(kTestCollectorAppKey);
     }
     void TearDown() override {
-        resetAnalytics();
         QVNetTest::TearDown();
-    }
-
-    static void resetAnalytics() {
-        QVBuriedPoint::resetForTesting();
-        QVBuriedPointConfig::resetForTesting();
-        QVBuriedPointMgr::resetForTesting();
     }
 
     static std::shared_ptr<QVBuriedPoint> client() { return QVBuriedPoint::sharedInstance(); }

@@ -1,19 +1,18 @@
 // The birthday kind of the layer queue (its files live beside the queue in QVLayerMgr/).
 #include "QVLayerMgr/QVBirthday/QVLayerBirthdayMgr.h"
+#include "platform/foundation/ProcessState.h"
 #include "tests/app/QVLaunch/QVLaunchTestFixture.h"
 
 class QVBirthdayLayerTest : public QVLaunchTest {
   protected:
     void SetUp() override {
         QVLaunchTest::SetUp();
-        QVLayerBirthdayMgr::resetForTesting();
         delegate_ = launchApp();
         settle();
         main_ = AppDelegate::mainViewController();
         ASSERT_TRUE(main_);
     }
     void TearDown() override {
-        QVLayerBirthdayMgr::resetForTesting();
         QVLaunchTest::TearDown();
     }
     static QVLayerBirthdayMgr& mgr() { return QVLayerBirthdayMgr::shareInstance(); }

@@ -17,6 +17,7 @@
 #include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVTouchID/Controller/QVTouchIDViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Screen.h"
@@ -29,7 +30,6 @@ class QVUserLoginMgrTestBase : public QVEntriesTest {
         platform::ui::Screen::mainScreen().setSizeClass(3);  // a Touch ID phone
         QVAlertViewMgr::dismissAlertView();
         QVApplicationSteps::shared().reset();
-        QVUserLoginMgr::resetForTesting();
         QVUserLoginMgr::installApplicationSteps();
     }
     void TearDown() override {
@@ -41,7 +41,6 @@ class QVUserLoginMgrTestBase : public QVEntriesTest {
         // A departure without its return leaves navigation animations off.
         QVNavigationController::setNavigationTransitionAnimationDisable(false);
         settle();
-        QVUserLoginMgr::resetForTesting();
         QVApplicationSteps::shared().reset();
         QVEntriesTest::TearDown();
     }

@@ -14,6 +14,7 @@
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLogin/Controller/QVFirstRegistViewController.h"
 #include "QVLogin/QVUserLoginMgr.h"
+#include "platform/foundation/ProcessState.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 
 namespace {
@@ -24,14 +25,8 @@ class QVLoginShellTest : public QVEntriesTest {
   protected:
     void SetUp() override {
         QVEntriesTest::SetUp();
-        QVUserLoginMgr::resetForTesting();
-        QVLinkMeMgr::resetForTesting();
-        QVLayerMgr::resetForTesting();
     }
     void TearDown() override {
-        QVUserLoginMgr::resetForTesting();
-        QVLinkMeMgr::resetForTesting();
-        QVLayerMgr::resetForTesting();
         QVEntriesTest::TearDown();
     }
 
@@ -134,7 +129,7 @@ TEST_F(QVLoginShellTest, OtherLockTypesPutUpNothing) {
     root_->pushViewController(over, false);
     settle();
     QVGestureAndTouchMgr locks;
-    locks.setGestureOrTouchType(0);
+    locks.setGestureOrTouchType(QVGestureOrTouchType{});
     locks.handleShowViewController(over);
     settle();
     EXPECT_FALSE(over->presentedViewController());

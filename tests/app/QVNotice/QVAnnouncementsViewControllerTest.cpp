@@ -8,6 +8,7 @@
 #include "QVNotice/QVAnnouncementMgr.h"
 #include "QVNotice/QVAnnouncementTableViewCell.h"
 #include "QVNotice/QVAnnouncementsViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "tests/app/QVMain/QVMainTestFixture.h"
 
 namespace ui = platform::ui;
@@ -37,7 +38,6 @@ class QVAnnouncementsTest : public QVMainTest {
   protected:
     void SetUp() override {
         QVMainTest::SetUp();
-        QVAnnouncementMgr::resetForTesting();
         QVLayerNotificationMgr::setShowAnnouncementsHandler(nullptr);
         QVBaseUICommon::setWebViewControllerFactory([this](const auto& model) {
             opened_.push_back(model);
@@ -51,7 +51,6 @@ class QVAnnouncementsTest : public QVMainTest {
         QVBaseUICommon::setWebViewControllerFactory(nullptr);
         QVLayerNotificationMgr::setShowAnnouncementsHandler(nullptr);
         settle();
-        QVAnnouncementMgr::resetForTesting();
         QVMainTest::TearDown();
     }
     // The list pushed and loaded; its own first request fails offline and is ignored here.
@@ -120,7 +119,7 @@ TEST_F(QVAnnouncementsTest, AllReadMarksShownAndLaterPagesAndIsIgnoredOnEmptyLis
     EXPECT_TRUE(list->announcementList().back()->isRead);
     EXPECT_TRUE(mgr.isAnnouncementIdExist("1021"));
     settle();
-    QVAnnouncementMgr::resetForTesting();  // as a new process: the marks were saved
+    platform::ProcessState::resetInstance("QVAnnouncementMgr");  // as a new process: the marks were saved
     EXPECT_TRUE(QVAnnouncementMgr::sharedAnnouncementMgr().isAnnouncementIdExist("1021"));
 }
 

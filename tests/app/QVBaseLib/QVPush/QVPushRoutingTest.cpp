@@ -10,6 +10,7 @@
 #include "QVBaseUI/QVDialogViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 
@@ -22,12 +23,8 @@ class QVPushTest : public QVEntriesTest {
   protected:
     void SetUp() override {
         QVEntriesTest::SetUp();
-        QVPushConfigMgr::resetForTesting();
-        QVRemoteNotificationMgr::resetForTesting();
     }
     void TearDown() override {
-        QVPushConfigMgr::resetForTesting();
-        QVRemoteNotificationMgr::resetForTesting();
         QVEntriesTest::TearDown();
     }
 
@@ -226,7 +223,7 @@ TEST_F(QVPushTest, OKOfADialogWhoseRouterIsGoneDoesNothing) {
     auto dialog = QVRemoteNotificationMgr::sharedInstance()
                       ->showRemoteNotificationDialogViewInApplicationStateActive(
                           {{"type", 1}, {"url", "https://x.test/"}});
-    QVRemoteNotificationMgr::resetForTesting();
+    platform::ProcessState::resetInstance("QVRemoteNotificationMgr");
     dialog->handleOKEvent(nullptr);
     settle();
     EXPECT_EQ(top(), main_);

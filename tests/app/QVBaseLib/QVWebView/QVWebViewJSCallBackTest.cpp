@@ -10,6 +10,7 @@
 #include "QVLogin/Controller/QVFirstRegistViewController.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVShare/QVShareMgr.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 
@@ -21,12 +22,8 @@ class QVWebViewJSCallBackTest : public QVEntriesTest {
   protected:
     void SetUp() override {
         QVEntriesTest::SetUp();
-        QVShareMgr::resetForTesting();
-        QVUserLoginMgr::resetForTesting();
     }
     void TearDown() override {
-        QVShareMgr::resetForTesting();
-        QVUserLoginMgr::resetForTesting();
         QVEntriesTest::TearDown();
     }
 

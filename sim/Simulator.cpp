@@ -25,8 +25,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
 #include "server/QVTestServer.h"
 #include "server/collector/CollectorRoutes.h"
 

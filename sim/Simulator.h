@@ -29,8 +29,8 @@ namespace qvsim {
 
 class Simulator {
   public:
-    // The app's main (QVAppMain); optionally how the app opens a web page in its web container ("open") and where it
-    // sends its analytics (set once at boot to the server's collector).
+    // The app's main (QVAppMain); optionally how the app opens a web page in its web container
+    // ("open") and where it sends its analytics (set once at boot to the server's collector).
     struct App {
         std::function<int(int argc, char** argv)> main;
         std::function<void(const std::string& url)> openWebPage = nullptr;

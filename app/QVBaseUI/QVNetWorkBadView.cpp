@@ -66,7 +66,8 @@ void QVNetWorkBadView::init() {
 }
 
 std::shared_ptr<QVNetWorkBadView> QVNetWorkBadView::sharedNetWorkBadView() {
-    return platform::sharedInstance<QVNetWorkBadView>("QVNetWorkBadView", [] { return View::make<QVNetWorkBadView>(Rect{}); });
+    return platform::sharedInstance<QVNetWorkBadView>(
+        "QVNetWorkBadView", [] { return View::make<QVNetWorkBadView>(Rect{}); });
 }
 
 std::shared_ptr<QVNetWorkBadView> QVNetWorkBadView::sharedNetWorkBadViewWithText(

@@ -39,7 +39,8 @@ void QVNewToastView::init() {
 }
 
 std::shared_ptr<QVNewToastView> QVNewToastView::sharedNewToastView() {
-    return platform::sharedInstance<QVNewToastView>("QVNewToastView", [] { return View::make<QVNewToastView>(Rect{}); });
+    return platform::sharedInstance<QVNewToastView>(
+        "QVNewToastView", [] { return View::make<QVNewToastView>(Rect{}); });
 }
 
 std::shared_ptr<QVNewToastView> QVNewToastView::sharedNewToastViewWithText(

@@ -61,7 +61,8 @@ void QVToastView::init() {
 // ---- Shared and private toasts
 
 std::shared_ptr<QVToastView> QVToastView::sharedToastView() {
-    return platform::sharedInstance<QVToastView>("QVToastView", [] { return View::make<QVToastView>(); });
+    return platform::sharedInstance<QVToastView>("QVToastView",
+                                                 [] { return View::make<QVToastView>(); });
 }
 
 void QVToastView::prepare(const std::string& text, bool indicator, bool closeButton) {

@@ -20,8 +20,9 @@ constexpr double kSessionRenewalInterval = 60.0;
 }  // namespace
 
 QVBuriedPointMgr& QVBuriedPointMgr::sharedBuriedPointMgr() {
-    return *platform::sharedInstance<QVBuriedPointMgr>(
-        "QVBuriedPointMgr", [] { return std::shared_ptr<QVBuriedPointMgr>(new QVBuriedPointMgr()); });
+    return *platform::sharedInstance<QVBuriedPointMgr>("QVBuriedPointMgr", [] {
+        return std::shared_ptr<QVBuriedPointMgr>(new QVBuriedPointMgr());
+    });
 }
 
 std::string QVBuriedPointMgr::handleGetIdentifierForAdvertising() {

@@ -23,13 +23,14 @@ namespace {
 // Static initialisation runs on the process's main thread, the main run loop's thread.
 const std::thread::id kMainThreadId = std::this_thread::get_id();
 
-
 }  // namespace
 
 std::shared_ptr<QVConfigCenterMgr> QVConfigCenterMgr::sharedInstance() {
     return platform::sharedInstance<QVConfigCenterMgr>(
         "QVConfigCenterMgr", [] { return std::make_shared<QVConfigCenterMgr>(); },
-        [](QVConfigCenterMgr& mgr) { QVNetInterface::sharedNetInterface().removeConnectionItem(&mgr); });
+        [](QVConfigCenterMgr& mgr) {
+            QVNetInterface::sharedNetInterface().removeConnectionItem(&mgr);
+        });
 }
 
 void QVConfigCenterMgr::installApplicationSteps() {

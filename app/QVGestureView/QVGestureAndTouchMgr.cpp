@@ -52,7 +52,8 @@ void QVGestureAndTouchMgr::handleShowViewController(const std::shared_ptr<ViewCo
             flow->dismissViewControllerAnimated(false, [] {
                 auto& layers = QVLayerMgr::shareInstance();
                 layers.loadLayerInfoRequest();
-                layers.setLayerDealingType(static_cast<QVLayerDealingType>(KQVLayerDealingTypeAfterLockSetup));
+                layers.setLayerDealingType(
+                    static_cast<QVLayerDealingType>(KQVLayerDealingTypeAfterLockSetup));
             });
         });
         if (!bringToFrontIfShown(gesture)) vc->presentViewController(gesture, true);

@@ -32,8 +32,8 @@ void QVGuideViewController::viewDidLoad() {
     view()->setBackgroundColor(platform::ui::Color::fromRGB(0xEFEFF4));  // grouped-table background
     const double width = QVDeviceInfo::screenWidth();
     const double height = QVDeviceInfo::screenHeight();
-    guideScrollView_ = platform::ui::View::make<platform::ui::ScrollView>(
-        platform::ui::Rect{0, 0, width, height});
+    guideScrollView_ =
+        platform::ui::View::make<platform::ui::ScrollView>(platform::ui::Rect{0, 0, width, height});
     guideScrollView_->setPagingEnabled(true);
     guideScrollView_->setContentSize({width * 4, height});
     guideScrollView_->setShowsHorizontalScrollIndicator(false);
@@ -53,7 +53,8 @@ void QVGuideViewController::viewDidLoad() {
         guideImageView_->setUserInteractionEnabled(true);
         guideScrollView_->addSubview(guideImageView_);
         if (i == imageArray_.size() - 1) {
-            startBtn_ = platform::ui::View::make<platform::ui::Button>(platform::ui::ButtonType::Custom);
+            startBtn_ =
+                platform::ui::View::make<platform::ui::Button>(platform::ui::ButtonType::Custom);
             startBtn_->setFrame({0, height * 4 / 5 - 20, width, height / 5});
             startBtn_->setAccessibilityIdentifier("guideStartButton");
             std::weak_ptr<QVGuideViewController> weak = weakSelf();

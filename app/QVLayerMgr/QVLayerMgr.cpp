@@ -50,9 +50,9 @@ void QVLayerMgr::loadLayerInfoRequest() {
     layerDealingType_ = QVLayerDealingTypeAll;
     auto builder = QVLayerBuilder::jsonBuilderWithSelfClass();
     builder->buildPostData();
-    auto item = QVConnectionItem::connectionItem(
-        builder->requestURL(), builder->postData(),
-        std::weak_ptr<QVConnectionItemDelegate>(instance()));
+    auto item =
+        QVConnectionItem::connectionItem(builder->requestURL(), builder->postData(),
+                                         std::weak_ptr<QVConnectionItemDelegate>(weak_from_this()));
     item->setConnectionType(QVConnectionTypeLoadLayerInfo)
         .setHttpHeaders(QVBaseLibCommon::httpStatistics());
     QVNetInterface::sharedNetInterface().addConnectionItem(item);

@@ -33,7 +33,8 @@ enum QVLayerDealingType : std::uint64_t {
 // QVLayerMgr::setTaskStatus.
 inline constexpr const char KQVNewUserTaskFirstCompletedKey[] = "isNewUserTaskFirstCompleted";
 
-class QVLayerMgr : public QVConnectionItemDelegate {
+class QVLayerMgr : public QVConnectionItemDelegate,
+                   public std::enable_shared_from_this<QVLayerMgr> {
   public:
     static QVLayerMgr& shareInstance();
 
@@ -87,7 +88,6 @@ class QVLayerMgr : public QVConnectionItemDelegate {
     void handleConnectionSuccess(const std::shared_ptr<QVConnectionItem>& item);
     // Applies a reply dictionary (the older protocol's envelope).
     void handleLayerInfoData(const nlohmann::json& response);
-
 
   private:
     QVLayerMgr() = default;

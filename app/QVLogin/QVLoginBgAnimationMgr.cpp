@@ -14,7 +14,9 @@ constexpr double kVeilAlpha = 0.7;
 }  // namespace
 
 QVLoginBgAnimationMgr& QVLoginBgAnimationMgr::sharedLoginBgMgr() {
-    return *platform::sharedInstance<QVLoginBgAnimationMgr>("QVLoginBgAnimationMgr", [] { return std::shared_ptr<QVLoginBgAnimationMgr>(new QVLoginBgAnimationMgr()); });
+    return *platform::sharedInstance<QVLoginBgAnimationMgr>("QVLoginBgAnimationMgr", [] {
+        return std::shared_ptr<QVLoginBgAnimationMgr>(new QVLoginBgAnimationMgr());
+    });
 }
 
 void QVLoginBgAnimationMgr::showInView(const std::shared_ptr<View>& view) {

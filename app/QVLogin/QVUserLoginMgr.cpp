@@ -117,7 +117,8 @@ void startTouchIDUnlock() {
 }  // namespace
 
 QVUserLoginMgr& QVUserLoginMgr::sharedInstance() {
-    return *platform::sharedInstance<QVUserLoginMgr>("QVUserLoginMgr", [] { return std::shared_ptr<QVUserLoginMgr>(new QVUserLoginMgr()); });
+    return *platform::sharedInstance<QVUserLoginMgr>(
+        "QVUserLoginMgr", [] { return std::shared_ptr<QVUserLoginMgr>(new QVUserLoginMgr()); });
 }
 
 QVUserLoginMgr::QVUserLoginMgr() {

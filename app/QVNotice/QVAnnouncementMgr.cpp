@@ -13,12 +13,12 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 QVAnnouncementMgr& QVAnnouncementMgr::sharedAnnouncementMgr() {
-    return *platform::sharedInstance<QVAnnouncementMgr>(
-        "QVAnnouncementMgr", [] { return std::shared_ptr<QVAnnouncementMgr>(new QVAnnouncementMgr()); });
+    return *platform::sharedInstance<QVAnnouncementMgr>("QVAnnouncementMgr", [] {
+        return std::shared_ptr<QVAnnouncementMgr>(new QVAnnouncementMgr());
+    });
 }
 
 QVAnnouncementMgr::QVAnnouncementMgr()

@@ -20,7 +20,8 @@ void QVAnnouncementTableViewCell::init() {
     selected->setBackgroundColor(QVColor::colorWithValue(0xFFF2F2F2));
     setSelectedBackgroundView(selected);
 
-    headImageView_ = platform::ui::View::make<ui::ImageView>(ui::Rect{kAvatarX, 12, kAvatar, kAvatar});
+    headImageView_ =
+        platform::ui::View::make<ui::ImageView>(ui::Rect{kAvatarX, 12, kAvatar, kAvatar});
     headImageView_->layer().setCornerRadius(kAvatar / 2);
     headImageView_->setClipsToBounds(true);
     stickImageView_ = platform::ui::View::make<ui::Label>(ui::Rect{0, 12, 28, 16});

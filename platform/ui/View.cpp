@@ -50,7 +50,8 @@ std::string View::className() const {
     std::string n = demangle(typeid(*this).name());
     // The class View::make completed is named for the view class it completes.
     const std::string made = "platform::ui::detail::MadeView<";
-    if (n.rfind(made, 0) == 0 && n.back() == '>') n = n.substr(made.size(), n.size() - made.size() - 1);
+    if (n.rfind(made, 0) == 0 && n.back() == '>')
+        n = n.substr(made.size(), n.size() - made.size() - 1);
     const std::string prefix = "platform::ui::";
     if (n.rfind(prefix, 0) == 0) n = n.substr(prefix.size());
     return n;

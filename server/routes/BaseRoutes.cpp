@@ -129,7 +129,8 @@ Reply sendAuthCode(RequestContext& ctx) {
     if ((*type == 1 || *type == 2) && !smsSignMatches(ctx, *phone)) {
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     }
-    if (*type == 3 && !ctx.userId) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    if (*type == 3 && !ctx.userId)
+        return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     if ((*type == 1 || *type == 2) && !captchaAnswerAccepted(ctx))
         return Reply::fail(KQVErrorCodeCaptchaInvalid, kMessageCaptchaInvalid);
     ctx.store->issueSmsCode(*phone, static_cast<long>(*type));

@@ -55,7 +55,8 @@ Reply getOpenId(RequestContext& ctx) { return Reply::ok({{"openId", ctx.store->i
 
 Reply getCode(RequestContext& ctx) {
     auto openId = ctx.text("openId");
-    if (!openId || openId->empty()) return Reply::fail(KQVErrorCodeCaptchaExpired, kMessageCaptchaExpired);
+    if (!openId || openId->empty())
+        return Reply::fail(KQVErrorCodeCaptchaExpired, kMessageCaptchaExpired);
     const std::string text = randomCaptchaText();
     if (!ctx.store->setCaptchaText(*openId, text))
         return Reply::fail(KQVErrorCodeCaptchaExpired, kMessageCaptchaExpired);

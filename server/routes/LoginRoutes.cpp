@@ -73,7 +73,8 @@ Reply regLoginAccount(RequestContext& ctx) {
     auto code = ctx.text("authCode");
     if (!phone || !isPhoneNumber(*phone) || !code || code->empty())
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
-    if (!loginSignMatches(ctx, *phone, *code)) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    if (!loginSignMatches(ctx, *phone, *code))
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     if (!ctx.store->consumeSmsCode(*phone, kLoginSmsPurpose, *code))
         return Reply::fail(KQVLoginAuthCodeErrorCode, kMessageLoginAuthCode);
 

@@ -1,9 +1,9 @@
-#include "QVWireErrorCodes.h"
 #include "server/routes/ShellWebRoutes.h"
 
 #include <map>
 #include <mutex>
 
+#include "QVWireErrorCodes.h"
 #include "platform/foundation/Base64.h"
 #include "server/Protocol.h"
 #include "server/Router.h"
@@ -148,7 +148,8 @@ void registerShellWebRoutes(Router& router) {
                     {
                         std::lock_guard lock(stateMutex());
                         auto it = scripts().find(id);
-                        if (it == scripts().end()) return Reply::fail(KQVErrorCodeWebScriptUnavailable, "脚本不存在");
+                        if (it == scripts().end())
+                            return Reply::fail(KQVErrorCodeWebScriptUnavailable, "脚本不存在");
                         script = it->second;
                     }
                     auto cipher = bodyEncrypt(script);

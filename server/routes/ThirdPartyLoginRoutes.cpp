@@ -95,16 +95,19 @@ Reply thirdPartyBindAccount(RequestContext& ctx, ThirdPartyState& state) {
     std::lock_guard lock(state.mutex);
     auto token = state.bindTokens.find(bindToken);
     if (bindToken.empty() || token == state.bindTokens.end() || token->second.expiresMs < ctx.nowMs)
-        return Reply::fail(KQVErrorCodeThirdPartyBindTokenInvalid, kMessageThirdPartyBindTokenInvalid);
+        return Reply::fail(KQVErrorCodeThirdPartyBindTokenInvalid,
+                           kMessageThirdPartyBindTokenInvalid);
     const std::string openId = token->second.openId;
     if (state.userIdByOpenId.count(openId))
-        return Reply::fail(KQVErrorCodeThirdPartyBindTokenInvalid, kMessageThirdPartyBindTokenInvalid);
+        return Reply::fail(KQVErrorCodeThirdPartyBindTokenInvalid,
+                           kMessageThirdPartyBindTokenInvalid);
 
     auto user = ctx.store->userByPhone(phone);
     if (user) {
         for (const auto& [boundOpenId, userId] : state.userIdByOpenId) {
             if (userId == user->userId)
-                return Reply::fail(KQVErrorCodeThirdPartyAlreadyBound, kMessageThirdPartyAlreadyBound);
+                return Reply::fail(KQVErrorCodeThirdPartyAlreadyBound,
+                                   kMessageThirdPartyAlreadyBound);
         }
     }
     // Only now, with everything else accepted, is the code used up.

@@ -5,10 +5,10 @@
 //    ("bindStatus" 1 with the login record); an unbound one gets a bind token valid for
 //    kBindTokenLifetimeMs and its profile ("bindStatus" 2).
 //  - "v2/thirdPartyBindAccount" (type 188): the bind token, the phone number (RSA) and its
-//    login SMS code (request type 1; a wrong one answers KQVLoginAuthCodeErrorCode); the sign is the login sign over number and code. The
-//    number's account (made when it has none) is bound to the identity and logged in. A
-//    number already bound to another WeChat account is refused; the code is used up only
-//    once everything else was accepted.
+//    login SMS code (request type 1; a wrong one answers KQVLoginAuthCodeErrorCode); the sign is
+//    the login sign over number and code. The number's account (made when it has none) is bound to
+//    the identity and logged in. A number already bound to another WeChat account is refused; the
+//    code is used up only once everything else was accepted.
 // Both check the RSA device sign against the verification sign's when both are sent.
 //
 // Codes a test has not named map to an identity of their own (the code's digest), so the

@@ -220,9 +220,11 @@ TEST_F(ServerTest, SessionChecks) {
         {"no header", std::nullopt, KQVErrorCodeTokenInvalid},
         {"signed out", "basic " + platform::base64Encode(":"), KQVErrorCodeTokenInvalid},
         {"unknown token", authorization(user_.userId, "00FF"), KQVErrorCodeTokenInvalid},
-        {"token of another user", authorization(user_.userId, other->token), KQVErrorCodeTokenInvalid},
+        {"token of another user", authorization(user_.userId, other->token),
+         KQVErrorCodeTokenInvalid},
         {"ended session", authorization(ended->userId, ended->token), KQVErrorCodeTokenInvalid},
-        {"replaced session", authorization(replaced->userId, replaced->token), KQVErrorCodeKickedOffline},
+        {"replaced session", authorization(replaced->userId, replaced->token),
+         KQVErrorCodeKickedOffline},
         {"not basic", "bearer " + user_.token, KQVErrorCodeTokenInvalid},
     };
     for (const auto& c : cases) {
@@ -314,7 +316,8 @@ TEST_F(ServerTest, OperationBanners) {
         envelopeOf(send(newRequest(HttpMethod::Get, "v1/operation/banners", {{"bannerType", 6}})));
     EXPECT_EQ(unset["data"],
               nlohmann::json({{"imageUrl", ""}, {"linkUrl", ""}, {"bannerStatus", 0}}));
-    EXPECT_EQ(errorOf(send(newRequest(HttpMethod::Get, "v1/operation/banners"))), KQVErrorCodeBadRequest);
+    EXPECT_EQ(errorOf(send(newRequest(HttpMethod::Get, "v1/operation/banners"))),
+              KQVErrorCodeBadRequest);
     EXPECT_EQ(
         errorOf(send(newRequest(HttpMethod::Get, "v1/operation/banners", {{"bannerType", "x"}}))),
         KQVErrorCodeBadRequest);
@@ -388,7 +391,8 @@ TEST_F(ServerTest, OldProtocolSmsCodeRequest) {
     EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", plainPhone))), KQVErrorCodeBadRequest);
     EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", form("6", "")))),
               0);  // no sign for type 6
-    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", form("3", "")))), KQVErrorCodeTokenInvalid);
+    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", form("3", "")))),
+              KQVErrorCodeTokenInvalid);
 
     auto withSession = form("3", "");
     withSession.insert(withSession.end(), {{"userId", user_.userId},
@@ -396,7 +400,8 @@ TEST_F(ServerTest, OldProtocolSmsCodeRequest) {
                                            {"verificationSign", verificationSign(kNow)}});
     EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", withSession))), 0);
     withSession.back().second = verificationSign(kNow - 10 * 60 * 1000);
-    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", withSession))), KQVErrorCodeTimeDifference);
+    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", withSession))),
+              KQVErrorCodeTimeDifference);
 }
 
 TEST_F(ServerTest, OldProtocolSessionAndRsaFields) {
@@ -415,7 +420,8 @@ TEST_F(ServerTest, OldProtocolSessionAndRsaFields) {
     EXPECT_EQ(envelope["data"]["params"]["note"], "a&b=c+d 中");
 
     ASSERT_TRUE(core_->store().startSession(user_.userId));  // logged in elsewhere
-    EXPECT_EQ(errorOf(send(oldRequest("/test/oldEcho", form(user_.token)))), KQVErrorCodeKickedOffline);
+    EXPECT_EQ(errorOf(send(oldRequest("/test/oldEcho", form(user_.token)))),
+              KQVErrorCodeKickedOffline);
     EXPECT_EQ(errorOf(send(oldRequest("/test/oldEcho", form("")))), KQVErrorCodeTokenInvalid);
 }
 

@@ -130,8 +130,7 @@ class SimulatorTest : public ::testing::Test {
     // Boots with no in-process server unless asked (no request travels in these tests).
     Simulator& boot(SimOptions options = {}, bool withServer = false) {
         if (!withServer && !options.serverURL) options.serverURL = "http://127.0.0.1:9/app/";
-        sim_ = std::make_unique<Simulator>(options,
-                                           Simulator::App{testAppMain});
+        sim_ = std::make_unique<Simulator>(options, Simulator::App{testAppMain});
         std::string error;
         EXPECT_TRUE(sim_->boot(&error)) << error;
         return *sim_;

@@ -1,4 +1,5 @@
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
+
 #include "platform/foundation/ProcessState.h"
 
 QVApplicationSteps& QVApplicationSteps::shared() {

@@ -1,10 +1,12 @@
 #include "QVBaseLib/QVBuriedPoint/QVBuriedPointConfig.h"
+
 #include "platform/foundation/ProcessState.h"
 
 QVBuriedPointConfig& QVBuriedPointConfig::sharedInstance() {
-    return *platform::sharedInstance<QVBuriedPointConfig>("QVBuriedPointConfig", [] { return std::shared_ptr<QVBuriedPointConfig>(new QVBuriedPointConfig()); });
+    return *platform::sharedInstance<QVBuriedPointConfig>("QVBuriedPointConfig", [] {
+        return std::shared_ptr<QVBuriedPointConfig>(new QVBuriedPointConfig());
+    });
 }
-
 
 #define QV_CONFIG_TEXT(getter, setter, member)                       \
     std::optional<std::string> QVBuriedPointConfig::getter() const { \

@@ -39,7 +39,8 @@ void QVCache::evictOverflow() {
 }
 
 QVCacheMgr& QVCacheMgr::sharedCacheMgr() {
-    return *platform::sharedInstance<QVCacheMgr>("QVCacheMgr", [] { return std::shared_ptr<QVCacheMgr>(new QVCacheMgr()); });
+    return *platform::sharedInstance<QVCacheMgr>(
+        "QVCacheMgr", [] { return std::shared_ptr<QVCacheMgr>(new QVCacheMgr()); });
 }
 
 QVCacheMgr::QVCacheMgr() {

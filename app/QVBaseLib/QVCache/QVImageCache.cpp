@@ -4,7 +4,8 @@
 #include "platform/ui/Application.h"
 
 QVImageCache& QVImageCache::sharedImageCache() {
-    return *platform::sharedInstance<QVImageCache>("QVImageCache", [] { return std::shared_ptr<QVImageCache>(new QVImageCache()); });
+    return *platform::sharedInstance<QVImageCache>(
+        "QVImageCache", [] { return std::shared_ptr<QVImageCache>(new QVImageCache()); });
 }
 
 QVImageCache::QVImageCache() {

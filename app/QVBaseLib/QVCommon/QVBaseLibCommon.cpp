@@ -154,9 +154,9 @@ std::string QVBaseLibCommon::statisticsBaseString() {
     auto& statistics = ::statistics();
     std::lock_guard lock(statistics.mutex);
     if (!statistics.text) {
-        statistics.text = std::string("iOS") + "|" + QVAppInfo::appChannel() + "|" + "1.0" +
-                             "|" + QVDeviceInfo::deviceUUID().value_or("") + "|" +
-                             platform::Device::currentDevice().model() + "|" + "no" + "|" + "no";
+        statistics.text = std::string("iOS") + "|" + QVAppInfo::appChannel() + "|" + "1.0" + "|" +
+                          QVDeviceInfo::deviceUUID().value_or("") + "|" +
+                          platform::Device::currentDevice().model() + "|" + "no" + "|" + "no";
     }
     return *statistics.text;
 }

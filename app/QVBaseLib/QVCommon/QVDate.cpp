@@ -23,7 +23,8 @@ std::string formatWith(std::string_view pattern, double date) {
 QVDate::QVDate() : dateFormatter_("yyyy-MM-dd HH:mm:ss"), validateDateFormatter_("yyyy-MM-dd") {}
 
 QVDate& QVDate::sharedInstance() {
-    return *platform::sharedInstance<QVDate>("QVDate", [] { return std::shared_ptr<QVDate>(new QVDate()); });
+    return *platform::sharedInstance<QVDate>("QVDate",
+                                             [] { return std::shared_ptr<QVDate>(new QVDate()); });
 }
 
 const std::vector<std::string>& QVDate::shortMonths() {

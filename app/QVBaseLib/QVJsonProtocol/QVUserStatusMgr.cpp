@@ -7,7 +7,8 @@
 #include "platform/foundation/ProcessState.h"
 
 QVUserStatusMgr& QVUserStatusMgr::sharedInstance() {
-    return *platform::sharedInstance<QVUserStatusMgr>("QVUserStatusMgr", [] { return std::shared_ptr<QVUserStatusMgr>(new QVUserStatusMgr()); });
+    return *platform::sharedInstance<QVUserStatusMgr>(
+        "QVUserStatusMgr", [] { return std::shared_ptr<QVUserStatusMgr>(new QVUserStatusMgr()); });
 }
 
 void QVUserStatusMgr::updateUserStatusNetRequestForBuy(std::int64_t userStatusBuyRequestType) {

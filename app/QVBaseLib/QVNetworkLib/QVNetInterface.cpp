@@ -28,5 +28,6 @@ void QVNetwork::cancelAllConnectionItems() { internal_->cancelAllConnectionItems
 std::size_t QVNetwork::runningItemCount() const { return internal_->connectionItemList().size(); }
 
 QVNetInterface& QVNetInterface::sharedNetInterface() {
-    return *platform::sharedInstance<QVNetInterface>("QVNetInterface", [] { return std::shared_ptr<QVNetInterface>(new QVNetInterface()); });
+    return *platform::sharedInstance<QVNetInterface>(
+        "QVNetInterface", [] { return std::shared_ptr<QVNetInterface>(new QVNetInterface()); });
 }

@@ -8,7 +8,9 @@ constexpr const char kNetTypeChanged[] = "netType";
 }
 
 QVReachabilityMgr& QVReachabilityMgr::sharedReachabilityMgr() {
-    return *platform::sharedInstance<QVReachabilityMgr>("QVReachabilityMgr", [] { return std::shared_ptr<QVReachabilityMgr>(new QVReachabilityMgr()); });
+    return *platform::sharedInstance<QVReachabilityMgr>("QVReachabilityMgr", [] {
+        return std::shared_ptr<QVReachabilityMgr>(new QVReachabilityMgr());
+    });
 }
 
 QVReachabilityMgr::QVReachabilityMgr() {

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 platform::services::PushService& pushClient() {
     return platform::services::Services::shared().push();
 }

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 bool isEmptyMessage(const nlohmann::json& userInfo) {
     return !userInfo.is_object() || userInfo.empty();
 }

@@ -10,7 +10,8 @@ using platform::ui::AlertControllerStyle;
 using platform::ui::ViewController;
 
 QVAlertViewMgr& QVAlertViewMgr::sharedAlertViewMgr() {
-    return *platform::sharedInstance<QVAlertViewMgr>("QVAlertViewMgr", [] { return std::shared_ptr<QVAlertViewMgr>(new QVAlertViewMgr()); });
+    return *platform::sharedInstance<QVAlertViewMgr>(
+        "QVAlertViewMgr", [] { return std::shared_ptr<QVAlertViewMgr>(new QVAlertViewMgr()); });
 }
 
 void QVAlertViewMgr::showAlertView(const std::shared_ptr<ViewController>& controller,

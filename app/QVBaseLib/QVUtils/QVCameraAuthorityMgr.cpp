@@ -9,7 +9,9 @@
 using platform::media::AuthorizationStatus;
 
 QVCameraAuthorityMgr& QVCameraAuthorityMgr::sharedInstance() {
-    return *platform::sharedInstance<QVCameraAuthorityMgr>("QVCameraAuthorityMgr", [] { return std::shared_ptr<QVCameraAuthorityMgr>(new QVCameraAuthorityMgr()); });
+    return *platform::sharedInstance<QVCameraAuthorityMgr>("QVCameraAuthorityMgr", [] {
+        return std::shared_ptr<QVCameraAuthorityMgr>(new QVCameraAuthorityMgr());
+    });
 }
 
 bool QVCameraAuthorityMgr::deviceCameraAuthorityStatus() {

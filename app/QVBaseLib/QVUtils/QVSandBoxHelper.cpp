@@ -7,7 +7,8 @@
 #include "platform/foundation/Sandbox.h"
 
 QVSandBoxHelper& QVSandBoxHelper::sharedInstance() {
-    return *platform::sharedInstance<QVSandBoxHelper>("QVSandBoxHelper", [] { return std::shared_ptr<QVSandBoxHelper>(new QVSandBoxHelper()); });
+    return *platform::sharedInstance<QVSandBoxHelper>(
+        "QVSandBoxHelper", [] { return std::shared_ptr<QVSandBoxHelper>(new QVSandBoxHelper()); });
 }
 
 std::string QVSandBoxHelper::libCachePath() {

@@ -89,9 +89,9 @@ std::string text(const QVWebViewJSCallBack::UserInfo& info, const char* key) {
 }  // namespace
 
 QVWebViewJSCallBack& QVWebViewJSCallBack::sharedWebViewJSCallBack() {
-    return *platform::sharedInstance<QVWebViewJSCallBack>(
-        "QVWebViewJSCallBack",
-        [] { return std::shared_ptr<QVWebViewJSCallBack>(new QVWebViewJSCallBack()); });
+    return *platform::sharedInstance<QVWebViewJSCallBack>("QVWebViewJSCallBack", [] {
+        return std::shared_ptr<QVWebViewJSCallBack>(new QVWebViewJSCallBack());
+    });
 }
 
 void QVWebViewJSCallBack::handleLoginEvent(QVLoginEnterType loginType) {

@@ -6,7 +6,9 @@
 using namespace platform::ui;
 
 QVActionSheetViewMgr& QVActionSheetViewMgr::sharedInstance() {
-    return *platform::sharedInstance<QVActionSheetViewMgr>("QVActionSheetViewMgr", [] { return std::shared_ptr<QVActionSheetViewMgr>(new QVActionSheetViewMgr()); });
+    return *platform::sharedInstance<QVActionSheetViewMgr>("QVActionSheetViewMgr", [] {
+        return std::shared_ptr<QVActionSheetViewMgr>(new QVActionSheetViewMgr());
+    });
 }
 
 QVActionSheetItemArray QVActionSheetViewMgr::configActionSheetItemArray(

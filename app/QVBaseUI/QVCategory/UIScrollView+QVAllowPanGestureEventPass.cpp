@@ -1,5 +1,4 @@
 #include "QVBaseUI/QVCategory/UIScrollView+QVAllowPanGestureEventPass.h"
-
 #include "platform/foundation/ProcessState.h"
 #include "platform/ui/Gestures.h"
 

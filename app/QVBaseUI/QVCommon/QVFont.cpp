@@ -19,9 +19,7 @@ const std::set<std::string>& knownFaces() {
 
 QVFont::QVFont() : titleFont_(platform::ui::Font::systemFont(19)) {}
 
-std::shared_ptr<QVFont> QVFont::sharedFont() {
-    return platform::sharedInstance<QVFont>("QVFont");
-}
+std::shared_ptr<QVFont> QVFont::sharedFont() { return platform::sharedInstance<QVFont>("QVFont"); }
 
 platform::ui::Font QVFont::titleFont() { return sharedFont()->instanceTitleFont(); }
 

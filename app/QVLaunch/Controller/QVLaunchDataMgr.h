@@ -59,7 +59,6 @@ class QVLaunchDataMgr : public std::enable_shared_from_this<QVLaunchDataMgr> {
     // A file name stem the store accepts.
     static bool isPlainLaunchId(const std::string& launchId);
 
-
   private:
     QVLaunchDataMgr() = default;
     void handleResponse(const QVLaunchModel& model);

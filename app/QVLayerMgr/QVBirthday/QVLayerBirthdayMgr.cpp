@@ -77,7 +77,8 @@ QVBirthdayEnvelopeView::QVBirthdayEnvelopeView() {
     lidOpenImageView_ = imageView("birthday_envelope_lid_open",
                                   {0, T - lid.height * s, lid.width * s, lid.height * s});
     lidOpenImageView_->setHidden(true);
-    auto window = platform::ui::View::make<ui::View>(ui::Rect{0, 0, front.width * s, letter.height * s});
+    auto window =
+        platform::ui::View::make<ui::View>(ui::Rect{0, 0, front.width * s, letter.height * s});
     window->setBackgroundColor(ui::Color::clear());
     window->setClipsToBounds(true);
     letterPaperImageView_ =
@@ -153,7 +154,8 @@ void QVBirthdayUserDescView::init() {
     if (!birthdayModel_) return;
     const bool kind1 = birthdayModel_->birthdayLayerType == 1;
     const double s = uiScale_, W = frame().size.width, M = 28 * s;
-    auto name = platform::ui::View::make<ui::Label>(ui::Rect{M, kind1 ? 50 * s : 43 * s, W * s - 2 * M, 0});
+    auto name =
+        platform::ui::View::make<ui::Label>(ui::Rect{M, kind1 ? 50 * s : 43 * s, W * s - 2 * M, 0});
     name->setFont(ui::Font::systemFont(15));
     name->setTextColor(QVColor::colorWithValue(0xFF781A22));
     name->setText(birthdayModel_->birthdayLayerName);
@@ -451,7 +453,8 @@ void QVBirthdayViewController::dismiss(ui::Control* sender) {
 
 QVLayerBirthdayMgr& QVLayerBirthdayMgr::shareInstance() {
     return *platform::sharedInstance<QVLayerBirthdayMgr>(
-        "QVLayerBirthdayMgr", [] { return std::shared_ptr<QVLayerBirthdayMgr>(new QVLayerBirthdayMgr()); },
+        "QVLayerBirthdayMgr",
+        [] { return std::shared_ptr<QVLayerBirthdayMgr>(new QVLayerBirthdayMgr()); },
         [](QVLayerBirthdayMgr& mgr) { mgr.clearBirthdayViewController(); });
 }
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
 
 bool isHomeSelected(const std::shared_ptr<QVMainViewController>& main) {
@@ -23,7 +22,9 @@ bool isHomeSelected(const std::shared_ptr<QVMainViewController>& main) {
 }  // namespace
 
 QVGiveMePraiseMgr& QVGiveMePraiseMgr::shareInstance() {
-    return *platform::sharedInstance<QVGiveMePraiseMgr>("QVGiveMePraiseMgr", [] { return std::shared_ptr<QVGiveMePraiseMgr>(new QVGiveMePraiseMgr()); });
+    return *platform::sharedInstance<QVGiveMePraiseMgr>("QVGiveMePraiseMgr", [] {
+        return std::shared_ptr<QVGiveMePraiseMgr>(new QVGiveMePraiseMgr());
+    });
 }
 
 std::shared_ptr<QVMainViewController> QVGiveMePraiseMgr::mainViewController() {
@@ -99,7 +100,7 @@ std::shared_ptr<QVGiveMePraiseController> QVGiveMePraiseMgr::giveMePraiseControl
         controller_->setBlock([](bool isPraise) {
             // The manager is process-wide; the block reaches it through its accessor.
             QVLayerMgr::shareInstance().setIsShow(false);
-            if (instance()) instance()->handleGiveMePraiseControllerClickEvent(isPraise);
+            QVGiveMePraiseMgr::shareInstance().handleGiveMePraiseControllerClickEvent(isPraise);
         });
     }
     return controller_;

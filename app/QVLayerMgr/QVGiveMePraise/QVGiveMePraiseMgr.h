@@ -46,7 +46,6 @@ class QVGiveMePraiseMgr {
     // The user's choice on the app's layer: YES rate, NO cancel.
     void handleGiveMePraiseControllerClickEvent(bool isPraise);
 
-
   private:
     QVGiveMePraiseMgr() = default;
 

@@ -19,9 +19,9 @@ std::function<void()>& announcementsHandler() {
 }  // namespace
 
 QVLayerNotificationMgr& QVLayerNotificationMgr::shareInstance() {
-    return *platform::sharedInstance<QVLayerNotificationMgr>(
-        "QVLayerNotificationMgr",
-        [] { return std::shared_ptr<QVLayerNotificationMgr>(new QVLayerNotificationMgr()); });
+    return *platform::sharedInstance<QVLayerNotificationMgr>("QVLayerNotificationMgr", [] {
+        return std::shared_ptr<QVLayerNotificationMgr>(new QVLayerNotificationMgr());
+    });
 }
 
 void QVLayerNotificationMgr::setShowAnnouncementsHandler(std::function<void()> handler) {

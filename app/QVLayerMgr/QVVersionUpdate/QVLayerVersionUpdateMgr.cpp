@@ -18,11 +18,12 @@ namespace {
 constexpr const char kLaunchVideoHasShownKey[] = "KQVLaunchVideoHasShownKey";
 constexpr const char kOldVersionKey[] = "KQVOldVersionKey";
 
-
 }  // namespace
 
 QVLayerVersionUpdateMgr& QVLayerVersionUpdateMgr::shareInstance() {
-    return *platform::sharedInstance<QVLayerVersionUpdateMgr>("QVLayerVersionUpdateMgr", [] { return std::shared_ptr<QVLayerVersionUpdateMgr>(new QVLayerVersionUpdateMgr()); });
+    return *platform::sharedInstance<QVLayerVersionUpdateMgr>("QVLayerVersionUpdateMgr", [] {
+        return std::shared_ptr<QVLayerVersionUpdateMgr>(new QVLayerVersionUpdateMgr());
+    });
 }
 
 void QVLayerVersionUpdateMgr::setVersionUpdateItem(std::shared_ptr<QVLayerVersionUpdateItem> item) {

@@ -47,7 +47,6 @@ class QVLayerVersionUpdateMgr {
     }
     bool isShowVersionUpdate() const { return isShowVersionUpdate_; }
 
-
   private:
     QVLayerVersionUpdateMgr() = default;
 

@@ -21,7 +21,9 @@ namespace {
 }  // namespace
 
 QVVerstionUpdateMgr& QVVerstionUpdateMgr::sharedInstance() {
-    return *platform::sharedInstance<QVVerstionUpdateMgr>("QVVerstionUpdateMgr", [] { return std::shared_ptr<QVVerstionUpdateMgr>(new QVVerstionUpdateMgr()); });
+    return *platform::sharedInstance<QVVerstionUpdateMgr>("QVVerstionUpdateMgr", [] {
+        return std::shared_ptr<QVVerstionUpdateMgr>(new QVVerstionUpdateMgr());
+    });
 }
 
 void QVVerstionUpdateMgr::installApplicationSteps() {

@@ -30,9 +30,9 @@ std::shared_ptr<platform::ui::ViewController> visibleTopScreen() {
 }  // namespace
 
 std::shared_ptr<QVPictureAuthCodeMgr> QVPictureAuthCodeMgr::shareInstance() {
-    return platform::sharedInstance<QVPictureAuthCodeMgr>(
-        "QVPictureAuthCodeMgr",
-        [] { return std::shared_ptr<QVPictureAuthCodeMgr>(new QVPictureAuthCodeMgr()); });
+    return platform::sharedInstance<QVPictureAuthCodeMgr>("QVPictureAuthCodeMgr", [] {
+        return std::shared_ptr<QVPictureAuthCodeMgr>(new QVPictureAuthCodeMgr());
+    });
 }
 
 QVPictureAuthCodeMgr::~QVPictureAuthCodeMgr() {

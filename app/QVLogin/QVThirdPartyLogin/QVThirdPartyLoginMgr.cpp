@@ -1,14 +1,13 @@
 #include "QVLogin/QVThirdPartyLogin/QVThirdPartyLoginMgr.h"
 
 #include "QVMain/AppDelegate.h"
-
 #include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 
 QVThirdPartyLoginMgr& QVThirdPartyLoginMgr::sharedThirdPartyLoginMgr() {
-    return *platform::sharedInstance<QVThirdPartyLoginMgr>(
-        "QVThirdPartyLoginMgr",
-        [] { return std::shared_ptr<QVThirdPartyLoginMgr>(new QVThirdPartyLoginMgr()); });
+    return *platform::sharedInstance<QVThirdPartyLoginMgr>("QVThirdPartyLoginMgr", [] {
+        return std::shared_ptr<QVThirdPartyLoginMgr>(new QVThirdPartyLoginMgr());
+    });
 }
 
 void QVThirdPartyLoginMgr::handleThirdPartyAuthorization(long thirdPartyType,

@@ -64,7 +64,9 @@ class QVThirdPartyLoginParser : public QVJsonParser {
     // must not report the previous reply's status.
     void clearData();
 
-    QVThirdPartyLoginBindStatus thirdPartyLoginBindStatus() const { return thirdPartyLoginBindStatus_; }
+    QVThirdPartyLoginBindStatus thirdPartyLoginBindStatus() const {
+        return thirdPartyLoginBindStatus_;
+    }
     const QVLoginInfo& loginInfo() const { return loginInfo_; }
     const QVThirdPartyBindItem& thirdPartyBindItem() const { return thirdPartyBindItem_; }
 

@@ -26,9 +26,9 @@ bool listContains(const nlohmann::json& list, const nlohmann::json& entry) {
 }  // namespace
 
 std::shared_ptr<QVMyExperienceGoldRedTipMgr> QVMyExperienceGoldRedTipMgr::sharedInstance() {
-    return platform::sharedInstance<QVMyExperienceGoldRedTipMgr>(
-        "QVMyExperienceGoldRedTipMgr",
-        [] { return std::shared_ptr<QVMyExperienceGoldRedTipMgr>(new QVMyExperienceGoldRedTipMgr()); });
+    return platform::sharedInstance<QVMyExperienceGoldRedTipMgr>("QVMyExperienceGoldRedTipMgr", [] {
+        return std::shared_ptr<QVMyExperienceGoldRedTipMgr>(new QVMyExperienceGoldRedTipMgr());
+    });
 }
 
 QVMyExperienceGoldRedTipMgr::~QVMyExperienceGoldRedTipMgr() {

@@ -68,7 +68,6 @@ class QVTabbarImageMgr : public QVConnectionItemDelegate,
     // Loads the pack's images; setup type 1 then has the frame re-apply its icons.
     void setupDownloadTabbarImages(const std::string& tabId, int tabbarImageSetupType);
 
-
   private:
     QVTabbarImageMgr();
     void dropInstalledPack();

@@ -18,7 +18,8 @@ void releaseAudioSession() {
 QVAudioPlayerMgr& QVAudioPlayerMgr::sharedInstance() {
     // Dropped with every player stopped and forgotten.
     return *platform::sharedInstance<QVAudioPlayerMgr>(
-        "QVAudioPlayerMgr", [] { return std::shared_ptr<QVAudioPlayerMgr>(new QVAudioPlayerMgr()); },
+        "QVAudioPlayerMgr",
+        [] { return std::shared_ptr<QVAudioPlayerMgr>(new QVAudioPlayerMgr()); },
         [](QVAudioPlayerMgr& mgr) {
             for (auto& [name, player] : mgr.musicPlayers_) {
                 player->onPlaybackEnd = nullptr;
@@ -66,4 +67,3 @@ std::shared_ptr<AudioPlayer> QVAudioPlayerMgr::playerForName(const std::string& 
     auto it = musicPlayers_.find(fileName);
     return it == musicPlayers_.end() ? nullptr : it->second;
 }
-

@@ -37,7 +37,6 @@ class QVAudioPlayerMgr {
     // The cached player of a name, or nullptr.
     std::shared_ptr<platform::media::AudioPlayer> playerForName(const std::string& fileName) const;
 
-
   private:
     QVAudioPlayerMgr() = default;
 

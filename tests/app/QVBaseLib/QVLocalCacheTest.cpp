@@ -19,9 +19,7 @@ namespace {
 
 class QVLocalCacheTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        BackgroundQueues::setTestMode(true);
-    }
+    void SetUp() override { BackgroundQueues::setTestMode(true); }
     void TearDown() override {
         BackgroundQueues::drain();
         BackgroundQueues::setTestMode(false);

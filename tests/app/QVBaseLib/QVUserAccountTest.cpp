@@ -23,9 +23,7 @@ namespace {
 
 class QVUserAccountTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        BackgroundQueues::setTestMode(true);
-    }
+    void SetUp() override { BackgroundQueues::setTestMode(true); }
     void TearDown() override {
         BackgroundQueues::drain();
         BackgroundQueues::setTestMode(false);

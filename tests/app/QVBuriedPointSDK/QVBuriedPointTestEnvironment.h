@@ -67,9 +67,7 @@ class QVBuriedPointLocalTest : public QVCoreTest {
         platform::DeviceIdentifiers::setAdvertisingIdentifier(kTestAdvertisingId);
         platform::DeviceIdentifiers::setAdvertisingTrackingEnabled(true);
     }
-    void TearDown() override {
-        QVCoreTest::TearDown();
-    }
+    void TearDown() override { QVCoreTest::TearDown(); }
 
     static std::shared_ptr<QVBuriedPoint> client() { return QVBuriedPoint::sharedInstance(); }
     static platform::KeyValueStore& store() { return *client()->keyValueStoreMgr(); }
@@ -93,9 +91,7 @@ class QVBuriedPointTest : public QVNetTest {
         config.setRootUrl(collector_.rootUrl());
         config.setAppKey(kTestCollectorAppKey);
     }
-    void TearDown() override {
-        QVNetTest::TearDown();
-    }
+    void TearDown() override { QVNetTest::TearDown(); }
 
     static std::shared_ptr<QVBuriedPoint> client() { return QVBuriedPoint::sharedInstance(); }
     static platform::KeyValueStore& store() { return *client()->keyValueStoreMgr(); }

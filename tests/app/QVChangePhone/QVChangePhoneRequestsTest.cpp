@@ -127,8 +127,8 @@ TEST_F(QVChangePhoneRequestsTest, StepsOutOfOrderAreRefused) {
               qvserver::KQVLoginAuthCodeErrorCode);
     ASSERT_FALSE(verify(kNewPhone, QVChangePhoneNumberTypeNew, smsCode(kNewPhone)).failed);
     // Proved new number, but no ownership yet: a guessed token is still refused.
-    EXPECT_EQ(upload(QVUnLoginUploadPhoneNumberWithImageDataRequest::initWithPayToken(
-                         "", kNewPhone, kOldPhone))
+    EXPECT_EQ(upload(QVUnLoginUploadPhoneNumberWithImageDataRequest::initWithPayToken("", kNewPhone,
+                                                                                      kOldPhone))
                   .code(),
               qvserver::KQVErrorCodePayTokenRefused);
     auto record = server_->core().store().userByPhone(kOldPhone);
@@ -187,10 +187,12 @@ TEST_F(QVChangePhoneRequestsTest, CaptchaAndSmsLimitWithoutLogin) {
     for (int i = 0; i < qvserver::kPhoneChangeSmsSends; ++i) {
         ASSERT_FALSE(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).failed) << i;
     }
-    EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(), qvserver::KQVErrorCodeSmsLocked);
+    EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(),
+              qvserver::KQVErrorCodeSmsLocked);
     // Checking again does not lift the limit.
     ASSERT_EQ(check(kOldPhone, kNewPhone).data().value("phoneStatus", 0), 1);
-    EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(), qvserver::KQVErrorCodeSmsLocked);
+    EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(),
+              qvserver::KQVErrorCodeSmsLocked);
 }
 
 TEST_F(QVChangePhoneRequestsTest, ParsersKeepValuesWithoutDataAndShareOneRecord) {

@@ -12,9 +12,7 @@ class QVBirthdayLayerTest : public QVLaunchTest {
         main_ = AppDelegate::mainViewController();
         ASSERT_TRUE(main_);
     }
-    void TearDown() override {
-        QVLaunchTest::TearDown();
-    }
+    void TearDown() override { QVLaunchTest::TearDown(); }
     static QVLayerBirthdayMgr& mgr() { return QVLayerBirthdayMgr::shareInstance(); }
     static void event(std::uint64_t running, const std::string& id, std::uint64_t type = 1) {
         mgr().setBirthdayModel(QVBirthdayModel::fromJson(
@@ -91,7 +89,7 @@ TEST_F(QVBirthdayLayerTest, RefusedShowSetsTheFlagBackAndWritesNoMark) {
 }
 
 TEST(QVBirthdayEnvelope, KindOneTitlesSurpriseAndHasNoFriendsRow) {
-    auto envelope = std::make_shared<QVBirthdayEnvelopeView>();
+    auto envelope = platform::ui::View::make<QVBirthdayEnvelopeView>();
     auto model = QVBirthdayModel::fromJson({{"birthdayLayerType", 1}, {"friendsBirthdayInfo", {{{"title", "a"}}}}});
     envelope->setBirthdayModel(model);
     EXPECT_EQ(envelope->clickButton()->titleForState(platform::ui::ControlStateNormal), "开启惊喜");

@@ -16,12 +16,8 @@
 
 class QVLaunchTest : public QVMainTest {
   protected:
-    void SetUp() override {
-        QVMainTest::SetUp();
-    }
-    void TearDown() override {
-        QVMainTest::TearDown();
-    }
+    void SetUp() override { QVMainTest::SetUp(); }
+    void TearDown() override { QVMainTest::TearDown(); }
     static platform::UserDefaults& defaults() {
         return platform::UserDefaults::standardUserDefaults();
     }

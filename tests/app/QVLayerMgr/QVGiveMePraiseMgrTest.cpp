@@ -27,9 +27,7 @@ class QVGiveMePraiseTest : public QVEntriesTest {
         defaults().setInteger(1, KQVShowPraiseKey);
         logIn();
     }
-    void TearDown() override {
-        QVEntriesTest::TearDown();
-    }
+    void TearDown() override { QVEntriesTest::TearDown(); }
 
     static platform::UserDefaults& defaults() {
         return platform::UserDefaults::standardUserDefaults();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVLayerMgr/Model/QVLayerRequests.h"
 #include "QVLayerMgr/QVBirthday/QVLayerBirthdayMgr.h"
 #include "QVLayerMgr/QVGiveMePraise/QVGiveMePraiseMgr.h"
@@ -12,14 +14,12 @@
 #include "QVLayerMgr/QVOpenNotice/QVOpenNoticeViewController.h"
 #include "QVLayerMgr/QVVersionUpdate/QVLayerVersionUpdateMgr.h"
 #include "QVShake/Model/QVAudioPlayerMgr.h"
-#include "QVBaseLib/QVCommon/QVAppInfo.h"
-#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Renderer.h"
-#include "tests/support/GoldenImage.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // manual clock against qv-server, and every way a run ends.
 
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
-#include "QVLogin/QVMessageLogin/QVMessageLoginRequests.h"
 #include "QVLogin/Model/QVLoginBuilder.h"
+#include "QVLogin/QVMessageLogin/QVMessageLoginRequests.h"
 #include "platform/foundation/ProcessState.h"
 #include "server/routes/LoginSmsRoutes.h"
 #include "tests/app/QVLogin/QVSecondRegistTestFixture.h"

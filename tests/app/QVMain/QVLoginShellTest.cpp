@@ -23,12 +23,8 @@ using platform::ui::ViewController;
 
 class QVLoginShellTest : public QVEntriesTest {
   protected:
-    void SetUp() override {
-        QVEntriesTest::SetUp();
-    }
-    void TearDown() override {
-        QVEntriesTest::TearDown();
-    }
+    void SetUp() override { QVEntriesTest::SetUp(); }
+    void TearDown() override { QVEntriesTest::TearDown(); }
 
     static QVLoginInfo info() {
         QVLoginInfo login;

@@ -119,7 +119,8 @@ TEST_F(QVAnnouncementsTest, AllReadMarksShownAndLaterPagesAndIsIgnoredOnEmptyLis
     EXPECT_TRUE(list->announcementList().back()->isRead);
     EXPECT_TRUE(mgr.isAnnouncementIdExist("1021"));
     settle();
-    platform::ProcessState::resetInstance("QVAnnouncementMgr");  // as a new process: the marks were saved
+    platform::ProcessState::resetInstance(
+        "QVAnnouncementMgr");  // as a new process: the marks were saved
     EXPECT_TRUE(QVAnnouncementMgr::sharedAnnouncementMgr().isAnnouncementIdExist("1021"));
 }
 

@@ -5,8 +5,8 @@
 
 #include "QVShake/Model/QVAudioPlayerMgr.h"
 #include "platform/foundation/ProcessState.h"
-#include "platform/media/AudioSession.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioSession.h"
 #include "tests/app/QVBaseLib/QVCoreTestEnvironment.h"
 
 namespace {

@@ -1,8 +1,6 @@
 // The holder of process state: shared instances made on first use, dropped by resetAll()
 // newest first, with the platform's process-end steps around them.
 
-#include "platform/foundation/ProcessState.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/MainThread.h"
+#include "platform/foundation/ProcessState.h"
 
 namespace {
 
@@ -84,8 +83,8 @@ TEST_F(ProcessStateTest, DropsNewestFirstAndWhatADestructorMakesAgain) {
     EXPECT_EQ(events(), (std::vector<std::string>{"make 2", "make 3"}));
     events().clear();
     ProcessState::resetAll();
-    EXPECT_EQ(events(), (std::vector<std::string>{"drop 3", "drop 2", "drop reviver", "make 1",
-                                                  "drop 1"}));
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{"drop 3", "drop 2", "drop reviver", "make 1", "drop 1"}));
     EXPECT_TRUE(ProcessState::held().empty());
 }
 
@@ -108,8 +107,8 @@ TEST_F(ProcessStateTest, StepsRunAroundTheInstancesAndWillDropBeforeTheEnd) {
     armed = true;
     ProcessState::resetAll();
     armed = false;
-    EXPECT_EQ(events(), (std::vector<std::string>{"first step", "will drop 4", "drop 4",
-                                                  "last step"}));
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{"first step", "will drop 4", "drop 4", "last step"}));
 }
 
 TEST_F(ProcessStateTest, ResetInstanceDropsOnlyTheNamedOne) {
@@ -149,8 +148,7 @@ TEST(MainThreadTest, TheFirstThreadIsTheMainThread) {
 
 #if defined(QV_CHECK_MAIN_THREAD)
 TEST(MainThreadDeathTest, AssertFiresOffTheMainThread) {
-    EXPECT_DEATH(std::thread([] { platform::assertIsMainThread(); }).join(),
-                 "off the main thread");
+    EXPECT_DEATH(std::thread([] { platform::assertIsMainThread(); }).join(), "off the main thread");
 }
 #endif
 

@@ -21,12 +21,8 @@ namespace {
 
 class QVPushTest : public QVEntriesTest {
   protected:
-    void SetUp() override {
-        QVEntriesTest::SetUp();
-    }
-    void TearDown() override {
-        QVEntriesTest::TearDown();
-    }
+    void SetUp() override { QVEntriesTest::SetUp(); }
+    void TearDown() override { QVEntriesTest::TearDown(); }
 
     // The user taps the message in the notification centre; the app comes forward and,
     // once active, runs the kept message (as AppDelegate does after its delay).

@@ -20,12 +20,8 @@ using nlohmann::json;
 
 class QVWebViewJSCallBackTest : public QVEntriesTest {
   protected:
-    void SetUp() override {
-        QVEntriesTest::SetUp();
-    }
-    void TearDown() override {
-        QVEntriesTest::TearDown();
-    }
+    void SetUp() override { QVEntriesTest::SetUp(); }
+    void TearDown() override { QVEntriesTest::TearDown(); }
 
     // The main frame with a web container on top, as a page's command finds the stack.
     std::shared_ptr<QVWKWebViewController> openContainer() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <deque>
 
-#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform::media {
@@ -163,11 +162,5 @@ void ImagePickerController::deliver(std::optional<ImagePickerInfo> info) {
         if (auto completion = self->completion_) completion(*self, info);
     });
 }
-
-namespace {
-[[maybe_unused]] const bool kProcessStateRegistered = platform::ProcessState::addResetStep(
-    platform::ProcessState::Stage::Last, "platform::media::ImagePickerController",
-    [] { ImagePickerController::resetForTesting(); });
-}  // namespace
 
 }  // namespace platform::media

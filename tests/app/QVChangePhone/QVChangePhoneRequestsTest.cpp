@@ -105,32 +105,32 @@ TEST_F(QVChangePhoneRequestsTest, StepsOutOfOrderAreRefused) {
     makeUser(false);
     // Nothing checked yet: no SMS, no password check.
     EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(),
-              qvserver::KQVErrorCodePhoneChangeOutOfOrder);
-    EXPECT_EQ(checkPassword(kPassword).code(), qvserver::KQVErrorCodePhoneChangeOutOfOrder);
+              KQVErrorCodePhoneChangeOutOfOrder);
+    EXPECT_EQ(checkPassword(kPassword).code(), KQVErrorCodePhoneChangeOutOfOrder);
 
     ASSERT_EQ(check(kOldPhone, kNewPhone).data().value("phoneStatus", 0), 1);
     // The old number and the password come only after the new number is proved.
     EXPECT_EQ(sendSms(kOldPhone, QVChangePhoneNumberTypeOld).code(),
-              qvserver::KQVErrorCodePhoneChangeOutOfOrder);
-    EXPECT_EQ(checkPassword(kPassword).code(), qvserver::KQVErrorCodePhoneChangeOutOfOrder);
+              KQVErrorCodePhoneChangeOutOfOrder);
+    EXPECT_EQ(checkPassword(kPassword).code(), KQVErrorCodePhoneChangeOutOfOrder);
     // The SMS goes only to the checked number.
     EXPECT_EQ(sendSms("13700000000", QVChangePhoneNumberTypeNew).code(),
-              qvserver::KQVErrorCodePhoneChangeOutOfOrder);
+              KQVErrorCodePhoneChangeOutOfOrder);
     // The upload needs the pay token of a proved ownership.
     EXPECT_EQ(upload(QVUnLoginUploadPhoneNumberWithImageDataRequest::initWithPayToken(
                          "guess", kNewPhone, kOldPhone))
                   .code(),
-              qvserver::KQVErrorCodePayTokenRefused);
+              KQVErrorCodePayTokenRefused);
 
     ASSERT_FALSE(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).failed);
     EXPECT_EQ(verify(kNewPhone, QVChangePhoneNumberTypeNew, "000000").code(),
-              qvserver::KQVLoginAuthCodeErrorCode);
+              KQVLoginAuthCodeErrorCode);
     ASSERT_FALSE(verify(kNewPhone, QVChangePhoneNumberTypeNew, smsCode(kNewPhone)).failed);
     // Proved new number, but no ownership yet: a guessed token is still refused.
     EXPECT_EQ(upload(QVUnLoginUploadPhoneNumberWithImageDataRequest::initWithPayToken("", kNewPhone,
                                                                                       kOldPhone))
                   .code(),
-              qvserver::KQVErrorCodePayTokenRefused);
+              KQVErrorCodePayTokenRefused);
     auto record = server_->core().store().userByPhone(kOldPhone);
     ASSERT_TRUE(record);
     EXPECT_FALSE(record->state.contains("examiningPhoneNumber"));
@@ -162,10 +162,10 @@ TEST_F(QVChangePhoneRequestsTest, WrongPasswordsLockThePassword) {
     makeUser(false);
     proveNewNumber();
     for (int i = 1; i < qvserver::kPayPasswordTries; ++i) {
-        EXPECT_EQ(checkPassword("000000").code(), qvserver::KQVErrorCodePayPasswordWrong) << i;
+        EXPECT_EQ(checkPassword("000000").code(), KQVErrorCodePayPasswordWrong) << i;
     }
-    EXPECT_EQ(checkPassword("000000").code(), qvserver::KQVErrorCodePayPasswordLocked);
-    EXPECT_EQ(checkPassword(kPassword).code(), qvserver::KQVErrorCodePayPasswordLocked)
+    EXPECT_EQ(checkPassword("000000").code(), KQVErrorCodePayPasswordLocked);
+    EXPECT_EQ(checkPassword(kPassword).code(), KQVErrorCodePayPasswordLocked)
         << "a locked password stays locked";
 }
 
@@ -173,26 +173,26 @@ TEST_F(QVChangePhoneRequestsTest, CaptchaAndSmsLimitWithoutLogin) {
     makeUser(false);
     ASSERT_EQ(check(kOldPhone, kNewPhone).data().value("phoneStatus", 0), 1);
     EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew, false).code(),
-              qvserver::KQVErrorCodeCaptchaWrong);
+              KQVErrorCodeCaptchaWrong);
     auto [openId, text] = freshCaptcha("1111");
     EXPECT_EQ(send(QVVerificationPhoneNumberRequest::initWithPhoneNumber(
                        kNewPhone, QVChangePhoneNumberTypeNew, "2222", openId))
                   .code(),
-              qvserver::KQVErrorCodeCaptchaWrong);
+              KQVErrorCodeCaptchaWrong);
     EXPECT_EQ(send(QVVerificationPhoneNumberRequest::initWithPhoneNumber(
                        kNewPhone, QVChangePhoneNumberTypeNew, text, openId))
                   .code(),
-              qvserver::KQVErrorCodeCaptchaWrong)
+              KQVErrorCodeCaptchaWrong)
         << "a captcha is used up by a wrong answer";
     for (int i = 0; i < qvserver::kPhoneChangeSmsSends; ++i) {
         ASSERT_FALSE(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).failed) << i;
     }
     EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(),
-              qvserver::KQVErrorCodeSmsLocked);
+              KQVErrorCodeSmsLocked);
     // Checking again does not lift the limit.
     ASSERT_EQ(check(kOldPhone, kNewPhone).data().value("phoneStatus", 0), 1);
     EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(),
-              qvserver::KQVErrorCodeSmsLocked);
+              KQVErrorCodeSmsLocked);
 }
 
 TEST_F(QVChangePhoneRequestsTest, ParsersKeepValuesWithoutDataAndShareOneRecord) {

@@ -287,7 +287,7 @@ TEST_F(QVMessageLoginTest, TheStatusCheckIsSignedAndTheServerChecksIt) {
     item->setIsLimitTime(false);
     QVNetInterface::sharedNetInterface().addConnectionItem(item);
     ASSERT_TRUE(waitForReplies());
-    EXPECT_EQ(server.lastRequest()->error, qvserver::KQVErrorCodeBadRequest);
+    EXPECT_EQ(server.lastRequest()->error, KQVErrorCodeBadRequest);
 }
 
 }  // namespace

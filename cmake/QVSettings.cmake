@@ -88,6 +88,22 @@ endforeach()
 
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/QVBuildSettings.h CONTENT "${lines}" @ONLY)
 
+# Turns config/error-codes.json into QVWireErrorCodes.h: the envelope error codes, one name
+# each, for the app and qv-server alike.
+set(QV_ERROR_CODES_FILE ${PROJECT_SOURCE_DIR}/config/error-codes.json)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QV_ERROR_CODES_FILE})
+file(READ ${QV_ERROR_CODES_FILE} QV_ERROR_CODES_JSON)
+string(JSON _count LENGTH "${QV_ERROR_CODES_JSON}" codes)
+set(lines "#pragma once\n// Generated from config/error-codes.json when the build is configured. Do not edit.\n// Envelope error codes of the new protocol, shared by the app and qv-server.\n\n")
+math(EXPR _last "${_count} - 1")
+foreach(i RANGE ${_last})
+  string(JSON _name GET "${QV_ERROR_CODES_JSON}" codes ${i} name)
+  string(JSON _code GET "${QV_ERROR_CODES_JSON}" codes ${i} code)
+  string(JSON _about GET "${QV_ERROR_CODES_JSON}" codes ${i} about)
+  string(APPEND lines "// ${_about}\ninline constexpr long ${_name} = ${_code};\n")
+endforeach()
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/QVWireErrorCodes.h CONTENT "${lines}" @ONLY)
+
 # Where the source tree keeps resources and the stand-in server's keys (tools and tests only).
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/QVSourcePaths.h CONTENT
 "#pragma once

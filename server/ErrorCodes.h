@@ -1,23 +1,10 @@
 #pragma once
-// Envelope error codes qv-server answers with. The first four are the ones the app's
-// base library acts on; the rest are this server's own for requests it cannot read.
+// The messages qv-server answers its envelope error codes with; the codes themselves are
+// shared with the app (QVWireErrorCodes.h, from config/error-codes.json).
+
+#include "QVWireErrorCodes.h"
 
 namespace qvserver {
-
-inline constexpr long kErrorNone = 0;
-// The user's session was taken over by a newer login of the same user (kicked offline).
-inline constexpr long kErrorKickedOffline = -101;
-// No usable session: credentials missing or unknown, or the session was ended.
-inline constexpr long kErrorSessionEnded = -20401;
-// The service is locked for this app version (only sent through fault injection).
-inline constexpr long kErrorVersionLocked = -50301;
-// The client's clock is too far from the server's (verification sign time).
-inline constexpr long kErrorClockOff = -50302;
-// The request could not be read: body not decryptable or not JSON, a field that does not
-// decrypt, a missing or malformed parameter, an unreadable verification sign.
-inline constexpr long kErrorBadRequest = -400;
-// A handler failed unexpectedly.
-inline constexpr long kErrorServer = -500;
 
 inline constexpr const char kMessageKickedOffline[] =
     "您的账号已在其他设备登录，如非本人操作，请及时修改密码";

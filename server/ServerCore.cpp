@@ -50,7 +50,7 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-Reply badRequest() { return Reply::fail(kErrorBadRequest, kMessageBadRequest); }
+Reply badRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }
 
 }  // namespace
 
@@ -123,7 +123,7 @@ std::optional<Reply> ServerCore::Impl::checkSign(const std::string& base64, Requ
     if (!sign) return badRequest();
     std::int64_t tolerance = core.options_.signTolerance.count();
     if (sign->timeMs < ctx.nowMs - tolerance || sign->timeMs > ctx.nowMs + tolerance) {
-        return Reply::fail(kErrorClockOff, kMessageClockOff);
+        return Reply::fail(KQVErrorCodeTimeDifference, kMessageClockOff);
     }
     ctx.deviceSign = sign->deviceSign;
     return std::nullopt;
@@ -139,15 +139,15 @@ std::optional<Reply> ServerCore::Impl::checkSession(Auth auth,
         return Reply::fail(code, message);
     };
     if (!userId || !token || userId->empty() || token->empty()) {
-        return refuse(kErrorSessionEnded, kMessageSessionEnded);
+        return refuse(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     }
     auto session = store->session(*token);
     if (!session || session->userId != *userId)
-        return refuse(kErrorSessionEnded, kMessageSessionEnded);
+        return refuse(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     if (session->status == SessionStatus::Replaced)
-        return refuse(kErrorKickedOffline, kMessageKickedOffline);
+        return refuse(KQVErrorCodeKickedOffline, kMessageKickedOffline);
     if (session->status != SessionStatus::Active)
-        return refuse(kErrorSessionEnded, kMessageSessionEnded);
+        return refuse(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     ctx.userId = *userId;
     ctx.token = *token;
     return std::nullopt;
@@ -208,9 +208,9 @@ Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
     try {
         return route.handler ? route.handler(ctx) : Reply::ok();
     } catch (const std::exception&) {
-        return Reply::fail(kErrorServer, kMessageServer);
+        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     } catch (...) {
-        return Reply::fail(kErrorServer, kMessageServer);
+        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     }
 }
 
@@ -280,7 +280,7 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
         try {
             reply = process(*route, req, ctx);
         } catch (...) {  // a library throwing on odd input must not take the reply down
-            reply = Reply::fail(kErrorServer, kMessageServer);
+            reply = Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
         }
     }
     entry.params = ctx.params;

@@ -12,6 +12,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
@@ -24,8 +25,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
 #include "server/QVTestServer.h"
 #include "server/collector/CollectorRoutes.h"
 
@@ -126,11 +127,9 @@ bool Simulator::boot(std::string* error) {
         if (error) *error = "no app to run";
         return false;
     }
-    platform::RunLoop::main().reset();
+    platform::ProcessState::resetAll();
     platform::RunLoop::main().useManualClock();
     platform::BackgroundQueues::setTestMode(true);
-    Application::sharedApplication().reset(true);
-    platform::services::Services::shared().reset();
     platform::ui::Screen::mainScreen().setSizeClass(options_.screenClass);
     if (!prepareHome(error)) return false;
     if (!startServer(error)) return false;
@@ -228,12 +227,8 @@ void Simulator::terminateApp() {
 }
 
 void Simulator::tearDownApp() {
-    Application::sharedApplication().reset(true);
-    platform::RunLoop::main().reset();
-    platform::BackgroundQueues::reset();
-    platform::services::Services::shared().reset();
-    platform::UserDefaults::resetStandardUserDefaults();
-    if (app_.forgetProcessState) app_.forgetProcessState();
+    // The process ends: everything it kept in memory goes, the phone (home, device) stays.
+    platform::ProcessState::resetAll();
     running_ = false;
 }
 

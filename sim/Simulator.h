@@ -29,12 +29,10 @@ namespace qvsim {
 
 class Simulator {
   public:
-    // The app's main (QVAppMain) and its "forget what a process keeps in memory" hook;
-    // optionally how the app opens a web page in its web container ("open") and where it
-    // sends its analytics (set once at boot to the server's collector).
+    // The app's main (QVAppMain); optionally how the app opens a web page in its web container
+    // ("open") and where it sends its analytics (set once at boot to the server's collector).
     struct App {
         std::function<int(int argc, char** argv)> main;
-        std::function<void()> forgetProcessState;
         std::function<void(const std::string& url)> openWebPage = nullptr;
         std::function<void(const std::string& collectorURL)> useCollector = nullptr;
     };

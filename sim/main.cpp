@@ -42,11 +42,10 @@ int main(int argc, char** argv) {
     }
 
     qvsim::Simulator simulator(
-        options, {QVAppMain, QVAppForgetProcessState,
-                  [](const std::string& url) { QVBaseUICommon::showWebViewControllerWithUrl(url); },
-                  [](const std::string& collector) {
-                      QVAppInfo::setBuriedPointSDKURLOverride(collector);
-                  }});
+        options,
+        {QVAppMain,
+         [](const std::string& url) { QVBaseUICommon::showWebViewControllerWithUrl(url); },
+         [](const std::string& collector) { QVAppInfo::setBuriedPointSDKURLOverride(collector); }});
     std::string error;
     if (!simulator.boot(&error)) {
         std::cerr << "qv-sim: " << error << "\n";

@@ -14,6 +14,7 @@
 #include "QVLogin/Controller/QVFirstRegistViewController.h"
 #include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -36,11 +37,6 @@ constexpr std::array<ShortcutEntry, 4> kShortcuts{{
     {QV3dTouchItemInvitationType, "邀请好友", true, "3dTouch_icon_invitation"},
 }};
 
-std::shared_ptr<QV3DTouchMgr>& instance() {
-    static std::shared_ptr<QV3DTouchMgr> mgr;
-    return mgr;
-}
-
 template <class T>
 bool isA(const std::shared_ptr<platform::ui::ViewController>& vc) {
     return std::dynamic_pointer_cast<T>(vc) != nullptr;
@@ -62,11 +58,8 @@ void hideOwnBackground(Screen& screen) {
 }  // namespace
 
 std::shared_ptr<QV3DTouchMgr> QV3DTouchMgr::sharedInstance() {
-    if (!instance()) instance() = std::make_shared<QV3DTouchMgr>();
-    return instance();
+    return platform::sharedInstance<QV3DTouchMgr>("QV3DTouchMgr");
 }
-
-void QV3DTouchMgr::resetForTesting() { instance().reset(); }
 
 QV3DTouchMgrHooks& QV3DTouchMgr::hooks() {
     static QV3DTouchMgrHooks hooks;

@@ -57,8 +57,6 @@ class QV3DTouchMgr : public std::enable_shared_from_this<QV3DTouchMgr> {
 
     // Installs the quick-action calls of start-up and activation (QVApplicationSteps).
     static void installApplicationSteps();
-    // A fresh manager; the hooks stay.
-    static void resetForTesting();
 
   private:
     void handleProfitItem();

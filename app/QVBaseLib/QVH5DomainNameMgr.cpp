@@ -8,15 +8,11 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Plist.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/URL.h"
 
 namespace {
-
-std::shared_ptr<QVH5DomainNameMgr>& instance() {
-    static std::shared_ptr<QVH5DomainNameMgr> mgr;
-    return mgr;
-}
 
 // Writes go one after another, so an empty list followed by a full one ends with the file.
 std::shared_ptr<platform::DispatchQueue> fileQueue() {
@@ -56,13 +52,10 @@ QVH5DomainNameMgr::QVH5DomainNameMgr()
 }
 
 std::shared_ptr<QVH5DomainNameMgr> QVH5DomainNameMgr::shareInstancetype() {
-    if (!instance()) instance() = std::make_shared<QVH5DomainNameMgr>();
-    return instance();
-}
-
-void QVH5DomainNameMgr::resetForTesting() {
-    waitForPendingWrites();
-    instance().reset();
+    // A new process reads the file its predecessor finished writing.
+    return platform::sharedInstance<QVH5DomainNameMgr>(
+        "QVH5DomainNameMgr", [] { return std::make_shared<QVH5DomainNameMgr>(); },
+        [](QVH5DomainNameMgr&) { waitForPendingWrites(); });
 }
 
 void QVH5DomainNameMgr::waitForPendingWrites() {

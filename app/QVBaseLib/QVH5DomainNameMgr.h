@@ -46,9 +46,6 @@ class QVH5DomainNameMgr {
 
     // Waits until pending file writes are done (tests).
     static void waitForPendingWrites();
-    // A fresh manager read from the file of the current home, as in a new process.
-    static void resetForTesting();
-
     QVH5DomainNameMgr();
 
   private:

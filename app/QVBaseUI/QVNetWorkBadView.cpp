@@ -4,6 +4,7 @@
 #include "QVBaseLib/QVNetworkLib/QVReachabilityMgr.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -65,8 +66,8 @@ void QVNetWorkBadView::init() {
 }
 
 std::shared_ptr<QVNetWorkBadView> QVNetWorkBadView::sharedNetWorkBadView() {
-    static std::shared_ptr<QVNetWorkBadView> shared = View::make<QVNetWorkBadView>(Rect{});
-    return shared;
+    return platform::sharedInstance<QVNetWorkBadView>(
+        "QVNetWorkBadView", [] { return View::make<QVNetWorkBadView>(Rect{}); });
 }
 
 std::shared_ptr<QVNetWorkBadView> QVNetWorkBadView::sharedNetWorkBadViewWithText(

@@ -1,6 +1,7 @@
 #include "QVBaseUI/QVNewToastView.h"
 
 #include "QVBaseUI/QVCommon/QVColor.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -38,8 +39,8 @@ void QVNewToastView::init() {
 }
 
 std::shared_ptr<QVNewToastView> QVNewToastView::sharedNewToastView() {
-    static std::shared_ptr<QVNewToastView> shared = View::make<QVNewToastView>(Rect{});
-    return shared;
+    return platform::sharedInstance<QVNewToastView>(
+        "QVNewToastView", [] { return View::make<QVNewToastView>(Rect{}); });
 }
 
 std::shared_ptr<QVNewToastView> QVNewToastView::sharedNewToastViewWithText(

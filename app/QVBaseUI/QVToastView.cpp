@@ -5,6 +5,7 @@
 
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVNavigationBar.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/media/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -60,8 +61,8 @@ void QVToastView::init() {
 // ---- Shared and private toasts
 
 std::shared_ptr<QVToastView> QVToastView::sharedToastView() {
-    static std::shared_ptr<QVToastView> shared = View::make<QVToastView>();
-    return shared;
+    return platform::sharedInstance<QVToastView>("QVToastView",
+                                                 [] { return View::make<QVToastView>(); });
 }
 
 void QVToastView::prepare(const std::string& text, bool indicator, bool closeButton) {

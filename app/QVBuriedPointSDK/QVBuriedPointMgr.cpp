@@ -10,28 +10,19 @@
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetworkLib/QVReachabilityMgr.h"
 #include "QVBaseLib/QVSecurity/QVAppSign.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace {
 // Seconds away after which a return starts a new analytics session.
 constexpr double kSessionRenewalInterval = 60.0;
 
-QVBuriedPointMgr*& instanceSlot() {
-    static QVBuriedPointMgr* instance = nullptr;
-    return instance;
-}
 }  // namespace
 
 QVBuriedPointMgr& QVBuriedPointMgr::sharedBuriedPointMgr() {
-    auto& slot = instanceSlot();
-    if (!slot) slot = new QVBuriedPointMgr();
-    return *slot;
-}
-
-void QVBuriedPointMgr::resetForTesting() {
-    auto& slot = instanceSlot();
-    delete slot;  // its observer token goes with it
-    slot = nullptr;
+    return *platform::sharedInstance<QVBuriedPointMgr>("QVBuriedPointMgr", [] {
+        return std::shared_ptr<QVBuriedPointMgr>(new QVBuriedPointMgr());
+    });
 }
 
 std::string QVBuriedPointMgr::handleGetIdentifierForAdvertising() {

@@ -38,9 +38,6 @@ class QVBuriedPointMgr {
     // Writes new tranceId / tempUid into the configuration.
     void makeSessionIds();
 
-    // Tests and the simulator's relaunch.
-    static void resetForTesting();
-
   private:
     QVBuriedPointMgr() = default;
 

@@ -13,6 +13,7 @@
 #include "QVConfigCenter/Model/QVConfigCenterParser.h"
 #include "QVLayerMgr/QVGiveMePraise/QVGiveMePraiseMgr.h"
 #include "QVLayerMgr/QVVersionUpdate/QVVerstionUpdateMgr.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -21,21 +22,14 @@ namespace {
 // Static initialisation runs on the process's main thread, the main run loop's thread.
 const std::thread::id kMainThreadId = std::this_thread::get_id();
 
-std::shared_ptr<QVConfigCenterMgr>& instance() {
-    static std::shared_ptr<QVConfigCenterMgr> mgr;
-    return mgr;
-}
-
 }  // namespace
 
 std::shared_ptr<QVConfigCenterMgr> QVConfigCenterMgr::sharedInstance() {
-    if (!instance()) instance() = std::make_shared<QVConfigCenterMgr>();
-    return instance();
-}
-
-void QVConfigCenterMgr::resetForTesting() {
-    if (instance()) QVNetInterface::sharedNetInterface().removeConnectionItem(instance().get());
-    instance().reset();
+    return platform::sharedInstance<QVConfigCenterMgr>(
+        "QVConfigCenterMgr", [] { return std::make_shared<QVConfigCenterMgr>(); },
+        [](QVConfigCenterMgr& mgr) {
+            QVNetInterface::sharedNetInterface().removeConnectionItem(&mgr);
+        });
 }
 
 void QVConfigCenterMgr::installApplicationSteps() {

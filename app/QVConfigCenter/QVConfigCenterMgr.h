@@ -31,7 +31,6 @@ class QVConfigCenterMgr : public QVConnectionItemDelegate,
     // Installs start-up's and the foreground's request and the allow-list's ask for a fresh
     // list (QVApplicationSteps, QVH5DomainNameMgr).
     static void installApplicationSteps();
-    static void resetForTesting();
 
   private:
     void sendOnMainThread();

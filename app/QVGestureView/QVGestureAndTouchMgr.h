@@ -28,8 +28,8 @@ inline constexpr std::uint64_t KQVLayerDealingTypeAfterLockSetup = 0x35;
 
 class QVGestureAndTouchMgr : public std::enable_shared_from_this<QVGestureAndTouchMgr> {
   public:
-    std::int64_t gestureOrTouchType() const { return gestureOrTouchType_; }
-    void setGestureOrTouchType(std::int64_t type) { gestureOrTouchType_ = type; }
+    QVGestureOrTouchType gestureOrTouchType() const { return gestureOrTouchType_; }
+    void setGestureOrTouchType(QVGestureOrTouchType type) { gestureOrTouchType_ = type; }
 
     std::shared_ptr<GestureViewController> gestureViewController();
     std::shared_ptr<QVTouchIDViewController> touchIDViewController();
@@ -39,7 +39,7 @@ class QVGestureAndTouchMgr : public std::enable_shared_from_this<QVGestureAndTou
     void handleShowViewController(const std::shared_ptr<platform::ui::ViewController>& vc);
 
   private:
-    std::int64_t gestureOrTouchType_ = 0;
+    QVGestureOrTouchType gestureOrTouchType_{};
     std::shared_ptr<GestureViewController> gestureViewController_;
     std::shared_ptr<QVTouchIDViewController> touchIDViewController_;
 };

@@ -8,6 +8,7 @@
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
@@ -32,7 +33,7 @@ void QVGuideViewController::viewDidLoad() {
     const double width = QVDeviceInfo::screenWidth();
     const double height = QVDeviceInfo::screenHeight();
     guideScrollView_ =
-        std::make_shared<platform::ui::ScrollView>(platform::ui::Rect{0, 0, width, height});
+        platform::ui::View::make<platform::ui::ScrollView>(platform::ui::Rect{0, 0, width, height});
     guideScrollView_->setPagingEnabled(true);
     guideScrollView_->setContentSize({width * 4, height});
     guideScrollView_->setShowsHorizontalScrollIndicator(false);
@@ -43,7 +44,7 @@ void QVGuideViewController::viewDidLoad() {
     const std::string suffix =
         static_cast<long>(QVDeviceInfo::deviceScreenSizeType()) == 5 ? "~2436h" : "~1334h";
     for (std::size_t i = 0; i < imageArray_.size(); ++i) {
-        guideImageView_ = std::make_shared<platform::ui::ImageView>(
+        guideImageView_ = platform::ui::View::make<platform::ui::ImageView>(
             platform::ui::Rect{static_cast<double>(i) * width, 0, width, height});
         path_ = platform::FileUtil::join(platform::Sandbox::resourcesPath(),
                                          imageArray_[i] + suffix + ".webp");
@@ -52,7 +53,8 @@ void QVGuideViewController::viewDidLoad() {
         guideImageView_->setUserInteractionEnabled(true);
         guideScrollView_->addSubview(guideImageView_);
         if (i == imageArray_.size() - 1) {
-            startBtn_ = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom);
+            startBtn_ =
+                platform::ui::View::make<platform::ui::Button>(platform::ui::ButtonType::Custom);
             startBtn_->setFrame({0, height * 4 / 5 - 20, width, height / 5});
             startBtn_->setAccessibilityIdentifier("guideStartButton");
             std::weak_ptr<QVGuideViewController> weak = weakSelf();
@@ -87,11 +89,9 @@ void QVGuideViewController::handleStartBtnEvent(platform::ui::Control&) {
 // ---- Manager
 
 QVGuideMgr& QVGuideMgr::sharedInstance() {
-    static QVGuideMgr instance;
-    return instance;
+    return *platform::sharedInstance<QVGuideMgr>(
+        "QVGuideMgr", [] { return std::shared_ptr<QVGuideMgr>(new QVGuideMgr()); });
 }
-
-void QVGuideMgr::resetForTesting() { sharedInstance().guideViewController_.reset(); }
 
 bool QVGuideMgr::isShowGuideView() {
     auto& defaults = platform::UserDefaults::standardUserDefaults();

@@ -65,7 +65,6 @@ class QVGuideMgr {
 
     // Puts showGuide and the guide-up query into the start-up steps.
     static void installApplicationSteps();
-    static void resetForTesting();
 
   private:
     std::shared_ptr<QVGuideViewController> guideViewController_;

@@ -10,13 +10,9 @@
 #include "QVLayerMgr/QVNotification/QVLayerNotificationMgr.h"
 #include "QVLayerMgr/QVVersionUpdate/QVLayerVersionUpdateMgr.h"
 #include "QVLayerMgr/QVVersionUpdate/QVVerstionUpdateMgr.h"
+#include "platform/foundation/ProcessState.h"
 
 namespace {
-
-std::shared_ptr<QVLayerMgr>& instance() {
-    static std::shared_ptr<QVLayerMgr> mgr;
-    return mgr;
-}
 
 QVLayerMgr::BirthdayKind& birthdayKind() {
     static QVLayerMgr::BirthdayKind kind;
@@ -31,13 +27,9 @@ bool birthdayDue() {
 }  // namespace
 
 QVLayerMgr& QVLayerMgr::shareInstance() {
-    if (!instance()) instance() = std::shared_ptr<QVLayerMgr>(new QVLayerMgr());
-    return *instance();
-}
-
-void QVLayerMgr::resetForTesting() {
-    if (instance()) QVNetInterface::sharedNetInterface().removeConnectionItem(instance().get());
-    instance().reset();
+    return *platform::sharedInstance<QVLayerMgr>(
+        "QVLayerMgr", [] { return std::shared_ptr<QVLayerMgr>(new QVLayerMgr()); },
+        [](QVLayerMgr& mgr) { QVNetInterface::sharedNetInterface().removeConnectionItem(&mgr); });
 }
 
 void QVLayerMgr::setBirthdayKind(BirthdayKind kind) { birthdayKind() = std::move(kind); }
@@ -58,9 +50,9 @@ void QVLayerMgr::loadLayerInfoRequest() {
     layerDealingType_ = QVLayerDealingTypeAll;
     auto builder = QVLayerBuilder::jsonBuilderWithSelfClass();
     builder->buildPostData();
-    auto item = QVConnectionItem::connectionItem(
-        builder->requestURL(), builder->postData(),
-        std::weak_ptr<QVConnectionItemDelegate>(instance()));
+    auto item =
+        QVConnectionItem::connectionItem(builder->requestURL(), builder->postData(),
+                                         std::weak_ptr<QVConnectionItemDelegate>(weak_from_this()));
     item->setConnectionType(QVConnectionTypeLoadLayerInfo)
         .setHttpHeaders(QVBaseLibCommon::httpStatistics());
     QVNetInterface::sharedNetInterface().addConnectionItem(item);

@@ -33,7 +33,8 @@ enum QVLayerDealingType : std::uint64_t {
 // QVLayerMgr::setTaskStatus.
 inline constexpr const char KQVNewUserTaskFirstCompletedKey[] = "isNewUserTaskFirstCompleted";
 
-class QVLayerMgr : public QVConnectionItemDelegate {
+class QVLayerMgr : public QVConnectionItemDelegate,
+                   public std::enable_shared_from_this<QVLayerMgr> {
   public:
     static QVLayerMgr& shareInstance();
 
@@ -53,8 +54,8 @@ class QVLayerMgr : public QVConnectionItemDelegate {
     // The new-user hold; setting it only stores.
     bool isPreventedNewUserTransformShow() const { return isPreventedNewUserTransformShow_; }
     void setIsPreventedNewUserTransformShow(bool value) { isPreventedNewUserTransformShow_ = value; }
-    std::uint64_t layerDealingType() const { return layerDealingType_; }
-    void setLayerDealingType(std::uint64_t type) { layerDealingType_ = type; }
+    QVLayerDealingType layerDealingType() const { return layerDealingType_; }
+    void setLayerDealingType(QVLayerDealingType type) { layerDealingType_ = type; }
     // The rate-app task flag (1: the new-user task was just completed for the first time).
     std::uint64_t taskStatus() const { return taskStatus_; }
     void setTaskStatus(std::uint64_t status) { taskStatus_ = status; }
@@ -88,9 +89,6 @@ class QVLayerMgr : public QVConnectionItemDelegate {
     // Applies a reply dictionary (the older protocol's envelope).
     void handleLayerInfoData(const nlohmann::json& response);
 
-    // A fresh queue, as in a new process (tests, the simulator's relaunch).
-    static void resetForTesting();
-
   private:
     QVLayerMgr() = default;
 
@@ -98,6 +96,6 @@ class QVLayerMgr : public QVConnectionItemDelegate {
     bool isHaveHomeNetData_ = false;
     bool isPreventedBirthdayLayerShow_ = false;
     bool isPreventedNewUserTransformShow_ = false;
-    std::uint64_t layerDealingType_ = 0;
+    QVLayerDealingType layerDealingType_{};
     std::uint64_t taskStatus_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
 
@@ -13,8 +14,9 @@ constexpr double kVeilAlpha = 0.7;
 }  // namespace
 
 QVLoginBgAnimationMgr& QVLoginBgAnimationMgr::sharedLoginBgMgr() {
-    static QVLoginBgAnimationMgr* manager = new QVLoginBgAnimationMgr();
-    return *manager;
+    return *platform::sharedInstance<QVLoginBgAnimationMgr>("QVLoginBgAnimationMgr", [] {
+        return std::shared_ptr<QVLoginBgAnimationMgr>(new QVLoginBgAnimationMgr());
+    });
 }
 
 void QVLoginBgAnimationMgr::showInView(const std::shared_ptr<View>& view) {

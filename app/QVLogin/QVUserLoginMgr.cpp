@@ -35,6 +35,8 @@
 #include "QVSalaryPlan/Controller/QVSalaryPlanAlreadySettingViewController.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanSettingViewController.h"
 #include "QVTouchID/Controller/QVTouchIDViewController.h"
+#include "QVWireErrorCodes.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Biometrics.h"
 #include "platform/services/Services.h"
@@ -112,8 +114,8 @@ void startTouchIDUnlock() { QVAppRoutes::shared().handleTouchIDUnlockEvent(); }
 }  // namespace
 
 QVUserLoginMgr& QVUserLoginMgr::sharedInstance() {
-    static QVUserLoginMgr* instance = new QVUserLoginMgr();
-    return *instance;
+    return *platform::sharedInstance<QVUserLoginMgr>(
+        "QVUserLoginMgr", [] { return std::shared_ptr<QVUserLoginMgr>(new QVUserLoginMgr()); });
 }
 
 QVUserLoginMgr::QVUserLoginMgr() {
@@ -129,18 +131,6 @@ void QVUserLoginMgr::observePushSignIn() {
         platform::RunLoop::main().post(
             [] { sharedInstance().handlePushDidLoginNotification(platform::Notification{}); });
     });
-}
-
-void QVUserLoginMgr::resetForTesting() {
-    QVUserLoginMgr& mgr = sharedInstance();
-    mgr.loginEnterType_ = QVLoginEnterTypeDefault;
-    mgr.gestureViewController_.reset();
-    mgr.touchIDViewController_.reset();
-    mgr.showUnlockView_ = false;
-    mgr.indexDate_.reset();
-    mgr.gestureViewControllerShowType_ = 0;
-    mgr.screenShotObserver_.remove();
-    mgr.observePushSignIn();
 }
 
 // ---- Login and logout
@@ -237,7 +227,7 @@ void QVUserLoginMgr::handleUserExitLoginEvent() {
 
 void QVUserLoginMgr::handleNetworkAbnormalNotification(const platform::Notification& notification) {
     const auto code = QVSafety::integerValueForKey(notification.userInfo, "errorCode", 0);
-    if (code != -101 && code != -20401) return;
+    if (code != KQVErrorCodeKickedOffline && code != KQVErrorCodeTokenInvalid) return;
     handleKickOfflineEvent(QVSafety::stringValueForKey(notification.userInfo, "message"));
 }
 
@@ -383,7 +373,8 @@ void QVUserLoginMgr::handleCheckCreditCardJumpEvent(const QVLoginInfo& loginInfo
 
 std::shared_ptr<GestureViewController> QVUserLoginMgr::gestureViewController() {
     if (!gestureViewController_) {
-        gestureViewController_ = GestureViewController::initWithType(GestureTool::getGestureType());
+        gestureViewController_ = GestureViewController::initWithType(
+            static_cast<GestureViewType>(GestureTool::getGestureType()));
         gestureViewController_->view()->setAutoresizingMask(platform::ui::FlexibleWidth |
                                                             platform::ui::FlexibleHeight);
     }

@@ -176,10 +176,6 @@ class QVUserLoginMgr {
     // "面容" on Face ID devices and screens of size class 5, else "指纹".
     static std::string biometricTitle();
 
-    // Tests and the simulator's relaunch: forgets the type, the lock screens and their
-    // timing, and observes the push client's sign-in again.
-    static void resetForTesting();
-
   private:
     QVUserLoginMgr();
     void handleLoginJumpEvent(const QVLoginInfo& loginInfo);

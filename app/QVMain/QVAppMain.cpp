@@ -95,33 +95,3 @@ int QVAppMain(int argc, char** argv) {
     return platform::ui::ApplicationMain(argc, argv,
                                          [] { return std::make_shared<AppDelegate>(); });
 }
-
-void QVAppForgetProcessState() {
-    QVBaseLibCommon::resetForTesting();
-    QVUserAccount::resetForTesting();
-    QVLocalCache::resetForTesting();
-    QVPortMgr::resetForTesting();
-    QVTabbarImageMgr::resetForTesting();
-    QVMyExperienceGoldRedTipMgr::sharedInstance()->resetForTesting();
-    QVLaunchMgr::resetForTesting();
-    QVLaunchDataMgr::resetForTesting();
-    QVGuideMgr::resetForTesting();
-    QVAnnouncementMgr::resetForTesting();
-    QVLayerBirthdayMgr::resetForTesting();
-    QVLayerMgr::resetForTesting();
-    QVLayerNotificationMgr::resetForTesting();
-    QVLayerVersionUpdateMgr::resetForTesting();
-    QVVerstionUpdateMgr::resetForTesting();
-    QVGiveMePraiseMgr::resetForTesting();
-    QVPushConfigMgr::resetForTesting();
-    QVRemoteNotificationMgr::resetForTesting();
-    QVLinkMeMgr::resetForTesting();
-    QV3DTouchMgr::resetForTesting();
-    QVConfigCenterMgr::resetForTesting();
-    QVH5DomainNameMgr::resetForTesting();
-    QVBuriedPointMgr::resetForTesting();
-    QVShareMgr::resetForTesting();
-    QVAudioPlayerMgr::resetForTesting();
-    QVUserLoginMgr::resetForTesting();
-    QVApplicationSteps::shared().reset();
-}

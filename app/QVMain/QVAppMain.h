@@ -9,11 +9,9 @@
 
 // Returns what the platform's application loop returns.
 int QVAppMain(int argc, char** argv);
-
-// Forgets what the app keeps in memory for the life of a process (the session, the reply
-// cache, the server-time offset, the statistics string), reading it again from the current
-// app home as a new process would. The simulator's relaunch calls it between two runs.
-void QVAppForgetProcessState();
+//
+// What a process keeps in memory registers with platform::ProcessState; ending the
+// process (the simulator's relaunch) is platform::ProcessState::resetAll().
 
 // Fills the session and lock-screen slots of QVApplicationSteps with the session manager's
 // answers (part of the app's start; tests of the lock screens call it alone).

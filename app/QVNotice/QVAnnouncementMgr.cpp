@@ -8,22 +8,17 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Plist.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 
-namespace {
-std::unique_ptr<QVAnnouncementMgr>& slot() {
-    static std::unique_ptr<QVAnnouncementMgr> instance;
-    return instance;
-}
-}  // namespace
+namespace {}  // namespace
 
 QVAnnouncementMgr& QVAnnouncementMgr::sharedAnnouncementMgr() {
-    if (!slot()) slot().reset(new QVAnnouncementMgr());
-    return *slot();
+    return *platform::sharedInstance<QVAnnouncementMgr>("QVAnnouncementMgr", [] {
+        return std::shared_ptr<QVAnnouncementMgr>(new QVAnnouncementMgr());
+    });
 }
-
-void QVAnnouncementMgr::resetForTesting() { slot().reset(); }
 
 QVAnnouncementMgr::QVAnnouncementMgr()
     : fileFullName_(

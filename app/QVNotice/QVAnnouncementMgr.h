@@ -33,8 +33,6 @@ class QVAnnouncementMgr {
 
     // Puts the store's calls into the start-up steps (the main frame uses them).
     static void installApplicationSteps();
-    // Reads the file again, as a new process would.
-    static void resetForTesting();
 
   private:
     QVAnnouncementMgr();

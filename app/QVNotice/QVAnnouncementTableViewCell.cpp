@@ -16,23 +16,24 @@ QVAnnouncementTableViewCell::QVAnnouncementTableViewCell()
 
 void QVAnnouncementTableViewCell::init() {
     ui::TableViewCell::init();
-    auto selected = std::make_shared<ui::View>();
+    auto selected = platform::ui::View::make<ui::View>();
     selected->setBackgroundColor(QVColor::colorWithValue(0xFFF2F2F2));
     setSelectedBackgroundView(selected);
 
-    headImageView_ = std::make_shared<ui::ImageView>(ui::Rect{kAvatarX, 12, kAvatar, kAvatar});
+    headImageView_ =
+        platform::ui::View::make<ui::ImageView>(ui::Rect{kAvatarX, 12, kAvatar, kAvatar});
     headImageView_->layer().setCornerRadius(kAvatar / 2);
     headImageView_->setClipsToBounds(true);
-    stickImageView_ = std::make_shared<ui::Label>(ui::Rect{0, 12, 28, 16});
+    stickImageView_ = platform::ui::View::make<ui::Label>(ui::Rect{0, 12, 28, 16});
     stickImageView_->setText("置顶");
     stickImageView_->setFont(ui::Font::systemFont(10));
     stickImageView_->setTextColor(QVColor::colorWithValue(0xFFFF5A5A));
     stickImageView_->setHidden(true);
-    titleLabel_ = std::make_shared<ui::Label>();
+    titleLabel_ = platform::ui::View::make<ui::Label>();
     titleLabel_->setFont(ui::Font::systemFont(14));
-    contentLabel_ = std::make_shared<ui::Label>();
+    contentLabel_ = platform::ui::View::make<ui::Label>();
     contentLabel_->setFont(ui::Font::systemFont(13));
-    timeLabel_ = std::make_shared<ui::Label>();
+    timeLabel_ = platform::ui::View::make<ui::Label>();
     timeLabel_->setFont(ui::Font::systemFont(11));
     timeLabel_->setTextColor(QVColor::colorWithValue(0xFF999999));
     for (const auto& v : std::vector<std::shared_ptr<ui::View>>{

@@ -29,7 +29,7 @@ void QVAnnouncementsViewController::viewDidLoad() {
     setShowInfiniteScrolling(true);
 
     // The empty-list view of the interface file: plain text under the bar.
-    auto empty = std::make_shared<ui::Label>(view()->bounds());
+    auto empty = platform::ui::View::make<ui::Label>(view()->bounds());
     empty->setText("暂无公告");
     empty->setTextAlignment(ui::TextAlignment::Center);
     empty->setHidden(true);

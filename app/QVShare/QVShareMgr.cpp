@@ -10,6 +10,7 @@
 #include "QVBuildSettings.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVShare/View/QVShareSheetViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -33,9 +34,13 @@ constexpr const char kWeChatScheme[] = "weixin://";
 constexpr const char kQQScheme[] = "mqq://";
 constexpr const char kWeiboScheme[] = "sinaweibo://";
 
+// The share kit is set up once per process.
+struct QVShareRegistration {
+    std::atomic<bool> done{false};
+};
+
 std::atomic<bool>& registered() {
-    static std::atomic<bool> flag{false};
-    return flag;
+    return platform::sharedInstance<QVShareRegistration>("QVShareRegistration")->done;
 }
 
 // Whether the system can open the client app's scheme, i.e. the app is installed.
@@ -47,8 +52,13 @@ bool canOpenURL(const std::string& url) {
 }  // namespace
 
 QVShareMgr& QVShareMgr::sharedInstance() {
-    static QVShareMgr* mgr = new QVShareMgr();
-    return *mgr;
+    // Dropped with its sheet taken off the screen.
+    return *platform::sharedInstance<QVShareMgr>(
+        "QVShareMgr", [] { return std::shared_ptr<QVShareMgr>(new QVShareMgr()); },
+        [](QVShareMgr& mgr) {
+            if (mgr.shareSheetViewController_ && mgr.shareSheetViewController_->isViewLoaded())
+                mgr.shareSheetViewController_->view()->removeFromSuperview();
+        });
 }
 
 void QVShareMgr::handleSetupShareSetting() {
@@ -213,13 +223,4 @@ void QVShareMgr::handleAlertViewEvent(const std::string& message, const std::str
         top, "提示", message, "去安装",
         [jumpLinkUrl] { platform::ui::Application::sharedApplication().openURL(jumpLinkUrl); },
         "我知道了", nullptr);
-}
-
-void QVShareMgr::resetForTesting() {
-    auto& mgr = sharedInstance();
-    if (mgr.shareSheetViewController_ && mgr.shareSheetViewController_->isViewLoaded())
-        mgr.shareSheetViewController_->view()->removeFromSuperview();
-    mgr.shareSheetViewController_.reset();
-    mgr.shareInfo_.reset();
-    registered() = false;
 }

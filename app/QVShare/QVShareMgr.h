@@ -44,9 +44,6 @@ class QVShareMgr {
     // The install alert on the top screen of the root navigation stack.
     void handleAlertViewEvent(const std::string& message, const std::string& jumpLinkUrl);
 
-    // Tests: forgets the record, the sheet and the registration.
-    static void resetForTesting();
-
   private:
     QVShareMgr() = default;
 

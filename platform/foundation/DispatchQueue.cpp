@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform {
@@ -285,5 +286,10 @@ bool BackgroundQueues::waitUntilIdle(double timeoutSeconds) {
     return dispatchPool().waitUntilIdle(timeoutSeconds);
 }
 void BackgroundQueues::reset() { dispatchPool().reset(); }
+
+namespace {
+[[maybe_unused]] const bool kProcessStateRegistered = ProcessState::addResetStep(
+    ProcessState::Stage::Last, "platform::BackgroundQueues", [] { BackgroundQueues::reset(); });
+}  // namespace
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 
@@ -373,6 +374,7 @@ void postDelivery(std::shared_ptr<HttpTaskState> state, HttpResponse response,
                   std::string tempPath = {}) {
     RunLoop::main().post([state = std::move(state), response = std::move(response),
                           tempPath = std::move(tempPath)]() mutable {
+        assertIsMainThread();
         deliver(state, std::move(response), tempPath);
     });
 }

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/ProcessState.h"
+
 namespace platform {
 
 RunLoop& RunLoop::main() {
@@ -33,6 +36,7 @@ void RunLoop::post(Task task) {
 }
 
 RunLoop::TaskId RunLoop::postDelayed(double delaySeconds, Task task) {
+    if (this == &main()) assertIsMainThread();
     TaskId id;
     {
         std::lock_guard lock(mutex_);
@@ -46,6 +50,7 @@ RunLoop::TaskId RunLoop::postDelayed(double delaySeconds, Task task) {
 }
 
 RunLoop::TaskId RunLoop::scheduleRepeating(double intervalSeconds, Task task) {
+    if (this == &main()) assertIsMainThread();
     // A zero interval would spin forever in advance(); the platform uses a small floor too.
     if (intervalSeconds < 0.0001) intervalSeconds = 0.0001;
     TaskId id;
@@ -109,6 +114,7 @@ bool RunLoop::runNextDueAtOrBefore(double limit) {
 }
 
 std::size_t RunLoop::runOnce() {
+    if (this == &main()) assertIsMainThread();
     std::deque<Task> batch;
     {
         std::lock_guard lock(mutex_);
@@ -145,6 +151,7 @@ std::size_t RunLoop::runUntilIdle(std::size_t maxTasks) {
 }
 
 void RunLoop::advance(double seconds) {
+    if (this == &main()) assertIsMainThread();
     if (!clock_->isManual()) throw std::logic_error("RunLoop::advance needs a ManualClock");
     auto& manual = static_cast<ManualClock&>(*clock_);
     const double target = manual.now() + (seconds > 0 ? seconds : 0);
@@ -242,5 +249,11 @@ void Timer::fire() {
 }
 
 double Timer::fireDate() const { return id_ ? RunLoop::main().dueTime(id_) : -1.0; }
+
+namespace {
+// Tasks die with the process; the clock goes on.
+[[maybe_unused]] const bool kProcessStateRegistered = ProcessState::addResetStep(
+    ProcessState::Stage::Last, "platform::RunLoop", [] { RunLoop::main().reset(); });
+}  // namespace
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Plist.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Sandbox.h"
 
 namespace platform {
@@ -231,5 +232,12 @@ std::string UserDefaults::path() const {
     std::lock_guard lock(mutex_);
     return path_;
 }
+
+namespace {
+// Unsynchronized changes go; the next process reads the file again.
+[[maybe_unused]] const bool kProcessStateRegistered =
+    ProcessState::addResetStep(ProcessState::Stage::Last, "platform::UserDefaults",
+                               [] { UserDefaults::resetStandardUserDefaults(); });
+}  // namespace
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/media/AudioSession.h"
 
+#include "platform/foundation/ProcessState.h"
+
 namespace platform::media {
 
 AudioSession& AudioSession::sharedInstance() {
@@ -17,5 +19,11 @@ void AudioSession::reset() {
     active_ = false;
     notifyingDeactivations_ = 0;
 }
+
+namespace {
+[[maybe_unused]] const bool kProcessStateRegistered = platform::ProcessState::addResetStep(
+    platform::ProcessState::Stage::Last, "platform::media::AudioSession",
+    [] { AudioSession::sharedInstance().reset(); });
+}  // namespace
 
 }  // namespace platform::media

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform::services {
@@ -103,5 +104,11 @@ std::optional<bool> Services::canOpenClientAppURL(const std::string& url) {
     if (startsWith("sinaweibo://")) return impl_->weibo.installed();
     return std::nullopt;
 }
+
+namespace {
+[[maybe_unused]] const bool kProcessStateRegistered = platform::ProcessState::addResetStep(
+    platform::ProcessState::Stage::Last, "platform::services::Services",
+    [] { Services::shared().reset(); });
+}  // namespace
 
 }  // namespace platform::services

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardAvoidance.h"
@@ -526,5 +527,12 @@ int ApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& del
 void AudioServicesPlaySystemSound(SystemSoundID soundId) {
     Application::sharedApplication().recordSystemSound(soundId);
 }
+
+namespace {
+// A relaunch keeps what belongs to the phone (badge, quick actions, openable schemes).
+[[maybe_unused]] const bool kProcessStateRegistered = platform::ProcessState::addResetStep(
+    platform::ProcessState::Stage::First, "platform::ui::Application",
+    [] { Application::sharedApplication().reset(true); });
+}  // namespace
 
 }  // namespace platform::ui

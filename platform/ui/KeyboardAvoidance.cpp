@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -116,5 +117,11 @@ void KeyboardAvoidance::keyboardWillShow(const Notification& note) {
     moved_ = screenView;
     screenView->setFrame(Rect{f.x(), f.y() - move, f.width(), f.height()});
 }
+
+namespace {
+[[maybe_unused]] const bool kProcessStateRegistered = platform::ProcessState::addResetStep(
+    platform::ProcessState::Stage::Last, "platform::ui::KeyboardAvoidance",
+    [] { KeyboardAvoidance::resetForTesting(); });
+}  // namespace
 
 }  // namespace platform::ui

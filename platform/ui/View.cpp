@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "platform/foundation/MainThread.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -47,6 +48,10 @@ View::~View() = default;
 
 std::string View::className() const {
     std::string n = demangle(typeid(*this).name());
+    // The class View::make completed is named for the view class it completes.
+    const std::string made = "platform::ui::detail::MadeView<";
+    if (n.rfind(made, 0) == 0 && n.back() == '>')
+        n = n.substr(made.size(), n.size() - made.size() - 1);
     const std::string prefix = "platform::ui::";
     if (n.rfind(prefix, 0) == 0) n = n.substr(prefix.size());
     return n;
@@ -209,6 +214,7 @@ const Color& View::tintColor() const {
 // ---- Hierarchy
 
 void View::attach(const std::shared_ptr<View>& view, std::size_t index) {
+    platform::assertIsMainThread();
     if (!view || view.get() == this) return;
     auto oldWindow = view->window();
     auto newWindow = window();
@@ -255,6 +261,7 @@ void View::insertSubviewBelow(const std::shared_ptr<View>& view, const std::shar
 }
 
 void View::removeFromSuperview() {
+    platform::assertIsMainThread();
     auto s = superview();
     if (!s) return;
     auto self = shared_from_this();  // keep alive through the hooks
@@ -273,6 +280,7 @@ void View::removeFromSuperview() {
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
+    platform::assertIsMainThread();
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     subviews_.erase(it);
@@ -280,6 +288,7 @@ void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
+    platform::assertIsMainThread();
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     subviews_.erase(it);
@@ -287,6 +296,7 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
 }
 
 void View::exchangeSubviewAtIndex(std::size_t a, std::size_t b) {
+    platform::assertIsMainThread();
     if (a < subviews_.size() && b < subviews_.size()) std::swap(subviews_[a], subviews_[b]);
 }
 
@@ -318,6 +328,7 @@ std::shared_ptr<Window> View::window() const {
 // ---- Layout
 
 void View::layoutIfNeeded() {
+    platform::assertIsMainThread();
     solveConstraintsInTree(*this);
     if (needsLayout_) {
         needsLayout_ = false;

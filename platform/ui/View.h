@@ -9,8 +9,10 @@
 //    the frame of a transformed view is undefined there and sets centre and size here.
 //  - setNeedsLayout only marks; layoutIfNeeded settles constraints, then calls
 //    layoutSubviews top-down on every marked view of the subtree.
-//  - Views are made with View::make<T>(args...) (or std::make_shared) so that
-//    shared_from_this works; init() runs right after construction for set-up that needs it.
+//  - Views are made only with View::make<T>(args...): shared_from_this works and init()
+//    runs right after construction for set-up that needs it. Every view class is abstract
+//    to anyone else (a private pure virtual only make's own final class implements), so
+//    std::make_shared<SomeView>() or a view on the stack does not compile.
 
 #include <functional>
 #include <memory>
@@ -52,14 +54,15 @@ enum AutoresizingMask : unsigned {
     FlexibleBottomMargin = 1 << 5,
 };
 
+namespace detail {
+template <class T>
+class MadeView;
+}  // namespace detail
+
 class View : public Responder, public std::enable_shared_from_this<View> {
 public:
     template <class T = View, class... Args>
-    static std::shared_ptr<T> make(Args&&... args) {
-        auto v = std::make_shared<T>(std::forward<Args>(args)...);
-        v->init();
-        return v;
-    }
+    static std::shared_ptr<T> make(Args&&... args);
 
     View();
     explicit View(const Rect& frame);
@@ -245,6 +248,11 @@ protected:
     void setNeedsLayoutFromGeometryChange();
 
 private:
+    template <class T>
+    friend class detail::MadeView;
+    // Implemented only by View::make's class (see the guarantees above).
+    virtual void madeByViewMake() = 0;
+
     void describeInto(std::string& out, int depth, bool includeHidden) const;
     void attach(const std::shared_ptr<View>& view, std::size_t index);
     void notifyWindowChange(Window* oldWindow, Window* newWindow);
@@ -282,6 +290,26 @@ private:
 
 // Settles the constraints of a subtree (implemented by the layout engine, Layout.cpp).
 void solveConstraintsInTree(View& root);
+
+namespace detail {
+// The class View::make makes: the view class itself, completed.
+template <class T>
+class MadeView final : public T {
+public:
+    using T::T;
+    MadeView() = default;
+
+private:
+    void madeByViewMake() override {}
+};
+}  // namespace detail
+
+template <class T, class... Args>
+std::shared_ptr<T> View::make(Args&&... args) {
+    std::shared_ptr<T> v = std::make_shared<detail::MadeView<T>>(std::forward<Args>(args)...);
+    v->init();
+    return v;
+}
 
 namespace detail {
 // Anything a constraint solution depends on changed (geometry, tree, constraints); the

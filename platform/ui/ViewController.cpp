@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "platform/foundation/MainThread.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarController.h"
@@ -37,6 +38,7 @@ std::string ViewController::className() const {
 }
 
 std::shared_ptr<View> ViewController::view() {
+    platform::assertIsMainThread();
     if (!view_) {
         loadView();
         if (!view_) view_ = View::make<View>(Rect{0, 0, 375, 667});
@@ -94,6 +96,7 @@ std::vector<std::shared_ptr<ViewController>> ViewController::childViewController
 }
 
 void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) {
+    platform::assertIsMainThread();
     if (isAppearing) {
         if (appeared_ || transition_ == 1) return;
         transition_ = 1;
@@ -111,6 +114,7 @@ void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) 
 }
 
 void ViewController::endAppearanceTransition() {
+    platform::assertIsMainThread();
     if (transition_ == 0) return;
     const bool appearing = transition_ == 1;
     transition_ = 0;
@@ -125,6 +129,7 @@ void ViewController::endAppearanceTransition() {
 }
 
 void ViewController::addChildViewController(const std::shared_ptr<ViewController>& child) {
+    platform::assertIsMainThread();
     if (!child || child.get() == this) return;
     if (auto old = child->parentViewController(); old.get() == this) return;
     child->removeFromParentViewController();
@@ -134,6 +139,7 @@ void ViewController::addChildViewController(const std::shared_ptr<ViewController
 }
 
 void ViewController::removeFromParentViewController() {
+    platform::assertIsMainThread();
     auto p = parent_.lock();
     if (!p) return;
     auto self = shared_from_this();
@@ -151,6 +157,7 @@ std::shared_ptr<ViewController> ViewController::topPresentedViewController() {
 
 void ViewController::presentViewController(const std::shared_ptr<ViewController>& vc, bool animated,
                                            std::function<void()> completion) {
+    platform::assertIsMainThread();
     // A screen presents from the top of its presentation chain.
     if (presented_) {
         presented_->presentViewController(vc, animated, std::move(completion));
@@ -186,6 +193,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
 }
 
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+    platform::assertIsMainThread();
     // Dismissing a presenter dismisses what it presents; a presented screen asks its presenter.
     auto target = presented_ ? shared_from_this() : presenting_.lock();
     if (!target || !target->presented_) {

@@ -41,7 +41,7 @@ std::optional<UserRecord> currentUser(RequestContext& ctx) {
 
 Reply rechargeStatus(RequestContext& ctx) {
     auto user = currentUser(ctx);
-    if (!user) return Reply::fail(kErrorSessionEnded, kMessageSessionEnded);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const auto& s = user->state;
     const std::int64_t passwordStatus = stateInt(s, "paymentPasswordStatus", 0);
     const std::string phone = maskPhone(user->phone);
@@ -75,7 +75,7 @@ Reply rechargeStatus(RequestContext& ctx) {
 
 Reply operationBanner(RequestContext& ctx) {
     auto type = ctx.integer("bannerType");
-    if (!type || *type < 0) return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+    if (!type || *type < 0) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     auto banner = ctx.store->banner(static_cast<long>(*type)).value_or(BannerRecord{});
     return Reply::ok({{"imageUrl", banner.imageUrl},
                       {"linkUrl", banner.linkUrl},
@@ -84,7 +84,7 @@ Reply operationBanner(RequestContext& ctx) {
 
 Reply withdrawals(RequestContext& ctx) {
     auto user = currentUser(ctx);
-    if (!user) return Reply::fail(kErrorSessionEnded, kMessageSessionEnded);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     return Reply::ok({{"isBindCard", stateInt(user->state, "isBindCard", 0)},
                       {"approvalStatus", stateInt(user->state, "approvalStatus", 0)}});
 }
@@ -92,7 +92,7 @@ Reply withdrawals(RequestContext& ctx) {
 Reply uploadHeadImage(RequestContext& ctx) {
     const MultipartPart* file = ctx.upload ? ctx.upload->part("file") : nullptr;
     if (!file || !file->filename || file->data.empty())
-        return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     UploadRecord upload;
     upload.userId = ctx.userId.value_or("");
     upload.path = ctx.path;
@@ -102,7 +102,7 @@ Reply uploadHeadImage(RequestContext& ctx) {
     upload.fileContentType = file->contentType;
     upload.fileBytes = file->data;
     std::int64_t id = ctx.store->addUpload(upload);
-    if (id == 0) return Reply::fail(kErrorServer, kMessageServer);
+    if (id == 0) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     ctx.store->updateUserState(upload.userId, {{"headImageUploadId", id}});
     return Reply::ok();
 }
@@ -125,13 +125,14 @@ Reply sendAuthCode(RequestContext& ctx) {
     auto phone = ctx.text("phoneNumber");
     auto type = ctx.integer("type");
     if (!phone || !isPhoneNumber(*phone) || !type)
-        return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     if ((*type == 1 || *type == 2) && !smsSignMatches(ctx, *phone)) {
-        return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     }
-    if (*type == 3 && !ctx.userId) return Reply::fail(kErrorSessionEnded, kMessageSessionEnded);
+    if (*type == 3 && !ctx.userId)
+        return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     if ((*type == 1 || *type == 2) && !captchaAnswerAccepted(ctx))
-        return Reply::fail(kErrorCaptchaInvalid, kMessageCaptchaInvalid);
+        return Reply::fail(KQVErrorCodeCaptchaInvalid, kMessageCaptchaInvalid);
     ctx.store->issueSmsCode(*phone, static_cast<long>(*type));
     return Reply::ok({}, "验证码已发送");
 }

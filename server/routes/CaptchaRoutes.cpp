@@ -55,10 +55,11 @@ Reply getOpenId(RequestContext& ctx) { return Reply::ok({{"openId", ctx.store->i
 
 Reply getCode(RequestContext& ctx) {
     auto openId = ctx.text("openId");
-    if (!openId || openId->empty()) return Reply::fail(kErrorCaptchaExpired, kMessageCaptchaExpired);
+    if (!openId || openId->empty())
+        return Reply::fail(KQVErrorCodeCaptchaExpired, kMessageCaptchaExpired);
     const std::string text = randomCaptchaText();
     if (!ctx.store->setCaptchaText(*openId, text))
-        return Reply::fail(kErrorCaptchaExpired, kMessageCaptchaExpired);
+        return Reply::fail(KQVErrorCodeCaptchaExpired, kMessageCaptchaExpired);
     return Reply::ok({{"imageData", platform::base64Encode(captchaPng(text))}});
 }
 

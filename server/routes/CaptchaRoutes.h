@@ -11,14 +11,14 @@
 
 #include <string>
 
+#include "QVWireErrorCodes.h"
+
 namespace qvserver {
 
 class Router;
 struct RequestContext;
 
-inline constexpr long kErrorCaptchaInvalid = -1201;
 inline constexpr const char kMessageCaptchaInvalid[] = "图形验证码错误，请重新输入";
-inline constexpr long kErrorCaptchaExpired = -1202;
 inline constexpr const char kMessageCaptchaExpired[] = "图形验证码已失效，请刷新";
 
 // A request without "validateCode" (or with an empty one) passes; otherwise the answer must

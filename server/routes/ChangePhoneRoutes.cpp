@@ -70,8 +70,8 @@ std::optional<std::string> roadKey(const RequestContext& ctx) {
     return std::nullopt;
 }
 
-Reply outOfOrder() { return Reply::fail(kErrorPhoneChangeOutOfOrder, kMessageOutOfOrder); }
-Reply badRequest() { return Reply::fail(kErrorBadRequest, kMessageBadRequest); }
+Reply outOfOrder() { return Reply::fail(KQVErrorCodePhoneChangeOutOfOrder, kMessageOutOfOrder); }
+Reply badRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }
 
 bool equalsIgnoringCase(std::string a, std::string b) {
     auto upper = [](std::string& s) {
@@ -114,7 +114,7 @@ Reply check(RequestContext& ctx, Roads& roads) {
     std::optional<UserRecord> user;
     if (ctx.userId) {
         user = ctx.store->userById(*ctx.userId);
-        if (!user) return Reply::fail(kErrorSessionEnded, kMessageSessionEnded);
+        if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
         if (user->phone != *oldPhone) return refuse("原手机号与当前登录账号不符");
     } else {
         if (!isPhoneNumber(*oldPhone)) return refuse("请输入正确的原手机号");
@@ -168,11 +168,11 @@ Reply smsSend(RequestContext& ctx, Roads& roads) {
         if (!openId.empty() && openId == road.lastCaptchaOpenId) {
             return Reply::ok({{"authCodeHaveSentDesc", sentDesc}});
         }
-        if (!captchaPasses(ctx)) return Reply::fail(kErrorCaptchaWrong, kMessageCaptchaWrong);
+        if (!captchaPasses(ctx)) return Reply::fail(KQVErrorCodeCaptchaWrong, kMessageCaptchaWrong);
         road.lastCaptchaOpenId = openId;
     }
     int& sends = toNew ? road.sendsNew : road.sendsOld;
-    if (sends >= kPhoneChangeSmsSends) return Reply::fail(kErrorSmsLimit, kMessageSmsLimit);
+    if (sends >= kPhoneChangeSmsSends) return Reply::fail(KQVErrorCodeSmsLocked, kMessageSmsLimit);
     ++sends;
     ctx.store->issueSmsCode(*phone, toNew ? kSmsPurposeNewNumber : kSmsPurposeOldNumber);
     return Reply::ok({{"authCodeHaveSentDesc", sentDesc}});
@@ -194,7 +194,7 @@ Reply smsVerify(RequestContext& ctx, Roads& roads) {
     }
     if (!ctx.store->consumeSmsCode(*phone, toNew ? kSmsPurposeNewNumber : kSmsPurposeOldNumber,
                                    *code)) {
-        return Reply::fail(kErrorSmsCodeWrong, kMessageSmsCodeWrong);
+        return Reply::fail(KQVLoginAuthCodeErrorCode, kMessageSmsCodeWrong);
     }
     auto user = ctx.store->userById(road.userId);
     if (!user) return badRequest();
@@ -230,23 +230,23 @@ Reply passwordCheck(RequestContext& ctx, Roads& roads) {
         return outOfOrder();
     }
     if (!road.loggedIn && !captchaPasses(ctx)) {
-        return Reply::fail(kErrorCaptchaWrong, kMessageCaptchaWrong);
+        return Reply::fail(KQVErrorCodeCaptchaWrong, kMessageCaptchaWrong);
     }
     auto user = ctx.store->userById(road.userId);
     if (!user) return badRequest();
     const auto& s = user->state;
     const std::int64_t errors = stateInt(s, "paymentPasswordErrorCount", 0);
     if (errors >= kPayPasswordTries) {
-        return Reply::fail(kErrorPayPasswordLocked, kMessagePayPasswordLocked);
+        return Reply::fail(KQVErrorCodePayPasswordLocked, kMessagePayPasswordLocked);
     }
     const std::string expected = stateText(s, "paymentPasswordMd5");
     if (stateInt(s, "paymentPasswordStatus", 0) != 1 || expected.empty() ||
         !equalsIgnoringCase(expected, *password)) {
         ctx.store->updateUserState(user->userId, {{"paymentPasswordErrorCount", errors + 1}});
         if (errors + 1 >= kPayPasswordTries) {
-            return Reply::fail(kErrorPayPasswordLocked, kMessagePayPasswordLocked);
+            return Reply::fail(KQVErrorCodePayPasswordLocked, kMessagePayPasswordLocked);
         }
-        return Reply::fail(kErrorPayPasswordWrong, kMessagePayPasswordWrong);
+        return Reply::fail(KQVErrorCodePayPasswordWrong, kMessagePayPasswordWrong);
     }
     ctx.store->updateUserState(user->userId, {{"paymentPasswordErrorCount", 0}});
     road.payToken = newPayToken();
@@ -270,7 +270,7 @@ Reply upload(RequestContext& ctx, Roads& roads, const ServerCore& core, bool log
     if (it == roads.byKey.end() || it->second.loggedIn != loggedIn) return outOfOrder();
     Road& road = it->second;
     if (road.payToken.empty() || *payToken != road.payToken) {
-        return Reply::fail(kErrorPayTokenRefused, kMessagePayTokenRefused);
+        return Reply::fail(KQVErrorCodePayTokenRefused, kMessagePayTokenRefused);
     }
     if (*newPhone != road.newPhone) return outOfOrder();
     if (!loggedIn && decrypt("oldPhoneNumber") != road.oldPhone) return outOfOrder();
@@ -283,7 +283,7 @@ Reply upload(RequestContext& ctx, Roads& roads, const ServerCore& core, bool log
     record.fileContentType = file->contentType;
     record.fileBytes = file->data;
     std::int64_t id = ctx.store->addUpload(record);
-    if (id == 0) return Reply::fail(kErrorServer, kMessageServer);
+    if (id == 0) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     ctx.store->updateUserState(road.userId, {{"phoneStatus", 3},
                                              {"examiningPhoneNumber", road.newPhone},
                                              {"phoneChangeUploadId", id}});

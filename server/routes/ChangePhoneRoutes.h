@@ -1,6 +1,6 @@
 #pragma once
 // The change of the registered phone number, logged in and without login. The steps of one
-// change must come in order; each step is refused (kErrorPhoneChangeOutOfOrder) unless the
+// change must come in order; each step is refused (KQVErrorCodePhoneChangeOutOfOrder) unless the
 // steps before it were done for the same numbers on the same device or session:
 //   1. "v1/phoneNumber/change/check"            old and new number accepted
 //   2. ".../sms/send" + ".../sms/verify" type 2  the new number proved by SMS
@@ -19,18 +19,12 @@
 // User state read here: "paymentPasswordStatus" (1: set), "paymentPasswordMd5" (the
 // upper-case MD5 of the six digits, as the app sends it), "userName", "identityCard".
 
+#include "QVWireErrorCodes.h"
+
 namespace qvserver {
 
 class Router;
 class ServerCore;
-
-inline constexpr long kErrorPayPasswordWrong = -10401;
-inline constexpr long kErrorPayPasswordLocked = -10402;
-inline constexpr long kErrorSmsLimit = -20102;
-inline constexpr long kErrorSmsCodeWrong = -20103;
-inline constexpr long kErrorCaptchaWrong = -20106;
-inline constexpr long kErrorPayTokenRefused = -20402;
-inline constexpr long kErrorPhoneChangeOutOfOrder = -20403;
 
 // Wrong passwords allowed before the password locks.
 inline constexpr int kPayPasswordTries = 5;

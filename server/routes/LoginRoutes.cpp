@@ -72,10 +72,11 @@ Reply regLoginAccount(RequestContext& ctx) {
     auto phone = ctx.text("phoneNumber");
     auto code = ctx.text("authCode");
     if (!phone || !isPhoneNumber(*phone) || !code || code->empty())
-        return Reply::fail(kErrorBadRequest, kMessageBadRequest);
-    if (!loginSignMatches(ctx, *phone, *code)) return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    if (!loginSignMatches(ctx, *phone, *code))
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     if (!ctx.store->consumeSmsCode(*phone, kLoginSmsPurpose, *code))
-        return Reply::fail(kErrorLoginAuthCode, kMessageLoginAuthCode);
+        return Reply::fail(KQVLoginAuthCodeErrorCode, kMessageLoginAuthCode);
 
     long loginUserType = 2;
     auto user = ctx.store->userByPhone(*phone);
@@ -88,9 +89,9 @@ Reply regLoginAccount(RequestContext& ctx) {
             loginUserType = 2;
         }
     }
-    if (!user) return Reply::fail(kErrorServer, kMessageServer);
+    if (!user) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     auto token = ctx.store->startSession(user->userId);
-    if (!token) return Reply::fail(kErrorServer, kMessageServer);
+    if (!token) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     return Reply::ok(loginRecord(*user, *token, loginUserType, ctx.nowMs));
 }
 

@@ -17,6 +17,8 @@
 // "salaryPlanDetailId", "rentOrMortgagePlanJumpType", "rentOrMortgagePlanId",
 // "creditCardJumpType".
 
+#include "QVWireErrorCodes.h"
+
 namespace qvserver {
 
 class Router;
@@ -25,8 +27,6 @@ inline constexpr long kLoginConnectionType = 150;
 inline constexpr long kLogoutResponseType = 180;
 // The SMS purpose (request type of "v5/sendAuthCode") of a login.
 inline constexpr long kLoginSmsPurpose = 1;
-// A wrong, used or expired login code.
-inline constexpr long kErrorLoginAuthCode = -20103;
 inline constexpr const char kMessageLoginAuthCode[] = "验证码错误或已失效，请重新获取";
 
 void registerLoginRoutes(Router& router);

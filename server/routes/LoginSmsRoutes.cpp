@@ -49,9 +49,9 @@ std::optional<std::string> attemptCode() {
 
 Reply loadLoginSms(RequestContext& ctx, LoginSmsState& state) {
     const std::string phone = ctx.text("phoneNumber").value_or("");
-    if (!isPhoneNumber(phone)) return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+    if (!isPhoneNumber(phone)) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     auto code = attemptCode();
-    if (!code) return Reply::fail(kErrorServer, kMessageServer);
+    if (!code) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     LoginSmsAttempt attempt;
     attempt.smsCode = *code;
     attempt.smsMessage = "DL" + *code;
@@ -70,7 +70,7 @@ Reply checkLoginSmsStatus(RequestContext& ctx, LoginSmsState& state) {
     const std::string smsCode = ctx.text("smsCode").value_or("");
     if (!isPhoneNumber(phone) || smsCode.empty() || !loginSignMatches(ctx, phone, smsCode) ||
         !deviceSignAccepted(ctx))
-        return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
 
     std::unique_lock lock(state.mutex);
     auto it = state.byPhone.find(phone);
@@ -91,9 +91,9 @@ Reply checkLoginSmsStatus(RequestContext& ctx, LoginSmsState& state) {
     auto user = ctx.store->userByPhone(phone);
     const bool isNew = !user;
     if (!user) user = ctx.store->createUser(phone);
-    if (!user) return Reply::fail(kErrorServer, kMessageServer);
+    if (!user) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     auto token = ctx.store->startSession(user->userId);
-    if (!token) return Reply::fail(kErrorServer, kMessageServer);
+    if (!token) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     nlohmann::json data = loginRecordData(ctx, *user, *token, isNew);
     data["loginStatus"] = 2;
     return Reply::ok(std::move(data));

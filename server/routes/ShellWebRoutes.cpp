@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "QVWireErrorCodes.h"
 #include "platform/foundation/Base64.h"
 #include "server/Protocol.h"
 #include "server/Router.h"
@@ -147,11 +148,12 @@ void registerShellWebRoutes(Router& router) {
                     {
                         std::lock_guard lock(stateMutex());
                         auto it = scripts().find(id);
-                        if (it == scripts().end()) return Reply::fail(-1, "脚本不存在");
+                        if (it == scripts().end())
+                            return Reply::fail(KQVErrorCodeWebScriptUnavailable, "脚本不存在");
                         script = it->second;
                     }
                     auto cipher = bodyEncrypt(script);
-                    if (!cipher) return Reply::fail(-1, "系统繁忙");
+                    if (!cipher) return Reply::fail(KQVErrorCodeWebScriptUnavailable, "系统繁忙");
                     return Reply::ok({{"encryptCode", platform::base64Encode(*cipher)}});
                 }});
     router.addContent("/h5/bridge.html", {"text/html; charset=utf-8", bridgePage()});

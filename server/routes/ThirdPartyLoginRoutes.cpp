@@ -59,7 +59,7 @@ WeChatIdentity identityFor(ThirdPartyState& state, const std::string& code) {
 Reply thirdPartyLogin(RequestContext& ctx, ThirdPartyState& state) {
     const std::string code = ctx.text("tokenCode").value_or("");
     if (code.empty() || ctx.integer("thirdType") != 1 || !deviceSignAccepted(ctx))
-        return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
 
     std::unique_lock lock(state.mutex);
     const WeChatIdentity identity = identityFor(state, code);
@@ -69,13 +69,13 @@ Reply thirdPartyLogin(RequestContext& ctx, ThirdPartyState& state) {
         lock.unlock();
         auto user = ctx.store->userById(userId);
         auto token = user ? ctx.store->startSession(userId) : std::nullopt;
-        if (!user || !token) return Reply::fail(kErrorServer, kMessageServer);
+        if (!user || !token) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
         nlohmann::json data = loginRecordData(ctx, *user, *token, false);
         data["bindStatus"] = 1;
         return Reply::ok(std::move(data));
     }
     const std::string bindToken = randomHex(16);
-    if (bindToken.empty()) return Reply::fail(kErrorServer, kMessageServer);
+    if (bindToken.empty()) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     state.bindTokens[bindToken] = {identity.openId, ctx.nowMs + kBindTokenLifetimeMs};
     return Reply::ok({{"bindStatus", 2},
                       {"bindToken", bindToken},
@@ -90,31 +90,34 @@ Reply thirdPartyBindAccount(RequestContext& ctx, ThirdPartyState& state) {
     const std::string bindToken = ctx.text("bindToken").value_or("");
     if (!isPhoneNumber(phone) || code.empty() || !loginSignMatches(ctx, phone, code) ||
         !deviceSignAccepted(ctx))
-        return Reply::fail(kErrorBadRequest, kMessageBadRequest);
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
 
     std::lock_guard lock(state.mutex);
     auto token = state.bindTokens.find(bindToken);
     if (bindToken.empty() || token == state.bindTokens.end() || token->second.expiresMs < ctx.nowMs)
-        return Reply::fail(kErrorThirdPartyBindTokenInvalid, kMessageThirdPartyBindTokenInvalid);
+        return Reply::fail(KQVErrorCodeThirdPartyBindTokenInvalid,
+                           kMessageThirdPartyBindTokenInvalid);
     const std::string openId = token->second.openId;
     if (state.userIdByOpenId.count(openId))
-        return Reply::fail(kErrorThirdPartyBindTokenInvalid, kMessageThirdPartyBindTokenInvalid);
+        return Reply::fail(KQVErrorCodeThirdPartyBindTokenInvalid,
+                           kMessageThirdPartyBindTokenInvalid);
 
     auto user = ctx.store->userByPhone(phone);
     if (user) {
         for (const auto& [boundOpenId, userId] : state.userIdByOpenId) {
             if (userId == user->userId)
-                return Reply::fail(kErrorThirdPartyAlreadyBound, kMessageThirdPartyAlreadyBound);
+                return Reply::fail(KQVErrorCodeThirdPartyAlreadyBound,
+                                   kMessageThirdPartyAlreadyBound);
         }
     }
     // Only now, with everything else accepted, is the code used up.
     if (!ctx.store->consumeSmsCode(phone, kLoginSmsPurpose, code))
-        return Reply::fail(kErrorLoginAuthCode, kMessageLoginAuthCode);
+        return Reply::fail(KQVLoginAuthCodeErrorCode, kMessageLoginAuthCode);
     const bool isNew = !user;
     if (!user) user = ctx.store->createUser(phone);
-    if (!user) return Reply::fail(kErrorServer, kMessageServer);
+    if (!user) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     auto session = ctx.store->startSession(user->userId);
-    if (!session) return Reply::fail(kErrorServer, kMessageServer);
+    if (!session) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     state.userIdByOpenId[openId] = user->userId;
     state.bindTokens.erase(token);
     ctx.store->updateUserState(user->userId, {{"wechatOpenId", openId}});

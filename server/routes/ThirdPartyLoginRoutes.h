@@ -5,10 +5,10 @@
 //    ("bindStatus" 1 with the login record); an unbound one gets a bind token valid for
 //    kBindTokenLifetimeMs and its profile ("bindStatus" 2).
 //  - "v2/thirdPartyBindAccount" (type 188): the bind token, the phone number (RSA) and its
-//    login SMS code (request type 1; a wrong one answers kErrorLoginAuthCode); the sign is the login sign over number and code. The
-//    number's account (made when it has none) is bound to the identity and logged in. A
-//    number already bound to another WeChat account is refused; the code is used up only
-//    once everything else was accepted.
+//    login SMS code (request type 1; a wrong one answers KQVLoginAuthCodeErrorCode); the sign is
+//    the login sign over number and code. The number's account (made when it has none) is bound to
+//    the identity and logged in. A number already bound to another WeChat account is refused; the
+//    code is used up only once everything else was accepted.
 // Both check the RSA device sign against the verification sign's when both are sent.
 //
 // Codes a test has not named map to an identity of their own (the code's digest), so the
@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 
+#include "QVWireErrorCodes.h"
+
 namespace qvserver {
 
 class Router;
@@ -27,10 +29,8 @@ class ServerCore;
 struct RequestContext;
 struct UserRecord;
 
-inline constexpr long kErrorThirdPartyBindTokenInvalid = -20110;
 inline constexpr const char kMessageThirdPartyBindTokenInvalid[] =
     "微信授权已失效，请重新使用微信登录";
-inline constexpr long kErrorThirdPartyAlreadyBound = -20111;
 inline constexpr const char kMessageThirdPartyAlreadyBound[] = "该手机号已绑定其他微信账号";
 inline constexpr std::int64_t kBindTokenLifetimeMs = 10 * 60 * 1000;
 

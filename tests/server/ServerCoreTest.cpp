@@ -217,13 +217,15 @@ TEST_F(ServerTest, SessionChecks) {
     };
     const Case cases[] = {
         {"valid", authorization(user_.userId, user_.token), 0},
-        {"no header", std::nullopt, kErrorSessionEnded},
-        {"signed out", "basic " + platform::base64Encode(":"), kErrorSessionEnded},
-        {"unknown token", authorization(user_.userId, "00FF"), kErrorSessionEnded},
-        {"token of another user", authorization(user_.userId, other->token), kErrorSessionEnded},
-        {"ended session", authorization(ended->userId, ended->token), kErrorSessionEnded},
-        {"replaced session", authorization(replaced->userId, replaced->token), kErrorKickedOffline},
-        {"not basic", "bearer " + user_.token, kErrorSessionEnded},
+        {"no header", std::nullopt, KQVErrorCodeTokenInvalid},
+        {"signed out", "basic " + platform::base64Encode(":"), KQVErrorCodeTokenInvalid},
+        {"unknown token", authorization(user_.userId, "00FF"), KQVErrorCodeTokenInvalid},
+        {"token of another user", authorization(user_.userId, other->token),
+         KQVErrorCodeTokenInvalid},
+        {"ended session", authorization(ended->userId, ended->token), KQVErrorCodeTokenInvalid},
+        {"replaced session", authorization(replaced->userId, replaced->token),
+         KQVErrorCodeKickedOffline},
+        {"not basic", "bearer " + user_.token, KQVErrorCodeTokenInvalid},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,16 +254,16 @@ TEST_F(ServerTest, DeviceSignTimeMustBeNearTheServerClock) {
         {"now", deviceSignHeader(kNow), 0},
         {"4 min ahead", deviceSignHeader(kNow + 4 * minute), 0},
         {"4 min behind", deviceSignHeader(kNow - 4 * minute), 0},
-        {"6 min ahead", deviceSignHeader(kNow + 6 * minute), kErrorClockOff},
-        {"6 min behind", deviceSignHeader(kNow - 6 * minute), kErrorClockOff},
-        {"in seconds", deviceSignHeader(kNow / 1000), kErrorClockOff},
-        {"empty", std::string(), kErrorBadRequest},
-        {"missing", std::nullopt, kErrorBadRequest},
+        {"6 min ahead", deviceSignHeader(kNow + 6 * minute), KQVErrorCodeTimeDifference},
+        {"6 min behind", deviceSignHeader(kNow - 6 * minute), KQVErrorCodeTimeDifference},
+        {"in seconds", deviceSignHeader(kNow / 1000), KQVErrorCodeTimeDifference},
+        {"empty", std::string(), KQVErrorCodeBadRequest},
+        {"missing", std::nullopt, KQVErrorCodeBadRequest},
         {"not RSA", platform::base64Encode(std::string(kDeviceSign) + "|" + std::to_string(kNow)),
-         kErrorBadRequest},
+         KQVErrorCodeBadRequest},
         {"RSA of other text",
          platform::base64Encode(platform::base64DecodeLenient(rsaField("hello")).value()),
-         kErrorBadRequest},
+         KQVErrorCodeBadRequest},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,10 +316,11 @@ TEST_F(ServerTest, OperationBanners) {
         envelopeOf(send(newRequest(HttpMethod::Get, "v1/operation/banners", {{"bannerType", 6}})));
     EXPECT_EQ(unset["data"],
               nlohmann::json({{"imageUrl", ""}, {"linkUrl", ""}, {"bannerStatus", 0}}));
-    EXPECT_EQ(errorOf(send(newRequest(HttpMethod::Get, "v1/operation/banners"))), kErrorBadRequest);
+    EXPECT_EQ(errorOf(send(newRequest(HttpMethod::Get, "v1/operation/banners"))),
+              KQVErrorCodeBadRequest);
     EXPECT_EQ(
         errorOf(send(newRequest(HttpMethod::Get, "v1/operation/banners", {{"bannerType", "x"}}))),
-        kErrorBadRequest);
+        KQVErrorCodeBadRequest);
 }
 
 TEST_F(ServerTest, UnreadableBodiesAnswerBadRequestAndTheServerGoesOn) {
@@ -335,14 +338,14 @@ TEST_F(ServerTest, UnreadableBodiesAnswerBadRequestAndTheServerGoesOn) {
         auto request = newRequest(HttpMethod::Post, "test/echo");
         request.body = bytesOf(body);
         auto envelope = envelopeOf(send(std::move(request)));
-        EXPECT_EQ(envelope["control"]["error"], kErrorBadRequest);
+        EXPECT_EQ(envelope["control"]["error"], KQVErrorCodeBadRequest);
         EXPECT_EQ(envelope["control"]["message"], kMessageBadRequest);
     }
     EXPECT_EQ(errorOf(send(newRequest(HttpMethod::Post, "test/echo", {{"a", 1}}))), 0);
 }
 
 TEST_F(ServerTest, HandlerFailureAndUnknownPaths) {
-    EXPECT_EQ(errorOf(send(newRequest(HttpMethod::Get, "test/throws"))), kErrorServer);
+    EXPECT_EQ(errorOf(send(newRequest(HttpMethod::Get, "test/throws"))), KQVErrorCodeServerBusy);
     EXPECT_EQ(send(newRequest(HttpMethod::Get, "v9/none")).statusCode, 404);
     EXPECT_EQ(send(newRequest(HttpMethod::Post, "v1/cash/withdrawals")).statusCode,
               404);  // GET only
@@ -382,13 +385,14 @@ TEST_F(ServerTest, OldProtocolSmsCodeRequest) {
     // Errors still echo the connection type.
     auto badSign = envelopeOf(send(oldRequest("v5/sendAuthCode?", form("1", "00"))));
     EXPECT_EQ(badSign["control"]["type"], 208);
-    EXPECT_EQ(badSign["control"]["error"], kErrorBadRequest);
+    EXPECT_EQ(badSign["control"]["error"], KQVErrorCodeBadRequest);
     auto plainPhone = form("6", "");
     plainPhone[0].second = kPhone;  // sent in clear: refused
-    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", plainPhone))), kErrorBadRequest);
+    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", plainPhone))), KQVErrorCodeBadRequest);
     EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", form("6", "")))),
               0);  // no sign for type 6
-    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", form("3", "")))), kErrorSessionEnded);
+    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", form("3", "")))),
+              KQVErrorCodeTokenInvalid);
 
     auto withSession = form("3", "");
     withSession.insert(withSession.end(), {{"userId", user_.userId},
@@ -396,7 +400,8 @@ TEST_F(ServerTest, OldProtocolSmsCodeRequest) {
                                            {"verificationSign", verificationSign(kNow)}});
     EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", withSession))), 0);
     withSession.back().second = verificationSign(kNow - 10 * 60 * 1000);
-    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", withSession))), kErrorClockOff);
+    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", withSession))),
+              KQVErrorCodeTimeDifference);
 }
 
 TEST_F(ServerTest, OldProtocolSessionAndRsaFields) {
@@ -415,8 +420,9 @@ TEST_F(ServerTest, OldProtocolSessionAndRsaFields) {
     EXPECT_EQ(envelope["data"]["params"]["note"], "a&b=c+d 中");
 
     ASSERT_TRUE(core_->store().startSession(user_.userId));  // logged in elsewhere
-    EXPECT_EQ(errorOf(send(oldRequest("/test/oldEcho", form(user_.token)))), kErrorKickedOffline);
-    EXPECT_EQ(errorOf(send(oldRequest("/test/oldEcho", form("")))), kErrorSessionEnded);
+    EXPECT_EQ(errorOf(send(oldRequest("/test/oldEcho", form(user_.token)))),
+              KQVErrorCodeKickedOffline);
+    EXPECT_EQ(errorOf(send(oldRequest("/test/oldEcho", form("")))), KQVErrorCodeTokenInvalid);
 }
 
 TEST_F(ServerTest, ImageUploadAsTheAppSendsIt) {
@@ -452,11 +458,11 @@ TEST_F(ServerTest, ImageUploadAsTheAppSendsIt) {
     EXPECT_EQ(core_->lastRequest()->header("Content-Type"),
               "multipart/form-data; boundary=" + boundary);
 
-    EXPECT_EQ(errorOf(send(uploadRequest(false))), kErrorBadRequest);
+    EXPECT_EQ(errorOf(send(uploadRequest(false))), KQVErrorCodeBadRequest);
     auto truncated = uploadRequest(true);
     truncated.body.resize(truncated.body.size() - boundary.size() - 4);
     truncated.headers.remove("Content-Length");
-    EXPECT_EQ(errorOf(send(std::move(truncated))), kErrorBadRequest);
+    EXPECT_EQ(errorOf(send(std::move(truncated))), KQVErrorCodeBadRequest);
 }
 
 TEST_F(ServerTest, InjectedFaults) {
@@ -473,12 +479,12 @@ TEST_F(ServerTest, InjectedFaults) {
     EXPECT_FALSE(decodeReply(garbage.bodyText(), "application/gzip+encrypt+json"));
 
     core_->injectFault({.kind = Fault::Kind::Error,
-                        .errorCode = kErrorVersionLocked,
+                        .errorCode = KQVErrorCodePortLocked,
                         .message = "请升级",
                         .count = 2});
     for (int i = 0; i < 2; ++i) {
         auto envelope = envelopeOf(send(newRequest(HttpMethod::Get, "test/echo")));
-        EXPECT_EQ(envelope["control"]["error"], kErrorVersionLocked);
+        EXPECT_EQ(envelope["control"]["error"], KQVErrorCodePortLocked);
         EXPECT_EQ(envelope["control"]["message"], "请升级");
     }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
@@ -31,10 +32,14 @@ std::vector<std::string>& appLog() {
     return log;
 }
 
-int& forgetCount() {
+// What the test app keeps for the life of its process: one is made in each process.
+int& processesMade() {
     static int n = 0;
     return n;
 }
+struct TestProcessState {
+    TestProcessState() { ++processesMade(); }
+};
 
 class TestDelegate : public platform::ui::ApplicationDelegate {
   public:
@@ -44,6 +49,7 @@ class TestDelegate : public platform::ui::ApplicationDelegate {
         const auto launches = defaults.integerForKey("launches") + 1;
         defaults.setInteger(launches, "launches");
         appLog().push_back("launch " + std::to_string(launches) + " " + options.dump());
+        platform::sharedInstance<TestProcessState>("SimulatorTest.TestProcessState");
 
         auto screen = platform::ui::ViewController::make<platform::ui::ViewController>();
         auto view = screen->view();
@@ -113,7 +119,7 @@ class SimulatorTest : public ::testing::Test {
   protected:
     void SetUp() override {
         appLog().clear();
-        forgetCount() = 0;
+        processesMade() = 0;
         scratch_ = platform::Sandbox::useTemporaryHome();  // a folder for screenshots and homes
     }
     void TearDown() override {
@@ -124,8 +130,7 @@ class SimulatorTest : public ::testing::Test {
     // Boots with no in-process server unless asked (no request travels in these tests).
     Simulator& boot(SimOptions options = {}, bool withServer = false) {
         if (!withServer && !options.serverURL) options.serverURL = "http://127.0.0.1:9/app/";
-        sim_ = std::make_unique<Simulator>(options,
-                                           Simulator::App{testAppMain, [] { ++forgetCount(); }});
+        sim_ = std::make_unique<Simulator>(options, Simulator::App{testAppMain});
         std::string error;
         EXPECT_TRUE(sim_->boot(&error)) << error;
         return *sim_;
@@ -199,7 +204,7 @@ TEST_F(SimulatorTest, RelaunchKeepsTheHomeAndStartsANewProcess) {
     expectOk("tap Add");
     expectOk("relaunch");
     EXPECT_EQ(platform::Sandbox::home(), home);
-    EXPECT_EQ(forgetCount(), 1);
+    EXPECT_EQ(processesMade(), 2);  // the first process's state was forgotten
     EXPECT_EQ(appLog()[appLog().size() - 3], "terminate");
     EXPECT_EQ(appLog()[appLog().size() - 2].rfind("launch 2", 0), 0u);  // the defaults were kept
     expectOk("expect text count 0");                                    // a new screen

@@ -1,8 +1,10 @@
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 
+#include "platform/foundation/ProcessState.h"
+
 QVApplicationSteps& QVApplicationSteps::shared() {
-    static QVApplicationSteps steps;
-    return steps;
+    // The shell fills it at every launch.
+    return *platform::sharedInstance<QVApplicationSteps>("QVApplicationSteps");
 }
 
 void QVApplicationSteps::reset() { *this = QVApplicationSteps(); }

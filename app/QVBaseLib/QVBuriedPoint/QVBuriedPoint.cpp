@@ -8,15 +8,11 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/KeyValueStore.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UUID.h"
 
 namespace {
-
-std::shared_ptr<QVBuriedPoint>& instanceSlot() {
-    static auto* slot = new std::shared_ptr<QVBuriedPoint>();
-    return *slot;
-}
 
 // Milliseconds since 1970 on the main loop's clock, rounded down.
 std::int64_t nowMilliseconds() {
@@ -37,19 +33,15 @@ QVBuriedPoint::QVBuriedPoint() = default;
 QVBuriedPoint::~QVBuriedPoint() = default;
 
 std::shared_ptr<QVBuriedPoint> QVBuriedPoint::sharedInstance() {
-    auto& slot = instanceSlot();
-    if (!slot) slot = std::make_shared<QVBuriedPoint>();
-    return slot;
-}
-
-void QVBuriedPoint::resetForTesting() {
-    auto& slot = instanceSlot();
-    if (!slot) return;
-    auto client = std::move(slot);
-    client->clearInFlight();
-    if (client->pollTask_) platform::RunLoop::main().cancel(client->pollTask_);
-    client->pollTask_ = 0;
-    QVNetInterface::sharedNetInterface().removeConnectionItem(client.get());
+    // Dropped with its requests and its scheduled look; work in flight may still hold it.
+    return platform::sharedInstance<QVBuriedPoint>(
+        "QVBuriedPoint", [] { return std::make_shared<QVBuriedPoint>(); },
+        [](QVBuriedPoint& client) {
+            client.clearInFlight();
+            if (client.pollTask_) platform::RunLoop::main().cancel(client.pollTask_);
+            client.pollTask_ = 0;
+            QVNetInterface::sharedNetInterface().removeConnectionItem(&client);
+        });
 }
 
 void QVBuriedPoint::setUserId(const std::string& userId) {

@@ -193,10 +193,6 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     std::optional<int> requestInFlight() const;
     bool isPollScheduled() const;
 
-    // Tests and the simulator's relaunch: drops the client (its requests, its scheduled
-    // look and its store); the next sharedInstance() is a fresh one.
-    static void resetForTesting();
-
     QVBuriedPoint();
     ~QVBuriedPoint() override;
 

@@ -1,25 +1,11 @@
 #include "QVBaseLib/QVBuriedPoint/QVBuriedPointConfig.h"
 
-QVBuriedPointConfig& QVBuriedPointConfig::sharedInstance() {
-    static QVBuriedPointConfig* instance = new QVBuriedPointConfig();
-    return *instance;
-}
+#include "platform/foundation/ProcessState.h"
 
-void QVBuriedPointConfig::resetForTesting() {
-    auto& config = sharedInstance();
-    {
-        std::lock_guard lock(config.mutex_);
-        config.appKey_.reset();
-        config.rootUrl_.reset();
-        config.latitude_ = 0;
-        config.longitude_ = 0;
-        config.userId_.reset();
-        config.netType_.reset();
-        config.channelId_.reset();
-        config.tranceId_.reset();
-        config.tempUid_.reset();
-    }
-    config.buriedPointArray_.clear();
+QVBuriedPointConfig& QVBuriedPointConfig::sharedInstance() {
+    return *platform::sharedInstance<QVBuriedPointConfig>("QVBuriedPointConfig", [] {
+        return std::shared_ptr<QVBuriedPointConfig>(new QVBuriedPointConfig());
+    });
 }
 
 #define QV_CONFIG_TEXT(getter, setter, member)                       \

@@ -46,9 +46,6 @@ class QVBuriedPointConfig {
     // Open page records, oldest first (main thread only; memory only).
     std::vector<nlohmann::json>& buriedPointArray() { return buriedPointArray_; }
 
-    // Tests and the simulator's relaunch: back to the unconfigured state.
-    static void resetForTesting();
-
   private:
     QVBuriedPointConfig() = default;
 

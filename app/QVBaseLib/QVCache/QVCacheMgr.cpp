@@ -1,5 +1,6 @@
 #include "QVBaseLib/QVCache/QVCacheMgr.h"
 
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/Application.h"
 
 std::shared_ptr<void> QVCache::objectFromCache(const QVCacheClass& cacheObject) {
@@ -38,8 +39,8 @@ void QVCache::evictOverflow() {
 }
 
 QVCacheMgr& QVCacheMgr::sharedCacheMgr() {
-    static QVCacheMgr* instance = new QVCacheMgr();
-    return *instance;
+    return *platform::sharedInstance<QVCacheMgr>(
+        "QVCacheMgr", [] { return std::shared_ptr<QVCacheMgr>(new QVCacheMgr()); });
 }
 
 QVCacheMgr::QVCacheMgr() {
@@ -76,7 +77,7 @@ void QVCacheMgr::setCacheIdentifier_withCachePolicy(const std::string& cacheId,
     if (cacheId.empty()) return;
     if (policy != QVCachePolicyTypeLRU && policy != QVCachePolicyTypeTakeOnce) return;
     std::lock_guard lock(mutex_);
-    cacheFor(cacheId).setCachePolicyType(policy);
+    cacheFor(cacheId).setCachePolicyType(static_cast<QVCachePolicyType>(policy));
 }
 
 void QVCacheMgr::setCacheIdentifier_withMaxCacheCapacity(const std::string& cacheId,

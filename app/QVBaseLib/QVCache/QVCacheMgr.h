@@ -69,8 +69,8 @@ class QVCache {
 
     std::uint64_t maxCacheCapacity() const { return maxCacheCapacity_; }
     void setMaxCacheCapacity(std::uint64_t capacity) { maxCacheCapacity_ = capacity; }
-    std::uint64_t cachePolicyType() const { return cachePolicyType_; }
-    void setCachePolicyType(std::uint64_t policy) { cachePolicyType_ = policy; }
+    QVCachePolicyType cachePolicyType() const { return cachePolicyType_; }
+    void setCachePolicyType(QVCachePolicyType policy) { cachePolicyType_ = policy; }
     // Least recently used first.
     const std::list<Entry>& cacheList() const { return cacheList_; }
 
@@ -79,7 +79,7 @@ class QVCache {
 
     std::list<Entry> cacheList_;
     std::uint64_t maxCacheCapacity_ = 20;
-    std::uint64_t cachePolicyType_ = QVCachePolicyTypeLRU;
+    QVCachePolicyType cachePolicyType_ = QVCachePolicyTypeLRU;
 };
 
 class QVCacheMgr {

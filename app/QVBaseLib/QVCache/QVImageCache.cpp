@@ -1,10 +1,11 @@
 #include "QVBaseLib/QVCache/QVImageCache.h"
 
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/Application.h"
 
 QVImageCache& QVImageCache::sharedImageCache() {
-    static QVImageCache* instance = new QVImageCache();
-    return *instance;
+    return *platform::sharedInstance<QVImageCache>(
+        "QVImageCache", [] { return std::shared_ptr<QVImageCache>(new QVImageCache()); });
 }
 
 QVImageCache::QVImageCache() {

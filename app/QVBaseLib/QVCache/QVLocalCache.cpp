@@ -7,6 +7,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Plist.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Sandbox.h"
 
 namespace {
@@ -26,13 +27,11 @@ std::string perUserName(const std::string& cacheKey, const std::string& userId) 
 }  // namespace
 
 QVLocalCache& QVLocalCache::sharedLocalCache() {
-    // Never destroyed: queued stores may still reach it while the process ends.
-    static QVLocalCache* instance = [] {
-        auto* cache = new QVLocalCache();
+    return *platform::sharedInstance<QVLocalCache>("QVLocalCache", [] {
+        std::shared_ptr<QVLocalCache> cache(new QVLocalCache());
         cache->setUp();
         return cache;
-    }();
-    return *instance;
+    });
 }
 
 QVLocalCache::QVLocalCache() = default;
@@ -47,8 +46,6 @@ void QVLocalCache::setUp() {
     addSkipBackupAttributeToItemAtPath(path);
     loadLocalFileCache();
 }
-
-void QVLocalCache::resetForTesting() { sharedLocalCache().setUp(); }
 
 bool QVLocalCache::addSkipBackupAttributeToItemAtPath(const std::string& path) {
     if (!platform::FileUtil::exists(path)) return false;

@@ -56,10 +56,6 @@ class QVLocalCache {
     // A copy of the table: entry name -> encrypted bytes.
     std::map<std::string, std::string> cacheDictionary() const;
 
-    // Tests and the simulator's relaunch: read the file of the current sandbox home
-    // again, as a new process would.
-    static void resetForTesting();
-
   private:
     QVLocalCache();
     void setUp();

@@ -45,9 +45,9 @@ const QVEditionSettings& currentOrTest() {
 
 }  // namespace
 
-long QVAppInfo::quillMoorAppType() {
+QVAppEditionType QVAppInfo::quillMoorAppType() {
     long override = gEditionOverride.load();
-    return override != 0 ? override : KQVBuildEdition;
+    return static_cast<QVAppEditionType>(override != 0 ? override : KQVBuildEdition);
 }
 
 void QVAppInfo::setEditionForTesting(std::optional<long> edition) {

@@ -19,7 +19,7 @@ enum QVAppEditionType : long {
 
 class QVAppInfo {
   public:
-    static long quillMoorAppType();
+    static QVAppEditionType quillMoorAppType();
 
     static std::string pushAppKey();
     static std::string jPushAppKey() { return pushAppKey(); }

@@ -1,8 +1,11 @@
 #include "QVBaseLib/QVCommon/QVAppSharedDataMgr.h"
 
+#include "platform/foundation/ProcessState.h"
+
 QVAppSharedDataMgr& QVAppSharedDataMgr::sharedAppSharedDataMgr() {
-    static QVAppSharedDataMgr* instance = new QVAppSharedDataMgr();
-    return *instance;
+    return *platform::sharedInstance<QVAppSharedDataMgr>("QVAppSharedDataMgr", [] {
+        return std::shared_ptr<QVAppSharedDataMgr>(new QVAppSharedDataMgr());
+    });
 }
 
 void QVAppSharedDataMgr::updateTotalAssets(const std::string& totalAssets, double serverTime) {

@@ -11,6 +11,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
@@ -18,9 +19,13 @@
 
 namespace {
 
-std::mutex gStatisticsMutex;
-// The seven-field base string, built on first use.
-std::optional<std::string> QVStatisticsString;
+// The seven-field base string, built on first use in each process.
+struct QVStatistics {
+    std::mutex mutex;
+    std::optional<std::string> text;
+};
+
+QVStatistics& statistics() { return *platform::sharedInstance<QVStatistics>("QVStatistics"); }
 
 struct EnvironmentBases {
     const char* api;
@@ -146,13 +151,14 @@ std::string QVBaseLibCommon::baseURL() { return baseAddress(true); }
 std::string QVBaseLibCommon::baseH5URL() { return baseAddress(false); }
 
 std::string QVBaseLibCommon::statisticsBaseString() {
-    std::lock_guard lock(gStatisticsMutex);
-    if (!QVStatisticsString) {
-        QVStatisticsString = std::string("iOS") + "|" + QVAppInfo::appChannel() + "|" + "1.0" +
-                             "|" + QVDeviceInfo::deviceUUID().value_or("") + "|" +
-                             platform::Device::currentDevice().model() + "|" + "no" + "|" + "no";
+    auto& statistics = ::statistics();
+    std::lock_guard lock(statistics.mutex);
+    if (!statistics.text) {
+        statistics.text = std::string("iOS") + "|" + QVAppInfo::appChannel() + "|" + "1.0" + "|" +
+                          QVDeviceInfo::deviceUUID().value_or("") + "|" +
+                          platform::Device::currentDevice().model() + "|" + "no" + "|" + "no";
     }
-    return *QVStatisticsString;
+    return *statistics.text;
 }
 
 std::string QVBaseLibCommon::statistics() {
@@ -254,9 +260,4 @@ std::string QVBaseLibCommon::addPublicParagrams(std::string_view urlString) {
         url += (endsWith(url, "&") ? "tempSign=" : "&tempSign=") + tempSign;
     }
     return url;
-}
-
-void QVBaseLibCommon::resetForTesting() {
-    std::lock_guard lock(gStatisticsMutex);
-    QVStatisticsString.reset();
 }

@@ -76,7 +76,4 @@ class QVBaseLibCommon {
     static std::string appendingUserInfoByUrlstring(std::string_view urlString);
     // Adds the public parameters to an address known to be the service's.
     static std::string addPublicParagrams(std::string_view urlString);
-
-    // Tests: forget the statistics base string so it is built again.
-    static void resetForTesting();
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace {
@@ -22,8 +23,8 @@ std::string formatWith(std::string_view pattern, double date) {
 QVDate::QVDate() : dateFormatter_("yyyy-MM-dd HH:mm:ss"), validateDateFormatter_("yyyy-MM-dd") {}
 
 QVDate& QVDate::sharedInstance() {
-    static QVDate* instance = new QVDate();  // lives to the end of the process
-    return *instance;
+    return *platform::sharedInstance<QVDate>("QVDate",
+                                             [] { return std::shared_ptr<QVDate>(new QVDate()); });
 }
 
 const std::vector<std::string>& QVDate::shortMonths() {
@@ -71,8 +72,7 @@ std::string QVDate::dateFormatterWithType(unsigned long type) {
 
 platform::Calendar& QVDate::currentCalendar() {
     // Follows the device's settings at every call.
-    static platform::Calendar* calendar = new platform::Calendar();
-    return *calendar;
+    return *platform::sharedInstance<platform::Calendar>("QVDate.currentCalendar");
 }
 
 long QVDate::year(QVDateValue date) { return currentCalendar().components(date).year; }

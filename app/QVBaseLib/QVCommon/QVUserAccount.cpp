@@ -8,6 +8,7 @@
 #include "QVBuildSettings.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/URL.h"
 
@@ -20,13 +21,11 @@ std::string formValue(const std::string& value) { return platform::percentEncode
 }  // namespace
 
 QVUserAccount& QVUserAccount::sharedUserAccount() {
-    // Never destroyed: a queued write may still reach it while the process ends.
-    static QVUserAccount* instance = [] {
-        auto* account = new QVUserAccount();
+    return *platform::sharedInstance<QVUserAccount>("QVUserAccount", [] {
+        std::shared_ptr<QVUserAccount> account(new QVUserAccount());
         account->setUp();
         return account;
-    }();
-    return *instance;
+    });
 }
 
 QVUserAccount::QVUserAccount() = default;
@@ -41,20 +40,6 @@ void QVUserAccount::setUp() {
     // On a first start the file does not exist yet; the mark then follows at the next start.
     QVBaseLibCommon::addSkipBackupAttributeToItemAtPath(fileFullPath());
     loadUserAccount();
-}
-
-void QVUserAccount::resetForTesting() {
-    QVUserAccount& account = sharedUserAccount();
-    {
-        std::lock_guard<std::mutex> lock(account.mutex_);
-        account.userId_.clear();
-        account.token_.clear();
-        account.phoneNumber_.clear();
-        account.encodeName_.clear();
-    }
-    account.isBindCard_ = false;
-    account.paymentPasswordStatus_ = 0;
-    account.setUp();
 }
 
 bool QVUserAccount::isLoginned() {
@@ -78,7 +63,9 @@ void QVUserAccount::saveUserAccount(const std::string& userId, const std::string
 }
 
 void QVUserAccount::updateUserAccountFile() {
-    platform::DispatchQueue::globalQueue()->async([this] { writeFileNow(); });
+    // A queued write keeps the account alive, also past the end of its process.
+    platform::DispatchQueue::globalQueue()->async(
+        [self = shared_from_this()] { self->writeFileNow(); });
 }
 
 void QVUserAccount::writeFileNow() {

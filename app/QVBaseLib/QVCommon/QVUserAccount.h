@@ -16,13 +16,14 @@
 //    fragment getters ask isLoginned() and carry that effect.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 // The web fragment of a logged-out user.
 inline constexpr const char KQVLocalUserAccountNullValue[] = "userId=&token=";
 
-class QVUserAccount {
+class QVUserAccount : public std::enable_shared_from_this<QVUserAccount> {
   public:
     static QVUserAccount& sharedUserAccount();
 
@@ -59,10 +60,6 @@ class QVUserAccount {
     void setEncodeName(const std::string& v);
     bool isSevenDayYieldAnimated() const { return isSevenDayYieldAnimated_; }
     void setIsSevenDayYieldAnimated(bool v) { isSevenDayYieldAnimated_ = v; }
-
-    // Tests and the simulator's relaunch: forget the in-memory state and load the
-    // session file of the current sandbox home again, as a new process would.
-    static void resetForTesting();
 
   private:
     QVUserAccount();

@@ -5,10 +5,11 @@
 #include "QVBaseLib/QVNetWork/QVBaseRequest.h"
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "platform/foundation/ProcessState.h"
 
 QVUserStatusMgr& QVUserStatusMgr::sharedInstance() {
-    static QVUserStatusMgr* instance = new QVUserStatusMgr();
-    return *instance;
+    return *platform::sharedInstance<QVUserStatusMgr>(
+        "QVUserStatusMgr", [] { return std::shared_ptr<QVUserStatusMgr>(new QVUserStatusMgr()); });
 }
 
 void QVUserStatusMgr::updateUserStatusNetRequestForBuy(std::int64_t userStatusBuyRequestType) {

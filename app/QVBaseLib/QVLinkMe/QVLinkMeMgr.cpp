@@ -5,25 +5,19 @@
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Services.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {
 
-std::shared_ptr<QVLinkMeMgr>& instance() {
-    static std::shared_ptr<QVLinkMeMgr> mgr;
-    return mgr;
-}
 
 }  // namespace
 
 std::shared_ptr<QVLinkMeMgr> QVLinkMeMgr::shareLinkMge() {
-    if (!instance()) instance() = std::make_shared<QVLinkMeMgr>();
-    return instance();
+    return platform::sharedInstance<QVLinkMeMgr>("QVLinkMeMgr");
 }
-
-void QVLinkMeMgr::resetForTesting() { instance().reset(); }
 
 void QVLinkMeMgr::installApplicationSteps() {
     QVApplicationSteps::shared().handleDeepLinkWithLaunchOptions =

@@ -36,7 +36,6 @@ class QVLinkMeMgr : public std::enable_shared_from_this<QVLinkMeMgr> {
 
     // Installs start-up's call of handleDeepLinkWithLaunchOptions (QVApplicationSteps).
     static void installApplicationSteps();
-    static void resetForTesting();
 
   private:
     void handleLink(const nlohmann::json& params, const std::optional<platform::Error>& error);

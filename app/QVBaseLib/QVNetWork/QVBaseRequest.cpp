@@ -58,7 +58,7 @@ std::string QVBaseRequest::requestUrl() const { return ""; }
 
 std::optional<nlohmann::json> QVBaseRequest::requestParameters() const { return std::nullopt; }
 
-long QVBaseRequest::requestMethod() const { return QVRequestMethodGet; }
+QVRequestMethod QVBaseRequest::requestMethod() const { return QVRequestMethodGet; }
 
 double QVBaseRequest::requestTimeoutInterval() const { return 30.0; }
 

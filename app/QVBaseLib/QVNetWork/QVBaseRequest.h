@@ -59,7 +59,7 @@ class QVBaseRequest : public std::enable_shared_from_this<QVBaseRequest> {
     // A JSON object of parameters; none by default.
     virtual std::optional<nlohmann::json> requestParameters() const;
     // 0 GET (default), 1 POST.
-    virtual long requestMethod() const;
+    virtual QVRequestMethod requestMethod() const;
     // The query-string serializer's time-out; 30 s by default.
     virtual double requestTimeoutInterval() const;
 

@@ -8,6 +8,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateTime.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/URL.h"
 #include "platform/ui/Screen.h"
 
@@ -56,12 +57,11 @@ void collectPairs(const std::string& name, const nlohmann::json& value,
 }  // namespace
 
 QVHTTPSessionManager& QVHTTPSessionManager::shared() {
-    static QVHTTPSessionManager* instance = [] {
-        auto* manager = new QVHTTPSessionManager();
+    return *platform::sharedInstance<QVHTTPSessionManager>("QVHTTPSessionManager", [] {
+        std::shared_ptr<QVHTTPSessionManager> manager(new QVHTTPSessionManager());
         manager->reset();
         return manager;
-    }();
-    return *instance;
+    });
 }
 
 void QVHTTPSessionManager::reset() {

@@ -1,8 +1,10 @@
 #include "QVBaseLib/QVNetWork/QVNetworkConfig.h"
 
+#include "platform/foundation/ProcessState.h"
+
 QVNetworkConfig& QVNetworkConfig::sharedInstance() {
-    static QVNetworkConfig* instance = new QVNetworkConfig();
-    return *instance;
+    return *platform::sharedInstance<QVNetworkConfig>(
+        "QVNetworkConfig", [] { return std::shared_ptr<QVNetworkConfig>(new QVNetworkConfig()); });
 }
 
 std::optional<std::string> QVNetworkConfig::baseUrl() const {

@@ -12,13 +12,11 @@
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
 #include "QVBaseLib/QVSecurity/QVAppSign.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {
-
-std::mutex gInstanceMutex;
-QVPortMgr* gInstance = nullptr;
 
 double deviceMilliseconds() { return std::floor(platform::RunLoop::main().now() * 1000.0); }
 
@@ -33,12 +31,11 @@ double savedTimeDifference() {
 QVPortMgr::QVPortMgr() = default;
 
 QVPortMgr& QVPortMgr::sharedPortMgr() {
-    std::lock_guard lock(gInstanceMutex);
-    if (!gInstance) {
-        gInstance = new QVPortMgr();  // lives for the process
-        gInstance->setUp();
-    }
-    return *gInstance;
+    return *platform::sharedInstance<QVPortMgr>("QVPortMgr", [] {
+        std::shared_ptr<QVPortMgr> mgr(new QVPortMgr());
+        mgr->setUp();
+        return mgr;
+    });
 }
 
 void QVPortMgr::setUp() {
@@ -48,14 +45,6 @@ void QVPortMgr::setUp() {
     observer_ = platform::NotificationCenter::defaultCenter().addObserverForName(
         KQVNetworkAbnormalNotification,
         [this](const platform::Notification& note) { handleNetworkAbnormalNotification(note); });
-}
-
-void QVPortMgr::resetForTesting() {
-    std::lock_guard lock(gInstanceMutex);
-    if (!gInstance) return;
-    std::lock_guard instanceLock(gInstance->mutex_);
-    gInstance->timeDifference_ = savedTimeDifference();
-    gInstance->deviceSign_.clear();
 }
 
 void QVPortMgr::handleNetworkAbnormalNotification(const platform::Notification& notification) {

@@ -21,15 +21,13 @@
 #include <optional>
 #include <string>
 
+#include "QVWireErrorCodes.h"
 #include "platform/foundation/NotificationCenter.h"
 
 inline constexpr const char KQVTimeDifferenceKey[] = "KQVTimeDifferenceKey";
 
-// Server error codes.
-inline constexpr long KQVErrorCodePortLocked = -50301;
-inline constexpr long KQVErrorCodeTimeDifference = -50302;
-inline constexpr long KQVErrorCodeKickedOffline = -101;
-inline constexpr long KQVErrorCodeTokenInvalid = -20401;
+// The server's error codes (KQVErrorCodePortLocked, KQVErrorCodeTimeDifference,
+// KQVErrorCodeKickedOffline, KQVErrorCodeTokenInvalid) are in QVWireErrorCodes.h.
 
 class QVPortMgr {
   public:
@@ -51,10 +49,6 @@ class QVPortMgr {
     std::string deviceSignValue();
     // Server time minus device time, in milliseconds.
     double timeDifference() const;
-
-    // Tests and the simulator's relaunch: forget the in-memory state as a new process
-    // would (the offset is read again from the state store, the device sign made again).
-    static void resetForTesting();
 
   private:
     QVPortMgr();

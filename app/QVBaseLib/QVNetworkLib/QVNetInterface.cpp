@@ -1,6 +1,7 @@
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 
 #include "QVBaseLib/QVNetworkLib/QVNetworkPrivate/QVNetworkInternal.h"
+#include "platform/foundation/ProcessState.h"
 
 QVNetwork::QVNetwork() : internal_(std::make_shared<QVNetworkInternal>()) {}
 
@@ -27,6 +28,6 @@ void QVNetwork::cancelAllConnectionItems() { internal_->cancelAllConnectionItems
 std::size_t QVNetwork::runningItemCount() const { return internal_->connectionItemList().size(); }
 
 QVNetInterface& QVNetInterface::sharedNetInterface() {
-    static QVNetInterface* instance = new QVNetInterface();
-    return *instance;
+    return *platform::sharedInstance<QVNetInterface>(
+        "QVNetInterface", [] { return std::shared_ptr<QVNetInterface>(new QVNetInterface()); });
 }

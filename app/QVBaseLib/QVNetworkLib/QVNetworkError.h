@@ -19,11 +19,11 @@ enum QVNetErrorCodeType : long {
 class QVNetworkError {
   public:
     QVNetworkError() = default;
-    QVNetworkError(long errorCodeType, std::string errorMessage)
+    QVNetworkError(QVNetErrorCodeType errorCodeType, std::string errorMessage)
         : errorCodeType_(errorCodeType), errorMessage_(std::move(errorMessage)) {}
 
-    long errorCodeType() const { return errorCodeType_; }
-    void setErrorCodeType(long type) { errorCodeType_ = type; }
+    QVNetErrorCodeType errorCodeType() const { return errorCodeType_; }
+    void setErrorCodeType(QVNetErrorCodeType type) { errorCodeType_ = type; }
     // Shown to the user unchanged.
     const std::string& errorMessage() const { return errorMessage_; }
     void setErrorMessage(std::string message) { errorMessage_ = std::move(message); }
@@ -34,6 +34,6 @@ class QVNetworkError {
     bool operator==(const QVNetworkError&) const = default;
 
   private:
-    long errorCodeType_ = 0;
+    QVNetErrorCodeType errorCodeType_ = QVNetErrorCodeTypeNone;
     std::string errorMessage_;
 };

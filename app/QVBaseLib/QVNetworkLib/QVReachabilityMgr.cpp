@@ -1,5 +1,6 @@
 #include "QVBaseLib/QVNetworkLib/QVReachabilityMgr.h"
 
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Reachability.h"
 
 namespace {
@@ -7,8 +8,9 @@ constexpr const char kNetTypeChanged[] = "netType";
 }
 
 QVReachabilityMgr& QVReachabilityMgr::sharedReachabilityMgr() {
-    static QVReachabilityMgr* instance = new QVReachabilityMgr();
-    return *instance;
+    return *platform::sharedInstance<QVReachabilityMgr>("QVReachabilityMgr", [] {
+        return std::shared_ptr<QVReachabilityMgr>(new QVReachabilityMgr());
+    });
 }
 
 QVReachabilityMgr::QVReachabilityMgr() {

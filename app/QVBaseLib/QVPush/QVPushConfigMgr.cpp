@@ -6,16 +6,12 @@
 #include "QVBaseLib/QVPush/QVRemoteNotificationMgr.h"
 #include "QVBaseLib/QVPush/QVRemoteNotificationViewController.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
 
 namespace {
-
-std::shared_ptr<QVPushConfigMgr>& instance() {
-    static std::shared_ptr<QVPushConfigMgr> mgr;
-    return mgr;
-}
 
 platform::services::PushService& pushClient() {
     return platform::services::Services::shared().push();
@@ -36,11 +32,8 @@ bool isEmptyMessage(const nlohmann::json& userInfo) {
 }  // namespace
 
 std::shared_ptr<QVPushConfigMgr> QVPushConfigMgr::sharedInstance() {
-    if (!instance()) instance() = std::make_shared<QVPushConfigMgr>();
-    return instance();
+    return platform::sharedInstance<QVPushConfigMgr>("QVPushConfigMgr");
 }
-
-void QVPushConfigMgr::resetForTesting() { instance().reset(); }
 
 void QVPushConfigMgr::installApplicationSteps() {
     auto& steps = QVApplicationSteps::shared();

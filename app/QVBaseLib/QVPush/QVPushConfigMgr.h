@@ -48,7 +48,6 @@ class QVPushConfigMgr : public platform::services::PushNotificationCenterDelegat
     // Installs the push calls of start-up, activation and AppDelegate's delivery, and the
     // advert strip's notice screen (QVApplicationSteps).
     static void installApplicationSteps();
-    static void resetForTesting();
 
   private:
     nlohmann::json userInfo_ = nlohmann::json::object();

@@ -7,14 +7,10 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVDialogViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {
-
-std::shared_ptr<QVRemoteNotificationMgr>& instance() {
-    static std::shared_ptr<QVRemoteNotificationMgr> mgr;
-    return mgr;
-}
 
 bool isEmptyMessage(const nlohmann::json& userInfo) {
     return !userInfo.is_object() || userInfo.empty();
@@ -31,11 +27,8 @@ std::shared_ptr<platform::ui::NavigationController> mainNavigation() {
 }  // namespace
 
 std::shared_ptr<QVRemoteNotificationMgr> QVRemoteNotificationMgr::sharedInstance() {
-    if (!instance()) instance() = std::make_shared<QVRemoteNotificationMgr>();
-    return instance();
+    return platform::sharedInstance<QVRemoteNotificationMgr>("QVRemoteNotificationMgr");
 }
-
-void QVRemoteNotificationMgr::resetForTesting() { instance().reset(); }
 
 void QVRemoteNotificationMgr::handleRemoteNotificationEvent(const nlohmann::json& userInfo) {
     using namespace QVSafety;

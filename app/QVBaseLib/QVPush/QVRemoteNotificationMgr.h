@@ -23,6 +23,4 @@ class QVRemoteNotificationMgr : public std::enable_shared_from_this<QVRemoteNoti
     // The dialog for the message, over the main frame.
     std::shared_ptr<QVDialogViewController>
     showRemoteNotificationDialogViewInApplicationStateActive(const nlohmann::json& userInfo);
-
-    static void resetForTesting();
 };

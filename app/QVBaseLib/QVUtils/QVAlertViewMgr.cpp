@@ -1,5 +1,6 @@
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/AlertController.h"
 
 using platform::ui::AlertAction;
@@ -9,8 +10,8 @@ using platform::ui::AlertControllerStyle;
 using platform::ui::ViewController;
 
 QVAlertViewMgr& QVAlertViewMgr::sharedAlertViewMgr() {
-    static QVAlertViewMgr* instance = new QVAlertViewMgr();
-    return *instance;
+    return *platform::sharedInstance<QVAlertViewMgr>(
+        "QVAlertViewMgr", [] { return std::shared_ptr<QVAlertViewMgr>(new QVAlertViewMgr()); });
 }
 
 void QVAlertViewMgr::showAlertView(const std::shared_ptr<ViewController>& controller,

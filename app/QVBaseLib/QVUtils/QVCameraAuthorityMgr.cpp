@@ -2,6 +2,7 @@
 
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -9,8 +10,9 @@
 using platform::media::AuthorizationStatus;
 
 QVCameraAuthorityMgr& QVCameraAuthorityMgr::sharedInstance() {
-    static QVCameraAuthorityMgr* instance = new QVCameraAuthorityMgr();
-    return *instance;
+    return *platform::sharedInstance<QVCameraAuthorityMgr>("QVCameraAuthorityMgr", [] {
+        return std::shared_ptr<QVCameraAuthorityMgr>(new QVCameraAuthorityMgr());
+    });
 }
 
 bool QVCameraAuthorityMgr::deviceCameraAuthorityStatus() {

@@ -3,11 +3,12 @@
 #include <cstdio>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Sandbox.h"
 
 QVSandBoxHelper& QVSandBoxHelper::sharedInstance() {
-    static QVSandBoxHelper* instance = new QVSandBoxHelper();
-    return *instance;
+    return *platform::sharedInstance<QVSandBoxHelper>(
+        "QVSandBoxHelper", [] { return std::shared_ptr<QVSandBoxHelper>(new QVSandBoxHelper()); });
 }
 
 std::string QVSandBoxHelper::libCachePath() {

@@ -31,6 +31,7 @@
 #include "QVShare/Model/QVShareInfo.h"
 #include "QVShare/QVShareMgr.h"
 #include "QVTradeRecords/Controller/QVTradeRecordsViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 #include "platform/ui/NavigationController.h"
 
@@ -89,8 +90,9 @@ std::string text(const QVWebViewJSCallBack::UserInfo& info, const char* key) {
 }  // namespace
 
 QVWebViewJSCallBack& QVWebViewJSCallBack::sharedWebViewJSCallBack() {
-    static QVWebViewJSCallBack instance;
-    return instance;
+    return *platform::sharedInstance<QVWebViewJSCallBack>("QVWebViewJSCallBack", [] {
+        return std::shared_ptr<QVWebViewJSCallBack>(new QVWebViewJSCallBack());
+    });
 }
 
 void QVWebViewJSCallBack::handleLoginEvent(QVLoginEnterType loginType) {

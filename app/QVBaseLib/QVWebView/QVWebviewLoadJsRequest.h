@@ -20,7 +20,7 @@ class QVWebviewLoadJsRequest : public QVBaseRequest {
         return std::make_shared<QVWebviewLoadJsRequest>(std::move(jsId));
     }
     std::string requestUrl() const override { return KQVWebviewLoadJsPath; }
-    long requestMethod() const override { return QVRequestMethodGet; }
+    QVRequestMethod requestMethod() const override { return QVRequestMethodGet; }
     std::optional<nlohmann::json> requestParameters() const override {
         return nlohmann::json{{"jsId", jsId_}};
     }

@@ -1,13 +1,14 @@
 #include "QVBaseUI/QVActionSheetView/QVActionSheetViewMgr.h"
 
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/Window.h"
 
 using namespace platform::ui;
 
 QVActionSheetViewMgr& QVActionSheetViewMgr::sharedInstance() {
-    // A function-local static: made exactly once, also under concurrent first use.
-    static QVActionSheetViewMgr* instance = new QVActionSheetViewMgr();
-    return *instance;
+    return *platform::sharedInstance<QVActionSheetViewMgr>("QVActionSheetViewMgr", [] {
+        return std::shared_ptr<QVActionSheetViewMgr>(new QVActionSheetViewMgr());
+    });
 }
 
 QVActionSheetItemArray QVActionSheetViewMgr::configActionSheetItemArray(

@@ -1,4 +1,5 @@
 #include "QVBaseUI/QVCategory/UILabel+QVAnimation.h"
+#include "platform/foundation/ProcessState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,11 +242,12 @@ void UILabelQVAnimation::addAttribute(const LabelPtr& label, const TextAttribute
 
 std::string UILabelQVAnimation::stringFromNumber(double number, const FormatterPtr& numberFormatter) {
     if (numberFormatter) return numberFormatter->format(number);
-    static std::unique_ptr<platform::NumberFormatter> fallback;
-    if (!fallback) {
-        fallback = std::make_unique<platform::NumberFormatter>();
-        fallback->setPattern("###,##0.00;");
-    }
+    auto fallback = platform::sharedInstance<platform::NumberFormatter>(
+        "UILabelQVAnimation.fallbackNumberFormatter", [] {
+            auto formatter = std::make_shared<platform::NumberFormatter>();
+            formatter->setPattern("###,##0.00;");
+            return formatter;
+        });
     return fallback->format(number);
 }
 

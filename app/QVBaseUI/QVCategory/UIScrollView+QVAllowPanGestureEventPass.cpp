@@ -1,11 +1,11 @@
 #include "QVBaseUI/QVCategory/UIScrollView+QVAllowPanGestureEventPass.h"
-
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/Gestures.h"
 
 std::shared_ptr<UIScrollViewQVAllowPanGestureEventPass>
 UIScrollViewQVAllowPanGestureEventPass::sharedDelegate() {
-    static auto shared = std::make_shared<UIScrollViewQVAllowPanGestureEventPass>();
-    return shared;
+    return platform::sharedInstance<UIScrollViewQVAllowPanGestureEventPass>(
+        "UIScrollViewQVAllowPanGestureEventPass");
 }
 
 bool UIScrollViewQVAllowPanGestureEventPass::shouldRecognizeSimultaneously(

@@ -8,6 +8,7 @@
 #include "QVBaseUI/QVCommon/QVHTMLAttributedText.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -59,8 +60,7 @@ void applyHTML(platform::ui::Label& label, AttributedString text,
 }  // namespace
 
 std::shared_ptr<QVBaseUICommon> QVBaseUICommon::sharedBaseUICommon() {
-    static std::shared_ptr<QVBaseUICommon> shared = std::make_shared<QVBaseUICommon>();
-    return shared;
+    return platform::sharedInstance<QVBaseUICommon>("QVBaseUICommon");
 }
 
 // ---- Text sizes

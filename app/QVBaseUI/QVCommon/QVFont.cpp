@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/Screen.h"
 
 namespace {
@@ -18,10 +19,7 @@ const std::set<std::string>& knownFaces() {
 
 QVFont::QVFont() : titleFont_(platform::ui::Font::systemFont(19)) {}
 
-std::shared_ptr<QVFont> QVFont::sharedFont() {
-    static std::shared_ptr<QVFont> shared = std::make_shared<QVFont>();
-    return shared;
-}
+std::shared_ptr<QVFont> QVFont::sharedFont() { return platform::sharedInstance<QVFont>("QVFont"); }
 
 platform::ui::Font QVFont::titleFont() { return sharedFont()->instanceTitleFont(); }
 

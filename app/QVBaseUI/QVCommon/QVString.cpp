@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/TextUtil.h"
 
 namespace {
@@ -71,25 +72,25 @@ bool inRange(char16_t u, char16_t low, char16_t high) { return u >= low && u <= 
 }  // namespace
 
 platform::NumberFormatter& QVString::sharedDoubleNumberFormatter() {
-    static std::unique_ptr<platform::NumberFormatter> formatter;
-    if (!formatter) {
-        formatter = std::make_unique<platform::NumberFormatter>(
-            platform::NumberFormatter::Style::Currency);
-        formatter->setCurrencySymbol("");
-    }
-    return *formatter;
+    return *platform::sharedInstance<platform::NumberFormatter>(
+        "QVString.doubleNumberFormatter", [] {
+            auto formatter = std::make_shared<platform::NumberFormatter>(
+                platform::NumberFormatter::Style::Currency);
+            formatter->setCurrencySymbol("");
+            return formatter;
+        });
 }
 
 platform::NumberFormatter& QVString::sharedBankCardNumberFormatter() {
-    static std::unique_ptr<platform::NumberFormatter> formatter;
-    if (!formatter) {
-        formatter = std::make_unique<platform::NumberFormatter>();
-        formatter->setUsesGroupingSeparator(true);
-        formatter->setGroupingSize(4);
-        formatter->setSecondaryGroupingSize(4);
-        formatter->setGroupingSeparator(" ");
-    }
-    return *formatter;
+    return *platform::sharedInstance<platform::NumberFormatter>(
+        "QVString.bankCardNumberFormatter", [] {
+            auto formatter = std::make_shared<platform::NumberFormatter>();
+            formatter->setUsesGroupingSeparator(true);
+            formatter->setGroupingSize(4);
+            formatter->setSecondaryGroupingSize(4);
+            formatter->setGroupingSeparator(" ");
+            return formatter;
+        });
 }
 
 std::string QVString::getCurrency(double amount) {

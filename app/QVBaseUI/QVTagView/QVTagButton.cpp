@@ -2,7 +2,7 @@
 
 using namespace platform::ui;
 
-void QVTagButton::setTagStatus(unsigned long status) {
+void QVTagButton::setTagStatus(QVTagStatus status) {
     tagStatus_ = status;
     setTitle(buttonTitle_, ControlStateNormal);
     // A pressed tag looks selected.

@@ -16,9 +16,9 @@ class QVTagButton : public platform::ui::Button {
 
     const std::string& buttonTitle() const { return buttonTitle_; }
     void setButtonTitle(std::string t) { buttonTitle_ = std::move(t); }
-    unsigned long tagStatus() const { return tagStatus_; }
+    QVTagStatus tagStatus() const { return tagStatus_; }
     // Restyles the button for the status.
-    void setTagStatus(unsigned long status);
+    void setTagStatus(QVTagStatus status);
     double borderWidth() const { return borderWidth_; }
     void setBorderWidth(double w);
     double cornerRadius() const { return cornerRadius_; }
@@ -30,7 +30,7 @@ class QVTagButton : public platform::ui::Button {
 
   private:
     std::string buttonTitle_;
-    unsigned long tagStatus_ = QVTagStatusNormal;
+    QVTagStatus tagStatus_ = QVTagStatusNormal;
     double borderWidth_ = 0;
     double cornerRadius_ = 0;
 };

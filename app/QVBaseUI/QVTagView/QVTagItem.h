@@ -15,7 +15,7 @@ enum QVTagStatus : unsigned long {
 struct QVTagItem {
     std::string title;
     // 0 normal, 1 selected, 2 disabled.
-    unsigned long tagStatus = QVTagStatusNormal;
+    QVTagStatus tagStatus = QVTagStatusNormal;
 };
 
 using QVTagItemArray = std::vector<std::shared_ptr<QVTagItem>>;

@@ -10,6 +10,7 @@
 #include "QVChangePhone/Model/QVChangePhoneRequests.h"
 #include "QVChangePhone/View/QVChangePhoneFormView.h"
 #include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
+#include "QVWireErrorCodes.h"
 #include "platform/media/Image.h"
 #include "platform/ui/Gestures.h"
 #include "platform/ui/NavigationController.h"
@@ -20,7 +21,6 @@ using namespace QVChangePhoneCommon;
 namespace {
 constexpr std::size_t kCaptchaLength = 4;
 constexpr std::size_t kCodeLength = 6;
-constexpr long kErrorSmsLocked = -20102;
 }  // namespace
 
 QVChangePhoneNumberWithUnloginViewController::~QVChangePhoneNumberWithUnloginViewController() {
@@ -242,7 +242,7 @@ void QVChangePhoneNumberWithUnloginViewController::sendSmsRequest() {
             if (QVPortMgr::isKickedOffline(err.code())) return;
             self->showError(err.messageForError());
             self->errorCode_ = err.code();
-            if (err.code() == kErrorSmsLocked) {
+            if (err.code() == KQVErrorCodeSmsLocked) {
                 self->authCodeBtn_->setEnabled(false);
                 self->oldPhoneNumberTextField_->setEnabled(false);
                 self->changedPhoneNumberTextField_->setEnabled(false);
@@ -310,13 +310,13 @@ void QVChangePhoneNumberWithUnloginViewController::closeTimer() {
 }
 
 void QVChangePhoneNumberWithUnloginViewController::textFieldDidChange(TextField& textField) {
-    if (errorCode_ != kErrorSmsLocked) hideError();
+    if (errorCode_ != KQVErrorCodeSmsLocked) hideError();
     if (&textField == picVerificationTextField_.get()) {
         const std::string& text = textField.text();
         if (!textField.markedTextRange() && textLength(text) > kCaptchaLength) {
             textField.setText(cutToLength(text, kCaptchaLength));
         }
-        if (errorCode_ != kErrorSmsLocked) hideError();
+        if (errorCode_ != KQVErrorCodeSmsLocked) hideError();
         checkAuthCodeButtonStatus();
     } else if (&textField == authCodeTextField_.get()) {
         const std::string& text = textField.text();

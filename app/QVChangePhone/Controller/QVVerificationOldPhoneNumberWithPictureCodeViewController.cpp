@@ -7,6 +7,7 @@
 #include "QVChangePhone/Model/QVChangePhoneRequests.h"
 #include "QVChangePhone/View/QVChangePhoneFormView.h"
 #include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
+#include "QVWireErrorCodes.h"
 #include "platform/ui/Gestures.h"
 
 using namespace platform::ui;
@@ -17,7 +18,6 @@ using Screen = QVVerificationOldPhoneNumberWithPictureCodeViewController;
 namespace {
 constexpr std::size_t kCaptchaLength = 4;
 constexpr std::size_t kCodeLength = 6;
-constexpr long kErrorSmsLocked = -20102;
 }  // namespace
 
 Screen::~QVVerificationOldPhoneNumberWithPictureCodeViewController() {
@@ -143,8 +143,8 @@ void Screen::handleSendAuthCodeEvent(QVSender) {
             const QVRequestError err = errorOf(error);
             if (QVPortMgr::isKickedOffline(err.code())) return;
             self->showError(err.messageForError());
-            if (err.code() == kErrorSmsLocked) {
-                self->errorCode_ = kErrorSmsLocked;
+            if (err.code() == KQVErrorCodeSmsLocked) {
+                self->errorCode_ = KQVErrorCodeSmsLocked;
                 self->picVerificationTextField_->setEnabled(false);
                 self->verficationBtn_->setEnabled(false);
                 self->authCodeBtn_->setEnabled(false);
@@ -211,7 +211,7 @@ void Screen::textFieldDidChange(TextField& textField) {
     } else if (&textField == authCodeTextField_.get() && textLength(text) > kCodeLength) {
         textField.setText(cutToLength(text, kCodeLength));
     }
-    if (errorCode_ != kErrorSmsLocked) errorMessageView_->setHidden(true);
+    if (errorCode_ != KQVErrorCodeSmsLocked) errorMessageView_->setHidden(true);
     checkConfirmButtonStatus();
 }
 

@@ -8,6 +8,7 @@
 #include "QVChangePhone/Controller/QVVerifyPhotoOfChangePhoneViewController.h"
 #include "QVChangePhone/Model/QVChangePhoneRequests.h"
 #include "QVChangePhone/View/QVChangePhoneFormView.h"
+#include "QVWireErrorCodes.h"
 #include "platform/ui/Gestures.h"
 #include "platform/ui/NavigationController.h"
 
@@ -110,11 +111,11 @@ void QVVerificationPhoneNumberViewController::handleGetVerifyCodeEvent(QVSender)
             const QVRequestError err = errorOf(error);
             if (QVPortMgr::isKickedOffline(err.code())) return;
             self->showError(err.messageForError());
-            if (err.code() == -20102) {
+            if (err.code() == KQVErrorCodeSmsLocked) {
                 self->authCodeHaveSentLabel_->setHidden(true);
                 self->verifyCodeButton_->setEnabled(false);
                 self->verifyCodeButton_->setTitle("获取验证码", ControlStateDisabled);
-                self->errorCode_ = -20102;
+                self->errorCode_ = KQVErrorCodeSmsLocked;
                 self->checkConfirmButtonStatus();
             }
         });
@@ -147,7 +148,7 @@ void QVVerificationPhoneNumberViewController::closeTimer() {
 }
 
 void QVVerificationPhoneNumberViewController::textFieldDidChange(QVSender) {
-    if (errorCode_ != -20102) errorMessageView_->setHidden(true);
+    if (errorCode_ != KQVErrorCodeSmsLocked) errorMessageView_->setHidden(true);
     const std::string& text = authCodeTextField_->text();
     if (textLength(text) > kCodeLength) authCodeTextField_->setText(cutToLength(text, kCodeLength));
     checkConfirmButtonStatus();

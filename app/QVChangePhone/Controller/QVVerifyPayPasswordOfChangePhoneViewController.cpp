@@ -12,6 +12,7 @@
 #include "QVChangePhone/View/QVChangePhoneFormView.h"
 #include "QVFindPassword/Controller/QVFindPasswordViewController.h"
 #include "QVPayPassword/Controller/QVSetPayPasswordController.h"
+#include "QVWireErrorCodes.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationController.h"
 
@@ -21,9 +22,6 @@ using namespace QVChangePhoneCommon;
 using Screen = QVVerifyPayPasswordOfChangePhoneViewController;
 
 namespace {
-constexpr long kErrorPasswordWrong = -10401;
-constexpr long kErrorPasswordLocked = -10402;
-constexpr long kErrorCaptchaWrong = -20106;
 constexpr std::uint64_t kAlertWrongPassword = 0;
 constexpr std::uint64_t kAlertLocked = 1;
 
@@ -152,11 +150,11 @@ void Screen::handleVerifyPayPsdRequest(const std::string& openId) {
 }
 
 void Screen::handleVerifyPayPsdFailure(const QVRequestError& error) {
-    if (error.code() == kErrorPasswordWrong) {
+    if (error.code() == KQVErrorCodePayPasswordWrong) {
         showAlertView(kAlertWrongPassword, error.messageForError());
-    } else if (error.code() == kErrorPasswordLocked) {
+    } else if (error.code() == KQVErrorCodePayPasswordLocked) {
         showAlertView(kAlertLocked, error.messageForError());
-    } else if (error.code() == kErrorCaptchaWrong) {
+    } else if (error.code() == KQVErrorCodeCaptchaWrong) {
         auto popup = verifyGraphicCodeOfChangePhoneViewController();
         popup->setErrorMsg(error.messageForError());
         popup->handleWrongCodeEvent();

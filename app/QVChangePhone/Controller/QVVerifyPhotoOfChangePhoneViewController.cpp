@@ -13,6 +13,7 @@
 #include "QVChangePhone/Controller/QVSecurityVerificationViewController.h"
 #include "QVChangePhone/Model/QVChangePhoneRequests.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
+#include "QVWireErrorCodes.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextUtil.h"
 #include "platform/ui/NavigationController.h"
@@ -22,9 +23,6 @@ using platform::media::ImagePickerController;
 using platform::media::ImagePickerControllerSourceType;
 
 namespace {
-
-constexpr long kErrorPayTokenRefused = -20402;
-constexpr long kErrorServerTimeOutOfStep = -50302;
 
 void applyLineSpacing(const std::shared_ptr<Label>& label) {
     AttributedString text(label->text());
@@ -264,14 +262,14 @@ void QVVerifyPhotoOfChangePhoneViewController::handlePushToResultEvent() {
 void QVVerifyPhotoOfChangePhoneViewController::handleSubmitUserInfoErrorEvent(
     const QVRequestError& error, const std::shared_ptr<QVBaseResponse>& response) {
     if (QVPortMgr::isKickedOffline(error.code())) return;
-    if (error.code() == kErrorPayTokenRefused) {
+    if (error.code() == KQVErrorCodePayTokenRefused) {
         auto weak = QVChangePhoneCommon::weakScreen(this);
         showTextToastView(error.messageForError(), 3, [weak](bool) {
             if (auto self = weak.lock()) self->handlePayTokenErrorEvent();
         });
         return;
     }
-    if (error.code() == kErrorServerTimeOutOfStep && response) {
+    if (error.code() == KQVErrorCodeTimeDifference && response) {
         QVPortMgr::sharedPortMgr().handleUpdateServerTime(response->hostServerTime());
     }
     showTextToastView(error.messageForError(), 3);

@@ -42,7 +42,7 @@ class QVCheckInputPhoneNumberRequest : public QVBaseRequest {
                                                                 std::move(newPhoneNumber));
     }
     std::string requestUrl() const override { return KQVPhoneChangeCheckPath; }
-    long requestMethod() const override { return QVRequestMethodPost; }
+    QVRequestMethod requestMethod() const override { return QVRequestMethodPost; }
     std::optional<nlohmann::json> requestParameters() const override;
 
   private:
@@ -79,7 +79,7 @@ class QVVerificationPhoneNumberRequest : public QVBaseRequest {
             std::move(openId));
     }
     std::string requestUrl() const override { return KQVPhoneChangeSmsSendPath; }
-    long requestMethod() const override { return QVRequestMethodPost; }
+    QVRequestMethod requestMethod() const override { return QVRequestMethodPost; }
     std::optional<nlohmann::json> requestParameters() const override;
 
   private:
@@ -114,7 +114,7 @@ class QVCheckAuthCodeRequest : public QVBaseRequest {
                                                         std::move(authCode));
     }
     std::string requestUrl() const override { return KQVPhoneChangeSmsVerifyPath; }
-    long requestMethod() const override { return QVRequestMethodPost; }
+    QVRequestMethod requestMethod() const override { return QVRequestMethodPost; }
     std::optional<nlohmann::json> requestParameters() const override;
 
   private:
@@ -174,7 +174,7 @@ class QVCheckPaymentPasswordAndSendSmsRequest : public QVBaseRequest {
                                             std::optional<std::string> imageValidateCode,
                                             std::optional<std::string> openId);
     std::string requestUrl() const override { return KQVPhoneChangePasswordCheckPath; }
-    long requestMethod() const override { return QVRequestMethodPost; }
+    QVRequestMethod requestMethod() const override { return QVRequestMethodPost; }
     std::optional<nlohmann::json> requestParameters() const override;
 
   private:
@@ -210,7 +210,7 @@ class QVLoginUploadPhoneNumberWithImageDataRequest : public QVBaseRequest {
             std::move(payToken), std::move(newPhoneNumber));
     }
     std::string requestUrl() const override { return KQVPhoneChangeImageUploadPath; }
-    long requestMethod() const override { return QVRequestMethodPost; }
+    QVRequestMethod requestMethod() const override { return QVRequestMethodPost; }
     std::optional<nlohmann::json> requestParameters() const override;
 
   private:
@@ -230,7 +230,7 @@ class QVUnLoginUploadPhoneNumberWithImageDataRequest : public QVBaseRequest {
             std::move(payToken), std::move(newPhoneNumber), std::move(oldPhoneNumber));
     }
     std::string requestUrl() const override { return KQVPhoneChangeUnLoginImageUploadPath; }
-    long requestMethod() const override { return QVRequestMethodPost; }
+    QVRequestMethod requestMethod() const override { return QVRequestMethodPost; }
     std::optional<nlohmann::json> requestParameters() const override;
 
   private:

@@ -3,7 +3,8 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 
-std::shared_ptr<GestureViewController> GestureViewController::initWithType(std::int64_t gestureType) {
+std::shared_ptr<GestureViewController> GestureViewController::initWithType(
+    GestureViewType gestureType) {
     auto screen = make<GestureViewController>();
     screen->gestureType_ = gestureType;
     return screen;

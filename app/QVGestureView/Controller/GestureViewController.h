@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "QVBaseUI/QVBaseViewController.h"
+#include "QVGestureView/View/GestureView.h"
 #include "platform/ui/Label.h"
 
 class GestureViewController : public QVBaseViewController {
@@ -23,12 +24,12 @@ class GestureViewController : public QVBaseViewController {
     static constexpr const char* kTitle = "手势密码";
 
     // gestureType: 1 while a set-up is due after a login, else 0.
-    static std::shared_ptr<GestureViewController> initWithType(std::int64_t gestureType);
+    static std::shared_ptr<GestureViewController> initWithType(GestureViewType gestureType);
 
     void viewDidLoad() override;
     bool canBecomeFirstResponder() const override { return true; }
 
-    std::int64_t gestureType() const { return gestureType_; }
+    GestureViewType gestureType() const { return gestureType_; }
     std::int64_t currentWrongNumber() const { return currentWrongNumber_; }
     void setCurrentWrongNumber(std::int64_t number) { currentWrongNumber_ = number; }
     // 1: a new shake may start.
@@ -45,7 +46,7 @@ class GestureViewController : public QVBaseViewController {
 
   private:
     std::function<void()> dissmissBlock_;
-    std::int64_t gestureType_ = 0;
+    GestureViewType gestureType_ = GestureViewTypeVerify;
     std::int64_t currentWrongNumber_ = 0;
     std::int64_t index_ = 0;
     std::shared_ptr<platform::ui::Label> titleLabel_;

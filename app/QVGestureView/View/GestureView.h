@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVGestureView/View/GestureLockPreviewView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -87,7 +88,7 @@ class GestureView : public platform::ui::ImageView,
     std::int64_t currentWrongNumber() const { return currentWrongNumber_; }
     std::shared_ptr<QVCountTimeTimer> countTimeTimer() const { return countTimeTimer_; }
     double uiScale() const { return uiScale_; }
-    std::int64_t deviceSizeType() const { return deviceSizeType_; }
+    QVDeviceScreenSizeType deviceSizeType() const { return deviceSizeType_; }
 
     // The forgot button's action.
     void handleForgetPasswordEvent();
@@ -124,5 +125,5 @@ class GestureView : public platform::ui::ImageView,
     std::int64_t currentWrongNumber_ = 0;
     std::shared_ptr<QVCountTimeTimer> countTimeTimer_;
     double uiScale_ = 1;
-    std::int64_t deviceSizeType_ = 0;
+    QVDeviceScreenSizeType deviceSizeType_{};
 };

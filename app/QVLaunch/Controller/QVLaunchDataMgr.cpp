@@ -13,14 +13,10 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Sandbox.h"
 
 namespace {
-
-std::shared_ptr<QVLaunchDataMgr>& instanceSlot() {
-    static std::shared_ptr<QVLaunchDataMgr> instance;
-    return instance;
-}
 
 bool isScreenType5() { return static_cast<long>(QVDeviceInfo::deviceScreenSizeType()) == 5; }
 
@@ -33,12 +29,9 @@ platform::media::ImagePtr shippedWebP(const std::string& name) {
 }  // namespace
 
 std::shared_ptr<QVLaunchDataMgr> QVLaunchDataMgr::sharedInstance() {
-    auto& slot = instanceSlot();
-    if (!slot) slot.reset(new QVLaunchDataMgr());
-    return slot;
+    return platform::sharedInstance<QVLaunchDataMgr>(
+        "QVLaunchDataMgr", [] { return std::shared_ptr<QVLaunchDataMgr>(new QVLaunchDataMgr()); });
 }
-
-void QVLaunchDataMgr::resetForTesting() { instanceSlot().reset(); }
 
 bool QVLaunchDataMgr::isPlainLaunchId(const std::string& launchId) {
     if (launchId.empty() || launchId == "." || launchId == "..") return false;

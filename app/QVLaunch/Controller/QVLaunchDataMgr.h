@@ -59,9 +59,6 @@ class QVLaunchDataMgr : public std::enable_shared_from_this<QVLaunchDataMgr> {
     // A file name stem the store accepts.
     static bool isPlainLaunchId(const std::string& launchId);
 
-    // Tests and the simulator's relaunch: a fresh manager, as in a new process.
-    static void resetForTesting();
-
   private:
     QVLaunchDataMgr() = default;
     void handleResponse(const QVLaunchModel& model);

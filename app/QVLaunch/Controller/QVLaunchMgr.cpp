@@ -11,15 +11,11 @@
 #include "QVLaunch/Model/QVLoadRedDotStatusReply.h"
 #include "QVLayerMgr/QVVersionUpdate/QVLayerVersionUpdateMgr.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Window.h"
 
 namespace {
-
-std::shared_ptr<QVLaunchMgr>& instanceSlot() {
-    static std::shared_ptr<QVLaunchMgr> instance;
-    return instance;
-}
 
 // The view's appearance steps run around adding and removing it, as on the phone.
 void addCover(const std::shared_ptr<platform::ui::ViewController>& vc,
@@ -35,18 +31,14 @@ void addCover(const std::shared_ptr<platform::ui::ViewController>& vc,
 }  // namespace
 
 std::shared_ptr<QVLaunchMgr> QVLaunchMgr::sharedInstance() {
-    auto& slot = instanceSlot();
-    if (!slot) slot.reset(new QVLaunchMgr());
-    return slot;
-}
-
-void QVLaunchMgr::resetForTesting() {
-    if (auto& slot = instanceSlot()) {
-        if (slot->timer_) slot->timer_->invalidate();
-        if (slot->launchViewController_) slot->launchViewController_->view()->removeFromSuperview();
-        if (slot->launchImageView_) slot->launchImageView_->removeFromSuperview();
-    }
-    instanceSlot().reset();
+    // Dropped with its timer stopped and its cover taken off the window.
+    return platform::sharedInstance<QVLaunchMgr>(
+        "QVLaunchMgr", [] { return std::shared_ptr<QVLaunchMgr>(new QVLaunchMgr()); },
+        [](QVLaunchMgr& mgr) {
+            if (mgr.timer_) mgr.timer_->invalidate();
+            if (mgr.launchViewController_) mgr.launchViewController_->view()->removeFromSuperview();
+            if (mgr.launchImageView_) mgr.launchImageView_->removeFromSuperview();
+        });
 }
 
 QVLaunchMgr::~QVLaunchMgr() {
@@ -89,8 +81,8 @@ std::shared_ptr<QVLaunchViewController> QVLaunchMgr::launchViewController() {
 std::shared_ptr<platform::ui::ImageView> QVLaunchMgr::launchImageView() {
     if (!launchImageView_) {
         auto w = window();
-        launchImageView_ =
-            std::make_shared<platform::ui::ImageView>(w ? w->bounds() : platform::ui::Rect{});
+        launchImageView_ = platform::ui::View::make<platform::ui::ImageView>(
+            w ? w->bounds() : platform::ui::Rect{});
         launchImageView_->setImage(platform::media::Image::named(launchImageName()));
         launchImageView_->setAccessibilityIdentifier("launchBackgroundImageView");
     }

@@ -69,8 +69,6 @@ class QVLaunchMgr : public QVConnectionItemDelegate,
 
     // Puts the cover's calls into the start-up steps.
     static void installApplicationSteps();
-    // A fresh manager, as in a new process.
-    static void resetForTesting();
 
   private:
     QVLaunchMgr() = default;

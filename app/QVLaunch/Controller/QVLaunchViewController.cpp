@@ -16,7 +16,7 @@
 namespace ui = platform::ui;
 
 void QVLaunchViewController::loadView() {
-    auto root = std::make_shared<ui::View>(
+    auto root = platform::ui::View::make<ui::View>(
         ui::Rect{0, 0, QVDeviceInfo::screenWidth(), QVDeviceInfo::screenHeight()});
     root->setBackgroundColor(ui::Color::white());
     root->setAccessibilityIdentifier("QVLaunchViewController");
@@ -37,16 +37,16 @@ void QVLaunchViewController::viewDidLoad() {
         birthdaySubDescLabelTopConstraint_ = 8 * s;
     }
 
-    launchImageView_ = std::make_shared<ui::ImageView>();
+    launchImageView_ = platform::ui::View::make<ui::ImageView>();
     launchImageView_->setAccessibilityIdentifier("launchImageView");
     view()->addSubview(launchImageView_);
 
-    birthdayView_ = std::make_shared<ui::View>();
+    birthdayView_ = platform::ui::View::make<ui::View>();
     birthdayView_->setAccessibilityIdentifier("birthdayView");
     birthdayView_->setHidden(true);
-    birthdayImageView_ = std::make_shared<ui::ImageView>();
-    birthdayDescLabel_ = std::make_shared<ui::Label>();
-    birthdaySubDescLabel_ = std::make_shared<ui::Label>();
+    birthdayImageView_ = platform::ui::View::make<ui::ImageView>();
+    birthdayDescLabel_ = platform::ui::View::make<ui::Label>();
+    birthdaySubDescLabel_ = platform::ui::View::make<ui::Label>();
     for (auto& label : {birthdayDescLabel_, birthdaySubDescLabel_}) {
         label->setFont(ui::Font::systemFont(small ? 18 : 20));
         label->setTextColor(QVColor::mainColor());
@@ -57,7 +57,7 @@ void QVLaunchViewController::viewDidLoad() {
     birthdayView_->addSubview(birthdaySubDescLabel_);
     view()->addSubview(birthdayView_);
 
-    jumpButton_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+    jumpButton_ = platform::ui::View::make<ui::Button>(ui::ButtonType::Custom);
     jumpButton_->setAccessibilityIdentifier("jumpButton");
     jumpButton_->setHidden(true);
     std::weak_ptr<QVLaunchViewController> weak = weakSelf();

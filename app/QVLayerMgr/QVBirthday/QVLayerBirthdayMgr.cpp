@@ -13,6 +13,7 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVShake/Model/QVAudioPlayerMgr.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -44,7 +45,7 @@ std::shared_ptr<QVBirthdayModel> QVBirthdayModel::fromJson(const nlohmann::json&
 
 namespace {
 std::shared_ptr<ui::ImageView> imageView(const std::string& name, const ui::Rect& frame) {
-    auto v = std::make_shared<ui::ImageView>(frame);
+    auto v = platform::ui::View::make<ui::ImageView>(frame);
     v->setImage(platform::media::Image::named(name));
     v->setUserInteractionEnabled(true);
     return v;
@@ -76,7 +77,8 @@ QVBirthdayEnvelopeView::QVBirthdayEnvelopeView() {
     lidOpenImageView_ = imageView("birthday_envelope_lid_open",
                                   {0, T - lid.height * s, lid.width * s, lid.height * s});
     lidOpenImageView_->setHidden(true);
-    auto window = std::make_shared<ui::View>(ui::Rect{0, 0, front.width * s, letter.height * s});
+    auto window =
+        platform::ui::View::make<ui::View>(ui::Rect{0, 0, front.width * s, letter.height * s});
     window->setBackgroundColor(ui::Color::clear());
     window->setClipsToBounds(true);
     letterPaperImageView_ =
@@ -90,7 +92,7 @@ QVBirthdayEnvelopeView::QVBirthdayEnvelopeView() {
     shreddedPaperImageView_->setHidden(true);
     window->addSubview(letterPaperImageView_);
     window->addSubview(shreddedPaperImageView_);
-    clickButton_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+    clickButton_ = platform::ui::View::make<ui::Button>(ui::ButtonType::Custom);
     clickButton_->setFrame(
         {(lid.width - btn.width) * s / 2, T + 25 * s, btn.width * s, btn.height * s});
     clickButton_->setBackgroundImage(platform::media::Image::named("birthday_btn_normal"),
@@ -152,12 +154,13 @@ void QVBirthdayUserDescView::init() {
     if (!birthdayModel_) return;
     const bool kind1 = birthdayModel_->birthdayLayerType == 1;
     const double s = uiScale_, W = frame().size.width, M = 28 * s;
-    auto name = std::make_shared<ui::Label>(ui::Rect{M, kind1 ? 50 * s : 43 * s, W * s - 2 * M, 0});
+    auto name =
+        platform::ui::View::make<ui::Label>(ui::Rect{M, kind1 ? 50 * s : 43 * s, W * s - 2 * M, 0});
     name->setFont(ui::Font::systemFont(15));
     name->setTextColor(QVColor::colorWithValue(0xFF781A22));
     name->setText(birthdayModel_->birthdayLayerName);
     name->sizeToFit();
-    auto desc = std::make_shared<ui::Label>(
+    auto desc = platform::ui::View::make<ui::Label>(
         ui::Rect{M, name->frame().maxY() + (kind1 ? 12 : 10) * s, W * s - 2 * M, 0});
     desc->setFont(ui::Font::systemFont(13));
     desc->setNumberOfLines(0);
@@ -179,7 +182,7 @@ void QVBirthdayUserDescView::init() {
     if (birthdayModel_->birthdayLayerType != 2) return;
     friendsList_ = birthdayModel_->friendsBirthdayInfo;
     if (friendsList_.size() > 3) friendsList_[3].isMore = true;
-    collectionView_ = std::make_shared<ui::ScrollView>(
+    collectionView_ = platform::ui::View::make<ui::ScrollView>(
         ui::Rect{12 * s, desc->frame().maxY() + 10 * s, collectionViewWidth_, 77 * s});
     collectionView_->setBackgroundColor(ui::Color::clear());
     collectionView_->setAccessibilityIdentifier("birthdayFriendsRow");
@@ -222,17 +225,17 @@ QVBirthdayUserFriendsCollectionViewCell::QVBirthdayUserFriendsCollectionViewCell
 void QVBirthdayUserFriendsCollectionViewCell::init() {
     ui::View::init();
     const double w = frame().size.width;
-    headGroup_ = std::make_shared<ui::View>(ui::Rect{0, 0, w, 77});
-    headImageView_ = std::make_shared<ui::ImageView>(ui::Rect{(w - 42) / 2, 8, 42, 42});
+    headGroup_ = platform::ui::View::make<ui::View>(ui::Rect{0, 0, w, 77});
+    headImageView_ = platform::ui::View::make<ui::ImageView>(ui::Rect{(w - 42) / 2, 8, 42, 42});
     headImageView_->layer().setCornerRadius(21);
     headImageView_->setClipsToBounds(true);
-    nameLabel_ = std::make_shared<ui::Label>(ui::Rect{0, 54, w, 16});
+    nameLabel_ = platform::ui::View::make<ui::Label>(ui::Rect{0, 54, w, 16});
     nameLabel_->setFont(ui::Font::systemFont(11));
     nameLabel_->setTextAlignment(ui::TextAlignment::Center);
     nameLabel_->setTextColor(QVColor::colorWithValue(0xFF781A22));
     headGroup_->addSubview(headImageView_);
     headGroup_->addSubview(nameLabel_);
-    moreImageView_ = std::make_shared<ui::Label>(ui::Rect{0, 20, w, 20});
+    moreImageView_ = platform::ui::View::make<ui::Label>(ui::Rect{0, 20, w, 20});
     moreImageView_->setText("…");
     moreImageView_->setTextAlignment(ui::TextAlignment::Center);
     moreImageView_->setTextColor(QVColor::colorWithValue(0xFF781A22));
@@ -374,7 +377,7 @@ void QVBirthdayViewController::buildViews() {
     envelopeView_->setTranslatesAutoresizingMaskIntoConstraints(false);
     root->addSubview(envelopeView_);
 
-    closeButton_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+    closeButton_ = platform::ui::View::make<ui::Button>(ui::ButtonType::Custom);
     closeButton_->setTranslatesAutoresizingMaskIntoConstraints(false);
     closeButton_->setTitle("×", ui::ControlStateNormal);
     closeButton_->setAccessibilityIdentifier("birthdayCloseButton");
@@ -449,14 +452,10 @@ void QVBirthdayViewController::dismiss(ui::Control* sender) {
 // ---- Manager
 
 QVLayerBirthdayMgr& QVLayerBirthdayMgr::shareInstance() {
-    static QVLayerBirthdayMgr instance;
-    return instance;
-}
-
-void QVLayerBirthdayMgr::resetForTesting() {
-    auto& m = shareInstance();
-    m.clearBirthdayViewController();
-    m.birthdayModel_.reset();
+    return *platform::sharedInstance<QVLayerBirthdayMgr>(
+        "QVLayerBirthdayMgr",
+        [] { return std::shared_ptr<QVLayerBirthdayMgr>(new QVLayerBirthdayMgr()); },
+        [](QVLayerBirthdayMgr& mgr) { mgr.clearBirthdayViewController(); });
 }
 
 namespace {

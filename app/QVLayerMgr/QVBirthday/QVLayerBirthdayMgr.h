@@ -222,7 +222,6 @@ class QVLayerBirthdayMgr {
 
     // Plugs the kind into the layer queue.
     static void installLayerKind();
-    static void resetForTesting();
 
   private:
     std::shared_ptr<QVBirthdayModel> birthdayModel_;

@@ -4,6 +4,7 @@
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVLayerMgr/QVGiveMePraise/QVGiveMePraiseController.h"
 #include "QVLayerMgr/QVLayerMgr.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
@@ -11,11 +12,6 @@
 #include "platform/ui/Window.h"
 
 namespace {
-
-QVGiveMePraiseMgr*& instance() {
-    static QVGiveMePraiseMgr* mgr = nullptr;
-    return mgr;
-}
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::standardUserDefaults(); }
 
@@ -26,13 +22,9 @@ bool isHomeSelected(const std::shared_ptr<platform::ui::ViewController>& main) {
 }  // namespace
 
 QVGiveMePraiseMgr& QVGiveMePraiseMgr::shareInstance() {
-    if (!instance()) instance() = new QVGiveMePraiseMgr();
-    return *instance();
-}
-
-void QVGiveMePraiseMgr::resetForTesting() {
-    delete instance();
-    instance() = nullptr;
+    return *platform::sharedInstance<QVGiveMePraiseMgr>("QVGiveMePraiseMgr", [] {
+        return std::shared_ptr<QVGiveMePraiseMgr>(new QVGiveMePraiseMgr());
+    });
 }
 
 std::shared_ptr<platform::ui::ViewController> QVGiveMePraiseMgr::mainViewController() {
@@ -108,7 +100,7 @@ std::shared_ptr<QVGiveMePraiseController> QVGiveMePraiseMgr::giveMePraiseControl
         controller_->setBlock([](bool isPraise) {
             // The manager is process-wide; the block reaches it through its accessor.
             QVLayerMgr::shareInstance().setIsShow(false);
-            if (instance()) instance()->handleGiveMePraiseControllerClickEvent(isPraise);
+            QVGiveMePraiseMgr::shareInstance().handleGiveMePraiseControllerClickEvent(isPraise);
         });
     }
     return controller_;

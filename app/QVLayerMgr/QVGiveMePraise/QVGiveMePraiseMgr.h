@@ -47,8 +47,6 @@ class QVGiveMePraiseMgr {
     // The user's choice on the app's layer: YES rate, NO cancel.
     void handleGiveMePraiseControllerClickEvent(bool isPraise);
 
-    static void resetForTesting();
-
   private:
     QVGiveMePraiseMgr() = default;
 

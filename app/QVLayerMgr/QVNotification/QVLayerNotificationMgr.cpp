@@ -5,24 +5,15 @@
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLayerMgr/QVNotification/QVNotificationViewController.h"
 #include "QVLayerMgr/QVOpenNotice/QVOpenNoticeViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 
-namespace {
-
-std::unique_ptr<QVLayerNotificationMgr>& instance() {
-    static std::unique_ptr<QVLayerNotificationMgr> mgr;
-    return mgr;
-}
-
-}  // namespace
-
 QVLayerNotificationMgr& QVLayerNotificationMgr::shareInstance() {
-    if (!instance()) instance().reset(new QVLayerNotificationMgr());
-    return *instance();
+    return *platform::sharedInstance<QVLayerNotificationMgr>("QVLayerNotificationMgr", [] {
+        return std::shared_ptr<QVLayerNotificationMgr>(new QVLayerNotificationMgr());
+    });
 }
-
-void QVLayerNotificationMgr::resetForTesting() { instance().reset(); }
 
 bool QVLayerNotificationMgr::isMainFrameOnHomeTab() {
     auto root = QVAppRoutes::shared().rootNavigationCotroller();

@@ -42,8 +42,6 @@ class QVLayerNotificationMgr {
     // The main frame is the last screen of the root stack and the home tab is selected.
     static bool isMainFrameOnHomeTab();
 
-    static void resetForTesting();
-
   private:
     QVLayerNotificationMgr() = default;
 

@@ -7,6 +7,7 @@
 #include "QVLayerMgr/QVVersionUpdate/QVVersionCompare.h"
 #include "QVLayerMgr/QVVersionUpdate/QVVersionUpdateViewController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -17,21 +18,12 @@ namespace {
 constexpr const char kLaunchVideoHasShownKey[] = "KQVLaunchVideoHasShownKey";
 constexpr const char kOldVersionKey[] = "KQVOldVersionKey";
 
-QVLayerVersionUpdateMgr*& instance() {
-    static QVLayerVersionUpdateMgr* mgr = nullptr;
-    return mgr;
-}
-
 }  // namespace
 
 QVLayerVersionUpdateMgr& QVLayerVersionUpdateMgr::shareInstance() {
-    if (!instance()) instance() = new QVLayerVersionUpdateMgr();
-    return *instance();
-}
-
-void QVLayerVersionUpdateMgr::resetForTesting() {
-    delete instance();
-    instance() = nullptr;
+    return *platform::sharedInstance<QVLayerVersionUpdateMgr>("QVLayerVersionUpdateMgr", [] {
+        return std::shared_ptr<QVLayerVersionUpdateMgr>(new QVLayerVersionUpdateMgr());
+    });
 }
 
 void QVLayerVersionUpdateMgr::setVersionUpdateItem(std::shared_ptr<QVLayerVersionUpdateItem> item) {

@@ -47,9 +47,6 @@ class QVLayerVersionUpdateMgr {
     }
     bool isShowVersionUpdate() const { return isShowVersionUpdate_; }
 
-    // Tests and the simulator's relaunch: a fresh manager, as in a new process.
-    static void resetForTesting();
-
   private:
     QVLayerVersionUpdateMgr() = default;
 

@@ -8,6 +8,7 @@
 #include "QVLayerMgr/QVVersionUpdate/QVVersionCompare.h"
 #include "QVLayerMgr/QVVersionUpdate/QVVersionUpdateViewController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -15,21 +16,13 @@
 
 namespace {
 
-QVVerstionUpdateMgr*& instance() {
-    static QVVerstionUpdateMgr* mgr = nullptr;
-    return mgr;
-}
 
 }  // namespace
 
 QVVerstionUpdateMgr& QVVerstionUpdateMgr::sharedInstance() {
-    if (!instance()) instance() = new QVVerstionUpdateMgr();
-    return *instance();
-}
-
-void QVVerstionUpdateMgr::resetForTesting() {
-    delete instance();
-    instance() = nullptr;
+    return *platform::sharedInstance<QVVerstionUpdateMgr>("QVVerstionUpdateMgr", [] {
+        return std::shared_ptr<QVVerstionUpdateMgr>(new QVVerstionUpdateMgr());
+    });
 }
 
 void QVVerstionUpdateMgr::installApplicationSteps() {

@@ -62,7 +62,6 @@ class QVVerstionUpdateMgr {
 
     // Installs the main frame's red-tip question (QVApplicationSteps).
     static void installApplicationSteps();
-    static void resetForTesting();
 
   private:
     QVVerstionUpdateMgr() = default;

@@ -648,7 +648,7 @@ void QVFirstRegistViewController::handleSendSmsResponse(const nlohmann::json& re
     second->setThirdPartyBindItem(thirdPartyBindItem_);
     second->setDescriptionString(item->authCodedDescription);
     if (firstRegistViewControllerType_ == QVFirstRegistViewControllerTypeBind)
-        second->setSecondRegistViewControllerType(1);
+        second->setSecondRegistViewControllerType(QVSecondRegistViewControllerTypeBind);
     std::weak_ptr<QVFirstRegistViewController> weak = self();
     second->setReturnBackEventBlock([weak] {
         if (auto screen = weak.lock()) screen->handleReturnBackEvent();

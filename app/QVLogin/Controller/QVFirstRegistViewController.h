@@ -73,8 +73,12 @@ class QVFirstRegistViewController : public QVBaseViewController,
     ~QVFirstRegistViewController() override;
 
     // ---- Set by the creator before the view loads
-    long firstRegistViewControllerType() const { return firstRegistViewControllerType_; }
-    void setFirstRegistViewControllerType(long type) { firstRegistViewControllerType_ = type; }
+    QVFirstRegistViewControllerType firstRegistViewControllerType() const {
+        return firstRegistViewControllerType_;
+    }
+    void setFirstRegistViewControllerType(QVFirstRegistViewControllerType type) {
+        firstRegistViewControllerType_ = type;
+    }
     std::shared_ptr<QVThirdPartyBindItem> thirdPartyBindItem() const { return thirdPartyBindItem_; }
     void setThirdPartyBindItem(std::shared_ptr<QVThirdPartyBindItem> item) {
         thirdPartyBindItem_ = std::move(item);
@@ -165,7 +169,8 @@ class QVFirstRegistViewController : public QVBaseViewController,
     double heightOfRowType(long type) const;
     bool isWeChatInstalled() const { return weChatInstalled_; }
 
-    long firstRegistViewControllerType_ = QVFirstRegistViewControllerTypeLogin;
+    QVFirstRegistViewControllerType firstRegistViewControllerType_ =
+        QVFirstRegistViewControllerTypeLogin;
     std::shared_ptr<QVThirdPartyBindItem> thirdPartyBindItem_;
     std::vector<QVFirstRegistListEntry> itemList_;
     bool verificationHidden_ = true;

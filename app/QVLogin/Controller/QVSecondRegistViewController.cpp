@@ -23,6 +23,7 @@
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVLogin/View/QVRegistPhotoCell.h"
 #include "QVLogin/View/QVSecondRegistCells.h"
+#include "QVWireErrorCodes.h"
 #include "platform/ui/Gestures.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -40,7 +41,6 @@ constexpr long kMessageLoginButtonSecondsLeft = 14;
 constexpr double kPhoneLeadingWithMessageLogin = 45;
 constexpr long kCodeLength = 6;
 // The server refused to send further codes to this number.
-constexpr std::int64_t kSendCodeRefusedError = -1003;
 constexpr long kCodeRowIndex = 2;
 
 constexpr const char kCodeSentText[] = "验证码已发送";
@@ -561,7 +561,7 @@ void QVSecondRegistViewController::hanldeSendSmsResponseDataSuccessEvent(
     auto parser = QVOneRegisterParser::jsonParserWithSelfClass();
     parser->setSourceData(dictionary);
     const std::string message = parser->message().value_or("");
-    if (parser->error() == kSendCodeRefusedError) {
+    if (parser->error() == KQVErrorCodeSendCodeRefused) {
         warningString_ = message;
         verifiCodeButtonStatus_ = 1;
     } else if (parser->type() != QVConnectionTypeSendAuthCode) {

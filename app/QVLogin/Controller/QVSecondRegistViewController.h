@@ -83,8 +83,12 @@ class QVSecondRegistViewController : public QVTableViewController,
     void setThirdPartyBindItem(std::shared_ptr<QVThirdPartyBindItem> v) {
         thirdPartyBindItem_ = std::move(v);
     }
-    long secondRegistViewControllerType() const { return secondRegistViewControllerType_; }
-    void setSecondRegistViewControllerType(long v) { secondRegistViewControllerType_ = v; }
+    QVSecondRegistViewControllerType secondRegistViewControllerType() const {
+        return secondRegistViewControllerType_;
+    }
+    void setSecondRegistViewControllerType(QVSecondRegistViewControllerType v) {
+        secondRegistViewControllerType_ = v;
+    }
     const ReturnBackEventBlock& returnBackEventBlock() const { return returnBackEventBlock_; }
     void setReturnBackEventBlock(ReturnBackEventBlock b) { returnBackEventBlock_ = std::move(b); }
 
@@ -166,7 +170,8 @@ class QVSecondRegistViewController : public QVTableViewController,
     std::string warningString_;
     std::string descriptionString_;
     std::shared_ptr<QVThirdPartyBindItem> thirdPartyBindItem_;
-    long secondRegistViewControllerType_ = QVSecondRegistViewControllerTypeLogin;
+    QVSecondRegistViewControllerType secondRegistViewControllerType_ =
+        QVSecondRegistViewControllerTypeLogin;
     ReturnBackEventBlock returnBackEventBlock_;
 
     long verifiCodeButtonStatus_ = 0;

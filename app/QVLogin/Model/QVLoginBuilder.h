@@ -19,11 +19,12 @@
 
 #include "QVBaseLib/QVJsonProtocol/QVJsonBuilder.h"
 #include "QVBaseLib/QVNetworkLib/QVNetworkDefines.h"
+#include "QVWireErrorCodes.h"
 
 inline constexpr QVConnectionType QVConnectionTypeLogin = 150;
 inline constexpr const char KQVLoginRequestPath[] = "v5/regLoginAccount";
-// The server's code for a wrong or used-up SMS code.
-inline constexpr std::int64_t KQVLoginAuthCodeErrorCode = -20103;
+// The server's code for a wrong or used-up SMS code is KQVLoginAuthCodeErrorCode
+// (QVWireErrorCodes.h).
 
 class QVLoginBuilder : public QVJsonBuilder {
   public:

@@ -7,6 +7,7 @@
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -24,11 +25,6 @@ constexpr const char kOverTimeMessage[] = "登录失败，请稍后再试！";
 constexpr const char kDefaultFailureMessage[] = "短信登录失败";
 constexpr const char kLoggingInText[] = "正在登录";
 
-std::shared_ptr<QVMessageLoginMgr>& sharedSlot() {
-    static std::shared_ptr<QVMessageLoginMgr> instance;
-    return instance;
-}
-
 }  // namespace
 
 // make_shared needs a public constructor; this keeps it private to everyone else.
@@ -39,15 +35,10 @@ struct QVMessageLoginMgrAccess {
 };
 
 std::shared_ptr<QVMessageLoginMgr> QVMessageLoginMgr::shareInstance() {
-    auto& slot = sharedSlot();
-    if (!slot) slot = QVMessageLoginMgrAccess::make();
-    return slot;
-}
-
-void QVMessageLoginMgr::resetForTesting() {
-    auto& slot = sharedSlot();
-    if (slot) slot->handleCancelMessageLoginActionEvent();
-    slot.reset();
+    // Dropping it stops its run.
+    return platform::sharedInstance<QVMessageLoginMgr>(
+        "QVMessageLoginMgr", [] { return QVMessageLoginMgrAccess::make(); },
+        [](QVMessageLoginMgr& mgr) { mgr.handleCancelMessageLoginActionEvent(); });
 }
 
 // ---- Start and stop

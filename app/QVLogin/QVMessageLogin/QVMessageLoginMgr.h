@@ -90,9 +90,6 @@ class QVMessageLoginMgr : public QVConnectionItemDelegate,
     bool hasToastView() const { return toastView_ != nullptr; }
     bool isPolling() const;
 
-    // Tests: drops the shared instance (stopping its run).
-    static void resetForTesting();
-
   private:
     QVMessageLoginMgr() = default;
     friend struct QVMessageLoginMgrAccess;

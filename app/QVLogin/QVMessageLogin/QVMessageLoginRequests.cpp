@@ -82,13 +82,13 @@ QVCheckLoginSmsStatusParser::jsonParserWithSelfClass() {
 }
 
 void QVCheckLoginSmsStatusParser::clearData() {
-    loginStatus_ = 0;
+    loginStatus_ = {};
     checkMessage_.clear();
 }
 
 void QVCheckLoginSmsStatusParser::parseData(const nlohmann::json& data) {
     using namespace QVSafety;
-    loginStatus_ = integerValueForKey(data, "loginStatus", 0);
+    loginStatus_ = static_cast<QVLoginSmsStatus>(integerValueForKey(data, "loginStatus", 0));
     checkMessage_ = stringValueForKey(data, "checkMessage", std::string());
     loginInfo_.setData(data);
 }

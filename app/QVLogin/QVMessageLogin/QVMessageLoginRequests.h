@@ -74,12 +74,12 @@ class QVCheckLoginSmsStatusParser : public QVJsonParser {
     // Forgets the status and message (never a stale "received"); the record stays, as
     // every reused login record does.
     void clearData();
-    std::int64_t loginStatus() const { return loginStatus_; }
+    QVLoginSmsStatus loginStatus() const { return loginStatus_; }
     const std::string& checkMessage() const { return checkMessage_; }
     const QVLoginInfo& loginInfo() const { return loginInfo_; }
 
   private:
-    std::int64_t loginStatus_ = 0;
+    QVLoginSmsStatus loginStatus_{};
     std::string checkMessage_;
     QVLoginInfo loginInfo_;
 };

@@ -8,6 +8,7 @@
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeRequests.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {
@@ -30,19 +31,13 @@ std::shared_ptr<platform::ui::ViewController> visibleTopScreen() {
 }  // namespace
 
 std::shared_ptr<QVPictureAuthCodeMgr> QVPictureAuthCodeMgr::shareInstance() {
-    static std::shared_ptr<QVPictureAuthCodeMgr> instance(new QVPictureAuthCodeMgr());
-    return instance;
+    return platform::sharedInstance<QVPictureAuthCodeMgr>("QVPictureAuthCodeMgr", [] {
+        return std::shared_ptr<QVPictureAuthCodeMgr>(new QVPictureAuthCodeMgr());
+    });
 }
 
 QVPictureAuthCodeMgr::~QVPictureAuthCodeMgr() {
     QVNetInterface::sharedNetInterface().removeConnectionItem(this);
-}
-
-void QVPictureAuthCodeMgr::resetForTesting() {
-    QVNetInterface::sharedNetInterface().removeConnectionItem(this);
-    pictureAuthCodeBlock_ = nullptr;
-    openId_.clear();
-    hasOpenId_ = false;
 }
 
 void QVPictureAuthCodeMgr::handleGetPictureAuthCodeEvent(QVPictureAuthCodeBlock block) {

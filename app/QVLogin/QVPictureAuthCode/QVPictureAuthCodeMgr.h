@@ -45,9 +45,6 @@ class QVPictureAuthCodeMgr : public QVConnectionItemDelegate,
     void handleGetOpenIdDataSuccess(const nlohmann::json& response);
     void handleGetPictureAuthCodeDataSuccess(const nlohmann::json& response);
 
-    // Tests: forget the block and the identifier.
-    void resetForTesting();
-
   private:
     QVPictureAuthCodeMgr() = default;
     void sendItem(const std::string& url, const std::string& body, QVConnectionType type);

@@ -1,11 +1,13 @@
 #include "QVLogin/QVThirdPartyLogin/QVThirdPartyLoginMgr.h"
 
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 
 QVThirdPartyLoginMgr& QVThirdPartyLoginMgr::sharedThirdPartyLoginMgr() {
-    static QVThirdPartyLoginMgr mgr;
-    return mgr;
+    return *platform::sharedInstance<QVThirdPartyLoginMgr>("QVThirdPartyLoginMgr", [] {
+        return std::shared_ptr<QVThirdPartyLoginMgr>(new QVThirdPartyLoginMgr());
+    });
 }
 
 void QVThirdPartyLoginMgr::handleThirdPartyAuthorization(long thirdPartyType,

@@ -73,11 +73,12 @@ std::shared_ptr<QVThirdPartyLoginParser> QVThirdPartyLoginParser::jsonParserWith
     return jsonParserWithClass<QVThirdPartyLoginParser>();
 }
 
-void QVThirdPartyLoginParser::clearData() { thirdPartyLoginBindStatus_ = 0; }
+void QVThirdPartyLoginParser::clearData() { thirdPartyLoginBindStatus_ = {}; }
 
 void QVThirdPartyLoginParser::parseData(const nlohmann::json& data) {
     using namespace QVSafety;
-    thirdPartyLoginBindStatus_ = integerValueForKey(data, "bindStatus", 0);
+    thirdPartyLoginBindStatus_ =
+        static_cast<QVThirdPartyLoginBindStatus>(integerValueForKey(data, "bindStatus", 0));
     if (thirdPartyLoginBindStatus_ == QVThirdPartyLoginBindStatusBound) {
         // The record has the layout of the SMS-code login's reply.
         loginInfo_.setData(data);

@@ -64,12 +64,14 @@ class QVThirdPartyLoginParser : public QVJsonParser {
     // must not report the previous reply's status.
     void clearData();
 
-    std::int64_t thirdPartyLoginBindStatus() const { return thirdPartyLoginBindStatus_; }
+    QVThirdPartyLoginBindStatus thirdPartyLoginBindStatus() const {
+        return thirdPartyLoginBindStatus_;
+    }
     const QVLoginInfo& loginInfo() const { return loginInfo_; }
     const QVThirdPartyBindItem& thirdPartyBindItem() const { return thirdPartyBindItem_; }
 
   private:
-    std::int64_t thirdPartyLoginBindStatus_ = 0;
+    QVThirdPartyLoginBindStatus thirdPartyLoginBindStatus_{};
     QVLoginInfo loginInfo_;
     QVThirdPartyBindItem thirdPartyBindItem_;
 };

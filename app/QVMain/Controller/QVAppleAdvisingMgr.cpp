@@ -8,6 +8,7 @@
 #include "QVBaseLib/QVNetworkLib/QVNetworkDefines.h"
 #include "QVBuildSettings.h"
 #include "QVMain/AppDelegate.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UUID.h"
 #include "platform/media/Image.h"
 #include "platform/ui/Screen.h"
@@ -24,12 +25,11 @@ std::string ownSiteAdvertLink() {
 }  // namespace
 
 std::shared_ptr<QVAppleAdvisingMgr> QVAppleAdvisingMgr::sharedInstance() {
-    static std::shared_ptr<QVAppleAdvisingMgr> instance = [] {
+    return platform::sharedInstance<QVAppleAdvisingMgr>("QVAppleAdvisingMgr", [] {
         std::shared_ptr<QVAppleAdvisingMgr> mgr(new QVAppleAdvisingMgr());
         mgr->makeButtons();
         return mgr;
-    }();
-    return instance;
+    });
 }
 
 QVAppleAdvisingMgr::QVAppleAdvisingMgr()

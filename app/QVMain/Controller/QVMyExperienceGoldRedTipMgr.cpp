@@ -6,6 +6,7 @@
 #include "QVLaunch/Model/QVLoadRedDotStatusReply.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/QVMainViewController.h"
+#include "platform/foundation/ProcessState.h"
 
 namespace {
 bool isEmpty(const std::optional<std::string>& text) { return !text || text->empty(); }
@@ -25,8 +26,9 @@ bool listContains(const nlohmann::json& list, const nlohmann::json& entry) {
 }  // namespace
 
 std::shared_ptr<QVMyExperienceGoldRedTipMgr> QVMyExperienceGoldRedTipMgr::sharedInstance() {
-    static std::shared_ptr<QVMyExperienceGoldRedTipMgr> instance(new QVMyExperienceGoldRedTipMgr());
-    return instance;
+    return platform::sharedInstance<QVMyExperienceGoldRedTipMgr>("QVMyExperienceGoldRedTipMgr", [] {
+        return std::shared_ptr<QVMyExperienceGoldRedTipMgr>(new QVMyExperienceGoldRedTipMgr());
+    });
 }
 
 QVMyExperienceGoldRedTipMgr::~QVMyExperienceGoldRedTipMgr() {

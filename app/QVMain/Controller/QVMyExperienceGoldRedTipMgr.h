@@ -43,9 +43,6 @@ class QVMyExperienceGoldRedTipMgr
     // Moves a single id of earlier versions into the list.
     void checkRedPointWhenVersionUpdate();
 
-    // Tests: forget the id.
-    void resetForTesting() { experienceGoldId_.reset(); }
-
   private:
     QVMyExperienceGoldRedTipMgr() = default;
     std::optional<std::string> experienceGoldId_;

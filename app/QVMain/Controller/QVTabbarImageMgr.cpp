@@ -11,30 +11,23 @@
 #include "QVMain/QVMainViewController.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Zip.h"
 #include "platform/ui/Screen.h"
 
 namespace {
-std::shared_ptr<QVTabbarImageMgr>& instanceSlot() {
-    static std::shared_ptr<QVTabbarImageMgr> instance;
-    return instance;
-}
-
 bool isEmpty(const std::optional<std::string>& text) { return !text || text->empty(); }
 }  // namespace
 
 std::shared_ptr<QVTabbarImageMgr> QVTabbarImageMgr::sharedInstance() {
-    auto& slot = instanceSlot();
-    if (!slot) {
-        slot.reset(new QVTabbarImageMgr());
+    return platform::sharedInstance<QVTabbarImageMgr>("QVTabbarImageMgr", [] {
+        std::shared_ptr<QVTabbarImageMgr> mgr(new QVTabbarImageMgr());
         // An installed pack is loaded at once; the frame reads it when its view loads.
-        if (slot->isExistDownloadTabbarImages()) slot->setupDownloadTabbarImages(*storedTabId(), 0);
-    }
-    return slot;
+        if (mgr->isExistDownloadTabbarImages()) mgr->setupDownloadTabbarImages(*storedTabId(), 0);
+        return mgr;
+    });
 }
-
-void QVTabbarImageMgr::resetForTesting() { instanceSlot().reset(); }
 
 QVTabbarImageMgr::QVTabbarImageMgr()
     : basePath_(platform::Sandbox::documentsPath()),

@@ -68,9 +68,6 @@ class QVTabbarImageMgr : public QVConnectionItemDelegate,
     // Loads the pack's images; setup type 1 then has the frame re-apply its icons.
     void setupDownloadTabbarImages(const std::string& tabId, int tabbarImageSetupType);
 
-    // Tests and the simulator's relaunch: a fresh manager for the current app home.
-    static void resetForTesting();
-
   private:
     QVTabbarImageMgr();
     void dropInstalledPack();

@@ -1,5 +1,6 @@
 #include "QVShake/Model/QVAudioPlayerMgr.h"
 
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/media/AudioSession.h"
 
@@ -15,8 +16,17 @@ void releaseAudioSession() {
 }  // namespace
 
 QVAudioPlayerMgr& QVAudioPlayerMgr::sharedInstance() {
-    static QVAudioPlayerMgr* mgr = new QVAudioPlayerMgr();
-    return *mgr;
+    // Dropped with every player stopped and forgotten.
+    return *platform::sharedInstance<QVAudioPlayerMgr>(
+        "QVAudioPlayerMgr",
+        [] { return std::shared_ptr<QVAudioPlayerMgr>(new QVAudioPlayerMgr()); },
+        [](QVAudioPlayerMgr& mgr) {
+            for (auto& [name, player] : mgr.musicPlayers_) {
+                player->onPlaybackEnd = nullptr;
+                player->stop();
+            }
+            mgr.musicPlayers_.clear();
+        });
 }
 
 bool QVAudioPlayerMgr::playMusic(const std::string& fileName, bool isLoops) {
@@ -56,13 +66,4 @@ void QVAudioPlayerMgr::audioPlayerDidFinishPlaying(AudioPlayer&, bool) {
 std::shared_ptr<AudioPlayer> QVAudioPlayerMgr::playerForName(const std::string& fileName) const {
     auto it = musicPlayers_.find(fileName);
     return it == musicPlayers_.end() ? nullptr : it->second;
-}
-
-void QVAudioPlayerMgr::resetForTesting() {
-    auto& mgr = sharedInstance();
-    for (auto& [name, player] : mgr.musicPlayers_) {
-        player->onPlaybackEnd = nullptr;
-        player->stop();
-    }
-    mgr.musicPlayers_.clear();
 }

@@ -37,9 +37,6 @@ class QVAudioPlayerMgr {
     // The cached player of a name, or nullptr.
     std::shared_ptr<platform::media::AudioPlayer> playerForName(const std::string& fileName) const;
 
-    // Tests: stops and forgets every player.
-    static void resetForTesting();
-
   private:
     QVAudioPlayerMgr() = default;
 

@@ -10,6 +10,7 @@
 #include "QVLogin/Controller/QVFirstRegistViewController.h"
 #include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessState.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 
 namespace {
@@ -21,8 +22,6 @@ class QV3DTouchTest : public QVEntriesTest {
   protected:
     void SetUp() override {
         QVEntriesTest::SetUp();
-        QV3DTouchMgr::resetForTesting();
-        QVLayerMgr::resetForTesting();
         token_ = platform::NotificationCenter::defaultCenter().addObserverForName(
             KQV3DTouchTypeNotification, [this](const platform::Notification& note) {
                 if (auto type = note.objectAs<std::uint64_t>()) posted_.push_back(*type);
@@ -31,8 +30,6 @@ class QV3DTouchTest : public QVEntriesTest {
     void TearDown() override {
         token_.remove();
         QV3DTouchMgr::hooks() = {};
-        QV3DTouchMgr::resetForTesting();
-        QVLayerMgr::resetForTesting();
         QVEntriesTest::TearDown();
     }
 

@@ -9,6 +9,7 @@
 #include "QVBuildSettings.h"
 #include "QVCoreTestEnvironment.h"
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/Application.h"
 
 namespace {
@@ -19,7 +20,6 @@ class QVBaseLibCommonTest : public QVCoreTest {
   protected:
     void SetUp() override {
         QVCoreTest::SetUp();
-        QVBaseLibCommon::resetForTesting();
         QVUserAccount::sharedUserAccount().clearUserAccount();
     }
     void TearDown() override {

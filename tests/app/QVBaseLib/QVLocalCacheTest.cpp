@@ -8,7 +8,9 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Plist.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Sandbox.h"
+#include "tests/support/QVTestEnvironment.h"
 
 using platform::BackgroundQueues;
 using platform::FileUtil;
@@ -17,12 +19,7 @@ namespace {
 
 class QVLocalCacheTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        BackgroundQueues::setTestMode(true);
-        BackgroundQueues::reset();
-        platform::Sandbox::useTemporaryHome();
-        QVLocalCache::resetForTesting();
-    }
+    void SetUp() override { BackgroundQueues::setTestMode(true); }
     void TearDown() override {
         BackgroundQueues::drain();
         BackgroundQueues::setTestMode(false);
@@ -30,6 +27,8 @@ class QVLocalCacheTest : public ::testing::Test {
     QVLocalCache& cache() { return QVLocalCache::sharedLocalCache(); }
     std::string path() { return cache().fileFullPath(); }
     std::optional<std::string> fileBytes() { return FileUtil::readFile(path()); }
+
+    qvtest::QVTestEnvironment env_;
 };
 
 // Reply bytes of every value 0..255 repeated, so nothing depends on text.
@@ -67,7 +66,7 @@ TEST_F(QVLocalCacheTest, SharedAndPerUserEntriesRoundTripAcrossARelaunch) {
         QVAppSign::decryptedAES256Data(std::string(bin.begin(), bin.end()), KQVLocalCacheFileKey),
         shared);
 
-    QVLocalCache::resetForTesting();
+    platform::ProcessState::resetInstance("QVLocalCache");
     EXPECT_EQ(cache().cacheFromLocalFile(KQVLocalCacheHomeLogin, "u1"), mine);
     EXPECT_TRUE(FileUtil::isExcludedFromBackup(path()));
 }
@@ -109,7 +108,7 @@ TEST_F(QVLocalCacheTest, ClearByPrefixRemovesEveryUsersEntriesOnly) {
     EXPECT_EQ(cache().cacheFromLocalFile(KQVLocalCacheKeyPlanListLogin, "u1"), "plans");
 
     // The file followed the table.
-    QVLocalCache::resetForTesting();
+    platform::ProcessState::resetInstance("QVLocalCache");
     EXPECT_FALSE(cache().cacheFromLocalFile(KQVLocalCacheHomeLogin, "u2"));
     EXPECT_EQ(cache().cacheFromLocalFile(KQVLocalCacheHomeUnLogin), "guest");
 }
@@ -144,11 +143,11 @@ TEST_F(QVLocalCacheTest, DamagedFileReadsAsEmptyCacheAndIsReplacedByTheNextStore
     for (const std::string& bytes : damaged) {
         SCOPED_TRACE(bytes);
         ASSERT_TRUE(FileUtil::writeAtomically(path(), bytes));
-        QVLocalCache::resetForTesting();
+        platform::ProcessState::resetInstance("QVLocalCache");
         EXPECT_FALSE(cache().cacheFromLocalFile(KQVLocalCacheHomeUnLogin));
         cache().saveToLocalFile("fresh", KQVLocalCacheHomeUnLogin, 1);
         BackgroundQueues::drain();
-        QVLocalCache::resetForTesting();
+        platform::ProcessState::resetInstance("QVLocalCache");
         EXPECT_EQ(cache().cacheFromLocalFile(KQVLocalCacheHomeUnLogin), "fresh");
     }
 }
@@ -159,7 +158,7 @@ TEST_F(QVLocalCacheTest, UndecryptableEntryReadsAsNothingUntilReplaced) {
         {KQVLocalCacheHomeUnLogin, "a text, not data"},
     };
     ASSERT_TRUE(platform::Plist::writeFile(path(), plist));
-    QVLocalCache::resetForTesting();
+    platform::ProcessState::resetInstance("QVLocalCache");
     EXPECT_FALSE(cache().cacheFromLocalFile(KQVLocalCacheEvents));
     EXPECT_FALSE(cache().cacheFromLocalFile(KQVLocalCacheHomeUnLogin));
     cache().saveToLocalFile("events", KQVLocalCacheEvents, 1);

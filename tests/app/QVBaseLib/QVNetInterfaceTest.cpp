@@ -262,6 +262,6 @@ TEST_F(QVNetInterfaceTest, ItemFieldsAndUncompressData) {
     EXPECT_EQ(made->uncompressData(), "{\"a\":1}");
     made->setResponseData("plain");
     EXPECT_EQ(made->uncompressData(), "{\"a\":1}");  // kept from before
-    made->setError(QVNetworkError(-2, "x"));
+    made->setError(QVNetworkError(QVNetErrorCodeTypeServer, "x"));
     EXPECT_FALSE(made->uncompressData());
 }

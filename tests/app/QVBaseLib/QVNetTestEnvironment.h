@@ -23,6 +23,7 @@
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVCoreTestEnvironment.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Reachability.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -42,9 +43,6 @@ class QVNetTest : public QVCoreTest {
         QVCacheMgr::sharedCacheMgr().clearAllCacheData();
         QVNetworkConfig::sharedInstance().setBaseUrl(std::nullopt);
         QVNetworkConfig::sharedInstance().setStatistics(std::nullopt);
-        QVUserAccount::resetForTesting();
-        QVPortMgr::resetForTesting();
-        QVBaseLibCommon::resetForTesting();
         platform::Reachability::setNetworkStatus(platform::ReachableViaWiFi);
         platform::HttpClient::setOffline(false);
         platform::RunLoop::main().runUntilIdle();

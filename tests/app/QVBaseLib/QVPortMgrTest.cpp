@@ -12,6 +12,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -24,7 +25,6 @@ class QVPortMgrTest : public QVCoreTest {
     void SetUp() override {
         QVCoreTest::SetUp();
         QVPortMgr::sharedPortMgr();
-        QVPortMgr::resetForTesting();
     }
     void TearDown() override {
         QVAlertViewMgr::dismissAlertView();
@@ -41,7 +41,7 @@ class QVPortMgrTest : public QVCoreTest {
     // A process restart on the same phone: defaults read again, in-memory state gone.
     static void restart() {
         relaunchDefaults();
-        QVPortMgr::resetForTesting();
+        platform::ProcessState::resetInstance("QVPortMgr");
     }
 
     static double nowMs() { return std::floor(platform::RunLoop::main().now() * 1000.0); }

@@ -10,9 +10,11 @@
 #include "QVSourcePaths.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/support/QVTestEnvironment.h"
 
 using platform::BackgroundQueues;
 using platform::FileUtil;
@@ -21,23 +23,17 @@ namespace {
 
 class QVUserAccountTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        BackgroundQueues::setTestMode(true);
-        BackgroundQueues::reset();
-        platform::Sandbox::useTemporaryHome();
-        platform::Sandbox::setResourcesPath(KQVAppResourcesDir);
-        platform::UserDefaults::resetStandardUserDefaults();
-        QVPortMgr::resetForTesting();
-        relaunch();
-    }
+    void SetUp() override { BackgroundQueues::setTestMode(true); }
     void TearDown() override {
         BackgroundQueues::drain();
         BackgroundQueues::setTestMode(false);
     }
 
     // A new process on the same phone.
-    void relaunch() { QVUserAccount::resetForTesting(); }
+    void relaunch() { platform::ProcessState::resetInstance("QVUserAccount"); }
     QVUserAccount& account() { return QVUserAccount::sharedUserAccount(); }
+
+    qvtest::QVTestEnvironment env_;
 
     // The sign is RSA-encrypted (random padding), so only its form can be checked: a
     // Base64 text whose "+", "/", "=" and line breaks are all escaped.

@@ -16,6 +16,7 @@
 #include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBaseUI/QVNewToastView.h"
 #include "QVBaseUI/QVToastView.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Reachability.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Driver.h"
@@ -31,15 +32,11 @@ class QVBaseScreenTest : public QVWidgetTest {
     void SetUp() override {
         QVWidgetTest::SetUp();
         platform::UserDefaults::resetStandardUserDefaults();
-        QVBuriedPoint::resetForTesting();
-        QVBuriedPointConfig::resetForTesting();
         platform::Reachability::setNetworkStatus(platform::ReachableViaWiFi);
         resetShared();
     }
     void TearDown() override {
         resetShared();
-        QVBuriedPoint::resetForTesting();
-        QVBuriedPointConfig::resetForTesting();
         platform::Reachability::setNetworkStatus(platform::ReachableViaWiFi);
         QVWidgetTest::TearDown();
     }

@@ -18,7 +18,7 @@ QVTagItemArray records(const std::vector<std::pair<std::string, unsigned long>>&
     for (auto& [title, status] : rows) {
         auto item = std::make_shared<QVTagItem>();
         item->title = title;
-        item->tagStatus = status;
+        item->tagStatus = static_cast<QVTagStatus>(status);
         out.push_back(item);
     }
     return out;

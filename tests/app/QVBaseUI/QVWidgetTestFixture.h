@@ -1,6 +1,7 @@
 #pragma once
-// A fresh phone for the widget tests: temporary app home, the app's resources, the manual
-// clock, a fresh application and screen (size class 3 unless a test picks another).
+// A fresh phone for the widget tests: the test environment (temporary app home with the
+// app's resources, manual clock, no process state from an earlier test), a fresh
+// application and screen (size class 3 unless a test picks another).
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,14 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/QVTestEnvironment.h"
 
 class QVWidgetTest : public ::testing::Test {
   protected:
+    QVWidgetTest() : home_(env_.home()), clock_(env_.clock()) {}
+
     void SetUp() override {
-        home_ = platform::Sandbox::useTemporaryHome();
-        platform::Sandbox::setResourcesPath(KQVAppResourcesDir);
         platform::media::Image::clearNamedCache();
-        platform::RunLoop::main().reset();
-        clock_ = platform::RunLoop::main().useManualClock();
         platform::ui::Application::sharedApplication().reset();
         platform::ui::Screen::mainScreen().reset();
     }
@@ -34,8 +34,6 @@ class QVWidgetTest : public ::testing::Test {
         window_.reset();
         platform::ui::Application::sharedApplication().reset();
         platform::ui::Screen::mainScreen().reset();
-        platform::RunLoop::main().reset();
-        platform::FileUtil::removeItem(home_);
     }
 
     // A key window on screen whose root screen is `root` (a plain white screen when null).
@@ -59,6 +57,7 @@ class QVWidgetTest : public ::testing::Test {
     void advance(double seconds) { platform::RunLoop::main().advance(seconds); }
     void runPending() { platform::RunLoop::main().runUntilIdle(); }
 
+    qvtest::QVTestEnvironment env_;  // first: made before, and ended after, everything else
     std::string home_;
     std::shared_ptr<platform::ManualClock> clock_;
     std::shared_ptr<platform::ui::Window> window_;

@@ -3,6 +3,7 @@
 #include "QVBaseLib/QVBuriedPoint/QVBuriedPointDataUploadBuilder.h"
 #include "QVBaseLib/QVBuriedPoint/QVJsonHepler.h"
 #include "QVBuriedPointTestEnvironment.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/URL.h"
 
 namespace {
@@ -248,7 +249,7 @@ TEST_F(QVBuriedPointProtocolTest, RefusedOrUnreadableAuthenticationIsRetried) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QVBuriedPoint::resetForTesting();
+        platform::ProcessState::resetInstance("QVBuriedPoint");
         platform::RunLoop::main().advance(2);  // past the dispatcher's repeat filter
         collector_.service().clear();
         outcomes_.clear();

@@ -4,6 +4,7 @@
 #include "QVBuriedPointTestEnvironment.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/Screen.h"
 
 namespace {
@@ -177,7 +178,8 @@ TEST_F(QVBuriedPointRecordTest, ReopenedDatabaseKeepsUnsentRows) {
     auto before = rows(KQVBuriedPointDataUploadTable);
 
     // A new process: fresh client and configuration over the same app home.
-    resetAnalytics();
+    for (const char* name : {"QVBuriedPoint", "QVBuriedPointConfig", "QVBuriedPointMgr"})
+        platform::ProcessState::resetInstance(name);
     auto after = rows(KQVBuriedPointDataUploadTable);
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0].value, before[0].value);

@@ -14,6 +14,7 @@
 #include "QVBaseLib/QVBuriedPoint/QVBuriedPointConfig.h"
 #include "QVBuriedPointSDK/QVBuriedPointMgr.h"
 #include "platform/foundation/KeyValueStore.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UUID.h"
 #include "server/collector/CollectorRoutes.h"
 #include "tests/app/QVBaseLib/QVNetTestEnvironment.h"
@@ -63,20 +64,10 @@ class QVBuriedPointLocalTest : public QVCoreTest {
   protected:
     void SetUp() override {
         QVCoreTest::SetUp();
-        resetAnalytics();
         platform::DeviceIdentifiers::setAdvertisingIdentifier(kTestAdvertisingId);
         platform::DeviceIdentifiers::setAdvertisingTrackingEnabled(true);
     }
-    void TearDown() override {
-        resetAnalytics();
-        QVCoreTest::TearDown();
-    }
-
-    static void resetAnalytics() {
-        QVBuriedPoint::resetForTesting();
-        QVBuriedPointConfig::resetForTesting();
-        QVBuriedPointMgr::resetForTesting();
-    }
+    void TearDown() override { QVCoreTest::TearDown(); }
 
     static std::shared_ptr<QVBuriedPoint> client() { return QVBuriedPoint::sharedInstance(); }
     static platform::KeyValueStore& store() { return *client()->keyValueStoreMgr(); }
@@ -94,23 +85,13 @@ class QVBuriedPointTest : public QVNetTest {
   protected:
     void SetUp() override {
         QVNetTest::SetUp();
-        resetAnalytics();
         platform::DeviceIdentifiers::setAdvertisingIdentifier(kTestAdvertisingId);
         platform::DeviceIdentifiers::setAdvertisingTrackingEnabled(true);
         auto& config = QVBuriedPointConfig::sharedInstance();
         config.setRootUrl(collector_.rootUrl());
         config.setAppKey(kTestCollectorAppKey);
     }
-    void TearDown() override {
-        resetAnalytics();
-        QVNetTest::TearDown();
-    }
-
-    static void resetAnalytics() {
-        QVBuriedPoint::resetForTesting();
-        QVBuriedPointConfig::resetForTesting();
-        QVBuriedPointMgr::resetForTesting();
-    }
+    void TearDown() override { QVNetTest::TearDown(); }
 
     static std::shared_ptr<QVBuriedPoint> client() { return QVBuriedPoint::sharedInstance(); }
     static platform::KeyValueStore& store() { return *client()->keyValueStoreMgr(); }

@@ -212,7 +212,7 @@ TEST_F(QVChangePhoneLoginRoadTest, CodeOfSixEnablesConfirmAndWrongCodeShowsError
     if (smsCode(kNewPhone) == "123456") GTEST_SKIP() << "the server chose this very code";
     tap("confirmButton");
     ASSERT_TRUE(waitFor([&] { return !sms->errorMessageView()->isHidden(); }));
-    EXPECT_EQ(sms->errorCode(), qvserver::kErrorSmsCodeWrong);
+    EXPECT_EQ(sms->errorCode(), KQVLoginAuthCodeErrorCode);
     EXPECT_EQ(sms->authCodeTextField()->text(), "123456") << "the code stays";
     EXPECT_EQ(top(), sms);
 }

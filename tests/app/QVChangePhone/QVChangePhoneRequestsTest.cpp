@@ -105,32 +105,32 @@ TEST_F(QVChangePhoneRequestsTest, StepsOutOfOrderAreRefused) {
     makeUser(false);
     // Nothing checked yet: no SMS, no password check.
     EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(),
-              qvserver::kErrorPhoneChangeOutOfOrder);
-    EXPECT_EQ(checkPassword(kPassword).code(), qvserver::kErrorPhoneChangeOutOfOrder);
+              KQVErrorCodePhoneChangeOutOfOrder);
+    EXPECT_EQ(checkPassword(kPassword).code(), KQVErrorCodePhoneChangeOutOfOrder);
 
     ASSERT_EQ(check(kOldPhone, kNewPhone).data().value("phoneStatus", 0), 1);
     // The old number and the password come only after the new number is proved.
     EXPECT_EQ(sendSms(kOldPhone, QVChangePhoneNumberTypeOld).code(),
-              qvserver::kErrorPhoneChangeOutOfOrder);
-    EXPECT_EQ(checkPassword(kPassword).code(), qvserver::kErrorPhoneChangeOutOfOrder);
+              KQVErrorCodePhoneChangeOutOfOrder);
+    EXPECT_EQ(checkPassword(kPassword).code(), KQVErrorCodePhoneChangeOutOfOrder);
     // The SMS goes only to the checked number.
     EXPECT_EQ(sendSms("13700000000", QVChangePhoneNumberTypeNew).code(),
-              qvserver::kErrorPhoneChangeOutOfOrder);
+              KQVErrorCodePhoneChangeOutOfOrder);
     // The upload needs the pay token of a proved ownership.
     EXPECT_EQ(upload(QVUnLoginUploadPhoneNumberWithImageDataRequest::initWithPayToken(
                          "guess", kNewPhone, kOldPhone))
                   .code(),
-              qvserver::kErrorPayTokenRefused);
+              KQVErrorCodePayTokenRefused);
 
     ASSERT_FALSE(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).failed);
     EXPECT_EQ(verify(kNewPhone, QVChangePhoneNumberTypeNew, "000000").code(),
-              qvserver::kErrorSmsCodeWrong);
+              KQVLoginAuthCodeErrorCode);
     ASSERT_FALSE(verify(kNewPhone, QVChangePhoneNumberTypeNew, smsCode(kNewPhone)).failed);
     // Proved new number, but no ownership yet: a guessed token is still refused.
-    EXPECT_EQ(upload(QVUnLoginUploadPhoneNumberWithImageDataRequest::initWithPayToken(
-                         "", kNewPhone, kOldPhone))
+    EXPECT_EQ(upload(QVUnLoginUploadPhoneNumberWithImageDataRequest::initWithPayToken("", kNewPhone,
+                                                                                      kOldPhone))
                   .code(),
-              qvserver::kErrorPayTokenRefused);
+              KQVErrorCodePayTokenRefused);
     auto record = server_->core().store().userByPhone(kOldPhone);
     ASSERT_TRUE(record);
     EXPECT_FALSE(record->state.contains("examiningPhoneNumber"));
@@ -162,10 +162,10 @@ TEST_F(QVChangePhoneRequestsTest, WrongPasswordsLockThePassword) {
     makeUser(false);
     proveNewNumber();
     for (int i = 1; i < qvserver::kPayPasswordTries; ++i) {
-        EXPECT_EQ(checkPassword("000000").code(), qvserver::kErrorPayPasswordWrong) << i;
+        EXPECT_EQ(checkPassword("000000").code(), KQVErrorCodePayPasswordWrong) << i;
     }
-    EXPECT_EQ(checkPassword("000000").code(), qvserver::kErrorPayPasswordLocked);
-    EXPECT_EQ(checkPassword(kPassword).code(), qvserver::kErrorPayPasswordLocked)
+    EXPECT_EQ(checkPassword("000000").code(), KQVErrorCodePayPasswordLocked);
+    EXPECT_EQ(checkPassword(kPassword).code(), KQVErrorCodePayPasswordLocked)
         << "a locked password stays locked";
 }
 
@@ -173,24 +173,26 @@ TEST_F(QVChangePhoneRequestsTest, CaptchaAndSmsLimitWithoutLogin) {
     makeUser(false);
     ASSERT_EQ(check(kOldPhone, kNewPhone).data().value("phoneStatus", 0), 1);
     EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew, false).code(),
-              qvserver::kErrorCaptchaWrong);
+              KQVErrorCodeCaptchaWrong);
     auto [openId, text] = freshCaptcha("1111");
     EXPECT_EQ(send(QVVerificationPhoneNumberRequest::initWithPhoneNumber(
                        kNewPhone, QVChangePhoneNumberTypeNew, "2222", openId))
                   .code(),
-              qvserver::kErrorCaptchaWrong);
+              KQVErrorCodeCaptchaWrong);
     EXPECT_EQ(send(QVVerificationPhoneNumberRequest::initWithPhoneNumber(
                        kNewPhone, QVChangePhoneNumberTypeNew, text, openId))
                   .code(),
-              qvserver::kErrorCaptchaWrong)
+              KQVErrorCodeCaptchaWrong)
         << "a captcha is used up by a wrong answer";
     for (int i = 0; i < qvserver::kPhoneChangeSmsSends; ++i) {
         ASSERT_FALSE(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).failed) << i;
     }
-    EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(), qvserver::kErrorSmsLimit);
+    EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(),
+              KQVErrorCodeSmsLocked);
     // Checking again does not lift the limit.
     ASSERT_EQ(check(kOldPhone, kNewPhone).data().value("phoneStatus", 0), 1);
-    EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(), qvserver::kErrorSmsLimit);
+    EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(),
+              KQVErrorCodeSmsLocked);
 }
 
 TEST_F(QVChangePhoneRequestsTest, ParsersKeepValuesWithoutDataAndShareOneRecord) {

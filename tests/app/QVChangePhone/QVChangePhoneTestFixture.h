@@ -19,6 +19,7 @@
 #include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Driver.h"
@@ -48,7 +49,6 @@ class QVChangePhoneTest : public QVEntriesTest {
         QVEntriesTest::SetUp();
         platform::HttpClient::setOffline(false);
         QVAlertViewMgr::dismissAlertView();
-        QVPictureAuthCodeMgr::shareInstance()->resetForTesting();
         QVToastView::sharedToastView()->hide();
         platform::media::ImagePickerController::resetForTesting();
         server_ = std::make_unique<QVTestServer>();
@@ -60,7 +60,6 @@ class QVChangePhoneTest : public QVEntriesTest {
     void TearDown() override {
         QVAlertViewMgr::dismissAlertView();
         QVToastView::sharedToastView()->hide();
-        QVPictureAuthCodeMgr::shareInstance()->resetForTesting();
         platform::media::ImagePickerController::resetForTesting();
         settle();
         server_.reset();

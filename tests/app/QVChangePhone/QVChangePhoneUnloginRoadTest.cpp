@@ -157,7 +157,7 @@ TEST_F(QVChangePhoneUnloginRoadTest, FailedCheckStillCountsAsAsked) {
     // The verification then fails on the server: the road was never opened.
     tap("nextStepButton");
     ASSERT_TRUE(waitFor([&] { return start->errorCode() != 0; }));
-    EXPECT_EQ(start->errorCode(), qvserver::kErrorPhoneChangeOutOfOrder);
+    EXPECT_EQ(start->errorCode(), KQVErrorCodePhoneChangeOutOfOrder);
     EXPECT_EQ(top(), start);
 }
 

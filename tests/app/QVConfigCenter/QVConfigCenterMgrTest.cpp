@@ -20,6 +20,7 @@
 #include "QVLayerMgr/QVVersionUpdate/QVVerstionUpdateMgr.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Reachability.h"
 #include "platform/foundation/UserDefaults.h"
 #include "server/QVTestServer.h"
@@ -48,9 +49,6 @@ void pumpFor(double seconds) {
 void resetNetworkState() {
     QVNetInterface::sharedNetInterface().cancelAllConnectionItems();
     QVCacheMgr::sharedCacheMgr().clearAllCacheData();
-    QVUserAccount::resetForTesting();
-    QVPortMgr::resetForTesting();
-    QVBaseLibCommon::resetForTesting();
     platform::Reachability::setNetworkStatus(platform::ReachableViaWiFi);
     platform::HttpClient::setOffline(false);
 }
@@ -60,17 +58,12 @@ class QVConfigCenterTest : public QVEntriesTest {
     void SetUp() override {
         QVEntriesTest::SetUp();
         resetNetworkState();
-        QVConfigCenterMgr::resetForTesting();
-        QVVerstionUpdateMgr::resetForTesting();
-        QVLayerVersionUpdateMgr::resetForTesting();
         platform::Bundle::mainBundle().setInfoValue(platform::kBundleShortVersionStringKey,
                                                     "5.3.0");
-        QVH5DomainNameMgr::resetForTesting();
         QVH5DomainNameMgr::shareInstancetype()->handleSaveLatestH5DomainNameListEvent(
             json::array({"old.test"}));
     }
     void TearDown() override {
-        QVConfigCenterMgr::resetForTesting();
         resetNetworkState();
         qvserver::setShellConfig({});
         QVH5DomainNameMgr::waitForPendingWrites();
@@ -113,7 +106,7 @@ TEST_F(QVConfigCenterTest, SuccessSetsTheSwitchesAndTheAllowList) {
         {"missing keys", "5.3.0", json::object(), 0, false},
     };
     for (const Row& row : rows) {
-        QVVerstionUpdateMgr::resetForTesting();
+        platform::ProcessState::resetInstance("QVVerstionUpdateMgr");
         if (*row.latest) latestVersionKnown(row.latest);
         main_->setIsShowAppleBanner(!row.banner);
         QVConfigCenterMgr::sharedInstance()->handleLoadConfigCenterResponse(

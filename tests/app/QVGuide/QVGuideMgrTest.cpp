@@ -2,6 +2,7 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessState.h"
 #include "tests/app/QVLaunch/QVLaunchTestFixture.h"
 
 class QVGuideMgrTest : public QVLaunchTest {
@@ -22,7 +23,7 @@ TEST_F(QVGuideMgrTest, ShownOncePerVersionAndVersionRecordedAtOnce) {
     EXPECT_EQ(delegate->window()->subviews().back(), guide().guideView());
     EXPECT_TRUE(QVLayerMgr::shareInstance().isPreventedBirthdayLayerShow());
     // Not finished; the next start of the same version shows nothing.
-    QVGuideMgr::resetForTesting();
+    platform::ProcessState::resetInstance("QVGuideMgr");
     EXPECT_FALSE(guide().isShowGuideView());
     // An update (another stored version) shows it again.
     defaults().setObject("2.9", KQVAppVersionKey);
@@ -46,6 +47,17 @@ TEST_F(QVGuideMgrTest, FourPagesAndTheStartAreaOnTheBottomFifthOfTheLast) {
     EXPECT_NE(vc->path().find("guide_3~"), std::string::npos);
     EXPECT_TRUE(std::static_pointer_cast<platform::ui::ImageView>(scroll->subviews()[0])->image())
         << "shipped WebP page";
+}
+
+// The start area is a full button, made as every view is: its title and image views exist.
+TEST_F(QVGuideMgrTest, StartAreaIsAButtonWithItsOwnViews) {
+    launchWithGuide();
+    auto start = guide().guideViewController()->startBtn();
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(start->titleLabel());
+    ASSERT_TRUE(start->imageView());
+    EXPECT_EQ(start->titleLabel()->superview().get(), start.get());
+    EXPECT_EQ(start->subviews().size(), 3u);
 }
 
 TEST_F(QVGuideMgrTest, StartAreaEndsTheGuideReleasesLayersAndRunsTheKeptLinkLater) {

@@ -1,21 +1,18 @@
 // The birthday kind of the layer queue (its files live beside the queue in QVLayerMgr/).
 #include "QVLayerMgr/QVBirthday/QVLayerBirthdayMgr.h"
+#include "platform/foundation/ProcessState.h"
 #include "tests/app/QVLaunch/QVLaunchTestFixture.h"
 
 class QVBirthdayLayerTest : public QVLaunchTest {
   protected:
     void SetUp() override {
         QVLaunchTest::SetUp();
-        QVLayerBirthdayMgr::resetForTesting();
         delegate_ = launchApp();
         settle();
         main_ = AppDelegate::mainViewController();
         ASSERT_TRUE(main_);
     }
-    void TearDown() override {
-        QVLayerBirthdayMgr::resetForTesting();
-        QVLaunchTest::TearDown();
-    }
+    void TearDown() override { QVLaunchTest::TearDown(); }
     static QVLayerBirthdayMgr& mgr() { return QVLayerBirthdayMgr::shareInstance(); }
     static void event(std::uint64_t running, const std::string& id, std::uint64_t type = 1) {
         mgr().setBirthdayModel(QVBirthdayModel::fromJson(
@@ -92,7 +89,7 @@ TEST_F(QVBirthdayLayerTest, RefusedShowSetsTheFlagBackAndWritesNoMark) {
 }
 
 TEST(QVBirthdayEnvelope, KindOneTitlesSurpriseAndHasNoFriendsRow) {
-    auto envelope = std::make_shared<QVBirthdayEnvelopeView>();
+    auto envelope = platform::ui::View::make<QVBirthdayEnvelopeView>();
     auto model = QVBirthdayModel::fromJson({{"birthdayLayerType", 1}, {"friendsBirthdayInfo", {{{"title", "a"}}}}});
     envelope->setBirthdayModel(model);
     EXPECT_EQ(envelope->clickButton()->titleForState(platform::ui::ControlStateNormal), "开启惊喜");

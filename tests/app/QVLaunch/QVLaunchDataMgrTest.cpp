@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "QVBaseLib/QVNetWork/QVNetworkConfig.h"
+#include "platform/foundation/ProcessState.h"
 #include "server/QVTestServer.h"
 #include "server/routes/ShellLaunchRoutes.h"
 #include "tests/app/QVLaunch/QVLaunchTestFixture.h"
@@ -30,7 +31,7 @@ TEST_F(QVLaunchDataMgrTest, MonthAdvertWhenNoDayAdvertQualifiesAndDefaultWhenNon
     EXPECT_EQ(data()->duration(), 7);
     EXPECT_EQ(data()->jumpOverStatus(), 0);
 
-    QVLaunchDataMgr::resetForTesting();
+    platform::ProcessState::resetInstance("QVLaunchDataMgr");
     platform::FileUtil::removeItem(platform::FileUtil::join(platform::Sandbox::documentsPath(),
                                                             "database.sqlite"));
     // Nothing stored: the default picture and the values of a fresh process.
@@ -62,7 +63,7 @@ TEST_F(QVLaunchDataMgrTest, BirthdayCoverOnTheDayAndTheDayBeforeOnly) {
     };
     for (const auto& c : cases) {
         platform::RunLoop::main().useManualClock(c.clock);
-        QVLaunchDataMgr::resetForTesting();
+        platform::ProcessState::resetInstance("QVLaunchDataMgr");
         logIn("u1");
         QVLaunchBirthdayInfoItem item;
         item.userId = "u1";
@@ -185,7 +186,7 @@ TEST_F(QVLaunchRefreshTest, AnAdvertIdWithAPathIsIgnoredAndAFailedRefreshKeepsEv
         platform::Sandbox::documentsPath(), "../../escapelaunch.jpg")));
 
     platform::HttpClient::setOffline(true);
-    QVLaunchDataMgr::resetForTesting();
+    platform::ProcessState::resetInstance("QVLaunchDataMgr");
     data()->launchDataRequest();
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(ids(kQVLaunchDayDataTable), (std::vector<std::string>{"day01"}));

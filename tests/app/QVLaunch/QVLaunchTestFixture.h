@@ -9,29 +9,15 @@
 #include "QVLayerMgr/QVVersionUpdate/QVLayerVersionUpdateMgr.h"
 #include "QVNotice/QVAnnouncementMgr.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/app/QVMain/QVMainTestFixture.h"
 
 class QVLaunchTest : public QVMainTest {
   protected:
-    void SetUp() override {
-        QVMainTest::SetUp();
-        resetLaunch();
-        QVPortMgr::resetForTesting();
-    }
-    void TearDown() override {
-        resetLaunch();
-        QVMainTest::TearDown();
-    }
-    static void resetLaunch() {
-        QVLaunchMgr::resetForTesting();
-        QVLaunchDataMgr::resetForTesting();
-        QVGuideMgr::resetForTesting();
-        QVLayerMgr::resetForTesting();
-        QVLayerVersionUpdateMgr::resetForTesting();
-        QVAnnouncementMgr::resetForTesting();
-    }
+    void SetUp() override { QVMainTest::SetUp(); }
+    void TearDown() override { QVMainTest::TearDown(); }
     static platform::UserDefaults& defaults() {
         return platform::UserDefaults::standardUserDefaults();
     }

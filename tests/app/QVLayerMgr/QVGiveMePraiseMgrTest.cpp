@@ -10,6 +10,7 @@
 #include "QVLayerMgr/QVGiveMePraise/QVGiveMePraiseMgr.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Services.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
@@ -22,16 +23,11 @@ class QVGiveMePraiseTest : public QVEntriesTest {
   protected:
     void SetUp() override {
         QVEntriesTest::SetUp();
-        QVGiveMePraiseMgr::resetForTesting();
-        QVLayerMgr::resetForTesting();
         setInstalledVersion("5.3.0");
         defaults().setInteger(1, KQVShowPraiseKey);
         logIn();
     }
-    void TearDown() override {
-        QVGiveMePraiseMgr::resetForTesting();
-        QVEntriesTest::TearDown();
-    }
+    void TearDown() override { QVEntriesTest::TearDown(); }
 
     static platform::UserDefaults& defaults() {
         return platform::UserDefaults::standardUserDefaults();
@@ -155,7 +151,7 @@ TEST_F(QVGiveMePraiseTest, SystemPromptWhenAskedAndOfferedElseTheAppsOwnLayer) {
     EXPECT_FALSE(QVLayerMgr::shareInstance().isShow());
 
     // No rating prompt on this system: the app's own layer.
-    QVGiveMePraiseMgr::resetForTesting();
+    platform::ProcessState::resetInstance("QVGiveMePraiseMgr");
     review.setAvailable(false);
     QVGiveMePraiseMgr::shareInstance().setGiveMePraiseInAppShowStatus(1);
     QVLayerMgr::shareInstance().setIsShow(true);
@@ -167,7 +163,7 @@ TEST_F(QVGiveMePraiseTest, SystemPromptWhenAskedAndOfferedElseTheAppsOwnLayer) {
 TEST_F(QVGiveMePraiseTest, RateOpensTheStoreCancelOnlyClosesBothHandTheTurnBack) {
     auto& app = platform::ui::Application::sharedApplication();
     for (bool rate : {true, false}) {
-        QVGiveMePraiseMgr::resetForTesting();
+        platform::ProcessState::resetInstance("QVGiveMePraiseMgr");
         app.clearOpenedURLs();
         QVLayerMgr::shareInstance().setIsShow(true);
         QVGiveMePraiseMgr::shareInstance().showGiveMePraiseViewController();

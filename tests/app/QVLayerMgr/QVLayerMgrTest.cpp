@@ -12,6 +12,7 @@
 #include "QVLayerMgr/QVVersionUpdate/QVLayerVersionUpdateMgr.h"
 #include "QVLayerMgr/QVVersionUpdate/QVVerstionUpdateMgr.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 
@@ -23,11 +24,6 @@ class QVLayerMgrTest : public QVEntriesTest {
   protected:
     void SetUp() override {
         QVEntriesTest::SetUp();
-        QVLayerMgr::resetForTesting();
-        QVLayerNotificationMgr::resetForTesting();
-        QVLayerVersionUpdateMgr::resetForTesting();
-        QVVerstionUpdateMgr::resetForTesting();
-        QVGiveMePraiseMgr::resetForTesting();
         QVLayerMgr::setBirthdayKind({});
         // Notifications on: the open-notifications prompt is not due unless a test says so.
         platform::Device::currentDevice().setAllowedNotificationTypes(
@@ -37,8 +33,6 @@ class QVLayerMgrTest : public QVEntriesTest {
     }
     void TearDown() override {
         QVLayerMgr::setBirthdayKind({});
-        QVLayerMgr::resetForTesting();
-        QVLayerNotificationMgr::resetForTesting();
         QVEntriesTest::TearDown();
     }
 
@@ -104,7 +98,7 @@ TEST_F(QVLayerMgrTest, ShowsOnlyOverTheHomeTabOfTheTopMainFrame) {
     EXPECT_FALSE(noticeCard());
 
     // Another tab: the notice is not due.
-    QVLayerNotificationMgr::resetForTesting();
+    platform::ProcessState::resetInstance("QVLayerNotificationMgr");
     main_->updateBaseViewType(2);
     handle({{"notificationInfo", notice("n2")}});
     EXPECT_FALSE(queue.isShow());

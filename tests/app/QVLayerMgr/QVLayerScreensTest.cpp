@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVLayerMgr/Model/QVLayerRequests.h"
 #include "QVLayerMgr/QVBirthday/QVLayerBirthdayMgr.h"
 #include "QVLayerMgr/QVGiveMePraise/QVGiveMePraiseMgr.h"
@@ -12,13 +14,12 @@
 #include "QVLayerMgr/QVOpenNotice/QVOpenNoticeViewController.h"
 #include "QVLayerMgr/QVVersionUpdate/QVLayerVersionUpdateMgr.h"
 #include "QVShake/Model/QVAudioPlayerMgr.h"
-#include "QVBaseLib/QVCommon/QVAppInfo.h"
-#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Renderer.h"
-#include "tests/support/GoldenImage.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ TEST_F(QVLayerLayoutTest, GoldenPromptAndBirthdayLayer) {
         expectGolden("birthday_layer" + suffix);
         birthday->view()->removeFromSuperview();
         birthday->removeFromParentViewController();
-        QVAudioPlayerMgr::resetForTesting();
+        platform::ProcessState::resetInstance("QVAudioPlayerMgr");
     }
 }
 
@@ -166,12 +167,6 @@ class QVBirthdayQueueTest : public QVEntriesTest {
   protected:
     void SetUp() override {
         QVEntriesTest::SetUp();
-        QVLayerMgr::resetForTesting();
-        QVLayerNotificationMgr::resetForTesting();
-        QVLayerVersionUpdateMgr::resetForTesting();
-        QVGiveMePraiseMgr::resetForTesting();
-        QVLayerBirthdayMgr::resetForTesting();
-        QVAudioPlayerMgr::resetForTesting();
         QVLayerBirthdayMgr::installLayerKind();
         platform::Device::currentDevice().setAllowedNotificationTypes(
             platform::UserNotificationTypeAlert);
@@ -181,11 +176,7 @@ class QVBirthdayQueueTest : public QVEntriesTest {
         settle();
     }
     void TearDown() override {
-        QVLayerBirthdayMgr::resetForTesting();
         QVLayerMgr::setBirthdayKind({});
-        QVLayerMgr::resetForTesting();
-        QVLayerNotificationMgr::resetForTesting();
-        QVAudioPlayerMgr::resetForTesting();
         QVEntriesTest::TearDown();
     }
 
@@ -336,7 +327,7 @@ TEST_F(QVLayerLayoutTest, LayerRequestBodyFollowsItsFormat) {
             EXPECT_EQ(sign.find('&'), std::string::npos) << "one field between head and tail";
             EXPECT_NE(builder->requestURL().find("v3/loadLayerInfo"), std::string::npos);
         }
-        QVUserAccount::resetForTesting();
+        platform::ProcessState::resetInstance("QVUserAccount");
     }
 }
 

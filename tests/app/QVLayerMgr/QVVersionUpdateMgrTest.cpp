@@ -12,6 +12,7 @@
 #include "QVLayerMgr/QVVersionUpdate/QVVerstionUpdateMgr.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertController.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
@@ -22,15 +23,10 @@ class QVVersionUpdateTest : public QVEntriesTest {
   protected:
     void SetUp() override {
         QVEntriesTest::SetUp();
-        QVLayerVersionUpdateMgr::resetForTesting();
-        QVVerstionUpdateMgr::resetForTesting();
-        QVLayerMgr::resetForTesting();
         setInstalledVersion("1.9.0");
     }
     void TearDown() override {
         QVAlertViewMgr::dismissAlertView();
-        QVLayerVersionUpdateMgr::resetForTesting();
-        QVVerstionUpdateMgr::resetForTesting();
         QVEntriesTest::TearDown();
     }
 

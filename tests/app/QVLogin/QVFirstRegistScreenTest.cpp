@@ -11,6 +11,7 @@
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVLogin/Controller/QVSecondRegistViewController.h"
 #include "QVLogin/QVThirdPartyLogin/QVThirdPartyLoginRequests.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animation.h"
@@ -424,7 +425,7 @@ TEST_F(QVFirstRegistTest, TheBottomRowFillsTheScreen) {
         }
         root_->dismissViewControllerAnimated(false);
         settle();
-        QVPictureAuthCodeMgr::shareInstance()->resetForTesting();
+        platform::ProcessState::resetInstance("QVPictureAuthCodeMgr");
     }
 }
 

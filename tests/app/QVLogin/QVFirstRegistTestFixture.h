@@ -19,6 +19,7 @@
 #include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Driver.h"
 #include "server/QVTestServer.h"
@@ -32,19 +33,15 @@ class QVFirstRegistTest : public QVEntriesTest {
         window_->setFrame(platform::ui::Screen::mainScreen().bounds());
         platform::HttpClient::setOffline(false);
         QVAlertViewMgr::dismissAlertView();
-        QVUserLoginMgr::resetForTesting();
-        QVPictureAuthCodeMgr::shareInstance()->resetForTesting();
         QVToastView::sharedToastView()->hide();
     }
     void TearDown() override {
         QVAlertViewMgr::dismissAlertView();
         QVToastView::sharedToastView()->hide();
-        QVPictureAuthCodeMgr::shareInstance()->resetForTesting();
         QVLoginBgAnimationMgr::sharedLoginBgMgr().dismissAction();
         if (root_ && root_->presentedViewController()) root_->dismissViewControllerAnimated(false);
         settle();
         screen_.reset();
-        QVUserLoginMgr::resetForTesting();
         server_.reset();
         platform::ui::Screen::mainScreen().setSizeClass(3);
         QVEntriesTest::TearDown();

@@ -2,8 +2,9 @@
 // manual clock against qv-server, and every way a run ends.
 
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
-#include "QVLogin/QVMessageLogin/QVMessageLoginRequests.h"
 #include "QVLogin/Model/QVLoginBuilder.h"
+#include "QVLogin/QVMessageLogin/QVMessageLoginRequests.h"
+#include "platform/foundation/ProcessState.h"
 #include "server/routes/LoginSmsRoutes.h"
 #include "tests/app/QVLogin/QVSecondRegistTestFixture.h"
 
@@ -184,7 +185,7 @@ TEST_F(QVMessageLoginTest, EveryEndingReportsOnceWithItsTextAndKind) {
         SCOPED_TRACE(c.name);
         platform::services::Services::shared().reset();
         platform::HttpClient::setOffline(false);
-        QVMessageLoginMgr::resetForTesting();
+        platform::ProcessState::resetInstance("QVMessageLoginMgr");
         results_.clear();
         auto& server = startServer();
         if (c.arrange) c.arrange(server);
@@ -286,7 +287,7 @@ TEST_F(QVMessageLoginTest, TheStatusCheckIsSignedAndTheServerChecksIt) {
     item->setIsLimitTime(false);
     QVNetInterface::sharedNetInterface().addConnectionItem(item);
     ASSERT_TRUE(waitForReplies());
-    EXPECT_EQ(server.lastRequest()->error, qvserver::kErrorBadRequest);
+    EXPECT_EQ(server.lastRequest()->error, KQVErrorCodeBadRequest);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVLogin/View/QVSecondRegistCells.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Driver.h"
@@ -39,20 +40,16 @@ class QVSecondRegistTest : public QVEntriesTest {
         // Requests an earlier test left running must not count as this test's.
         QVNetInterface::sharedNetInterface().cancelAllConnectionItems();
         QVAlertViewMgr::dismissAlertView();
-        QVUserLoginMgr::resetForTesting();
-        QVMessageLoginMgr::resetForTesting();
         QVToastView::sharedToastView()->hide();
     }
     void TearDown() override {
         QVAlertViewMgr::dismissAlertView();
         QVToastView::sharedToastView()->hide();
-        QVMessageLoginMgr::resetForTesting();
         QVNetInterface::sharedNetInterface().cancelAllConnectionItems();
         if (root_ && root_->presentedViewController()) root_->dismissViewControllerAnimated(false);
         platform::RunLoop::main().runUntilIdle();
         screen_.reset();
         flow_.reset();
-        QVUserLoginMgr::resetForTesting();
         server_.reset();
         QVEntriesTest::TearDown();
     }
@@ -69,7 +66,7 @@ class QVSecondRegistTest : public QVEntriesTest {
     }
 
     struct Opening {
-        long type = QVSecondRegistViewControllerTypeLogin;
+        QVSecondRegistViewControllerType type = QVSecondRegistViewControllerTypeLogin;
         std::int64_t registerUserType = 0;
         std::int64_t showOver = 0;
         std::string warning;

@@ -292,7 +292,7 @@ TEST_F(QVThirdPartyRoadsTest, TheServerChecksTheDeviceSignAndTheBindTokensAge) {
     QVNetInterface::sharedNetInterface().addConnectionItem(item);
     ASSERT_TRUE(waitForReplies());
     ASSERT_TRUE(server.lastRequest());
-    EXPECT_EQ(server.lastRequest()->error, qvserver::kErrorBadRequest);
+    EXPECT_EQ(server.lastRequest()->error, KQVErrorCodeBadRequest);
 
     // A bind token is good for ten minutes.
     answer("code-x");

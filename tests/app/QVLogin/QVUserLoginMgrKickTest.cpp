@@ -7,6 +7,7 @@
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVMain/AppDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/AlertController.h"
 #include "tests/app/QVBaseLib/QVCoreTestEnvironment.h"
 
@@ -16,7 +17,6 @@ class QVUserLoginMgrTest : public QVCoreTest {
   protected:
     void SetUp() override {
         QVCoreTest::SetUp();
-        QVUserAccount::resetForTesting();
         QVAlertViewMgr::dismissAlertView();
         page = platform::ui::ViewController::make();
         AppDelegate::setRootNavigationCotroller(

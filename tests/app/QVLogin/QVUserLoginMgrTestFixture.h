@@ -18,6 +18,7 @@
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVMain/QVAppMain.h"
 #include "QVTouchID/Controller/QVTouchIDViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Screen.h"
@@ -30,7 +31,6 @@ class QVUserLoginMgrTestBase : public QVEntriesTest {
         platform::ui::Screen::mainScreen().setSizeClass(3);  // a Touch ID phone
         QVAlertViewMgr::dismissAlertView();
         QVApplicationSteps::shared().reset();
-        QVUserLoginMgr::resetForTesting();
         QVInstallSessionSteps();
     }
     void TearDown() override {
@@ -42,7 +42,6 @@ class QVUserLoginMgrTestBase : public QVEntriesTest {
         // A departure without its return leaves navigation animations off.
         QVNavigationController::setNavigationTransitionAnimationDisable(false);
         settle();
-        QVUserLoginMgr::resetForTesting();
         QVApplicationSteps::shared().reset();
         QVEntriesTest::TearDown();
     }

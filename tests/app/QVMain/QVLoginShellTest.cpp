@@ -14,6 +14,7 @@
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLogin/Controller/QVFirstRegistViewController.h"
 #include "QVLogin/QVUserLoginMgr.h"
+#include "platform/foundation/ProcessState.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 
 namespace {
@@ -22,18 +23,8 @@ using platform::ui::ViewController;
 
 class QVLoginShellTest : public QVEntriesTest {
   protected:
-    void SetUp() override {
-        QVEntriesTest::SetUp();
-        QVUserLoginMgr::resetForTesting();
-        QVLinkMeMgr::resetForTesting();
-        QVLayerMgr::resetForTesting();
-    }
-    void TearDown() override {
-        QVUserLoginMgr::resetForTesting();
-        QVLinkMeMgr::resetForTesting();
-        QVLayerMgr::resetForTesting();
-        QVEntriesTest::TearDown();
-    }
+    void SetUp() override { QVEntriesTest::SetUp(); }
+    void TearDown() override { QVEntriesTest::TearDown(); }
 
     static QVLoginInfo info() {
         QVLoginInfo login;
@@ -135,7 +126,7 @@ TEST_F(QVLoginShellTest, OtherLockTypesPutUpNothing) {
     root_->pushViewController(over, false);
     settle();
     QVGestureAndTouchMgr locks;
-    locks.setGestureOrTouchType(0);
+    locks.setGestureOrTouchType(QVGestureOrTouchType{});
     locks.handleShowViewController(over);
     settle();
     EXPECT_FALSE(over->presentedViewController());

@@ -23,6 +23,7 @@
 #include "QVMain/QVMainViewController.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/UUID.h"
 #include "platform/services/Services.h"
 #include "platform/ui/NavigationBar.h"
@@ -54,14 +55,9 @@ class QVMainTest : public QVBaseScreenTest {
     }
 
     static void resetShell() {
-        QVApplicationSteps::shared().reset();
-        QVBuriedPointMgr::resetForTesting();
         AppDelegate::setRootNavigationCotroller(nullptr);
         AppDelegate::setMainViewController(nullptr);
-        QVTabbarImageMgr::resetForTesting();
-        QVMyExperienceGoldRedTipMgr::sharedInstance()->resetForTesting();
         QVCacheMgr::sharedCacheMgr().clearAllCacheData();
-        QVUserAccount::resetForTesting();
         QVUserAccount::sharedUserAccount().clearUserAccount();
         QVNetworkConfig::sharedInstance().setBaseUrl(std::nullopt);
         QVNetworkConfig::sharedInstance().setStatistics(std::nullopt);

@@ -7,6 +7,7 @@
 #include "QVMain/Controller/QVAppleAdvisingMgr.h"
 #include "QVPlansList/Controller/QVPlanListViewController.h"
 #include "QVSetting/Controller/QVAboutViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "tests/app/QVMain/QVMainTestFixture.h"
 
 using platform::RunLoop;
@@ -243,7 +244,7 @@ TEST_F(QVMainViewControllerTest, BuiltInIconsUnlessAFullPackIsInstalled) {
     const std::string folder = platform::FileUtil::join(platform::Sandbox::documentsPath(), "p1");
     platform::FileUtil::createDirectories(folder);
     QVBaseLibCommon::saveStateValue("p1", kQVActivityTabbarID);
-    QVTabbarImageMgr::resetForTesting();
+    platform::ProcessState::resetInstance("QVTabbarImageMgr");
     main->updateTabBarImage();
     EXPECT_EQ(home->imageForState(ControlStateNormal), builtIn);
 
@@ -252,7 +253,7 @@ TEST_F(QVMainViewControllerTest, BuiltInIconsUnlessAFullPackIsInstalled) {
     for (const auto& name : QVTabbarImageMgr::tabbarImageFileNames())
         platform::FileUtil::writeAtomically(platform::FileUtil::join(folder, name),
                                             std::span<const std::uint8_t>(icon));
-    QVTabbarImageMgr::resetForTesting();
+    platform::ProcessState::resetInstance("QVTabbarImageMgr");
     main->updateTabBarImage();
     auto manager = QVTabbarImageMgr::sharedInstance();
     ASSERT_TRUE(manager->normalTabbarImagesArray());

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "QVMain/Model/QVLoadTabDataRequest.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Zip.h"
 #include "server/QVTestServer.h"
 #include "server/routes/ShellFrameRoutes.h"
@@ -127,7 +128,7 @@ TEST_F(QVTabbarImageMgrTest, AnIncompletePackInstallsWithoutImages) {
 
 TEST_F(QVTabbarImageMgrTest, AnInstalledPackIsLoadedWhenTheManagerIsCreated) {
     install("p1", fullPack());
-    QVTabbarImageMgr::resetForTesting();
+    platform::ProcessState::resetInstance("QVTabbarImageMgr");
     auto manager = QVTabbarImageMgr::sharedInstance();
     ASSERT_TRUE(manager->normalTabbarImagesArray());
     EXPECT_EQ(manager->normalTabbarImagesArray()->size(), 4u);

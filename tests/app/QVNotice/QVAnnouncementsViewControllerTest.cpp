@@ -10,6 +10,7 @@
 #include "QVNotice/QVAnnouncementMgr.h"
 #include "QVNotice/QVAnnouncementTableViewCell.h"
 #include "QVNotice/QVAnnouncementsViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "tests/app/QVMain/QVMainTestFixture.h"
 
 namespace ui = platform::ui;
@@ -39,7 +40,6 @@ class QVAnnouncementsTest : public QVMainTest {
   protected:
     void SetUp() override {
         QVMainTest::SetUp();
-        QVAnnouncementMgr::resetForTesting();
         QVApplicationSteps::shared().showAnnouncementsViewController = nullptr;
         showStack(ui::ViewController::make<QVBaseViewController>());
         AppDelegate::setRootNavigationCotroller(nav_);
@@ -55,7 +55,6 @@ class QVAnnouncementsTest : public QVMainTest {
         QVAppRoutes::reset();  // the shell installs its routes and screens again
         QVApplicationSteps::shared().showAnnouncementsViewController = nullptr;
         settle();
-        QVAnnouncementMgr::resetForTesting();
         QVMainTest::TearDown();
     }
     // The list pushed and loaded; its own first request fails offline and is ignored here.
@@ -124,7 +123,8 @@ TEST_F(QVAnnouncementsTest, AllReadMarksShownAndLaterPagesAndIsIgnoredOnEmptyLis
     EXPECT_TRUE(list->announcementList().back()->isRead);
     EXPECT_TRUE(mgr.isAnnouncementIdExist("1021"));
     settle();
-    QVAnnouncementMgr::resetForTesting();  // as a new process: the marks were saved
+    platform::ProcessState::resetInstance(
+        "QVAnnouncementMgr");  // as a new process: the marks were saved
     EXPECT_TRUE(QVAnnouncementMgr::sharedAnnouncementMgr().isAnnouncementIdExist("1021"));
 }
 

@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "QVShake/Model/QVAudioPlayerMgr.h"
-#include "platform/media/AudioSession.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioSession.h"
 #include "tests/app/QVBaseLib/QVCoreTestEnvironment.h"
 
 namespace {
@@ -16,11 +17,9 @@ class QVAudioPlayerMgrTest : public QVCoreTest {
   protected:
     void SetUp() override {
         QVCoreTest::SetUp();
-        QVAudioPlayerMgr::resetForTesting();
         AudioSession::sharedInstance().reset();
     }
     void TearDown() override {
-        QVAudioPlayerMgr::resetForTesting();
         AudioSession::sharedInstance().reset();
         QVCoreTest::TearDown();
     }

@@ -7,10 +7,11 @@
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
+#include "QVBuildSettings.h"
 #include "QVShare/QVShareMgr.h"
 #include "QVShare/View/QVShareSheetViewController.h"
-#include "QVBuildSettings.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Driver.h"
@@ -28,14 +29,12 @@ class QVShareMgrTest : public QVEntriesTest {
   protected:
     void SetUp() override {
         QVEntriesTest::SetUp();
-        QVShareMgr::resetForTesting();
         QVAlertViewMgr::dismissAlertView();
         platform::ui::Screen::mainScreen().setSizeClass(3);
         QVShareMgr::handleSetupShareSetting();
     }
     void TearDown() override {
         QVAlertViewMgr::dismissAlertView();
-        QVShareMgr::resetForTesting();
         platform::ui::Screen::mainScreen().reset();
         QVEntriesTest::TearDown();
     }
@@ -286,7 +285,7 @@ TEST_F(QVShareMgrTest, SheetRisesAndSettlesByScreenClass) {
     };
     for (const Row& row : {Row{3, 20, 0}, Row{5, 54, 34}}) {
         SCOPED_TRACE(row.sizeClass);
-        QVShareMgr::resetForTesting();
+        platform::ProcessState::resetInstance("QVShareMgr");
         platform::ui::Screen::mainScreen().setSizeClass(row.sizeClass);
         auto s = sheet();
         const double height = s->oneSahreSheetView()->frame().height();

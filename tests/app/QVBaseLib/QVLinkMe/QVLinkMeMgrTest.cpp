@@ -6,6 +6,7 @@
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 #include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
 #include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 
@@ -22,13 +23,11 @@ class QVLinkMeTest : public QVEntriesTest {
   protected:
     void SetUp() override {
         QVEntriesTest::SetUp();
-        QVLinkMeMgr::resetForTesting();
         QVLinkMeMgr::shareLinkMge()->handleDeepLinkWithLaunchOptions(json::object());
         settle();  // the session's own (empty) answer
     }
     void TearDown() override {
         QVApplicationSteps::shared().reset();
-        QVLinkMeMgr::resetForTesting();
         QVEntriesTest::TearDown();
     }
     static auto& client() { return platform::services::Services::shared().deepLink(); }

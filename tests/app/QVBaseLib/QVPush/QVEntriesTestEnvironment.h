@@ -16,6 +16,7 @@
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/QVMainViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -32,7 +33,6 @@ class QVEntriesTest : public QVCoreTest {
   protected:
     void SetUp() override {
         QVCoreTest::SetUp();
-        QVUserAccount::resetForTesting();
         QVCacheMgr::sharedCacheMgr().clearAllCacheData();
         auto& app = platform::ui::Application::sharedApplication();
         app.reset();
@@ -67,7 +67,6 @@ class QVEntriesTest : public QVCoreTest {
         window_.reset();
         root_.reset();
         main_.reset();
-        QVUserAccount::resetForTesting();
         QVCoreTest::TearDown();
     }
 

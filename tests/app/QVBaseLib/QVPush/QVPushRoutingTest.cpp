@@ -10,6 +10,7 @@
 #include "QVBaseUI/QVDialogViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 
@@ -20,16 +21,8 @@ namespace {
 
 class QVPushTest : public QVEntriesTest {
   protected:
-    void SetUp() override {
-        QVEntriesTest::SetUp();
-        QVPushConfigMgr::resetForTesting();
-        QVRemoteNotificationMgr::resetForTesting();
-    }
-    void TearDown() override {
-        QVPushConfigMgr::resetForTesting();
-        QVRemoteNotificationMgr::resetForTesting();
-        QVEntriesTest::TearDown();
-    }
+    void SetUp() override { QVEntriesTest::SetUp(); }
+    void TearDown() override { QVEntriesTest::TearDown(); }
 
     // The user taps the message in the notification centre; the app comes forward and,
     // once active, runs the kept message (as AppDelegate does after its delay).
@@ -226,7 +219,7 @@ TEST_F(QVPushTest, OKOfADialogWhoseRouterIsGoneDoesNothing) {
     auto dialog = QVRemoteNotificationMgr::sharedInstance()
                       ->showRemoteNotificationDialogViewInApplicationStateActive(
                           {{"type", 1}, {"url", "https://x.test/"}});
-    QVRemoteNotificationMgr::resetForTesting();
+    platform::ProcessState::resetInstance("QVRemoteNotificationMgr");
     dialog->handleOKEvent(nullptr);
     settle();
     EXPECT_EQ(top(), main_);

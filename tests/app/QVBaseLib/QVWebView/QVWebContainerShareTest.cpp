@@ -8,6 +8,7 @@
 #include "QVBaseUI/QVNavigationBar.h"
 #include "QVShare/QVShareMgr.h"
 #include "QVShare/View/QVShareSheetViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/Services.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
@@ -23,8 +24,6 @@ class QVWebContainerShareTest : public QVEntriesTest {
   protected:
     void SetUp() override {
         QVEntriesTest::SetUp();
-        QVH5DomainNameMgr::resetForTesting();
-        QVShareMgr::resetForTesting();
         QVShareMgr::handleSetupShareSetting();
         // Pages answer at once with an empty page; nothing leaves the process.
         platform::ui::WebView::setPageLoader(
@@ -39,9 +38,7 @@ class QVWebContainerShareTest : public QVEntriesTest {
             });
     }
     void TearDown() override {
-        QVShareMgr::resetForTesting();
         platform::ui::WebView::resetSharedState();
-        QVH5DomainNameMgr::resetForTesting();
         QVEntriesTest::TearDown();
     }
 

@@ -31,6 +31,7 @@
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/URL.h"
 #include "server/QVTestServer.h"
 #include "server/routes/ShellWebRoutes.h"
@@ -57,15 +58,11 @@ class QVWebContainerTest : public QVEntriesTest {
   protected:
     void SetUp() override {
         QVEntriesTest::SetUp();
-        QVH5DomainNameMgr::resetForTesting();
         QVApplicationSteps::shared().requestConfigCenterInfo = [this] { ++refreshes_; };
         QVWKWebViewController::registerWebViewControllerFactory();
-        QVUserLoginMgr::resetForTesting();
     }
     void TearDown() override {
-        QVUserLoginMgr::resetForTesting();
         QVApplicationSteps::shared().requestConfigCenterInfo = nullptr;
-        QVH5DomainNameMgr::resetForTesting();
         QVEntriesTest::TearDown();
     }
 
@@ -151,13 +148,13 @@ TEST_F(QVWebContainerTest, ServerListPersistsAndAnEmptyListRemovesIt) {
 
     // Something that is not an array changes nothing.
     mgr->handleSaveLatestH5DomainNameListEvent(json("c.test"));
-    QVH5DomainNameMgr::resetForTesting();  // a new start reads the file
+    platform::ProcessState::resetInstance("QVH5DomainNameMgr");  // a new start reads the file
     mgr = QVH5DomainNameMgr::shareInstancetype();
     EXPECT_EQ(json(mgr->h5DomainNameList()), json::array({"a.test", "b.test"}));
     EXPECT_TRUE(mgr->isAllowedUrl("https://x.b.test/"));
 
     mgr->handleSaveLatestH5DomainNameListEvent(json::array());
-    QVH5DomainNameMgr::resetForTesting();
+    platform::ProcessState::resetInstance("QVH5DomainNameMgr");
     mgr = QVH5DomainNameMgr::shareInstancetype();
     EXPECT_FALSE(platform::FileUtil::exists(mgr->domainNameListPath()));
     EXPECT_FALSE(mgr->isAllowedUrl("https://x.b.test/"));
@@ -203,7 +200,7 @@ TEST_F(QVWebContainerTest, BridgeCommandsLandOnTheirScreens) {
         {"qvapp::backAll", false, is((QVMainViewController*)nullptr)},
     };
     for (const auto& row : rows) {
-        QVUserAccount::resetForTesting();
+        platform::ProcessState::resetInstance("QVUserAccount");
         if (row.loggedIn) logIn();
         root_->setViewControllers({main_}, false);
         settle();

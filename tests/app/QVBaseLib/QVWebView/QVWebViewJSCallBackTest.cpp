@@ -10,6 +10,7 @@
 #include "QVLogin/Controller/QVFirstRegistViewController.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVShare/QVShareMgr.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 
@@ -19,16 +20,8 @@ using nlohmann::json;
 
 class QVWebViewJSCallBackTest : public QVEntriesTest {
   protected:
-    void SetUp() override {
-        QVEntriesTest::SetUp();
-        QVShareMgr::resetForTesting();
-        QVUserLoginMgr::resetForTesting();
-    }
-    void TearDown() override {
-        QVShareMgr::resetForTesting();
-        QVUserLoginMgr::resetForTesting();
-        QVEntriesTest::TearDown();
-    }
+    void SetUp() override { QVEntriesTest::SetUp(); }
+    void TearDown() override { QVEntriesTest::TearDown(); }
 
     // The main frame with a web container on top, as a page's command finds the stack.
     std::shared_ptr<QVWKWebViewController> openContainer() {

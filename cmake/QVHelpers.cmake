@@ -1,5 +1,3 @@
-include(GoogleTest)
-
 # add_subdirectory for each named folder that holds a CMakeLists.txt.
 function(qv_add_subdirectories_if_present)
   foreach(dir IN LISTS ARGN)
@@ -27,19 +25,42 @@ function(qv_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  qv_use_precompiled_headers(${name} qv_pch)
 endfunction()
 
-# qv_test(NAME SOURCES ... LIBS ...)
-# One GoogleTest program; each test case becomes a ctest entry.
+# qv_test(NAME SOURCES ... LIBS ... [SHARDS N])
+# One GoogleTest program with the shared test main (tests/support/QVTestMain.cpp). ctest runs
+# it as N entries (default 1), each a shard of its cases in one process: starting a process
+# per case cost more than most cases. A failure names the failing cases in the output.
 function(qv_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} qv_test_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_BINARY_DIR=${PROJECT_BINARY_DIR}"
-    DISCOVERY_TIMEOUT 60)
+  qv_use_precompiled_headers(${name} qv_test_pch)
+  set(env "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(test_name ${name})
+    if(ARG_SHARDS GREATER 1)
+      set(test_name ${name}.${shard})
+    endif()
+    add_test(NAME ${test_name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${test_name} PROPERTIES
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
+      LABELS unit)
+  endforeach()
+endfunction()
+
+# qv_use_precompiled_headers(TARGET DONOR): TARGET compiles with DONOR's precompiled
+# header (standard library, JSON, and for tests GoogleTest), built once per build folder.
+function(qv_use_precompiled_headers target donor)
+  if(QV_PRECOMPILED_HEADERS AND TARGET ${donor})
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  endif()
 endfunction()
 
 # qv_app_library(NAME [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
@@ -67,4 +88,5 @@ function(qv_app_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/app
                                             ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  qv_use_precompiled_headers(${name} qv_pch)
 endfunction()

@@ -6,7 +6,7 @@
 namespace qvserver {
 namespace {
 
-std::string_view trim(std::string_view s) {
+std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
@@ -27,7 +27,7 @@ std::optional<std::string> dispositionParam(std::string_view line, std::string_v
     std::size_t pos = 0;
     while ((pos = line.find(';', pos)) != std::string_view::npos) {
         ++pos;
-        std::string_view rest = trim(line.substr(pos));
+        std::string_view rest = trimBlanks(line.substr(pos));
         if (startsWithNoCase(rest, param) && rest.size() > param.size() &&
             rest[param.size()] == '=') {
             std::string_view value = rest.substr(param.size() + 1);
@@ -37,7 +37,7 @@ std::optional<std::string> dispositionParam(std::string_view line, std::string_v
                 return std::string(value.substr(1, end - 1));
             }
             std::size_t end = value.find(';');
-            return std::string(trim(value.substr(0, end)));
+            return std::string(trimBlanks(value.substr(0, end)));
         }
     }
     return std::nullopt;
@@ -53,11 +53,11 @@ const MultipartPart* MultipartBody::part(std::string_view name) const {
 }
 
 std::optional<std::string> multipartBoundary(std::string_view contentType) {
-    if (!startsWithNoCase(trim(contentType), "multipart/form-data")) return std::nullopt;
+    if (!startsWithNoCase(trimBlanks(contentType), "multipart/form-data")) return std::nullopt;
     std::size_t pos = 0;
     while ((pos = contentType.find(';', pos)) != std::string_view::npos) {
         ++pos;
-        std::string_view param = trim(contentType.substr(pos, contentType.find(';', pos) - pos));
+        std::string_view param = trimBlanks(contentType.substr(pos, contentType.find(';', pos) - pos));
         if (startsWithNoCase(param, "boundary=")) {
             std::string_view value = param.substr(9);
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
@@ -110,8 +110,8 @@ std::optional<MultipartBody> parseMultipart(std::string_view body, std::string_v
                                                                       : lineEnd - lineStart);
             std::size_t colon = line.find(':');
             if (colon != std::string_view::npos) {
-                std::string_view name = trim(line.substr(0, colon));
-                std::string_view value = trim(line.substr(colon + 1));
+                std::string_view name = trimBlanks(line.substr(0, colon));
+                std::string_view value = trimBlanks(line.substr(colon + 1));
                 if (startsWithNoCase(name, "content-disposition") && name.size() == 19) {
                     if (auto n = dispositionParam(value, "name")) {
                         part.name = *n;

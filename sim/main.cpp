@@ -17,6 +17,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVMain/QVAppMain.h"
 #include "sim/SimOptions.h"
+#include "platform/foundation/HttpClient.h"
 #include "sim/Simulator.h"
 
 int main(int argc, char** argv) {
@@ -57,5 +58,10 @@ int main(int argc, char** argv) {
                   << simulator.apiBaseURL() << "\ntype help for the commands, end with Ctrl-D\n";
     }
     std::istream& in = options.scriptPath ? static_cast<std::istream&>(script) : std::cin;
-    return simulator.runScript(in, std::cout, interactive);
+    const int status = simulator.runScript(in, std::cout, interactive);
+    // With QV_LOOPBACK_ONLY=1 (the e2e tests) requests elsewhere were refused: name them, so
+    // the script runner can fail a run that tried to leave the machine.
+    for (const auto& host : platform::HttpClient::takeRefusedHosts())
+        std::cerr << "qv-sim: refused a request to a host outside loopback: " << host << "\n";
+    return status;
 }

@@ -8,19 +8,9 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr double kBoxWidth = 280;
+constexpr double kDialogBoxWidth = 280;
 constexpr double kSide = 20;
 constexpr double kButtonHeight = 45;
-
-LayoutConstraintPtr pin(const std::shared_ptr<View>& a, LayoutAttribute aa,
-                        const std::shared_ptr<View>& b, LayoutAttribute ba, double constant) {
-    return LayoutConstraint::constraintWithItem(a, aa, LayoutRelation::Equal, b, ba, 1, constant);
-}
-
-LayoutConstraintPtr fixed(const std::shared_ptr<View>& a, LayoutAttribute aa, double constant) {
-    return LayoutConstraint::constraintWithItem(a, aa, LayoutRelation::Equal, nullptr,
-                                                LayoutAttribute::NotAnAttribute, 0, constant);
-}
 
 bool nonEmpty(const std::optional<std::string>& s) { return s && !s->empty(); }
 
@@ -70,14 +60,14 @@ void QVDialogViewController::loadView() {
     titleLabel_->setTextColor(QVColor::colorWithValue(0xFF333333));
     titleLabel_->setTextAlignment(TextAlignment::Center);
     titleLabel_->setNumberOfLines(0);
-    titleLabel_->setPreferredMaxLayoutWidth(kBoxWidth - 2 * kSide);
+    titleLabel_->setPreferredMaxLayoutWidth(kDialogBoxWidth - 2 * kSide);
 
     messageLabel_ = View::make<Label>();
     messageLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
     messageLabel_->setFont(Font::systemFont(14));
     messageLabel_->setTextColor(QVColor::colorWithValue(0xFF666666));
     messageLabel_->setNumberOfLines(0);
-    messageLabel_->setPreferredMaxLayoutWidth(kBoxWidth - 2 * kSide);
+    messageLabel_->setPreferredMaxLayoutWidth(kDialogBoxWidth - 2 * kSide);
 
     auto hairline = View::make<View>();
     hairline->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -96,43 +86,43 @@ void QVDialogViewController::loadView() {
         containerView_->addSubview(v);
 
     const auto box = containerView_;
-    meseageTopLayoutConstraint_ = pin(messageLabel_, LayoutAttribute::Top, titleLabel_,
+    meseageTopLayoutConstraint_ = pinConstraint(messageLabel_, LayoutAttribute::Top, titleLabel_,
                                       LayoutAttribute::Bottom, kMessageTopSpacing);
     root->addConstraints({
-        pin(box, LayoutAttribute::CenterX, root, LayoutAttribute::CenterX, 0),
-        pin(box, LayoutAttribute::CenterY, root, LayoutAttribute::CenterY, 0),
-        fixed(box, LayoutAttribute::Width, kBoxWidth),
+        pinConstraint(box, LayoutAttribute::CenterX, root, LayoutAttribute::CenterX, 0),
+        pinConstraint(box, LayoutAttribute::CenterY, root, LayoutAttribute::CenterY, 0),
+        fixedConstraint(box, LayoutAttribute::Width, kDialogBoxWidth),
     });
     box->addConstraints({
-        pin(titleLabel_, LayoutAttribute::Top, box, LayoutAttribute::Top, 24),
-        pin(titleLabel_, LayoutAttribute::Leading, box, LayoutAttribute::Leading, kSide),
-        pin(titleLabel_, LayoutAttribute::Trailing, box, LayoutAttribute::Trailing, -kSide),
+        pinConstraint(titleLabel_, LayoutAttribute::Top, box, LayoutAttribute::Top, 24),
+        pinConstraint(titleLabel_, LayoutAttribute::Leading, box, LayoutAttribute::Leading, kSide),
+        pinConstraint(titleLabel_, LayoutAttribute::Trailing, box, LayoutAttribute::Trailing, -kSide),
         meseageTopLayoutConstraint_,
-        pin(messageLabel_, LayoutAttribute::Leading, box, LayoutAttribute::Leading, kSide),
-        pin(messageLabel_, LayoutAttribute::Trailing, box, LayoutAttribute::Trailing, -kSide),
-        pin(hairline, LayoutAttribute::Top, messageLabel_, LayoutAttribute::Bottom, 24),
-        pin(hairline, LayoutAttribute::Leading, box, LayoutAttribute::Leading, 0),
-        pin(hairline, LayoutAttribute::Trailing, box, LayoutAttribute::Trailing, 0),
-        fixed(hairline, LayoutAttribute::Height, 0.5),
+        pinConstraint(messageLabel_, LayoutAttribute::Leading, box, LayoutAttribute::Leading, kSide),
+        pinConstraint(messageLabel_, LayoutAttribute::Trailing, box, LayoutAttribute::Trailing, -kSide),
+        pinConstraint(hairline, LayoutAttribute::Top, messageLabel_, LayoutAttribute::Bottom, 24),
+        pinConstraint(hairline, LayoutAttribute::Leading, box, LayoutAttribute::Leading, 0),
+        pinConstraint(hairline, LayoutAttribute::Trailing, box, LayoutAttribute::Trailing, 0),
+        fixedConstraint(hairline, LayoutAttribute::Height, 0.5),
         // Two-button row: cancel on the left, OK on the right, the divider between.
-        pin(cancelButton_, LayoutAttribute::Top, hairline, LayoutAttribute::Bottom, 0),
-        pin(cancelButton_, LayoutAttribute::Leading, box, LayoutAttribute::Leading, 0),
-        fixed(cancelButton_, LayoutAttribute::Height, kButtonHeight),
-        pin(verlineImageView_, LayoutAttribute::Leading, cancelButton_, LayoutAttribute::Trailing,
+        pinConstraint(cancelButton_, LayoutAttribute::Top, hairline, LayoutAttribute::Bottom, 0),
+        pinConstraint(cancelButton_, LayoutAttribute::Leading, box, LayoutAttribute::Leading, 0),
+        fixedConstraint(cancelButton_, LayoutAttribute::Height, kButtonHeight),
+        pinConstraint(verlineImageView_, LayoutAttribute::Leading, cancelButton_, LayoutAttribute::Trailing,
             0),
-        pin(verlineImageView_, LayoutAttribute::Top, cancelButton_, LayoutAttribute::Top, 0),
-        pin(verlineImageView_, LayoutAttribute::Bottom, cancelButton_, LayoutAttribute::Bottom, 0),
-        fixed(verlineImageView_, LayoutAttribute::Width, 0.5),
-        pin(okButton_, LayoutAttribute::Leading, verlineImageView_, LayoutAttribute::Trailing, 0),
-        pin(okButton_, LayoutAttribute::Trailing, box, LayoutAttribute::Trailing, 0),
-        pin(okButton_, LayoutAttribute::Top, cancelButton_, LayoutAttribute::Top, 0),
-        pin(okButton_, LayoutAttribute::Height, cancelButton_, LayoutAttribute::Height, 0),
-        pin(okButton_, LayoutAttribute::Width, cancelButton_, LayoutAttribute::Width, 0),
-        pin(singleOkButton_, LayoutAttribute::Top, hairline, LayoutAttribute::Bottom, 0),
-        pin(singleOkButton_, LayoutAttribute::Leading, box, LayoutAttribute::Leading, 0),
-        pin(singleOkButton_, LayoutAttribute::Trailing, box, LayoutAttribute::Trailing, 0),
-        fixed(singleOkButton_, LayoutAttribute::Height, kButtonHeight),
-        pin(box, LayoutAttribute::Bottom, singleOkButton_, LayoutAttribute::Bottom, 0),
+        pinConstraint(verlineImageView_, LayoutAttribute::Top, cancelButton_, LayoutAttribute::Top, 0),
+        pinConstraint(verlineImageView_, LayoutAttribute::Bottom, cancelButton_, LayoutAttribute::Bottom, 0),
+        fixedConstraint(verlineImageView_, LayoutAttribute::Width, 0.5),
+        pinConstraint(okButton_, LayoutAttribute::Leading, verlineImageView_, LayoutAttribute::Trailing, 0),
+        pinConstraint(okButton_, LayoutAttribute::Trailing, box, LayoutAttribute::Trailing, 0),
+        pinConstraint(okButton_, LayoutAttribute::Top, cancelButton_, LayoutAttribute::Top, 0),
+        pinConstraint(okButton_, LayoutAttribute::Height, cancelButton_, LayoutAttribute::Height, 0),
+        pinConstraint(okButton_, LayoutAttribute::Width, cancelButton_, LayoutAttribute::Width, 0),
+        pinConstraint(singleOkButton_, LayoutAttribute::Top, hairline, LayoutAttribute::Bottom, 0),
+        pinConstraint(singleOkButton_, LayoutAttribute::Leading, box, LayoutAttribute::Leading, 0),
+        pinConstraint(singleOkButton_, LayoutAttribute::Trailing, box, LayoutAttribute::Trailing, 0),
+        fixedConstraint(singleOkButton_, LayoutAttribute::Height, kButtonHeight),
+        pinConstraint(box, LayoutAttribute::Bottom, singleOkButton_, LayoutAttribute::Bottom, 0),
     });
     // The two-button row shows once titles are set.
     okButton_->setHidden(true);

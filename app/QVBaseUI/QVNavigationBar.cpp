@@ -21,18 +21,6 @@ ImagePtr imageNamed(const std::optional<std::string>& name) {
     return platform::media::Image::named(*name);
 }
 
-LayoutConstraintPtr pin(const std::shared_ptr<View>& a, LayoutAttribute aa,
-                        const std::shared_ptr<View>& b, LayoutAttribute ba, double constant,
-                        LayoutRelation rel = LayoutRelation::Equal) {
-    return LayoutConstraint::constraintWithItem(a, aa, rel, b, ba, 1, constant);
-}
-
-LayoutConstraintPtr size(const std::shared_ptr<View>& a, LayoutAttribute aa, double constant,
-                         LayoutRelation rel = LayoutRelation::Equal) {
-    return LayoutConstraint::constraintWithItem(a, aa, rel, nullptr,
-                                                LayoutAttribute::NotAnAttribute, 0, constant);
-}
-
 constexpr unsigned kAllStates[] = {ControlStateNormal, ControlStateHighlighted,
                                    ControlStateSelected};
 constexpr unsigned kPressedStates[] = {ControlStateHighlighted, ControlStateSelected};
@@ -79,23 +67,23 @@ void QVNavigationBar::buildBar() {
     addSubview(titleImageView_);
 
     // Left item.
-    leftBarItemWidthConstraint_ = size(leftBarItem_, LayoutAttribute::Width, kItemWidth);
-    addConstraints({pin(leftBarItem_, LayoutAttribute::Leading, self, LayoutAttribute::Leading, 0),
+    leftBarItemWidthConstraint_ = fixedConstraint(leftBarItem_, LayoutAttribute::Width, kItemWidth);
+    addConstraints({pinConstraint(leftBarItem_, LayoutAttribute::Leading, self, LayoutAttribute::Leading, 0),
                     leftBarItemWidthConstraint_});
     pinRow(leftBarItem_);
     // Title label.
     barTitleLabelHorizonConstraints_ = {
-        pin(barTitleLabel_, LayoutAttribute::Leading, self, LayoutAttribute::Leading, kItemWidth),
-        pin(barTitleLabel_, LayoutAttribute::Trailing, self, LayoutAttribute::Trailing,
+        pinConstraint(barTitleLabel_, LayoutAttribute::Leading, self, LayoutAttribute::Leading, kItemWidth),
+        pinConstraint(barTitleLabel_, LayoutAttribute::Trailing, self, LayoutAttribute::Trailing,
             -kItemWidth)};
     addConstraints(barTitleLabelHorizonConstraints_);
     pinRow(barTitleLabel_);
     // Badge.
     addConstraints(
-        {size(rightBadgeImageView_, LayoutAttribute::Width, 8),
-         size(rightBadgeImageView_, LayoutAttribute::Height, 8),
-         pin(rightBadgeImageView_, LayoutAttribute::Right, self, LayoutAttribute::Right, -10)});
-    rightBadgeImageViewVerticalConstraint_ = {pin(rightBadgeImageView_, LayoutAttribute::Top, self,
+        {fixedConstraint(rightBadgeImageView_, LayoutAttribute::Width, 8),
+         fixedConstraint(rightBadgeImageView_, LayoutAttribute::Height, 8),
+         pinConstraint(rightBadgeImageView_, LayoutAttribute::Right, self, LayoutAttribute::Right, -10)});
+    rightBadgeImageViewVerticalConstraint_ = {pinConstraint(rightBadgeImageView_, LayoutAttribute::Top, self,
                                                   LayoutAttribute::Top, statusBarHeight_ + 11)};
     addConstraints(rightBadgeImageViewVerticalConstraint_);
 
@@ -118,9 +106,9 @@ std::shared_ptr<Button> QVNavigationBar::makeItemButton() {
 }
 
 void QVNavigationBar::pinRow(const std::shared_ptr<View>& item) {
-    addConstraints({pin(item, LayoutAttribute::Top, shared_from_this(), LayoutAttribute::Top,
+    addConstraints({pinConstraint(item, LayoutAttribute::Top, shared_from_this(), LayoutAttribute::Top,
                         statusBarHeight_),
-                    size(item, LayoutAttribute::Height, kRowHeight)});
+                    fixedConstraint(item, LayoutAttribute::Height, kRowHeight)});
 }
 
 void QVNavigationBar::attach(const std::shared_ptr<Button>& button, ItemAction& slot,
@@ -200,8 +188,8 @@ void QVNavigationBar::setRightBarItemText(OptString text, OptString normalImageN
     rightBarItem_->setHidden(!isRightBarItemShow_);
     auto self = shared_from_this();
     addConstraints(
-        {pin(rightBarItem_, LayoutAttribute::Trailing, self, LayoutAttribute::Trailing, 0),
-         size(rightBarItem_, LayoutAttribute::Width, kItemWidth)});
+        {pinConstraint(rightBarItem_, LayoutAttribute::Trailing, self, LayoutAttribute::Trailing, 0),
+         fixedConstraint(rightBarItem_, LayoutAttribute::Width, kItemWidth)});
     pinRow(rightBarItem_);
     placeTitle();
 }
@@ -229,9 +217,9 @@ void QVNavigationBar::setRightBarItemOnlyText(const std::string& text, QVTargetA
     rightBarItem_->setHidden(!isRightBarItemShow_);
     auto self = shared_from_this();
     auto minWidth =
-        size(rightBarItem_, LayoutAttribute::Width, kItemWidth, LayoutRelation::GreaterThanOrEqual);
+        fixedConstraint(rightBarItem_, LayoutAttribute::Width, kItemWidth, LayoutRelation::GreaterThanOrEqual);
     addConstraints(
-        {pin(rightBarItem_, LayoutAttribute::Trailing, self, LayoutAttribute::Trailing, -15),
+        {pinConstraint(rightBarItem_, LayoutAttribute::Trailing, self, LayoutAttribute::Trailing, -15),
          minWidth});
     pinRow(rightBarItem_);
     placeTitle();
@@ -260,7 +248,7 @@ void QVNavigationBar::setIsRightBadgeShow(bool show) {
 
 void QVNavigationBar::updateRightBadgeImageViewTopConstraint(double offset) {
     removeConstraints(rightBadgeImageViewVerticalConstraint_);
-    rightBadgeImageViewVerticalConstraint_ = {pin(rightBadgeImageView_, LayoutAttribute::Top,
+    rightBadgeImageViewVerticalConstraint_ = {pinConstraint(rightBadgeImageView_, LayoutAttribute::Top,
                                                   shared_from_this(), LayoutAttribute::Top,
                                                   statusBarHeight_ + (offset - 20))};
     addConstraints(rightBadgeImageViewVerticalConstraint_);
@@ -280,8 +268,8 @@ void QVNavigationBar::setCloseBarItemText(OptString text, OptString normalImageN
     attach(closeBarItem_, closeAction_, std::move(action));
     const double gap = QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSize6Plus ? 5 : 0;
     addConstraints(
-        {pin(closeBarItem_, LayoutAttribute::Leading, leftBarItem_, LayoutAttribute::Trailing, gap),
-         size(closeBarItem_, LayoutAttribute::Width, 40)});
+        {pinConstraint(closeBarItem_, LayoutAttribute::Leading, leftBarItem_, LayoutAttribute::Trailing, gap),
+         fixedConstraint(closeBarItem_, LayoutAttribute::Width, 40)});
     pinRow(closeBarItem_);
     placeTitle();
 }
@@ -308,8 +296,8 @@ void QVNavigationBar::placeTitle() {
     }
     auto self = shared_from_this();
     barTitleLabelHorizonConstraints_ = {
-        pin(barTitleLabel_, LayoutAttribute::Leading, self, LayoutAttribute::Leading, inset),
-        pin(barTitleLabel_, LayoutAttribute::Trailing, self, LayoutAttribute::Trailing, -inset)};
+        pinConstraint(barTitleLabel_, LayoutAttribute::Leading, self, LayoutAttribute::Leading, inset),
+        pinConstraint(barTitleLabel_, LayoutAttribute::Trailing, self, LayoutAttribute::Trailing, -inset)};
     addConstraints(barTitleLabelHorizonConstraints_);
     setNeedsLayout();
 }
@@ -328,10 +316,10 @@ void QVNavigationBar::setTitleImageViewWithImage(ImagePtr image) {
     const double dy = QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSizeX ? 22 : 10;
     auto self = shared_from_this();
     titleImageConstraints_ = {
-        size(titleImageView_, LayoutAttribute::Width, s.width),
-        size(titleImageView_, LayoutAttribute::Height, s.height),
-        pin(titleImageView_, LayoutAttribute::CenterX, self, LayoutAttribute::CenterX, 0),
-        pin(titleImageView_, LayoutAttribute::CenterY, self, LayoutAttribute::CenterY, dy)};
+        fixedConstraint(titleImageView_, LayoutAttribute::Width, s.width),
+        fixedConstraint(titleImageView_, LayoutAttribute::Height, s.height),
+        pinConstraint(titleImageView_, LayoutAttribute::CenterX, self, LayoutAttribute::CenterX, 0),
+        pinConstraint(titleImageView_, LayoutAttribute::CenterY, self, LayoutAttribute::CenterY, dy)};
     addConstraints(titleImageConstraints_);
     setNeedsLayout();
 }

@@ -9,9 +9,9 @@ using namespace platform::ui;
 
 namespace {
 constexpr std::uint32_t kControlBackground = 0xFFF5F5F5;
-constexpr std::uint32_t kTitleColor = 0xFF999999;
+constexpr std::uint32_t kSegmentTitleColor = 0xFF999999;
 constexpr std::uint32_t kChosenColor = 0xFFC8A556;
-constexpr std::uint32_t kLineColor = 0xFFE5E5E5;
+constexpr std::uint32_t kSegmentLineColor = 0xFFE5E5E5;
 constexpr double kDefaultFontSize = 15;
 constexpr long kMaxIndex = 3;
 }  // namespace
@@ -55,7 +55,7 @@ void QVSegmentControl::setupView() {
         } else {
             button->titleLabel()->setFont(Font::systemFont(kDefaultFontSize));
         }
-        button->setTitleColor(QVColor::colorWithValue(kTitleColor), ControlStateNormal);
+        button->setTitleColor(QVColor::colorWithValue(kSegmentTitleColor), ControlStateNormal);
         button->setTitleColor(QVColor::colorWithValue(kChosenColor), ControlStateHighlighted);
         button->setTitleColor(QVColor::colorWithValue(kChosenColor), ControlStateSelected);
         double w = std::ceil(W / double(n));
@@ -72,7 +72,7 @@ void QVSegmentControl::setupView() {
     }
 
     lineView_ = View::make<View>(Rect{0, H - kLineHeight, W, kLineHeight});
-    lineView_->setBackgroundColor(QVColor::colorWithValue(kLineColor));
+    lineView_->setBackgroundColor(QVColor::colorWithValue(kSegmentLineColor));
     addSubview(lineView_);
 
     if (n > 1) {
@@ -102,7 +102,7 @@ void QVSegmentControl::setSelectedIndex(long index) { setSelectedIndex(index, tr
 void QVSegmentControl::setSelectedIndex(long index, bool animated) {
     if (index < 0 || index > kMaxIndex || index == selectedIndex_) return;
     for (auto& b : buttons_) {
-        b->setTitleColor(QVColor::colorWithValue(kTitleColor), ControlStateNormal);
+        b->setTitleColor(QVColor::colorWithValue(kSegmentTitleColor), ControlStateNormal);
         b->setTitleColor(QVColor::mainColor(), ControlStateHighlighted);
         b->setTitleColor(QVColor::mainColor(), ControlStateSelected);
     }

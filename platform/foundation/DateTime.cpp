@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/foundation/IcuText.h"
+
 namespace platform {
 namespace {
 
@@ -26,15 +28,8 @@ DeviceSettings& settings() {
     return instance;
 }
 
-icu::UnicodeString toUnicode(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
+using icutext::toUnicode;
+using icutext::toUtf8;
 
 std::string hostLocale() {
     static const std::string id = icu::Locale::getDefault().getName();

@@ -288,7 +288,7 @@ bool BackgroundQueues::waitUntilIdle(double timeoutSeconds) {
 void BackgroundQueues::reset() { dispatchPool().reset(); }
 
 namespace {
-[[maybe_unused]] const bool kProcessStateRegistered = ProcessState::addResetStep(
+[[maybe_unused]] const bool kDispatchQueueStateRegistered = ProcessState::addResetStep(
     ProcessState::Stage::Last, "platform::BackgroundQueues", [] { BackgroundQueues::reset(); });
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -159,6 +160,25 @@ HttpResponse failure(const std::string& url, Error error) {
 
 // Process-wide switches and the network-activity count.
 std::atomic<bool> gOffline{false};
+
+bool loopbackOnlyFromEnvironment() {
+    const char* value = std::getenv("QV_LOOPBACK_ONLY");
+    return value && std::string(value) == "1";
+}
+std::atomic<bool> gLoopbackOnly{loopbackOnlyFromEnvironment()};
+std::mutex gRefusedMutex;
+std::vector<std::string> gRefusedHosts;
+
+// Loopback by name or address; anything else would need a name lookup or leave the machine.
+bool isLoopbackHost(std::string host) {
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    for (auto& c : host) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (host == "localhost" || host == "::1") return true;
+    if (host.size() > 10 && host.compare(host.size() - 10, 10, ".localhost") == 0) return true;
+    if (host.rfind("127.", 0) != 0) return false;
+    return host.find_first_not_of("0123456789.") == std::string::npos;
+}
 std::mutex gActivityMutex;
 int gActivityCount = 0;
 std::function<void(int)> gActivityHandler;
@@ -772,6 +792,13 @@ std::shared_ptr<HttpTask> HttpClient::send(HttpRequest request, Completion compl
         if (!early && !validHeaderField(name, value))
             early = urlError(URLErrorBadURL, "invalid header field");
     if (!early && gOffline) early = urlError(URLErrorNotConnectedToInternet);
+    if (!early && gLoopbackOnly && !isLoopbackHost(url->host)) {
+        {
+            std::lock_guard lock(gRefusedMutex);
+            gRefusedHosts.push_back(url->host);
+        }
+        early = urlError(URLErrorCannotFindHost, "hosts outside loopback are off here: " + url->host);
+    }
     if (early) {
         detail::postDelivery(state, failure(request.url, std::move(*early)));
         return task;
@@ -796,6 +823,14 @@ bool HttpClient::setTrustedCertificateFile(const std::string& pemPath) {
 
 void HttpClient::setOffline(bool offline) { gOffline = offline; }
 bool HttpClient::isOffline() { return gOffline; }
+
+void HttpClient::setLoopbackOnly(bool on) { gLoopbackOnly = on; }
+bool HttpClient::isLoopbackOnly() { return gLoopbackOnly; }
+
+std::vector<std::string> HttpClient::takeRefusedHosts() {
+    std::lock_guard lock(gRefusedMutex);
+    return std::exchange(gRefusedHosts, {});
+}
 
 int HttpClient::networkActivityCount() {
     std::lock_guard lock(gActivityMutex);

@@ -172,6 +172,15 @@ class HttpClient {
     static void setOffline(bool offline);
     static bool isOffline();
 
+    // Hermetic runs (tests, e2e scripts): while on, a request to a host other than loopback
+    // fails fast with URLErrorCannotFindHost and no name lookup, and the host is recorded
+    // so the test harness can fail the test that tried. Starts on when the environment has
+    // QV_LOOPBACK_ONLY=1.
+    static void setLoopbackOnly(bool on);
+    static bool isLoopbackOnly();
+    // The refused hosts since the last call, oldest first; clears the record.
+    static std::vector<std::string> takeRefusedHosts();
+
     static int networkActivityCount();
     // Runs on the main run loop after each change of the count; nullptr removes it.
     static void setNetworkActivityHandler(std::function<void(int count)> handler);

@@ -9,19 +9,13 @@
 #include <cmath>
 
 #include "platform/foundation/DateTime.h"
+#include "platform/foundation/IcuText.h"
 
 namespace platform {
 namespace {
 
-icu::UnicodeString toUnicode(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
+using icutext::toUnicode;
+using icutext::toUtf8;
 
 icu::DecimalFormat::ERoundingMode icuMode(RoundingMode mode) {
     switch (mode) {

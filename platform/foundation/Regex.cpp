@@ -2,21 +2,16 @@
 
 #include <unicode/regex.h>
 
+#include "platform/foundation/IcuText.h"
+
 namespace platform {
 namespace {
 
 // Steps of ICU's match engine (roughly milliseconds) before a match gives up.
 constexpr int32_t kMatchTimeLimit = 1000;
 
-icu::UnicodeString toUnicode(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
+using icutext::toUnicode;
+using icutext::toUtf8;
 
 }  // namespace
 

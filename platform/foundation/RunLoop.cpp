@@ -252,7 +252,7 @@ double Timer::fireDate() const { return id_ ? RunLoop::main().dueTime(id_) : -1.
 
 namespace {
 // Tasks die with the process; the clock goes on.
-[[maybe_unused]] const bool kProcessStateRegistered = ProcessState::addResetStep(
+[[maybe_unused]] const bool kRunLoopStateRegistered = ProcessState::addResetStep(
     ProcessState::Stage::Last, "platform::RunLoop", [] { RunLoop::main().reset(); });
 }  // namespace
 

@@ -235,7 +235,7 @@ std::string UserDefaults::path() const {
 
 namespace {
 // Unsynchronized changes go; the next process reads the file again.
-[[maybe_unused]] const bool kProcessStateRegistered =
+[[maybe_unused]] const bool kUserDefaultsStateRegistered =
     ProcessState::addResetStep(ProcessState::Stage::Last, "platform::UserDefaults",
                                [] { UserDefaults::resetStandardUserDefaults(); });
 }  // namespace

@@ -21,7 +21,7 @@ void AudioSession::reset() {
 }
 
 namespace {
-[[maybe_unused]] const bool kProcessStateRegistered = platform::ProcessState::addResetStep(
+[[maybe_unused]] const bool kAudioSessionStateRegistered = platform::ProcessState::addResetStep(
     platform::ProcessState::Stage::Last, "platform::media::AudioSession",
     [] { AudioSession::sharedInstance().reset(); });
 }  // namespace

@@ -106,7 +106,7 @@ std::optional<bool> Services::canOpenClientAppURL(const std::string& url) {
 }
 
 namespace {
-[[maybe_unused]] const bool kProcessStateRegistered = platform::ProcessState::addResetStep(
+[[maybe_unused]] const bool kServicesStateRegistered = platform::ProcessState::addResetStep(
     platform::ProcessState::Stage::Last, "platform::services::Services",
     [] { Services::shared().reset(); });
 }  // namespace

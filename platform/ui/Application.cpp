@@ -530,7 +530,7 @@ void AudioServicesPlaySystemSound(SystemSoundID soundId) {
 
 namespace {
 // A relaunch keeps what belongs to the phone (badge, quick actions, openable schemes).
-[[maybe_unused]] const bool kProcessStateRegistered = platform::ProcessState::addResetStep(
+[[maybe_unused]] const bool kApplicationStateRegistered = platform::ProcessState::addResetStep(
     platform::ProcessState::Stage::First, "platform::ui::Application",
     [] { Application::sharedApplication().reset(true); });
 }  // namespace

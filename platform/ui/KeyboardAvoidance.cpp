@@ -119,7 +119,7 @@ void KeyboardAvoidance::keyboardWillShow(const Notification& note) {
 }
 
 namespace {
-[[maybe_unused]] const bool kProcessStateRegistered = platform::ProcessState::addResetStep(
+[[maybe_unused]] const bool kKeyboardAvoidanceStateRegistered = platform::ProcessState::addResetStep(
     platform::ProcessState::Stage::Last, "platform::ui::KeyboardAvoidance",
     [] { KeyboardAvoidance::resetForTesting(); });
 }  // namespace

@@ -241,4 +241,19 @@ class LayoutDimension : public LayoutAxisAnchor<LayoutDimension> {
     }
 };
 
+// The two shapes hand-written layouts use most: view a's attribute aa related to view b's
+// ba plus a constant, and an attribute fixed to a constant.
+inline LayoutConstraintPtr pinConstraint(const std::shared_ptr<View>& a, LayoutAttribute aa,
+                                         const std::shared_ptr<View>& b, LayoutAttribute ba,
+                                         double constant,
+                                         LayoutRelation relation = LayoutRelation::Equal) {
+    return LayoutConstraint::constraintWithItem(a, aa, relation, b, ba, 1, constant);
+}
+inline LayoutConstraintPtr fixedConstraint(const std::shared_ptr<View>& a, LayoutAttribute aa,
+                                           double constant,
+                                           LayoutRelation relation = LayoutRelation::Equal) {
+    return LayoutConstraint::constraintWithItem(a, aa, relation, nullptr,
+                                                LayoutAttribute::NotAnAttribute, 0, constant);
+}
+
 }  // namespace platform::ui

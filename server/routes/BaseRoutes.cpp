@@ -15,25 +15,6 @@
 namespace qvserver {
 namespace {
 
-std::int64_t stateInt(const nlohmann::json& state, const char* key, std::int64_t fallback) {
-    auto it = state.find(key);
-    if (it == state.end()) return fallback;
-    if (it->is_number()) return it->get<std::int64_t>();
-    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
-    return fallback;
-}
-
-std::string stateText(const nlohmann::json& state, const char* key) {
-    auto it = state.find(key);
-    return it != state.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-// "13800001234" → "138****1234".
-std::string maskPhone(const std::string& phone) {
-    if (phone.size() < 8) return phone;
-    return phone.substr(0, 3) + "****" + phone.substr(phone.size() - 4);
-}
-
 // The signed-in user's record; the route's session check guarantees the session.
 std::optional<UserRecord> currentUser(RequestContext& ctx) {
     return ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
@@ -115,10 +96,7 @@ bool smsSignMatches(const RequestContext& ctx, const std::string& phone) {
     auto time = ctx.text("time");
     if (!sign || !time || time->size() != 19) return false;
     std::string expected = platform::toHex(platform::md5(phone + time->substr(5)), true);
-    std::string given = *sign;
-    std::transform(given.begin(), given.end(), given.begin(),
-                   [](unsigned char c) { return std::toupper(c); });
-    return given == expected;
+    return upperCased(*sign) == expected;
 }
 
 Reply sendAuthCode(RequestContext& ctx) {

@@ -63,7 +63,7 @@ Reply getCode(RequestContext& ctx) {
     return Reply::ok({{"imageData", platform::base64Encode(captchaPng(text))}});
 }
 
-std::string page(const std::string& title, const std::string& body) {
+std::string captchaPage(const std::string& title, const std::string& body) {
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
            "</title></head><body><h1>" + title + "</h1>" + body + "</body></html>";
 }
@@ -141,10 +141,10 @@ void registerCaptchaRoutes(Router& router) {
                 .handler = getCode});
     router.addContent("/app/agreement_service.html",
                       {"text/html; charset=utf-8",
-                       page("服务协议", "<p>欢迎使用钱包理财。注册即表示您同意本服务协议。</p>")});
+                       captchaPage("服务协议", "<p>欢迎使用钱包理财。注册即表示您同意本服务协议。</p>")});
     router.addContent("/app/agreement_privacy.html",
                       {"text/html; charset=utf-8",
-                       page("隐私政策", "<p>我们仅为提供服务收集必要的信息，并妥善保护。</p>")});
+                       captchaPage("隐私政策", "<p>我们仅为提供服务收集必要的信息，并妥善保护。</p>")});
 }
 
 }  // namespace qvserver

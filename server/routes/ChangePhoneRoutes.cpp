@@ -48,21 +48,6 @@ struct Roads {
     std::map<std::string, Road> byKey;
 };
 
-std::string maskPhone(const std::string& phone) {
-    if (phone.size() < 8) return phone;
-    return phone.substr(0, 3) + "****" + phone.substr(phone.size() - 4);
-}
-
-std::string stateText(const nlohmann::json& state, const char* key, std::string fallback = {}) {
-    auto it = state.find(key);
-    return it != state.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
-std::int64_t stateInt(const nlohmann::json& state, const char* key, std::int64_t fallback) {
-    auto it = state.find(key);
-    return it != state.end() && it->is_number() ? it->get<std::int64_t>() : fallback;
-}
-
 // A logged-in road belongs to the session's user, one without login to the device.
 std::optional<std::string> roadKey(const RequestContext& ctx) {
     if (ctx.userId) return "user:" + *ctx.userId;
@@ -71,16 +56,10 @@ std::optional<std::string> roadKey(const RequestContext& ctx) {
 }
 
 Reply outOfOrder() { return Reply::fail(KQVErrorCodePhoneChangeOutOfOrder, kMessageOutOfOrder); }
-Reply badRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }
+Reply changePhoneBadRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }
 
-bool equalsIgnoringCase(std::string a, std::string b) {
-    auto upper = [](std::string& s) {
-        std::transform(s.begin(), s.end(), s.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    };
-    upper(a);
-    upper(b);
-    return a == b;
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+    return upperCased(a) == upperCased(b);
 }
 
 // The captcha of a request without login: the answer must match the text of its openId,
@@ -107,7 +86,7 @@ Reply check(RequestContext& ctx, Roads& roads) {
     auto oldPhone = ctx.text("oldPhoneNumber");
     auto newPhone = ctx.text("newPhoneNumber");
     auto key = roadKey(ctx);
-    if (!oldPhone || !newPhone || !key) return badRequest();
+    if (!oldPhone || !newPhone || !key) return changePhoneBadRequest();
     auto refuse = [](const std::string& message) {
         return Reply::ok({{"phoneStatus", 0}, {"phoneErrorMessage", message}});
     };
@@ -150,7 +129,7 @@ Reply smsSend(RequestContext& ctx, Roads& roads) {
     auto phone = ctx.text("phoneNumber");
     auto type = ctx.integer("type");
     auto key = roadKey(ctx);
-    if (!phone || !type || (*type != 1 && *type != 2) || !key) return badRequest();
+    if (!phone || !type || (*type != 1 && *type != 2) || !key) return changePhoneBadRequest();
     std::lock_guard lock(roads.mutex);
     auto it = roads.byKey.find(*key);
     if (it == roads.byKey.end()) return outOfOrder();
@@ -183,7 +162,7 @@ Reply smsVerify(RequestContext& ctx, Roads& roads) {
     auto code = ctx.text("authCode");
     auto type = ctx.integer("type");
     auto key = roadKey(ctx);
-    if (!phone || !code || !type || (*type != 1 && *type != 2) || !key) return badRequest();
+    if (!phone || !code || !type || (*type != 1 && *type != 2) || !key) return changePhoneBadRequest();
     std::lock_guard lock(roads.mutex);
     auto it = roads.byKey.find(*key);
     if (it == roads.byKey.end()) return outOfOrder();
@@ -197,7 +176,7 @@ Reply smsVerify(RequestContext& ctx, Roads& roads) {
         return Reply::fail(KQVLoginAuthCodeErrorCode, kMessageSmsCodeWrong);
     }
     auto user = ctx.store->userById(road.userId);
-    if (!user) return badRequest();
+    if (!user) return changePhoneBadRequest();
     if (toNew) {
         road.newVerified = true;
         return Reply::ok(holderData(*user, ""));
@@ -209,7 +188,7 @@ Reply smsVerify(RequestContext& ctx, Roads& roads) {
 Reply passwordStatus(RequestContext& ctx, const ServerCore& core) {
     auto sealed = ctx.text("phoneNumber");
     auto phone = sealed && !sealed->empty() ? core.rsaDecrypt(*sealed) : std::nullopt;
-    if (!phone) return badRequest();
+    if (!phone) return changePhoneBadRequest();
     auto user = ctx.store->userByPhone(*phone);
     // An unknown number answers like one without a password: the reply names no accounts.
     const std::int64_t status = user ? stateInt(user->state, "paymentPasswordStatus", 0) : 0;
@@ -221,7 +200,7 @@ Reply passwordCheck(RequestContext& ctx, Roads& roads) {
     auto newPhone = ctx.text("newPhoneNumber");
     auto password = ctx.text("password");
     auto key = roadKey(ctx);
-    if (!oldPhone || !newPhone || !password || !key) return badRequest();
+    if (!oldPhone || !newPhone || !password || !key) return changePhoneBadRequest();
     std::lock_guard lock(roads.mutex);
     auto it = roads.byKey.find(*key);
     if (it == roads.byKey.end()) return outOfOrder();
@@ -233,7 +212,7 @@ Reply passwordCheck(RequestContext& ctx, Roads& roads) {
         return Reply::fail(KQVErrorCodeCaptchaWrong, kMessageCaptchaWrong);
     }
     auto user = ctx.store->userById(road.userId);
-    if (!user) return badRequest();
+    if (!user) return changePhoneBadRequest();
     const auto& s = user->state;
     const std::int64_t errors = stateInt(s, "paymentPasswordErrorCount", 0);
     if (errors >= kPayPasswordTries) {
@@ -263,7 +242,7 @@ Reply upload(RequestContext& ctx, Roads& roads, const ServerCore& core, bool log
     auto newPhone = decrypt("newPhoneNumber");
     auto key = roadKey(ctx);
     if (!file || !file->filename || file->data.empty() || !payToken || !newPhone || !key) {
-        return badRequest();
+        return changePhoneBadRequest();
     }
     std::lock_guard lock(roads.mutex);
     auto it = roads.byKey.find(*key);

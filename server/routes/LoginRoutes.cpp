@@ -10,25 +10,10 @@
 #include "server/Router.h"
 #include "server/Store.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/ThirdPartyLoginRoutes.h"
 
 namespace qvserver {
 namespace {
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-// sign = MD5(phone + code + salt); it binds the clear code to the encrypted number.
-bool loginSignMatches(const RequestContext& ctx, const std::string& phone,
-                      const std::string& code) {
-    auto sign = ctx.text("sign");
-    if (!sign) return false;
-    const std::string expected =
-        platform::toHex(platform::md5(phone + code + KQVAppSignSalt), true);
-    return upper(*sign) == expected;
-}
 
 nlohmann::json member(const nlohmann::json& state, const char* key, nlohmann::json fallback) {
     auto it = state.find(key);

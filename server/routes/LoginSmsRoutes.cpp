@@ -31,12 +31,12 @@ struct LoginSmsState {
 };
 
 // One state per server; the routes hold it, the registry only finds it for the hooks.
-PerServerState<LoginSmsState>& states() {
+PerServerState<LoginSmsState>& loginSmsStates() {
     static PerServerState<LoginSmsState> registry;
     return registry;
 }
 
-std::shared_ptr<LoginSmsState> stateOf(const ServerCore& core) { return states().find(&core); }
+std::shared_ptr<LoginSmsState> stateOf(const ServerCore& core) { return loginSmsStates().find(&core); }
 
 // Six random digits.
 std::optional<std::string> attemptCode() {
@@ -114,7 +114,7 @@ bool withLiveAttempt(ServerCore& core, const std::string& phone, Change change) 
 
 void registerLoginSmsRoutes(Router& router, ServerCore& core) {
     auto state = std::make_shared<LoginSmsState>();
-    states().add(&core, state);
+    loginSmsStates().add(&core, state);
     router.add({.protocol = Protocol::Old,
                 .method = "ANY",
                 .path = "loadLoginSms",

@@ -1,5 +1,7 @@
 #include "server/routes/RouteSupport.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -74,6 +76,30 @@ std::string pngFile(std::uint32_t width, std::uint32_t height, std::uint8_t colo
     putChunk(png, "IDAT", zlibStored(raw));
     putChunk(png, "IEND", "");
     return png;
+}
+
+std::int64_t stateInt(const nlohmann::json& state, const char* key, std::int64_t fallback) {
+    auto it = state.find(key);
+    if (it == state.end()) return fallback;
+    if (it->is_number()) return it->get<std::int64_t>();
+    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
+    return fallback;
+}
+
+std::string stateText(const nlohmann::json& state, const char* key, std::string fallback) {
+    auto it = state.find(key);
+    return it != state.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+std::string maskPhone(const std::string& phone) {
+    if (phone.size() < 8) return phone;
+    return phone.substr(0, 3) + "****" + phone.substr(phone.size() - 4);
+}
+
+std::string upperCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
 }
 
 }  // namespace qvserver

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace qvserver {
 
 template <class T>
@@ -52,6 +54,17 @@ class PerServerState {
     mutable std::mutex mutex_;
     std::map<const void*, std::weak_ptr<State>> states_;
 };
+
+// A route family's test-set state: the number (booleans as 1 or 0) or text under key, else
+// the fallback.
+std::int64_t stateInt(const nlohmann::json& state, const char* key, std::int64_t fallback);
+std::string stateText(const nlohmann::json& state, const char* key, std::string fallback = {});
+
+// "13800001234" -> "138****1234"; shorter texts unchanged.
+std::string maskPhone(const std::string& phone);
+
+// ASCII letters upper-cased (hex signs are compared this way).
+std::string upperCased(std::string text);
 
 // 11 digits beginning with "1".
 bool isPhoneNumber(const std::string& text);

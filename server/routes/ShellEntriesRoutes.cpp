@@ -8,7 +8,7 @@
 namespace qvserver {
 namespace {
 
-GuardedValue<ShellConfig>& currentConfig() {
+GuardedValue<ShellConfig>& entriesConfig() {
     static GuardedValue<ShellConfig> config;
     return config;
 }
@@ -22,9 +22,9 @@ Reply loadAppConfiguration(RequestContext&) {
 
 }  // namespace
 
-void setShellConfig(const ShellConfig& config) { currentConfig().set(config); }
+void setShellConfig(const ShellConfig& config) { entriesConfig().set(config); }
 
-ShellConfig shellConfig() { return currentConfig().get(); }
+ShellConfig shellConfig() { return entriesConfig().get(); }
 
 void registerShellEntriesRoutes(Router& router) {
     // The path keeps the service's own spelling.

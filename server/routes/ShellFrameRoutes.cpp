@@ -17,7 +17,7 @@
 namespace qvserver {
 namespace {
 
-GuardedValue<ShellFrameConfig>& currentConfig() {
+GuardedValue<ShellFrameConfig>& frameConfig() {
     static GuardedValue<ShellFrameConfig> config;
     return config;
 }
@@ -97,9 +97,9 @@ Reply loadTabActivity(RequestContext& ctx) {
 
 }  // namespace
 
-void setShellFrameConfig(const ShellFrameConfig& config) { currentConfig().set(config); }
+void setShellFrameConfig(const ShellFrameConfig& config) { frameConfig().set(config); }
 
-ShellFrameConfig shellFrameConfig() { return currentConfig().get(); }
+ShellFrameConfig shellFrameConfig() { return frameConfig().get(); }
 
 void registerShellFrameRoutes(Router& router) {
     router.add({.protocol = Protocol::Old,

@@ -12,7 +12,7 @@
 namespace qvserver {
 namespace {
 
-GuardedValue<ShellLaunchConfig>& currentConfig() {
+GuardedValue<ShellLaunchConfig>& launchConfig() {
     static GuardedValue<ShellLaunchConfig> config;
     return config;
 }
@@ -99,9 +99,9 @@ Reply announcements(RequestContext& ctx) {
 
 }  // namespace
 
-void setShellLaunchConfig(const ShellLaunchConfig& config) { currentConfig().set(config); }
+void setShellLaunchConfig(const ShellLaunchConfig& config) { launchConfig().set(config); }
 
-ShellLaunchConfig shellLaunchConfig() { return currentConfig().get(); }
+ShellLaunchConfig shellLaunchConfig() { return launchConfig().get(); }
 
 void registerShellLaunchRoutes(Router& router) {
     router.add({.path = "v1/operate/launch/info", .auth = Auth::Optional, .handler = launchInfo});

@@ -31,7 +31,7 @@ std::map<std::string, std::string>& scripts() {
     return table;
 }
 
-std::string page(const std::string& title, const std::string& body) {
+std::string webPage(const std::string& title, const std::string& body) {
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
            "</title></head><body>" + body + "</body></html>";
 }
@@ -106,7 +106,7 @@ std::string bridgePage() {
     for (const auto& link : kBridgeLinks)
         body += "<li><a href=\"" + hrefOf(link[0]) + "\">" + link[1] + "</a></li>";
     body += "<li><a href=\"/h5/about.html\">关于</a></li></ul>";
-    return page("桥接测试", body);
+    return webPage("桥接测试", body);
 }
 
 }  // namespace
@@ -158,11 +158,11 @@ void registerShellWebRoutes(Router& router) {
                 }});
     router.addContent("/h5/bridge.html", {"text/html; charset=utf-8", bridgePage()});
     router.addContent("/h5/about.html",
-                      {"text/html; charset=utf-8", page("关于我们", "<p>钱包理财</p>")});
+                      {"text/html; charset=utf-8", webPage("关于我们", "<p>钱包理财</p>")});
     router.addContent("/h5/agreement.html",
-                      {"text/html; charset=utf-8", page("服务协议", "<p>服务协议</p>")});
+                      {"text/html; charset=utf-8", webPage("服务协议", "<p>服务协议</p>")});
     router.addContent("/h5/notice.html",
-                      {"text/html; charset=utf-8", page("通知", "<p>新功能上线</p>")});
+                      {"text/html; charset=utf-8", webPage("通知", "<p>新功能上线</p>")});
 }
 
 }  // namespace qvserver

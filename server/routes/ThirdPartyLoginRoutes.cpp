@@ -32,18 +32,12 @@ struct ThirdPartyState {
 };
 
 // One state per server; the routes hold it, the registry only finds it for the hooks.
-PerServerState<ThirdPartyState>& states() {
+PerServerState<ThirdPartyState>& thirdPartyStates() {
     static PerServerState<ThirdPartyState> registry;
     return registry;
 }
 
-std::shared_ptr<ThirdPartyState> stateOf(const ServerCore& core) { return states().find(&core); }
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
+std::shared_ptr<ThirdPartyState> stateOf(const ServerCore& core) { return thirdPartyStates().find(&core); }
 
 std::string randomHex(std::size_t bytes) {
     auto random = platform::secureRandomBytes(bytes);
@@ -168,7 +162,7 @@ bool loginSignMatches(const RequestContext& ctx, const std::string& phone,
                       const std::string& code) {
     auto sign = ctx.text("sign");
     if (!sign) return false;
-    return upper(*sign) == platform::toHex(platform::md5(phone + code + KQVAppSignSalt), true);
+    return upperCased(*sign) == platform::toHex(platform::md5(phone + code + KQVAppSignSalt), true);
 }
 
 bool deviceSignAccepted(const RequestContext& ctx) {
@@ -179,7 +173,7 @@ bool deviceSignAccepted(const RequestContext& ctx) {
 
 void registerThirdPartyLoginRoutes(Router& router, ServerCore& core) {
     auto state = std::make_shared<ThirdPartyState>();
-    states().add(&core, state);
+    thirdPartyStates().add(&core, state);
     router.add({.protocol = Protocol::Old,
                 .method = "ANY",
                 .path = "v2/thirdPartyLogin",

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string orEmpty(const std::optional<std::string>& text) { return text ? *text : std::string(); }
+std::string textOrEmpty(const std::optional<std::string>& text) { return text ? *text : std::string(); }
 
 int requestTypeOf(QVConnectionType type) {
     if (type == KQVBuriedPointAuthenticationConnectionType)
@@ -73,8 +73,8 @@ std::int64_t QVBuriedPoint::handleGetRandomNumber() {
 void QVBuriedPoint::handleBuriedPointAuthenticationRequestEvent() {
     auto& config = QVBuriedPointConfig::sharedInstance();
     auto builder = QVBuriedPointAuthenticationBuilder::jsonBuilderWithSelfClass();
-    builder->buildPostData(orEmpty(config.rootUrl()), orEmpty(config.userId()),
-                           orEmpty(config.appKey()), handleGetRandomNumber(),
+    builder->buildPostData(textOrEmpty(config.rootUrl()), textOrEmpty(config.userId()),
+                           textOrEmpty(config.appKey()), handleGetRandomNumber(),
                            KQVBuriedPointVersion);
     send(QVBuriedPointRequestTypeAuthentication, builder->requestURL(), builder->postData());
 }
@@ -112,8 +112,8 @@ void QVBuriedPoint::handleBuriedPointDataUploadRequestEvent(const nlohmann::json
     if (withView.is_array() && !withView.empty())
         viewBytes = QVJsonHepler::getJsonStringWithObject(withView);
     auto builder = QVBuriedPointDataUploadBuilder::jsonBuilderWithSelfClass();
-    builder->buildPostData(orEmpty(QVBuriedPointConfig::sharedInstance().rootUrl()), rid_,
-                           KQVBuriedPointVersion, orEmpty(ticket_), dataBytes, publicBytes,
+    builder->buildPostData(textOrEmpty(QVBuriedPointConfig::sharedInstance().rootUrl()), rid_,
+                           KQVBuriedPointVersion, textOrEmpty(ticket_), dataBytes, publicBytes,
                            viewBytes);
     send(QVBuriedPointRequestTypeUpload, builder->requestURL(), builder->postData());
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool isEmptyMessage(const nlohmann::json& userInfo) {
+bool isEmptyRemoteMessage(const nlohmann::json& userInfo) {
     return !userInfo.is_object() || userInfo.empty();
 }
 
@@ -32,7 +32,7 @@ std::shared_ptr<QVRemoteNotificationMgr> QVRemoteNotificationMgr::sharedInstance
 
 void QVRemoteNotificationMgr::handleRemoteNotificationEvent(const nlohmann::json& userInfo) {
     using namespace QVSafety;
-    if (isEmptyMessage(userInfo)) return;
+    if (isEmptyRemoteMessage(userInfo)) return;
     switch (integerValueForKey(userInfo, "type")) {
         case 1:
             QVBaseUICommon::showWebViewControllerWithUrl(stringValueForKey(userInfo, "url"));
@@ -72,7 +72,7 @@ void QVRemoteNotificationMgr::handleRemoteNotificationEvent(const nlohmann::json
 void QVRemoteNotificationMgr::handleRemoteNotificationEventInApplicationStateActive(
     const nlohmann::json& userInfo) {
     using namespace QVSafety;
-    if (isEmptyMessage(userInfo)) return;
+    if (isEmptyRemoteMessage(userInfo)) return;
     const auto type = integerValueForKey(userInfo, "type");
     const bool asks =
         type == 1 || ((type == 2 || type == 4) && QVUserAccount::sharedUserAccount().isLoginned());

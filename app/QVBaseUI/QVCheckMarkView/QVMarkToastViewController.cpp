@@ -12,16 +12,6 @@ namespace {
 constexpr double kBoxWidth = 160;
 constexpr double kMarkSide = 40;
 
-LayoutConstraintPtr pin(const std::shared_ptr<View>& a, LayoutAttribute aa,
-                        const std::shared_ptr<View>& b, LayoutAttribute ba, double constant) {
-    return LayoutConstraint::constraintWithItem(a, aa, LayoutRelation::Equal, b, ba, 1, constant);
-}
-
-LayoutConstraintPtr fixed(const std::shared_ptr<View>& a, LayoutAttribute aa, double constant) {
-    return LayoutConstraint::constraintWithItem(a, aa, LayoutRelation::Equal, nullptr,
-                                                LayoutAttribute::NotAnAttribute, 0, constant);
-}
-
 // The system green.
 const Color kSystemGreen = Color::rgba(52 / 255.0, 199 / 255.0, 89 / 255.0);
 
@@ -65,26 +55,26 @@ void QVMarkToastViewController::loadView() {
     containView_->addSubview(messageLabel_);
 
     const auto box = containView_;
-    markViewTopConstraint_ = pin(markView_, LayoutAttribute::Top, box, LayoutAttribute::Top, 15);
+    markViewTopConstraint_ = pinConstraint(markView_, LayoutAttribute::Top, box, LayoutAttribute::Top, 15);
     messageLabelTopConstraint_ =
-        pin(messageLabel_, LayoutAttribute::Top, markView_, LayoutAttribute::Bottom, 15);
+        pinConstraint(messageLabel_, LayoutAttribute::Top, markView_, LayoutAttribute::Bottom, 15);
     messageLabelBottomConstraint_ =
-        pin(box, LayoutAttribute::Bottom, messageLabel_, LayoutAttribute::Bottom, 20);
-    root->addConstraints({pin(box, LayoutAttribute::CenterX, root, LayoutAttribute::CenterX, 0),
-                          pin(box, LayoutAttribute::CenterY, root, LayoutAttribute::CenterY, 0),
-                          fixed(box, LayoutAttribute::Width, kBoxWidth)});
+        pinConstraint(box, LayoutAttribute::Bottom, messageLabel_, LayoutAttribute::Bottom, 20);
+    root->addConstraints({pinConstraint(box, LayoutAttribute::CenterX, root, LayoutAttribute::CenterX, 0),
+                          pinConstraint(box, LayoutAttribute::CenterY, root, LayoutAttribute::CenterY, 0),
+                          fixedConstraint(box, LayoutAttribute::Width, kBoxWidth)});
     box->addConstraints({
         markViewTopConstraint_,
-        pin(markView_, LayoutAttribute::CenterX, box, LayoutAttribute::CenterX, 0),
-        fixed(markView_, LayoutAttribute::Width, kMarkSide),
-        fixed(markView_, LayoutAttribute::Height, kMarkSide),
-        pin(imageView_, LayoutAttribute::CenterX, markView_, LayoutAttribute::CenterX, 0),
-        pin(imageView_, LayoutAttribute::CenterY, markView_, LayoutAttribute::CenterY, 0),
-        fixed(imageView_, LayoutAttribute::Width, kMarkSide),
-        fixed(imageView_, LayoutAttribute::Height, kMarkSide),
+        pinConstraint(markView_, LayoutAttribute::CenterX, box, LayoutAttribute::CenterX, 0),
+        fixedConstraint(markView_, LayoutAttribute::Width, kMarkSide),
+        fixedConstraint(markView_, LayoutAttribute::Height, kMarkSide),
+        pinConstraint(imageView_, LayoutAttribute::CenterX, markView_, LayoutAttribute::CenterX, 0),
+        pinConstraint(imageView_, LayoutAttribute::CenterY, markView_, LayoutAttribute::CenterY, 0),
+        fixedConstraint(imageView_, LayoutAttribute::Width, kMarkSide),
+        fixedConstraint(imageView_, LayoutAttribute::Height, kMarkSide),
         messageLabelTopConstraint_,
-        pin(messageLabel_, LayoutAttribute::Leading, box, LayoutAttribute::Leading, 15),
-        pin(messageLabel_, LayoutAttribute::Trailing, box, LayoutAttribute::Trailing, -15),
+        pinConstraint(messageLabel_, LayoutAttribute::Leading, box, LayoutAttribute::Leading, 15),
+        pinConstraint(messageLabel_, LayoutAttribute::Trailing, box, LayoutAttribute::Trailing, -15),
         messageLabelBottomConstraint_,
     });
     setView(root);

@@ -10,7 +10,7 @@
 using namespace platform::ui;
 
 namespace {
-constexpr std::uint32_t kTitleColor = 0xFF333333;
+constexpr std::uint32_t kTagTitleColor = 0xFF333333;
 constexpr std::uint32_t kSelectedTitleColor = 0xFF976A01;
 constexpr std::uint32_t kSelectedFillColor = 0xFFEBDFC2;
 // The fixed arrangement: three to a row, the second row at y 55.
@@ -155,7 +155,7 @@ double QVSimpleTagListView::tagListHeight() const {
 void QVSimpleTagListView::applyDefaultColors(Button& button) {
     button.setBackgroundImage(colorImage(0xFFFFFFFF), ControlStateNormal);
     button.setBackgroundImage(colorImage(kSelectedFillColor), ControlStateSelected);
-    button.setTitleColor(QVColor::colorWithValue(kTitleColor), ControlStateNormal);
+    button.setTitleColor(QVColor::colorWithValue(kTagTitleColor), ControlStateNormal);
     button.setTitleColor(QVColor::colorWithValue(kSelectedTitleColor), ControlStateSelected);
 }
 

@@ -7,6 +7,7 @@
 #include "QVChangePhone/Controller/QVChangePhoneCommon.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
 #include "QVChangePhone/Controller/QVSecurityVerificationViewController.h"
+#include "QVChangePhone/Model/QVChangePhoneCodeLengths.h"
 #include "QVChangePhone/Model/QVChangePhoneRequests.h"
 #include "QVChangePhone/View/QVChangePhoneFormView.h"
 #include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
@@ -19,8 +20,8 @@ using namespace platform::ui;
 using namespace QVChangePhoneCommon;
 
 namespace {
-constexpr std::size_t kCaptchaLength = 4;
-constexpr std::size_t kCodeLength = 6;
+using qvchangephone::kCaptchaLength;
+using qvchangephone::kCodeLength;
 }  // namespace
 
 QVChangePhoneNumberWithUnloginViewController::~QVChangePhoneNumberWithUnloginViewController() {

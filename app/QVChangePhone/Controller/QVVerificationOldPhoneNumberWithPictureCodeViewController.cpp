@@ -4,6 +4,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVChangePhone/Controller/QVChangePhoneCommon.h"
 #include "QVChangePhone/Controller/QVVerifyPhotoOfChangePhoneViewController.h"
+#include "QVChangePhone/Model/QVChangePhoneCodeLengths.h"
 #include "QVChangePhone/Model/QVChangePhoneRequests.h"
 #include "QVChangePhone/View/QVChangePhoneFormView.h"
 #include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
@@ -13,18 +14,16 @@
 using namespace platform::ui;
 using namespace QVChangePhoneCommon;
 
-using Screen = QVVerificationOldPhoneNumberWithPictureCodeViewController;
-
 namespace {
-constexpr std::size_t kCaptchaLength = 4;
-constexpr std::size_t kCodeLength = 6;
+using qvchangephone::kCaptchaLength;
+using qvchangephone::kCodeLength;
 }  // namespace
 
-Screen::~QVVerificationOldPhoneNumberWithPictureCodeViewController() {
+QVVerificationOldPhoneNumberWithPictureCodeViewController::~QVVerificationOldPhoneNumberWithPictureCodeViewController() {
     if (timer_) timer_->setIsOpen(false);
 }
 
-void Screen::viewDidLoad() {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::viewDidLoad() {
     QVBaseViewController::viewDidLoad();
     setTitle(kTitle);
     navigationBar()->setBarTitle(kTitle);
@@ -42,7 +41,7 @@ void Screen::viewDidLoad() {
     confirmButton_ = form.addMainButton("确认", "confirmButton");
     confirmButton_->setEnabled(false);
 
-    auto self = std::static_pointer_cast<Screen>(shared_from_this());
+    auto self = std::static_pointer_cast<QVVerificationOldPhoneNumberWithPictureCodeViewController>(shared_from_this());
     auto weak = weakScreen(this);
     picVerificationTextField_->setAutocorrectionType(TextAutocorrectionType::No);
     authCodeTextField_->setKeyboardType(KeyboardType::NumberPad);
@@ -63,9 +62,9 @@ void Screen::viewDidLoad() {
             ControlEventEditingChanged);
     }
     firstResponderView_ = picVerificationTextField_;
-    connect(*authCodeBtn_, this, &Screen::handleSendAuthCodeEvent);
-    connect(*verficationBtn_, this, &Screen::handleRefreshPicCodeEvent);
-    connect(*confirmButton_, this, &Screen::handleJumpToSubmitInfoViewController);
+    connect(*authCodeBtn_, this, &QVVerificationOldPhoneNumberWithPictureCodeViewController::handleSendAuthCodeEvent);
+    connect(*verficationBtn_, this, &QVVerificationOldPhoneNumberWithPictureCodeViewController::handleRefreshPicCodeEvent);
+    connect(*confirmButton_, this, &QVVerificationOldPhoneNumberWithPictureCodeViewController::handleJumpToSubmitInfoViewController);
     authCodeBtn_->setEnabled(false);
     auto tap = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
         if (auto strong = weak.lock()) strong->handleTapEvent();
@@ -75,7 +74,7 @@ void Screen::viewDidLoad() {
     loadPictureAuthCodeRequest();
 }
 
-void Screen::viewWillDisappear(bool animated) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::viewWillDisappear(bool animated) {
     QVBaseViewController::viewWillDisappear(animated);
     if (auto* responder = Responder::currentFirstResponder()) {
         if (auto* v = dynamic_cast<View*>(responder)) firstResponderView_ = v->shared_from_this();
@@ -83,24 +82,24 @@ void Screen::viewWillDisappear(bool animated) {
     endEditing(*view(), true);
 }
 
-void Screen::viewDidAppear(bool animated) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::viewDidAppear(bool animated) {
     QVBaseViewController::viewDidAppear(animated);
     if (auto responder = firstResponderView_.lock()) responder->becomeFirstResponder();
 }
 
-void Screen::handleTapEvent() { endEditing(*view(), true); }
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleTapEvent() { endEditing(*view(), true); }
 
-void Screen::showError(const std::string& message) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::showError(const std::string& message) {
     errorMessageView_->setHidden(false);
     errorMessageLabel_->setText(message);
 }
 
-void Screen::buriedPointEvent(TextField& textField) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::buriedPointEvent(TextField& textField) {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent(
         &textField == picVerificationTextField_.get() ? "changeNumber02017" : "changeNumber02019");
 }
 
-void Screen::loadPictureAuthCodeRequest() {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::loadPictureAuthCodeRequest() {
     auto weak = weakScreen(this);
     QVPictureAuthCodeMgr::shareInstance()->handleGetPictureAuthCodeEvent(
         [weak](const std::string& openId, const platform::media::ImagePtr& image) {
@@ -111,19 +110,19 @@ void Screen::loadPictureAuthCodeRequest() {
         });
 }
 
-void Screen::handleRefreshPicCodeEvent(QVSender) { loadPictureAuthCodeRequest(); }
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleRefreshPicCodeEvent(QVSender) { loadPictureAuthCodeRequest(); }
 
-void Screen::checkAuthCodeButtonStatus() {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::checkAuthCodeButtonStatus() {
     authCodeBtn_->setEnabled(textLength(picVerificationTextField_->text()) == kCaptchaLength);
 }
 
-void Screen::checkConfirmButtonStatus() {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::checkConfirmButtonStatus() {
     confirmButton_->setEnabled(isHaveSendAuthCode_ &&
                                textLength(authCodeTextField_->text()) == kCodeLength &&
                                textLength(picVerificationTextField_->text()) == kCaptchaLength);
 }
 
-void Screen::handleSendAuthCodeEvent(QVSender) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleSendAuthCodeEvent(QVSender) {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent("changeNumber02018");
     showLoadingAnimation();
     auto request = QVVerificationPhoneNumberRequest::initWithPhoneNumber(
@@ -159,7 +158,7 @@ void Screen::handleSendAuthCodeEvent(QVSender) {
         });
 }
 
-void Screen::hanldeSendSmsResponseDataSuccessEvent(const nlohmann::json& data) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::hanldeSendSmsResponseDataSuccessEvent(const nlohmann::json& data) {
     const bool resend = authCodeBtn_->titleForState(ControlStateNormal) ==
                             std::optional<std::string>("重新发送") &&
                         !picVerificationTextField_->isEnabled();
@@ -184,24 +183,24 @@ void Screen::hanldeSendSmsResponseDataSuccessEvent(const nlohmann::json& data) {
     showTextToastView("验证码已发送至" + oldPhoneNumber_.value_or(""));
 }
 
-void Screen::handleBeginTimerEvent() {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleBeginTimerEvent() {
     if (timer_) timer_->setIsOpen(false);
     timer_ = std::make_shared<QVCountTimeTimer>();
     timer_->setIsOpen(true);
-    timer_->setDelegate(std::static_pointer_cast<Screen>(shared_from_this()));
+    timer_->setDelegate(std::static_pointer_cast<QVVerificationOldPhoneNumberWithPictureCodeViewController>(shared_from_this()));
     notifyCountTimeCallBack(*timer_, 0);
 }
 
-void Screen::notifyCountTimeCallBack(QVCountTimeTimer&, double timeOffset) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::notifyCountTimeCallBack(QVCountTimeTimer&, double timeOffset) {
     if (!showCountdown(*authCodeBtn_, timeOffset)) closeTimer();
 }
 
-void Screen::closeTimer() {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::closeTimer() {
     stopCountdown(timer_, *authCodeBtn_);
     checkConfirmButtonStatus();
 }
 
-void Screen::textFieldDidChange(TextField& textField) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::textFieldDidChange(TextField& textField) {
     const std::string& text = textField.text();
     if (&textField == picVerificationTextField_.get()) {
         if (!textField.markedTextRange() && textLength(text) > kCaptchaLength) {
@@ -215,7 +214,7 @@ void Screen::textFieldDidChange(TextField& textField) {
     checkConfirmButtonStatus();
 }
 
-void Screen::handleJumpToSubmitInfoViewController(QVSender) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleJumpToSubmitInfoViewController(QVSender) {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent("changeNumber02020");
     showLoadingAnimation();
     auto request = QVCheckAuthCodeRequest::initWithPhoneNumber(
@@ -223,7 +222,7 @@ void Screen::handleJumpToSubmitInfoViewController(QVSender) {
     request->startRequestWithCompletionBlock(screenCompletion(this, &QVVerificationOldPhoneNumberWithPictureCodeViewController::handleCheckAuthCodeResponse));
 }
 
-void Screen::handleCheckAuthCodeResponse(const nlohmann::json& data) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleCheckAuthCodeResponse(const nlohmann::json& data) {
     auto parser = QVCheckAuthCodeParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
     auto photo = ViewController::make<QVVerifyPhotoOfChangePhoneViewController>();
@@ -234,7 +233,7 @@ void Screen::handleCheckAuthCodeResponse(const nlohmann::json& data) {
     replaceTopViewController(*this, photo);
 }
 
-void Screen::handleRequestFailure(const QVRequestError& error) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleRequestFailure(const QVRequestError& error) {
     errorCode_ = error.code();
     showError(error.messageForError());
 }

@@ -6,6 +6,7 @@
 #include "QVChangePhone/Controller/QVChangePhoneCommon.h"
 #include "QVChangePhone/Controller/QVSecurityVerificationViewController.h"
 #include "QVChangePhone/Controller/QVVerifyPhotoOfChangePhoneViewController.h"
+#include "QVChangePhone/Model/QVChangePhoneCodeLengths.h"
 #include "QVChangePhone/Model/QVChangePhoneRequests.h"
 #include "QVChangePhone/View/QVChangePhoneFormView.h"
 #include "QVWireErrorCodes.h"
@@ -16,7 +17,7 @@ using namespace platform::ui;
 using namespace QVChangePhoneCommon;
 
 namespace {
-constexpr std::size_t kCodeLength = 6;
+using qvchangephone::kCodeLength;
 }
 
 QVVerificationPhoneNumberViewController::~QVVerificationPhoneNumberViewController() {

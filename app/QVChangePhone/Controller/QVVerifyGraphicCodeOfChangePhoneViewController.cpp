@@ -5,6 +5,7 @@
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVChangePhone/Controller/QVChangePhoneCommon.h"
+#include "QVChangePhone/Model/QVChangePhoneCodeLengths.h"
 #include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
 #include "platform/media/Image.h"
 
@@ -14,7 +15,7 @@ using namespace QVChangePhoneCommon;
 using Popup = QVVerifyGraphicCodeOfChangePhoneViewController;
 
 namespace {
-constexpr std::size_t kCaptchaLength = 4;
+using qvchangephone::kCaptchaLength;
 }
 
 void Popup::viewDidLoad() {

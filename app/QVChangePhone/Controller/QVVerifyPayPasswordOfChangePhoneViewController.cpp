@@ -19,8 +19,6 @@
 using namespace platform::ui;
 using namespace QVChangePhoneCommon;
 
-using Screen = QVVerifyPayPasswordOfChangePhoneViewController;
-
 namespace {
 constexpr std::uint64_t kAlertWrongPassword = 0;
 constexpr std::uint64_t kAlertLocked = 1;
@@ -28,12 +26,12 @@ constexpr std::uint64_t kAlertLocked = 1;
 bool isLoggedIn() { return QVUserAccount::sharedUserAccount().isLoginned(); }
 }  // namespace
 
-void Screen::viewDidLoad() {
+void QVVerifyPayPasswordOfChangePhoneViewController::viewDidLoad() {
     QVBaseViewController::viewDidLoad();
     setUpSubViews();
 }
 
-void Screen::setUpSubViews() {
+void QVVerifyPayPasswordOfChangePhoneViewController::setUpSubViews() {
     setTitle(KQVVerifyPayPassword);
     navigationBar()->setBarTitle(KQVVerifyPayPassword);
     QVChangePhoneFormView form(view(), QVNavigationBar::navigationBarHeight());
@@ -53,16 +51,16 @@ void Screen::setUpSubViews() {
     payPasswordTextView_->setTextInputChangeBlock([weak](const std::string& text) {
         if (auto self = weak.lock()) self->handleTextInputChangeEvent(text);
     });
-    connect(*nextButton_, this, &Screen::handleNextEvent);
+    connect(*nextButton_, this, &QVVerifyPayPasswordOfChangePhoneViewController::handleNextEvent);
 }
 
-void Screen::viewWillDisappear(bool animated) {
+void QVVerifyPayPasswordOfChangePhoneViewController::viewWillDisappear(bool animated) {
     QVBaseViewController::viewWillDisappear(animated);
     endEditing(*view(), true);
 }
 
 std::shared_ptr<QVVerifyGraphicCodeOfChangePhoneViewController>
-Screen::verifyGraphicCodeOfChangePhoneViewController() {
+QVVerifyPayPasswordOfChangePhoneViewController::verifyGraphicCodeOfChangePhoneViewController() {
     if (!verifyGraphicCodeOfChangePhoneViewController_) {
         verifyGraphicCodeOfChangePhoneViewController_ =
             ViewController::make<QVVerifyGraphicCodeOfChangePhoneViewController>();
@@ -75,9 +73,9 @@ Screen::verifyGraphicCodeOfChangePhoneViewController() {
     return verifyGraphicCodeOfChangePhoneViewController_;
 }
 
-void Screen::handleHiddingTextFieldEvent(QVSender) { payPasswordTextView_->setIsShowTextField(false); }
+void QVVerifyPayPasswordOfChangePhoneViewController::handleHiddingTextFieldEvent(QVSender) { payPasswordTextView_->setIsShowTextField(false); }
 
-void Screen::handleTextInputChangeEvent(const std::string& text) {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleTextInputChangeEvent(const std::string& text) {
     if (text.size() == QVPayPasswordTextView::kLength) {
         QVBuriedPointTool::changeNumberModuleBuriedPointEvent(isLoggedIn() ? "changeNumber01014"
                                                                            : "changeNumber02013");
@@ -90,7 +88,7 @@ void Screen::handleTextInputChangeEvent(const std::string& text) {
     }
 }
 
-void Screen::handleNextEvent(QVSender) {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleNextEvent(QVSender) {
     if (!isLoggedIn()) {
         QVBuriedPointTool::changeNumberModuleBuriedPointEvent("changeNumber02014");
         handleShowGraphicCodeEvent();
@@ -100,7 +98,7 @@ void Screen::handleNextEvent(QVSender) {
     handleVerifyPayPsdRequest("");
 }
 
-void Screen::handleShowGraphicCodeEvent() {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleShowGraphicCodeEvent() {
     payPasswordTextView_->setIsShowTextField(false);
     auto popup = verifyGraphicCodeOfChangePhoneViewController();
     if (popup->parentViewController()) return;
@@ -124,7 +122,7 @@ void Screen::handleShowGraphicCodeEvent() {
     });
 }
 
-void Screen::handleVerifyPayPsdRequest(const std::string& openId) {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleVerifyPayPsdRequest(const std::string& openId) {
     showLoadingAnimation();
     const std::string captcha = verifyGraphicCodeOfChangePhoneViewController_ &&
                                         verifyGraphicCodeOfChangePhoneViewController_->isViewLoaded()
@@ -149,7 +147,7 @@ void Screen::handleVerifyPayPsdRequest(const std::string& openId) {
         });
 }
 
-void Screen::handleVerifyPayPsdFailure(const QVRequestError& error) {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleVerifyPayPsdFailure(const QVRequestError& error) {
     if (error.code() == KQVErrorCodePayPasswordWrong) {
         showAlertView(kAlertWrongPassword, error.messageForError());
     } else if (error.code() == KQVErrorCodePayPasswordLocked) {
@@ -166,11 +164,11 @@ void Screen::handleVerifyPayPsdFailure(const QVRequestError& error) {
     }
 }
 
-void Screen::handleVerifyPayPsdResponse(const nlohmann::json& data) {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleVerifyPayPsdResponse(const nlohmann::json& data) {
     handleDealCheckPaymentPasswordAndSendSmsResponse(data);
 }
 
-void Screen::handleDealCheckPaymentPasswordAndSendSmsResponse(const nlohmann::json& data) {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleDealCheckPaymentPasswordAndSendSmsResponse(const nlohmann::json& data) {
     QVCheckPaymentPasswordAndSendSmsParser::jsonParserWithSelfClass()->setDataDictionary(data);
     if (verifyGraphicCodeOfChangePhoneViewController_) {
         verifyGraphicCodeOfChangePhoneViewController_->handleHiddingEvent();
@@ -178,7 +176,7 @@ void Screen::handleDealCheckPaymentPasswordAndSendSmsResponse(const nlohmann::js
     handlePushToVerifyPhotoOfChangePhoneViewController(data);
 }
 
-void Screen::handlePushToVerifyPhotoOfChangePhoneViewController(const nlohmann::json&) {
+void QVVerifyPayPasswordOfChangePhoneViewController::handlePushToVerifyPhotoOfChangePhoneViewController(const nlohmann::json&) {
     auto info = QVCheckPaymentPasswordAndSendSmsParser::jsonParserWithSelfClass()
                     ->changePhoneNumberInfo();
     info->oldPhoneNumber = oldPhoneNumberString_;
@@ -188,7 +186,7 @@ void Screen::handlePushToVerifyPhotoOfChangePhoneViewController(const nlohmann::
     replaceTopViewController(*this, photo);
 }
 
-void Screen::showAlertView(std::uint64_t type, const std::string& message) {
+void QVVerifyPayPasswordOfChangePhoneViewController::showAlertView(std::uint64_t type, const std::string& message) {
     if (verifyGraphicCodeOfChangePhoneViewController_) {
         verifyGraphicCodeOfChangePhoneViewController_->handleHiddingEvent();
     }
@@ -228,27 +226,27 @@ void Screen::showAlertView(std::uint64_t type, const std::string& message) {
     dialog->showInViewController(shared_from_this());
 }
 
-void Screen::handleLoginOKButtonEvent() {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleLoginOKButtonEvent() {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent(
         payPasswordAlertViewType_ == kAlertWrongPassword ? "changeNumber01018" : "changeNumber01016");
     handleAlertViewOKEvent();
 }
 
-void Screen::handleLoginCancelButtonEvent() {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleLoginCancelButtonEvent() {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent(
         payPasswordAlertViewType_ == kAlertWrongPassword ? "changeNumber01019" : "changeNumber01017");
     handleAlertViewCancelEvent();
 }
 
-void Screen::handleUnloginOKButtonEvent() {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleUnloginOKButtonEvent() {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent(
         payPasswordAlertViewType_ == kAlertWrongPassword ? "changeNumber02016" : "changeNumber02015");
     handleAlertViewCancelEvent();
 }
 
-void Screen::handleAlertViewCancelEvent() { handleClearPassword(); }
+void QVVerifyPayPasswordOfChangePhoneViewController::handleAlertViewCancelEvent() { handleClearPassword(); }
 
-void Screen::handleAlertViewOKEvent() {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleAlertViewOKEvent() {
     handleClearPassword();
     auto find = ViewController::make<QVFindPasswordViewController>();
     std::weak_ptr<QVFindPasswordViewController> weakFind = find;
@@ -262,7 +260,7 @@ void Screen::handleAlertViewOKEvent() {
     if (auto nav = navigationController()) nav->pushViewController(find, false);
 }
 
-void Screen::handleClearPassword() {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleClearPassword() {
     payPasswordTextView_->clearText();
     payPasswordTextView_->setIsShowTextField(true);
     nextButton_->setEnabled(false);

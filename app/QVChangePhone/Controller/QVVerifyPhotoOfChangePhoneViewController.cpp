@@ -24,7 +24,7 @@ using platform::media::ImagePickerControllerSourceType;
 
 namespace {
 
-void applyLineSpacing(const std::shared_ptr<Label>& label) {
+void applyPhotoLineSpacing(const std::shared_ptr<Label>& label) {
     AttributedString text(label->text());
     TextAttributes attributes;
     ParagraphStyle style;
@@ -132,8 +132,8 @@ void QVVerifyPhotoOfChangePhoneViewController::setUpConstants() {
 }
 
 void QVVerifyPhotoOfChangePhoneViewController::handleUpdateLabelStyle() {
-    applyLineSpacing(topLabel_);
-    applyLineSpacing(bottomLabel_);
+    applyPhotoLineSpacing(topLabel_);
+    applyPhotoLineSpacing(bottomLabel_);
 }
 
 void QVVerifyPhotoOfChangePhoneViewController::loadData() {

@@ -16,7 +16,7 @@ constexpr std::uint32_t kDescriptionColor = 0xFF999999;
 constexpr double kFontSize = 15;
 
 // Linked in with the class, so the interface file is there whenever the cell is.
-const bool kRegistered = (QVCommonOneLineCell::registerNib(), true);
+const bool kOneLineCellRegistered = (QVCommonOneLineCell::registerNib(), true);
 }  // namespace
 
 void QVCommonOneLineCell::registerNib() {
@@ -33,7 +33,7 @@ QVCommonOneLineCell::QVCommonOneLineCell(TableViewCellStyle style, std::string r
 
 void QVCommonOneLineCell::init() {
     TableViewCell::init();
-    (void)kRegistered;
+    (void)kOneLineCellRegistered;
     setSelectionStyle(TableViewCellSelectionStyle::None);
     setFrame(Rect{0, 0, 375, cellHeight()});
     auto content = contentView();

@@ -15,7 +15,7 @@ constexpr double kTopInset = 15;
 // "Unlimited" height: large, yet within what the text measurer can take.
 constexpr double kUnlimitedHeight = 1e6;
 
-const bool kRegistered = (QVCommonTipsCell::registerNib(), true);
+const bool kTipsCellRegistered = (QVCommonTipsCell::registerNib(), true);
 }  // namespace
 
 void QVCommonTipsCell::registerNib() {
@@ -32,7 +32,7 @@ QVCommonTipsCell::QVCommonTipsCell(TableViewCellStyle style, std::string reuseId
 
 void QVCommonTipsCell::init() {
     TableViewCell::init();
-    (void)kRegistered;
+    (void)kTipsCellRegistered;
     setSelectionStyle(TableViewCellSelectionStyle::None);
     setFrame(Rect{0, 0, QVDeviceInfo::screenWidth(), kBaseHeight});
     auto content = contentView();

@@ -8,15 +8,15 @@ using namespace platform::ui;
 using platform::media::Image;
 
 namespace {
-constexpr double kSideInset = 15;
+constexpr double kTwoLinesSideInset = 15;
 constexpr double kRemarkRightWithoutArrow = 20;
 constexpr double kRemarkRightWithArrow = 30;
 constexpr double kDescriptionWidth = 100;  // the interface file's width of the value label
-constexpr double kLineHeight = 0.5;
+constexpr double kTwoLinesLineHeight = 0.5;
 constexpr double kValueFontSize = 15;
 
 // Linked in with the class, so the interface file is there whenever the cell is.
-const bool kRegistered = (QVCommonTwoLinesCell::registerNib(), true);
+const bool kTwoLinesCellRegistered = (QVCommonTwoLinesCell::registerNib(), true);
 
 std::shared_ptr<Label> makeLabel(const std::shared_ptr<View>& parent, double size,
                                  std::uint32_t colour, TextAlignment alignment) {
@@ -44,7 +44,7 @@ QVCommonTwoLinesCell::QVCommonTwoLinesCell(TableViewCellStyle style, std::string
 
 void QVCommonTwoLinesCell::init() {
     TableViewCell::init();
-    (void)kRegistered;
+    (void)kTwoLinesCellRegistered;
     setSelectionStyle(TableViewCellSelectionStyle::None);
     setFrame(Rect{0, 0, 375, cellHeight()});
     auto content = contentView();
@@ -84,7 +84,7 @@ void QVCommonTwoLinesCell::init() {
         backgroundButton->topAnchor().constraintEqualToAnchor(content->topAnchor()),
         backgroundButton->bottomAnchor().constraintEqualToAnchor(content->bottomAnchor()),
         // First line: title on the left, value on the right.
-        titleLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), kSideInset),
+        titleLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), kTwoLinesSideInset),
         titleLabel->topAnchor().constraintEqualToAnchor(content->topAnchor(), 11),
         descriptionLabel->leadingAnchor().constraintGreaterThanOrEqualToAnchor(
             titleLabel->trailingAnchor(), 10),
@@ -93,19 +93,19 @@ void QVCommonTwoLinesCell::init() {
                                                           kRemarkRightWithoutArrow),
         descriptionLabelWidthConstraint,
         // Second line: date on the left, remark on the right.
-        dateLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), kSideInset),
+        dateLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), kTwoLinesSideInset),
         content->bottomAnchor().constraintEqualToAnchor(dateLabel->bottomAnchor(), 11),
         subDescriptionLabel->leadingAnchor().constraintGreaterThanOrEqualToAnchor(
             dateLabel->trailingAnchor(), 10),
         subDescriptionLabel->centerYAnchor().constraintEqualToAnchor(dateLabel->centerYAnchor()),
         subDescriptionLabelRightConstraint,
         content->trailingAnchor().constraintEqualToAnchor(arrowImageView->trailingAnchor(),
-                                                          kSideInset),
+                                                          kTwoLinesSideInset),
         arrowImageView->centerYAnchor().constraintEqualToAnchor(content->centerYAnchor()),
-        lineImageView->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), kSideInset),
+        lineImageView->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), kTwoLinesSideInset),
         lineImageView->trailingAnchor().constraintEqualToAnchor(content->trailingAnchor()),
         lineImageView->bottomAnchor().constraintEqualToAnchor(content->bottomAnchor()),
-        lineImageView->heightAnchor().constraintEqualToConstant(kLineHeight),
+        lineImageView->heightAnchor().constraintEqualToConstant(kTwoLinesLineHeight),
     });
 
     // As the cell wakes from its interface file: the pressed look on.

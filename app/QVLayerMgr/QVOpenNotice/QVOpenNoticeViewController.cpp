@@ -13,7 +13,7 @@ using namespace platform::ui;
 
 namespace {
 // The interface file's unscaled layout of the card.
-constexpr double kCardWidth = 290;
+constexpr double kOpenNoticeCardWidth = 290;
 constexpr double kTextWidth = 250;
 constexpr double kButtonHeight = 45;
 constexpr double kTextTop = 30;
@@ -67,7 +67,7 @@ void QVOpenNoticeViewController::buildViews() {
     auto& text = *noticeInfoLabel_;
     containerPlacement_ = {card.centerXAnchor().constraintEqualToAnchor(root->centerXAnchor()),
                            card.centerYAnchor().constraintEqualToAnchor(root->centerYAnchor())};
-    contentViewWidthConstraint_ = card.widthAnchor().constraintEqualToConstant(kCardWidth);
+    contentViewWidthConstraint_ = card.widthAnchor().constraintEqualToConstant(kOpenNoticeCardWidth);
     noticeInfoLabelTopConstraint_ =
         text.topAnchor().constraintEqualToAnchor(card.topAnchor(), kTextTop);
     noticeInfoLabelWidthConstraint_ = text.widthAnchor().constraintEqualToConstant(kTextWidth);

@@ -14,7 +14,7 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr double kCardHeight = 400;
+constexpr double kVersionCardHeight = 400;
 
 std::shared_ptr<View> plainView() {
     auto v = View::make<View>();
@@ -128,7 +128,7 @@ void QVVersionUpdateViewController::buildViews() {
                                                      LayoutAttribute::CenterY, 1, 0);
     auto height = LayoutConstraint::constraintWithItem(
         rootContainerView_, LayoutAttribute::Height, LayoutRelation::Equal, nullptr,
-        LayoutAttribute::NotAnAttribute, 1, kCardHeight);
+        LayoutAttribute::NotAnAttribute, 1, kVersionCardHeight);
     heightForce_ = LayoutConstraint::constraintWithItem(
         forceUpdateContainerView_, LayoutAttribute::Height, LayoutRelation::Equal, nullptr,
         LayoutAttribute::NotAnAttribute, 1, 80);

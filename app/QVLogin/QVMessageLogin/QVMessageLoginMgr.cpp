@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kLoadingToastDelay = 30;
+constexpr double kLoginSmsMgrToastDelay = 30;
 constexpr double kPollingStartDelay = 0.1;
 constexpr double kCheckRepeatDelay = 1.0;
 
@@ -117,7 +117,7 @@ void QVMessageLoginMgr::handleLoadLoginSmsEvent() {
     auto screen = contentViewController();
     if (!screen) return;
     QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(screen->view(),
-                                                                      kLoadingToastDelay);
+                                                                      kLoginSmsMgrToastDelay);
     auto builder = QVLoadLoginSmsBuilder::jsonBuilderWithSelfClass();
     builder->buildPostData(phoneNumber_);
     QVNetInterface::sharedNetInterface().addConnectionItem(
@@ -336,7 +336,7 @@ void QVMessageLoginMgr::showToastViewInView(const std::shared_ptr<platform::ui::
     toast->setToastViewCancelBlock([weak] {
         if (auto self = weak.lock()) self->handleCancelMessageLoginEvent();
     });
-    toast->showInView(view, kLoadingToastDelay);
+    toast->showInView(view, kLoginSmsMgrToastDelay);
 }
 
 void QVMessageLoginMgr::hideToastView() {

@@ -12,7 +12,7 @@
 #include "platform/ui/NavigationController.h"
 
 namespace {
-constexpr double kToastDelay = 1.5;
+constexpr double kAuthCodeToastDelay = 1.5;
 
 // The top screen of the stack the user sees: the root stack, or the stack presented over
 // it (a presented screen that is no stack counts by its own stack).
@@ -57,7 +57,7 @@ void QVPictureAuthCodeMgr::sendItem(const std::string& url, const std::string& b
 void QVPictureAuthCodeMgr::showToastWithText(const std::string& text) {
     auto top = visibleTopScreen();
     if (!top || text.empty()) return;
-    QVToastView::sharedToastViewWithText(text)->showInView(top->view(), kToastDelay);
+    QVToastView::sharedToastViewWithText(text)->showInView(top->view(), kAuthCodeToastDelay);
 }
 
 void QVPictureAuthCodeMgr::qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,

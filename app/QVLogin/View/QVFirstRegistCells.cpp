@@ -22,11 +22,11 @@ constexpr std::uint32_t kWarningColor = 0xFFFF8A65;
 constexpr std::uint32_t kLinkColor = 0xFFFFC266;
 constexpr std::uint32_t kButtonColor = 0xFFF5A623;
 
-long sizeType() { return static_cast<long>(QVDeviceInfo::deviceScreenSizeType()); }
+long firstRegistSizeType() { return static_cast<long>(QVDeviceInfo::deviceScreenSizeType()); }
 
 // The value for screen-size classes 0 to 5.
 double bySizeType(const std::array<double, 6>& values) {
-    const long type = sizeType();
+    const long type = firstRegistSizeType();
     return values[type >= 0 && type <= 5 ? static_cast<std::size_t>(type) : 0];
 }
 
@@ -40,7 +40,7 @@ void registerCell() {
     });
 }
 
-const bool kRegistered = (QVRegisterFirstRegistCellNibs(), true);
+const bool kFirstRegistCellsRegistered = (QVRegisterFirstRegistCellNibs(), true);
 
 template <class T>
 std::weak_ptr<T> weakOf(T* cell) {
@@ -48,7 +48,7 @@ std::weak_ptr<T> weakOf(T* cell) {
 }
 
 void prepareCell(TableViewCell& cell, double height) {
-    (void)kRegistered;
+    (void)kFirstRegistCellsRegistered;
     cell.setSelectionStyle(TableViewCellSelectionStyle::None);
     cell.setBackgroundColor(Color::clear());
     cell.contentView()->setBackgroundColor(Color::clear());
@@ -294,7 +294,7 @@ void QVFirstRegistButtonCell::init() {
     rightButton->setTitleColor(QVColor::colorWithValue(kLinkColor), ControlStateNormal);
     rightButton->setAccessibilityIdentifier("firstRegistPrivacyPolicy");
 
-    const long type = sizeType();
+    const long type = firstRegistSizeType();
     registButtonTopConstraint = registButton->topAnchor().constraintEqualToAnchor(
         content->topAnchor(), type == KQVDeviceScreenSizeX ? 10 : 0);
     agreeBtnWidthConstraint = agreeButton->widthAnchor().constraintEqualToConstant(
@@ -497,7 +497,7 @@ void QVFirstRegistBottomCell::init() {
     bottomImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
     bottomImageView->setContentMode(ContentMode::ScaleAspectFit);
     content->addSubview(bottomImageView);
-    const long type = sizeType();
+    const long type = firstRegistSizeType();
     const double bottom = type == KQVDeviceScreenSize4S || type == KQVDeviceScreenSize5S ? 15
                           : type == KQVDeviceScreenSizeX                                 ? 58
                                                                                          : 30;

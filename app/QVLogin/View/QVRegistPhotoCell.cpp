@@ -11,7 +11,7 @@ using namespace platform::ui;
 using platform::media::Image;
 
 namespace {
-const bool kRegistered = (QVRegistPhotoCell::registerNib(), true);
+const bool kRegistPhotoCellRegistered = (QVRegistPhotoCell::registerNib(), true);
 constexpr double kHeadSize = 40;
 }  // namespace
 
@@ -29,7 +29,7 @@ QVRegistPhotoCell::QVRegistPhotoCell(TableViewCellStyle style, std::string reuse
 
 void QVRegistPhotoCell::init() {
     TableViewCell::init();
-    (void)kRegistered;
+    (void)kRegistPhotoCellRegistered;
     setSelectionStyle(TableViewCellSelectionStyle::None);
     setBackgroundColor(Color::clear());
     contentView()->setBackgroundColor(Color::clear());

@@ -41,7 +41,7 @@ std::shared_ptr<Label> makeLabel(double fontSize, std::uint32_t colour) {
     return label;
 }
 
-const bool kRegistered = (QVRegisterSecondRegistCellNibs(), true);
+const bool kSecondRegistCellsRegistered = (QVRegisterSecondRegistCellNibs(), true);
 
 }  // namespace
 
@@ -72,7 +72,7 @@ double QVSecondRegistSendMsgCell::phoneNumberLeading() {
 
 void QVSecondRegistSendMsgCell::init() {
     TableViewCell::init();
-    (void)kRegistered;
+    (void)kSecondRegistCellsRegistered;
     prepareCell(*this, cellHeight());
     auto content = contentView();
     const double buttonFont = isSmallScreen() ? 12 : 14;

@@ -9,7 +9,7 @@
 #include "platform/foundation/ProcessState.h"
 
 namespace {
-bool isEmpty(const std::optional<std::string>& text) { return !text || text->empty(); }
+bool isEmptyTip(const std::optional<std::string>& text) { return !text || text->empty(); }
 
 // The stored list, or an empty array when none (or something else) is stored.
 nlohmann::json storedList(bool* exists = nullptr) {
@@ -37,7 +37,7 @@ QVMyExperienceGoldRedTipMgr::~QVMyExperienceGoldRedTipMgr() {
 
 void QVMyExperienceGoldRedTipMgr::handleSetMyExperienceGoldIdEvent(
     const std::optional<std::string>& experienceGoldId) {
-    if (isEmpty(experienceGoldId)) return;
+    if (isEmptyTip(experienceGoldId)) return;
     experienceGoldId_ = experienceGoldId;
 }
 
@@ -60,7 +60,7 @@ void QVMyExperienceGoldRedTipMgr::handleLaunchResponse(const nlohmann::json& res
 }
 
 bool QVMyExperienceGoldRedTipMgr::handleCheckMyExperienceGoldRedTipStatus() {
-    if (isEmpty(experienceGoldId_)) return true;
+    if (isEmptyTip(experienceGoldId_)) return true;
     auto& account = QVUserAccount::sharedUserAccount();
     if (!account.isLoginned()) return true;
     checkRedPointWhenVersionUpdate();
@@ -83,7 +83,7 @@ void QVMyExperienceGoldRedTipMgr::checkRedPointWhenVersionUpdate() {
 }
 
 void QVMyExperienceGoldRedTipMgr::handleSaveLatestExperienceGoldIdEvent() {
-    if (isEmpty(experienceGoldId_)) return;
+    if (isEmptyTip(experienceGoldId_)) return;
     auto& account = QVUserAccount::sharedUserAccount();
     if (!account.isLoginned()) return;
     const nlohmann::json entry = {{account.userId(), *experienceGoldId_}};

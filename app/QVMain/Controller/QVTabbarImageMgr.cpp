@@ -17,7 +17,7 @@
 #include "platform/ui/Screen.h"
 
 namespace {
-bool isEmpty(const std::optional<std::string>& text) { return !text || text->empty(); }
+bool isEmptyName(const std::optional<std::string>& text) { return !text || text->empty(); }
 }  // namespace
 
 std::shared_ptr<QVTabbarImageMgr> QVTabbarImageMgr::sharedInstance() {
@@ -61,7 +61,7 @@ std::optional<std::string> QVTabbarImageMgr::storedTabId() {
 
 bool QVTabbarImageMgr::isExistDownloadTabbarImages() const {
     auto id = storedTabId();
-    if (isEmpty(id) || !isPlainName(*id)) return false;
+    if (isEmptyName(id) || !isPlainName(*id)) return false;
     return platform::FileUtil::isDirectory(platform::FileUtil::join(basePath_, *id));
 }
 
@@ -87,9 +87,9 @@ void QVTabbarImageMgr::qvConnectionItem(const std::shared_ptr<QVConnectionItem>&
     if (parser->type() != KQVLoadTabDataConnectionType || !parser->isSuccess()) return;
 
     const auto tabId = parser->tabId();
-    if (!isEmpty(tabId)) {
+    if (!isEmptyName(tabId)) {
         auto stored = storedTabId();
-        if (isEmpty(stored) || *stored != *tabId) {
+        if (isEmptyName(stored) || *stored != *tabId) {
             handleLoadTabImageZipData(parser->tabImageDownloadUrl().value_or(""), *tabId);
         }
         return;
@@ -103,7 +103,7 @@ void QVTabbarImageMgr::dropInstalledPack() {
     normal_.reset();
     selected_.reset();
     auto stored = storedTabId();
-    if (!isEmpty(stored) && isPlainName(*stored)) {
+    if (!isEmptyName(stored) && isPlainName(*stored)) {
         platform::FileUtil::removeItem(platform::FileUtil::join(basePath_, *stored));
     }
 }
@@ -162,7 +162,7 @@ void QVTabbarImageMgr::handleLoadTabImageZipDataSuccess(const std::string& tabId
             if (!self) return;
             // Only now is the working pack replaced.
             auto old = storedTabId();
-            if (!isEmpty(old) && *old != tabId && isPlainName(*old)) {
+            if (!isEmptyName(old) && *old != tabId && isPlainName(*old)) {
                 platform::FileUtil::removeItem(platform::FileUtil::join(self->basePath_, *old));
             }
             self->normal_.reset();

@@ -33,7 +33,7 @@ class TestRequest : public QVBaseRequest {
     std::optional<json> parameters_;
 };
 
-struct Outcome {
+struct RequestOutcome {
     int calls = 0;
     bool failed = false;
     std::shared_ptr<QVBaseResponse> response;
@@ -62,7 +62,7 @@ class QVBaseRequestTest : public QVNetTest {
         QVNetTest::TearDown();
     }
 
-    QVRequestCompletionBlock recordInto(Outcome& outcome) {
+    QVRequestCompletionBlock recordInto(RequestOutcome& outcome) {
         return [&outcome](bool failed, std::shared_ptr<QVBaseResponse> response,
                           std::optional<QVRequestError> error) {
             ++outcome.calls;
@@ -71,8 +71,8 @@ class QVBaseRequestTest : public QVNetTest {
             outcome.error = std::move(error);
         };
     }
-    Outcome run(std::shared_ptr<QVBaseRequest> request) {
-        Outcome outcome;
+    RequestOutcome run(std::shared_ptr<QVBaseRequest> request) {
+        RequestOutcome outcome;
         request->startRequestWithCompletionBlock(recordInto(outcome));
         EXPECT_TRUE(pumpUntil([&] { return outcome.calls > 0; }));
         return outcome;
@@ -168,7 +168,7 @@ TEST_F(QVBaseRequestTest, PostBodyIsTheEncryptedJsonOfTheParameters) {
 }
 
 TEST_F(QVBaseRequestTest, InvalidParametersSendNothingAndFailOnce) {
-    Outcome outcome;
+    RequestOutcome outcome;
     auto request = std::make_shared<TestRequest>(
         "v1/bad", 1, json{{"v", std::numeric_limits<double>::quiet_NaN()}});
     request->startRequestWithCompletionBlock(recordInto(outcome));
@@ -234,7 +234,7 @@ TEST_F(QVBaseRequestTest, ServerErrorIsBroadcastBeforeTheBlockRuns) {
         json::parse(
             R"({"control":{"error":-101,"message":"您的账号已在其他设备登录"},"data":{"k":1}})"),
         "application/gzip+encrypt+json");
-    Outcome outcome;
+    RequestOutcome outcome;
     auto request = std::make_shared<TestRequest>("v1/k");
     request->startRequestWithCompletionBlock([&](bool failed,
                                                  std::shared_ptr<QVBaseResponse> response,
@@ -257,7 +257,7 @@ TEST_F(QVBaseRequestTest, ServerErrorIsBroadcastBeforeTheBlockRuns) {
 }
 
 TEST_F(QVBaseRequestTest, OtherMethodsAndEmptyUploadsSendNothing) {
-    Outcome outcome;
+    RequestOutcome outcome;
     auto other = std::make_shared<TestRequest>("v1/m", 2);
     other->startRequestWithCompletionBlock(recordInto(outcome));
     auto upload = std::make_shared<TestRequest>("v1/up");
@@ -269,7 +269,7 @@ TEST_F(QVBaseRequestTest, OtherMethodsAndEmptyUploadsSendNothing) {
 }
 
 TEST_F(QVBaseRequestTest, CancelStopsEveryRunningRequestOfThePath) {
-    Outcome first, second, other;
+    RequestOutcome first, second, other;
     auto a = std::make_shared<TestRequest>("slow/list", 0, json{{"page", 1}});
     auto b = std::make_shared<TestRequest>("slow/list", 0, json{{"page", 2}});
     auto c = std::make_shared<TestRequest>("slow/elsewhere");

@@ -12,7 +12,7 @@ using platform::ui::TextRange;
 namespace {
 
 // The owner of a form field: its delegate, forwarding the keystroke check.
-class Owner : public platform::ui::TextFieldDelegate {
+class FieldOwner : public platform::ui::TextFieldDelegate {
   public:
     bool textField(TextField& textField, TextRange range, const std::string& string) override {
         return static_cast<QVTextField&>(textField).formatTextField(textField, range, string);
@@ -41,7 +41,7 @@ class QVTextFieldTest : public ::testing::Test {
         }
     }
 
-    std::shared_ptr<Owner> owner_ = std::make_shared<Owner>();
+    std::shared_ptr<FieldOwner> owner_ = std::make_shared<FieldOwner>();
     std::vector<std::string> hints_;
 };
 

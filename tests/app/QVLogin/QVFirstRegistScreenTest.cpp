@@ -23,11 +23,6 @@ namespace {
 
 using platform::ui::Query;
 
-nlohmann::json envelope(long type, long error, const std::string& message,
-                        nlohmann::json data = nlohmann::json::object()) {
-    return {{"control", {{"type", type}, {"error", error}, {"message", message}}}, {"data", data}};
-}
-
 TEST_F(QVFirstRegistTest, RowsTitleAndBarItemsOfEachMode) {
     auto& wechat = platform::services::Services::shared().wechat();
     presentLogin();

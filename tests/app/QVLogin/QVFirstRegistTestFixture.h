@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseUI/QVToastView.h"
@@ -24,6 +26,12 @@
 #include "platform/ui/Driver.h"
 #include "server/QVTestServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
+
+// A reply envelope of the new protocol, as qv-server writes it.
+inline nlohmann::json envelope(long type, long error, const std::string& message,
+                               nlohmann::json data = nlohmann::json::object()) {
+    return {{"control", {{"type", type}, {"error", error}, {"message", message}}}, {"data", data}};
+}
 
 class QVFirstRegistTest : public QVEntriesTest {
   protected:

@@ -13,14 +13,6 @@ namespace {
 using platform::services::Answer;
 using platform::services::NoValue;
 
-int requestsTo(QVTestServer& server, const std::string& path) {
-    int count = 0;
-    for (const auto& r : server.core().requests()) {
-        if (r.path == "/app/" + path) ++count;
-    }
-    return count;
-}
-
 class QVMessageLoginTest : public QVSecondRegistTest {
   protected:
     struct Result {

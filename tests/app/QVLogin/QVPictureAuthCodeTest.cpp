@@ -29,10 +29,6 @@ QVPictureAuthCodeBlock recordInto(Delivery& delivery) {
     };
 }
 
-nlohmann::json envelope(long type, long error, const std::string& message, nlohmann::json data) {
-    return {{"control", {{"type", type}, {"error", error}, {"message", message}}}, {"data", data}};
-}
-
 class QVPictureAuthCodeTest : public QVFirstRegistTest {
   protected:
     static std::shared_ptr<QVPictureAuthCodeMgr> mgr() { return QVPictureAuthCodeMgr::shareInstance(); }

@@ -30,6 +30,15 @@
 #include "server/QVTestServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 
+// How many requests for the path below the API base qv-server has taken.
+inline int requestsTo(QVTestServer& server, const std::string& path) {
+    int count = 0;
+    for (const auto& r : server.core().requests()) {
+        if (r.path == "/app/" + path) ++count;
+    }
+    return count;
+}
+
 class QVSecondRegistTest : public QVEntriesTest {
   protected:
     static constexpr const char* kPhone = "13912345678";

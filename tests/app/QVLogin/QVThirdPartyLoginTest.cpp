@@ -21,14 +21,6 @@ namespace {
 using nlohmann::json;
 using platform::services::WeChatResponse;
 
-int requestsTo(QVTestServer& server, const std::string& path) {
-    int count = 0;
-    for (const auto& r : server.core().requests()) {
-        if (r.path == "/app/" + path) ++count;
-    }
-    return count;
-}
-
 TEST_F(QVSecondRegistTest, AuthorizationAsksWeChatOnlyForWeChatAndOnlyWhenInstalled) {
     auto& wechat = platform::services::Services::shared().wechat();
     auto& manager = QVThirdPartyLoginMgr::sharedThirdPartyLoginMgr();

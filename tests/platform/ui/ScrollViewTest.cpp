@@ -11,7 +11,7 @@ using namespace platform::ui;
 
 namespace {
 
-struct Recorder : ScrollViewDelegate {
+struct ScrollRecorder : ScrollViewDelegate {
     std::vector<std::string> events;
     std::function<void(ScrollView&)> onScroll;
     void scrollViewDidScroll(ScrollView& sv) override {
@@ -45,14 +45,14 @@ class ScrollViewTest : public ::testing::Test {
         platform::RunLoop::main().useManualClock();
         sv = View::make<ScrollView>(Rect{0, 0, 320, 400});
         sv->setContentSize(Size{320, 1000});
-        rec = std::make_shared<Recorder>();
+        rec = std::make_shared<ScrollRecorder>();
         sv->setDelegate(rec);
     }
     void TearDown() override { platform::RunLoop::main().reset(); }
     void advance(double s) { platform::RunLoop::main().advance(s); }
 
     std::shared_ptr<ScrollView> sv;
-    std::shared_ptr<Recorder> rec;
+    std::shared_ptr<ScrollRecorder> rec;
 };
 
 TEST_F(ScrollViewTest, OffsetIsTheBoundsOriginAndReportsOnlyChanges) {
@@ -153,7 +153,7 @@ TEST_F(ScrollViewTest, PagingSnapsToPages) {
         pager->setBounces(false);
         pager->setContentSize(Size{375 * 4, 667});
         pager->setContentOffset(Point{375.0 * c.startPage, 0});
-        auto r = std::make_shared<Recorder>();
+        auto r = std::make_shared<ScrollRecorder>();
         pager->setDelegate(r);
         pager->simulateDrag(c.fingerDx, 0, Point{c.velocityX, 0});
         advance(ScrollView::kDecelerationDuration);
@@ -164,7 +164,7 @@ TEST_F(ScrollViewTest, PagingSnapsToPages) {
 }
 
 TEST_F(ScrollViewTest, DelegateMayMoveTheTargetExceptWhenPaging) {
-    struct Snap : Recorder {
+    struct Snap : ScrollRecorder {
         void scrollViewWillEndDragging(ScrollView&, Point, Point& target) override {
             target.y = 300;
         }

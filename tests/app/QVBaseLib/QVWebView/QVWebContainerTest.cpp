@@ -107,7 +107,7 @@ class QVWebContainerTest : public QVEntriesTest {
     int refreshes_ = 0;
 };
 
-constexpr const char kOwnPage[] = "https://m.qvwealth.test/act/index.html?newVersion=5.3.0";
+constexpr const char kContainerOwnPage[] = "https://m.qvwealth.test/act/index.html?newVersion=5.3.0";
 
 TEST_F(QVWebContainerTest, AllowListMatchesTheHostOnly) {
     auto mgr = QVH5DomainNameMgr::shareInstancetype();
@@ -205,7 +205,7 @@ TEST_F(QVWebContainerTest, BridgeCommandsLandOnTheirScreens) {
         root_->setViewControllers({main_}, false);
         settle();
         auto web = openEmptyContainer();
-        EXPECT_EQ(decide(*web, row.url, kOwnPage), NavigationActionPolicy::Cancel) << row.url;
+        EXPECT_EQ(decide(*web, row.url, kContainerOwnPage), NavigationActionPolicy::Cancel) << row.url;
         settle();
         EXPECT_TRUE(row.landed(top())) << row.url;
     }
@@ -213,7 +213,7 @@ TEST_F(QVWebContainerTest, BridgeCommandsLandOnTheirScreens) {
 
 TEST_F(QVWebContainerTest, TabsLoginAndNothingCommands) {
     auto web = openEmptyContainer();
-    decide(*web, "qvapp::account", kOwnPage);
+    decide(*web, "qvapp::account", kContainerOwnPage);
     settle();
     EXPECT_EQ(top(), main_);
     EXPECT_EQ(main_->selectBaseViewType(), 4);
@@ -238,7 +238,7 @@ TEST_F(QVWebContainerTest, TabsLoginAndNothingCommands) {
         root_->setViewControllers({main_}, false);
         settle();
         web = openEmptyContainer();
-        EXPECT_EQ(decide(*web, row.url, kOwnPage), NavigationActionPolicy::Cancel) << row.url;
+        EXPECT_EQ(decide(*web, row.url, kContainerOwnPage), NavigationActionPolicy::Cancel) << row.url;
         settle();
         EXPECT_EQ(presentedLogins(), row.logins) << row.url;
     }
@@ -258,7 +258,7 @@ TEST_F(QVWebContainerTest, CommandsFromPagesOffTheListAreRefused) {
     }
     // A page of a domain that is not allowed is cancelled.
     auto web = openEmptyContainer();
-    EXPECT_EQ(decide(*web, "https://evil.test/", kOwnPage), NavigationActionPolicy::Cancel);
+    EXPECT_EQ(decide(*web, "https://evil.test/", kContainerOwnPage), NavigationActionPolicy::Cancel);
 }
 
 TEST_F(QVWebContainerTest, RightItemsNeedExactlyOneItem) {
@@ -267,12 +267,12 @@ TEST_F(QVWebContainerTest, RightItemsNeedExactlyOneItem) {
            "qvapp::rightItems::" +
                platform::percentEncode(R"([{"type":2,"content":{"linkUrl":"x"},"text":"A"},)"
                                        R"({"type":1,"content":{},"text":"B"}])"),
-           kOwnPage);
+           kContainerOwnPage);
     EXPECT_TRUE(web->contentDictionary().empty());
     decide(*web,
            "qvapp::rightItems::" +
                platform::percentEncode(R"([{"type":3,"content":{"investId":"i1"},"text":"协议"}])"),
-           kOwnPage);
+           kContainerOwnPage);
     EXPECT_EQ(web->contentDictionary(), json({{"investId", "i1"}}));
     ASSERT_TRUE(web->navigationBar()->rightBarItem());
     EXPECT_EQ(web->navigationBar()->rightBarItem()->tag(), 3);
@@ -302,7 +302,7 @@ TEST_F(QVWebContainerTest, PageScriptDigestIsExactAndCaseSensitive) {
                                                                  {"urlHost", "bank.test"},
                                                                  {"linkUrl", ""}})
                                                                .dump()),
-               kOwnPage);
+               kContainerOwnPage);
         web->handleLoadJsData(data);
         EXPECT_EQ(web->jsCode().has_value(), row.kept) << row.expected;
         EXPECT_EQ(web->webViewModel()->isLoadJs, row.kept) << row.expected;

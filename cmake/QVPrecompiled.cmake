@@ -1,0 +1,13 @@
+# Precompiled headers: one for libraries and programs, one for tests, each built once per
+# build folder and reused by every target (qv_use_precompiled_headers). Any target whose
+# flags differ falls back to parsing the headers itself, so this only ever saves time.
+option(QV_PRECOMPILED_HEADERS "Reuse precompiled standard, JSON and test headers" ON)
+if(QV_PRECOMPILED_HEADERS)
+  add_library(qv_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch/Empty.cpp)
+  target_link_libraries(qv_pch PRIVATE nlohmann_json::nlohmann_json)
+  target_precompile_headers(qv_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch/QVPrecompiled.h)
+
+  add_library(qv_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch/Empty.cpp)
+  target_link_libraries(qv_test_pch PRIVATE nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
+  target_precompile_headers(qv_test_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch/QVTestPrecompiled.h)
+endif()

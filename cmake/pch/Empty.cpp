@@ -1,0 +1,1 @@
+// Carries the precompiled header for the targets that reuse it.

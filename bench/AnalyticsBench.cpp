@@ -13,6 +13,7 @@
 #include "QVBaseLib/QVBuriedPoint/QVJsonHepler.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/KeyValueStore.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UUID.h"
@@ -64,9 +65,7 @@ struct Phone {
         settle();
     }
     ~Phone() {
-        QVBuriedPoint::resetForTesting();
-        QVBuriedPointConfig::resetForTesting();
-        platform::RunLoop::main().reset();
+        platform::ProcessState::resetAll();
         platform::FileUtil::removeItem(home);
     }
     static bool settle() {

@@ -1,9 +1,9 @@
-#include "QVBaseUI/QVCategory/UILabel+QVAnimation.h"
-#include "platform/foundation/ProcessState.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
+
+#include "QVBaseUI/QVCategory/UILabel+QVAnimation.h"
+#include "platform/foundation/ProcessState.h"
 
 using platform::ui::AttributedString;
 using platform::ui::Label;

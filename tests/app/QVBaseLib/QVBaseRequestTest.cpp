@@ -22,9 +22,7 @@ class TestRequest : public QVBaseRequest {
     TestRequest(std::string path, long method = 0, std::optional<json> parameters = std::nullopt)
         : path_(std::move(path)), method_(method), parameters_(std::move(parameters)) {}
     std::string requestUrl() const override { return path_; }
-    QVRequestMethod requestMethod() const override {
-        return static_cast<QVRequestMethod>(method_);
-    }
+    QVRequestMethod requestMethod() const override { return static_cast<QVRequestMethod>(method_); }
     std::optional<json> requestParameters() const override { return parameters_; }
 
   private:

@@ -187,12 +187,10 @@ TEST_F(QVChangePhoneRequestsTest, CaptchaAndSmsLimitWithoutLogin) {
     for (int i = 0; i < qvserver::kPhoneChangeSmsSends; ++i) {
         ASSERT_FALSE(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).failed) << i;
     }
-    EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(),
-              KQVErrorCodeSmsLocked);
+    EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(), KQVErrorCodeSmsLocked);
     // Checking again does not lift the limit.
     ASSERT_EQ(check(kOldPhone, kNewPhone).data().value("phoneStatus", 0), 1);
-    EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(),
-              KQVErrorCodeSmsLocked);
+    EXPECT_EQ(sendSms(kNewPhone, QVChangePhoneNumberTypeNew).code(), KQVErrorCodeSmsLocked);
 }
 
 TEST_F(QVChangePhoneRequestsTest, ParsersKeepValuesWithoutDataAndShareOneRecord) {

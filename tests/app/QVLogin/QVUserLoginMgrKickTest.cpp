@@ -10,6 +10,7 @@
 #include "platform/foundation/ProcessState.h"
 #include "platform/ui/AlertController.h"
 #include "tests/app/QVBaseLib/QVCoreTestEnvironment.h"
+#include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ class QVUserLoginMgrTest : public QVCoreTest {
   protected:
     void SetUp() override {
         QVCoreTest::SetUp();
+        QVEntriesTest::sendRequestsNowhere();
         QVAlertViewMgr::dismissAlertView();
         page = platform::ui::ViewController::make();
         AppDelegate::setRootNavigationCotroller(
@@ -26,6 +28,7 @@ class QVUserLoginMgrTest : public QVCoreTest {
         QVAppSharedDataMgr::sharedAppSharedDataMgr().updateTotalAssets("9.00", 1);
     }
     void TearDown() override {
+        QVAppInfo::setBuriedPointSDKURLOverride(std::nullopt);
         QVAlertViewMgr::dismissAlertView();
         AppDelegate::setRootNavigationCotroller(nullptr);
         QVUserAccount::sharedUserAccount().clearUserAccount();

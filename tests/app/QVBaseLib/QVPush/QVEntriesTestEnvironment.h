@@ -9,6 +9,8 @@
 #include <string>
 
 #include "QVBaseLib/QVCache/QVCacheMgr.h"
+#include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseUI/QVBaseViewController.h"
@@ -33,6 +35,7 @@ class QVEntriesTest : public QVCoreTest {
   protected:
     void SetUp() override {
         QVCoreTest::SetUp();
+        sendRequestsNowhere();
         QVCacheMgr::sharedCacheMgr().clearAllCacheData();
         auto& app = platform::ui::Application::sharedApplication();
         app.reset();
@@ -57,7 +60,22 @@ class QVEntriesTest : public QVCoreTest {
         settle();
     }
 
+  public:
+    // Requests that no test server answers fail at once on loopback (nothing listens on
+    // port 1) instead of reaching for the environment's and the collector's hosts. A
+    // fixture with a server stores its own custom environment afterwards.
+    static void sendRequestsNowhere() {
+        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
+        QVBaseLibCommon::saveStateValue(std::string(kNowhere) + "/app/", KQVEnvironmentInterfaceKey);
+        QVBaseLibCommon::saveStateValue(std::string(kNowhere) + "/", KQVEnvironmentH5Key);
+        QVAppInfo::setBuriedPointSDKURLOverride(std::string(kNowhere) + "/collector/");
+    }
+    static constexpr const char* kNowhere = "http://127.0.0.1:1";
+
+  protected:
+
     void TearDown() override {
+        QVAppInfo::setBuriedPointSDKURLOverride(std::nullopt);
         // A screen still presented holds its presenter; close it so both can go.
         if (root_ && root_->presentedViewController()) root_->dismissViewControllerAnimated(false);
         QVAppRoutes::reset();  // the shell installs its routes and screens again

@@ -57,7 +57,8 @@ std::optional<std::string> multipartBoundary(std::string_view contentType) {
     std::size_t pos = 0;
     while ((pos = contentType.find(';', pos)) != std::string_view::npos) {
         ++pos;
-        std::string_view param = trimBlanks(contentType.substr(pos, contentType.find(';', pos) - pos));
+        std::string_view param =
+            trimBlanks(contentType.substr(pos, contentType.find(';', pos) - pos));
         if (startsWithNoCase(param, "boundary=")) {
             std::string_view value = param.substr(9);
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {

@@ -14,17 +14,17 @@
 #include "platform/foundation/Json.h"
 #include "server/AdminHttp.h"
 #include "server/Protocol.h"
-#include "server/collector/CollectorRoutes.h"
 #include "server/TlsCertificate.h"
+#include "server/collector/CollectorRoutes.h"
 #include "server/routes/CaptchaRoutes.h"
+#include "server/routes/ChangePhoneRoutes.h"
+#include "server/routes/LoginRoutes.h"
+#include "server/routes/LoginSmsRoutes.h"
+#include "server/routes/ShellEntriesRoutes.h"
 #include "server/routes/ShellFrameRoutes.h"
 #include "server/routes/ShellLaunchRoutes.h"
 #include "server/routes/ShellWebRoutes.h"
-#include "server/routes/ShellEntriesRoutes.h"
-#include "server/routes/LoginSmsRoutes.h"
 #include "server/routes/ThirdPartyLoginRoutes.h"
-#include "server/routes/ChangePhoneRoutes.h"
-#include "server/routes/LoginRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -422,9 +422,15 @@ collector::CollectorOptions ServerCore::collectorOptions() const {
     collector::CollectorOptions options;
     // The collector key of the edition this build is made for.
     switch (KQVBuildEdition) {
-        case 1: options.appKey = KQVEdition1Settings.buriedPointAppKey; break;
-        case 3: options.appKey = KQVEdition3Settings.buriedPointAppKey; break;
-        default: options.appKey = KQVEdition2Settings.buriedPointAppKey; break;
+        case 1:
+            options.appKey = KQVEdition1Settings.buriedPointAppKey;
+            break;
+        case 3:
+            options.appKey = KQVEdition3Settings.buriedPointAppKey;
+            break;
+        default:
+            options.appKey = KQVEdition2Settings.buriedPointAppKey;
+            break;
     }
     options.pathPrefix = "/collector/";
     options.nowMs = [this] { return clock_.nowMs(); };

@@ -62,11 +62,11 @@ enum class CommandKind {
     Screen,
     Echo,
     Help,
-    Open,           // text: an address, or a path on the server's web root
-    TapLink,        // text: the link's text or address
-    Outside,        // prints the outside services' calls and the URLs the app opened
-    ExpectOutside,  // text: a part of a call not yet matched
-    Collector,      // prints what the analytics collector received
+    Open,             // text: an address, or a path on the server's web root
+    TapLink,          // text: the link's text or address
+    Outside,          // prints the outside services' calls and the URLs the app opened
+    ExpectOutside,    // text: a part of a call not yet matched
+    Collector,        // prints what the analytics collector received
     ExpectCollector,  // count: at least this many events arrived
     Sms,              // text: a phone number; the code last sent to it (kept as $sms)
     Captcha,          // the text of the captcha picture qv-server drew last (kept as $captcha)

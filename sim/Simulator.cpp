@@ -301,7 +301,8 @@ Simulator::Result Simulator::run(const Command& command) {
     // The display pass the phone makes before the next frame: views laid out since the last
     // change (a table loads its rows on its first layout).
     if (running_) {
-        for (const auto& window : Application::sharedApplication().windows()) window->layoutIfNeeded();
+        for (const auto& window : Application::sharedApplication().windows())
+            window->layoutIfNeeded();
     }
     return r;
 }
@@ -585,11 +586,20 @@ Simulator::Result Simulator::tapLink(const std::string& textOrHref) {
 std::vector<std::pair<std::string, std::vector<std::string>>> Simulator::outsideRecord() const {
     auto& s = platform::services::Services::shared();
     const platform::services::StandIn* standIns[] = {
-        &s.push(),        &s.wechat(),          &s.qq(),
-        &s.weibo(),       &s.shareKit(),        &s.appAnalytics(),
-        &s.deepLink(),    &s.customerServiceChat(), &s.deviceFingerprint(),
-        &s.faceVerification(), &s.bankCardOcr(), &s.biometrics(),
-        &s.smsComposer(), &s.storeReview(),
+        &s.push(),
+        &s.wechat(),
+        &s.qq(),
+        &s.weibo(),
+        &s.shareKit(),
+        &s.appAnalytics(),
+        &s.deepLink(),
+        &s.customerServiceChat(),
+        &s.deviceFingerprint(),
+        &s.faceVerification(),
+        &s.bankCardOcr(),
+        &s.biometrics(),
+        &s.smsComposer(),
+        &s.storeReview(),
     };
     std::vector<std::pair<std::string, std::vector<std::string>>> record;
     for (const auto* standIn : standIns) {
@@ -627,11 +637,10 @@ Simulator::Result Simulator::collectorReport(std::optional<long> atLeast) const 
     auto* collector = server_->server->core().collector();
     if (!collector) return bad("qv-server has no collector");
     const auto events = collector->events().size();
-    const std::string report = std::to_string(events) + " events, " +
-                               std::to_string(collector->views().size()) + " page records in " +
-                               std::to_string(collector->batches().size()) + " batches; " +
-                               std::to_string(collector->accessRequests().size()) +
-                               " authentications";
+    const std::string report =
+        std::to_string(events) + " events, " + std::to_string(collector->views().size()) +
+        " page records in " + std::to_string(collector->batches().size()) + " batches; " +
+        std::to_string(collector->accessRequests().size()) + " authentications";
     if (atLeast && static_cast<long>(events) < *atLeast)
         return bad("the collector has " + report + ", expected at least " +
                    std::to_string(*atLeast) + " events");

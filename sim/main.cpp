@@ -16,8 +16,8 @@
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVMain/QVAppMain.h"
-#include "sim/SimOptions.h"
 #include "platform/foundation/HttpClient.h"
+#include "sim/SimOptions.h"
 #include "sim/Simulator.h"
 
 int main(int argc, char** argv) {

@@ -23,7 +23,8 @@ using Paint = std::function<std::uint32_t(double x, double y)>;
 
 bool write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 
@@ -76,51 +77,74 @@ int main() {
                 return window ? 0xFFE8C56A : 0xFF101826;
             }
             for (int i = 0; i < 60; ++i) {
-                const double sx = std::fmod(i * 0.1618 * 7, 1.0), sy = std::fmod(i * 0.3141 * 3, 0.4);
+                const double sx = std::fmod(i * 0.1618 * 7, 1.0),
+                             sy = std::fmod(i * 0.3141 * 3, 0.4);
                 if (dist(x * 1.5, y, sx * 1.5, sy) < 0.0015) return 0xFFFFFFFF;
             }
             return sky;
         },
         1500, 1000, 1);
     ok &= write(dir + "loginBg.jpg", background->jpegData(0.8));
-    ok &= write(dir + "identifyingCode@2x.png",
-                draw([](double, double) -> std::uint32_t { return 0xFFDDE3EA; }, 140, 60, 2)->pngData());
+    ok &= write(
+        dir + "identifyingCode@2x.png",
+        draw([](double, double) -> std::uint32_t { return 0xFFDDE3EA; }, 140, 60, 2)->pngData());
     ok &= write(dir + "login_clear@2x.png",
-                draw([](double x, double y) -> std::uint32_t {
-                    if (dist(x, y, 0.5, 0.5) > 0.48) return 0;
-                    const bool cross = (std::fabs(x - y) < 0.06 || std::fabs(x + y - 1) < 0.06) &&
-                                       std::fabs(x - 0.5) < 0.22 && std::fabs(y - 0.5) < 0.22;
-                    return cross ? 0xFF3A4A60 : 0x99FFFFFF;
-                }, 44, 44, 2)->pngData());
+                draw(
+                    [](double x, double y) -> std::uint32_t {
+                        if (dist(x, y, 0.5, 0.5) > 0.48) return 0;
+                        const bool cross =
+                            (std::fabs(x - y) < 0.06 || std::fabs(x + y - 1) < 0.06) &&
+                            std::fabs(x - 0.5) < 0.22 && std::fabs(y - 0.5) < 0.22;
+                        return cross ? 0xFF3A4A60 : 0x99FFFFFF;
+                    },
+                    44, 44, 2)
+                    ->pngData());
     ok &= write(dir + "login_warning@2x.png",
-                draw([](double x, double y) -> std::uint32_t {
-                    if (dist(x, y, 0.5, 0.5) > 0.48) return 0;
-                    const bool mark = (std::fabs(x - 0.5) < 0.07 && y > 0.2 && y < 0.6) ||
-                                      dist(x, y, 0.5, 0.75) < 0.08;
-                    return mark ? 0xFFFFFFFF : 0xFFFF8A65;
-                }, 28, 28, 2)->pngData());
-    ok &= write(dir + "login_agree_normal@2x.png",
-                draw([](double x, double y) -> std::uint32_t {
-                    const double d = dist(x, y, 0.5, 0.5);
-                    return d < 0.46 && d > 0.38 ? 0xCCFFFFFF : 0;
-                }, 28, 28, 2)->pngData());
+                draw(
+                    [](double x, double y) -> std::uint32_t {
+                        if (dist(x, y, 0.5, 0.5) > 0.48) return 0;
+                        const bool mark = (std::fabs(x - 0.5) < 0.07 && y > 0.2 && y < 0.6) ||
+                                          dist(x, y, 0.5, 0.75) < 0.08;
+                        return mark ? 0xFFFFFFFF : 0xFFFF8A65;
+                    },
+                    28, 28, 2)
+                    ->pngData());
+    ok &= write(dir + "login_agree_normal@2x.png", draw(
+                                                       [](double x, double y) -> std::uint32_t {
+                                                           const double d = dist(x, y, 0.5, 0.5);
+                                                           return d < 0.46 && d > 0.38 ? 0xCCFFFFFF
+                                                                                       : 0;
+                                                       },
+                                                       28, 28, 2)
+                                                       ->pngData());
     ok &= write(dir + "login_agree_selected@2x.png",
-                draw([](double x, double y) -> std::uint32_t {
-                    if (dist(x, y, 0.5, 0.5) > 0.46) return 0;
-                    const bool tick = (std::fabs(y - (x + 0.25)) < 0.07 && x > 0.25 && x < 0.45) ||
-                                      (std::fabs(y - (1.1 - x)) < 0.07 && x > 0.42 && x < 0.75);
-                    return tick ? 0xFFFFFFFF : 0xFFF5A623;
-                }, 28, 28, 2)->pngData());
-    ok &= write(dir + "login_wechat@2x.png",
-                draw([](double x, double y) -> std::uint32_t {
-                    if (dist(x, y, 0.5, 0.5) > 0.48) return 0;
-                    const bool bubbles = dist(x * 1.0, y * 1.2, 0.42, 0.5) < 0.2 ||
-                                         dist(x * 1.0, y * 1.2, 0.6, 0.68) < 0.16;
-                    return bubbles ? 0xFFFFFFFF : 0xFF2DC100;
-                }, 100, 100, 2)->pngData());
+                draw(
+                    [](double x, double y) -> std::uint32_t {
+                        if (dist(x, y, 0.5, 0.5) > 0.46) return 0;
+                        const bool tick =
+                            (std::fabs(y - (x + 0.25)) < 0.07 && x > 0.25 && x < 0.45) ||
+                            (std::fabs(y - (1.1 - x)) < 0.07 && x > 0.42 && x < 0.75);
+                        return tick ? 0xFFFFFFFF : 0xFFF5A623;
+                    },
+                    28, 28, 2)
+                    ->pngData());
+    ok &= write(dir + "login_wechat@2x.png", draw(
+                                                 [](double x, double y) -> std::uint32_t {
+                                                     if (dist(x, y, 0.5, 0.5) > 0.48) return 0;
+                                                     const bool bubbles =
+                                                         dist(x * 1.0, y * 1.2, 0.42, 0.5) < 0.2 ||
+                                                         dist(x * 1.0, y * 1.2, 0.6, 0.68) < 0.16;
+                                                     return bubbles ? 0xFFFFFFFF : 0xFF2DC100;
+                                                 },
+                                                 100, 100, 2)
+                                                 ->pngData());
     ok &= write(dir + "login_bottom@2x.png",
-                draw([](double x, double y) -> std::uint32_t {
-                    return std::fabs(y - 0.5) < 0.04 && std::fabs(x - 0.5) < 0.45 ? 0x66FFFFFF : 0;
-                }, 320, 40, 2)->pngData());
+                draw(
+                    [](double x, double y) -> std::uint32_t {
+                        return std::fabs(y - 0.5) < 0.04 && std::fabs(x - 0.5) < 0.45 ? 0x66FFFFFF
+                                                                                      : 0;
+                    },
+                    320, 40, 2)
+                    ->pngData());
     return ok ? 0 : 1;
 }

@@ -68,23 +68,26 @@ void QVNavigationBar::buildBar() {
 
     // Left item.
     leftBarItemWidthConstraint_ = fixedConstraint(leftBarItem_, LayoutAttribute::Width, kItemWidth);
-    addConstraints({pinConstraint(leftBarItem_, LayoutAttribute::Leading, self, LayoutAttribute::Leading, 0),
-                    leftBarItemWidthConstraint_});
+    addConstraints(
+        {pinConstraint(leftBarItem_, LayoutAttribute::Leading, self, LayoutAttribute::Leading, 0),
+         leftBarItemWidthConstraint_});
     pinRow(leftBarItem_);
     // Title label.
     barTitleLabelHorizonConstraints_ = {
-        pinConstraint(barTitleLabel_, LayoutAttribute::Leading, self, LayoutAttribute::Leading, kItemWidth),
+        pinConstraint(barTitleLabel_, LayoutAttribute::Leading, self, LayoutAttribute::Leading,
+                      kItemWidth),
         pinConstraint(barTitleLabel_, LayoutAttribute::Trailing, self, LayoutAttribute::Trailing,
-            -kItemWidth)};
+                      -kItemWidth)};
     addConstraints(barTitleLabelHorizonConstraints_);
     pinRow(barTitleLabel_);
     // Badge.
-    addConstraints(
-        {fixedConstraint(rightBadgeImageView_, LayoutAttribute::Width, 8),
-         fixedConstraint(rightBadgeImageView_, LayoutAttribute::Height, 8),
-         pinConstraint(rightBadgeImageView_, LayoutAttribute::Right, self, LayoutAttribute::Right, -10)});
-    rightBadgeImageViewVerticalConstraint_ = {pinConstraint(rightBadgeImageView_, LayoutAttribute::Top, self,
-                                                  LayoutAttribute::Top, statusBarHeight_ + 11)};
+    addConstraints({fixedConstraint(rightBadgeImageView_, LayoutAttribute::Width, 8),
+                    fixedConstraint(rightBadgeImageView_, LayoutAttribute::Height, 8),
+                    pinConstraint(rightBadgeImageView_, LayoutAttribute::Right, self,
+                                  LayoutAttribute::Right, -10)});
+    rightBadgeImageViewVerticalConstraint_ = {
+        pinConstraint(rightBadgeImageView_, LayoutAttribute::Top, self, LayoutAttribute::Top,
+                      statusBarHeight_ + 11)};
     addConstraints(rightBadgeImageViewVerticalConstraint_);
 
     // The recognizer carries the left item's action as well as the button does.
@@ -106,8 +109,8 @@ std::shared_ptr<Button> QVNavigationBar::makeItemButton() {
 }
 
 void QVNavigationBar::pinRow(const std::shared_ptr<View>& item) {
-    addConstraints({pinConstraint(item, LayoutAttribute::Top, shared_from_this(), LayoutAttribute::Top,
-                        statusBarHeight_),
+    addConstraints({pinConstraint(item, LayoutAttribute::Top, shared_from_this(),
+                                  LayoutAttribute::Top, statusBarHeight_),
                     fixedConstraint(item, LayoutAttribute::Height, kRowHeight)});
 }
 
@@ -187,9 +190,9 @@ void QVNavigationBar::setRightBarItemText(OptString text, OptString normalImageN
     attach(rightBarItem_, rightAction_, std::move(action));
     rightBarItem_->setHidden(!isRightBarItemShow_);
     auto self = shared_from_this();
-    addConstraints(
-        {pinConstraint(rightBarItem_, LayoutAttribute::Trailing, self, LayoutAttribute::Trailing, 0),
-         fixedConstraint(rightBarItem_, LayoutAttribute::Width, kItemWidth)});
+    addConstraints({pinConstraint(rightBarItem_, LayoutAttribute::Trailing, self,
+                                  LayoutAttribute::Trailing, 0),
+                    fixedConstraint(rightBarItem_, LayoutAttribute::Width, kItemWidth)});
     pinRow(rightBarItem_);
     placeTitle();
 }
@@ -216,11 +219,11 @@ void QVNavigationBar::setRightBarItemOnlyText(const std::string& text, QVTargetA
     attach(rightBarItem_, rightAction_, std::move(action));
     rightBarItem_->setHidden(!isRightBarItemShow_);
     auto self = shared_from_this();
-    auto minWidth =
-        fixedConstraint(rightBarItem_, LayoutAttribute::Width, kItemWidth, LayoutRelation::GreaterThanOrEqual);
-    addConstraints(
-        {pinConstraint(rightBarItem_, LayoutAttribute::Trailing, self, LayoutAttribute::Trailing, -15),
-         minWidth});
+    auto minWidth = fixedConstraint(rightBarItem_, LayoutAttribute::Width, kItemWidth,
+                                    LayoutRelation::GreaterThanOrEqual);
+    addConstraints({pinConstraint(rightBarItem_, LayoutAttribute::Trailing, self,
+                                  LayoutAttribute::Trailing, -15),
+                    minWidth});
     pinRow(rightBarItem_);
     placeTitle();
 }
@@ -248,9 +251,9 @@ void QVNavigationBar::setIsRightBadgeShow(bool show) {
 
 void QVNavigationBar::updateRightBadgeImageViewTopConstraint(double offset) {
     removeConstraints(rightBadgeImageViewVerticalConstraint_);
-    rightBadgeImageViewVerticalConstraint_ = {pinConstraint(rightBadgeImageView_, LayoutAttribute::Top,
-                                                  shared_from_this(), LayoutAttribute::Top,
-                                                  statusBarHeight_ + (offset - 20))};
+    rightBadgeImageViewVerticalConstraint_ = {
+        pinConstraint(rightBadgeImageView_, LayoutAttribute::Top, shared_from_this(),
+                      LayoutAttribute::Top, statusBarHeight_ + (offset - 20))};
     addConstraints(rightBadgeImageViewVerticalConstraint_);
     setNeedsLayout();
 }
@@ -267,9 +270,9 @@ void QVNavigationBar::setCloseBarItemText(OptString text, OptString normalImageN
     setCloseButtonTitleColor(argb(navigationUIType_ == 1 ? 0xFF412F07 : 0xFFC8A556));
     attach(closeBarItem_, closeAction_, std::move(action));
     const double gap = QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSize6Plus ? 5 : 0;
-    addConstraints(
-        {pinConstraint(closeBarItem_, LayoutAttribute::Leading, leftBarItem_, LayoutAttribute::Trailing, gap),
-         fixedConstraint(closeBarItem_, LayoutAttribute::Width, 40)});
+    addConstraints({pinConstraint(closeBarItem_, LayoutAttribute::Leading, leftBarItem_,
+                                  LayoutAttribute::Trailing, gap),
+                    fixedConstraint(closeBarItem_, LayoutAttribute::Width, 40)});
     pinRow(closeBarItem_);
     placeTitle();
 }
@@ -295,9 +298,10 @@ void QVNavigationBar::placeTitle() {
         inset = std::max(leftBarItem_->frame().maxX(), rightWidth);
     }
     auto self = shared_from_this();
-    barTitleLabelHorizonConstraints_ = {
-        pinConstraint(barTitleLabel_, LayoutAttribute::Leading, self, LayoutAttribute::Leading, inset),
-        pinConstraint(barTitleLabel_, LayoutAttribute::Trailing, self, LayoutAttribute::Trailing, -inset)};
+    barTitleLabelHorizonConstraints_ = {pinConstraint(barTitleLabel_, LayoutAttribute::Leading,
+                                                      self, LayoutAttribute::Leading, inset),
+                                        pinConstraint(barTitleLabel_, LayoutAttribute::Trailing,
+                                                      self, LayoutAttribute::Trailing, -inset)};
     addConstraints(barTitleLabelHorizonConstraints_);
     setNeedsLayout();
 }
@@ -319,7 +323,8 @@ void QVNavigationBar::setTitleImageViewWithImage(ImagePtr image) {
         fixedConstraint(titleImageView_, LayoutAttribute::Width, s.width),
         fixedConstraint(titleImageView_, LayoutAttribute::Height, s.height),
         pinConstraint(titleImageView_, LayoutAttribute::CenterX, self, LayoutAttribute::CenterX, 0),
-        pinConstraint(titleImageView_, LayoutAttribute::CenterY, self, LayoutAttribute::CenterY, dy)};
+        pinConstraint(titleImageView_, LayoutAttribute::CenterY, self, LayoutAttribute::CenterY,
+                      dy)};
     addConstraints(titleImageConstraints_);
     setNeedsLayout();
 }

@@ -42,7 +42,8 @@ void QVSegmentControl::setupView() {
     const double W = frame().width(), H = frame().height();
     const std::size_t n = titles_.size();
     double x = 0;
-    std::weak_ptr<QVSegmentControl> weak = std::static_pointer_cast<QVSegmentControl>(shared_from_this());
+    std::weak_ptr<QVSegmentControl> weak =
+        std::static_pointer_cast<QVSegmentControl>(shared_from_this());
     for (std::size_t i = 0; i < n; ++i) {
         auto button = Button::buttonWithType(ButtonType::Custom);
         button->setBackgroundColor(Color::white());
@@ -87,7 +88,8 @@ void QVSegmentControl::layoutSubviews() {
     Control::layoutSubviews();
     const double W = bounds().width(), H = bounds().height();
     if (selectedView_ && !titles_.empty()) {
-        selectedView_->setFrame(Rect{0, H - kIndicatorHeight, W / double(titles_.size()), kIndicatorHeight});
+        selectedView_->setFrame(
+            Rect{0, H - kIndicatorHeight, W / double(titles_.size()), kIndicatorHeight});
     }
     if (lineView_) lineView_->setFrame(Rect{0, H - kLineHeight, W, kLineHeight});
     moveBackgroundView(false);
@@ -112,7 +114,8 @@ void QVSegmentControl::setSelectedIndex(long index, bool animated) {
 
 void QVSegmentControl::moveBackgroundView(bool animated) {
     if (selectedIndex_ < 0 || selectedIndex_ > kMaxIndex) return;
-    if (auto d = segmentControlDelegate_.lock()) d->notifySegmentControl(*this, selectedIndex_, animated);
+    if (auto d = segmentControlDelegate_.lock())
+        d->notifySegmentControl(*this, selectedIndex_, animated);
 
     std::shared_ptr<Button> segment;
     for (auto& b : buttons_) {

@@ -41,7 +41,8 @@ void QVTextInputBar::setRightBarItemText(const std::string& text, QVTargetAction
     setItem(*rightButton_, right_, text, std::move(action));
 }
 
-void QVTextInputBar::setItem(Button& button, Side& side, const std::string& text, QVTargetAction action) {
+void QVTextInputBar::setItem(Button& button, Side& side, const std::string& text,
+                             QVTargetAction action) {
     button.setTitle(text, ControlStateNormal);
     if (side.id) {
         button.removeTarget(side.id);

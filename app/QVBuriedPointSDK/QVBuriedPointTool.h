@@ -13,14 +13,15 @@
 #include <string>
 
 // The modules whose shortcuts exist in both kinds (event id; event id and content).
-#define QV_BURIED_POINT_MODULES(X)                                                                \
-    X(open)                                                                                       \
-    X(exit) X(register) X(account) X(changeCard) X(buy) X(redeem) X(regular) X(invite)            \
-        X(homepage01) X(homepage02) X(discovery) X(mine) X(details01) X(details02) X(plan)        \
-            X(dream01) X(assets) X(match) X(current) X(regular02) X(dream02) X(records) X(card01) \
-                X(card02) X(card03) X(gold) X(about) X(set) X(changePassword) X(findPassword)     \
-                    X(changeNumber) X(share) X(salary01) X(salary02) X(salary03) X(house01)       \
-                        X(house02) X(house03) X(house04) X(house05) X(fingerprint)
+// clang-format off
+#define QV_BURIED_POINT_MODULES(X) \
+    X(open) X(exit) X(register) X(account) X(changeCard) X(buy) X(redeem) X(regular) \
+    X(invite) X(homepage01) X(homepage02) X(discovery) X(mine) X(details01) X(details02) \
+    X(plan) X(dream01) X(assets) X(match) X(current) X(regular02) X(dream02) X(records) \
+    X(card01) X(card02) X(card03) X(gold) X(about) X(set) X(changePassword) \
+    X(findPassword) X(changeNumber) X(share) X(salary01) X(salary02) X(salary03) \
+    X(house01) X(house02) X(house03) X(house04) X(house05) X(fingerprint)
+// clang-format on
 
 class QVBuriedPointTool {
   public:

@@ -53,7 +53,9 @@ class QVLayerMgr : public QVConnectionItemDelegate,
     void setIsPreventedBirthdayLayerShow(bool value);
     // The new-user hold; setting it only stores.
     bool isPreventedNewUserTransformShow() const { return isPreventedNewUserTransformShow_; }
-    void setIsPreventedNewUserTransformShow(bool value) { isPreventedNewUserTransformShow_ = value; }
+    void setIsPreventedNewUserTransformShow(bool value) {
+        isPreventedNewUserTransformShow_ = value;
+    }
     QVLayerDealingType layerDealingType() const { return layerDealingType_; }
     void setLayerDealingType(QVLayerDealingType type) { layerDealingType_ = type; }
     // The rate-app task flag (1: the new-user task was just completed for the first time).

@@ -151,7 +151,8 @@ class QVShellRoutes final : public QVAppRoutes {
     void loadLayerInfoRequestAfterLockSetup() override {
         auto& layers = QVLayerMgr::shareInstance();
         layers.loadLayerInfoRequest();
-        layers.setLayerDealingType(static_cast<QVLayerDealingType>(KQVLayerDealingTypeAfterLockSetup));
+        layers.setLayerDealingType(
+            static_cast<QVLayerDealingType>(KQVLayerDealingTypeAfterLockSetup));
     }
     void requestConfigCenterInfo() override {
         // Installed by the config center with the other start-up steps.

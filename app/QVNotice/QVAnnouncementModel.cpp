@@ -17,8 +17,8 @@ void QVAnnouncementItem::setJsonDictionary(const nlohmann::json& json) {
     url = stringValueForKey(json, "url");
     headImageUrl = stringValueForKey(json, "headImageUrl");
     nameAndPosition = stringValueForKey(json, "nameAndPosition");
-    time = QVDate::announcementsTimeStringFromIntegerTime(
-        unsignedIntegerValueForKey(json, "time", 0));
+    time =
+        QVDate::announcementsTimeStringFromIntegerTime(unsignedIntegerValueForKey(json, "time", 0));
     stickStatus = integerValueForKey(json, "stickStatus", 0);
 }
 
@@ -30,7 +30,8 @@ void QVAnnouncementsJsonParser::parseData(const std::optional<nlohmann::json>& d
         if (!element.is_object()) continue;
         auto item = std::make_shared<QVAnnouncementItem>();
         item->setJsonDictionary(element);
-        item->isRead = QVAnnouncementMgr::sharedAnnouncementMgr().isAnnouncementIdExist(item->noticeId);
+        item->isRead =
+            QVAnnouncementMgr::sharedAnnouncementMgr().isAnnouncementIdExist(item->noticeId);
         announcementlist_.push_back(item);
     }
 }

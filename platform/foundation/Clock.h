@@ -11,7 +11,7 @@
 namespace platform {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Seconds since 1970-01-01 UTC.
     virtual double now() const = 0;
@@ -19,12 +19,12 @@ public:
 };
 
 class RealClock final : public Clock {
-public:
+  public:
     double now() const override;
 };
 
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(double start = 1767225600.0 /* 2026-01-01 00:00:00 UTC */) : now_(start) {}
     // Any thread may read the time (an in-process server follows this clock).
     double now() const override { return now_.load(std::memory_order_relaxed); }
@@ -32,7 +32,7 @@ public:
     // Moves time without running anything; RunLoop::advance is the way tests move time.
     void set(double t) { now_.store(t, std::memory_order_relaxed); }
 
-private:
+  private:
     std::atomic<double> now_;
 };
 

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -390,12 +390,30 @@ void deliver(const std::shared_ptr<HttpTaskState>& state, HttpResponse response,
     if (completion) completion(std::move(response));
 }
 
+// A delivery on its way to the main run loop. One the run loop drops unrun (the process's
+// state ended first) still lets go of the completion, so a caller that keeps its own task
+// alive from inside the completion is not left in a cycle with it.
+struct PendingDelivery {
+    std::shared_ptr<HttpTaskState> state;
+    HttpResponse response;
+    std::string tempPath;
+    bool delivered = false;
+
+    ~PendingDelivery() {
+        if (!delivered && state) state->completion = nullptr;
+    }
+};
+
 void postDelivery(std::shared_ptr<HttpTaskState> state, HttpResponse response,
                   std::string tempPath = {}) {
-    RunLoop::main().post([state = std::move(state), response = std::move(response),
-                          tempPath = std::move(tempPath)]() mutable {
+    auto pending = std::make_shared<PendingDelivery>();
+    pending->state = std::move(state);
+    pending->response = std::move(response);
+    pending->tempPath = std::move(tempPath);
+    RunLoop::main().post([pending] {
         assertIsMainThread();
-        deliver(state, std::move(response), tempPath);
+        pending->delivered = true;
+        deliver(pending->state, std::move(pending->response), pending->tempPath);
     });
 }
 
@@ -797,7 +815,8 @@ std::shared_ptr<HttpTask> HttpClient::send(HttpRequest request, Completion compl
             std::lock_guard lock(gRefusedMutex);
             gRefusedHosts.push_back(url->host);
         }
-        early = urlError(URLErrorCannotFindHost, "hosts outside loopback are off here: " + url->host);
+        early =
+            urlError(URLErrorCannotFindHost, "hosts outside loopback are off here: " + url->host);
     }
     if (early) {
         detail::postDelivery(state, failure(request.url, std::move(*early)));

@@ -213,7 +213,9 @@ std::shared_ptr<Timer> Timer::scheduledTimer(double interval, bool repeats,
 }
 
 Timer::Timer(double interval, bool repeats, std::function<void(Timer&)> block)
-    : interval_(interval), repeats_(repeats), block_(std::move(block)),
+    : interval_(interval),
+      repeats_(repeats),
+      block_(std::move(block)),
       alive_(std::make_shared<bool>(true)) {}
 
 Timer::~Timer() {

@@ -24,7 +24,7 @@
 namespace platform {
 
 class RunLoop {
-public:
+  public:
     using Task = std::function<void()>;
     using TaskId = std::uint64_t;
 
@@ -70,7 +70,7 @@ public:
     void reset();
     std::size_t pendingCount() const;
 
-private:
+  private:
     struct Delayed {
         TaskId id;
         double interval;  // > 0 for repeating
@@ -95,7 +95,7 @@ private:
 // main loop until invalidated. Holding the shared_ptr keeps nothing alive: the loop
 // owns the schedule, invalidate() or destruction stops it.
 class Timer {
-public:
+  public:
     static std::shared_ptr<Timer> scheduledTimer(double interval, bool repeats,
                                                  std::function<void(Timer&)> block);
     ~Timer();
@@ -107,7 +107,7 @@ public:
     // Due time of the next firing, negative when invalid.
     double fireDate() const;
 
-private:
+  private:
     Timer(double interval, bool repeats, std::function<void(Timer&)> block);
     void schedule();
 

@@ -11,8 +11,9 @@ namespace platform::ui {
 
 // The dimmed backdrop of an alert; in an action sheet a tap on it cancels.
 class AlertDimmingView : public View {
-public:
-    explicit AlertDimmingView(std::function<void()> tapOutside) : tapOutside_(std::move(tapOutside)) {}
+  public:
+    explicit AlertDimmingView(std::function<void()> tapOutside)
+        : tapOutside_(std::move(tapOutside)) {}
     void touchesBegan(const std::vector<Touch>& touches) override {
         (void)touches;
         tracking_ = true;
@@ -31,14 +32,15 @@ public:
         tracking_ = false;
     }
 
-private:
+  private:
     std::function<void()> tapOutside_;
     bool tracking_ = false;
 };
 
 // ---- AlertAction
 
-std::shared_ptr<AlertAction> AlertAction::actionWithTitle(std::string title, AlertActionStyle style, Handler handler) {
+std::shared_ptr<AlertAction> AlertAction::actionWithTitle(std::string title, AlertActionStyle style,
+                                                          Handler handler) {
     return std::make_shared<AlertAction>(std::move(title), style, std::move(handler));
 }
 
@@ -91,9 +93,10 @@ void AlertActionButton::touchesCancelled(const std::vector<Touch>& touches) {
 
 // ---- AlertController
 
-std::shared_ptr<AlertController> AlertController::alertControllerWithTitle(std::string title, std::string message,
-                                                                           AlertControllerStyle preferredStyle) {
-    return ViewController::make<AlertController>(std::move(title), std::move(message), preferredStyle);
+std::shared_ptr<AlertController> AlertController::alertControllerWithTitle(
+    std::string title, std::string message, AlertControllerStyle preferredStyle) {
+    return ViewController::make<AlertController>(std::move(title), std::move(message),
+                                                 preferredStyle);
 }
 
 AlertController::AlertController(std::string title, std::string message, AlertControllerStyle style)
@@ -130,7 +133,8 @@ void AlertController::setPreferredAction(const std::shared_ptr<AlertAction>& act
     for (auto& b : buttons_) b->setPreferred(b->action() == preferred_);
 }
 
-void AlertController::addTextFieldWithConfigurationHandler(std::function<void(TextField&)> configurationHandler) {
+void AlertController::addTextFieldWithConfigurationHandler(
+    std::function<void(TextField&)> configurationHandler) {
     if (style_ != AlertControllerStyle::Alert) return;
     auto tf = View::make<TextField>(Rect{0, 0, 238, 30});
     tf->setBorderStyle(TextBorderStyle::Line);

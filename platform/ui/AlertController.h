@@ -29,7 +29,7 @@ enum class AlertActionStyle { Default, Cancel, Destructive };
 enum class AlertControllerStyle { ActionSheet, Alert };
 
 class AlertAction {
-public:
+  public:
     using Handler = std::function<void(AlertAction&)>;
     static std::shared_ptr<AlertAction> actionWithTitle(std::string title, AlertActionStyle style,
                                                         Handler handler = nullptr);
@@ -43,7 +43,7 @@ public:
     // Runs the handler (the alert calls it after dismissing itself).
     void perform();
 
-private:
+  private:
     friend class AlertController;
     std::string title_;
     AlertActionStyle style_;
@@ -54,7 +54,7 @@ private:
 
 // A button of an alert.
 class AlertActionButton : public View {
-public:
+  public:
     AlertActionButton(std::shared_ptr<AlertAction> action, std::function<void()> tap);
     std::shared_ptr<AlertAction> action() const { return action_; }
     bool isPreferred() const { return preferred_; }
@@ -65,7 +65,7 @@ public:
     void touchesEnded(const std::vector<Touch>& touches) override;
     void touchesCancelled(const std::vector<Touch>& touches) override;
 
-private:
+  private:
     std::shared_ptr<AlertAction> action_;
     std::function<void()> tap_;
     bool preferred_ = false;
@@ -73,9 +73,9 @@ private:
 };
 
 class AlertController : public ViewController {
-public:
-    static std::shared_ptr<AlertController> alertControllerWithTitle(std::string title, std::string message,
-                                                                     AlertControllerStyle preferredStyle);
+  public:
+    static std::shared_ptr<AlertController> alertControllerWithTitle(
+        std::string title, std::string message, AlertControllerStyle preferredStyle);
     AlertController(std::string title, std::string message, AlertControllerStyle style);
     void loadView() override;
 
@@ -90,7 +90,8 @@ public:
     // Must be one of the actions; nullptr clears it.
     void setPreferredAction(const std::shared_ptr<AlertAction>& action);
 
-    void addTextFieldWithConfigurationHandler(std::function<void(TextField&)> configurationHandler = nullptr);
+    void addTextFieldWithConfigurationHandler(
+        std::function<void(TextField&)> configurationHandler = nullptr);
     const std::vector<std::shared_ptr<TextField>>& textFields() const { return textFields_; }
 
     // The buttons in their on-screen order (loads the view).
@@ -102,7 +103,7 @@ public:
     // The phone keeps system alerts upright.
     unsigned supportedInterfaceOrientations() const { return 2; }
 
-private:
+  private:
     friend class AlertAction;
     void rebuild();
     std::vector<std::shared_ptr<AlertAction>> orderedActions() const;

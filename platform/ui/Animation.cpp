@@ -1,10 +1,9 @@
 #include "platform/ui/Animation.h"
 
-#include <cstdint>
-#include <map>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 
 #include "platform/ui/View.h"
 

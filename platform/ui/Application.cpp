@@ -20,8 +20,9 @@ namespace platform::ui {
 namespace {
 
 const std::set<std::string>& defaultSchemes() {
-    static const std::set<std::string> s = {"http", "https", "tel", "telprompt", "sms", "mailto",
-                                            "itms", "itms-apps", "itms-appss", "app-settings"};
+    static const std::set<std::string> s = {"http",       "https",       "tel",  "telprompt",
+                                            "sms",        "mailto",      "itms", "itms-apps",
+                                            "itms-appss", "app-settings"};
     return s;
 }
 
@@ -32,7 +33,8 @@ std::string schemeOf(const std::string& url) {
     std::string s;
     for (std::size_t i = 0; i < colon; ++i) {
         unsigned char c = static_cast<unsigned char>(url[i]);
-        bool ok = std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
+        bool ok =
+            std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
         if (!ok) return {};
         s += static_cast<char>(std::tolower(c));
     }
@@ -44,9 +46,11 @@ std::shared_ptr<ViewController> visibleScreen(std::shared_ptr<ViewController> vc
     while (vc) {
         if (auto p = vc->presentedViewController()) {
             vc = p;
-        } else if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc); nav && nav->topViewController()) {
+        } else if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc);
+                   nav && nav->topViewController()) {
             vc = nav->topViewController();
-        } else if (auto tab = std::dynamic_pointer_cast<TabBarController>(vc); tab && tab->selectedViewController()) {
+        } else if (auto tab = std::dynamic_pointer_cast<TabBarController>(vc);
+                   tab && tab->selectedViewController()) {
             vc = tab->selectedViewController();
         } else {
             break;
@@ -58,7 +62,8 @@ std::shared_ptr<ViewController> visibleScreen(std::shared_ptr<ViewController> vc
 void memoryWarningToTree(const std::shared_ptr<ViewController>& vc) {
     if (!vc) return;
     vc->didReceiveMemoryWarning();
-    for (auto& c : std::vector<std::shared_ptr<ViewController>>(vc->childViewControllers())) memoryWarningToTree(c);
+    for (auto& c : std::vector<std::shared_ptr<ViewController>>(vc->childViewControllers()))
+        memoryWarningToTree(c);
     memoryWarningToTree(vc->presentedViewController());
 }
 
@@ -78,7 +83,8 @@ std::optional<ApplicationShortcutItem> ApplicationShortcutItem::fromJson(const n
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) return std::nullopt;
     ApplicationShortcutItem item;
     item.type = j["type"].get<std::string>();
-    if (j.contains("localizedTitle") && j["localizedTitle"].is_string()) item.localizedTitle = j["localizedTitle"];
+    if (j.contains("localizedTitle") && j["localizedTitle"].is_string())
+        item.localizedTitle = j["localizedTitle"];
     if (j.contains("localizedSubtitle") && j["localizedSubtitle"].is_string())
         item.localizedSubtitle = j["localizedSubtitle"].get<std::string>();
     if (j.contains("iconTemplateImageName") && j["iconTemplateImageName"].is_string())
@@ -103,7 +109,8 @@ bool ApplicationDelegate::application_openURL_options(Application& app, const st
 }
 
 void ApplicationDelegate::application_didReceiveRemoteNotification_fetchCompletionHandler(
-    Application& app, const nlohmann::json& userInfo, std::function<void(BackgroundFetchResult)> completionHandler) {
+    Application& app, const nlohmann::json& userInfo,
+    std::function<void(BackgroundFetchResult)> completionHandler) {
     application_didReceiveRemoteNotification(app, userInfo);
     completionHandler(BackgroundFetchResult::NoData);
 }
@@ -133,21 +140,27 @@ bool Application::launch(const nlohmann::json& launchOptions) {
     bool ok = d ? d->application_didFinishLaunchingWithOptions(*this, launchOptions) : true;
     post(ApplicationDidFinishLaunchingNotification);
     if (d && ok && launchOptions.is_object()) {
-        if (auto u = launchOptions.find(ApplicationLaunchOptionsURLKey); u != launchOptions.end() && u->is_string()) {
+        if (auto u = launchOptions.find(ApplicationLaunchOptionsURLKey);
+            u != launchOptions.end() && u->is_string()) {
             nlohmann::json options = nlohmann::json::object();
-            if (auto s = launchOptions.find(ApplicationLaunchOptionsSourceApplicationKey); s != launchOptions.end())
+            if (auto s = launchOptions.find(ApplicationLaunchOptionsSourceApplicationKey);
+                s != launchOptions.end())
                 options[ApplicationOpenURLOptionsSourceApplicationKey] = *s;
             d->application_openURL_options(*this, u->get<std::string>(), options);
         }
-        if (auto s = launchOptions.find(ApplicationLaunchOptionsShortcutItemKey); s != launchOptions.end()) {
+        if (auto s = launchOptions.find(ApplicationLaunchOptionsShortcutItemKey);
+            s != launchOptions.end()) {
             if (auto item = ApplicationShortcutItem::fromJson(*s))
-                d->application_performActionForShortcutItem_completionHandler(*this, *item, [](bool) {});
+                d->application_performActionForShortcutItem_completionHandler(*this, *item,
+                                                                              [](bool) {});
         }
     }
     // A launch by a tapped notification hands the notification over again, while inactive.
     if (d && launchOptions.is_object()) {
-        if (auto n = launchOptions.find(ApplicationLaunchOptionsRemoteNotificationKey); n != launchOptions.end())
-            d->application_didReceiveRemoteNotification_fetchCompletionHandler(*this, *n, [](BackgroundFetchResult) {});
+        if (auto n = launchOptions.find(ApplicationLaunchOptionsRemoteNotificationKey);
+            n != launchOptions.end())
+            d->application_didReceiveRemoteNotification_fetchCompletionHandler(
+                *this, *n, [](BackgroundFetchResult) {});
     }
     becomeActive();
     return ok;
@@ -209,7 +222,8 @@ bool Application::receiveOpenURL(const std::string& url, const std::string& sour
     deliverWhileComingForward([&] {
         if (auto d = delegate_) {
             nlohmann::json options = nlohmann::json::object();
-            if (!sourceApplication.empty()) options[ApplicationOpenURLOptionsSourceApplicationKey] = sourceApplication;
+            if (!sourceApplication.empty())
+                options[ApplicationOpenURLOptionsSourceApplicationKey] = sourceApplication;
             answer = d->application_openURL_options(*this, url, options);
         }
     });
@@ -230,14 +244,14 @@ bool Application::performShortcut(const ApplicationShortcutItem& item) {
     bool reported = false;
     deliverWhileComingForward([&] {
         if (auto d = delegate_)
-            d->application_performActionForShortcutItem_completionHandler(*this, item,
-                                                                          [&reported](bool ok) { reported = ok; });
+            d->application_performActionForShortcutItem_completionHandler(
+                *this, item, [&reported](bool ok) { reported = ok; });
     });
     return reported;
 }
 
-std::optional<BackgroundFetchResult> Application::receiveRemoteNotification(const nlohmann::json& userInfo,
-                                                                            bool tapped) {
+std::optional<BackgroundFetchResult> Application::receiveRemoteNotification(
+    const nlohmann::json& userInfo, bool tapped) {
     auto result = std::make_shared<std::optional<BackgroundFetchResult>>();
     auto deliver = [&] {
         if (auto d = delegate_)
@@ -295,8 +309,9 @@ void Application::setKeyWindow(const std::shared_ptr<Window>& w) {
 }
 
 void Application::addWindow(const std::shared_ptr<Window>& w) {
-    windows_.erase(std::remove_if(windows_.begin(), windows_.end(), [](auto& x) { return x.expired(); }),
-                   windows_.end());
+    windows_.erase(
+        std::remove_if(windows_.begin(), windows_.end(), [](auto& x) { return x.expired(); }),
+        windows_.end());
     for (auto& x : windows_)
         if (x.lock() == w) return;
     windows_.push_back(w);
@@ -325,10 +340,12 @@ bool Application::openURL(const std::string& url) {
     return true;
 }
 
-void Application::openURL(const std::string& url, const nlohmann::json& options, std::function<void(bool)> completion) {
+void Application::openURL(const std::string& url, const nlohmann::json& options,
+                          std::function<void(bool)> completion) {
     (void)options;
     bool ok = openURL(url);
-    if (completion) RunLoop::main().post([completion = std::move(completion), ok] { completion(ok); });
+    if (completion)
+        RunLoop::main().post([completion = std::move(completion), ok] { completion(ok); });
 }
 
 void Application::setOpenableSchemes(std::set<std::string> schemes) {
@@ -350,12 +367,14 @@ void Application::removeOpenableScheme(const std::string& scheme) {
 
 Rect Application::statusBarFrame() const {
     if (statusBarHidden_) return Rect{0, 0, Screen::mainScreen().bounds().width(), 0};
-    return Rect{0, 0, Screen::mainScreen().bounds().width(), Screen::mainScreen().statusBarHeight()};
+    return Rect{0, 0, Screen::mainScreen().bounds().width(),
+                Screen::mainScreen().statusBarHeight()};
 }
 
 // ---- Background tasks
 
-BackgroundTaskIdentifier Application::beginBackgroundTaskWithExpirationHandler(std::function<void()> handler) {
+BackgroundTaskIdentifier Application::beginBackgroundTaskWithExpirationHandler(
+    std::function<void()> handler) {
     auto id = nextTask_++;
     backgroundTasks_[id] = std::move(handler);
     return id;
@@ -380,7 +399,8 @@ void Application::registerForRemoteNotifications() {
         auto d = delegate_;
         if (!d) return;
         if (registrationError_) {
-            d->application_didFailToRegisterForRemoteNotificationsWithError(*this, *registrationError_);
+            d->application_didFailToRegisterForRemoteNotificationsWithError(*this,
+                                                                            *registrationError_);
             return;
         }
         auto token = deviceToken_;
@@ -405,7 +425,9 @@ double Application::keyboardHeightFor(Responder* r) const {
         }
         if (auto av = tf->inputAccessoryView()) h += av->frame().height();
         if (tf->inputView()) return h;
-        return h + (Screen::mainScreen().sizeClass() == 4 ? 226 : Screen::mainScreen().sizeClass() == 5 ? 291 : 216);
+        return h + (Screen::mainScreen().sizeClass() == 4   ? 226
+                    : Screen::mainScreen().sizeClass() == 5 ? 291
+                                                            : 216);
     }
     int c = Screen::mainScreen().sizeClass();
     return c == 4 ? 226 : c == 5 ? 291 : 216;
@@ -417,7 +439,8 @@ Rect Application::keyboardFrame() const {
     return Rect{0, s.height() - keyboardHeight_, s.width(), keyboardHeight_};
 }
 
-void Application::postKeyboard(const char* willName, const char* didName, const Rect& begin, const Rect& end) {
+void Application::postKeyboard(const char* willName, const char* didName, const Rect& begin,
+                               const Rect& end) {
     nlohmann::json info = {
         {KeyboardFrameBeginUserInfoKey, keyboardRectToJson(begin)},
         {KeyboardFrameEndUserInfoKey, keyboardRectToJson(end)},
@@ -449,14 +472,17 @@ void Application::firstResponderChanged(Responder* from, Responder* to) {
         const Rect before = keyboardFrame();
         keyboardHeight_ = keyboardHeightFor(to);
         keyboardVisible_ = true;
-        postKeyboard(KeyboardWillShowNotification, KeyboardDidShowNotification, before, keyboardFrame());
+        postKeyboard(KeyboardWillShowNotification, KeyboardDidShowNotification, before,
+                     keyboardFrame());
     } else if (keyboardVisible_ && !pendingHide_) {
         pendingHide_ = RunLoop::main().postDelayed(0, [this] {
             pendingHide_ = 0;
-            if (!keyboardVisible_ || dynamic_cast<View*>(Responder::currentFirstResponder())) return;
+            if (!keyboardVisible_ || dynamic_cast<View*>(Responder::currentFirstResponder()))
+                return;
             const Rect before = keyboardFrame();
             keyboardVisible_ = false;
-            postKeyboard(KeyboardWillHideNotification, KeyboardDidHideNotification, before, keyboardFrame());
+            postKeyboard(KeyboardWillHideNotification, KeyboardDidHideNotification, before,
+                         keyboardFrame());
         });
     }
 }

@@ -30,14 +30,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/RunLoop.h"
@@ -58,23 +57,36 @@ inline constexpr BackgroundTaskIdentifier kBackgroundTaskInvalid = 0;
 
 // Launch-option keys (the launch options are a JSON object).
 inline constexpr const char* ApplicationLaunchOptionsURLKey = "UIApplicationLaunchOptionsURLKey";
-inline constexpr const char* ApplicationLaunchOptionsSourceApplicationKey = "UIApplicationLaunchOptionsSourceApplicationKey";
-inline constexpr const char* ApplicationLaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
-inline constexpr const char* ApplicationLaunchOptionsShortcutItemKey = "UIApplicationLaunchOptionsShortcutItemKey";
-inline constexpr const char* ApplicationLaunchOptionsUserActivityDictionaryKey = "UIApplicationLaunchOptionsUserActivityDictionaryKey";
+inline constexpr const char* ApplicationLaunchOptionsSourceApplicationKey =
+    "UIApplicationLaunchOptionsSourceApplicationKey";
+inline constexpr const char* ApplicationLaunchOptionsRemoteNotificationKey =
+    "UIApplicationLaunchOptionsRemoteNotificationKey";
+inline constexpr const char* ApplicationLaunchOptionsShortcutItemKey =
+    "UIApplicationLaunchOptionsShortcutItemKey";
+inline constexpr const char* ApplicationLaunchOptionsUserActivityDictionaryKey =
+    "UIApplicationLaunchOptionsUserActivityDictionaryKey";
 // Keys of application_openURL_options' options.
-inline constexpr const char* ApplicationOpenURLOptionsSourceApplicationKey = "UIApplicationOpenURLOptionsSourceApplicationKey";
-inline constexpr const char* ApplicationOpenURLOptionsAnnotationKey = "UIApplicationOpenURLOptionsAnnotationKey";
+inline constexpr const char* ApplicationOpenURLOptionsSourceApplicationKey =
+    "UIApplicationOpenURLOptionsSourceApplicationKey";
+inline constexpr const char* ApplicationOpenURLOptionsAnnotationKey =
+    "UIApplicationOpenURLOptionsAnnotationKey";
 // The address of the app's page in the system settings.
 inline constexpr const char* ApplicationOpenSettingsURLString = "app-settings:";
 
-inline constexpr const char* ApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
-inline constexpr const char* ApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
-inline constexpr const char* ApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
-inline constexpr const char* ApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
-inline constexpr const char* ApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
-inline constexpr const char* ApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
-inline constexpr const char* ApplicationDidReceiveMemoryWarningNotification = "UIApplicationDidReceiveMemoryWarningNotification";
+inline constexpr const char* ApplicationDidFinishLaunchingNotification =
+    "UIApplicationDidFinishLaunchingNotification";
+inline constexpr const char* ApplicationWillResignActiveNotification =
+    "UIApplicationWillResignActiveNotification";
+inline constexpr const char* ApplicationDidEnterBackgroundNotification =
+    "UIApplicationDidEnterBackgroundNotification";
+inline constexpr const char* ApplicationWillEnterForegroundNotification =
+    "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* ApplicationDidBecomeActiveNotification =
+    "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* ApplicationWillTerminateNotification =
+    "UIApplicationWillTerminateNotification";
+inline constexpr const char* ApplicationDidReceiveMemoryWarningNotification =
+    "UIApplicationDidReceiveMemoryWarningNotification";
 
 // A home-screen quick action.
 struct ApplicationShortcutItem {
@@ -98,10 +110,11 @@ struct UserActivity {
 };
 
 class ApplicationDelegate {
-public:
+  public:
     virtual ~ApplicationDelegate() = default;
 
-    virtual bool application_didFinishLaunchingWithOptions(Application& app, const nlohmann::json& launchOptions) {
+    virtual bool application_didFinishLaunchingWithOptions(Application& app,
+                                                           const nlohmann::json& launchOptions) {
         (void)app, (void)launchOptions;
         return true;
     }
@@ -113,10 +126,11 @@ public:
     virtual void applicationDidReceiveMemoryWarning(Application& app) { (void)app; }
 
     // The newer form; by default it answers through the older one.
-    virtual bool application_openURL_options(Application& app, const std::string& url, const nlohmann::json& options);
-    virtual bool application_openURL_sourceApplication_annotation(Application& app, const std::string& url,
-                                                                  const std::string& sourceApplication,
-                                                                  const nlohmann::json& annotation) {
+    virtual bool application_openURL_options(Application& app, const std::string& url,
+                                             const nlohmann::json& options);
+    virtual bool application_openURL_sourceApplication_annotation(
+        Application& app, const std::string& url, const std::string& sourceApplication,
+        const nlohmann::json& annotation) {
         (void)app, (void)url, (void)sourceApplication, (void)annotation;
         return false;
     }
@@ -127,7 +141,8 @@ public:
         return false;
     }
     virtual void application_performActionForShortcutItem_completionHandler(
-        Application& app, const ApplicationShortcutItem& item, std::function<void(bool succeeded)> completionHandler) {
+        Application& app, const ApplicationShortcutItem& item,
+        std::function<void(bool succeeded)> completionHandler) {
         (void)app, (void)item;
         completionHandler(false);
     }
@@ -135,19 +150,22 @@ public:
         Application& app, const std::vector<std::uint8_t>& deviceToken) {
         (void)app, (void)deviceToken;
     }
-    virtual void application_didFailToRegisterForRemoteNotificationsWithError(Application& app, const Error& error) {
+    virtual void application_didFailToRegisterForRemoteNotificationsWithError(Application& app,
+                                                                              const Error& error) {
         (void)app, (void)error;
     }
-    virtual void application_didReceiveRemoteNotification(Application& app, const nlohmann::json& userInfo) {
+    virtual void application_didReceiveRemoteNotification(Application& app,
+                                                          const nlohmann::json& userInfo) {
         (void)app, (void)userInfo;
     }
     // The newer form; by default it answers through the older one and reports no data.
     virtual void application_didReceiveRemoteNotification_fetchCompletionHandler(
-        Application& app, const nlohmann::json& userInfo, std::function<void(BackgroundFetchResult)> completionHandler);
+        Application& app, const nlohmann::json& userInfo,
+        std::function<void(BackgroundFetchResult)> completionHandler);
 };
 
 class Application : public Responder {
-public:
+  public:
     static Application& sharedApplication();
 
     std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
@@ -171,7 +189,8 @@ public:
     // A remote notification arrives; `tapped` when the user tapped it (the app comes to
     // the foreground first when in the background). Returns the delegate's fetch result,
     // absent until it calls the completion.
-    std::optional<BackgroundFetchResult> receiveRemoteNotification(const nlohmann::json& userInfo, bool tapped = false);
+    std::optional<BackgroundFetchResult> receiveRemoteNotification(const nlohmann::json& userInfo,
+                                                                   bool tapped = false);
     void receiveMemoryWarning();
     // A shake: motionBegan then motionEnded, to the first responder, or to the screen the
     // user sees when nothing is first responder.
@@ -192,7 +211,8 @@ public:
     bool canOpenURL(const std::string& url) const;
     // Opens the URL in another app when one can; records it. Returns whether it opened.
     bool openURL(const std::string& url);
-    void openURL(const std::string& url, const nlohmann::json& options, std::function<void(bool success)> completion);
+    void openURL(const std::string& url, const nlohmann::json& options,
+                 std::function<void(bool success)> completion);
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
     void clearOpenedURLs() { openedURLs_.clear(); }
     // The schemes other apps (or the system) answer, lower-case: by default http, https,
@@ -203,13 +223,21 @@ public:
     void removeOpenableScheme(const std::string& scheme);
 
     const std::vector<ApplicationShortcutItem>& shortcutItems() const { return shortcutItems_; }
-    void setShortcutItems(std::vector<ApplicationShortcutItem> items) { shortcutItems_ = std::move(items); }
+    void setShortcutItems(std::vector<ApplicationShortcutItem> items) {
+        shortcutItems_ = std::move(items);
+    }
 
     // ---- Status bar, idle timer
     StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
-    void setStatusBarStyle(StatusBarStyle s, bool animated = false) { (void)animated; statusBarStyle_ = s; }
+    void setStatusBarStyle(StatusBarStyle s, bool animated = false) {
+        (void)animated;
+        statusBarStyle_ = s;
+    }
     bool isStatusBarHidden() const { return statusBarHidden_; }
-    void setStatusBarHidden(bool h, bool animated = false) { (void)animated; statusBarHidden_ = h; }
+    void setStatusBarHidden(bool h, bool animated = false) {
+        (void)animated;
+        statusBarHidden_ = h;
+    }
     // Zero height while hidden.
     Rect statusBarFrame() const;
     bool isNetworkActivityIndicatorVisible() const { return networkIndicator_; }
@@ -218,7 +246,8 @@ public:
     void setIdleTimerDisabled(bool v) { idleTimerDisabled_ = v; }
 
     // ---- Background tasks
-    BackgroundTaskIdentifier beginBackgroundTaskWithExpirationHandler(std::function<void()> handler);
+    BackgroundTaskIdentifier beginBackgroundTaskWithExpirationHandler(
+        std::function<void()> handler);
     void endBackgroundTask(BackgroundTaskIdentifier id);
     std::size_t backgroundTaskCount() const { return backgroundTasks_.size(); }
     // The system's time runs out: every running task's expiration handler runs.
@@ -229,9 +258,13 @@ public:
     void registerForRemoteNotifications();
     void unregisterForRemoteNotifications() { registeredForRemote_ = false; }
     bool isRegisteredForRemoteNotifications() const { return registeredForRemote_; }
-    void setRemoteNotificationDeviceToken(std::vector<std::uint8_t> token) { deviceToken_ = std::move(token); }
+    void setRemoteNotificationDeviceToken(std::vector<std::uint8_t> token) {
+        deviceToken_ = std::move(token);
+    }
     // When set, registration fails with it.
-    void setRemoteNotificationRegistrationError(std::optional<Error> e) { registrationError_ = std::move(e); }
+    void setRemoteNotificationRegistrationError(std::optional<Error> e) {
+        registrationError_ = std::move(e);
+    }
 
     // ---- First responder and keyboard
     // Makes nothing first responder, even when the responder refuses to resign.
@@ -248,12 +281,13 @@ public:
     // and the openable schemes stay, as across a relaunch of the app on the same phone.
     void reset(bool keepDeviceState = false);
 
-private:
+  private:
     Application();
     void post(const char* name);
     void deliverWhileComingForward(const std::function<void()>& deliver);
     void firstResponderChanged(Responder* from, Responder* to);
-    void postKeyboard(const char* willName, const char* didName, const Rect& begin, const Rect& end);
+    void postKeyboard(const char* willName, const char* didName, const Rect& begin,
+                      const Rect& end);
     double keyboardHeightFor(Responder* r) const;
 
     std::shared_ptr<ApplicationDelegate> delegate_;

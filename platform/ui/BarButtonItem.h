@@ -19,7 +19,7 @@ class View;
 enum class BarButtonItemStyle { Plain, Bordered, Done };
 
 class BarButtonItem {
-public:
+  public:
     using Action = std::function<void(BarButtonItem&)>;
 
     BarButtonItem() = default;
@@ -51,7 +51,7 @@ public:
         a(*this);
     }
 
-private:
+  private:
     std::string title_;
     std::shared_ptr<media::Image> image_;
     BarButtonItemStyle style_ = BarButtonItemStyle::Plain;

@@ -17,7 +17,9 @@ namespace platform::ui {
 
 namespace {
 
-Error driverError(long code, std::string message) { return Error{kDriverErrorDomain, code, std::move(message)}; }
+Error driverError(long code, std::string message) {
+    return Error{kDriverErrorDomain, code, std::move(message)};
+}
 
 bool shown(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
 
@@ -66,21 +68,22 @@ std::vector<std::shared_ptr<View>> visibleSubviews(const View& v) {
     return out;
 }
 
-std::optional<std::shared_ptr<View>> resolvePath(const std::shared_ptr<View>& root, const std::string& path,
-                                                 std::string& why) {
+std::optional<std::shared_ptr<View>> resolvePath(const std::shared_ptr<View>& root,
+                                                 const std::string& path, std::string& why) {
     auto cur = root;
     std::size_t pos = 0;
     while (pos <= path.size()) {
         auto slash = path.find('/', pos);
-        std::string seg = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        std::string seg =
+            path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
         pos = slash == std::string::npos ? path.size() + 1 : slash + 1;
         if (seg.empty()) continue;
         auto kids = visibleSubviews(*cur);
         if (std::all_of(seg.begin(), seg.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             std::size_t i = std::stoul(seg);
             if (i >= kids.size()) {
-                why = "segment \"" + seg + "\": " + cur->className() + " has " + std::to_string(kids.size()) +
-                      " visible subviews";
+                why = "segment \"" + seg + "\": " + cur->className() + " has " +
+                      std::to_string(kids.size()) + " visible subviews";
                 return std::nullopt;
             }
             cur = kids[i];
@@ -91,7 +94,8 @@ std::optional<std::shared_ptr<View>> resolvePath(const std::shared_ptr<View>& ro
         if (auto lb = seg.find('['); lb != std::string::npos && seg.back() == ']') {
             name = seg.substr(0, lb);
             std::string num = seg.substr(lb + 1, seg.size() - lb - 2);
-            if (num.empty() || !std::all_of(num.begin(), num.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            if (num.empty() ||
+                !std::all_of(num.begin(), num.end(), [](char c) { return c >= '0' && c <= '9'; })) {
                 why = "segment \"" + seg + "\" is malformed";
                 return std::nullopt;
             }
@@ -119,7 +123,11 @@ std::vector<std::string> characters(const std::string& text) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        std::size_t n = c < 0x80           ? 1
+                        : (c >> 5) == 0x6  ? 2
+                        : (c >> 4) == 0xE  ? 3
+                        : (c >> 3) == 0x1E ? 4
+                                           : 1;
         if (i + n > text.size()) n = 1;
         out.push_back(text.substr(i, n));
         i += n;
@@ -135,7 +143,8 @@ std::shared_ptr<AlertController> frontAlertOf(const std::shared_ptr<Window>& w) 
     const auto& subs = w->subviews();
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
         if (!shown(**it)) continue;
-        if (auto a = std::dynamic_pointer_cast<AlertController>((*it)->owningViewController())) return a;
+        if (auto a = std::dynamic_pointer_cast<AlertController>((*it)->owningViewController()))
+            return a;
     }
     return nullptr;
 }
@@ -149,8 +158,10 @@ std::optional<Query> Query::parse(const std::string& s) {
         const char* text;
         Kind kind;
     };
-    static const Prefix prefixes[] = {{"text=", Kind::Text}, {"contains=", Kind::TextContains},
-                                      {"id=", Kind::Identifier}, {"path=", Kind::Path},
+    static const Prefix prefixes[] = {{"text=", Kind::Text},
+                                      {"contains=", Kind::TextContains},
+                                      {"id=", Kind::Identifier},
+                                      {"path=", Kind::Path},
                                       {"class=", Kind::ClassName}};
     Query q;
     std::string rest = s;
@@ -164,7 +175,8 @@ std::optional<Query> Query::parse(const std::string& s) {
     }
     if (auto at = rest.rfind('@'); at != std::string::npos && at + 1 < rest.size()) {
         std::string num = rest.substr(at + 1);
-        if (std::all_of(num.begin(), num.end(), [](char c) { return c >= '0' && c <= '9'; }) && num.size() < 9) {
+        if (std::all_of(num.begin(), num.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+            num.size() < 9) {
             q.index = std::stoul(num);
             rest = rest.substr(0, at);
         }
@@ -202,8 +214,9 @@ std::vector<std::shared_ptr<View>> Driver::findAll(const Query& q) const {
     // A match inside another match is the same thing on screen.
     std::vector<std::shared_ptr<View>> out;
     for (auto& v : all) {
-        bool nested = std::any_of(all.begin(), all.end(),
-                                  [&](auto& other) { return other != v && v->isDescendantOfView(other.get()); });
+        bool nested = std::any_of(all.begin(), all.end(), [&](auto& other) {
+            return other != v && v->isDescendantOfView(other.get());
+        });
         if (!nested) out.push_back(v);
     }
     return out;
@@ -215,15 +228,20 @@ FindResult Driver::find(const Query& q) const {
     if (q.kind == Query::Kind::Path) {
         std::string why;
         auto v = resolvePath(w, q.value, why);
-        if (!v) return {nullptr, driverError(DriverErrorNotFound, "no view at " + q.describe() + ": " + why)};
+        if (!v)
+            return {nullptr,
+                    driverError(DriverErrorNotFound, "no view at " + q.describe() + ": " + why)};
         return {*v, std::nullopt};
     }
     auto all = findAll(q);
-    if (all.empty()) return {nullptr, driverError(DriverErrorNotFound, "no visible view matches " + q.describe())};
+    if (all.empty())
+        return {nullptr,
+                driverError(DriverErrorNotFound, "no visible view matches " + q.describe())};
     if (q.index) {
         if (*q.index >= all.size())
-            return {nullptr, driverError(DriverErrorNotFound, q.describe() + ": only " + std::to_string(all.size()) +
-                                                                   " matches")};
+            return {nullptr,
+                    driverError(DriverErrorNotFound, q.describe() + ": only " +
+                                                         std::to_string(all.size()) + " matches")};
         return {all[*q.index], std::nullopt};
     }
     if (all.size() == 1) return {all.front(), std::nullopt};
@@ -258,16 +276,22 @@ ActionResult Driver::tapAt(Point p) {
 ActionResult Driver::tap(const std::shared_ptr<View>& view) {
     auto w = window();
     if (!w) return driverError(DriverErrorNoWindow, "no key window");
-    if (!view || view->window() != w) return driverError(DriverErrorNotFound, "the view is not in the window");
+    if (!view || view->window() != w)
+        return driverError(DriverErrorNotFound, "the view is not in the window");
     Rect r = visibleRect(*view, *w);
-    if (r.isEmpty()) return driverError(DriverErrorNotActionable, "not on screen: " + view->describe());
+    if (r.isEmpty())
+        return driverError(DriverErrorNotActionable, "not on screen: " + view->describe());
     Point p{r.midX(), r.midY()};
     auto hit = w->hitTest(p);
-    if (!hit) return driverError(DriverErrorNotActionable, "does not take touches: " + view->describe());
+    if (!hit)
+        return driverError(DriverErrorNotActionable, "does not take touches: " + view->describe());
     // The touch may land on the view, inside it, or on the ancestor that takes it for a
     // view that takes no touches itself (a label in a cell).
-    bool related = hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get());
-    if (!related) return driverError(DriverErrorCovered, view->describe() + " is covered by " + hit->describe());
+    bool related =
+        hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get());
+    if (!related)
+        return driverError(DriverErrorCovered,
+                           view->describe() + " is covered by " + hit->describe());
     platform::ui::tapAt(*w, p);
     settle();
     return std::nullopt;
@@ -283,7 +307,9 @@ ActionResult Driver::typeText(const std::string& text) {
     auto* r = Responder::currentFirstResponder();
     auto* field = dynamic_cast<TextField*>(r);
     auto* area = dynamic_cast<TextView*>(r);
-    if (!field && !area) return driverError(DriverErrorNotActionable, "no text field or text view is first responder");
+    if (!field && !area)
+        return driverError(DriverErrorNotActionable,
+                           "no text field or text view is first responder");
     for (auto& ch : characters(text)) {
         // The field may resign while typing (a delegate that ends editing).
         r = Responder::currentFirstResponder();
@@ -304,7 +330,8 @@ ActionResult Driver::typeText(const std::string& text, const Query& q) {
     if (!f) return f.error;
     auto* field = dynamic_cast<TextField*>(f.view.get());
     auto* area = dynamic_cast<TextView*>(f.view.get());
-    if (!field && !area) return driverError(DriverErrorNotActionable, "not a text input: " + f.view->describe());
+    if (!field && !area)
+        return driverError(DriverErrorNotActionable, "not a text input: " + f.view->describe());
     if (!f.view->isFirstResponder()) {
         if (auto e = tap(f.view)) return e;
         if (!f.view->isFirstResponder())
@@ -321,7 +348,8 @@ ActionResult Driver::deleteBackward(int count) {
         } else if (auto* a = dynamic_cast<TextView*>(r)) {
             a->deleteBackward();
         } else {
-            return driverError(DriverErrorNotActionable, "no text field or text view is first responder");
+            return driverError(DriverErrorNotActionable,
+                               "no text field or text view is first responder");
         }
     }
     settle();
@@ -332,8 +360,10 @@ ActionResult Driver::scrollBy(const Query& q, Point delta) {
     auto f = find(q);
     if (!f) return f.error;
     auto sv = std::dynamic_pointer_cast<ScrollView>(f.view);
-    if (!sv) return driverError(DriverErrorNotActionable, "not a scroll view: " + f.view->describe());
-    if (!sv->simulateDrag(-delta.x, -delta.y)) return driverError(DriverErrorRefused, "scrolling is disabled");
+    if (!sv)
+        return driverError(DriverErrorNotActionable, "not a scroll view: " + f.view->describe());
+    if (!sv->simulateDrag(-delta.x, -delta.y))
+        return driverError(DriverErrorRefused, "scrolling is disabled");
     settle();
     return std::nullopt;
 }
@@ -342,8 +372,10 @@ ActionResult Driver::scrollTo(const Query& q, Point offset) {
     auto f = find(q);
     if (!f) return f.error;
     auto sv = std::dynamic_pointer_cast<ScrollView>(f.view);
-    if (!sv) return driverError(DriverErrorNotActionable, "not a scroll view: " + f.view->describe());
-    if (!sv->simulateScrollTo(offset)) return driverError(DriverErrorRefused, "scrolling is disabled");
+    if (!sv)
+        return driverError(DriverErrorNotActionable, "not a scroll view: " + f.view->describe());
+    if (!sv->simulateScrollTo(offset))
+        return driverError(DriverErrorRefused, "scrolling is disabled");
     settle();
     return std::nullopt;
 }
@@ -352,9 +384,11 @@ ActionResult Driver::selectRow(const Query& q, const IndexPath& indexPath) {
     auto f = find(q);
     if (!f) return f.error;
     auto table = std::dynamic_pointer_cast<TableView>(f.view);
-    if (!table) return driverError(DriverErrorNotActionable, "not a table view: " + f.view->describe());
+    if (!table)
+        return driverError(DriverErrorNotActionable, "not a table view: " + f.view->describe());
     if (!table->selectRowAtIndexPathByUser(indexPath))
-        return driverError(DriverErrorRefused, "row " + toString(indexPath) + " cannot be selected");
+        return driverError(DriverErrorRefused,
+                           "row " + toString(indexPath) + " cannot be selected");
     settle();
     return std::nullopt;
 }
@@ -380,7 +414,8 @@ ActionResult Driver::tapAlertButton(const std::string& title) {
     }
     std::string list;
     for (auto& t : titles) list += (list.empty() ? "" : ", ") + t;
-    return driverError(DriverErrorNotFound, "the alert has no button \"" + title + "\" (it has " + list + ")");
+    return driverError(DriverErrorNotFound,
+                       "the alert has no button \"" + title + "\" (it has " + list + ")");
 }
 
 std::string Driver::dump() const {

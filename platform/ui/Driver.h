@@ -52,8 +52,12 @@ struct Query {
     std::optional<std::size_t> index;
 
     static Query text(std::string t) { return {Kind::Text, std::move(t), std::nullopt}; }
-    static Query containing(std::string t) { return {Kind::TextContains, std::move(t), std::nullopt}; }
-    static Query identifier(std::string id) { return {Kind::Identifier, std::move(id), std::nullopt}; }
+    static Query containing(std::string t) {
+        return {Kind::TextContains, std::move(t), std::nullopt};
+    }
+    static Query identifier(std::string id) {
+        return {Kind::Identifier, std::move(id), std::nullopt};
+    }
     // Segments from the window down, separated by "/": a number is the n-th visible
     // subview; a class name (optionally "Name[k]") the k-th visible subview of that class.
     static Query path(std::string p) { return {Kind::Path, std::move(p), std::nullopt}; }
@@ -79,7 +83,7 @@ struct FindResult {
 using ActionResult = std::optional<Error>;
 
 class Driver {
-public:
+  public:
     // Drives the given window, or (nullptr) the application's key window at each call.
     explicit Driver(std::shared_ptr<Window> window = nullptr);
 
@@ -114,7 +118,7 @@ public:
     // Moves the manual clock (RunLoop::main().advance); an error with a real clock.
     ActionResult wait(double seconds);
 
-private:
+  private:
     std::shared_ptr<Window> window_;
 };
 

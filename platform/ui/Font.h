@@ -14,11 +14,15 @@ struct Font {
     FontWeight weight = FontWeight::Regular;
     bool operator==(const Font&) const = default;
 
-    static Font systemFont(double size, FontWeight w = FontWeight::Regular) { return {"", size, w}; }
+    static Font systemFont(double size, FontWeight w = FontWeight::Regular) {
+        return {"", size, w};
+    }
     static Font boldSystemFont(double size) { return {"", size, FontWeight::Bold}; }
     // A named font ("PingFangSC-Regular", "DINAlternate-Bold", ...). Returns it even when
     // the machine lacks the face; drawing falls back to the system font.
-    static Font fontWithName(const std::string& name, double size) { return {name, size, FontWeight::Regular}; }
+    static Font fontWithName(const std::string& name, double size) {
+        return {name, size, FontWeight::Regular};
+    }
 
     // Typographic metrics in points.
     double lineHeight() const;

@@ -17,24 +17,29 @@ enum class GestureState { Possible, Began, Changed, Ended, Cancelled, Failed };
 
 // What a recognizer asks its delegate (held weakly), as the phone's delegate protocol.
 class GestureRecognizerDelegate {
-public:
+  public:
     virtual ~GestureRecognizerDelegate() = default;
     // Asked when the recognizer is about to leave Possible; NO makes it fail.
-    virtual bool gestureRecognizerShouldBegin(GestureRecognizer& g) { (void)g; return true; }
-    // Asked for each new touch sequence; NO keeps the touch from the recognizer.
-    virtual bool gestureRecognizer_shouldReceiveTouch(GestureRecognizer& g, const Touch& touch) {
-        (void)g; (void)touch;
+    virtual bool gestureRecognizerShouldBegin(GestureRecognizer& g) {
+        (void)g;
         return true;
     }
-    virtual bool gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer& g,
-                                                                                     GestureRecognizer& other) {
-        (void)g; (void)other;
+    // Asked for each new touch sequence; NO keeps the touch from the recognizer.
+    virtual bool gestureRecognizer_shouldReceiveTouch(GestureRecognizer& g, const Touch& touch) {
+        (void)g;
+        (void)touch;
+        return true;
+    }
+    virtual bool gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(
+        GestureRecognizer& g, GestureRecognizer& other) {
+        (void)g;
+        (void)other;
         return false;
     }
 };
 
 class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {
-public:
+  public:
     using Action = std::function<void(GestureRecognizer&)>;
     GestureRecognizer() = default;
     explicit GestureRecognizer(Action action) { addTarget(std::move(action)); }
@@ -66,12 +71,12 @@ public:
     virtual void touchesCancelled(const std::vector<Touch>& touches) { (void)touches; }
     virtual void reset() { state_ = GestureState::Possible; }
 
-protected:
+  protected:
     // Moves to the state and, for Began/Changed/Ended/Cancelled, sends the actions.
     void setState(GestureState s);
     Point location_;  // in the window
 
-private:
+  private:
     std::vector<Action> actions_;
     std::weak_ptr<View> view_;
     GestureState state_ = GestureState::Possible;

@@ -64,10 +64,11 @@ void KeyboardAvoidance::setKeyboardDistanceFromTextField(double distance) {
 
 void KeyboardAvoidance::startListening() {
     auto& center = NotificationCenter::defaultCenter();
-    observers_.push_back(center.addObserverForName(
-        KeyboardWillShowNotification, [this](const Notification& note) { keyboardWillShow(note); }));
-    observers_.push_back(center.addObserverForName(
-        KeyboardWillHideNotification, [this](const Notification&) { restore(); }));
+    observers_.push_back(
+        center.addObserverForName(KeyboardWillShowNotification,
+                                  [this](const Notification& note) { keyboardWillShow(note); }));
+    observers_.push_back(center.addObserverForName(KeyboardWillHideNotification,
+                                                   [this](const Notification&) { restore(); }));
 }
 
 void KeyboardAvoidance::restore() {
@@ -119,9 +120,10 @@ void KeyboardAvoidance::keyboardWillShow(const Notification& note) {
 }
 
 namespace {
-[[maybe_unused]] const bool kKeyboardAvoidanceStateRegistered = platform::ProcessState::addResetStep(
-    platform::ProcessState::Stage::Last, "platform::ui::KeyboardAvoidance",
-    [] { KeyboardAvoidance::resetForTesting(); });
+[[maybe_unused]] const bool kKeyboardAvoidanceStateRegistered =
+    platform::ProcessState::addResetStep(platform::ProcessState::Stage::Last,
+                                         "platform::ui::KeyboardAvoidance",
+                                         [] { KeyboardAvoidance::resetForTesting(); });
 }  // namespace
 
 }  // namespace platform::ui

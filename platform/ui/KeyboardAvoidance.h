@@ -49,7 +49,9 @@ class KeyboardAvoidance {
     void setKeyboardDistanceFromTextField(double distance);
     // Class names of the screens that move their content for the keyboard themselves.
     std::set<std::string>& disabledDistanceHandlingClasses() { return disabledClasses_; }
-    const std::set<std::string>& disabledDistanceHandlingClasses() const { return disabledClasses_; }
+    const std::set<std::string>& disabledDistanceHandlingClasses() const {
+        return disabledClasses_;
+    }
 
     // The screen view moved now and by how much (points up); nullptr and 0 when none.
     std::shared_ptr<View> movedView() const { return moved_.lock(); }

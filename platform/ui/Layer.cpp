@@ -1,9 +1,9 @@
 #include "platform/ui/Layer.h"
 
-#include "platform/ui/Animation.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/ui/Animation.h"
 
 namespace platform::ui {
 
@@ -59,7 +59,9 @@ BezierPath BezierPath::arc(Point c, double radius, double a0, double a1, bool cw
 
 void BezierPath::moveTo(Point p) { elements_.push_back({Op::Move, {p, {}, {}}}); }
 void BezierPath::lineTo(Point p) { elements_.push_back({Op::Line, {p, {}, {}}}); }
-void BezierPath::curveTo(Point end, Point c1, Point c2) { elements_.push_back({Op::Curve, {c1, c2, end}}); }
+void BezierPath::curveTo(Point end, Point c1, Point c2) {
+    elements_.push_back({Op::Curve, {c1, c2, end}});
+}
 void BezierPath::quadTo(Point end, Point c) { elements_.push_back({Op::Quad, {c, end, {}}}); }
 void BezierPath::addArc(Point c, double radius, double a0, double a1, bool cw) {
     Element e{Op::Arc, {c, {}, {}}};
@@ -70,7 +72,9 @@ void BezierPath::addArc(Point c, double radius, double a0, double a1, bool cw) {
     elements_.push_back(e);
 }
 void BezierPath::close() { elements_.push_back({Op::Close, {}}); }
-void BezierPath::append(const BezierPath& o) { elements_.insert(elements_.end(), o.elements_.begin(), o.elements_.end()); }
+void BezierPath::append(const BezierPath& o) {
+    elements_.insert(elements_.end(), o.elements_.begin(), o.elements_.end());
+}
 
 Rect BezierPath::boundingBox() const {
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
@@ -83,14 +87,24 @@ Rect BezierPath::boundingBox() const {
     for (auto& e : elements_) {
         switch (e.op) {
             case Op::Move:
-            case Op::Line: add(e.p[0]); break;
-            case Op::Curve: add(e.p[0]); add(e.p[1]); add(e.p[2]); break;
-            case Op::Quad: add(e.p[0]); add(e.p[1]); break;
+            case Op::Line:
+                add(e.p[0]);
+                break;
+            case Op::Curve:
+                add(e.p[0]);
+                add(e.p[1]);
+                add(e.p[2]);
+                break;
+            case Op::Quad:
+                add(e.p[0]);
+                add(e.p[1]);
+                break;
             case Op::Arc:
                 add({e.p[0].x - e.radius, e.p[0].y - e.radius});
                 add({e.p[0].x + e.radius, e.p[0].y + e.radius});
                 break;
-            case Op::Close: break;
+            case Op::Close:
+                break;
         }
     }
     if (minX > maxX) return Rect{};
@@ -112,7 +126,8 @@ void Layer::removeFromSuperlayer() {
     auto s = superlayer_.lock();
     if (!s) return;
     auto& subs = s->sublayers_;
-    subs.erase(std::remove_if(subs.begin(), subs.end(), [&](auto& x) { return x.get() == this; }), subs.end());
+    subs.erase(std::remove_if(subs.begin(), subs.end(), [&](auto& x) { return x.get() == this; }),
+               subs.end());
     superlayer_.reset();
 }
 

@@ -18,11 +18,11 @@ class Animation;
 
 // A path of straight and curved segments, as the phone's bezier paths.
 class BezierPath {
-public:
+  public:
     enum class Op { Move, Line, Curve, Quad, Arc, Close };
     struct Element {
         Op op;
-        Point p[3];       // points of the segment (Curve: c1, c2, end; Quad: c, end)
+        Point p[3];  // points of the segment (Curve: c1, c2, end; Quad: c, end)
         double radius = 0, startAngle = 0, endAngle = 0;  // Arc, centre in p[0]
         bool clockwise = true;
     };
@@ -30,7 +30,8 @@ public:
     static BezierPath rect(const Rect& r);
     static BezierPath roundedRect(const Rect& r, double cornerRadius);
     static BezierPath ovalInRect(const Rect& r);
-    static BezierPath arc(Point center, double radius, double startAngle, double endAngle, bool clockwise);
+    static BezierPath arc(Point center, double radius, double startAngle, double endAngle,
+                          bool clockwise);
 
     void moveTo(Point p);
     void lineTo(Point p);
@@ -44,12 +45,12 @@ public:
     Rect boundingBox() const;
     double lineWidth = 1.0;
 
-private:
+  private:
     std::vector<Element> elements_;
 };
 
 class Layer : public std::enable_shared_from_this<Layer> {
-public:
+  public:
     enum class Kind { Plain, Shape, Gradient, Text };
 
     Layer() = default;
@@ -103,7 +104,7 @@ public:
     void removeAllAnimations();
     std::vector<std::string> animationKeys() const;
 
-private:
+  private:
     Rect frame_;
     double cornerRadius_ = 0, borderWidth_ = 0;
     Color borderColor_ = Color::black();
@@ -124,20 +125,20 @@ private:
 };
 
 class ShapeLayer : public Layer {
-public:
+  public:
     Kind kind() const override { return Kind::Shape; }
     BezierPath path;
     Color fillColor = Color::black();
     Color strokeColor = Color::clear();
     double lineWidth = 1;
     double strokeStart = 0, strokeEnd = 1;
-    std::string lineCap = "butt";   // "butt", "round", "square"
-    std::string lineJoin = "miter"; // "miter", "round", "bevel"
+    std::string lineCap = "butt";    // "butt", "round", "square"
+    std::string lineJoin = "miter";  // "miter", "round", "bevel"
     std::vector<double> lineDashPattern;
 };
 
 class GradientLayer : public Layer {
-public:
+  public:
     Kind kind() const override { return Kind::Gradient; }
     std::vector<Color> colors;
     std::vector<double> locations;  // empty: evenly spread

@@ -129,7 +129,8 @@ void NavigationBar::layoutSubviews() {
     double rx = w - 8;
     for (std::size_t k = 0; k < top->rightBarButtonItems().size() && i < itemViews_.size(); ++k) {
         auto& v = itemViews_[i++];
-        double vw = dynamic_cast<NavigationBarButton*>(v.get()) ? 60 : std::max(v->frame().width(), 1.0);
+        double vw =
+            dynamic_cast<NavigationBarButton*>(v.get()) ? 60 : std::max(v->frame().width(), 1.0);
         rx -= vw;
         place(v, rx, vw);
         rx -= 4;

@@ -22,7 +22,7 @@ enum class BarStyle { Default = 0, Black = 1 };
 
 // A tappable item on a bar (a bar button, the back button).
 class NavigationBarButton : public View {
-public:
+  public:
     NavigationBarButton(std::string title, std::function<void()> action);
     const std::string& title() const { return title_; }
     bool isEnabled() const { return enabled_; }
@@ -33,7 +33,7 @@ public:
     void touchesEnded(const std::vector<Touch>& touches) override;
     void touchesCancelled(const std::vector<Touch>& touches) override;
 
-private:
+  private:
     std::string title_;
     std::function<void()> action_;
     bool enabled_ = true;
@@ -41,7 +41,7 @@ private:
 };
 
 class NavigationBar : public View {
-public:
+  public:
     static constexpr double kHeight = 44;
 
     // Defaults that new bars copy (the phone's appearance proxy).
@@ -65,7 +65,9 @@ public:
 
     const std::vector<std::shared_ptr<NavigationItem>>& items() const { return items_; }
     void setItems(std::vector<std::shared_ptr<NavigationItem>> items);
-    std::shared_ptr<NavigationItem> topItem() const { return items_.empty() ? nullptr : items_.back(); }
+    std::shared_ptr<NavigationItem> topItem() const {
+        return items_.empty() ? nullptr : items_.back();
+    }
     std::shared_ptr<NavigationItem> backItem() const {
         return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
     }
@@ -77,7 +79,7 @@ public:
     std::vector<std::string> displayTexts() const override;
     void layoutSubviews() override;
 
-private:
+  private:
     void rebuild();
 
     BarStyle barStyle_ = BarStyle::Default;

@@ -17,7 +17,8 @@ struct NavigationController::Transition {
 };
 
 namespace {
-bool contains(const std::vector<std::shared_ptr<ViewController>>& v, const std::shared_ptr<ViewController>& x) {
+bool contains(const std::vector<std::shared_ptr<ViewController>>& v,
+              const std::shared_ptr<ViewController>& x) {
     return std::find(v.begin(), v.end(), x) != v.end();
 }
 }  // namespace
@@ -25,14 +26,14 @@ bool contains(const std::vector<std::shared_ptr<ViewController>>& v, const std::
 // The back swipe's own delegate until the app sets another: it refuses on the root screen
 // and during a transition.
 class NavigationController::PopGestureDelegate : public GestureRecognizerDelegate {
-public:
+  public:
     explicit PopGestureDelegate(NavigationController* nav) : nav_(nav) {}
     bool gestureRecognizerShouldBegin(GestureRecognizer& g) override {
         (void)g;
         return nav_->viewControllers().size() >= 2 && !nav_->isTransitioning();
     }
 
-private:
+  private:
     NavigationController* nav_;
 };
 
@@ -83,13 +84,16 @@ std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
     return bar_;
 }
 
-std::shared_ptr<ScreenEdgePanGestureRecognizer> NavigationController::interactivePopGestureRecognizer() {
+std::shared_ptr<ScreenEdgePanGestureRecognizer>
+NavigationController::interactivePopGestureRecognizer() {
     if (!popGesture_) {
         popDelegate_ = std::make_shared<PopGestureDelegate>(this);
         std::weak_ptr<ViewController> weak = weak_from_this();
-        popGesture_ = std::make_shared<ScreenEdgePanGestureRecognizer>([weak](GestureRecognizer& g) {
-            if (auto self = std::static_pointer_cast<NavigationController>(weak.lock())) self->handlePopGesture(g);
-        });
+        popGesture_ =
+            std::make_shared<ScreenEdgePanGestureRecognizer>([weak](GestureRecognizer& g) {
+                if (auto self = std::static_pointer_cast<NavigationController>(weak.lock()))
+                    self->handlePopGesture(g);
+            });
         popGesture_->setEdges(RectEdgeLeft);
         popGesture_->setDelegate(popDelegate_);
     }
@@ -144,8 +148,8 @@ std::shared_ptr<ViewController> NavigationController::visibleViewController() co
     return top;
 }
 
-void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers,
-                                              bool animated) {
+void NavigationController::setViewControllers(
+    std::vector<std::shared_ptr<ViewController>> controllers, bool animated) {
     // Drop empty entries and repeats (a screen is on a stack once).
     std::vector<std::shared_ptr<ViewController>> clean;
     for (auto& vc : controllers) {
@@ -155,7 +159,8 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
     changeStack(std::move(clean), animated);
 }
 
-void NavigationController::pushViewController(const std::shared_ptr<ViewController>& vc, bool animated) {
+void NavigationController::pushViewController(const std::shared_ptr<ViewController>& vc,
+                                              bool animated) {
     if (!vc || vc.get() == this || contains(stack_, vc)) return;
     if (auto p = vc->parentViewController(); p && p.get() != this) return;
     auto next = stack_;
@@ -181,12 +186,14 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
     return popped;
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(bool animated) {
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(
+    bool animated) {
     if (stack_.empty()) return {};
     return popToViewController(stack_.front(), animated);
 }
 
-void NavigationController::changeStack(std::vector<std::shared_ptr<ViewController>> stack, bool animated) {
+void NavigationController::changeStack(std::vector<std::shared_ptr<ViewController>> stack,
+                                       bool animated) {
     finishTransition();
     auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
     auto t = std::make_shared<Transition>();
@@ -226,10 +233,12 @@ void NavigationController::changeStack(std::vector<std::shared_ptr<ViewControlle
             }
             t->to->setMovingToParent(contains(t->added, t->to));
             t->to->beginAppearanceTransition(true, t->animated);
-            if (auto d = delegate()) d->navigationController_willShowViewController_animated(*this, t->to, t->animated);
+            if (auto d = delegate())
+                d->navigationController_willShowViewController_animated(*this, t->to, t->animated);
         } else if (appearing) {
             // The controller is on its way in: the new top appears with it instead.
-            if (t->from && t->from->isInAppearanceTransition()) t->from->abandonAppearanceTransition();
+            if (t->from && t->from->isInAppearanceTransition())
+                t->from->abandonAppearanceTransition();
             t->to->beginAppearanceTransition(true, animated);
         }
     }
@@ -254,7 +263,8 @@ void NavigationController::completeTransition(const std::shared_ptr<Transition>&
     transition_.reset();
     if (t->task) RunLoop::main().cancel(t->task);
     auto self = shared_from_this();  // the delegate may drop the last owner
-    if (t->from && t->from != t->to && t->from->isViewLoaded() && t->from->view()->superview() == view_) {
+    if (t->from && t->from != t->to && t->from->isViewLoaded() &&
+        t->from->view()->superview() == view_) {
         t->from->view()->removeFromSuperview();
     }
     if (t->onScreen && t->from != t->to) {
@@ -266,11 +276,13 @@ void NavigationController::completeTransition(const std::shared_ptr<Transition>&
     for (auto& vc : t->removed) vc->removeFromParentViewController();
     for (auto& vc : t->added) vc->didMoveToParentViewController(this);
     if (t->onScreen && t->from != t->to) {
-        if (auto d = delegate()) d->navigationController_didShowViewController_animated(*this, t->to, t->animated);
+        if (auto d = delegate())
+            d->navigationController_didShowViewController_animated(*this, t->to, t->animated);
     }
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::childViewControllersForAppearance() const {
+std::vector<std::shared_ptr<ViewController>>
+NavigationController::childViewControllersForAppearance() const {
     if (auto top = topViewController()) return {top};
     return {};
 }
@@ -278,14 +290,16 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::childViewCont
 void NavigationController::appearanceTransitionBegan(bool isAppearing, bool animated) {
     if (!isAppearing) return;
     if (auto top = topViewController(); top) {
-        if (auto d = delegate()) d->navigationController_willShowViewController_animated(*this, top, animated);
+        if (auto d = delegate())
+            d->navigationController_willShowViewController_animated(*this, top, animated);
     }
 }
 
 void NavigationController::appearanceTransitionEnded(bool appeared) {
     if (!appeared) return;
     if (auto top = topViewController(); top) {
-        if (auto d = delegate()) d->navigationController_didShowViewController_animated(*this, top, false);
+        if (auto d = delegate())
+            d->navigationController_didShowViewController_animated(*this, top, false);
     }
 }
 

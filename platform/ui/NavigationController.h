@@ -37,7 +37,7 @@ class GestureRecognizer;
 class ScreenEdgePanGestureRecognizer;
 
 class NavigationControllerDelegate {
-public:
+  public:
     virtual ~NavigationControllerDelegate() = default;
     // navigationController:willShowViewController:animated:
     virtual void navigationController_willShowViewController_animated(
@@ -52,7 +52,7 @@ public:
 };
 
 class NavigationController : public ViewController {
-public:
+  public:
     static constexpr double kTransitionDuration = 0.35;
 
     NavigationController();
@@ -75,7 +75,8 @@ public:
     // The popped screens, bottom first; empty when vc is not on the stack or is the top.
     virtual std::vector<std::shared_ptr<ViewController>> popToViewController(
         const std::shared_ptr<ViewController>& vc, bool animated);
-    virtual std::vector<std::shared_ptr<ViewController>> popToRootViewControllerAnimated(bool animated);
+    virtual std::vector<std::shared_ptr<ViewController>> popToRootViewControllerAnimated(
+        bool animated);
 
     bool isTransitioning() const { return transition_ != nullptr; }
     // Ends a running animated transition now (the driver's "wait for the screen").
@@ -93,12 +94,12 @@ public:
     std::shared_ptr<NavigationControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<NavigationControllerDelegate> d) { delegate_ = std::move(d); }
 
-protected:
+  protected:
     std::vector<std::shared_ptr<ViewController>> childViewControllersForAppearance() const override;
     void appearanceTransitionBegan(bool isAppearing, bool animated) override;
     void appearanceTransitionEnded(bool appeared) override;
 
-private:
+  private:
     struct Transition;
     class PopGestureDelegate;
     void changeStack(std::vector<std::shared_ptr<ViewController>> stack, bool animated);

@@ -16,7 +16,7 @@ namespace platform::ui {
 class View;
 
 class NavigationItem {
-public:
+  public:
     NavigationItem() = default;
     explicit NavigationItem(std::string title) : title_(std::move(title)), titleSet_(true) {}
 
@@ -33,14 +33,26 @@ public:
         changed();
     }
     std::shared_ptr<View> titleView() const { return titleView_; }
-    void setTitleView(std::shared_ptr<View> v) { titleView_ = std::move(v); changed(); }
+    void setTitleView(std::shared_ptr<View> v) {
+        titleView_ = std::move(v);
+        changed();
+    }
 
     std::shared_ptr<BarButtonItem> backBarButtonItem() const { return back_; }
-    void setBackBarButtonItem(std::shared_ptr<BarButtonItem> i) { back_ = std::move(i); changed(); }
+    void setBackBarButtonItem(std::shared_ptr<BarButtonItem> i) {
+        back_ = std::move(i);
+        changed();
+    }
     bool hidesBackButton() const { return hidesBack_; }
-    void setHidesBackButton(bool h, bool animated = false) { (void)animated; hidesBack_ = h; changed(); }
+    void setHidesBackButton(bool h, bool animated = false) {
+        (void)animated;
+        hidesBack_ = h;
+        changed();
+    }
 
-    std::shared_ptr<BarButtonItem> leftBarButtonItem() const { return left_.empty() ? nullptr : left_.front(); }
+    std::shared_ptr<BarButtonItem> leftBarButtonItem() const {
+        return left_.empty() ? nullptr : left_.front();
+    }
     void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> i, bool animated = false) {
         (void)animated;
         left_.clear();
@@ -48,22 +60,32 @@ public:
         changed();
     }
     const std::vector<std::shared_ptr<BarButtonItem>>& leftBarButtonItems() const { return left_; }
-    void setLeftBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items) { left_ = std::move(items); changed(); }
+    void setLeftBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items) {
+        left_ = std::move(items);
+        changed();
+    }
 
-    std::shared_ptr<BarButtonItem> rightBarButtonItem() const { return right_.empty() ? nullptr : right_.front(); }
+    std::shared_ptr<BarButtonItem> rightBarButtonItem() const {
+        return right_.empty() ? nullptr : right_.front();
+    }
     void setRightBarButtonItem(std::shared_ptr<BarButtonItem> i, bool animated = false) {
         (void)animated;
         right_.clear();
         if (i) right_.push_back(std::move(i));
         changed();
     }
-    const std::vector<std::shared_ptr<BarButtonItem>>& rightBarButtonItems() const { return right_; }
-    void setRightBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items) { right_ = std::move(items); changed(); }
+    const std::vector<std::shared_ptr<BarButtonItem>>& rightBarButtonItems() const {
+        return right_;
+    }
+    void setRightBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items) {
+        right_ = std::move(items);
+        changed();
+    }
 
     // Set by the bar that shows the item, to refresh itself.
     void setChangeHandler(std::function<void()> h) { onChange_ = std::move(h); }
 
-private:
+  private:
     void changed() {
         if (onChange_) {
             auto h = onChange_;

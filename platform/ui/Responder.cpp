@@ -24,7 +24,8 @@ Responder::~Responder() {
 
 Responder* Responder::currentFirstResponder() { return gFirstResponder; }
 void Responder::setCurrentFirstResponder(Responder* r) { changeFirstResponder(r); }
-void Responder::setFirstResponderChangeHandler(std::function<void(Responder*, Responder*)> handler) {
+void Responder::setFirstResponderChangeHandler(
+    std::function<void(Responder*, Responder*)> handler) {
     gChangeHandler = std::move(handler);
 }
 
@@ -45,11 +46,23 @@ bool Responder::resignFirstResponder() {
 
 bool Responder::isFirstResponder() const { return gFirstResponder == this; }
 
-void Responder::touchesBegan(const std::vector<Touch>& t) { if (auto n = nextResponder()) n->touchesBegan(t); }
-void Responder::touchesMoved(const std::vector<Touch>& t) { if (auto n = nextResponder()) n->touchesMoved(t); }
-void Responder::touchesEnded(const std::vector<Touch>& t) { if (auto n = nextResponder()) n->touchesEnded(t); }
-void Responder::touchesCancelled(const std::vector<Touch>& t) { if (auto n = nextResponder()) n->touchesCancelled(t); }
-void Responder::motionBegan(MotionType m) { if (auto n = nextResponder()) n->motionBegan(m); }
-void Responder::motionEnded(MotionType m) { if (auto n = nextResponder()) n->motionEnded(m); }
+void Responder::touchesBegan(const std::vector<Touch>& t) {
+    if (auto n = nextResponder()) n->touchesBegan(t);
+}
+void Responder::touchesMoved(const std::vector<Touch>& t) {
+    if (auto n = nextResponder()) n->touchesMoved(t);
+}
+void Responder::touchesEnded(const std::vector<Touch>& t) {
+    if (auto n = nextResponder()) n->touchesEnded(t);
+}
+void Responder::touchesCancelled(const std::vector<Touch>& t) {
+    if (auto n = nextResponder()) n->touchesCancelled(t);
+}
+void Responder::motionBegan(MotionType m) {
+    if (auto n = nextResponder()) n->motionBegan(m);
+}
+void Responder::motionEnded(MotionType m) {
+    if (auto n = nextResponder()) n->motionEnded(m);
+}
 
 }  // namespace platform::ui

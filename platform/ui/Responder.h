@@ -13,7 +13,7 @@ struct Touch;
 enum class MotionType { None, Shake };
 
 class Responder {
-public:
+  public:
     // A first responder that goes away stops being first responder.
     virtual ~Responder();
     virtual std::shared_ptr<Responder> nextResponder() const { return nullptr; }
@@ -36,9 +36,10 @@ public:
     // Runs after every change of the first responder, with the old and the new one
     // (the application posts the keyboard notifications from it). `from` may be in its
     // destructor: compare it, never use it. nullptr removes the handler.
-    static void setFirstResponderChangeHandler(std::function<void(Responder* from, Responder* to)> handler);
+    static void setFirstResponderChangeHandler(
+        std::function<void(Responder* from, Responder* to)> handler);
 
-protected:
+  protected:
     static void setCurrentFirstResponder(Responder* r);
 };
 

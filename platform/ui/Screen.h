@@ -12,7 +12,7 @@
 namespace platform::ui {
 
 class Screen {
-public:
+  public:
     static Screen& mainScreen();
 
     Rect bounds() const;
@@ -31,7 +31,7 @@ public:
     // Back to class 3 with force touch (tests, simulator relaunch).
     void reset();
 
-private:
+  private:
     Screen() = default;
     int sizeClass_ = 3;
     bool forceTouch_ = true;

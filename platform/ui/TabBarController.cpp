@@ -47,7 +47,8 @@ void TabBarButton::touchesCancelled(const std::vector<Touch>& touches) {
 
 // ---- TabBar
 
-void TabBar::setItems(std::vector<std::shared_ptr<TabBarItem>> items, std::function<void(std::size_t)> onTap) {
+void TabBar::setItems(std::vector<std::shared_ptr<TabBarItem>> items,
+                      std::function<void(std::size_t)> onTap) {
     for (auto& b : buttons_) b->removeFromSuperview();
     buttons_.clear();
     items_ = std::move(items);
@@ -119,21 +120,25 @@ void TabBarController::reloadTabBar() {
     for (auto& vc : controllers_) items.push_back(vc->tabBarItem());
     std::weak_ptr<ViewController> weak = weak_from_this();
     bar_->setItems(items, [weak](std::size_t i) {
-        if (auto self = std::static_pointer_cast<TabBarController>(weak.lock())) self->userSelectedTab(i);
+        if (auto self = std::static_pointer_cast<TabBarController>(weak.lock()))
+            self->userSelectedTab(i);
     });
     bar_->setSelectedIndex(selected_);
 }
 
-void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated) {
+void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers,
+                                          bool animated) {
     (void)animated;
     auto old = selectedViewController();
     const bool onScreen = isAppeared() && !isInAppearanceTransition();
-    controllers.erase(std::remove(controllers.begin(), controllers.end(), nullptr), controllers.end());
+    controllers.erase(std::remove(controllers.begin(), controllers.end(), nullptr),
+                      controllers.end());
     for (auto& vc : controllers_) {
         if (std::find(controllers.begin(), controllers.end(), vc) == controllers.end()) {
             vc->willMoveToParentViewController(nullptr);
             if (vc == old && onScreen) vc->beginAppearanceTransition(false, false);
-            if (vc->isViewLoaded() && isViewLoaded() && vc->view()->superview() == view()) vc->view()->removeFromSuperview();
+            if (vc->isViewLoaded() && isViewLoaded() && vc->view()->superview() == view())
+                vc->view()->removeFromSuperview();
             if (vc == old && onScreen) vc->endAppearanceTransition();
             vc->removeFromParentViewController();
         }
@@ -148,7 +153,8 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
     }
     // Keep the selected screen when it stays; otherwise the first.
     auto it = std::find(controllers_.begin(), controllers_.end(), old);
-    std::size_t index = it != controllers_.end() ? static_cast<std::size_t>(it - controllers_.begin()) : 0;
+    std::size_t index =
+        it != controllers_.end() ? static_cast<std::size_t>(it - controllers_.begin()) : 0;
     selected_ = controllers_.empty() ? 0 : controllers_.size();  // forces show() to switch
     if (it != controllers_.end()) selected_ = index;
     reloadTabBar();
@@ -166,13 +172,15 @@ void TabBarController::setSelectedIndex(std::size_t index) {
 
 void TabBarController::setSelectedViewController(const std::shared_ptr<ViewController>& vc) {
     auto it = std::find(controllers_.begin(), controllers_.end(), vc);
-    if (it != controllers_.end()) setSelectedIndex(static_cast<std::size_t>(it - controllers_.begin()));
+    if (it != controllers_.end())
+        setSelectedIndex(static_cast<std::size_t>(it - controllers_.begin()));
 }
 
 void TabBarController::userSelectedTab(std::size_t index) {
     if (index >= controllers_.size()) return;
     auto vc = controllers_[index];
-    if (auto d = delegate(); d && !d->tabBarController_shouldSelectViewController(*this, vc)) return;
+    if (auto d = delegate(); d && !d->tabBarController_shouldSelectViewController(*this, vc))
+        return;
     if (index != selected_) show(index);
     if (auto d = delegate()) d->tabBarController_didSelectViewController(*this, vc);
 }
@@ -204,7 +212,8 @@ void TabBarController::show(std::size_t index) {
     }
 }
 
-std::vector<std::shared_ptr<ViewController>> TabBarController::childViewControllersForAppearance() const {
+std::vector<std::shared_ptr<ViewController>> TabBarController::childViewControllersForAppearance()
+    const {
     if (auto s = selectedViewController()) return {s};
     return {};
 }

@@ -30,29 +30,47 @@ class TabBarController;
 
 // What a screen shows on its tab.
 class TabBarItem {
-public:
+  public:
     TabBarItem() = default;
-    TabBarItem(std::string title, std::shared_ptr<media::Image> image, std::shared_ptr<media::Image> selectedImage)
-        : title_(std::move(title)), image_(std::move(image)), selectedImage_(std::move(selectedImage)) {}
+    TabBarItem(std::string title, std::shared_ptr<media::Image> image,
+               std::shared_ptr<media::Image> selectedImage)
+        : title_(std::move(title)),
+          image_(std::move(image)),
+          selectedImage_(std::move(selectedImage)) {}
 
     const std::string& title() const { return title_; }
-    void setTitle(std::string t) { title_ = std::move(t); changed(); }
+    void setTitle(std::string t) {
+        title_ = std::move(t);
+        changed();
+    }
     std::shared_ptr<media::Image> image() const { return image_; }
-    void setImage(std::shared_ptr<media::Image> i) { image_ = std::move(i); changed(); }
+    void setImage(std::shared_ptr<media::Image> i) {
+        image_ = std::move(i);
+        changed();
+    }
     std::shared_ptr<media::Image> selectedImage() const { return selectedImage_; }
-    void setSelectedImage(std::shared_ptr<media::Image> i) { selectedImage_ = std::move(i); changed(); }
+    void setSelectedImage(std::shared_ptr<media::Image> i) {
+        selectedImage_ = std::move(i);
+        changed();
+    }
     // Absent: no badge; an empty text shows a plain dot.
     const std::optional<std::string>& badgeValue() const { return badge_; }
-    void setBadgeValue(std::optional<std::string> b) { badge_ = std::move(b); changed(); }
+    void setBadgeValue(std::optional<std::string> b) {
+        badge_ = std::move(b);
+        changed();
+    }
     long tag() const { return tag_; }
     void setTag(long t) { tag_ = t; }
     bool isEnabled() const { return enabled_; }
-    void setEnabled(bool e) { enabled_ = e; changed(); }
+    void setEnabled(bool e) {
+        enabled_ = e;
+        changed();
+    }
 
     // Set by the tab bar that shows the item.
     void setChangeHandler(std::function<void()> h) { onChange_ = std::move(h); }
 
-private:
+  private:
     void changed() {
         if (onChange_) {
             auto h = onChange_;
@@ -69,7 +87,7 @@ private:
 
 // One tab on the bar.
 class TabBarButton : public View {
-public:
+  public:
     TabBarButton(std::shared_ptr<TabBarItem> item, std::function<void()> action);
     std::shared_ptr<TabBarItem> item() const { return item_; }
     bool isSelected() const { return selected_; }
@@ -80,7 +98,7 @@ public:
     void touchesEnded(const std::vector<Touch>& touches) override;
     void touchesCancelled(const std::vector<Touch>& touches) override;
 
-private:
+  private:
     std::shared_ptr<TabBarItem> item_;
     std::function<void()> action_;
     bool selected_ = false;
@@ -88,44 +106,48 @@ private:
 };
 
 class TabBar : public View {
-public:
+  public:
     static constexpr double kHeight = 49;
     const std::vector<std::shared_ptr<TabBarItem>>& items() const { return items_; }
-    void setItems(std::vector<std::shared_ptr<TabBarItem>> items, std::function<void(std::size_t)> onTap);
+    void setItems(std::vector<std::shared_ptr<TabBarItem>> items,
+                  std::function<void(std::size_t)> onTap);
     std::shared_ptr<TabBarItem> selectedItem() const;
     void setSelectedIndex(std::size_t index);
     const std::vector<std::shared_ptr<TabBarButton>>& buttons() const { return buttons_; }
     void layoutSubviews() override;
 
-private:
+  private:
     std::vector<std::shared_ptr<TabBarItem>> items_;
     std::vector<std::shared_ptr<TabBarButton>> buttons_;
     std::size_t selected_ = 0;
 };
 
 class TabBarControllerDelegate {
-public:
+  public:
     virtual ~TabBarControllerDelegate() = default;
     // tabBarController:shouldSelectViewController:
-    virtual bool tabBarController_shouldSelectViewController(TabBarController& tab,
-                                                             const std::shared_ptr<ViewController>& vc) {
+    virtual bool tabBarController_shouldSelectViewController(
+        TabBarController& tab, const std::shared_ptr<ViewController>& vc) {
         (void)tab, (void)vc;
         return true;
     }
     // tabBarController:didSelectViewController:
-    virtual void tabBarController_didSelectViewController(TabBarController& tab,
-                                                          const std::shared_ptr<ViewController>& vc) {
+    virtual void tabBarController_didSelectViewController(
+        TabBarController& tab, const std::shared_ptr<ViewController>& vc) {
         (void)tab, (void)vc;
     }
 };
 
 class TabBarController : public ViewController {
-public:
+  public:
     TabBarController();
     void loadView() override;
 
-    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return controllers_; }
-    void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated = false);
+    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const {
+        return controllers_;
+    }
+    void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers,
+                            bool animated = false);
     std::size_t selectedIndex() const { return selected_; }
     void setSelectedIndex(std::size_t index);
     std::shared_ptr<ViewController> selectedViewController() const;
@@ -140,10 +162,10 @@ public:
     std::shared_ptr<TabBarControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<TabBarControllerDelegate> d) { delegate_ = std::move(d); }
 
-protected:
+  protected:
     std::vector<std::shared_ptr<ViewController>> childViewControllersForAppearance() const override;
 
-private:
+  private:
     void show(std::size_t index);
     Rect contentFrame();
 

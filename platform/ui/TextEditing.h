@@ -55,7 +55,8 @@ struct TextEditingState {
             selection = {range.location, 0};
         } else {
             marked = TextRange{range.location, len};
-            TextRange sel = selectedRange ? clampRange(composition, *selectedRange) : TextRange{len, 0};
+            TextRange sel =
+                selectedRange ? clampRange(composition, *selectedRange) : TextRange{len, 0};
             selection = {range.location + sel.location, sel.length};
         }
     }

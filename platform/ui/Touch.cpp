@@ -1,5 +1,6 @@
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Touch.h"
+
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/View.h"
 
 namespace platform::ui {

@@ -61,8 +61,8 @@ std::string View::className() const {
 
 Rect View::frame() const {
     if (transform_.isIdentity()) {
-        return Rect{center_.x - bounds_.width() / 2, center_.y - bounds_.height() / 2, bounds_.width(),
-                    bounds_.height()};
+        return Rect{center_.x - bounds_.width() / 2, center_.y - bounds_.height() / 2,
+                    bounds_.width(), bounds_.height()};
     }
     // Bounding box of the transformed bounds around the centre.
     double hw = bounds_.width() / 2, hh = bounds_.height() / 2;
@@ -75,7 +75,8 @@ Rect View::frame() const {
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    return Rect{center_.x + transform_.tx + minX, center_.y + transform_.ty + minY, maxX - minX, maxY - minY};
+    return Rect{center_.x + transform_.tx + minX, center_.y + transform_.ty + minY, maxX - minX,
+                maxY - minY};
 }
 
 void View::setFrame(const Rect& f) {
@@ -83,7 +84,8 @@ void View::setFrame(const Rect& f) {
     Point newCenter{f.x() + f.width() / 2, f.y() + f.height() / 2};
     if (detail::isRecordingViewChanges()) {
         if (newCenter != center_) detail::recordViewChange(*this, "position", center_, newCenter);
-        if (f.size != old) detail::recordViewChange(*this, "bounds", bounds_, Rect{bounds_.origin, f.size});
+        if (f.size != old)
+            detail::recordViewChange(*this, "bounds", bounds_, Rect{bounds_.origin, f.size});
     }
     detail::layoutInputsChanged();
     center_ = Point{f.x() + f.width() / 2, f.y() + f.height() / 2};
@@ -97,7 +99,8 @@ void View::setFrame(const Rect& f) {
 
 void View::setBounds(const Rect& b) {
     Size old = bounds_.size;
-    if (b != bounds_ && detail::isRecordingViewChanges()) detail::recordViewChange(*this, "bounds", bounds_, b);
+    if (b != bounds_ && detail::isRecordingViewChanges())
+        detail::recordViewChange(*this, "bounds", bounds_, b);
     detail::layoutInputsChanged();
     bounds_ = b;
     layer_->setFrame(frame());
@@ -108,7 +111,8 @@ void View::setBounds(const Rect& b) {
 }
 
 void View::setCenter(Point c) {
-    if (c != center_ && detail::isRecordingViewChanges()) detail::recordViewChange(*this, "position", center_, c);
+    if (c != center_ && detail::isRecordingViewChanges())
+        detail::recordViewChange(*this, "position", center_, c);
     detail::layoutInputsChanged();
     center_ = c;
     layer_->setFrame(frame());
@@ -116,7 +120,8 @@ void View::setCenter(Point c) {
 
 void View::setTransform(const AffineTransform& t) {
     if (t != transform_ && detail::isRecordingViewChanges()) {
-        detail::recordViewChange(*this, "transform", Transform3D::fromAffine(transform_), Transform3D::fromAffine(t));
+        detail::recordViewChange(*this, "transform", Transform3D::fromAffine(transform_),
+                                 Transform3D::fromAffine(t));
     }
     detail::layoutInputsChanged();
     transform_ = t;
@@ -124,7 +129,8 @@ void View::setTransform(const AffineTransform& t) {
 }
 
 void View::setAlpha(double a) {
-    if (a != alpha_ && detail::isRecordingViewChanges()) detail::recordViewChange(*this, "opacity", alpha_, a);
+    if (a != alpha_ && detail::isRecordingViewChanges())
+        detail::recordViewChange(*this, "opacity", alpha_, a);
     alpha_ = a;
 }
 
@@ -152,7 +158,8 @@ void View::resizeSubviewsWithOldSize(Size old) {
         unsigned m = v->autoresizingMask_;
         if (m == AutoresizingNone || !v->translatesMask_) continue;
         Rect f = v->frame();
-        auto distribute = [](double delta, bool flexA, bool flexSize, bool flexB, double& pos, double& size) {
+        auto distribute = [](double delta, bool flexA, bool flexSize, bool flexB, double& pos,
+                             double& size) {
             int parts = int(flexA) + int(flexSize) + int(flexB);
             if (parts == 0) return;
             double share = delta / parts;
@@ -242,20 +249,26 @@ void View::attach(const std::shared_ptr<View>& view, std::size_t index) {
 void View::notifyWindowChange(Window* oldWindow, Window* newWindow) {
     (void)oldWindow;
     willMoveToWindow(newWindow);
-    for (auto& s : std::vector<std::shared_ptr<View>>(subviews_)) s->notifyWindowChange(oldWindow, newWindow);
+    for (auto& s : std::vector<std::shared_ptr<View>>(subviews_))
+        s->notifyWindowChange(oldWindow, newWindow);
     didMoveToWindow();
 }
 
 void View::addSubview(const std::shared_ptr<View>& view) { attach(view, subviews_.size()); }
 
-void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) { attach(view, index); }
-
-void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
-    auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
-    attach(view, it == subviews_.end() ? subviews_.size() : std::size_t(it - subviews_.begin()) + 1);
+void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
+    attach(view, index);
 }
 
-void View::insertSubviewBelow(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+void View::insertSubviewAbove(const std::shared_ptr<View>& view,
+                              const std::shared_ptr<View>& sibling) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
+    attach(view,
+           it == subviews_.end() ? subviews_.size() : std::size_t(it - subviews_.begin()) + 1);
+}
+
+void View::insertSubviewBelow(const std::shared_ptr<View>& view,
+                              const std::shared_ptr<View>& sibling) {
     auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
     attach(view, it == subviews_.end() ? 0 : std::size_t(it - subviews_.begin()));
 }

@@ -39,8 +39,19 @@ struct Touch;
 enum class LayoutConstraintAxis { Horizontal = 0, Vertical = 1 };
 
 enum class ContentMode {
-    ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center,
-    Top, Bottom, Left, Right, TopLeft, TopRight, BottomLeft, BottomRight,
+    ScaleToFill,
+    ScaleAspectFit,
+    ScaleAspectFill,
+    Redraw,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
 };
 
 // Autoresizing mask bits, as the phone's.
@@ -60,7 +71,7 @@ class MadeView;
 }  // namespace detail
 
 class View : public Responder, public std::enable_shared_from_this<View> {
-public:
+  public:
     template <class T = View, class... Args>
     static std::shared_ptr<T> make(Args&&... args);
 
@@ -88,7 +99,7 @@ public:
     bool autoresizesSubviews() const { return autoresizesSubviews_; }
     void setAutoresizesSubviews(bool v) { autoresizesSubviews_ = v; }
 
-    Point convertPointToView(Point p, const View* other) const;    // nullptr: window
+    Point convertPointToView(Point p, const View* other) const;  // nullptr: window
     Point convertPointFromView(Point p, const View* other) const;
     Rect convertRectToView(const Rect& r, const View* other) const;
     Rect convertRectFromView(const Rect& r, const View* other) const;
@@ -106,7 +117,10 @@ public:
     ContentMode contentMode() const { return contentMode_; }
     void setContentMode(ContentMode m) { contentMode_ = m; }
     const Color& tintColor() const;
-    void setTintColor(const Color& c) { tintColor_ = c; hasTintColor_ = true; }
+    void setTintColor(const Color& c) {
+        tintColor_ = c;
+        hasTintColor_ = true;
+    }
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool v) { opaque_ = v; }
     Layer& layer() const { return *layer_; }
@@ -125,8 +139,10 @@ public:
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
     void addSubview(const std::shared_ptr<View>& view);
     void insertSubview(const std::shared_ptr<View>& view, std::size_t index);
-    void insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
-    void insertSubviewBelow(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
+    void insertSubviewAbove(const std::shared_ptr<View>& view,
+                            const std::shared_ptr<View>& sibling);
+    void insertSubviewBelow(const std::shared_ptr<View>& view,
+                            const std::shared_ptr<View>& sibling);
     void removeFromSuperview();
     void bringSubviewToFront(const std::shared_ptr<View>& view);
     void sendSubviewToBack(const std::shared_ptr<View>& view);
@@ -137,7 +153,9 @@ public:
     std::shared_ptr<Window> window() const;
     // The screen whose root view this is, if any (set by ViewController).
     std::shared_ptr<ViewController> owningViewController() const { return viewController_.lock(); }
-    void setOwningViewController(const std::shared_ptr<ViewController>& vc) { viewController_ = vc; }
+    void setOwningViewController(const std::shared_ptr<ViewController>& vc) {
+        viewController_ = vc;
+    }
 
     // Hooks, as on the phone.
     virtual void willMoveToSuperview(View* newSuperview) { (void)newSuperview; }
@@ -159,7 +177,9 @@ public:
     void invalidateIntrinsicContentSize() { setNeedsLayout(); }
     // Priorities with which the view resists growing beyond (hugging, default 250) and
     // shrinking below (compression resistance, default 750) its intrinsic size.
-    float contentHuggingPriorityForAxis(LayoutConstraintAxis axis) const { return hugging_[int(axis)]; }
+    float contentHuggingPriorityForAxis(LayoutConstraintAxis axis) const {
+        return hugging_[int(axis)];
+    }
     void setContentHuggingPriority(float priority, LayoutConstraintAxis axis);
     float contentCompressionResistancePriorityForAxis(LayoutConstraintAxis axis) const {
         return compression_[int(axis)];
@@ -169,7 +189,9 @@ public:
     // Constraints (solved by the layout engine when layoutIfNeeded runs).
     bool translatesAutoresizingMaskIntoConstraints() const { return translatesMask_; }
     void setTranslatesAutoresizingMaskIntoConstraints(bool v) { translatesMask_ = v; }
-    const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
+    const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const {
+        return constraints_;
+    }
     void addConstraint(const std::shared_ptr<LayoutConstraint>& c);
     void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& cs);
     void removeConstraint(const std::shared_ptr<LayoutConstraint>& c);
@@ -205,11 +227,12 @@ public:
                                     double initialSpringVelocity, unsigned options,
                                     const std::function<void()>& animations,
                                     std::function<void(bool finished)> completion = nullptr);
-    static void transitionWithView(const std::shared_ptr<View>& view, double duration, unsigned options,
-                                   const std::function<void()>& animations,
+    static void transitionWithView(const std::shared_ptr<View>& view, double duration,
+                                   unsigned options, const std::function<void()>& animations,
                                    std::function<void(bool finished)> completion = nullptr);
-    static void transitionFromView(const std::shared_ptr<View>& fromView, const std::shared_ptr<View>& toView,
-                                   double duration, unsigned options,
+    static void transitionFromView(const std::shared_ptr<View>& fromView,
+                                   const std::shared_ptr<View>& toView, double duration,
+                                   unsigned options,
                                    std::function<void(bool finished)> completion = nullptr);
     static void performWithoutAnimation(const std::function<void()>& actions);
     static void setAnimationsEnabled(bool enabled);
@@ -223,7 +246,9 @@ public:
     virtual bool pointInside(Point p) const { return bounds_.contains(p); }
     // Deepest visible, interactive view containing the point (in this view's coordinates).
     virtual std::shared_ptr<View> hitTest(Point p);
-    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const {
+        return gestures_;
+    }
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g);
     void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g);
     std::shared_ptr<Responder> nextResponder() const override;
@@ -244,10 +269,10 @@ public:
     // Block animations set the model values at once; the values they start from are kept
     // as animations on layer() (Animation.h: presentationValue, hasRunningAnimations).
 
-protected:
+  protected:
     void setNeedsLayoutFromGeometryChange();
 
-private:
+  private:
     template <class T>
     friend class detail::MadeView;
     // Implemented only by View::make's class (see the guarantees above).
@@ -295,11 +320,11 @@ namespace detail {
 // The class View::make makes: the view class itself, completed.
 template <class T>
 class MadeView final : public T {
-public:
+  public:
     using T::T;
     MadeView() = default;
 
-private:
+  private:
     void madeByViewMake() override {}
 };
 }  // namespace detail

@@ -86,7 +86,8 @@ void ViewController::setTabBarItem(std::shared_ptr<TabBarItem> item) {
     if (auto tab = tabBarController()) tab->reloadTabBar();
 }
 
-std::vector<std::shared_ptr<ViewController>> ViewController::childViewControllersForAppearance() const {
+std::vector<std::shared_ptr<ViewController>> ViewController::childViewControllersForAppearance()
+    const {
     std::vector<std::shared_ptr<ViewController>> out;
     if (!view_) return out;
     for (auto& c : children_) {
@@ -109,7 +110,8 @@ void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) 
         transitionAnimated_ = animated;
         viewWillDisappear(animated);
     }
-    for (auto& c : childViewControllersForAppearance()) c->beginAppearanceTransition(isAppearing, animated);
+    for (auto& c : childViewControllersForAppearance())
+        c->beginAppearanceTransition(isAppearing, animated);
     appearanceTransitionBegan(isAppearing, animated);
 }
 
@@ -192,7 +194,8 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     if (completion) completion();
 }
 
-void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+void ViewController::dismissViewControllerAnimated(bool animated,
+                                                   std::function<void()> completion) {
     platform::assertIsMainThread();
     // Dismissing a presenter dismisses what it presents; a presented screen asks its presenter.
     auto target = presented_ ? shared_from_this() : presenting_.lock();

@@ -22,12 +22,21 @@ class TabBarController;
 class NavigationItem;
 class TabBarItem;
 
-enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext, Custom, OverFullScreen, OverCurrentContext, None };
+enum class ModalPresentationStyle {
+    FullScreen,
+    PageSheet,
+    FormSheet,
+    CurrentContext,
+    Custom,
+    OverFullScreen,
+    OverCurrentContext,
+    None
+};
 enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
 enum class StatusBarStyle { Default, LightContent };
 
 class ViewController : public Responder, public std::enable_shared_from_this<ViewController> {
-public:
+  public:
     template <class T = ViewController, class... Args>
     static std::shared_ptr<T> make(Args&&... args) {
         auto vc = std::make_shared<T>(std::forward<Args>(args)...);
@@ -43,10 +52,10 @@ public:
     std::string className() const;
 
     // ---- View
-    std::shared_ptr<View> view();            // loads on first access
+    std::shared_ptr<View> view();  // loads on first access
     bool isViewLoaded() const { return view_ != nullptr; }
     void setView(std::shared_ptr<View> v);
-    virtual void loadView();                 // default: a plain full-screen view
+    virtual void loadView();  // default: a plain full-screen view
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool animated) { (void)animated; }
     virtual void viewDidAppear(bool animated) { (void)animated; }
@@ -82,7 +91,9 @@ public:
 
     // ---- Containment
     std::shared_ptr<ViewController> parentViewController() const { return parent_.lock(); }
-    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return children_; }
+    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const {
+        return children_;
+    }
     void addChildViewController(const std::shared_ptr<ViewController>& child);
     void removeFromParentViewController();
     virtual void willMoveToParentViewController(ViewController* parent) { (void)parent; }
@@ -101,7 +112,8 @@ public:
     void setDefinesPresentationContext(bool v) { definesContext_ = v; }
     virtual void presentViewController(const std::shared_ptr<ViewController>& vc, bool animated,
                                        std::function<void()> completion = nullptr);
-    virtual void dismissViewControllerAnimated(bool animated, std::function<void()> completion = nullptr);
+    virtual void dismissViewControllerAnimated(bool animated,
+                                               std::function<void()> completion = nullptr);
     std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
     // The last screen of the presentation chain that starts here (this when none).
     std::shared_ptr<ViewController> topPresentedViewController();
@@ -113,7 +125,7 @@ public:
 
     std::shared_ptr<Responder> nextResponder() const override;
 
-protected:
+  protected:
     // For containers (navigation, tabs) to mark moves.
     void setMovingToParent(bool v) { movingToParent_ = v; }
     void setMovingFromParent(bool v) { movingFromParent_ = v; }
@@ -122,13 +134,16 @@ protected:
     // navigation controller forwards only to its top screen).
     virtual std::vector<std::shared_ptr<ViewController>> childViewControllersForAppearance() const;
     // Called after this screen's own will/did hooks and the forwarding to children.
-    virtual void appearanceTransitionBegan(bool isAppearing, bool animated) { (void)isAppearing; (void)animated; }
+    virtual void appearanceTransitionBegan(bool isAppearing, bool animated) {
+        (void)isAppearing;
+        (void)animated;
+    }
     virtual void appearanceTransitionEnded(bool appeared) { (void)appeared; }
     // Drops a begun transition without calling the did-hook (a container that swaps its
     // screens before it has appeared itself).
     void abandonAppearanceTransition() { transition_ = 0; }
 
-private:
+  private:
     friend class NavigationController;
     friend class TabBarController;
     friend class Application;

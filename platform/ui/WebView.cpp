@@ -109,7 +109,8 @@ struct ParsedPage {
 ParsedPage parsePage(const std::string& html, const std::string& url, const std::string& charset) {
     ParsedPage page;
     if (html.empty()) return page;
-    const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+    const int options =
+        HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
     htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), url.c_str(),
                                     charset.empty() ? "UTF-8" : charset.c_str(), options);
     if (!doc) return page;
@@ -142,7 +143,8 @@ ParsedPage parsePage(const std::string& html, const std::string& url, const std:
     return page;
 }
 
-void httpLoad(const URLRequest& request, const std::string& userAgent, std::function<void(PageLoadResult)> done) {
+void httpLoad(const URLRequest& request, const std::string& userAgent,
+              std::function<void(PageLoadResult)> done) {
     HttpRequest r;
     r.method = HttpMethod::Get;
     r.url = request.url;
@@ -176,7 +178,8 @@ WebView::~WebView() { *alive_ = false; }
 
 const std::string& WebView::defaultUserAgent() {
     static const std::string ua =
-        "Mozilla/5.0 (iPhone; CPU iPhone OS 11_0 like Mac OS X) AppleWebKit/604.1.38 (KHTML, like Gecko) "
+        "Mozilla/5.0 (iPhone; CPU iPhone OS 11_0 like Mac OS X) AppleWebKit/604.1.38 (KHTML, like "
+        "Gecko) "
         "Mobile/15A372";
     return ua;
 }
@@ -197,7 +200,8 @@ std::shared_ptr<Navigation> WebView::loadRequest(const URLRequest& request) {
     return startNavigation(std::move(a), NavigationType::Other, -1, std::nullopt);
 }
 
-std::shared_ptr<Navigation> WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+std::shared_ptr<Navigation> WebView::loadHTMLString(const std::string& html,
+                                                    const std::string& baseURL) {
     NavigationAction a;
     a.request.url = baseURL.empty() ? "about:blank" : baseURL;
     a.targetFrame = FrameInfo{true, a.request};
@@ -249,12 +253,14 @@ std::shared_ptr<Navigation> WebView::tapLink(const std::string& textOrHref) {
 }
 
 void WebView::stopLoading() {
-    if (auto p = provisional_) failProvisional(p, Error{kURLErrorDomain, URLErrorCancelled, "cancelled"});
+    if (auto p = provisional_)
+        failProvisional(p, Error{kURLErrorDomain, URLErrorCancelled, "cancelled"});
 }
 
 bool WebView::isLoading() const { return provisional_ != nullptr; }
 
-std::shared_ptr<Navigation> WebView::startNavigation(NavigationAction action, NavigationType type, long historyTarget,
+std::shared_ptr<Navigation> WebView::startNavigation(NavigationAction action, NavigationType type,
+                                                     long historyTarget,
                                                      std::optional<std::string> html) {
     (void)type;
     auto p = std::make_shared<Pending>();
@@ -282,7 +288,8 @@ void WebView::decided(const std::shared_ptr<Pending>& p, NavigationActionPolicy 
     if (policy == NavigationActionPolicy::Cancel) return;
     // A new window without a UI delegate opens nothing; frames are only judged.
     if (!p->action.targetFrame || !p->action.targetFrame->mainFrame) return;
-    if (auto old = provisional_) failProvisional(old, Error{kURLErrorDomain, URLErrorCancelled, "cancelled"});
+    if (auto old = provisional_)
+        failProvisional(old, Error{kURLErrorDomain, URLErrorCancelled, "cancelled"});
     provisional_ = p;
     auto self = std::static_pointer_cast<WebView>(shared_from_this());
     if (auto d = delegate_.lock()) d->webView_didStartProvisionalNavigation(*this, *p->nav);
@@ -300,7 +307,8 @@ void WebView::decided(const std::shared_ptr<Pending>& p, NavigationActionPolicy 
     if (scheme != "http" && scheme != "https") {
         RunLoop::main().post([this, alive, p, url] {
             if (!alive.expired() && provisional_ == p)
-                failProvisional(p, Error{kURLErrorDomain, kURLErrorUnsupportedURL, "unsupported URL: " + url});
+                failProvisional(
+                    p, Error{kURLErrorDomain, kURLErrorUnsupportedURL, "unsupported URL: " + url});
         });
         return;
     }
@@ -352,15 +360,16 @@ void WebView::loaded(const std::shared_ptr<Pending>& p, PageLoadResult result) {
     commit(p, finalURL, body->body, charsetOf(body->contentType));
 }
 
-void WebView::commit(const std::shared_ptr<Pending>& p, const std::string& url, const std::string& html,
-                     const std::string& charset) {
+void WebView::commit(const std::shared_ptr<Pending>& p, const std::string& url,
+                     const std::string& html, const std::string& charset) {
     provisional_.reset();
     auto keep = shared_from_this();  // a delegate may drop the last owner
     if (p->historyTarget >= 0 && p->historyTarget < static_cast<long>(history_.size())) {
         index_ = p->historyTarget;
         history_[static_cast<std::size_t>(index_)].url = url;
     } else {
-        if (index_ + 1 < static_cast<long>(history_.size())) history_.resize(static_cast<std::size_t>(index_ + 1));
+        if (index_ + 1 < static_cast<long>(history_.size()))
+            history_.resize(static_cast<std::size_t>(index_ + 1));
         history_.push_back(BackForwardItem{url, ""});
         index_ = static_cast<long>(history_.size()) - 1;
     }
@@ -380,7 +389,8 @@ void WebView::commit(const std::shared_ptr<Pending>& p, const std::string& url, 
             a.navigationType = NavigationType::Other;
             a.sourceFrame = FrameInfo{true, requestFor(url)};
             a.targetFrame = FrameInfo{false, a.request};
-            d->webView_decidePolicyForNavigationAction_decisionHandler(*this, a, [](NavigationActionPolicy) {});
+            d->webView_decidePolicyForNavigationAction_decisionHandler(
+                *this, a, [](NavigationActionPolicy) {});
         }
     }
     if (auto d = delegate_.lock()) d->webView_didFinishNavigation(*this, *p->nav);
@@ -389,7 +399,8 @@ void WebView::commit(const std::shared_ptr<Pending>& p, const std::string& url, 
 void WebView::failProvisional(const std::shared_ptr<Pending>& p, const Error& e) {
     if (provisional_ == p) provisional_.reset();
     auto keep = shared_from_this();
-    if (auto d = delegate_.lock()) d->webView_didFailProvisionalNavigation_withError(*this, *p->nav, e);
+    if (auto d = delegate_.lock())
+        d->webView_didFailProvisionalNavigation_withError(*this, *p->nav, e);
 }
 
 void WebView::setTitleValue(const std::string& t) {
@@ -470,14 +481,18 @@ WebsiteDataStore& WebsiteDataStore::defaultDataStore() {
 }
 
 std::vector<std::string> WebsiteDataStore::allWebsiteDataTypes() {
-    return {"WKWebsiteDataTypeDiskCache",        "WKWebsiteDataTypeMemoryCache",
-            "WKWebsiteDataTypeOfflineWebApplicationCache", "WKWebsiteDataTypeCookies",
-            "WKWebsiteDataTypeSessionStorage",   "WKWebsiteDataTypeLocalStorage",
-            "WKWebsiteDataTypeWebSQLDatabases",  "WKWebsiteDataTypeIndexedDBDatabases"};
+    return {"WKWebsiteDataTypeDiskCache",
+            "WKWebsiteDataTypeMemoryCache",
+            "WKWebsiteDataTypeOfflineWebApplicationCache",
+            "WKWebsiteDataTypeCookies",
+            "WKWebsiteDataTypeSessionStorage",
+            "WKWebsiteDataTypeLocalStorage",
+            "WKWebsiteDataTypeWebSQLDatabases",
+            "WKWebsiteDataTypeIndexedDBDatabases"};
 }
 
-void WebsiteDataStore::removeDataOfTypes(const std::vector<std::string>& types, double modifiedSince,
-                                         std::function<void()> completion) {
+void WebsiteDataStore::removeDataOfTypes(const std::vector<std::string>& types,
+                                         double modifiedSince, std::function<void()> completion) {
     removals_.push_back(Removal{types, modifiedSince});
     if (completion) RunLoop::main().post(std::move(completion));
 }

@@ -25,11 +25,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/foundation/Error.h"
 #include "platform/ui/View.h"
@@ -44,7 +43,11 @@ inline constexpr const char* kWKErrorDomain = "WKErrorDomain";
 inline constexpr long kWKErrorJavaScriptResultTypeIsUnsupported = 5;
 inline constexpr long kURLErrorUnsupportedURL = -1002;
 
-enum class URLRequestCachePolicy { UseProtocolCachePolicy, ReloadIgnoringLocalCacheData, ReturnCacheDataElseLoad };
+enum class URLRequestCachePolicy {
+    UseProtocolCachePolicy,
+    ReloadIgnoringLocalCacheData,
+    ReturnCacheDataElseLoad
+};
 
 struct URLRequest {
     URLRequest() = default;
@@ -55,7 +58,14 @@ struct URLRequest {
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
-enum class NavigationType { LinkActivated, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+enum class NavigationType {
+    LinkActivated,
+    FormSubmitted,
+    BackForward,
+    Reload,
+    FormResubmitted,
+    Other
+};
 enum class NavigationActionPolicy { Cancel, Allow };
 
 struct FrameInfo {
@@ -89,20 +99,24 @@ struct BackForwardItem {
 };
 
 class WebViewNavigationDelegate {
-public:
+  public:
     virtual ~WebViewNavigationDelegate() = default;
     virtual void webView_decidePolicyForNavigationAction_decisionHandler(
-        WebView& webView, const NavigationAction& action, std::function<void(NavigationActionPolicy)> decisionHandler) {
+        WebView& webView, const NavigationAction& action,
+        std::function<void(NavigationActionPolicy)> decisionHandler) {
         (void)webView, (void)action;
         decisionHandler(NavigationActionPolicy::Allow);
     }
-    virtual void webView_didStartProvisionalNavigation(WebView& webView, const Navigation& navigation) {
+    virtual void webView_didStartProvisionalNavigation(WebView& webView,
+                                                       const Navigation& navigation) {
         (void)webView, (void)navigation;
     }
-    virtual void webView_didReceiveServerRedirectForProvisionalNavigation(WebView& webView, const Navigation& navigation) {
+    virtual void webView_didReceiveServerRedirectForProvisionalNavigation(
+        WebView& webView, const Navigation& navigation) {
         (void)webView, (void)navigation;
     }
-    virtual void webView_didFailProvisionalNavigation_withError(WebView& webView, const Navigation& navigation,
+    virtual void webView_didFailProvisionalNavigation_withError(WebView& webView,
+                                                                const Navigation& navigation,
                                                                 const Error& error) {
         (void)webView, (void)navigation, (void)error;
     }
@@ -112,7 +126,8 @@ public:
     virtual void webView_didFinishNavigation(WebView& webView, const Navigation& navigation) {
         (void)webView, (void)navigation;
     }
-    virtual void webView_didFailNavigation_withError(WebView& webView, const Navigation& navigation, const Error& error) {
+    virtual void webView_didFailNavigation_withError(WebView& webView, const Navigation& navigation,
+                                                     const Error& error) {
         (void)webView, (void)navigation, (void)error;
     }
 };
@@ -130,13 +145,17 @@ using PageLoader = std::function<void(const URLRequest&, const std::string& user
                                       std::function<void(PageLoadResult)>)>;
 
 class WebView : public View {
-public:
+  public:
     WebView();
     explicit WebView(const Rect& frame);
     ~WebView() override;
 
-    std::shared_ptr<WebViewNavigationDelegate> navigationDelegate() const { return delegate_.lock(); }
-    void setNavigationDelegate(std::weak_ptr<WebViewNavigationDelegate> d) { delegate_ = std::move(d); }
+    std::shared_ptr<WebViewNavigationDelegate> navigationDelegate() const {
+        return delegate_.lock();
+    }
+    void setNavigationDelegate(std::weak_ptr<WebViewNavigationDelegate> d) {
+        delegate_ = std::move(d);
+    }
 
     // ---- Loading
     std::shared_ptr<Navigation> loadRequest(const URLRequest& request);
@@ -157,7 +176,9 @@ public:
 
     // ---- History
     bool canGoBack() const { return index_ > 0; }
-    bool canGoForward() const { return index_ >= 0 && index_ + 1 < static_cast<long>(history_.size()); }
+    bool canGoForward() const {
+        return index_ >= 0 && index_ + 1 < static_cast<long>(history_.size());
+    }
     std::shared_ptr<Navigation> goBack();
     std::shared_ptr<Navigation> goForward();
     const std::vector<BackForwardItem>& backForwardList() const { return history_; }
@@ -172,13 +193,15 @@ public:
     std::shared_ptr<Navigation> tapLink(const std::string& textOrHref);
 
     // ---- Script
-    using ScriptCompletion = std::function<void(const nlohmann::json& result, const std::optional<Error>& error)>;
+    using ScriptCompletion =
+        std::function<void(const nlohmann::json& result, const std::optional<Error>& error)>;
     // Records the script; answers from the table (exact text first, then the longest
     // prefix entry). "navigator.userAgent" answers the custom user agent when one is set.
     // A script without an answer completes with a null result and a WKErrorDomain error.
     void evaluateJavaScript(const std::string& script, ScriptCompletion completion = nullptr);
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
-    static void setScriptAnswer(const std::string& script, nlohmann::json result, bool isPrefix = false);
+    static void setScriptAnswer(const std::string& script, nlohmann::json result,
+                                bool isPrefix = false);
     static void clearScriptAnswers();
 
     // ---- Process-wide
@@ -193,9 +216,10 @@ public:
     std::vector<std::string> displayTexts() const override;
     std::string stateDescription() const override;
 
-private:
+  private:
     struct Pending;
-    std::shared_ptr<Navigation> startNavigation(NavigationAction action, NavigationType type, long historyTarget,
+    std::shared_ptr<Navigation> startNavigation(NavigationAction action, NavigationType type,
+                                                long historyTarget,
                                                 std::optional<std::string> html);
     void decided(const std::shared_ptr<Pending>& p, NavigationActionPolicy policy);
     void loaded(const std::shared_ptr<Pending>& p, PageLoadResult result);
@@ -221,7 +245,7 @@ private:
 
 // The store of cookies, caches and local storage shared by every web view.
 class WebsiteDataStore {
-public:
+  public:
     static WebsiteDataStore& defaultDataStore();
     static std::vector<std::string> allWebsiteDataTypes();
 
@@ -235,7 +259,7 @@ public:
     const std::vector<Removal>& removals() const { return removals_; }
     void reset() { removals_.clear(); }
 
-private:
+  private:
     std::vector<Removal> removals_;
 };
 

@@ -27,14 +27,16 @@ void Window::setRootViewController(std::shared_ptr<ViewController> vc) {
 
 void Window::makeKeyAndVisible() {
     makeVisible();
-    Application::sharedApplication().setKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
+    Application::sharedApplication().setKeyWindow(
+        std::static_pointer_cast<Window>(shared_from_this()));
 }
 
 void Window::makeVisible() {
     setHidden(false);
     if (onScreen_) return;
     onScreen_ = true;
-    Application::sharedApplication().addWindow(std::static_pointer_cast<Window>(shared_from_this()));
+    Application::sharedApplication().addWindow(
+        std::static_pointer_cast<Window>(shared_from_this()));
     if (root_) {
         root_->beginAppearanceTransition(true, false);
         root_->endAppearanceTransition();

@@ -16,7 +16,7 @@ namespace platform::ui {
 class ViewController;
 
 class Window : public View {
-public:
+  public:
     using View::View;
     ~Window() override;
 
@@ -42,7 +42,7 @@ public:
     // The screen the user sees: the last of the root screen's presentation chain.
     std::shared_ptr<ViewController> topViewController() const;
 
-private:
+  private:
     std::shared_ptr<ViewController> root_;
     bool key_ = false;
     bool onScreen_ = false;

@@ -51,7 +51,9 @@ std::uint32_t nextNoise(std::uint32_t& state) {
     return state >> 8;
 }
 
-Reply getOpenId(RequestContext& ctx) { return Reply::ok({{"openId", ctx.store->issueCaptchaId()}}); }
+Reply getOpenId(RequestContext& ctx) {
+    return Reply::ok({{"openId", ctx.store->issueCaptchaId()}});
+}
 
 Reply getCode(RequestContext& ctx) {
     auto openId = ctx.text("openId");
@@ -121,7 +123,8 @@ std::string captchaPng(const std::string& text) {
     raw.reserve(static_cast<std::size_t>(kHeight * (kWidth * 3 + 1)));
     for (int y = 0; y < kHeight; ++y) {
         raw.push_back('\0');
-        raw.append(rgb, static_cast<std::size_t>(y * kWidth * 3), static_cast<std::size_t>(kWidth * 3));
+        raw.append(rgb, static_cast<std::size_t>(y * kWidth * 3),
+                   static_cast<std::size_t>(kWidth * 3));
     }
     return pngFile(kWidth, kHeight, 2, raw);
 }
@@ -139,12 +142,14 @@ void registerCaptchaRoutes(Router& router) {
                 .auth = Auth::Optional,
                 .connectionType = 198,
                 .handler = getCode});
-    router.addContent("/app/agreement_service.html",
-                      {"text/html; charset=utf-8",
-                       captchaPage("服务协议", "<p>欢迎使用钱包理财。注册即表示您同意本服务协议。</p>")});
-    router.addContent("/app/agreement_privacy.html",
-                      {"text/html; charset=utf-8",
-                       captchaPage("隐私政策", "<p>我们仅为提供服务收集必要的信息，并妥善保护。</p>")});
+    router.addContent(
+        "/app/agreement_service.html",
+        {"text/html; charset=utf-8",
+         captchaPage("服务协议", "<p>欢迎使用钱包理财。注册即表示您同意本服务协议。</p>")});
+    router.addContent(
+        "/app/agreement_privacy.html",
+        {"text/html; charset=utf-8",
+         captchaPage("隐私政策", "<p>我们仅为提供服务收集必要的信息，并妥善保护。</p>")});
 }
 
 }  // namespace qvserver

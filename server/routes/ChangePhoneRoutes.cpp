@@ -37,7 +37,7 @@ struct Road {
     std::string newPhone;
     bool loggedIn = false;
     bool newVerified = false;
-    std::string payToken;  // set once ownership is proved
+    std::string payToken;           // set once ownership is proved
     std::string lastCaptchaOpenId;  // the captcha of the last SMS sent without login
     int sendsOld = 0;
     int sendsNew = 0;
@@ -162,7 +162,8 @@ Reply smsVerify(RequestContext& ctx, Roads& roads) {
     auto code = ctx.text("authCode");
     auto type = ctx.integer("type");
     auto key = roadKey(ctx);
-    if (!phone || !code || !type || (*type != 1 && *type != 2) || !key) return changePhoneBadRequest();
+    if (!phone || !code || !type || (*type != 1 && *type != 2) || !key)
+        return changePhoneBadRequest();
     std::lock_guard lock(roads.mutex);
     auto it = roads.byKey.find(*key);
     if (it == roads.byKey.end()) return outOfOrder();
@@ -263,9 +264,9 @@ Reply upload(RequestContext& ctx, Roads& roads, const ServerCore& core, bool log
     record.fileBytes = file->data;
     std::int64_t id = ctx.store->addUpload(record);
     if (id == 0) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
-    ctx.store->updateUserState(road.userId, {{"phoneStatus", 3},
-                                             {"examiningPhoneNumber", road.newPhone},
-                                             {"phoneChangeUploadId", id}});
+    ctx.store->updateUserState(
+        road.userId,
+        {{"phoneStatus", 3}, {"examiningPhoneNumber", road.newPhone}, {"phoneChangeUploadId", id}});
     roads.byKey.erase(it);
     return Reply::ok();
 }

@@ -36,7 +36,9 @@ PerServerState<LoginSmsState>& loginSmsStates() {
     return registry;
 }
 
-std::shared_ptr<LoginSmsState> stateOf(const ServerCore& core) { return loginSmsStates().find(&core); }
+std::shared_ptr<LoginSmsState> stateOf(const ServerCore& core) {
+    return loginSmsStates().find(&core);
+}
 
 // Six random digits.
 std::optional<std::string> attemptCode() {
@@ -122,15 +124,14 @@ void registerLoginSmsRoutes(Router& router, ServerCore& core) {
                 .connectionType = 183,
                 .rsaFields = {"phoneNumber"},
                 .handler = [state](RequestContext& ctx) { return loadLoginSms(ctx, *state); }});
-    router.add({.protocol = Protocol::Old,
-                .method = "ANY",
-                .path = "v2/checkLoginSmsStatus",
-                .auth = Auth::Optional,
-                .connectionType = 184,
-                .rsaFields = {"phoneNumber", "deviceSign"},
-                .handler = [state](RequestContext& ctx) {
-                    return checkLoginSmsStatus(ctx, *state);
-                }});
+    router.add(
+        {.protocol = Protocol::Old,
+         .method = "ANY",
+         .path = "v2/checkLoginSmsStatus",
+         .auth = Auth::Optional,
+         .connectionType = 184,
+         .rsaFields = {"phoneNumber", "deviceSign"},
+         .handler = [state](RequestContext& ctx) { return checkLoginSmsStatus(ctx, *state); }});
 }
 
 bool markLoginSmsSent(ServerCore& core, const std::string& phone) {

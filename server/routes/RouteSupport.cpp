@@ -1,10 +1,9 @@
 #include "server/routes/RouteSupport.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <nlohmann/json.hpp>
 
 namespace qvserver {
 

@@ -88,7 +88,8 @@ Reply announcements(RequestContext& ctx) {
             if (announcement(i, 0)["announcementId"] == start) first = i + 1;
     }
     nlohmann::json list = nlohmann::json::array();
-    for (int i = first; i < config.announcementCount && list.size() < static_cast<std::size_t>(count); ++i) {
+    for (int i = first;
+         i < config.announcementCount && list.size() < static_cast<std::size_t>(count); ++i) {
         auto item = announcement(i, ctx.nowMs);
         if (!item["url"].get<std::string>().empty())
             item["url"] = ctx.origin + item["url"].get<std::string>();
@@ -116,10 +117,12 @@ void registerShellLaunchRoutes(Router& router) {
         router.addContent("/h5/launch/" + id + ".png", {"image/png", advertPng(id)});
     for (int i = 0; i < config.announcementCount; ++i) {
         const std::string id = std::to_string(1000 - i);
-        router.addContent("/h5/notice/" + id + ".html",
-                          {"text/html; charset=utf-8",
-                           "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>平台公告</title>"
-                           "</head><body><h1>公告 " + id + "</h1><p>平台服务升级说明。</p></body></html>"});
+        router.addContent(
+            "/h5/notice/" + id + ".html",
+            {"text/html; charset=utf-8",
+             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>平台公告</title>"
+             "</head><body><h1>公告 " +
+                 id + "</h1><p>平台服务升级说明。</p></body></html>"});
     }
 }
 

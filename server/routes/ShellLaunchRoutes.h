@@ -27,10 +27,8 @@ struct ShellLaunchAdvert {
 };
 
 struct ShellLaunchConfig {
-    std::vector<ShellLaunchAdvert> dayLaunchList = {
-        {"day01", 0, 4102444800000LL, 3, 1}};
-    std::vector<ShellLaunchAdvert> monthLaunchList = {
-        {"month01", 0, 4102444800000LL, 4, 0}};
+    std::vector<ShellLaunchAdvert> dayLaunchList = {{"day01", 0, 4102444800000LL, 3, 1}};
+    std::vector<ShellLaunchAdvert> monthLaunchList = {{"month01", 0, 4102444800000LL, 4, 0}};
     // "MMdd"; empty sends no birthday info.
     std::string birthdayDate = "0315";
     std::string birthdayLaunchDesc = "亲爱的用户，生日快乐##愿你的每一天都闪闪发光";

@@ -90,12 +90,23 @@ std::string hrefOf(const std::string& url) {
     std::string out;
     for (char c : url) {
         switch (c) {
-            case '"': out += "%22"; break;
-            case ' ': out += "%20"; break;
-            case '<': out += "%3C"; break;
-            case '>': out += "%3E"; break;
-            case '&': out += "&amp;"; break;
-            default: out += c;
+            case '"':
+                out += "%22";
+                break;
+            case ' ':
+                out += "%20";
+                break;
+            case '<':
+                out += "%3C";
+                break;
+            case '>':
+                out += "%3E";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

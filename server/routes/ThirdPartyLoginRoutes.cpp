@@ -13,8 +13,8 @@
 #include "server/Router.h"
 #include "server/ServerCore.h"
 #include "server/Store.h"
-#include "server/routes/RouteSupport.h"
 #include "server/routes/LoginRoutes.h"
+#include "server/routes/RouteSupport.h"
 
 namespace qvserver {
 namespace {
@@ -37,7 +37,9 @@ PerServerState<ThirdPartyState>& thirdPartyStates() {
     return registry;
 }
 
-std::shared_ptr<ThirdPartyState> stateOf(const ServerCore& core) { return thirdPartyStates().find(&core); }
+std::shared_ptr<ThirdPartyState> stateOf(const ServerCore& core) {
+    return thirdPartyStates().find(&core);
+}
 
 std::string randomHex(std::size_t bytes) {
     auto random = platform::secureRandomBytes(bytes);
@@ -181,15 +183,14 @@ void registerThirdPartyLoginRoutes(Router& router, ServerCore& core) {
                 .connectionType = 187,
                 .rsaFields = {"deviceSign"},
                 .handler = [state](RequestContext& ctx) { return thirdPartyLogin(ctx, *state); }});
-    router.add({.protocol = Protocol::Old,
-                .method = "ANY",
-                .path = "v2/thirdPartyBindAccount",
-                .auth = Auth::Optional,
-                .connectionType = 188,
-                .rsaFields = {"phoneNumber", "deviceSign"},
-                .handler = [state](RequestContext& ctx) {
-                    return thirdPartyBindAccount(ctx, *state);
-                }});
+    router.add(
+        {.protocol = Protocol::Old,
+         .method = "ANY",
+         .path = "v2/thirdPartyBindAccount",
+         .auth = Auth::Optional,
+         .connectionType = 188,
+         .rsaFields = {"phoneNumber", "deviceSign"},
+         .handler = [state](RequestContext& ctx) { return thirdPartyBindAccount(ctx, *state); }});
 }
 
 void setWeChatIdentity(ServerCore& core, const std::string& code, const WeChatIdentity& identity) {

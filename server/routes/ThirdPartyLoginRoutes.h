@@ -55,8 +55,7 @@ std::optional<std::string> weChatBinding(ServerCore& core, const std::string& op
 nlohmann::json loginRecordData(const RequestContext& ctx, const UserRecord& user,
                                const std::string& token, bool isNewUser);
 // The login sign: upper-case MD5 of phone, code and the login-sign salt.
-bool loginSignMatches(const RequestContext& ctx, const std::string& phone,
-                      const std::string& code);
+bool loginSignMatches(const RequestContext& ctx, const std::string& phone, const std::string& code);
 // The body's RSA "deviceSign" is present and agrees with the verification sign's.
 bool deviceSignAccepted(const RequestContext& ctx);
 

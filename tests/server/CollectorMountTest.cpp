@@ -13,9 +13,12 @@ namespace {
 
 std::string editionCollectorKey() {
     switch (KQVBuildEdition) {
-        case 1: return KQVEdition1Settings.buriedPointAppKey;
-        case 3: return KQVEdition3Settings.buriedPointAppKey;
-        default: return KQVEdition2Settings.buriedPointAppKey;
+        case 1:
+            return KQVEdition1Settings.buriedPointAppKey;
+        case 3:
+            return KQVEdition3Settings.buriedPointAppKey;
+        default:
+            return KQVEdition2Settings.buriedPointAppKey;
     }
 }
 
@@ -26,7 +29,8 @@ TEST(CollectorMount, AuthenticationIsAnsweredUnderTheCollectorPathOnly) {
     httplib::Client client("127.0.0.1", server.port());
 
     const std::string body = "userid=&appKey=" + editionCollectorKey() + "&rid=7&version=2.300000";
-    auto accepted = client.Post("/collector/report/access", body, "application/x-www-form-urlencoded");
+    auto accepted =
+        client.Post("/collector/report/access", body, "application/x-www-form-urlencoded");
     ASSERT_TRUE(accepted);
     EXPECT_EQ(accepted->status, 200);
     auto reply = nlohmann::json::parse(accepted->body, nullptr, false);

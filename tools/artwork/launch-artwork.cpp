@@ -19,7 +19,8 @@ namespace {
 struct Canvas {
     int w, h;
     std::vector<std::uint8_t> rgba;
-    Canvas(int w_, int h_, std::uint32_t rgb) : w(w_), h(h_), rgba(static_cast<size_t>(w_) * h_ * 4) {
+    Canvas(int w_, int h_, std::uint32_t rgb)
+        : w(w_), h(h_), rgba(static_cast<size_t>(w_) * h_ * 4) {
         fill(0, 0, w, h, rgb);
     }
     void fill(int x0, int y0, int x1, int y1, std::uint32_t rgb) {
@@ -66,7 +67,8 @@ void writePng(const std::string& path, const Canvas& c) {
     std::string raw;
     for (int y = 0; y < c.h; ++y) {
         raw.push_back(0);
-        raw.append(reinterpret_cast<const char*>(&c.rgba[static_cast<size_t>(y) * c.w * 4]), c.w * 4);
+        raw.append(reinterpret_cast<const char*>(&c.rgba[static_cast<size_t>(y) * c.w * 4]),
+                   c.w * 4);
     }
     uLongf size = compressBound(raw.size());
     std::string z(size, '\0');
@@ -109,10 +111,14 @@ int main(int argc, char** argv) {
     writeWebP(dir + "/loading1125x2343.webp", page(75, 156, 0xFFFFFF, 0xC8A556, 0));
     writeWebP(dir + "/launch_birthday750x1334.webp", page(75, 133, 0xFCE4E4, 0xD0312D, 3));
     writeWebP(dir + "/launch_birthday1125x2343.webp", page(75, 156, 0xFCE4E4, 0xD0312D, 3));
-    struct { const char* name; int w, h; } launch[] = {
-        {"LaunchImage-700", 32, 48}, {"LaunchImage-700-568h", 32, 57},
-        {"LaunchImage-800-667h", 38, 67}, {"LaunchImage-800-Portrait-736h", 41, 74},
-        {"LaunchImage-1100-Portrait-2436h", 38, 81}};
+    struct {
+        const char* name;
+        int w, h;
+    } launch[] = {{"LaunchImage-700", 32, 48},
+                  {"LaunchImage-700-568h", 32, 57},
+                  {"LaunchImage-800-667h", 38, 67},
+                  {"LaunchImage-800-Portrait-736h", 41, 74},
+                  {"LaunchImage-1100-Portrait-2436h", 38, 81}};
     for (const auto& l : launch)
         writePng(dir + "/" + l.name + "@2x.png", page(l.w, l.h, 0xFFFFFF, 0xC8A556, 0));
     return 0;

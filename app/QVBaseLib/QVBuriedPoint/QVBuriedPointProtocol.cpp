@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string textOrEmpty(const std::optional<std::string>& text) { return text ? *text : std::string(); }
+std::string textOrEmpty(const std::optional<std::string>& text) {
+    return text ? *text : std::string();
+}
 
 int requestTypeOf(QVConnectionType type) {
     if (type == KQVBuriedPointAuthenticationConnectionType)

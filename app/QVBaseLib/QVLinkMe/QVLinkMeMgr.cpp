@@ -10,10 +10,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/NavigationController.h"
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 std::shared_ptr<QVLinkMeMgr> QVLinkMeMgr::shareLinkMge() {
     return platform::sharedInstance<QVLinkMeMgr>("QVLinkMeMgr");

@@ -9,7 +9,8 @@ using namespace platform::ui;
 using platform::media::Image;
 
 namespace {
-constexpr double kRowPitch = QVActionSheetView::itemHieghtDefault + QVActionSheetView::lineHieghtDefault;
+constexpr double kRowPitch =
+    QVActionSheetView::itemHieghtDefault + QVActionSheetView::lineHieghtDefault;
 constexpr double kCancelBandHeight = 4;
 constexpr std::uint32_t kCancelBandColor = 0xFFF0F0F0;
 constexpr std::uint32_t kTitleColor = 0xFF373737;
@@ -58,8 +59,8 @@ void QVActionSheetView::configureButtonWithItem(const QVActionSheetItem& item, c
         auto marker = View::make<ImageView>(Image::named("icon_new"));
         marker->sizeToFit();
         Rect f = marker->frame();
-        marker->setFrame(Rect{label->frame().maxX() + kMarkerGap, rect.y() + kMarkerTop,
-                              f.width(), f.height()});
+        marker->setFrame(
+            Rect{label->frame().maxX() + kMarkerGap, rect.y() + kMarkerTop, f.width(), f.height()});
         marker->setTag(kNewMarkerTagBase + tag);
         addSubview(marker);
     }
@@ -74,7 +75,8 @@ void QVActionSheetView::configureButtonWithItem(const QVActionSheetItem& item, c
         std::static_pointer_cast<QVActionSheetView>(shared_from_this());
     button->addTarget(
         [weak](Control& sender) {
-            if (auto self = weak.lock()) self->handleButtonClickAction(static_cast<Button&>(sender));
+            if (auto self = weak.lock())
+                self->handleButtonClickAction(static_cast<Button&>(sender));
         },
         ControlEventTouchUpInside);
     addSubview(button);

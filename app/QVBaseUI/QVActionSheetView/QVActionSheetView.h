@@ -28,7 +28,9 @@ class QVActionSheetView : public platform::ui::View {
     double height() const { return height_; }
     void setHeight(double h) { height_ = h; }
     const ClickBlock& clickButtonAtIndexBlock() const { return clickButtonAtIndexBlock_; }
-    void setClickButtonAtIndexBlock(ClickBlock block) { clickButtonAtIndexBlock_ = std::move(block); }
+    void setClickButtonAtIndexBlock(ClickBlock block) {
+        clickButtonAtIndexBlock_ = std::move(block);
+    }
 
     // Resets height to 0 and builds one row per item across `width`.
     void configureUIWithWidth(double width, const QVActionSheetItemArray& actionSheetItemArray);

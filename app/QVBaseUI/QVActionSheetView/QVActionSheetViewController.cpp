@@ -49,7 +49,8 @@ void QVActionSheetViewController::loadView() {
     root->addSubview(actionSheetView_);
     // The interface file's own values until the rows are laid out.
     constexpr double kFileHeight = 200;
-    actionSheetViewHeightConstraint_ = actionSheetView_->heightAnchor().constraintEqualToConstant(kFileHeight);
+    actionSheetViewHeightConstraint_ =
+        actionSheetView_->heightAnchor().constraintEqualToConstant(kFileHeight);
     actionSheetViewBottomConstraint_ =
         root->bottomAnchor().constraintEqualToAnchor(actionSheetView_->bottomAnchor(), 0);
     LayoutConstraint::activateConstraints({
@@ -60,7 +61,8 @@ void QVActionSheetViewController::loadView() {
         underlay->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
         underlay->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
         underlay->topAnchor().constraintEqualToAnchor(actionSheetView_->topAnchor()),
-        underlay->heightAnchor().constraintEqualToAnchor(actionSheetView_->heightAnchor(), kBottomInsetX),
+        underlay->heightAnchor().constraintEqualToAnchor(actionSheetView_->heightAnchor(),
+                                                         kBottomInsetX),
     });
     setView(root);
 }
@@ -86,7 +88,8 @@ void QVActionSheetViewController::handleActionSheetDataAndSelectedEvent() {
 
 void QVActionSheetViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
-    double bottom = QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSizeX ? kBottomInsetX : 0;
+    double bottom =
+        QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSizeX ? kBottomInsetX : 0;
     auto root = view();
     auto constraint = actionSheetViewBottomConstraint_;
     View::animateWithDuration(kAnimationDuration, [root, constraint, bottom] {
@@ -95,7 +98,8 @@ void QVActionSheetViewController::viewDidAppear(bool animated) {
     });
 }
 
-void QVActionSheetViewController::showInViewController(const std::shared_ptr<ViewController>& host) {
+void QVActionSheetViewController::showInViewController(
+    const std::shared_ptr<ViewController>& host) {
     if (!host) return;
     auto self = shared_from_this();
     host->addChildViewController(self);

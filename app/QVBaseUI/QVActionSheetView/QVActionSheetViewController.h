@@ -32,9 +32,13 @@ class QVActionSheetViewController : public platform::ui::ViewController {
 
     const QVActionSheetItemArray& actionSheetItemArray() const { return actionSheetItemArray_; }
     // Set before the view loads.
-    void setActionSheetItemArray(QVActionSheetItemArray items) { actionSheetItemArray_ = std::move(items); }
+    void setActionSheetItemArray(QVActionSheetItemArray items) {
+        actionSheetItemArray_ = std::move(items);
+    }
     const ClickBlock& clickButtonAtIndexBlock() const { return clickButtonAtIndexBlock_; }
-    void setClickButtonAtIndexBlock(ClickBlock block) { clickButtonAtIndexBlock_ = std::move(block); }
+    void setClickButtonAtIndexBlock(ClickBlock block) {
+        clickButtonAtIndexBlock_ = std::move(block);
+    }
 
     // Outlets (valid once the view is loaded).
     std::shared_ptr<QVActionSheetView> actionSheetView() const { return actionSheetView_; }

@@ -36,21 +36,25 @@ void QVActionSheetViewMgr::showActionSheetViewInViewController(
     });
 }
 
-void QVActionSheetViewMgr::hiddenActionSheetViewControllerCompletion(std::function<void()> completion) {
+void QVActionSheetViewMgr::hiddenActionSheetViewControllerCompletion(
+    std::function<void()> completion) {
     auto sheet = sharedInstance().actionSheetViewController_.lock();
     if (!sheet) return;
     sheet->hiddenWithCompletion(std::move(completion));
 }
 
-void QVActionSheetViewMgr::showActionSheetViewOfTakePhoto(const std::shared_ptr<ViewController>& delegate) {
-    auto sheet = AlertController::alertControllerWithTitle("", "", AlertControllerStyle::ActionSheet);
+void QVActionSheetViewMgr::showActionSheetViewOfTakePhoto(
+    const std::shared_ptr<ViewController>& delegate) {
+    auto sheet =
+        AlertController::alertControllerWithTitle("", "", AlertControllerStyle::ActionSheet);
     std::weak_ptr<ViewController> weakDelegate = delegate;
     std::weak_ptr<AlertController> weakSheet = sheet;
     auto report = [weakDelegate, weakSheet](long index) {
         auto strong = weakDelegate.lock();
         auto s = weakSheet.lock();
         if (!strong || !s) return;
-        if (auto d = std::dynamic_pointer_cast<QVActionSheetDelegate>(strong)) d->actionSheet(*s, index);
+        if (auto d = std::dynamic_pointer_cast<QVActionSheetDelegate>(strong))
+            d->actionSheet(*s, index);
     };
     sheet->addAction(AlertAction::actionWithTitle(kTakePhotoTitle, AlertActionStyle::Default,
                                                   [report](AlertAction&) { report(0); }));

@@ -36,7 +36,8 @@ class QVActionSheetViewMgr {
     static QVActionSheetViewMgr& sharedInstance();
 
     // One item per title, in order, each with newIdentifierShowType 2.
-    static QVActionSheetItemArray configActionSheetItemArray(const std::vector<std::string>& titles);
+    static QVActionSheetItemArray configActionSheetItemArray(
+        const std::vector<std::string>& titles);
     // Shows a new sheet over the host; the block hears the chosen row's index.
     static void showActionSheetViewInViewController(
         const std::shared_ptr<platform::ui::ViewController>& host,
@@ -47,7 +48,8 @@ class QVActionSheetViewMgr {
     static void hiddenActionSheetViewControllerCompletion(std::function<void()> completion);
     // The photo-source sheet, shown in the window of the screen's view; the screen must
     // also be a QVActionSheetDelegate to hear the choice (held weakly).
-    static void showActionSheetViewOfTakePhoto(const std::shared_ptr<platform::ui::ViewController>& delegate);
+    static void showActionSheetViewOfTakePhoto(
+        const std::shared_ptr<platform::ui::ViewController>& delegate);
     // Dismisses a held photo-source sheet without animation, as if cancelled, and forgets it.
     static void dismissActionSheetView();
 

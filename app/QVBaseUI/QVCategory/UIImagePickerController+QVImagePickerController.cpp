@@ -1,6 +1,5 @@
-#include "QVBaseUI/QVCategory/UIImagePickerController+QVImagePickerController.h"
-
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseUI/QVCategory/UIImagePickerController+QVImagePickerController.h"
 
 std::shared_ptr<platform::ui::ImageView>
 UIImagePickerControllerQVImagePickerController::addWatermarkImagePickerController(

@@ -55,7 +55,8 @@ AttachedState& stateOf(const std::shared_ptr<Label>& label) {
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
     return text;
@@ -65,7 +66,8 @@ void drawValue(const std::shared_ptr<Label>& label, double yuan, const CountInfo
     auto& state = stateOf(label);
     label->setText(
         UILabelQVAnimation::finalString(yuan, info.formatString, state.flickerNumberFormatter));
-    UILabelQVAnimation::addTextAttributes(label, UILabelQVAnimation::qv_homeNumberLabelAttributes(label));
+    UILabelQVAnimation::addTextAttributes(label,
+                                          UILabelQVAnimation::qv_homeNumberLabelAttributes(label));
 }
 
 // One tick: step the value, draw it, and end the count once the end is reached or passed.
@@ -240,7 +242,8 @@ void UILabelQVAnimation::addAttribute(const LabelPtr& label, const TextAttribute
     label->setAttributedText(text);
 }
 
-std::string UILabelQVAnimation::stringFromNumber(double number, const FormatterPtr& numberFormatter) {
+std::string UILabelQVAnimation::stringFromNumber(double number,
+                                                 const FormatterPtr& numberFormatter) {
     if (numberFormatter) return numberFormatter->format(number);
     auto fallback = platform::sharedInstance<platform::NumberFormatter>(
         "UILabelQVAnimation.fallbackNumberFormatter", [] {

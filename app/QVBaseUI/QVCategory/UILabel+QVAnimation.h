@@ -34,8 +34,8 @@ struct QVTextAttributeRun {
     platform::ui::TextRange range;
 
     // NSDictionary(FlickerNumber).qv_dictionaryWithAttribute:range:
-    static QVTextAttributeRun qv_dictionaryWithAttribute(const platform::ui::TextAttributes& attribute,
-                                                         platform::ui::TextRange range);
+    static QVTextAttributeRun qv_dictionaryWithAttribute(
+        const platform::ui::TextAttributes& attribute, platform::ui::TextRange range);
 };
 
 struct UILabelQVAnimation {
@@ -46,12 +46,10 @@ struct UILabelQVAnimation {
     // The duration counts as its absolute value, at least 0.3 s. Amounts within 1 yuan of
     // each other show the end text at once. nullopt attributes keep the stored styling;
     // a null formatter writes with "###,##0.00;".
-    static void qv_homeNumberLabelAnimatedBeginAmount(const LabelPtr& label,
-                                                      const std::string& beginAmount,
-                                                      const std::string& endAmount,
-                                                      double duration,
-                                                      const FormatterPtr& numberFormatter,
-                                                      const std::optional<QVLabelAttributes>& attributes);
+    static void qv_homeNumberLabelAnimatedBeginAmount(
+        const LabelPtr& label, const std::string& beginAmount, const std::string& endAmount,
+        double duration, const FormatterPtr& numberFormatter,
+        const std::optional<QVLabelAttributes>& attributes);
     // Stops a running count (nothing when there is none).
     static void stopTimer(const LabelPtr& label);
 
@@ -72,7 +70,8 @@ struct UILabelQVAnimation {
     // The styling runs for the label's current text (empty unless exactly three entries).
     static std::vector<QVTextAttributeRun> qv_homeNumberLabelAttributes(const LabelPtr& label);
     // Adds each run whose range ends within the text to the label's attributed text.
-    static void addTextAttributes(const LabelPtr& label, const std::vector<QVTextAttributeRun>& runs);
+    static void addTextAttributes(const LabelPtr& label,
+                                  const std::vector<QVTextAttributeRun>& runs);
     static void addAttribute(const LabelPtr& label, const platform::ui::TextAttributes& attribute,
                              platform::ui::TextRange range);
     // The formatter's text of the number put into the pattern ("%@元").

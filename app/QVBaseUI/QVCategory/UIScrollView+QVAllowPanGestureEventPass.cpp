@@ -14,7 +14,9 @@ bool UIScrollViewQVAllowPanGestureEventPass::shouldRecognizeSimultaneously(
            dynamic_cast<platform::ui::ScreenEdgePanGestureRecognizer*>(&other) != nullptr;
 }
 
-bool UIScrollViewQVAllowPanGestureEventPass::gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(
-    platform::ui::GestureRecognizer& gestureRecognizer, platform::ui::GestureRecognizer& other) {
+bool UIScrollViewQVAllowPanGestureEventPass::
+    gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(
+        platform::ui::GestureRecognizer& gestureRecognizer,
+        platform::ui::GestureRecognizer& other) {
     return shouldRecognizeSimultaneously(gestureRecognizer, other);
 }

@@ -55,14 +55,16 @@ void QVMarkToastViewController::loadView() {
     containView_->addSubview(messageLabel_);
 
     const auto box = containView_;
-    markViewTopConstraint_ = pinConstraint(markView_, LayoutAttribute::Top, box, LayoutAttribute::Top, 15);
+    markViewTopConstraint_ =
+        pinConstraint(markView_, LayoutAttribute::Top, box, LayoutAttribute::Top, 15);
     messageLabelTopConstraint_ =
         pinConstraint(messageLabel_, LayoutAttribute::Top, markView_, LayoutAttribute::Bottom, 15);
     messageLabelBottomConstraint_ =
         pinConstraint(box, LayoutAttribute::Bottom, messageLabel_, LayoutAttribute::Bottom, 20);
-    root->addConstraints({pinConstraint(box, LayoutAttribute::CenterX, root, LayoutAttribute::CenterX, 0),
-                          pinConstraint(box, LayoutAttribute::CenterY, root, LayoutAttribute::CenterY, 0),
-                          fixedConstraint(box, LayoutAttribute::Width, kBoxWidth)});
+    root->addConstraints(
+        {pinConstraint(box, LayoutAttribute::CenterX, root, LayoutAttribute::CenterX, 0),
+         pinConstraint(box, LayoutAttribute::CenterY, root, LayoutAttribute::CenterY, 0),
+         fixedConstraint(box, LayoutAttribute::Width, kBoxWidth)});
     box->addConstraints({
         markViewTopConstraint_,
         pinConstraint(markView_, LayoutAttribute::CenterX, box, LayoutAttribute::CenterX, 0),
@@ -74,7 +76,8 @@ void QVMarkToastViewController::loadView() {
         fixedConstraint(imageView_, LayoutAttribute::Height, kMarkSide),
         messageLabelTopConstraint_,
         pinConstraint(messageLabel_, LayoutAttribute::Leading, box, LayoutAttribute::Leading, 15),
-        pinConstraint(messageLabel_, LayoutAttribute::Trailing, box, LayoutAttribute::Trailing, -15),
+        pinConstraint(messageLabel_, LayoutAttribute::Trailing, box, LayoutAttribute::Trailing,
+                      -15),
         messageLabelBottomConstraint_,
     });
     setView(root);

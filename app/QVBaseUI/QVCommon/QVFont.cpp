@@ -10,8 +10,11 @@ namespace {
 // system faces the app names. The Hiragino faces are not among them.
 const std::set<std::string>& knownFaces() {
     static const std::set<std::string> faces = {
-        "Aileron-Regular", "Aileron-Thin", "Aileron-UltraLight",
-        "HelveticaNeue-Light", "AvenirNextCondensed-UltraLight",
+        "Aileron-Regular",
+        "Aileron-Thin",
+        "Aileron-UltraLight",
+        "HelveticaNeue-Light",
+        "AvenirNextCondensed-UltraLight",
     };
     return faces;
 }

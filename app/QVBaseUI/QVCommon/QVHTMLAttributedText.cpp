@@ -28,7 +28,8 @@ struct Style {
     TextAttributes attributes() const {
         TextAttributes a;
         if (size || bold) {
-            a.font = Font::systemFont(size.value_or(12), bold ? FontWeight::Bold : FontWeight::Regular);
+            a.font =
+                Font::systemFont(size.value_or(12), bold ? FontWeight::Bold : FontWeight::Regular);
         }
         a.foregroundColor = color;
         if (underline) a.underlineStyle = platform::ui::UnderlineStyleSingle;
@@ -53,8 +54,8 @@ std::string trim(const std::string& s) {
 std::optional<Color> parseColor(std::string text) {
     text = lower(trim(text));
     static const std::map<std::string, std::uint32_t> names = {
-        {"black", 0x000000}, {"white", 0xFFFFFF}, {"red", 0xFF0000},   {"green", 0x008000},
-        {"blue", 0x0000FF},  {"gray", 0x808080},  {"grey", 0x808080},  {"orange", 0xFFA500},
+        {"black", 0x000000},  {"white", 0xFFFFFF},  {"red", 0xFF0000},  {"green", 0x008000},
+        {"blue", 0x0000FF},   {"gray", 0x808080},   {"grey", 0x808080}, {"orange", 0xFFA500},
         {"yellow", 0xFFFF00}, {"purple", 0x800080},
     };
     if (auto it = names.find(text); it != names.end()) return Color::fromRGB(it->second);
@@ -89,7 +90,8 @@ void applyInlineStyle(const std::string& css, Style& style) {
     std::size_t pos = 0;
     while (pos < css.size()) {
         std::size_t semi = css.find(';', pos);
-        std::string decl = css.substr(pos, semi == std::string::npos ? std::string::npos : semi - pos);
+        std::string decl =
+            css.substr(pos, semi == std::string::npos ? std::string::npos : semi - pos);
         pos = semi == std::string::npos ? css.size() : semi + 1;
         std::size_t colon = decl.find(':');
         if (colon == std::string::npos) continue;
@@ -150,9 +152,10 @@ class Builder {
             return;
         }
         bool block = tag == "p" || tag == "div" || tag == "li" || tag == "ul" || tag == "ol" ||
-                     tag == "tr" || tag == "table" || (tag.size() == 2 && tag[0] == 'h' &&
-                                                       tag[1] >= '1' && tag[1] <= '6');
-        if (tag == "b" || tag == "strong" || (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6')) {
+                     tag == "tr" || tag == "table" ||
+                     (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6');
+        if (tag == "b" || tag == "strong" ||
+            (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6')) {
             style.bold = true;
         }
         if (tag == "u" || tag == "ins") style.underline = true;
@@ -186,7 +189,8 @@ class Builder {
     void appendText(const char* text, const Style& style) {
         if (!text) return;
         std::string collapsed;
-        bool lastSpace = out_.empty() || out_.string().back() == '\n' || out_.string().back() == ' ';
+        bool lastSpace =
+            out_.empty() || out_.string().back() == '\n' || out_.string().back() == ' ';
         for (const char* p = text; *p; ++p) {
             char c = *p;
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
@@ -212,9 +216,9 @@ class Builder {
 
 std::optional<AttributedString> QVAttributedStringFromHTML(const std::string& html) {
     if (html.empty()) return std::nullopt;
-    htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
-                                   HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
-                                       HTML_PARSE_RECOVER);
+    htmlDocPtr doc = htmlReadMemory(
+        html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+        HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_RECOVER);
     if (!doc) return std::nullopt;
     Builder builder;
     xmlNode* root = xmlDocGetRootElement(doc);

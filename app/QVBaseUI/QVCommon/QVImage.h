@@ -22,7 +22,8 @@ class QVImage {
     static ImagePtr imageWithColor(const platform::ui::Color& color);
     // The rectangle's size at scale 1; the rectangle, at its own origin, filled with the
     // colour (an origin other than 0, 0 leaves the rest transparent).
-    static ImagePtr imageWithColor(const platform::ui::Color& color, const platform::ui::Rect& frame);
+    static ImagePtr imageWithColor(const platform::ui::Color& color,
+                                   const platform::ui::Rect& frame);
     static ImagePtr handleImageWithColor(const platform::ui::Color& color,
                                          const platform::ui::Rect& rect);
     // 1 × 1 of the main colour, made once.

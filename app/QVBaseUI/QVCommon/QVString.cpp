@@ -132,8 +132,7 @@ std::string QVString::chineseWithNumber(double value) {
 }
 
 std::optional<std::string> QVString::chinestWithOne(long value) {
-    static const char* const numerals[] = {"一", "二", "三", "四", "五",
-                                           "六", "七", "八", "九"};
+    static const char* const numerals[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
     if (value < 1 || value > 9) return std::nullopt;
     return std::string(numerals[value - 1]);
 }
@@ -168,23 +167,24 @@ bool QVString::isEmoji(const std::string& string) {
     char16_t u0 = units[0];
     char16_t u1 = units.size() > 1 ? units[1] : 0;
     switch (units.size()) {
-    case 1:
-        return u0 == 0x00A9 || u0 == 0x00AE || u0 == 0x2122 || u0 == 0x2328 || u0 == 0x3030 ||
-               inRange(u0, 0x23E9, 0x23FA) || inRange(u0, 0x25B6, 0x27BF);
-    case 2:
-        return (inRange(u0, 0x203C, 0x3299) && u1 == 0xFE0F) || inRange(u0, 0xD83C, 0xD83E);
-    case 3:
-        return (inRange(u0, 0x23, 0x39) && u1 == 0xFE0F) ||
-               ((u0 == 0x261D || u0 == 0x26F9 || inRange(u0, 0x270A, 0x270D)) && u1 == 0xD83C) ||
-               u0 == 0xD83C;
-    case 4:
-        return ((u0 == 0x261D || u0 == 0x270C) && u1 == 0xD83C) || inRange(u0, 0xD83C, 0xD83E);
-    case 5:
-    case 8:
-    case 11:
-        return u0 == 0xD83D;
-    default:
-        return false;
+        case 1:
+            return u0 == 0x00A9 || u0 == 0x00AE || u0 == 0x2122 || u0 == 0x2328 || u0 == 0x3030 ||
+                   inRange(u0, 0x23E9, 0x23FA) || inRange(u0, 0x25B6, 0x27BF);
+        case 2:
+            return (inRange(u0, 0x203C, 0x3299) && u1 == 0xFE0F) || inRange(u0, 0xD83C, 0xD83E);
+        case 3:
+            return (inRange(u0, 0x23, 0x39) && u1 == 0xFE0F) ||
+                   ((u0 == 0x261D || u0 == 0x26F9 || inRange(u0, 0x270A, 0x270D)) &&
+                    u1 == 0xD83C) ||
+                   u0 == 0xD83C;
+        case 4:
+            return ((u0 == 0x261D || u0 == 0x270C) && u1 == 0xD83C) || inRange(u0, 0xD83C, 0xD83E);
+        case 5:
+        case 8:
+        case 11:
+            return u0 == 0xD83D;
+        default:
+            return false;
     }
 }
 

@@ -24,7 +24,11 @@ std::vector<std::string> characters(const std::string& s) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        std::size_t len = c < 0x80         ? 1
+                          : (c >> 5) == 6  ? 2
+                          : (c >> 4) == 14 ? 3
+                          : (c >> 3) == 30 ? 4
+                                           : 1;
         len = std::min(len, s.size() - i);
         out.push_back(s.substr(i, len));
         i += len;
@@ -55,7 +59,8 @@ std::shared_ptr<QVLoginPasswordTextField> QVLoginPasswordView::passwordTextField
     passwordTextField_->setTintColor(Color::clear());
     // The view outlives nothing it hands out: the field holds its delegate weakly.
     auto self = std::static_pointer_cast<QVLoginPasswordView>(shared_from_this());
-    passwordTextField_->setDelegate(std::shared_ptr<TextFieldDelegate>(self, static_cast<TextFieldDelegate*>(this)));
+    passwordTextField_->setDelegate(
+        std::shared_ptr<TextFieldDelegate>(self, static_cast<TextFieldDelegate*>(this)));
     // Behind the boxes.
     insertSubview(passwordTextField_, 0);
     std::weak_ptr<QVLoginPasswordView> weak = self;

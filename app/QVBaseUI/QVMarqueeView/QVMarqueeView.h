@@ -47,7 +47,9 @@ class QVMarqueeView : public platform::ui::View {
     platform::ui::Rect secondStartRect() const { return secondStartRect_; }
     std::shared_ptr<platform::ui::Label> leftLabel();
     std::shared_ptr<platform::ui::Label> rightLabel();
-    const std::vector<std::shared_ptr<platform::ui::Label>>& labelArray() const { return labelArray_; }
+    const std::vector<std::shared_ptr<platform::ui::Label>>& labelArray() const {
+        return labelArray_;
+    }
     bool running() const { return running_; }
 
     void startMarqueeAnimationAfterDelay(double seconds);

@@ -42,15 +42,15 @@ void QVOpreationView::loadDataNetRequest() {
     auto request = QVOperationRequest::initOperationProjectWithBannerType(bannerType_);
     std::weak_ptr<QVOpreationView> weakSelf =
         std::static_pointer_cast<QVOpreationView>(shared_from_this());
-    request->startRequestWithCompletionBlock(
-        [weakSelf](bool failed, std::shared_ptr<QVBaseResponse> response,
-                   std::optional<QVRequestError>) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            QVToastView::sharedToastView()->hide();
-            if (failed) return;
-            self->handleOperationData(response);
-        });
+    request->startRequestWithCompletionBlock([weakSelf](bool failed,
+                                                        std::shared_ptr<QVBaseResponse> response,
+                                                        std::optional<QVRequestError>) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        QVToastView::sharedToastView()->hide();
+        if (failed) return;
+        self->handleOperationData(response);
+    });
 }
 
 void QVOpreationView::handleOperationData(const std::shared_ptr<QVBaseResponse>& response) {
@@ -76,16 +76,16 @@ void QVOpreationView::loadImage(const std::string& imageUrl) {
         std::static_pointer_cast<QVOpreationView>(shared_from_this());
     platform::HttpRequest request;
     request.url = imageUrl;
-    platform::HttpClient::shared().send(std::move(request), [weakSelf, imageUrl](
-                                                                platform::HttpResponse reply) {
-        if (reply.failed() || reply.statusCode < 200 || reply.statusCode >= 300) return;
-        auto image = platform::media::Image::imageWithData(reply.body);
-        if (!image) return;
-        QVImageCache::setImage(image, imageUrl);
-        auto self = weakSelf.lock();
-        // A later banner's picture wins over an earlier one that arrives late.
-        if (self && self->loadingImageUrl_ == imageUrl) self->imageView_->setImage(image);
-    });
+    platform::HttpClient::shared().send(
+        std::move(request), [weakSelf, imageUrl](platform::HttpResponse reply) {
+            if (reply.failed() || reply.statusCode < 200 || reply.statusCode >= 300) return;
+            auto image = platform::media::Image::imageWithData(reply.body);
+            if (!image) return;
+            QVImageCache::setImage(image, imageUrl);
+            auto self = weakSelf.lock();
+            // A later banner's picture wins over an earlier one that arrives late.
+            if (self && self->loadingImageUrl_ == imageUrl) self->imageView_->setImage(image);
+        });
 }
 
 void QVOpreationView::buttonClickAction(platform::ui::Control& sender) {

@@ -180,7 +180,8 @@ void QVSimpleTagListView::handleClickTagEvent(Control& sender) {
         applyDefaultColors(button);
         if (tagListViewType_ != 1) button.setSelected(!button.isSelected());
     } else {
-        if (preSelectButton_ && preSelectButton_->isSelected()) preSelectButton_->setSelected(false);
+        if (preSelectButton_ && preSelectButton_->isSelected())
+            preSelectButton_->setSelected(false);
         button.setSelected(true);
     }
 

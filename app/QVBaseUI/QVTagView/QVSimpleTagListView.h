@@ -73,9 +73,13 @@ class QVSimpleTagListView : public platform::ui::View {
     const std::vector<std::string>& tagArray() const { return tagArray_; }
     std::vector<std::string>& tagStrs() { return tagStrs_; }
     std::vector<std::shared_ptr<platform::ui::Button>>& tagButtons() { return tagButtons_; }
-    const std::vector<std::shared_ptr<platform::ui::Button>>& tagButtons() const { return tagButtons_; }
+    const std::vector<std::shared_ptr<platform::ui::Button>>& tagButtons() const {
+        return tagButtons_;
+    }
     std::shared_ptr<platform::ui::Button> preSelectButton() const { return preSelectButton_; }
-    void setPreSelectButton(std::shared_ptr<platform::ui::Button> b) { preSelectButton_ = std::move(b); }
+    void setPreSelectButton(std::shared_ptr<platform::ui::Button> b) {
+        preSelectButton_ = std::move(b);
+    }
     const std::optional<std::string>& selectTag() const { return selectTag_; }
     void setSelectTag(std::optional<std::string> t) { selectTag_ = std::move(t); }
     long currentRow() const { return currentRow_; }

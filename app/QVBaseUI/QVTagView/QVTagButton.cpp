@@ -10,26 +10,26 @@ void QVTagButton::setTagStatus(QVTagStatus status) {
     setBackgroundImage(selectedBgImage, ControlStateHighlighted);
     // Every look is drawn in the normal state; the platform's selected state is not used.
     switch (status) {
-    case QVTagStatusNormal:
-        setEnabled(true);
-        setTitleColor(titleNormalColor, ControlStateNormal);
-        setBackgroundImage(normalBgImage, ControlStateNormal);
-        layer().setBorderColor(borderNormalColor);
-        break;
-    case QVTagStatusSelected:
-        setEnabled(true);
-        setTitleColor(titleSelectedColor, ControlStateNormal);
-        setBackgroundImage(selectedBgImage, ControlStateNormal);
-        layer().setBorderColor(borderSelectedColor);
-        break;
-    case QVTagStatusDisabled:
-        setEnabled(false);
-        setTitleColor(titleDisableColor, ControlStateNormal);
-        setBackgroundImage(disableBgImage, ControlStateNormal);
-        layer().setBorderColor(borderDisableColor);
-        break;
-    default:
-        break;
+        case QVTagStatusNormal:
+            setEnabled(true);
+            setTitleColor(titleNormalColor, ControlStateNormal);
+            setBackgroundImage(normalBgImage, ControlStateNormal);
+            layer().setBorderColor(borderNormalColor);
+            break;
+        case QVTagStatusSelected:
+            setEnabled(true);
+            setTitleColor(titleSelectedColor, ControlStateNormal);
+            setBackgroundImage(selectedBgImage, ControlStateNormal);
+            layer().setBorderColor(borderSelectedColor);
+            break;
+        case QVTagStatusDisabled:
+            setEnabled(false);
+            setTitleColor(titleDisableColor, ControlStateNormal);
+            setBackgroundImage(disableBgImage, ControlStateNormal);
+            layer().setBorderColor(borderDisableColor);
+            break;
+        default:
+            break;
     }
 }
 

@@ -166,7 +166,8 @@ void QVTagListView::handleClickTagEvent(Control& sender) {
     const bool isLast = title && !tagArray_.empty() && *title == tagArray_.back();
     const bool isSelectedTag = preSelectButton_.get() == &button;
     if (!isSelectedTag) {
-        if (preSelectButton_ && preSelectButton_->isSelected()) preSelectButton_->setSelected(false);
+        if (preSelectButton_ && preSelectButton_->isSelected())
+            preSelectButton_->setSelected(false);
         button.setSelected(true);
     } else if (isLast) {
         button.setSelected(!button.isSelected());

@@ -60,16 +60,24 @@ class QVTagListView : public platform::ui::View {
     void setIsBeyondLimitRows(bool v) { isBeyondLimitRows_ = v; }
     const std::vector<std::string>& tagArray() const { return tagArray_; }
     std::vector<std::shared_ptr<platform::ui::Button>>& tagButtons() { return tagButtons_; }
-    const std::vector<std::shared_ptr<platform::ui::Button>>& tagButtons() const { return tagButtons_; }
-    void setTagButtons(std::vector<std::shared_ptr<platform::ui::Button>> b) { tagButtons_ = std::move(b); }
+    const std::vector<std::shared_ptr<platform::ui::Button>>& tagButtons() const {
+        return tagButtons_;
+    }
+    void setTagButtons(std::vector<std::shared_ptr<platform::ui::Button>> b) {
+        tagButtons_ = std::move(b);
+    }
     std::shared_ptr<platform::ui::Button> preSelectButton() const { return preSelectButton_; }
-    void setPreSelectButton(std::shared_ptr<platform::ui::Button> b) { preSelectButton_ = std::move(b); }
+    void setPreSelectButton(std::shared_ptr<platform::ui::Button> b) {
+        preSelectButton_ = std::move(b);
+    }
     const std::optional<std::string>& selectTag() const { return selectTag_; }
     void setSelectTag(std::optional<std::string> t) { selectTag_ = std::move(t); }
     const ClickBlock& clickTagEventBlock() const { return clickTagEventBlock_; }
     void setClickTagEventBlock(ClickBlock b) { clickTagEventBlock_ = std::move(b); }
     const ClickExtendBlock& clickTagExtendEventBlock() const { return clickTagExtendEventBlock_; }
-    void setClickTagExtendEventBlock(ClickExtendBlock b) { clickTagExtendEventBlock_ = std::move(b); }
+    void setClickTagExtendEventBlock(ClickExtendBlock b) {
+        clickTagExtendEventBlock_ = std::move(b);
+    }
 
   private:
     void applyNormalLook(platform::ui::Button& button);

@@ -81,8 +81,8 @@ void QVTagView::setupBtnWithItem(const std::shared_ptr<QVTagItem>& item, long ta
             w = (tagViewWidth_ - 2 * leftMargin_ - double(columns - 1) * tagHorizontalSpace_) /
                 double(columns);
         } else {
-            w = getSizeWithString(item->title,
-                                  Size{std::numeric_limits<double>::max(), tagHeight_}, font)
+            w = getSizeWithString(item->title, Size{std::numeric_limits<double>::max(), tagHeight_},
+                                  font)
                     .width +
                 tagSpace_;
         }
@@ -123,17 +123,21 @@ void QVTagView::handleClickEvent(Control& sender) {
     tapped.setTagStatus(QVTagStatusSelected);
     long index = tapped.tag() - kTagButtonTagBase;
     oldTag_ = index;
-    if (index >= 0 && index < count && tagList_[index]) tagList_[index]->tagStatus = QVTagStatusSelected;
+    if (index >= 0 && index < count && tagList_[index])
+        tagList_[index]->tagStatus = QVTagStatusSelected;
     if (tagClickBlock_) tagClickBlock_(index);
 }
 
-Size QVTagView::getSizeWithString(const std::string& string, Size constrainedToSize, const Font& font) {
+Size QVTagView::getSizeWithString(const std::string& string, Size constrainedToSize,
+                                  const Font& font) {
     Size s = measureText(string, font).size;
-    return Size{std::min(s.width, constrainedToSize.width), std::min(s.height, constrainedToSize.height)};
+    return Size{std::min(s.width, constrainedToSize.width),
+                std::min(s.height, constrainedToSize.height)};
 }
 
-double QVTagView::heightForEqualTagWidthWithTagCount(long count, long columnNumber, double topMargin,
-                                                     double tagHeight, double tagVerticalSpace) {
+double QVTagView::heightForEqualTagWidthWithTagCount(long count, long columnNumber,
+                                                     double topMargin, double tagHeight,
+                                                     double tagVerticalSpace) {
     long columns = std::max(1L, columnNumber);
     long rows = count / columns + (count % columns ? 1 : 0);
     return 2 * topMargin + double(rows) * tagHeight + double(rows - 1) * tagVerticalSpace;

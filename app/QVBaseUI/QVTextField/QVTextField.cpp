@@ -46,15 +46,24 @@ void QVTextField::setTextFieldType(QVTextFieldType type) {
 
 std::size_t QVTextField::maximumLengthForType(QVTextFieldType type) {
     switch (type) {
-    case 2: return 11;
-    case 3: return 19;
-    case 4: return 18;
-    case 5: return 12;
-    case 6: return 9;
-    case 7: return 8;
-    case 8: return 16;
-    case 9: return 8;
-    default: return 0;
+        case 2:
+            return 11;
+        case 3:
+            return 19;
+        case 4:
+            return 18;
+        case 5:
+            return 12;
+        case 6:
+            return 9;
+        case 7:
+            return 8;
+        case 8:
+            return 16;
+        case 9:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -66,28 +75,29 @@ void QVTextField::storeSnapshot(TextField& textField) {
 bool QVTextField::formatTextField(TextField& textField, TextRange shouldChangeCharactersInRange,
                                   const std::string& replacementString) {
     switch (textFieldType_) {
-    case 1:
-        return replacementString.find_first_of("0123456789 ") == std::string::npos;
-    case 2:
-    case 3:
-    case 8:
-    case 4:
-    case 7: {
-        std::u16string replacement = platform::toUtf16(
-            textFieldType_ == 7 ? replacementString : withoutBlanks(replacementString));
-        std::u16string extra;
-        if (textFieldType_ != 7) extra += kBackspace;
-        if (textFieldType_ == 4) extra += u'X';
-        if (!onlyAllowed(replacement, extra)) return false;
-        storeSnapshot(textField);
-        return true;
-    }
-    case 5:
-    case 6:
-    case 9:
-        return isValidAboutInputText(textField, shouldChangeCharactersInRange, replacementString, 2);
-    default:
-        return true;
+        case 1:
+            return replacementString.find_first_of("0123456789 ") == std::string::npos;
+        case 2:
+        case 3:
+        case 8:
+        case 4:
+        case 7: {
+            std::u16string replacement = platform::toUtf16(
+                textFieldType_ == 7 ? replacementString : withoutBlanks(replacementString));
+            std::u16string extra;
+            if (textFieldType_ != 7) extra += kBackspace;
+            if (textFieldType_ == 4) extra += u'X';
+            if (!onlyAllowed(replacement, extra)) return false;
+            storeSnapshot(textField);
+            return true;
+        }
+        case 5:
+        case 6:
+        case 9:
+            return isValidAboutInputText(textField, shouldChangeCharactersInRange,
+                                         replacementString, 2);
+        default:
+            return true;
     }
 }
 
@@ -97,7 +107,8 @@ bool QVTextField::isValidAboutInputText(TextField& textField,
     const std::u16string current = platform::toUtf16(textField.text());
     TextRange range = shouldChangeCharactersInRange;
     if (range.location > current.size()) range.location = current.size();
-    if (range.length > current.size() - range.location) range.length = current.size() - range.location;
+    if (range.length > current.size() - range.location)
+        range.length = current.size() - range.location;
 
     // Blanks a keyboard brings along take no part; a replacement of blanks alone is refused.
     std::u16string typed;
@@ -113,8 +124,8 @@ bool QVTextField::isValidAboutInputText(TextField& textField,
     if (!onlyAllowed(typed, pointAllowed ? u"." : u"")) return false;
 
     // What the text becomes: the replacement lands where the caret (or selection) is.
-    std::u16string next = current.substr(0, range.location) + typed +
-                          current.substr(range.location + range.length);
+    std::u16string next =
+        current.substr(0, range.location) + typed + current.substr(range.location + range.length);
     if (!typed.empty()) {
         if (!next.empty() && next.front() == u'.') return false;
         std::size_t dot = next.find(u'.');
@@ -153,11 +164,15 @@ std::string QVTextField::removeNonDigits(const std::string& string,
 
 bool QVTextField::spaceBeforeIndex(std::size_t index) const {
     switch (textFieldType_) {
-    case 2: return index == 3 || index == 7;
-    case 3:
-    case 8: return index > 0 && index % 4 == 0;
-    case 4: return index == 6 || index == 14;
-    default: return false;
+        case 2:
+            return index == 3 || index == 7;
+        case 3:
+        case 8:
+            return index > 0 && index % 4 == 0;
+        case 4:
+            return index == 6 || index == 14;
+        default:
+            return false;
     }
 }
 

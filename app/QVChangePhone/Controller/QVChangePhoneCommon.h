@@ -4,10 +4,9 @@
 
 #include <cstddef>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 
 #include "QVBaseLib/QVNetWork/QVBaseRequest.h"
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
@@ -89,8 +88,8 @@ void connect(platform::ui::Control& control, T* screen, void (T::*action)(QVSend
         std::weak_ptr<const void>(weak.lock()),
         [weak, action](platform::ui::Control& sender) {
             if (auto strong = weak.lock()) {
-                ((*strong).*action)(std::static_pointer_cast<platform::ui::View>(
-                    sender.shared_from_this()));
+                ((*strong).*
+                 action)(std::static_pointer_cast<platform::ui::View>(sender.shared_from_this()));
             }
         },
         events);

@@ -59,8 +59,9 @@ void QVChangePhoneNumberWithLoginViewController::setupSubViews() {
             &QVChangePhoneNumberWithLoginViewController::handleCheckBoxClickAction);
     connect(*changeAgreementButton_, this,
             &QVChangePhoneNumberWithLoginViewController::handleJumpToChangeAgreementEvent);
-    connect(*nextStepButton_, this,
-            &QVChangePhoneNumberWithLoginViewController::handleJumpToVerificationNewPhoneNumberEvent);
+    connect(
+        *nextStepButton_, this,
+        &QVChangePhoneNumberWithLoginViewController::handleJumpToVerificationNewPhoneNumberEvent);
     auto tap = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
         if (auto self = weak.lock()) self->handleTapEvent();
     });
@@ -92,9 +93,9 @@ void QVChangePhoneNumberWithLoginViewController::buriedPointEvent(QVSender) {
 void QVChangePhoneNumberWithLoginViewController::handleCheckBoxClickAction(QVSender) {
     const bool selected = !checkBoxButton_->isSelected();
     checkBoxButton_->setSelected(selected);
-    checkBoxButton_->setImage(
-        platform::media::Image::named(selected ? "icon_checkbox_checked" : "icon_checkbox_unchecked"),
-        ControlStateNormal);
+    checkBoxButton_->setImage(platform::media::Image::named(selected ? "icon_checkbox_checked"
+                                                                     : "icon_checkbox_unchecked"),
+                              ControlStateNormal);
     checkNextButtonStatus();
 }
 
@@ -118,20 +119,22 @@ void QVChangePhoneNumberWithLoginViewController::handleJumpToVerificationNewPhon
     auto request = QVCheckInputPhoneNumberRequest::initWithOldPhoneNumber(
         QVUserAccount::sharedUserAccount().phoneNumber(), newNumber);
     auto weak = weakScreen(this);
-    request->startRequestWithCompletionBlock(
-        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-               std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (failed) {
-                const QVRequestError err = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
-                if (!QVPortMgr::isKickedOffline(err.code())) self->showTextToastView(err.messageForError());
-                return;
-            }
-            self->handleCheckInputPhoneNumberResponse(
-                response && response->data() ? *response->data() : nlohmann::json::object());
-        });
+    request->startRequestWithCompletionBlock([weak](bool failed,
+                                                    std::shared_ptr<QVBaseResponse> response,
+                                                    std::optional<QVRequestError> error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->hiddenLoadingAnimation();
+        if (failed) {
+            const QVRequestError err =
+                error.value_or(QVRequestError::errorWithNSError(std::nullopt));
+            if (!QVPortMgr::isKickedOffline(err.code()))
+                self->showTextToastView(err.messageForError());
+            return;
+        }
+        self->handleCheckInputPhoneNumberResponse(
+            response && response->data() ? *response->data() : nlohmann::json::object());
+    });
 }
 
 void QVChangePhoneNumberWithLoginViewController::handleCheckInputPhoneNumberResponse(

@@ -37,7 +37,8 @@ void QVChangePhoneNumberWithUnloginViewController::viewDidLoad() {
     QVChangePhoneFormView form(view(), QVNavigationBar::navigationBarHeight());
     viewTopConstraint_ = form.topConstraint();
     if (isIPhoneX()) viewTopConstraint_->setConstant(108);
-    oldPhoneNumberTextField_ = form.addField<QVTextField>("请输入原手机号", "oldPhoneNumberTextField");
+    oldPhoneNumberTextField_ =
+        form.addField<QVTextField>("请输入原手机号", "oldPhoneNumberTextField");
     form.nextRow();
     changedPhoneNumberTextField_ =
         form.addField<QVTextField>("请输入新手机号", "changedPhoneNumberTextField");
@@ -53,8 +54,8 @@ void QVChangePhoneNumberWithUnloginViewController::viewDidLoad() {
     nextStepButton_ = form.addMainButton("下一步", "nextStepButton");
     nextStepButton_->setEnabled(false);
 
-    auto self = std::static_pointer_cast<QVChangePhoneNumberWithUnloginViewController>(
-        shared_from_this());
+    auto self =
+        std::static_pointer_cast<QVChangePhoneNumberWithUnloginViewController>(shared_from_this());
     auto weak = weakScreen(this);
     for (const auto& field : {oldPhoneNumberTextField_, changedPhoneNumberTextField_}) {
         field->setTextFieldType(2);
@@ -92,15 +93,17 @@ void QVChangePhoneNumberWithUnloginViewController::viewDidLoad() {
             },
             ControlEventEditingChanged);
     }
-    connect(*authCodeBtn_, this, &QVChangePhoneNumberWithUnloginViewController::handleSendAuthCodeEvent);
+    connect(*authCodeBtn_, this,
+            &QVChangePhoneNumberWithUnloginViewController::handleSendAuthCodeEvent);
     connect(*verficationBtn_, this,
             &QVChangePhoneNumberWithUnloginViewController::handleRefreshPicCodeEvent);
     connect(*checkBoxButton_, this,
             &QVChangePhoneNumberWithUnloginViewController::handleCheckBoxClickAction);
     connect(*changeAgreementButton_, this,
             &QVChangePhoneNumberWithUnloginViewController::handleJumpToChangeAgreementEvent);
-    connect(*nextStepButton_, this,
-            &QVChangePhoneNumberWithUnloginViewController::handleJumpToVerificationNewPhoneNumberEvent);
+    connect(
+        *nextStepButton_, this,
+        &QVChangePhoneNumberWithUnloginViewController::handleJumpToVerificationNewPhoneNumberEvent);
     authCodeBtn_->setEnabled(false);
     loadPictureAuthCodeRequest();
     auto tap = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
@@ -185,11 +188,11 @@ void QVChangePhoneNumberWithUnloginViewController::checkAuthCodeButtonStatus() {
 }
 
 void QVChangePhoneNumberWithUnloginViewController::checkNextButtonStatus() {
-    nextStepButton_->setEnabled(
-        isHaveSendAuthCode_ && textLength(authCodeTextField_->text()) == kCodeLength &&
-        textLength(picVerificationTextField_->text()) == kCaptchaLength &&
-        checkBoxButton_->isSelected() && isPhoneNumberLike(oldNumber()) &&
-        isPhoneNumberLike(newNumber()));
+    nextStepButton_->setEnabled(isHaveSendAuthCode_ &&
+                                textLength(authCodeTextField_->text()) == kCodeLength &&
+                                textLength(picVerificationTextField_->text()) == kCaptchaLength &&
+                                checkBoxButton_->isSelected() && isPhoneNumberLike(oldNumber()) &&
+                                isPhoneNumberLike(newNumber()));
 }
 
 void QVChangePhoneNumberWithUnloginViewController::handleSendAuthCodeEvent(QVSender) {
@@ -197,20 +200,20 @@ void QVChangePhoneNumberWithUnloginViewController::handleSendAuthCodeEvent(QVSen
     showLoadingAnimation();
     auto request = QVCheckInputPhoneNumberRequest::initWithOldPhoneNumber(oldNumber(), newNumber());
     auto weak = weakScreen(this);
-    request->startRequestWithCompletionBlock(
-        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-               std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            self->isHaveSendAuthCode_ = true;
-            if (failed) {
-                const QVRequestError err = errorOf(error);
-                if (!QVPortMgr::isKickedOffline(err.code())) self->showError(err.messageForError());
-                return;
-            }
-            self->handleCheckInputPhoneNumberResponse(dataOf(response));
-        });
+    request->startRequestWithCompletionBlock([weak](bool failed,
+                                                    std::shared_ptr<QVBaseResponse> response,
+                                                    std::optional<QVRequestError> error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->hiddenLoadingAnimation();
+        self->isHaveSendAuthCode_ = true;
+        if (failed) {
+            const QVRequestError err = errorOf(error);
+            if (!QVPortMgr::isKickedOffline(err.code())) self->showError(err.messageForError());
+            return;
+        }
+        self->handleCheckInputPhoneNumberResponse(dataOf(response));
+    });
 }
 
 void QVChangePhoneNumberWithUnloginViewController::handleCheckInputPhoneNumberResponse(
@@ -229,35 +232,35 @@ void QVChangePhoneNumberWithUnloginViewController::sendSmsRequest() {
     auto request = QVVerificationPhoneNumberRequest::initWithPhoneNumber(
         newNumber(), QVChangePhoneNumberTypeNew, picVerificationTextField_->text(), openId_);
     auto weak = weakScreen(this);
-    request->startRequestWithCompletionBlock(
-        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-               std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (!failed) {
-                self->hanldeSendSmsResponseDataSuccessEvent(dataOf(response));
-                return;
-            }
-            const QVRequestError err = errorOf(error);
-            if (QVPortMgr::isKickedOffline(err.code())) return;
-            self->showError(err.messageForError());
-            self->errorCode_ = err.code();
-            if (err.code() == KQVErrorCodeSmsLocked) {
-                self->authCodeBtn_->setEnabled(false);
-                self->oldPhoneNumberTextField_->setEnabled(false);
-                self->changedPhoneNumberTextField_->setEnabled(false);
-                self->picVerificationTextField_->setEnabled(false);
-                self->verficationBtn_->setEnabled(false);
-                self->authCodeBtn_->setTitle("获取验证码", ControlStateDisabled);
-                self->checkNextButtonStatus();
-                return;
-            }
-            self->loadPictureAuthCodeRequest();
-            self->picVerificationTextField_->setText("");
+    request->startRequestWithCompletionBlock([weak](bool failed,
+                                                    std::shared_ptr<QVBaseResponse> response,
+                                                    std::optional<QVRequestError> error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->hiddenLoadingAnimation();
+        if (!failed) {
+            self->hanldeSendSmsResponseDataSuccessEvent(dataOf(response));
+            return;
+        }
+        const QVRequestError err = errorOf(error);
+        if (QVPortMgr::isKickedOffline(err.code())) return;
+        self->showError(err.messageForError());
+        self->errorCode_ = err.code();
+        if (err.code() == KQVErrorCodeSmsLocked) {
+            self->authCodeBtn_->setEnabled(false);
+            self->oldPhoneNumberTextField_->setEnabled(false);
+            self->changedPhoneNumberTextField_->setEnabled(false);
+            self->picVerificationTextField_->setEnabled(false);
+            self->verficationBtn_->setEnabled(false);
+            self->authCodeBtn_->setTitle("获取验证码", ControlStateDisabled);
             self->checkNextButtonStatus();
-            self->checkAuthCodeButtonStatus();
-        });
+            return;
+        }
+        self->loadPictureAuthCodeRequest();
+        self->picVerificationTextField_->setText("");
+        self->checkNextButtonStatus();
+        self->checkAuthCodeButtonStatus();
+    });
 }
 
 void QVChangePhoneNumberWithUnloginViewController::setCaptchaLocked(bool locked) {
@@ -268,8 +271,9 @@ void QVChangePhoneNumberWithUnloginViewController::setCaptchaLocked(bool locked)
 void QVChangePhoneNumberWithUnloginViewController::hanldeSendSmsResponseDataSuccessEvent(
     const nlohmann::json& data) {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent("changeNumber02005");
-    const bool resend = authCodeBtn_->titleForState(ControlStateNormal) == std::optional<std::string>("重新发送") &&
-                        !picVerificationTextField_->isEnabled();
+    const bool resend =
+        authCodeBtn_->titleForState(ControlStateNormal) == std::optional<std::string>("重新发送") &&
+        !picVerificationTextField_->isEnabled();
     if (resend) {
         // A resend asks for a fresh captcha first.
         showTextToastView("请重新输入图形验证码", 1.5);
@@ -329,9 +333,9 @@ void QVChangePhoneNumberWithUnloginViewController::textFieldDidChange(TextField&
 void QVChangePhoneNumberWithUnloginViewController::handleCheckBoxClickAction(QVSender) {
     const bool selected = !checkBoxButton_->isSelected();
     checkBoxButton_->setSelected(selected);
-    checkBoxButton_->setImage(
-        platform::media::Image::named(selected ? "icon_checkbox_checked" : "icon_checkbox_unchecked"),
-        ControlStateNormal);
+    checkBoxButton_->setImage(platform::media::Image::named(selected ? "icon_checkbox_checked"
+                                                                     : "icon_checkbox_unchecked"),
+                              ControlStateNormal);
     checkNextButtonStatus();
 }
 
@@ -345,9 +349,10 @@ void QVChangePhoneNumberWithUnloginViewController::handleJumpToVerificationNewPh
     QVSender) {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent("changeNumber02008");
     showLoadingAnimation();
-    auto request = QVCheckAuthCodeRequest::initWithPhoneNumber(newNumber(), QVChangePhoneNumberTypeNew,
-                                                               authCodeTextField_->text());
-    request->startRequestWithCompletionBlock(screenCompletion(this, &QVChangePhoneNumberWithUnloginViewController::handleCheckAuthCodeResponse));
+    auto request = QVCheckAuthCodeRequest::initWithPhoneNumber(
+        newNumber(), QVChangePhoneNumberTypeNew, authCodeTextField_->text());
+    request->startRequestWithCompletionBlock(screenCompletion(
+        this, &QVChangePhoneNumberWithUnloginViewController::handleCheckAuthCodeResponse));
 }
 
 void QVChangePhoneNumberWithUnloginViewController::handleCheckAuthCodeResponse(
@@ -360,7 +365,8 @@ void QVChangePhoneNumberWithUnloginViewController::handleCheckAuthCodeResponse(
     if (auto nav = navigationController()) nav->pushViewController(next, true);
 }
 
-void QVChangePhoneNumberWithUnloginViewController::handleRequestFailure(const QVRequestError& error) {
+void QVChangePhoneNumberWithUnloginViewController::handleRequestFailure(
+    const QVRequestError& error) {
     errorCode_ = error.code();
     showError(error.messageForError());
 }

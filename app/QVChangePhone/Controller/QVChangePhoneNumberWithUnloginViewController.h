@@ -10,10 +10,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseLib/QVUtils/QVCountTimeTimer.h"
@@ -70,14 +69,18 @@ class QVChangePhoneNumberWithUnloginViewController : public QVBaseViewController
     void buriedPointEvent(platform::ui::TextField& textField);
 
     // ---- Outlets and state
-    std::shared_ptr<QVTextField> oldPhoneNumberTextField() { return loaded(oldPhoneNumberTextField_); }
+    std::shared_ptr<QVTextField> oldPhoneNumberTextField() {
+        return loaded(oldPhoneNumberTextField_);
+    }
     std::shared_ptr<QVTextField> changedPhoneNumberTextField() {
         return loaded(changedPhoneNumberTextField_);
     }
     std::shared_ptr<platform::ui::TextField> picVerificationTextField() {
         return loaded(picVerificationTextField_);
     }
-    std::shared_ptr<platform::ui::TextField> authCodeTextField() { return loaded(authCodeTextField_); }
+    std::shared_ptr<platform::ui::TextField> authCodeTextField() {
+        return loaded(authCodeTextField_);
+    }
     std::shared_ptr<platform::ui::Button> verficationBtn() { return loaded(verficationBtn_); }
     std::shared_ptr<platform::ui::Button> authCodeBtn() { return loaded(authCodeBtn_); }
     std::shared_ptr<platform::ui::Button> checkBoxButton() { return loaded(checkBoxButton_); }

@@ -20,7 +20,8 @@ namespace {
 constexpr char kReviewTextHead[] = "审核人员将在一个工作日内完成审核，并发送短信通知至";
 constexpr char kReviewTextTail[] = "，请您耐心等待，更换成功前仍能使用原手机号登录。";
 constexpr char kReviewTextWithoutNumber[] =
-    "审核人员将在一个工作日内完成审核，并发送短信通知至--，请您耐心等待，更换成功前仍能使用原手机号登录。";
+    "审核人员将在一个工作日内完成审核，并发送短信通知至--"
+    "，请您耐心等待，更换成功前仍能使用原手机号登录。";
 
 // The constraints that pin a child's view to the bottom edge at `height`.
 void pinFooter(const std::shared_ptr<View>& host, const std::shared_ptr<View>& footer, int height) {
@@ -96,10 +97,11 @@ void QVResultOfChangePhoneViewController::setUpSubViews() {
         isIPhoneX() ? 88 : QVNavigationBar::navigationBarHeight());
     LayoutConstraint::activateConstraints(LayoutConstraint::constraintsWithVisualFormat(
         "H:|-0-[scrollView]-0-|", 0, {}, {{"scrollView", scrollView}}));
-    bottomConstantOfContentBgView_ = LayoutConstraint::constraintWithItem(
-        view(), LayoutAttribute::Bottom, LayoutRelation::Equal, scrollView,
-        LayoutAttribute::Bottom, 1, footerHeight);
-    LayoutConstraint::activateConstraints({scrollViewTopConstraint_, bottomConstantOfContentBgView_});
+    bottomConstantOfContentBgView_ =
+        LayoutConstraint::constraintWithItem(view(), LayoutAttribute::Bottom, LayoutRelation::Equal,
+                                             scrollView, LayoutAttribute::Bottom, 1, footerHeight);
+    LayoutConstraint::activateConstraints(
+        {scrollViewTopConstraint_, bottomConstantOfContentBgView_});
 
     contentBgView_ = View::make<View>(Rect{15, 20, bounds.size.width - 30, 200});
     contentBgView_->setAutoresizingMask(FlexibleWidth);
@@ -155,7 +157,8 @@ void QVResultOfChangePhoneViewController::viewDidDisappear(bool animated) {
 
 void QVResultOfChangePhoneViewController::handlePageBackEvent(QVSender) {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent(
-        QVUserAccount::sharedUserAccount().isLoginned() ? "changeNumber01027" : "changeNumber02025");
+        QVUserAccount::sharedUserAccount().isLoginned() ? "changeNumber01027"
+                                                        : "changeNumber02025");
     auto nav = navigationController();
     if (!nav) return;
     const auto stack = nav->viewControllers();

@@ -60,18 +60,18 @@ void QVSecurityVerificationViewController::handleGetBasicInfoEvent() {
     showLoadingAnimation();
     auto request = QVUnloginGetBasicInfoRequest::initWithPhoneNumber(oldPhoneNumber_);
     auto weak = weakScreen(this);
-    request->startRequestWithCompletionBlock(
-        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-               std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (failed) {
-                showFailure(*self, error);
-                return;
-            }
-            self->handleGetBasicInfResponse(dataOf(response));
-        });
+    request->startRequestWithCompletionBlock([weak](bool failed,
+                                                    std::shared_ptr<QVBaseResponse> response,
+                                                    std::optional<QVRequestError> error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->hiddenLoadingAnimation();
+        if (failed) {
+            showFailure(*self, error);
+            return;
+        }
+        self->handleGetBasicInfResponse(dataOf(response));
+    });
 }
 
 void QVSecurityVerificationViewController::handleGetBasicInfResponse(const nlohmann::json& data) {
@@ -86,18 +86,18 @@ void QVSecurityVerificationViewController::handlePasswordVerificationEvent(QVSen
         showLoadingAnimation();
         auto request = QVCheckBankStatusRequest::initWithLatitude("0", "0");
         auto weak = weakScreen(this);
-        request->startRequestWithCompletionBlock(
-            [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-                   std::optional<QVRequestError> error) {
-                auto self = weak.lock();
-                if (!self) return;
-                self->hiddenLoadingAnimation();
-                if (failed) {
-                    showFailure(*self, error);
-                    return;
-                }
-                self->handleGetBuyStatusResponse(dataOf(response));
-            });
+        request->startRequestWithCompletionBlock([weak](bool failed,
+                                                        std::shared_ptr<QVBaseResponse> response,
+                                                        std::optional<QVRequestError> error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hiddenLoadingAnimation();
+            if (failed) {
+                showFailure(*self, error);
+                return;
+            }
+            self->handleGetBuyStatusResponse(dataOf(response));
+        });
         return;
     }
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent("changeNumber02009");
@@ -140,8 +140,9 @@ void QVSecurityVerificationViewController::handleShowSettingPayPasswordViewEvent
 
 void QVSecurityVerificationViewController::handleShowDialogViewController() {
     auto dialog = ViewController::make<QVDialogViewController>();
-    dialog->setDiaglogTitle("温馨提示",
-                            "您尚未设置支付密码，请选择其他验证方式，或登录账号完成支付密码设置后再申请更换手机号。");
+    dialog->setDiaglogTitle(
+        "温馨提示",
+        "您尚未设置支付密码，请选择其他验证方式，或登录账号完成支付密码设置后再申请更换手机号。");
     dialog->setOKButtonTitle("我知道了", std::nullopt);
     std::weak_ptr<QVDialogViewController> weakDialog = dialog;
     dialog->setOkButtonBlock([weakDialog](QVSender) {
@@ -154,7 +155,8 @@ void QVSecurityVerificationViewController::handleOldPhoneNumberVerificationEvent
     auto nav = navigationController();
     if (accountStatus_ == 1) {
         QVBuriedPointTool::changeNumberModuleBuriedPointEvent("changeNumber02010");
-        auto next = ViewController::make<QVVerificationOldPhoneNumberWithPictureCodeViewController>();
+        auto next =
+            ViewController::make<QVVerificationOldPhoneNumberWithPictureCodeViewController>();
         next->setOldPhoneNumber(oldPhoneNumber_);
         next->setChangingPhoneNumber(changingPhoneNumber_);
         if (nav) nav->pushViewController(next, true);

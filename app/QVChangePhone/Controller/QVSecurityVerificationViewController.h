@@ -32,7 +32,9 @@ class QVSecurityVerificationViewController : public QVBaseViewController {
         changingPhoneNumber_ = std::move(number);
     }
     const std::optional<std::string>& oldPhoneNumber() const { return oldPhoneNumber_; }
-    void setOldPhoneNumber(std::optional<std::string> number) { oldPhoneNumber_ = std::move(number); }
+    void setOldPhoneNumber(std::optional<std::string> number) {
+        oldPhoneNumber_ = std::move(number);
+    }
     std::uint64_t paymentPasswordStatus() const { return paymentPasswordStatus_; }
     std::shared_ptr<QVPaymentMgr> paymentMgr();
     platform::ui::LayoutConstraintPtr viewTopConstraint() { return loaded(viewTopConstraint_); }

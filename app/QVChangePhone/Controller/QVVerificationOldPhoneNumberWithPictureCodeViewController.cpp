@@ -19,7 +19,8 @@ using qvchangephone::kCaptchaLength;
 using qvchangephone::kCodeLength;
 }  // namespace
 
-QVVerificationOldPhoneNumberWithPictureCodeViewController::~QVVerificationOldPhoneNumberWithPictureCodeViewController() {
+QVVerificationOldPhoneNumberWithPictureCodeViewController::
+    ~QVVerificationOldPhoneNumberWithPictureCodeViewController() {
     if (timer_) timer_->setIsOpen(false);
 }
 
@@ -41,7 +42,8 @@ void QVVerificationOldPhoneNumberWithPictureCodeViewController::viewDidLoad() {
     confirmButton_ = form.addMainButton("确认", "confirmButton");
     confirmButton_->setEnabled(false);
 
-    auto self = std::static_pointer_cast<QVVerificationOldPhoneNumberWithPictureCodeViewController>(shared_from_this());
+    auto self = std::static_pointer_cast<QVVerificationOldPhoneNumberWithPictureCodeViewController>(
+        shared_from_this());
     auto weak = weakScreen(this);
     picVerificationTextField_->setAutocorrectionType(TextAutocorrectionType::No);
     authCodeTextField_->setKeyboardType(KeyboardType::NumberPad);
@@ -49,7 +51,8 @@ void QVVerificationOldPhoneNumberWithPictureCodeViewController::viewDidLoad() {
         field->addTarget(
             std::weak_ptr<const void>(self),
             [weak](Control& sender) {
-                if (auto strong = weak.lock()) strong->buriedPointEvent(static_cast<TextField&>(sender));
+                if (auto strong = weak.lock())
+                    strong->buriedPointEvent(static_cast<TextField&>(sender));
             },
             ControlEventEditingDidBegin);
         field->addTarget(
@@ -62,9 +65,13 @@ void QVVerificationOldPhoneNumberWithPictureCodeViewController::viewDidLoad() {
             ControlEventEditingChanged);
     }
     firstResponderView_ = picVerificationTextField_;
-    connect(*authCodeBtn_, this, &QVVerificationOldPhoneNumberWithPictureCodeViewController::handleSendAuthCodeEvent);
-    connect(*verficationBtn_, this, &QVVerificationOldPhoneNumberWithPictureCodeViewController::handleRefreshPicCodeEvent);
-    connect(*confirmButton_, this, &QVVerificationOldPhoneNumberWithPictureCodeViewController::handleJumpToSubmitInfoViewController);
+    connect(*authCodeBtn_, this,
+            &QVVerificationOldPhoneNumberWithPictureCodeViewController::handleSendAuthCodeEvent);
+    connect(*verficationBtn_, this,
+            &QVVerificationOldPhoneNumberWithPictureCodeViewController::handleRefreshPicCodeEvent);
+    connect(*confirmButton_, this,
+            &QVVerificationOldPhoneNumberWithPictureCodeViewController::
+                handleJumpToSubmitInfoViewController);
     authCodeBtn_->setEnabled(false);
     auto tap = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
         if (auto strong = weak.lock()) strong->handleTapEvent();
@@ -87,14 +94,18 @@ void QVVerificationOldPhoneNumberWithPictureCodeViewController::viewDidAppear(bo
     if (auto responder = firstResponderView_.lock()) responder->becomeFirstResponder();
 }
 
-void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleTapEvent() { endEditing(*view(), true); }
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleTapEvent() {
+    endEditing(*view(), true);
+}
 
-void QVVerificationOldPhoneNumberWithPictureCodeViewController::showError(const std::string& message) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::showError(
+    const std::string& message) {
     errorMessageView_->setHidden(false);
     errorMessageLabel_->setText(message);
 }
 
-void QVVerificationOldPhoneNumberWithPictureCodeViewController::buriedPointEvent(TextField& textField) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::buriedPointEvent(
+    TextField& textField) {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent(
         &textField == picVerificationTextField_.get() ? "changeNumber02017" : "changeNumber02019");
 }
@@ -110,7 +121,10 @@ void QVVerificationOldPhoneNumberWithPictureCodeViewController::loadPictureAuthC
         });
 }
 
-void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleRefreshPicCodeEvent(QVSender) { loadPictureAuthCodeRequest(); }
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleRefreshPicCodeEvent(
+    QVSender) {
+    loadPictureAuthCodeRequest();
+}
 
 void QVVerificationOldPhoneNumberWithPictureCodeViewController::checkAuthCodeButtonStatus() {
     authCodeBtn_->setEnabled(textLength(picVerificationTextField_->text()) == kCaptchaLength);
@@ -128,40 +142,41 @@ void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleSendAuthCo
     auto request = QVVerificationPhoneNumberRequest::initWithPhoneNumber(
         oldPhoneNumber_, QVChangePhoneNumberTypeOld, picVerificationTextField_->text(), openId_);
     auto weak = weakScreen(this);
-    request->startRequestWithCompletionBlock(
-        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-               std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            self->isHaveSendAuthCode_ = true;
-            if (!failed) {
-                self->hanldeSendSmsResponseDataSuccessEvent(dataOf(response));
-                return;
-            }
-            const QVRequestError err = errorOf(error);
-            if (QVPortMgr::isKickedOffline(err.code())) return;
-            self->showError(err.messageForError());
-            if (err.code() == KQVErrorCodeSmsLocked) {
-                self->errorCode_ = KQVErrorCodeSmsLocked;
-                self->picVerificationTextField_->setEnabled(false);
-                self->verficationBtn_->setEnabled(false);
-                self->authCodeBtn_->setEnabled(false);
-                self->checkConfirmButtonStatus();
-                self->authCodeBtn_->setTitle("获取验证码", ControlStateDisabled);
-                return;
-            }
-            self->loadPictureAuthCodeRequest();
-            self->picVerificationTextField_->setText("");
+    request->startRequestWithCompletionBlock([weak](bool failed,
+                                                    std::shared_ptr<QVBaseResponse> response,
+                                                    std::optional<QVRequestError> error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->hiddenLoadingAnimation();
+        self->isHaveSendAuthCode_ = true;
+        if (!failed) {
+            self->hanldeSendSmsResponseDataSuccessEvent(dataOf(response));
+            return;
+        }
+        const QVRequestError err = errorOf(error);
+        if (QVPortMgr::isKickedOffline(err.code())) return;
+        self->showError(err.messageForError());
+        if (err.code() == KQVErrorCodeSmsLocked) {
+            self->errorCode_ = KQVErrorCodeSmsLocked;
+            self->picVerificationTextField_->setEnabled(false);
+            self->verficationBtn_->setEnabled(false);
+            self->authCodeBtn_->setEnabled(false);
             self->checkConfirmButtonStatus();
-            self->checkAuthCodeButtonStatus();
-        });
+            self->authCodeBtn_->setTitle("获取验证码", ControlStateDisabled);
+            return;
+        }
+        self->loadPictureAuthCodeRequest();
+        self->picVerificationTextField_->setText("");
+        self->checkConfirmButtonStatus();
+        self->checkAuthCodeButtonStatus();
+    });
 }
 
-void QVVerificationOldPhoneNumberWithPictureCodeViewController::hanldeSendSmsResponseDataSuccessEvent(const nlohmann::json& data) {
-    const bool resend = authCodeBtn_->titleForState(ControlStateNormal) ==
-                            std::optional<std::string>("重新发送") &&
-                        !picVerificationTextField_->isEnabled();
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::
+    hanldeSendSmsResponseDataSuccessEvent(const nlohmann::json& data) {
+    const bool resend =
+        authCodeBtn_->titleForState(ControlStateNormal) == std::optional<std::string>("重新发送") &&
+        !picVerificationTextField_->isEnabled();
     if (resend) {
         // A resend asks for a fresh captcha first.
         showTextToastView("请重新输入图形验证码");
@@ -187,11 +202,14 @@ void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleBeginTimer
     if (timer_) timer_->setIsOpen(false);
     timer_ = std::make_shared<QVCountTimeTimer>();
     timer_->setIsOpen(true);
-    timer_->setDelegate(std::static_pointer_cast<QVVerificationOldPhoneNumberWithPictureCodeViewController>(shared_from_this()));
+    timer_->setDelegate(
+        std::static_pointer_cast<QVVerificationOldPhoneNumberWithPictureCodeViewController>(
+            shared_from_this()));
     notifyCountTimeCallBack(*timer_, 0);
 }
 
-void QVVerificationOldPhoneNumberWithPictureCodeViewController::notifyCountTimeCallBack(QVCountTimeTimer&, double timeOffset) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::notifyCountTimeCallBack(
+    QVCountTimeTimer&, double timeOffset) {
     if (!showCountdown(*authCodeBtn_, timeOffset)) closeTimer();
 }
 
@@ -200,7 +218,8 @@ void QVVerificationOldPhoneNumberWithPictureCodeViewController::closeTimer() {
     checkConfirmButtonStatus();
 }
 
-void QVVerificationOldPhoneNumberWithPictureCodeViewController::textFieldDidChange(TextField& textField) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::textFieldDidChange(
+    TextField& textField) {
     const std::string& text = textField.text();
     if (&textField == picVerificationTextField_.get()) {
         if (!textField.markedTextRange() && textLength(text) > kCaptchaLength) {
@@ -214,15 +233,19 @@ void QVVerificationOldPhoneNumberWithPictureCodeViewController::textFieldDidChan
     checkConfirmButtonStatus();
 }
 
-void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleJumpToSubmitInfoViewController(QVSender) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::
+    handleJumpToSubmitInfoViewController(QVSender) {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent("changeNumber02020");
     showLoadingAnimation();
     auto request = QVCheckAuthCodeRequest::initWithPhoneNumber(
         oldPhoneNumber_, QVChangePhoneNumberTypeOld, authCodeTextField_->text());
-    request->startRequestWithCompletionBlock(screenCompletion(this, &QVVerificationOldPhoneNumberWithPictureCodeViewController::handleCheckAuthCodeResponse));
+    request->startRequestWithCompletionBlock(screenCompletion(
+        this,
+        &QVVerificationOldPhoneNumberWithPictureCodeViewController::handleCheckAuthCodeResponse));
 }
 
-void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleCheckAuthCodeResponse(const nlohmann::json& data) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleCheckAuthCodeResponse(
+    const nlohmann::json& data) {
     auto parser = QVCheckAuthCodeParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
     auto photo = ViewController::make<QVVerifyPhotoOfChangePhoneViewController>();
@@ -233,7 +256,8 @@ void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleCheckAuthC
     replaceTopViewController(*this, photo);
 }
 
-void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleRequestFailure(const QVRequestError& error) {
+void QVVerificationOldPhoneNumberWithPictureCodeViewController::handleRequestFailure(
+    const QVRequestError& error) {
     errorCode_ = error.code();
     showError(error.messageForError());
 }

@@ -34,7 +34,9 @@ class QVVerificationOldPhoneNumberWithPictureCodeViewController : public QVBaseV
     void viewWillDisappear(bool animated) override;
 
     const std::optional<std::string>& oldPhoneNumber() const { return oldPhoneNumber_; }
-    void setOldPhoneNumber(std::optional<std::string> number) { oldPhoneNumber_ = std::move(number); }
+    void setOldPhoneNumber(std::optional<std::string> number) {
+        oldPhoneNumber_ = std::move(number);
+    }
     const std::optional<std::string>& changingPhoneNumber() const { return changingPhoneNumber_; }
     void setChangingPhoneNumber(std::optional<std::string> number) {
         changingPhoneNumber_ = std::move(number);
@@ -58,7 +60,9 @@ class QVVerificationOldPhoneNumberWithPictureCodeViewController : public QVBaseV
     std::shared_ptr<platform::ui::TextField> picVerificationTextField() {
         return loaded(picVerificationTextField_);
     }
-    std::shared_ptr<platform::ui::TextField> authCodeTextField() { return loaded(authCodeTextField_); }
+    std::shared_ptr<platform::ui::TextField> authCodeTextField() {
+        return loaded(authCodeTextField_);
+    }
     std::shared_ptr<platform::ui::Button> verficationBtn() { return loaded(verficationBtn_); }
     std::shared_ptr<platform::ui::Button> authCodeBtn() { return loaded(authCodeBtn_); }
     std::shared_ptr<QVCommonButton> confirmButton() { return loaded(confirmButton_); }

@@ -99,27 +99,27 @@ void QVVerificationPhoneNumberViewController::handleGetVerifyCodeEvent(QVSender)
             std::nullopt, std::nullopt);
     }
     auto weak = weakScreen(this);
-    request->startRequestWithCompletionBlock(
-        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-               std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (!failed) {
-                self->hanldeSendSmsResponseDataSuccessEvent(dataOf(response));
-                return;
-            }
-            const QVRequestError err = errorOf(error);
-            if (QVPortMgr::isKickedOffline(err.code())) return;
-            self->showError(err.messageForError());
-            if (err.code() == KQVErrorCodeSmsLocked) {
-                self->authCodeHaveSentLabel_->setHidden(true);
-                self->verifyCodeButton_->setEnabled(false);
-                self->verifyCodeButton_->setTitle("获取验证码", ControlStateDisabled);
-                self->errorCode_ = KQVErrorCodeSmsLocked;
-                self->checkConfirmButtonStatus();
-            }
-        });
+    request->startRequestWithCompletionBlock([weak](bool failed,
+                                                    std::shared_ptr<QVBaseResponse> response,
+                                                    std::optional<QVRequestError> error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->hiddenLoadingAnimation();
+        if (!failed) {
+            self->hanldeSendSmsResponseDataSuccessEvent(dataOf(response));
+            return;
+        }
+        const QVRequestError err = errorOf(error);
+        if (QVPortMgr::isKickedOffline(err.code())) return;
+        self->showError(err.messageForError());
+        if (err.code() == KQVErrorCodeSmsLocked) {
+            self->authCodeHaveSentLabel_->setHidden(true);
+            self->verifyCodeButton_->setEnabled(false);
+            self->verifyCodeButton_->setTitle("获取验证码", ControlStateDisabled);
+            self->errorCode_ = KQVErrorCodeSmsLocked;
+            self->checkConfirmButtonStatus();
+        }
+    });
 }
 
 void QVVerificationPhoneNumberViewController::hanldeSendSmsResponseDataSuccessEvent(
@@ -133,8 +133,8 @@ void QVVerificationPhoneNumberViewController::hanldeSendSmsResponseDataSuccessEv
 void QVVerificationPhoneNumberViewController::handleBeginTimerEvent() {
     if (timer_) timer_->setIsOpen(false);
     timer_ = std::make_shared<QVCountTimeTimer>();
-    timer_->setDelegate(std::static_pointer_cast<QVVerificationPhoneNumberViewController>(
-        shared_from_this()));
+    timer_->setDelegate(
+        std::static_pointer_cast<QVVerificationPhoneNumberViewController>(shared_from_this()));
     timer_->setIsOpen(true);
     notifyCountTimeCallBack(*timer_, 0);
 }
@@ -171,7 +171,8 @@ void QVVerificationPhoneNumberViewController::handleJumpToViewController(QVSende
             QVUserAccount::sharedUserAccount().phoneNumber(), QVChangePhoneNumberTypeOld,
             authCodeTextField_->text());
     }
-    request->startRequestWithCompletionBlock(screenCompletion(this, &QVVerificationPhoneNumberViewController::hanldeCheckAuthCodeEvent));
+    request->startRequestWithCompletionBlock(
+        screenCompletion(this, &QVVerificationPhoneNumberViewController::hanldeCheckAuthCodeEvent));
 }
 
 void QVVerificationPhoneNumberViewController::hanldeCheckAuthCodeEvent(const nlohmann::json& data) {

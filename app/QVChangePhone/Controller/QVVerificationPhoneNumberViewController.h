@@ -39,7 +39,9 @@ class QVVerificationPhoneNumberViewController : public QVBaseViewController,
         changingphoneNumber_ = std::move(number);
     }
     const std::optional<std::string>& oldPhoneNumber() const { return oldPhoneNumber_; }
-    void setOldPhoneNumber(std::optional<std::string> number) { oldPhoneNumber_ = std::move(number); }
+    void setOldPhoneNumber(std::optional<std::string> number) {
+        oldPhoneNumber_ = std::move(number);
+    }
 
     void handleGetVerifyCodeEvent(QVSender sender);
     void handleJumpToViewController(QVSender sender);
@@ -53,7 +55,9 @@ class QVVerificationPhoneNumberViewController : public QVBaseViewController,
     void textFieldDidChange(QVSender sender);
     void buriedPointEvent(QVSender sender);
 
-    std::shared_ptr<platform::ui::TextField> authCodeTextField() { return loaded(authCodeTextField_); }
+    std::shared_ptr<platform::ui::TextField> authCodeTextField() {
+        return loaded(authCodeTextField_);
+    }
     std::shared_ptr<platform::ui::Button> verifyCodeButton() { return loaded(verifyCodeButton_); }
     std::shared_ptr<platform::ui::Label> authCodeHaveSentLabel() {
         return loaded(authCodeHaveSentLabel_);

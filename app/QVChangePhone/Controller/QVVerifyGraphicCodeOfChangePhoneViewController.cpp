@@ -99,7 +99,8 @@ void Popup::setUpSubViews() {
 
 void Popup::viewWillAppear(bool animated) {
     QVBaseViewController::viewWillAppear(animated);
-    graphicCodeButton_->setImage(platform::media::Image::named("identifyingCode"), ControlStateNormal);
+    graphicCodeButton_->setImage(platform::media::Image::named("identifyingCode"),
+                                 ControlStateNormal);
     handleGetPictureCodeRequest();
 }
 
@@ -144,8 +145,8 @@ void Popup::handleRefreshGraphicCodeEvent(QVSender) { handleGetPictureCodeReques
 void Popup::handleWrongCodeEvent() {
     graphicCodeTextField_->setText("");
     handleGetPictureCodeRequest();
-    handleHiddingWarningViews(false, errorMsg_ && !errorMsg_->empty() ? *errorMsg_
-                                                                       : "验证码错误，请重新输入");
+    handleHiddingWarningViews(
+        false, errorMsg_ && !errorMsg_->empty() ? *errorMsg_ : "验证码错误，请重新输入");
 }
 
 void Popup::handleHiddingEvent(QVSender) { handleHiddingEvent(); }

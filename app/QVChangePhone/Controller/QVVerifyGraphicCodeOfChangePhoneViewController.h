@@ -39,7 +39,9 @@ class QVVerifyGraphicCodeOfChangePhoneViewController : public QVBaseViewControll
     std::shared_ptr<QVTextField> graphicCodeTextField() { return loaded(graphicCodeTextField_); }
     std::shared_ptr<platform::ui::Button> graphicCodeButton() { return loaded(graphicCodeButton_); }
     std::shared_ptr<platform::ui::Button> submitButton() { return loaded(submitButton_); }
-    std::shared_ptr<platform::ui::ImageView> warningImageView() { return loaded(warningImageView_); }
+    std::shared_ptr<platform::ui::ImageView> warningImageView() {
+        return loaded(warningImageView_);
+    }
     std::shared_ptr<platform::ui::Label> warningLabel() { return loaded(warningLabel_); }
     platform::ui::LayoutConstraintPtr topConstantOfContentView() {
         return loaded(topConstantOfContentView_);

@@ -73,9 +73,12 @@ QVVerifyPayPasswordOfChangePhoneViewController::verifyGraphicCodeOfChangePhoneVi
     return verifyGraphicCodeOfChangePhoneViewController_;
 }
 
-void QVVerifyPayPasswordOfChangePhoneViewController::handleHiddingTextFieldEvent(QVSender) { payPasswordTextView_->setIsShowTextField(false); }
+void QVVerifyPayPasswordOfChangePhoneViewController::handleHiddingTextFieldEvent(QVSender) {
+    payPasswordTextView_->setIsShowTextField(false);
+}
 
-void QVVerifyPayPasswordOfChangePhoneViewController::handleTextInputChangeEvent(const std::string& text) {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleTextInputChangeEvent(
+    const std::string& text) {
     if (text.size() == QVPayPasswordTextView::kLength) {
         QVBuriedPointTool::changeNumberModuleBuriedPointEvent(isLoggedIn() ? "changeNumber01014"
                                                                            : "changeNumber02013");
@@ -122,32 +125,33 @@ void QVVerifyPayPasswordOfChangePhoneViewController::handleShowGraphicCodeEvent(
     });
 }
 
-void QVVerifyPayPasswordOfChangePhoneViewController::handleVerifyPayPsdRequest(const std::string& openId) {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleVerifyPayPsdRequest(
+    const std::string& openId) {
     showLoadingAnimation();
-    const std::string captcha = verifyGraphicCodeOfChangePhoneViewController_ &&
-                                        verifyGraphicCodeOfChangePhoneViewController_->isViewLoaded()
-                                    ? verifyGraphicCodeOfChangePhoneViewController_
-                                          ->graphicCodeTextField()
-                                          ->text()
-                                    : std::string();
+    const std::string captcha =
+        verifyGraphicCodeOfChangePhoneViewController_ &&
+                verifyGraphicCodeOfChangePhoneViewController_->isViewLoaded()
+            ? verifyGraphicCodeOfChangePhoneViewController_->graphicCodeTextField()->text()
+            : std::string();
     auto request = std::make_shared<QVCheckPaymentPasswordAndSendSmsRequest>(
         oldPhoneNumberString_, changingPhoneNumber_, payPasswordTextView_->text(), captcha, openId);
     auto weak = weakScreen(this);
-    request->startRequestWithCompletionBlock(
-        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-               std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (failed) {
-                self->handleVerifyPayPsdFailure(errorOf(error));
-                return;
-            }
-            self->handleVerifyPayPsdResponse(dataOf(response));
-        });
+    request->startRequestWithCompletionBlock([weak](bool failed,
+                                                    std::shared_ptr<QVBaseResponse> response,
+                                                    std::optional<QVRequestError> error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->hiddenLoadingAnimation();
+        if (failed) {
+            self->handleVerifyPayPsdFailure(errorOf(error));
+            return;
+        }
+        self->handleVerifyPayPsdResponse(dataOf(response));
+    });
 }
 
-void QVVerifyPayPasswordOfChangePhoneViewController::handleVerifyPayPsdFailure(const QVRequestError& error) {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleVerifyPayPsdFailure(
+    const QVRequestError& error) {
     if (error.code() == KQVErrorCodePayPasswordWrong) {
         showAlertView(kAlertWrongPassword, error.messageForError());
     } else if (error.code() == KQVErrorCodePayPasswordLocked) {
@@ -164,11 +168,13 @@ void QVVerifyPayPasswordOfChangePhoneViewController::handleVerifyPayPsdFailure(c
     }
 }
 
-void QVVerifyPayPasswordOfChangePhoneViewController::handleVerifyPayPsdResponse(const nlohmann::json& data) {
+void QVVerifyPayPasswordOfChangePhoneViewController::handleVerifyPayPsdResponse(
+    const nlohmann::json& data) {
     handleDealCheckPaymentPasswordAndSendSmsResponse(data);
 }
 
-void QVVerifyPayPasswordOfChangePhoneViewController::handleDealCheckPaymentPasswordAndSendSmsResponse(const nlohmann::json& data) {
+void QVVerifyPayPasswordOfChangePhoneViewController::
+    handleDealCheckPaymentPasswordAndSendSmsResponse(const nlohmann::json& data) {
     QVCheckPaymentPasswordAndSendSmsParser::jsonParserWithSelfClass()->setDataDictionary(data);
     if (verifyGraphicCodeOfChangePhoneViewController_) {
         verifyGraphicCodeOfChangePhoneViewController_->handleHiddingEvent();
@@ -176,9 +182,10 @@ void QVVerifyPayPasswordOfChangePhoneViewController::handleDealCheckPaymentPassw
     handlePushToVerifyPhotoOfChangePhoneViewController(data);
 }
 
-void QVVerifyPayPasswordOfChangePhoneViewController::handlePushToVerifyPhotoOfChangePhoneViewController(const nlohmann::json&) {
-    auto info = QVCheckPaymentPasswordAndSendSmsParser::jsonParserWithSelfClass()
-                    ->changePhoneNumberInfo();
+void QVVerifyPayPasswordOfChangePhoneViewController::
+    handlePushToVerifyPhotoOfChangePhoneViewController(const nlohmann::json&) {
+    auto info =
+        QVCheckPaymentPasswordAndSendSmsParser::jsonParserWithSelfClass()->changePhoneNumberInfo();
     info->oldPhoneNumber = oldPhoneNumberString_;
     info->changingPhoneNumber = changingPhoneNumber_;
     auto photo = ViewController::make<QVVerifyPhotoOfChangePhoneViewController>();
@@ -186,7 +193,8 @@ void QVVerifyPayPasswordOfChangePhoneViewController::handlePushToVerifyPhotoOfCh
     replaceTopViewController(*this, photo);
 }
 
-void QVVerifyPayPasswordOfChangePhoneViewController::showAlertView(std::uint64_t type, const std::string& message) {
+void QVVerifyPayPasswordOfChangePhoneViewController::showAlertView(std::uint64_t type,
+                                                                   const std::string& message) {
     if (verifyGraphicCodeOfChangePhoneViewController_) {
         verifyGraphicCodeOfChangePhoneViewController_->handleHiddingEvent();
     }
@@ -201,10 +209,12 @@ void QVVerifyPayPasswordOfChangePhoneViewController::showAlertView(std::uint64_t
     if (loggedIn) {
         dialog->setOKButtonTitle("找回密码", type == kAlertWrongPassword ? "重新输入" : "取消");
     } else {
-        dialog->setOKButtonTitle(type == kAlertWrongPassword ? "重新输入" : "我知道了", std::nullopt);
+        dialog->setOKButtonTitle(type == kAlertWrongPassword ? "重新输入" : "我知道了",
+                                 std::nullopt);
     }
     if (type == kAlertWrongPassword && loggedIn) {
-        dialog->cancelButton()->setTitleColor(QVColor::colorWithValue(0xFFC8A556), ControlStateNormal);
+        dialog->cancelButton()->setTitleColor(QVColor::colorWithValue(0xFFC8A556),
+                                              ControlStateNormal);
     }
     auto weak = weakScreen(this);
     std::weak_ptr<QVDialogViewController> weakDialog = dialog;
@@ -228,23 +238,28 @@ void QVVerifyPayPasswordOfChangePhoneViewController::showAlertView(std::uint64_t
 
 void QVVerifyPayPasswordOfChangePhoneViewController::handleLoginOKButtonEvent() {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent(
-        payPasswordAlertViewType_ == kAlertWrongPassword ? "changeNumber01018" : "changeNumber01016");
+        payPasswordAlertViewType_ == kAlertWrongPassword ? "changeNumber01018"
+                                                         : "changeNumber01016");
     handleAlertViewOKEvent();
 }
 
 void QVVerifyPayPasswordOfChangePhoneViewController::handleLoginCancelButtonEvent() {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent(
-        payPasswordAlertViewType_ == kAlertWrongPassword ? "changeNumber01019" : "changeNumber01017");
+        payPasswordAlertViewType_ == kAlertWrongPassword ? "changeNumber01019"
+                                                         : "changeNumber01017");
     handleAlertViewCancelEvent();
 }
 
 void QVVerifyPayPasswordOfChangePhoneViewController::handleUnloginOKButtonEvent() {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent(
-        payPasswordAlertViewType_ == kAlertWrongPassword ? "changeNumber02016" : "changeNumber02015");
+        payPasswordAlertViewType_ == kAlertWrongPassword ? "changeNumber02016"
+                                                         : "changeNumber02015");
     handleAlertViewCancelEvent();
 }
 
-void QVVerifyPayPasswordOfChangePhoneViewController::handleAlertViewCancelEvent() { handleClearPassword(); }
+void QVVerifyPayPasswordOfChangePhoneViewController::handleAlertViewCancelEvent() {
+    handleClearPassword();
+}
 
 void QVVerifyPayPasswordOfChangePhoneViewController::handleAlertViewOKEvent() {
     handleClearPassword();

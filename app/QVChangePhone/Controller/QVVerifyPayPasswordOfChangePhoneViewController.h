@@ -53,16 +53,22 @@ class QVVerifyPayPasswordOfChangePhoneViewController : public QVBaseViewControll
     void handleLoginCancelButtonEvent();
     void handleUnloginOKButtonEvent();
 
-    std::shared_ptr<QVPayPasswordTextView> payPasswordTextView() { return loaded(payPasswordTextView_); }
+    std::shared_ptr<QVPayPasswordTextView> payPasswordTextView() {
+        return loaded(payPasswordTextView_);
+    }
     std::shared_ptr<QVCommonButton> nextButton() { return loaded(nextButton_); }
-    platform::ui::LayoutConstraintPtr topConstantOfTopLabel() { return loaded(topConstantOfTopLabel_); }
+    platform::ui::LayoutConstraintPtr topConstantOfTopLabel() {
+        return loaded(topConstantOfTopLabel_);
+    }
     std::shared_ptr<QVVerifyGraphicCodeOfChangePhoneViewController>
     verifyGraphicCodeOfChangePhoneViewController();
     bool hasVerifyGraphicCodeOfChangePhoneViewController() const {
         return verifyGraphicCodeOfChangePhoneViewController_ != nullptr;
     }
     std::uint64_t payPasswordAlertViewType() const { return payPasswordAlertViewType_; }
-    std::shared_ptr<QVDialogViewController> passwordDialog() const { return passwordDialog_.lock(); }
+    std::shared_ptr<QVDialogViewController> passwordDialog() const {
+        return passwordDialog_.lock();
+    }
 
   private:
     template <class T>

@@ -59,10 +59,9 @@ void QVVerifyPhotoOfChangePhoneViewController::viewDidLoad() {
 void QVVerifyPhotoOfChangePhoneViewController::setUpSubViews() {
     setTitle(KQVSubmitPhotoWithCard);
     navigationBar()->setBarTitle(KQVSubmitPhotoWithCard);
-    navigationBar()->setLeftBarItemTarget(
-        QVTargetAction::make(std::static_pointer_cast<QVVerifyPhotoOfChangePhoneViewController>(
-                                 shared_from_this()),
-                             &QVVerifyPhotoOfChangePhoneViewController::handlePageBackEvent));
+    navigationBar()->setLeftBarItemTarget(QVTargetAction::make(
+        std::static_pointer_cast<QVVerifyPhotoOfChangePhoneViewController>(shared_from_this()),
+        &QVVerifyPhotoOfChangePhoneViewController::handlePageBackEvent));
     view()->setBackgroundColor(QVColor::colorWithValue(0xFF1F2129));
     const double width = view()->bounds().size.width;
 
@@ -96,7 +95,8 @@ void QVVerifyPhotoOfChangePhoneViewController::setUpSubViews() {
     takePhotoButton_->setAccessibilityIdentifier("takePhotoButton");
     takePhotoButton_->setCommonButtonStyle(7);
     contentBgView_->addSubview(takePhotoButton_);
-    bottomLabel_ = makeLabel(390, 60, 12, "照片仅用于本次更换手机号的人工审核，审核通过后将以短信通知您。");
+    bottomLabel_ =
+        makeLabel(390, 60, 12, "照片仅用于本次更换手机号的人工审核，审核通过后将以短信通知您。");
     QVChangePhoneCommon::connect(*takePhotoButton_, this,
                                  &QVVerifyPhotoOfChangePhoneViewController::handleTakePhotoEvent);
 
@@ -125,9 +125,9 @@ void QVVerifyPhotoOfChangePhoneViewController::setUpConstants() {
     scrollViewTopConstraint_ = LayoutConstraint::constraintWithItem(
         scrollView_, LayoutAttribute::Top, LayoutRelation::Equal, view(), LayoutAttribute::Top, 1,
         isIPhoneX() ? 88 : QVNavigationBar::navigationBarHeight());
-    bottomConstantOfScrollView_ = LayoutConstraint::constraintWithItem(
-        view(), LayoutAttribute::Bottom, LayoutRelation::Equal, scrollView_,
-        LayoutAttribute::Bottom, 1, height);
+    bottomConstantOfScrollView_ =
+        LayoutConstraint::constraintWithItem(view(), LayoutAttribute::Bottom, LayoutRelation::Equal,
+                                             scrollView_, LayoutAttribute::Bottom, 1, height);
     LayoutConstraint::activateConstraints({scrollViewTopConstraint_, bottomConstantOfScrollView_});
 }
 
@@ -150,7 +150,8 @@ void QVVerifyPhotoOfChangePhoneViewController::handlePageBackEvent(QVSender) {
 
 void QVVerifyPhotoOfChangePhoneViewController::handleTakePhotoEvent(QVSender) {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent(
-        QVUserAccount::sharedUserAccount().isLoginned() ? "changeNumber01023" : "changeNumber02021");
+        QVUserAccount::sharedUserAccount().isLoginned() ? "changeNumber01023"
+                                                        : "changeNumber02021");
     if (!QVCameraAuthorityMgr::sharedInstance().deviceCameraAuthorityStatus()) return;
     if (!ImagePickerController::isSourceTypeAvailable(ImagePickerControllerSourceType::Camera)) {
         showTextToastView("暂不支持拍照功能!", 1.5);
@@ -158,8 +159,8 @@ void QVVerifyPhotoOfChangePhoneViewController::handleTakePhotoEvent(QVSender) {
     }
     picker_ = ImagePickerController::create();
     picker_->setSourceType(ImagePickerControllerSourceType::Camera);
-    picker_->setDelegate(std::static_pointer_cast<QVVerifyPhotoOfChangePhoneViewController>(
-        shared_from_this()));
+    picker_->setDelegate(
+        std::static_pointer_cast<QVVerifyPhotoOfChangePhoneViewController>(shared_from_this()));
     picker_->didPresent();
 }
 
@@ -181,7 +182,8 @@ void QVVerifyPhotoOfChangePhoneViewController::imagePickerControllerDidCancel(
 
 void QVVerifyPhotoOfChangePhoneViewController::handleSubmitUserInfoButtonEvent() {
     QVBuriedPointTool::changeNumberModuleBuriedPointEvent(
-        QVUserAccount::sharedUserAccount().isLoginned() ? "changeNumber01026" : "changeNumber02024");
+        QVUserAccount::sharedUserAccount().isLoginned() ? "changeNumber01026"
+                                                        : "changeNumber02024");
     handleSubmitUserInfoRequest();
 }
 
@@ -238,9 +240,8 @@ void QVVerifyPhotoOfChangePhoneViewController::handleSubmitUserInfoRequest() {
     request->startUploadImageDataRequest(
         imageData_, [finish](bool failed, std::shared_ptr<QVBaseResponse> response,
                              std::optional<QVRequestError> error) {
-            platform::RunLoop::main().post([finish, failed, response, error] {
-                finish(failed, response, error);
-            });
+            platform::RunLoop::main().post(
+                [finish, failed, response, error] { finish(failed, response, error); });
         });
 }
 
@@ -254,8 +255,8 @@ void QVVerifyPhotoOfChangePhoneViewController::handlePushToResultEvent() {
         }
     }
     auto result = ViewController::make<QVResultOfChangePhoneViewController>();
-    result->setChangingPhoneNumber(changePhoneNumberInfo_ ? changePhoneNumberInfo_->changingPhoneNumber
-                                                          : std::nullopt);
+    result->setChangingPhoneNumber(
+        changePhoneNumberInfo_ ? changePhoneNumberInfo_->changingPhoneNumber : std::nullopt);
     nav->pushViewController(result, true);
 }
 

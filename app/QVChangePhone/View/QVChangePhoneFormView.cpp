@@ -14,20 +14,19 @@ QVChangePhoneFormView::QVChangePhoneFormView(const std::shared_ptr<View>& host, 
     view_->setAccessibilityIdentifier("changePhoneForm");
     host->addSubview(view_);
     view_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    topConstraint_ = LayoutConstraint::constraintWithItem(view_, LayoutAttribute::Top,
-                                                          LayoutRelation::Equal, host,
-                                                          LayoutAttribute::Top, 1, top);
+    topConstraint_ = LayoutConstraint::constraintWithItem(
+        view_, LayoutAttribute::Top, LayoutRelation::Equal, host, LayoutAttribute::Top, 1, top);
     LayoutConstraint::activateConstraints(
         {topConstraint_,
          LayoutConstraint::constraintWithItem(view_, LayoutAttribute::Leading,
-                                              LayoutRelation::Equal, host,
-                                              LayoutAttribute::Leading, 1, 0),
+                                              LayoutRelation::Equal, host, LayoutAttribute::Leading,
+                                              1, 0),
          LayoutConstraint::constraintWithItem(view_, LayoutAttribute::Trailing,
                                               LayoutRelation::Equal, host,
                                               LayoutAttribute::Trailing, 1, 0),
-         LayoutConstraint::constraintWithItem(view_, LayoutAttribute::Height,
-                                              LayoutRelation::Equal, nullptr,
-                                              LayoutAttribute::NotAnAttribute, 1, kFormHeight)});
+         LayoutConstraint::constraintWithItem(view_, LayoutAttribute::Height, LayoutRelation::Equal,
+                                              nullptr, LayoutAttribute::NotAnAttribute, 1,
+                                              kFormHeight)});
 }
 
 double QVChangePhoneFormView::width() const { return view_->bounds().size.width; }
@@ -90,7 +89,8 @@ std::shared_ptr<View> QVChangePhoneFormView::addErrorView(std::shared_ptr<Label>
 void QVChangePhoneFormView::addAgreement(std::shared_ptr<Button>& checkBox,
                                          std::shared_ptr<Button>& link) {
     checkBox = View::make<Button>(Rect{kMargin, y_ + 10, 24, 24});
-    checkBox->setImage(platform::media::Image::named("icon_checkbox_unchecked"), ControlStateNormal);
+    checkBox->setImage(platform::media::Image::named("icon_checkbox_unchecked"),
+                       ControlStateNormal);
     checkBox->setAccessibilityIdentifier("checkBoxButton");
     view_->addSubview(checkBox);
     auto text = View::make<Label>(Rect{kMargin + 28, y_ + 10, 90, 24});

@@ -41,8 +41,7 @@ class QVChangePhoneFormView {
     }
     // A button on the right of the row just added.
     std::shared_ptr<platform::ui::Button> addRowButton(const std::string& title,
-                                                       const std::string& identifier,
-                                                       double width);
+                                                       const std::string& identifier, double width);
     // Ends the current row.
     void nextRow(double height = kRowHeight) { y_ += height; }
     // The inline error strip (hidden) with its label.

@@ -35,20 +35,20 @@ const std::array<StyleRow, 10> kStyles = {{
      kDisabledGrey, 0, false, 0},
     {"button_style3_normal", "button_style3_highlight", "button_style1_disable", true, std::nullopt,
      kDisabledGrey, 0, false, 0},
-    {"button_style4_normal", "button_style4_highlight", "button_style1_disable", false, std::nullopt,
-     kDisabledGrey, 0, false, 3},
-    {"button_style5_normal", "button_style5_highlight", nullptr, true, std::nullopt, kDisabledGrey, 0,
-     false, 0},
+    {"button_style4_normal", "button_style4_highlight", "button_style1_disable", false,
+     std::nullopt, kDisabledGrey, 0, false, 3},
+    {"button_style5_normal", "button_style5_highlight", nullptr, true, std::nullopt, kDisabledGrey,
+     0, false, 0},
     {"button_style6_normal", "button_style6_highlight", "button_style1_disable", false, 0xFF412F07,
      kDisabledDarkGrey, 24, true, 0},
-    {"button_style7_normal", "button_style7_highlight", nullptr, false, std::nullopt, std::nullopt, 24,
-     true, 0},
-    {"button_style8_normal", "button_style8_highlight", nullptr, false, std::nullopt, std::nullopt, 0,
-     false, 0},
-    {"button_style9_normal", "button_style9_selected", nullptr, true, std::nullopt, kDisabledGrey, 0,
-     false, 0},
-    {"button_style10_normal", "button_style10_selected", nullptr, false, 0xFF412F07, std::nullopt, 13,
-     true, 0},
+    {"button_style7_normal", "button_style7_highlight", nullptr, false, std::nullopt, std::nullopt,
+     24, true, 0},
+    {"button_style8_normal", "button_style8_highlight", nullptr, false, std::nullopt, std::nullopt,
+     0, false, 0},
+    {"button_style9_normal", "button_style9_selected", nullptr, true, std::nullopt, kDisabledGrey,
+     0, false, 0},
+    {"button_style10_normal", "button_style10_selected", nullptr, false, 0xFF412F07, std::nullopt,
+     13, true, 0},
 }};
 
 ImagePtr loadImage(const char* name, bool stretched) {
@@ -85,8 +85,10 @@ void QVCommonButton::setCommonButtonStyle(long style) {
     setBackgroundImage(pressed, ControlStateSelected);
     setBackgroundImage(loadImage(row.disabled, row.stretched), ControlStateDisabled);
 
-    if (row.normalTitle) setTitleColor(QVColor::colorWithValue(*row.normalTitle), ControlStateNormal);
-    if (row.disabledTitle) setTitleColor(QVColor::colorWithValue(*row.disabledTitle), ControlStateDisabled);
+    if (row.normalTitle)
+        setTitleColor(QVColor::colorWithValue(*row.normalTitle), ControlStateNormal);
+    if (row.disabledTitle)
+        setTitleColor(QVColor::colorWithValue(*row.disabledTitle), ControlStateDisabled);
     if (row.fontSize > 0) titleLabel()->setFont(Font::systemFont(scaledSize(row.fontSize)));
     if (row.shadow) {
         const Color shadow = Color::white(1.0, 0.44);

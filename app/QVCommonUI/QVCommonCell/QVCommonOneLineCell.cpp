@@ -75,10 +75,10 @@ void QVCommonOneLineCell::init() {
     bottomImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
     content->addSubview(bottomImageView);
 
-    bottomImageViewLeftConstraint =
-        bottomImageView->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), kSideInset);
-    descriptionLabelRightConstraint =
-        content->trailingAnchor().constraintEqualToAnchor(descriptionLabel->trailingAnchor(), kSideInset);
+    bottomImageViewLeftConstraint = bottomImageView->leadingAnchor().constraintEqualToAnchor(
+        content->leadingAnchor(), kSideInset);
+    descriptionLabelRightConstraint = content->trailingAnchor().constraintEqualToAnchor(
+        descriptionLabel->trailingAnchor(), kSideInset);
     LayoutConstraint::activateConstraints({
         backgroundButton->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor()),
         backgroundButton->trailingAnchor().constraintEqualToAnchor(content->trailingAnchor()),
@@ -86,10 +86,12 @@ void QVCommonOneLineCell::init() {
         backgroundButton->bottomAnchor().constraintEqualToAnchor(content->bottomAnchor()),
         titleLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), kSideInset),
         titleLabel->centerYAnchor().constraintEqualToAnchor(content->centerYAnchor()),
-        descriptionLabel->leadingAnchor().constraintGreaterThanOrEqualToAnchor(titleLabel->trailingAnchor(), 10),
+        descriptionLabel->leadingAnchor().constraintGreaterThanOrEqualToAnchor(
+            titleLabel->trailingAnchor(), 10),
         descriptionLabel->centerYAnchor().constraintEqualToAnchor(content->centerYAnchor()),
         descriptionLabelRightConstraint,
-        content->trailingAnchor().constraintEqualToAnchor(arrowImageView->trailingAnchor(), kSideInset),
+        content->trailingAnchor().constraintEqualToAnchor(arrowImageView->trailingAnchor(),
+                                                          kSideInset),
         arrowImageView->centerYAnchor().constraintEqualToAnchor(content->centerYAnchor()),
         topImageView->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor()),
         topImageView->trailingAnchor().constraintEqualToAnchor(content->trailingAnchor()),

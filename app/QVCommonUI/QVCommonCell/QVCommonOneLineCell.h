@@ -44,7 +44,9 @@ class QVCommonOneLineCell : public platform::ui::TableViewCell {
     long commonOneLinesCellSelectedStyle() const { return commonOneLinesCellSelectedStyle_; }
     void setCommonOneLinesCellSelectedStyle(long style);
     const std::function<void()>& commonOneLineCellSelectedBlock() const { return selectedBlock_; }
-    void setCommonOneLineCellSelectedBlock(std::function<void()> b) { selectedBlock_ = std::move(b); }
+    void setCommonOneLineCellSelectedBlock(std::function<void()> b) {
+        selectedBlock_ = std::move(b);
+    }
 
     void handleCommonOneLineCellSelectedEvent(platform::ui::Control& sender);
 

@@ -43,8 +43,10 @@ void QVCommonTipsCell::init() {
     tipsLabel->setNumberOfLines(0);
     content->addSubview(tipsLabel);
     LayoutConstraint::activateConstraints({
-        tipsLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), kHorizontalInset),
-        content->trailingAnchor().constraintEqualToAnchor(tipsLabel->trailingAnchor(), kHorizontalInset),
+        tipsLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(),
+                                                           kHorizontalInset),
+        content->trailingAnchor().constraintEqualToAnchor(tipsLabel->trailingAnchor(),
+                                                          kHorizontalInset),
         tipsLabel->topAnchor().constraintEqualToAnchor(content->topAnchor(), kTopInset),
     });
 }

@@ -84,7 +84,8 @@ void QVCommonTwoLinesCell::init() {
         backgroundButton->topAnchor().constraintEqualToAnchor(content->topAnchor()),
         backgroundButton->bottomAnchor().constraintEqualToAnchor(content->bottomAnchor()),
         // First line: title on the left, value on the right.
-        titleLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), kTwoLinesSideInset),
+        titleLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(),
+                                                            kTwoLinesSideInset),
         titleLabel->topAnchor().constraintEqualToAnchor(content->topAnchor(), 11),
         descriptionLabel->leadingAnchor().constraintGreaterThanOrEqualToAnchor(
             titleLabel->trailingAnchor(), 10),
@@ -93,7 +94,8 @@ void QVCommonTwoLinesCell::init() {
                                                           kRemarkRightWithoutArrow),
         descriptionLabelWidthConstraint,
         // Second line: date on the left, remark on the right.
-        dateLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), kTwoLinesSideInset),
+        dateLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(),
+                                                           kTwoLinesSideInset),
         content->bottomAnchor().constraintEqualToAnchor(dateLabel->bottomAnchor(), 11),
         subDescriptionLabel->leadingAnchor().constraintGreaterThanOrEqualToAnchor(
             dateLabel->trailingAnchor(), 10),
@@ -102,7 +104,8 @@ void QVCommonTwoLinesCell::init() {
         content->trailingAnchor().constraintEqualToAnchor(arrowImageView->trailingAnchor(),
                                                           kTwoLinesSideInset),
         arrowImageView->centerYAnchor().constraintEqualToAnchor(content->centerYAnchor()),
-        lineImageView->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), kTwoLinesSideInset),
+        lineImageView->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(),
+                                                               kTwoLinesSideInset),
         lineImageView->trailingAnchor().constraintEqualToAnchor(content->trailingAnchor()),
         lineImageView->bottomAnchor().constraintEqualToAnchor(content->bottomAnchor()),
         lineImageView->heightAnchor().constraintEqualToConstant(kTwoLinesLineHeight),

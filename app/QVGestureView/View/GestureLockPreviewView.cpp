@@ -14,7 +14,8 @@ namespace {
 constexpr double kNodeShare = 0.6;
 }  // namespace
 
-GestureLockPreviewView::GestureLockPreviewView(const Rect& frame) : View(frame), contentViewRect_(bounds()) {
+GestureLockPreviewView::GestureLockPreviewView(const Rect& frame)
+    : View(frame), contentViewRect_(bounds()) {
     setUserInteractionEnabled(false);
 }
 
@@ -68,7 +69,8 @@ void GestureLockPreviewView::refreshNodes() {
     for (int node = 0; node < static_cast<int>(nodeViews_.size()); ++node) {
         const bool selected =
             std::find(selectedNodes_.begin(), selectedNodes_.end(), node) != selectedNodes_.end();
-        nodeViews_[node]->setImage(selected && selectedNodeImage_ ? selectedNodeImage_ : normalNodeImage_);
+        nodeViews_[node]->setImage(selected && selectedNodeImage_ ? selectedNodeImage_
+                                                                  : normalNodeImage_);
     }
 }
 
@@ -89,11 +91,13 @@ void GestureLockPreviewView::setPasscode(const std::string& passcode) {
     while (start <= passcode.size()) {
         const auto end = std::min(passcode.find(',', start), passcode.size());
         const std::string part = passcode.substr(start, end - start);
-        const bool digits = !part.empty() && part.size() <= 2 &&
-                            std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool digits =
+            !part.empty() && part.size() <= 2 &&
+            std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (digits) {
             const int node = std::stoi(part);
-            if (node < kNodeCount && std::find(selectedNodes_.begin(), selectedNodes_.end(), node) == selectedNodes_.end())
+            if (node < kNodeCount && std::find(selectedNodes_.begin(), selectedNodes_.end(),
+                                               node) == selectedNodes_.end())
                 selectedNodes_.push_back(node);
         }
         start = end + 1;
@@ -134,7 +138,8 @@ std::optional<int> GestureLockPreviewView::nodeAtPoint(Point point) const {
 void GestureLockPreviewView::trackTouch(const std::vector<Touch>& touches) {
     if (touches.empty()) return;
     const auto node = nodeAtPoint(touches.front().locationInView(this));
-    if (node && std::find(selectedNodes_.begin(), selectedNodes_.end(), *node) == selectedNodes_.end()) {
+    if (node &&
+        std::find(selectedNodes_.begin(), selectedNodes_.end(), *node) == selectedNodes_.end()) {
         selectedNodes_.push_back(*node);
         refreshNodes();
     }

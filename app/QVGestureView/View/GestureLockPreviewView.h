@@ -23,7 +23,8 @@ class GestureLockPreviewView;
 class GestureLockViewDelegate {
   public:
     virtual ~GestureLockViewDelegate() = default;
-    virtual void gestureLockViewDidFinish(GestureLockPreviewView& view, const std::string& passcode) = 0;
+    virtual void gestureLockViewDidFinish(GestureLockPreviewView& view,
+                                          const std::string& passcode) = 0;
 };
 
 class GestureLockPreviewView : public platform::ui::View {
@@ -53,7 +54,9 @@ class GestureLockPreviewView : public platform::ui::View {
     platform::media::ImagePtr selectedGestureNodeImage() const { return selectedNodeImage_; }
     void setSelectedGestureNodeImage(platform::media::ImagePtr image);
     // The node pictures, in node order (each shows the selected picture while selected).
-    const std::vector<std::shared_ptr<platform::ui::ImageView>>& nodeViews() const { return nodeViews_; }
+    const std::vector<std::shared_ptr<platform::ui::ImageView>>& nodeViews() const {
+        return nodeViews_;
+    }
     std::optional<platform::ui::Color> lineColor() const { return lineColor_; }
     void setLineColor(const platform::ui::Color& color);
     double lineWidth() const { return lineWidth_; }
@@ -62,7 +65,9 @@ class GestureLockPreviewView : public platform::ui::View {
     const std::vector<std::shared_ptr<platform::ui::View>>& lineViews() const { return lineViews_; }
 
     std::shared_ptr<GestureLockViewDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<GestureLockViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<GestureLockViewDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
 
     void touchesBegan(const std::vector<platform::ui::Touch>& touches) override;
     void touchesMoved(const std::vector<platform::ui::Touch>& touches) override;

@@ -51,8 +51,9 @@ platform::ui::TextAttributes tipAttributes() {
 }  // namespace
 
 std::shared_ptr<GestureView> GestureView::initWithType(GestureViewType type, const Rect& frame) {
-    const Rect viewFrame =
-        frame.size.width > 0 && frame.size.height > 0 ? frame : platform::ui::Screen::mainScreen().bounds();
+    const Rect viewFrame = frame.size.width > 0 && frame.size.height > 0
+                               ? frame
+                               : platform::ui::Screen::mainScreen().bounds();
     auto view = View::make<GestureView>(viewFrame);
     view->build();
     view->applyType(type);
@@ -77,14 +78,17 @@ void GestureView::build() {
 
     topTipLabel_ = makeGreyLabel(12);
     topTipLabel_->setBackgroundColor(Color::clear());
-    topTipLabel_->setAttributedText(platform::ui::AttributedString("请绘制图案解锁", tipAttributes()));
+    topTipLabel_->setAttributedText(
+        platform::ui::AttributedString("请绘制图案解锁", tipAttributes()));
     addSubview(topTipLabel_);
 
     forgetPasswordButton_ = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
     forgetPasswordButton_->setTitle("忘记手势密码", platform::ui::ControlStateNormal);
     forgetPasswordButton_->titleLabel()->setFont(Font::systemFont(12));
-    forgetPasswordButton_->setTitleColor(Color::fromARGB(kTextColor), platform::ui::ControlStateNormal);
-    forgetPasswordButton_->setTitleColor(Color::white(1, 0.5), platform::ui::ControlStateHighlighted);
+    forgetPasswordButton_->setTitleColor(Color::fromARGB(kTextColor),
+                                         platform::ui::ControlStateNormal);
+    forgetPasswordButton_->setTitleColor(Color::white(1, 0.5),
+                                         platform::ui::ControlStateHighlighted);
     std::weak_ptr<GestureView> weakSelf = std::static_pointer_cast<GestureView>(shared_from_this());
     forgetPasswordButton_->addTarget(
         [weakSelf](platform::ui::Control&) {
@@ -115,7 +119,9 @@ void GestureView::buildTopArea() {
     topDayLabel_ = makeGreyLabel(small ? 30 : 40);
     topWeekLabel_ = makeGreyLabel(small ? 9 : 11);
     topMonthLabel_ = makeGreyLabel(small ? 10 : 12);
-    topDescriptionLabel_ = makeGreyLabel(small ? 10 : deviceSizeType_ == KQVDeviceScreenSize5S ? 11 : 12);
+    topDescriptionLabel_ = makeGreyLabel(small                                      ? 10
+                                         : deviceSizeType_ == KQVDeviceScreenSize5S ? 11
+                                                                                    : 12);
     for (const auto& label : {topDayLabel_, topWeekLabel_, topMonthLabel_, topDescriptionLabel_}) {
         label->setText("   ");
         addSubview(label);
@@ -127,7 +133,9 @@ void GestureView::buildShakeTip() {
         QVBaseLibCommon::clearStateValueWithKey(kShakeKey);
         return;
     }
-    if (!QVBaseLibCommon::stateBoolForKey(kShakeKey) || !QVBaseLibCommon::stateBoolForKey(kEarningStatusKey)) return;
+    if (!QVBaseLibCommon::stateBoolForKey(kShakeKey) ||
+        !QVBaseLibCommon::stateBoolForKey(kEarningStatusKey))
+        return;
 
     shakeTipView_ = View::make<ImageView>(platform::media::Image::named("shakeBgImage"));
     auto first = platform::media::Image::named("shake_animation_1");
@@ -170,11 +178,13 @@ void GestureView::applyType(GestureViewType type) {
     if (type == GestureViewTypeSetting || type == GestureViewTypeModify) {
         // A set-up starts from nothing: a half-finished pattern must not be confirmable.
         GestureTool::removePassword();
-        topTipLabel_->setAttributedText(platform::ui::AttributedString("请绘制手势图案", attributes));
+        topTipLabel_->setAttributedText(
+            platform::ui::AttributedString("请绘制手势图案", attributes));
         forgetPasswordButton_->setHidden(true);
         bottomTipLabel_->setHidden(false);
     } else {
-        topTipLabel_->setAttributedText(platform::ui::AttributedString("请绘制手势图案解锁", attributes));
+        topTipLabel_->setAttributedText(
+            platform::ui::AttributedString("请绘制手势图案解锁", attributes));
         forgetPasswordButton_->setHidden(false);
         bottomTipLabel_->setHidden(true);
     }
@@ -197,7 +207,8 @@ void GestureView::layoutSubviews() {
     const double dateY = 60 * scale + headSide + 10 * scale;
     topDayLabel_->setFrame(Rect{0, dateY, b.size.width / 3, 44 * scale});
     topWeekLabel_->setFrame(Rect{b.size.width / 3, dateY, b.size.width / 3, 20 * scale});
-    topMonthLabel_->setFrame(Rect{b.size.width / 3, dateY + 20 * scale, b.size.width / 3, 20 * scale});
+    topMonthLabel_->setFrame(
+        Rect{b.size.width / 3, dateY + 20 * scale, b.size.width / 3, 20 * scale});
     topDescriptionLabel_->setFrame(Rect{0, dateY + 46 * scale, b.size.width, 18 * scale});
     topTipLabel_->setFrame(Rect{0, grid.origin.y - 30 * scale, b.size.width, 20 * scale});
     const double belowGrid = grid.origin.y + grid.size.height + 10 * scale;
@@ -205,9 +216,11 @@ void GestureView::layoutSubviews() {
     bottomTipLabel_->setFrame(Rect{0, belowGrid, b.size.width, 20 * scale});
     if (shakeTipView_) {
         const double width = 120 * scale;
-        shakeTipView_->setFrame(Rect{b.size.width / 2 - width / 2, b.size.height - 70 * scale, width, 50 * scale});
+        shakeTipView_->setFrame(
+            Rect{b.size.width / 2 - width / 2, b.size.height - 70 * scale, width, 50 * scale});
         if (auto image = shaketipImageView_->image()) {
-            const bool scaled = deviceSizeType_ == KQVDeviceScreenSize4S || deviceSizeType_ == KQVDeviceScreenSize5S;
+            const bool scaled = deviceSizeType_ == KQVDeviceScreenSize4S ||
+                                deviceSizeType_ == KQVDeviceScreenSize5S;
             const double factor = scaled ? QVDeviceInfo::uiScaleForWidth() : 1;
             const auto size = image->size();
             shaketipImageView_->setFrame(Rect{0, 0, size.width * factor, size.height * factor});
@@ -273,7 +286,8 @@ void GestureView::shakeTipLabel() {
     });
 }
 
-void GestureView::gestureLockViewDidFinish(GestureLockPreviewView& view, const std::string& passcode) {
+void GestureView::gestureLockViewDidFinish(GestureLockPreviewView& view,
+                                           const std::string& passcode) {
     (void)view;
     switch (currentType_) {
         case GestureViewTypeSetting:
@@ -295,14 +309,16 @@ void GestureView::gestureLockViewDidFinish(GestureLockPreviewView& view, const s
 }
 
 void GestureView::settingRoad(const std::string& passcode) {
-    auto self = std::static_pointer_cast<GestureView>(shared_from_this());  // outlives the delegate call
+    auto self =
+        std::static_pointer_cast<GestureView>(shared_from_this());  // outlives the delegate call
     if (!GestureTool::findPassword()) {
         if (passcode.size() < 2 * kMinimumNodes - 2) {
             setTip("至少连接4个点，请重新绘制");
             return;
         }
         // Should the store refuse it, the user simply draws a first pattern again.
-        setTip(GestureTool::settingPassword(passcode) ? "请再次绘制手势图案进行确认" : "请绘制手势图案");
+        setTip(GestureTool::settingPassword(passcode) ? "请再次绘制手势图案进行确认"
+                                                      : "请绘制手势图案");
         return;
     }
     if (GestureTool::isMatchPassword(passcode)) {

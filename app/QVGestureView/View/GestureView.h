@@ -39,8 +39,7 @@ class GestureViewDelegate {
     virtual void makeAccountLogout(GestureView& view) { (void)view; }
 };
 
-class GestureView : public platform::ui::ImageView,
-                    public GestureLockViewDelegate {
+class GestureView : public platform::ui::ImageView, public GestureLockViewDelegate {
   public:
     static constexpr std::int64_t kMaxWrongNumber = 5;
     static constexpr std::size_t kMinimumNodes = 4;
@@ -72,17 +71,29 @@ class GestureView : public platform::ui::ImageView,
     std::shared_ptr<platform::ui::Label> topDayLabel() const { return topDayLabel_; }
     std::shared_ptr<platform::ui::Label> topWeekLabel() const { return topWeekLabel_; }
     std::shared_ptr<platform::ui::Label> topMonthLabel() const { return topMonthLabel_; }
-    std::shared_ptr<platform::ui::Label> topDescriptionLabel() const { return topDescriptionLabel_; }
-    std::shared_ptr<platform::ui::ViewController> weakViewController() const { return weakViewController_.lock(); }
-    void setWeakViewController(std::weak_ptr<platform::ui::ViewController> vc) { weakViewController_ = std::move(vc); }
+    std::shared_ptr<platform::ui::Label> topDescriptionLabel() const {
+        return topDescriptionLabel_;
+    }
+    std::shared_ptr<platform::ui::ViewController> weakViewController() const {
+        return weakViewController_.lock();
+    }
+    void setWeakViewController(std::weak_ptr<platform::ui::ViewController> vc) {
+        weakViewController_ = std::move(vc);
+    }
     std::shared_ptr<GestureViewDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<GestureViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<GestureViewDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
     std::shared_ptr<GestureLockPreviewView> gestureLockView() const { return gestureLockView_; }
     std::shared_ptr<platform::ui::Label> topTipLabel() const { return topTipLabel_; }
-    std::shared_ptr<platform::ui::ImageView> shaketipImageView() const { return shaketipImageView_; }
+    std::shared_ptr<platform::ui::ImageView> shaketipImageView() const {
+        return shaketipImageView_;
+    }
     std::shared_ptr<platform::ui::ImageView> shakeTipView() const { return shakeTipView_; }
     std::int64_t timerNumber() const { return timerNumber_; }
-    std::shared_ptr<platform::ui::Button> forgetPasswordButton() const { return forgetPasswordButton_; }
+    std::shared_ptr<platform::ui::Button> forgetPasswordButton() const {
+        return forgetPasswordButton_;
+    }
     std::shared_ptr<platform::ui::Label> bottomTipLabel() const { return bottomTipLabel_; }
     GestureViewType currentType() const { return currentType_; }
     std::int64_t currentWrongNumber() const { return currentWrongNumber_; }
@@ -93,7 +104,8 @@ class GestureView : public platform::ui::ImageView,
     // The forgot button's action.
     void handleForgetPasswordEvent();
 
-    void gestureLockViewDidFinish(GestureLockPreviewView& view, const std::string& passcode) override;
+    void gestureLockViewDidFinish(GestureLockPreviewView& view,
+                                  const std::string& passcode) override;
     void layoutSubviews() override;
 
   private:
@@ -112,7 +124,8 @@ class GestureView : public platform::ui::ImageView,
     platform::ui::Rect gestureContentViewRect_;
     std::int64_t initWrongNumber_ = 0;
     std::shared_ptr<platform::ui::ImageView> topUserImage_;
-    std::shared_ptr<platform::ui::Label> topDayLabel_, topWeekLabel_, topMonthLabel_, topDescriptionLabel_;
+    std::shared_ptr<platform::ui::Label> topDayLabel_, topWeekLabel_, topMonthLabel_,
+        topDescriptionLabel_;
     std::weak_ptr<platform::ui::ViewController> weakViewController_;
     std::weak_ptr<GestureViewDelegate> delegate_;
     std::shared_ptr<GestureLockPreviewView> gestureLockView_;

@@ -156,7 +156,8 @@ void QVLaunchDataMgr::deleteLaunchData(const QVLaunchListItem& item, const std::
 
 std::optional<std::string> QVLaunchDataMgr::createImagePatch(const std::string& launchId) {
     if (!isPlainLaunchId(launchId)) return std::nullopt;
-    auto path = platform::FileUtil::join(platform::Sandbox::documentsPath(), launchId + "launch.jpg");
+    auto path =
+        platform::FileUtil::join(platform::Sandbox::documentsPath(), launchId + "launch.jpg");
     QVBaseLibCommon::addSkipBackupAttributeToItemAtPath(path);
     return path;
 }
@@ -176,8 +177,8 @@ platform::media::ImagePtr QVLaunchDataMgr::getLaunchImage() {
 bool QVLaunchDataMgr::todayIsUserBirthday() {
     auto store = keyValueStoreMgr();
     if (!store) return false;
-    auto row = store->getObject(kQVLaunchBirthdayDataTable,
-                                QVUserAccount::sharedUserAccount().userId());
+    auto row =
+        store->getObject(kQVLaunchBirthdayDataTable, QVUserAccount::sharedUserAccount().userId());
     if (!row) return false;
     const auto item = QVLaunchBirthdayInfoItem::fromJson(*row);
     if (item.birthdayDate.empty()) return false;

@@ -102,7 +102,8 @@ void QVLaunchViewController::viewWillDisappear(bool animated) {
         platform::NotificationCenter::defaultCenter().postNotificationName(
             KQVNewUserTransformStatusCheckNotification);
     }
-    const auto& lockExists = QVApplicationSteps::shared().existTouchIDViewcontrollerOrGestureViewcontroller;
+    const auto& lockExists =
+        QVApplicationSteps::shared().existTouchIDViewcontrollerOrGestureViewcontroller;
     if (!(lockExists && lockExists()))
         platform::NotificationCenter::defaultCenter().postNotificationName(
             LaunchViewControllerWillDisappearNotification);

@@ -45,9 +45,13 @@ class QVLaunchViewController : public platform::ui::ViewController {
     // "跳过 %.0f": "跳过 " in the main colour, the number in gold; nullopt for no text.
     static std::optional<platform::ui::AttributedString> jumpButtonTitle(double seconds);
 
-    std::shared_ptr<platform::ui::ImageView> launchImageView() { return (view(), launchImageView_); }
+    std::shared_ptr<platform::ui::ImageView> launchImageView() {
+        return (view(), launchImageView_);
+    }
     std::shared_ptr<platform::ui::View> birthdayView() { return (view(), birthdayView_); }
-    std::shared_ptr<platform::ui::Label> birthdayDescLabel() { return (view(), birthdayDescLabel_); }
+    std::shared_ptr<platform::ui::Label> birthdayDescLabel() {
+        return (view(), birthdayDescLabel_);
+    }
     std::shared_ptr<platform::ui::Label> birthdaySubDescLabel() {
         return (view(), birthdaySubDescLabel_);
     }

@@ -17,8 +17,10 @@ QVLaunchListItem QVLaunchListItem::fromJson(const nlohmann::json& json) {
 }
 
 nlohmann::json QVLaunchListItem::toJson() const {
-    nlohmann::json json = {{"imageUrl", imageUrl},     {"startDate", startDate},
-                           {"endDate", endDate},       {"duration", duration},
+    nlohmann::json json = {{"imageUrl", imageUrl},
+                           {"startDate", startDate},
+                           {"endDate", endDate},
+                           {"duration", duration},
                            {"jumpOverStatus", jumpOverStatus}};
     if (launchId) json["launchId"] = *launchId;
     return json;
@@ -26,11 +28,16 @@ nlohmann::json QVLaunchListItem::toJson() const {
 
 std::string QVLaunchListItem::getImageUrlFormat() {
     switch (static_cast<long>(QVDeviceInfo::deviceScreenSizeType())) {
-        case 1: return "?x-oss-process=image/resize,m_fixed,h_960,w_640";
-        case 2: return "?x-oss-process=image/resize,m_fixed,h_1136,w_640";
-        case 4: return "?x-oss-process=image/resize,m_fixed,h_2208,w_1242";
-        case 5: return "?x-oss-process=image/crop,w_1125,g_center/resize,m_fill,h_2343,w_1125,limit_0";
-        default: return "?x-oss-process=image/resize,m_fixed,h_1334,w_750";
+        case 1:
+            return "?x-oss-process=image/resize,m_fixed,h_960,w_640";
+        case 2:
+            return "?x-oss-process=image/resize,m_fixed,h_1136,w_640";
+        case 4:
+            return "?x-oss-process=image/resize,m_fixed,h_2208,w_1242";
+        case 5:
+            return "?x-oss-process=image/crop,w_1125,g_center/resize,m_fill,h_2343,w_1125,limit_0";
+        default:
+            return "?x-oss-process=image/resize,m_fixed,h_1334,w_750";
     }
 }
 
@@ -55,8 +62,8 @@ nlohmann::json QVLaunchBirthdayInfoItem::toJson() const {
 QVLaunchModel QVLaunchModel::fromJson(const nlohmann::json& data) {
     QVLaunchModel model;
     for (const char* key : {"dayLaunchList", "monthLaunchList"}) {
-        auto& list = std::string(key) == "dayLaunchList" ? model.dayLaunchList
-                                                         : model.monthLaunchList;
+        auto& list =
+            std::string(key) == "dayLaunchList" ? model.dayLaunchList : model.monthLaunchList;
         for (const auto& element : arrayValueForKey(data, key, nlohmann::json::array()))
             if (element.is_object()) list.push_back(QVLaunchListItem::fromJson(element));
     }

@@ -62,11 +62,10 @@ void QVLayerBuilder::buildPostData() {
     const auto imageType =
         static_cast<long>(std::floor(platform::ui::Screen::mainScreen().scale() + 1));
     // The bundle identifier goes in escaped, like every other form value.
-    setPostData(stringWithFormat("%@&%@&packageName=%@&imageType=%zd",
-                                 {QVUserAccount::sharedUserAccount().postDataWithUserInfo(),
-                                  QVBaseLibCommon::statistics(),
-                                  formValue(QVAppInfo::packageName()),
-                                  static_cast<long long>(imageType)}));
+    setPostData(stringWithFormat(
+        "%@&%@&packageName=%@&imageType=%zd",
+        {QVUserAccount::sharedUserAccount().postDataWithUserInfo(), QVBaseLibCommon::statistics(),
+         formValue(QVAppInfo::packageName()), static_cast<long long>(imageType)}));
 }
 
 QVLayerParser::QVLayerParser()

@@ -44,9 +44,9 @@ class QVNotificationViewController : public QVBaseViewController,
     // Web view of kind 1.
     void webView_didFinishNavigation(platform::ui::WebView& webView,
                                      const platform::ui::Navigation& navigation) override;
-    void webView_didFailProvisionalNavigation_withError(
-        platform::ui::WebView& webView, const platform::ui::Navigation& navigation,
-        const platform::Error& error) override;
+    void webView_didFailProvisionalNavigation_withError(platform::ui::WebView& webView,
+                                                        const platform::ui::Navigation& navigation,
+                                                        const platform::Error& error) override;
 
     std::shared_ptr<platform::ui::View> containerView() const { return containerView_; }
     std::shared_ptr<platform::ui::Button> imageButton() const { return imageButton_; }

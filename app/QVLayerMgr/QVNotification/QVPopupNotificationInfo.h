@@ -9,14 +9,14 @@
 #include <string>
 
 struct QVPopupNotificationInfo {
-    std::int64_t showStatus = 0;              // "showStatus": 1 shows the notice
+    std::int64_t showStatus = 0;                // "showStatus": 1 shows the notice
     std::optional<std::string> notificationId;  // "notificationId"; empty: nothing to show
-    std::uint64_t notificationType = 0;       // 1 web page, 2 picture, 3 full-screen picture
-    std::optional<std::string> h5Url;         // "loadLinkUrl"
-    std::optional<std::string> imageUrl;      // "imageUrl"
-    std::optional<std::string> linkUrl;       // "jumpLinkUrl"
-    std::uint64_t jumpType = 0;               // 1 announcements, 3 discovery, 4 linkUrl
-    double serverTime = 0;                    // not filled by the reply
+    std::uint64_t notificationType = 0;         // 1 web page, 2 picture, 3 full-screen picture
+    std::optional<std::string> h5Url;           // "loadLinkUrl"
+    std::optional<std::string> imageUrl;        // "imageUrl"
+    std::optional<std::string> linkUrl;         // "jumpLinkUrl"
+    std::uint64_t jumpType = 0;                 // 1 announcements, 3 discovery, 4 linkUrl
+    double serverTime = 0;                      // not filled by the reply
 
     // Strings to none, numbers to 0.
     void clearData();

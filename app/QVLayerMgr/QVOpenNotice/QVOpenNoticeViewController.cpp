@@ -67,7 +67,8 @@ void QVOpenNoticeViewController::buildViews() {
     auto& text = *noticeInfoLabel_;
     containerPlacement_ = {card.centerXAnchor().constraintEqualToAnchor(root->centerXAnchor()),
                            card.centerYAnchor().constraintEqualToAnchor(root->centerYAnchor())};
-    contentViewWidthConstraint_ = card.widthAnchor().constraintEqualToConstant(kOpenNoticeCardWidth);
+    contentViewWidthConstraint_ =
+        card.widthAnchor().constraintEqualToConstant(kOpenNoticeCardWidth);
     noticeInfoLabelTopConstraint_ =
         text.topAnchor().constraintEqualToAnchor(card.topAnchor(), kTextTop);
     noticeInfoLabelWidthConstraint_ = text.widthAnchor().constraintEqualToConstant(kTextWidth);
@@ -137,7 +138,8 @@ void QVOpenNoticeViewController::placeContainerView(bool active) {
     }
 }
 
-void QVOpenNoticeViewController::showInViewController(const std::shared_ptr<ViewController>& parent) {
+void QVOpenNoticeViewController::showInViewController(
+    const std::shared_ptr<ViewController>& parent) {
     if (!parent) {
         QVLayerMgr::shareInstance().setIsShow(false);
         return;

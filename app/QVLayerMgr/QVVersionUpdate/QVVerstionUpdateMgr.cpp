@@ -14,10 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 QVVerstionUpdateMgr& QVVerstionUpdateMgr::sharedInstance() {
     return *platform::sharedInstance<QVVerstionUpdateMgr>("QVVerstionUpdateMgr", [] {

@@ -162,7 +162,8 @@ class QVFirstRegistViewController : public QVBaseViewController,
     void configurePhoneNumberCell(const std::shared_ptr<QVFirstRegistPhoneNumberInputCell>& cell);
     void configureVerificationCell(const std::shared_ptr<QVFirstRegistVerificationInputCell>& cell);
     void configureButtonCell(const std::shared_ptr<QVFirstRegistButtonCell>& cell);
-    void configureDescriptionCell(const std::shared_ptr<QVFirstRegistThirdPartyDescriptionCell>& cell);
+    void configureDescriptionCell(
+        const std::shared_ptr<QVFirstRegistThirdPartyDescriptionCell>& cell);
     void handlePhoneNumberInput(const std::string& hint);
     void setRegistButtonEnabled(bool enabled);
     void sendConnectionItem(const std::string& url, const std::string& body, QVConnectionType type);

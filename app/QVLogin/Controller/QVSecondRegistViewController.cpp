@@ -111,8 +111,8 @@ void QVSecondRegistViewController::viewDidLoad() {
     kinds.push_back(QVSecondRegistViewUITypeInfomation);
     kinds.push_back(QVSecondRegistViewUITypeBottom);
     for (long kind : kinds) {
-        items.push_back(std::make_shared<nlohmann::json>(
-            nlohmann::json{{KQVFSecondRegistViewUIType, kind}}));
+        items.push_back(
+            std::make_shared<nlohmann::json>(nlohmann::json{{KQVFSecondRegistViewUIType, kind}}));
         rowTypes_.push_back(kind);
     }
     setItemList(std::move(items));
@@ -258,8 +258,8 @@ std::shared_ptr<TableViewCell> QVSecondRegistViewController::tableView_cellForRo
             break;
         }
         case QVSecondRegistViewUITypeBottom: {
-            auto cell =
-                QVBaseUICommon::cellFromIdentifier(QVSecondRegistBottomCell::kReuseIdentifier, table);
+            auto cell = QVBaseUICommon::cellFromIdentifier(
+                QVSecondRegistBottomCell::kReuseIdentifier, table);
             if (cell) return cell;
             break;
         }
@@ -449,7 +449,8 @@ void QVSecondRegistViewController::handleMessageLoginButtonEvent() {
         self(), phoneNumber_,
         [weak](QVMessageLoginResultType type, const std::optional<QVLoginInfo>& loginInfo,
                const std::optional<platform::Error>& error) {
-            if (auto screen = weak.lock()) screen->handleMessageLoginResultEvent(type, loginInfo, error);
+            if (auto screen = weak.lock())
+                screen->handleMessageLoginResultEvent(type, loginInfo, error);
         });
 }
 

@@ -74,7 +74,9 @@ class QVSecondRegistViewController : public QVTableViewController,
     const std::string& phoneNumber() const { return phoneNumber_; }
     void setPhoneNumber(std::string v) { phoneNumber_ = std::move(v); }
     std::shared_ptr<QVOneRegisterItem> oneRegisterItem() const { return oneRegisterItem_; }
-    void setOneRegisterItem(std::shared_ptr<QVOneRegisterItem> v) { oneRegisterItem_ = std::move(v); }
+    void setOneRegisterItem(std::shared_ptr<QVOneRegisterItem> v) {
+        oneRegisterItem_ = std::move(v);
+    }
     const std::string& warningString() const { return warningString_; }
     void setWarningString(std::string v) { warningString_ = std::move(v); }
     const std::string& descriptionString() const { return descriptionString_; }
@@ -104,9 +106,9 @@ class QVSecondRegistViewController : public QVTableViewController,
         platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
     double tableView_heightForRowAtIndexPath(platform::ui::TableView& tableView,
                                              const platform::ui::IndexPath& indexPath) override;
-    void tableView_willDisplayCell_forRowAtIndexPath(platform::ui::TableView& tableView,
-                                                     platform::ui::TableViewCell& cell,
-                                                     const platform::ui::IndexPath& indexPath) override;
+    void tableView_willDisplayCell_forRowAtIndexPath(
+        platform::ui::TableView& tableView, platform::ui::TableViewCell& cell,
+        const platform::ui::IndexPath& indexPath) override;
 
     // ---- Events
     void handleBeginTimerEvent();

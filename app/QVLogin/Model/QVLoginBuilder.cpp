@@ -12,8 +12,7 @@ std::shared_ptr<QVLoginBuilder> QVLoginBuilder::jsonBuilderWithSelfClass() {
     return jsonBuilderWithClass<QVLoginBuilder>();
 }
 
-std::string QVLoginBuilder::loginSign(const std::string& phoneNumber,
-                                      const std::string& authCode) {
+std::string QVLoginBuilder::loginSign(const std::string& phoneNumber, const std::string& authCode) {
     return QVAppSign::md5Hash(QVAppSign::appSign(phoneNumber + authCode));
 }
 

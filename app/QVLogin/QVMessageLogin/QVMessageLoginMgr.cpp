@@ -219,12 +219,13 @@ void QVMessageLoginMgr::handleMessageComposeResult(int result) {
         case MessageComposeResult::Sent: {
             std::weak_ptr<QVMessageLoginMgr> weak = weak_from_this();
             const std::uint64_t run = runId_;
-            scheduledPolling_ = platform::RunLoop::main().postDelayed(kPollingStartDelay, [weak, run] {
-                auto self = weak.lock();
-                if (!self || self->runId_ != run) return;
-                self->scheduledPolling_.reset();
-                self->rotatingLoading();
-            });
+            scheduledPolling_ =
+                platform::RunLoop::main().postDelayed(kPollingStartDelay, [weak, run] {
+                    auto self = weak.lock();
+                    if (!self || self->runId_ != run) return;
+                    self->scheduledPolling_.reset();
+                    self->rotatingLoading();
+                });
             break;
         }
         case MessageComposeResult::Failed:

@@ -34,7 +34,7 @@ class QVToastView;
 namespace platform::ui {
 class View;
 class ViewController;
-}
+}  // namespace platform::ui
 
 enum QVMessageLoginResultType : long {
     QVMessageLoginResultTypeToast = 0,
@@ -51,14 +51,15 @@ class QVMessageLoginMgr : public QVConnectionItemDelegate,
                           public QVCountTimeTimerDelegate,
                           public std::enable_shared_from_this<QVMessageLoginMgr> {
   public:
-    using BlockCompletion =
-        std::function<void(QVMessageLoginResultType type, const std::optional<QVLoginInfo>& loginInfo,
-                           const std::optional<platform::Error>& error)>;
+    using BlockCompletion = std::function<void(QVMessageLoginResultType type,
+                                               const std::optional<QVLoginInfo>& loginInfo,
+                                               const std::optional<platform::Error>& error)>;
 
     static std::shared_ptr<QVMessageLoginMgr> shareInstance();
 
-    void handleMessageLoginEvent(const std::shared_ptr<platform::ui::ViewController>& contentViewController,
-                                 const std::string& phoneNumber, BlockCompletion blockCompletion);
+    void handleMessageLoginEvent(
+        const std::shared_ptr<platform::ui::ViewController>& contentViewController,
+        const std::string& phoneNumber, BlockCompletion blockCompletion);
     // Stops a run without a result.
     void handleCancelMessageLoginActionEvent();
     // The loading toast's close button: records the event and stops without a result.
@@ -85,7 +86,9 @@ class QVMessageLoginMgr : public QVConnectionItemDelegate,
     const std::string& phoneNumber() const { return phoneNumber_; }
     const QVLoadLoginSmsItem& loginSmsItem() const { return loginSmsItem_; }
     bool isOverTime() const { return isOverTime_; }
-    std::shared_ptr<QVCountTimeTimer> loginStatusCheckTimer() const { return loginStatusCheckTimer_; }
+    std::shared_ptr<QVCountTimeTimer> loginStatusCheckTimer() const {
+        return loginStatusCheckTimer_;
+    }
     std::shared_ptr<QVToastView> toastView();
     bool hasToastView() const { return toastView_ != nullptr; }
     bool isPolling() const;

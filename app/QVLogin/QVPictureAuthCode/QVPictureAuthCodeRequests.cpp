@@ -12,8 +12,8 @@
 namespace {
 // "%@&packageName=%@&%@": session fragment, package, statistics.
 std::string commonBody() {
-    return QVUserAccount::sharedUserAccount().postDataWithUserInfo() + "&packageName=" +
-           QVJsonBuilder::formValue(QVAppInfo::packageName()) + "&" +
+    return QVUserAccount::sharedUserAccount().postDataWithUserInfo() +
+           "&packageName=" + QVJsonBuilder::formValue(QVAppInfo::packageName()) + "&" +
            QVBaseLibCommon::statistics();
 }
 }  // namespace

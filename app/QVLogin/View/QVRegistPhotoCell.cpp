@@ -101,13 +101,13 @@ void QVRegistPhotoCell::setThirdPartyBindItem(const QVThirdPartyBindItem& item) 
     platform::HttpRequest request;
     request.url = url;
     // Failures are not remembered, so the next configuration asks again.
-    platform::HttpClient::shared().send(std::move(request), [weakSelf,
-                                                             url](platform::HttpResponse reply) {
-        if (reply.failed() || reply.statusCode < 200 || reply.statusCode >= 300) return;
-        auto image = Image::imageWithData(reply.body);
-        if (!image) return;
-        QVImageCache::setImage(image, url);
-        auto self = weakSelf.lock();
-        if (self && self->loadingImageUrl_ == url) self->bindHeadImageView->setImage(image);
-    });
+    platform::HttpClient::shared().send(
+        std::move(request), [weakSelf, url](platform::HttpResponse reply) {
+            if (reply.failed() || reply.statusCode < 200 || reply.statusCode >= 300) return;
+            auto image = Image::imageWithData(reply.body);
+            if (!image) return;
+            QVImageCache::setImage(image, url);
+            auto self = weakSelf.lock();
+            if (self && self->loadingImageUrl_ == url) self->bindHeadImageView->setImage(image);
+        });
 }

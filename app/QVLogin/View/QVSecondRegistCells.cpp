@@ -126,7 +126,8 @@ void QVSecondRegistSendMsgCell::init() {
         phoneNumberLabelTopConstraint,
         verifyCodeButton->leadingAnchor().constraintEqualToAnchor(
             phoneNumberLabel->trailingAnchor(), 10),
-        verifyCodeButton->centerYAnchor().constraintEqualToAnchor(phoneNumberLabel->centerYAnchor()),
+        verifyCodeButton->centerYAnchor().constraintEqualToAnchor(
+            phoneNumberLabel->centerYAnchor()),
         verifyCodeButton->heightAnchor().constraintEqualToConstant(24),
         messageLoginButton->leadingAnchor().constraintEqualToAnchor(
             verifyCodeButton->trailingAnchor(), 8),

@@ -116,8 +116,8 @@ void QVTabbarImageMgr::handleLoadTabImageZipData(const std::string& url, const s
         platform::FileUtil::join(platform::Sandbox::tmpPath(), "tabImages-" + tabId + ".download");
     std::weak_ptr<QVTabbarImageMgr> weak = weak_from_this();
     urlSession_ = &platform::HttpClient::shared();
-    downloadTask_ = urlSession_->send(
-        std::move(request), [weak, tabId](platform::HttpResponse response) {
+    downloadTask_ =
+        urlSession_->send(std::move(request), [weak, tabId](platform::HttpResponse response) {
             auto self = weak.lock();
             if (!self) return;
             self->downloadTask_.reset();

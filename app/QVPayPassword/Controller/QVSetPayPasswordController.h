@@ -23,7 +23,9 @@ class QVSetPayPasswordController : public QVBaseViewController {
     void viewDidLoad() override;
 
     QVSetPayPasswordFromType setPayPasswordFromType() const { return setPayPasswordFromType_; }
-    void setSetPayPasswordFromType(QVSetPayPasswordFromType type) { setPayPasswordFromType_ = type; }
+    void setSetPayPasswordFromType(QVSetPayPasswordFromType type) {
+        setPayPasswordFromType_ = type;
+    }
 
   private:
     QVSetPayPasswordFromType setPayPasswordFromType_ = QVSetPayPasswordFromTypeFirst;

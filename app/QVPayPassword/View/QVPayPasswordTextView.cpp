@@ -43,12 +43,14 @@ void QVPayPasswordTextView::init() {
         ControlEventEditingChanged);
 }
 
-bool QVPayPasswordTextView::textField(TextField& field, TextRange range, const std::string& string) {
-    if (!std::all_of(string.begin(), string.end(), [](unsigned char c) { return std::isdigit(c); })) {
+bool QVPayPasswordTextView::textField(TextField& field, TextRange range,
+                                      const std::string& string) {
+    if (!std::all_of(string.begin(), string.end(),
+                     [](unsigned char c) { return std::isdigit(c); })) {
         return false;
     }
-    const std::size_t resulting = field.text().size() - std::min(field.text().size(), range.length) +
-                                  string.size();
+    const std::size_t resulting =
+        field.text().size() - std::min(field.text().size(), range.length) + string.size();
     return resulting <= kLength;
 }
 

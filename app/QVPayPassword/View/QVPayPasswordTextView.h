@@ -26,7 +26,9 @@ class QVPayPasswordTextView : public platform::ui::View, public platform::ui::Te
 
     long payPasswordTextViewUIType() const { return uiType_; }
     void setPayPasswordTextViewUIType(long type) { uiType_ = type; }
-    void setTextInputChangeBlock(TextInputChangeBlock block) { textInputChangeBlock_ = std::move(block); }
+    void setTextInputChangeBlock(TextInputChangeBlock block) {
+        textInputChangeBlock_ = std::move(block);
+    }
     // YES raises the number pad (the hidden field becomes first responder), NO lowers it.
     void setIsShowTextField(bool show);
     bool isShowTextField() const;

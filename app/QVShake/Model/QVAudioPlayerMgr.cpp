@@ -59,9 +59,7 @@ void QVAudioPlayerMgr::stopMusic(const std::string& fileName) {
     releaseAudioSession();
 }
 
-void QVAudioPlayerMgr::audioPlayerDidFinishPlaying(AudioPlayer&, bool) {
-    releaseAudioSession();
-}
+void QVAudioPlayerMgr::audioPlayerDidFinishPlaying(AudioPlayer&, bool) { releaseAudioSession(); }
 
 std::shared_ptr<AudioPlayer> QVAudioPlayerMgr::playerForName(const std::string& fileName) const {
     auto it = musicPlayers_.find(fileName);

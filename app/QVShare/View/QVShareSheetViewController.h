@@ -49,7 +49,9 @@ class QVShareSheetViewController : public platform::ui::ViewController {
 
     // Receives the chosen index after a share button's dismissal.
     const std::function<void(long)>& completion() const { return completion_; }
-    void setCompletion(std::function<void(long)> completion) { completion_ = std::move(completion); }
+    void setCompletion(std::function<void(long)> completion) {
+        completion_ = std::move(completion);
+    }
 
     std::uint64_t shareShowType() const { return shareShowType_; }
     long shareButtonTag() const { return shareButtonTag_; }
@@ -71,8 +73,7 @@ class QVShareSheetViewController : public platform::ui::ViewController {
     // The panel of the current show type and its bottom constraint; none for other types.
     std::shared_ptr<platform::ui::View> activePanel() const;
     std::shared_ptr<platform::ui::LayoutConstraint> activeConstraint() const;
-    std::shared_ptr<platform::ui::View> makePanel(const char* name,
-                                                  const std::vector<long>& tags);
+    std::shared_ptr<platform::ui::View> makePanel(const char* name, const std::vector<long>& tags);
     // Animates the active panel's bottom constraint to the value.
     void moveActivePanel(double duration, double constant, std::function<void(bool)> completion);
 

@@ -167,7 +167,8 @@ TEST_F(ActionSheetScreenTest, SlidesUpToTheEdgeOr34PointsAboveOnTheTallClass) {
         ASSERT_TRUE(start);
         EXPECT_NEAR(std::get<Point>(*start).y, screenH + 78, 1e-6) << "class " << c.sizeClass;
         advance(0.3);
-        EXPECT_EQ(rows->frame(), Rect(0, screenH - c.bottomGap - 156, Screen::mainScreen().bounds().width(), 156))
+        EXPECT_EQ(rows->frame(),
+                  Rect(0, screenH - c.bottomGap - 156, Screen::mainScreen().bounds().width(), 156))
             << "class " << c.sizeClass;
         QVActionSheetViewMgr::hiddenActionSheetViewControllerCompletion(nullptr);
         advance(0.3);
@@ -237,7 +238,8 @@ TEST_F(ActionSheetScreenTest, SecondSheetReplacesFirstAndHideRemovesOnlyIt) {
 
 TEST_F(ActionSheetScreenTest, NoItemsLeavesConstraintsAndBackgroundSilent) {
     host = showRoot();
-    QVActionSheetViewMgr::showActionSheetViewInViewController(host, {}, [this](long i) { chosen.push_back(i); });
+    QVActionSheetViewMgr::showActionSheetViewInViewController(
+        host, {}, [this](long i) { chosen.push_back(i); });
     auto s = sheet();
     ASSERT_TRUE(s);
     EXPECT_DOUBLE_EQ(s->actionSheetView()->height(), 0);
@@ -297,7 +299,8 @@ TEST_F(ActionSheetScreenTest, RendersLikeGoldenOnNarrowAndTallScreens) {
         advance(0.3);
         auto picture = platform::render::renderView(*window_, 2);
         ASSERT_TRUE(picture);
-        const std::string path = std::string(KQVSourceDir) + "/tests/app/QVBaseUI/golden/action_sheet_class" +
+        const std::string path = std::string(KQVSourceDir) +
+                                 "/tests/app/QVBaseUI/golden/action_sheet_class" +
                                  std::to_string(sizeClass) + ".png";
         if (qvtest::goldenUpdateRequested()) qvtest::writeGoldenFile(path, picture->pngData());
         auto golden = platform::media::Image::imageWithData(qvtest::readGoldenFile(path), 2);

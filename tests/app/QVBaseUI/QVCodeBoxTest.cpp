@@ -20,7 +20,8 @@ class CodeBoxTest : public QVWidgetTest {
     }
     std::vector<std::string> titles() {
         std::vector<std::string> out;
-        for (auto& b : box->buttonsArray()) out.push_back(b->titleForState(ControlStateNormal).value_or(""));
+        for (auto& b : box->buttonsArray())
+            out.push_back(b->titleForState(ControlStateNormal).value_or(""));
         return out;
     }
     void type(const std::string& s) {

@@ -34,12 +34,32 @@ TEST_F(CommonButtonTest, EveryStyleSetsItsImagesAndColours) {
         std::optional<std::uint32_t> normalTitle, disabledTitle;
     };
     const std::vector<Case> cases = {
-        {0, "button_style1_normal", "button_style1_highlight", "button_style1_disable", false, 0xFF403328, 0xFF787878},
-        {1, "button_style2_normal", "button_style2_highlight", "button_style1_disable", true, {}, 0xFF878787},
-        {2, "button_style3_normal", "button_style3_highlight", "button_style1_disable", true, {}, 0xFF878787},
-        {3, "button_style4_normal", "button_style4_highlight", "button_style1_disable", false, {}, 0xFF878787},
+        {0, "button_style1_normal", "button_style1_highlight", "button_style1_disable", false,
+         0xFF403328, 0xFF787878},
+        {1,
+         "button_style2_normal",
+         "button_style2_highlight",
+         "button_style1_disable",
+         true,
+         {},
+         0xFF878787},
+        {2,
+         "button_style3_normal",
+         "button_style3_highlight",
+         "button_style1_disable",
+         true,
+         {},
+         0xFF878787},
+        {3,
+         "button_style4_normal",
+         "button_style4_highlight",
+         "button_style1_disable",
+         false,
+         {},
+         0xFF878787},
         {4, "button_style5_normal", "button_style5_highlight", nullptr, true, {}, 0xFF878787},
-        {5, "button_style6_normal", "button_style6_highlight", "button_style1_disable", false, 0xFF412F07, 0xFF787878},
+        {5, "button_style6_normal", "button_style6_highlight", "button_style1_disable", false,
+         0xFF412F07, 0xFF787878},
         {6, "button_style7_normal", "button_style7_highlight", nullptr, false, {}, {}},
         {7, "button_style8_normal", "button_style8_highlight", nullptr, false, {}, {}},
         {8, "button_style9_normal", "button_style9_selected", nullptr, true, {}, 0xFF878787},
@@ -58,12 +78,15 @@ TEST_F(CommonButtonTest, EveryStyleSetsItsImagesAndColours) {
         EXPECT_EQ(b->backgroundImageForState(ControlStateSelected), pressed);
         b->setEnabled(false);
         auto shown = b->currentBackgroundImage();
-        EXPECT_EQ(shown->pixels(), bundle(c.disabled ? c.disabled : c.normal)->pixels()) << "style " << c.style;
+        EXPECT_EQ(shown->pixels(), bundle(c.disabled ? c.disabled : c.normal)->pixels())
+            << "style " << c.style;
         if (c.normalTitle) {
-            EXPECT_EQ(b->titleColorForState(ControlStateNormal), QVColor::colorWithValue(*c.normalTitle));
+            EXPECT_EQ(b->titleColorForState(ControlStateNormal),
+                      QVColor::colorWithValue(*c.normalTitle));
         }
         if (c.disabledTitle) {
-            EXPECT_EQ(b->currentTitleColor(), QVColor::colorWithValue(*c.disabledTitle)) << "style " << c.style;
+            EXPECT_EQ(b->currentTitleColor(), QVColor::colorWithValue(*c.disabledTitle))
+                << "style " << c.style;
         }
     }
 }
@@ -109,10 +132,12 @@ TEST_F(CommonButtonTest, UnknownStyleClearsTheImages) {
     button->setCommonButtonStyle(0);
     button->setCommonButtonStyle(12);
     EXPECT_EQ(button->commonButtonStyle(), 12);
-    for (unsigned s : {ControlStateNormal, ControlStateHighlighted, ControlStateSelected, ControlStateDisabled}) {
+    for (unsigned s : {ControlStateNormal, ControlStateHighlighted, ControlStateSelected,
+                       ControlStateDisabled}) {
         EXPECT_FALSE(button->backgroundImageForState(s)) << s;
     }
-    EXPECT_EQ(button->titleColorForState(ControlStateDisabled), QVColor::colorWithValue(0xFF878787));
+    EXPECT_EQ(button->titleColorForState(ControlStateDisabled),
+              QVColor::colorWithValue(0xFF878787));
 }
 
 // ---- Cells
@@ -180,8 +205,10 @@ TEST_F(CommonButtonTest, InputBarHalvesAndKeepsOneActionPerSide) {
     auto bar = View::make<QVTextInputBar>(Rect{0, 0, 375, 35});
     EXPECT_EQ(bar->leftButton()->frame(), Rect(0, 0, 187.5, 35));
     EXPECT_EQ(bar->rightButton()->frame(), Rect(187.5, 0, 187.5, 35));
-    EXPECT_EQ(bar->leftButton()->backgroundColor(), QVColor::colorWithValue(KQVLeftBarBackgroundColor));
-    EXPECT_EQ(bar->leftButton()->titleColorForState(ControlStateNormal), QVColor::colorWithValue(0xFF999999));
+    EXPECT_EQ(bar->leftButton()->backgroundColor(),
+              QVColor::colorWithValue(KQVLeftBarBackgroundColor));
+    EXPECT_EQ(bar->leftButton()->titleColorForState(ControlStateNormal),
+              QVColor::colorWithValue(0xFF999999));
     EXPECT_EQ(bar->rightButton()->titleColorForState(ControlStateNormal), QVColor::mainColor());
 
     auto first = std::make_shared<Screen2>(), second = std::make_shared<Screen2>();

@@ -1,8 +1,7 @@
-#include "QVCommonUI/QVCommonCell/QVCommonTwoLinesCell.h"
-
 #include <gtest/gtest.h>
 
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVCommonUI/QVCommonCell/QVCommonTwoLinesCell.h"
 #include "platform/ui/TableView.h"
 
 using namespace platform::ui;

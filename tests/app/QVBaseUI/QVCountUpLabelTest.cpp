@@ -1,7 +1,6 @@
-#include "QVBaseUI/QVCategory/UILabel+QVAnimation.h"
-
 #include <gtest/gtest.h>
 
+#include "QVBaseUI/QVCategory/UILabel+QVAnimation.h"
 #include "platform/foundation/DateTime.h"
 #include "platform/foundation/RunLoop.h"
 

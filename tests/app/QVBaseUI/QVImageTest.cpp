@@ -1,8 +1,7 @@
-#include "QVBaseUI/QVCommon/QVImage.h"
-
 #include <gtest/gtest.h>
 
 #include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBaseUI/QVCommon/QVImage.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/Label.h"
@@ -21,7 +20,8 @@ platform::media::ImagePtr halves(int width, int height) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             bool left = x < width / 2;
-            rgba.insert(rgba.end(), {std::uint8_t(left ? 255 : 0), 0, std::uint8_t(left ? 0 : 255), 255});
+            rgba.insert(rgba.end(),
+                        {std::uint8_t(left ? 255 : 0), 0, std::uint8_t(left ? 0 : 255), 255});
         }
     }
     return Image::create(width, height, std::move(rgba), 1);
@@ -97,7 +97,7 @@ TEST_F(QVImageTest, BoxBlurSizes) {
         double level;
         int box;
     };
-    const Case cases[] = {{0.2, 19}, {0.3, 29}, {2, 199}, {5, 29}, {0.001, 29},
+    const Case cases[] = {{0.2, 19},  {0.3, 29}, {2, 199},  {5, 29},  {0.001, 29},
                           {0.015, 1}, {0.01, 1}, {0.04, 3}, {0.05, 3}};
     for (const auto& c : cases) EXPECT_EQ(QVImage::vBlurBoxSize(c.level), c.box) << c.level;
 }

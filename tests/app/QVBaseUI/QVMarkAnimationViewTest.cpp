@@ -34,7 +34,9 @@ TEST_F(MarkAnimationTest, StrokeDrawsInOverPointSixSecondsOnce) {
     auto mark = v->markLayer();
     ASSERT_TRUE(mark->animationForKey("markAnimation"));
     const double t0 = mediaTime();
-    auto at = [&](double t) { return std::get<double>(*presentationValue(*mark, "strokeEnd", t0 + t)); };
+    auto at = [&](double t) {
+        return std::get<double>(*presentationValue(*mark, "strokeEnd", t0 + t));
+    };
     EXPECT_NEAR(at(0), 0, 1e-9);
     EXPECT_NEAR(at(0.3), 0.5, 1e-6);  // linear
     EXPECT_NEAR(at(0.45), 0.75, 1e-6);

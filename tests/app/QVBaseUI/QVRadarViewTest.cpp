@@ -1,9 +1,8 @@
-#include "QVBaseUI/QVRadarView/QVRadarView.h"
-
 #include <gtest/gtest.h>
 
 #include "QVBaseUI/QVCategory/UIImagePickerController+QVImagePickerController.h"
 #include "QVBaseUI/QVCategory/UIScrollView+QVAllowPanGestureEventPass.h"
+#include "QVBaseUI/QVRadarView/QVRadarView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animation.h"
@@ -93,11 +92,16 @@ TEST(QVScrollViewPanTest, OnlyAPanWithAScreenEdgePanRunsTogether) {
     ScreenEdgePanGestureRecognizer edge;
     LongPressGestureRecognizer press;  // no pan
     auto delegate = UIScrollViewQVAllowPanGestureEventPass::sharedDelegate();
-    EXPECT_TRUE(delegate->gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(pan, edge));
-    EXPECT_TRUE(delegate->gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(edge, edge));
-    EXPECT_FALSE(delegate->gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(pan, otherPan));
-    EXPECT_FALSE(delegate->gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(press, edge));
-    EXPECT_FALSE(delegate->gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(edge, pan));
+    EXPECT_TRUE(
+        delegate->gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(pan, edge));
+    EXPECT_TRUE(
+        delegate->gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(edge, edge));
+    EXPECT_FALSE(delegate->gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(
+        pan, otherPan));
+    EXPECT_FALSE(delegate->gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(
+        press, edge));
+    EXPECT_FALSE(
+        delegate->gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(edge, pan));
 }
 
 TEST(QVImagePickerWatermarkTest, WatermarkTopFollowsTheScreenClass) {
@@ -108,8 +112,8 @@ TEST(QVImagePickerWatermarkTest, WatermarkTopFollowsTheScreenClass) {
     for (const Case& c : {Case{1, 30}, Case{2, 30}, Case{3, 70}, Case{5, 70}}) {
         Screen::mainScreen().setSizeClass(c.sizeClass);
         auto pickerView = View::make<View>(Rect(0, 0, 320, 568));
-        auto mark = UIImagePickerControllerQVImagePickerController::addWatermarkImagePickerControllerwaterMarkImage(
-            pickerView, nullptr);
+        auto mark = UIImagePickerControllerQVImagePickerController::
+            addWatermarkImagePickerControllerwaterMarkImage(pickerView, nullptr);
         ASSERT_TRUE(mark);
         EXPECT_EQ(mark->frame(), Rect(0, c.top, 320, 568 - c.top - 80)) << c.sizeClass;
         EXPECT_EQ(pickerView->subviews().back(), mark);

@@ -65,8 +65,10 @@ TEST_F(SegmentControlTest, ThreeSegmentsAndTheIndicatorSlideInPointTwoSeconds) {
     EXPECT_NEAR(std::get<Point>(*mid).x, 187.5, 0.01);
     advance(0.2);
     EXPECT_FALSE(hasRunningAnimations(c->selectedView()->layer()));
-    EXPECT_EQ(c->buttons()[2]->titleColorForState(ControlStateNormal), QVColor::colorWithValue(0xFFC8A556));
-    EXPECT_EQ(c->buttons()[0]->titleColorForState(ControlStateNormal), QVColor::colorWithValue(0xFF999999));
+    EXPECT_EQ(c->buttons()[2]->titleColorForState(ControlStateNormal),
+              QVColor::colorWithValue(0xFFC8A556));
+    EXPECT_EQ(c->buttons()[0]->titleColorForState(ControlStateNormal),
+              QVColor::colorWithValue(0xFF999999));
     EXPECT_EQ(c->buttons()[0]->titleColorForState(ControlStateHighlighted), QVColor::mainColor());
 }
 
@@ -88,12 +90,23 @@ TEST_F(SegmentControlTest, WhoIsToldOfWhichSelection) {
         {"same index again", [](QVSegmentControl& c) { c.setSelectedIndex(0, true); }, 0, {}},
         {"index 4", [](QVSegmentControl& c) { c.setSelectedIndex(4, true); }, 0, {}},
         {"index -1", [](QVSegmentControl& c) { c.setSelectedIndex(-1, false); }, 0, {}},
-        {"index 2, not animated", [](QVSegmentControl& c) { c.setSelectedIndex(2, false); }, 2, {{2, false}}},
+        {"index 2, not animated",
+         [](QVSegmentControl& c) { c.setSelectedIndex(2, false); },
+         2,
+         {{2, false}}},
         // Choosing in code is a change of selection like any other: the delegate hears it.
         {"one-argument form", [](QVSegmentControl& c) { c.setSelectedIndex(1); }, 1, {{1, true}}},
-        {"a layout pass", [](QVSegmentControl& c) { c.setNeedsLayout(); c.layoutIfNeeded(); }, 0, {{0, false}}},
+        {"a layout pass",
+         [](QVSegmentControl& c) {
+             c.setNeedsLayout();
+             c.layoutIfNeeded();
+         },
+         0,
+         {{0, false}}},
         {"fifth title cannot be chosen",
-         [](QVSegmentControl& c) { c.buttonClickEvent(*c.buttons()[4]); }, 0, {}},
+         [](QVSegmentControl& c) { c.buttonClickEvent(*c.buttons()[4]); },
+         0,
+         {}},
     };
     for (const auto& k : cases) {
         auto c = control(375, {"a", "b", "c", "d", "e"});

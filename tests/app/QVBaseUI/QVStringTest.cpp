@@ -1,10 +1,9 @@
-#include "QVBaseUI/QVCommon/QVString.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "QVBaseUI/QVCommon/QVString.h"
 #include "platform/foundation/DateTime.h"
 
 namespace {
@@ -22,8 +21,9 @@ struct MoneyCase {
 
 TEST_F(QVStringTest, CurrencyGroupsTwoDecimalsAndKeepsTheSign) {
     const MoneyCase cases[] = {
-        {1234.5, "1,234.50"},   {0, "0.00"},          {-1234.5, "-1,234.50"},
-        {-0.004, "-0.00"},      {12000, "12,000.00"}, {0.005, "0.01"},
+        {1234.5, "1,234.50"},         {0, "0.00"},
+        {-1234.5, "-1,234.50"},       {-0.004, "-0.00"},
+        {12000, "12,000.00"},         {0.005, "0.01"},
         {999999.999, "1,000,000.00"}, {1234567.891, "1,234,567.89"},
     };
     for (const auto& c : cases) EXPECT_EQ(QVString::getCurrency(c.value), c.text) << c.value;
@@ -38,12 +38,12 @@ TEST_F(QVStringTest, CurrencyFollowsTheDeviceLocale) {
 
 TEST_F(QVStringTest, DoubleValueStringGroupsRoundedDigits) {
     const MoneyCase cases[] = {
-        {1.999, "2.00"},       {999.999, "1,000.00"}, {1234567.891, "1,234,567.89"},
-        {-12.3, "-12.30"},     {0, "0.00"},           {100, "100.00"},
-        {123456, "123,456.00"},
+        {1.999, "2.00"}, {999.999, "1,000.00"}, {1234567.891, "1,234,567.89"}, {-12.3, "-12.30"},
+        {0, "0.00"},     {100, "100.00"},       {123456, "123,456.00"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(QVString::doubleValueStringFromDouble(c.value), std::optional<std::string>(c.text))
+        EXPECT_EQ(QVString::doubleValueStringFromDouble(c.value),
+                  std::optional<std::string>(c.text))
             << c.value;
     }
     EXPECT_EQ(QVString::doubleValueStringFromDouble(std::numeric_limits<double>::infinity()),
@@ -53,11 +53,12 @@ TEST_F(QVStringTest, DoubleValueStringGroupsRoundedDigits) {
 
 TEST_F(QVStringTest, IntValueStringCutsTheFractionAndKeepsTheSign) {
     const MoneyCase cases[] = {
-        {99.99, "99"},   {100, "100"},        {1000, "1,000"},   {1234567, "1,234,567"},
-        {-5.7, "-5"},    {-1234.9, "-1,234"}, {-0.5, "0"},       {0, "0"},
-        {12, "12"},      {123456, "123,456"},
+        {99.99, "99"}, {100, "100"},        {1000, "1,000"}, {1234567, "1,234,567"},
+        {-5.7, "-5"},  {-1234.9, "-1,234"}, {-0.5, "0"},     {0, "0"},
+        {12, "12"},    {123456, "123,456"},
     };
-    for (const auto& c : cases) EXPECT_EQ(QVString::intValueStringFromDouble(c.value), c.text) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(QVString::intValueStringFromDouble(c.value), c.text) << c.value;
 }
 
 TEST_F(QVStringTest, FixedPhrases) {
@@ -79,8 +80,12 @@ TEST_F(QVStringTest, PhoneAndCardMasks) {
         const char* out;
     };
     const Case phones[] = {
-        {"13812345678", "138 1234 5678"}, {"138 1234 5678", "138 1234 5678"},
-        {"1381234", "138 1234 "},          {"138", "138 "}, {"13", "13"}, {"", ""},
+        {"13812345678", "138 1234 5678"},
+        {"138 1234 5678", "138 1234 5678"},
+        {"1381234", "138 1234 "},
+        {"138", "138 "},
+        {"13", "13"},
+        {"", ""},
     };
     for (const auto& c : phones) EXPECT_EQ(QVString::formatPhoneNumber(c.in), c.out) << c.in;
 
@@ -102,13 +107,13 @@ TEST_F(QVStringTest, EmojiByUtf16Units) {
         bool emoji;
     };
     const Case cases[] = {
-        {"😀", true},          // two units from 0xD83D
-        {"©", true},           // 0x00A9
-        {"™", true},           // 0x2122
-        {"☺️", true},          // 0x263A + 0xFE0F
-        {"#️⃣", true},         // 0x23 0xFE0F 0x20E3
-        {"👍🏻", true},          // four units
-        {"a", false},          {"中", false}, {"", false}, {"1", false},
+        {"😀", true},         // two units from 0xD83D
+        {"©", true},         // 0x00A9
+        {"™", true},         // 0x2122
+        {"☺️", true},    // 0x263A + 0xFE0F
+        {"#️⃣", true},   // 0x23 0xFE0F 0x20E3
+        {"👍🏻", true},  // four units
+        {"a", false},       {"中", false}, {"", false}, {"1", false},
     };
     for (const auto& c : cases) EXPECT_EQ(QVString::isEmoji(c.text), c.emoji) << c.text;
     EXPECT_TRUE(QVString::isContainEmoji("买入😀成功"));
@@ -128,9 +133,12 @@ TEST(QVMutableStringTest, AttributesOverTheWholeTextAndNothingForEmpty) {
     ASSERT_TRUE(lines);
     ASSERT_TRUE(lines->runs()[0].attributes.paragraphStyle);
     EXPECT_EQ(lines->runs()[0].attributes.paragraphStyle->lineSpacing, 5);
-    EXPECT_EQ(lines->runs()[0].attributes.paragraphStyle->alignment, platform::ui::TextAlignment::Left);
-    auto centred = QVMutableString::getAttributedStringWithTitle("x", 3, platform::ui::TextAlignment::Center);
-    EXPECT_EQ(centred->runs()[0].attributes.paragraphStyle->alignment, platform::ui::TextAlignment::Center);
+    EXPECT_EQ(lines->runs()[0].attributes.paragraphStyle->alignment,
+              platform::ui::TextAlignment::Left);
+    auto centred =
+        QVMutableString::getAttributedStringWithTitle("x", 3, platform::ui::TextAlignment::Center);
+    EXPECT_EQ(centred->runs()[0].attributes.paragraphStyle->alignment,
+              platform::ui::TextAlignment::Center);
 
     auto kern = QVMutableString::getAttributedStringWithText("abc", 2);
     ASSERT_TRUE(kern);
@@ -139,8 +147,9 @@ TEST(QVMutableStringTest, AttributesOverTheWholeTextAndNothingForEmpty) {
 
     EXPECT_EQ(QVMutableString::getAttributedStringWithFontSize(14, "", 0, 0), std::nullopt);
     EXPECT_EQ(QVMutableString::getAttributedStringWithTitle("", 5), std::nullopt);
-    EXPECT_EQ(QVMutableString::getAttributedStringWithTitle("", 5, platform::ui::TextAlignment::Center),
-              std::nullopt);
+    EXPECT_EQ(
+        QVMutableString::getAttributedStringWithTitle("", 5, platform::ui::TextAlignment::Center),
+        std::nullopt);
     EXPECT_EQ(QVMutableString::getAttributedStringWithText("", 2), std::nullopt);
 }
 

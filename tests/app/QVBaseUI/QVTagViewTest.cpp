@@ -26,7 +26,7 @@ QVTagItemArray records(const std::vector<std::pair<std::string, unsigned long>>&
 
 void tapUp(const std::shared_ptr<View>& b) {
     std::static_pointer_cast<Control>(b)->sendActionsForControlEvents(ControlEventTouchDown |
-                                                                       ControlEventTouchUpInside);
+                                                                      ControlEventTouchUpInside);
 }
 
 // ---- QVTagView
@@ -46,13 +46,20 @@ class TagViewTest : public QVWidgetTest {
 
 TEST_F(TagViewTest, EqualWidthGridPutsThreeToARow) {
     auto v = grid();
-    v->setTagList(records({{"全部", 0}, {"定期", 0}, {"活期", 0}, {"梦想", 0}, {"工资", 0}, {"房租", 0}, {"其他", 0}}));
+    v->setTagList(records({{"全部", 0},
+                           {"定期", 0},
+                           {"活期", 0},
+                           {"梦想", 0},
+                           {"工资", 0},
+                           {"房租", 0},
+                           {"其他", 0}}));
     EXPECT_EQ(v->tagButtonAtIndex(0)->frame(), Rect(20, 20, 105, 30));
     EXPECT_EQ(v->tagButtonAtIndex(2)->frame(), Rect(250, 20, 105, 30));
     EXPECT_EQ(v->tagButtonAtIndex(3)->frame(), Rect(20, 70, 105, 30));
     EXPECT_EQ(v->tagButtonAtIndex(6)->frame(), Rect(20, 120, 105, 30));
     EXPECT_DOUBLE_EQ(v->totalHeight(), 170);
-    EXPECT_DOUBLE_EQ(v->totalHeight(), QVTagView::heightForEqualTagWidthWithTagCount(7, 3, 20, 30, 20));
+    EXPECT_DOUBLE_EQ(v->totalHeight(),
+                     QVTagView::heightForEqualTagWidthWithTagCount(7, 3, 20, 30, 20));
 }
 
 TEST_F(TagViewTest, GridHeightForCounts) {
@@ -60,10 +67,11 @@ TEST_F(TagViewTest, GridHeightForCounts) {
         long count, columns;
         double top, tagHeight, vspace, expected;
     };
-    for (Case c : {Case{7, 3, 20, 30, 20, 170}, Case{6, 3, 20, 30, 20, 120}, Case{0, 3, 20, 30, 20, 20},
-                   Case{3, 3, 20, 30, 12, 70}, Case{4, 3, 20, 30, 12, 112}, Case{1, 1, 10, 30, 10, 50}}) {
+    for (Case c :
+         {Case{7, 3, 20, 30, 20, 170}, Case{6, 3, 20, 30, 20, 120}, Case{0, 3, 20, 30, 20, 20},
+          Case{3, 3, 20, 30, 12, 70}, Case{4, 3, 20, 30, 12, 112}, Case{1, 1, 10, 30, 10, 50}}) {
         EXPECT_DOUBLE_EQ(QVTagView::heightForEqualTagWidthWithTagCount(c.count, c.columns, c.top,
-                                                                        c.tagHeight, c.vspace),
+                                                                       c.tagHeight, c.vspace),
                          c.expected)
             << c.count << " tags, " << c.columns << " columns";
     }
@@ -177,7 +185,8 @@ TEST_F(SimpleTagListTest, SecondTapClearsInFlowAndRepeatsInFixed) {
         list->setLimitRows(3);
         list->setTagListViewType(c.type);
         std::vector<std::optional<std::string>> reports;
-        list->setClickTagEventBlock([&](const std::optional<std::string>& t) { reports.push_back(t); });
+        list->setClickTagEventBlock(
+            [&](const std::optional<std::string>& t) { reports.push_back(t); });
         list->addTags({"a", "b", "c"});
         tapUp(list->tagButtons()[1]);
         tapUp(list->tagButtons()[1]);
@@ -262,8 +271,9 @@ TEST_F(TagListTest, TapRulesForOrdinaryAndLastTags) {
     std::vector<std::optional<std::string>> plain;
     std::vector<std::pair<std::optional<std::string>, bool>> extended;
     list->setClickTagEventBlock([&](const std::optional<std::string>& t) { plain.push_back(t); });
-    list->setClickTagExtendEventBlock(
-        [&](const std::optional<std::string>& t, bool isLast) { extended.emplace_back(t, isLast); });
+    list->setClickTagExtendEventBlock([&](const std::optional<std::string>& t, bool isLast) {
+        extended.emplace_back(t, isLast);
+    });
     auto& b = list->tagButtons();
 
     tapUp(b[0]);
@@ -280,8 +290,12 @@ TEST_F(TagListTest, TapRulesForOrdinaryAndLastTags) {
     EXPECT_EQ(b[2]->titleColorForState(ControlStateNormal), Color::fromARGB(0xFFC8A556));
 
     using P = std::pair<std::optional<std::string>, bool>;
-    EXPECT_EQ(plain, (std::vector<std::optional<std::string>>{"旅行", "旅行", "买房", "其他", std::nullopt}));
-    EXPECT_EQ(extended, (std::vector<P>{{"旅行", false}, {"旅行", false}, {"买房", false}, {"其他", true},
+    EXPECT_EQ(plain, (std::vector<std::optional<std::string>>{"旅行", "旅行", "买房", "其他",
+                                                              std::nullopt}));
+    EXPECT_EQ(extended, (std::vector<P>{{"旅行", false},
+                                        {"旅行", false},
+                                        {"买房", false},
+                                        {"其他", true},
                                         {std::nullopt, true}}));
 }
 

@@ -1,10 +1,10 @@
-#include "QVBaseUI/QVTextField/QVTextField.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "QVBaseUI/QVTextField/QVTextField.h"
 
 using platform::ui::TextField;
 using platform::ui::TextRange;
@@ -33,9 +33,12 @@ class QVTextFieldTest : public ::testing::Test {
         for (std::size_t i = 0; i < text.size();) {
             std::size_t n = 1;
             unsigned char c = static_cast<unsigned char>(text[i]);
-            if (c >= 0xF0) n = 4;
-            else if (c >= 0xE0) n = 3;
-            else if (c >= 0xC0) n = 2;
+            if (c >= 0xF0)
+                n = 4;
+            else if (c >= 0xE0)
+                n = 3;
+            else if (c >= 0xC0)
+                n = 2;
             field.insertText(text.substr(i, n));
             i += n;
         }
@@ -54,13 +57,13 @@ struct GroupCase {
 TEST_F(QVTextFieldTest, TypingGroupsAndLimitsPerType) {
     const GroupCase cases[] = {
         {2, "13812345678", "138 1234 5678"},
-        {2, "138123456789", "138 1234 5678"},                  // the 12th digit is undone
-        {2, "138a1", "138 1"},                                  // letters refused
+        {2, "138123456789", "138 1234 5678"},  // the 12th digit is undone
+        {2, "138a1", "138 1"},                 // letters refused
         {3, "6222021234567890123", "6222 0212 3456 7890 123"},
         {3, "62220212345678901234", "6222 0212 3456 7890 123"},  // a 20th digit is undone
         {8, "62220212345678901", "6222 0212 3456 7890"},
         {4, "11010519491231002X", "110105 19491231 002X"},
-        {4, "1101x", "1101"},                                   // lower-case x refused
+        {4, "1101x", "1101"},  // lower-case x refused
         {7, "123456789", "12345678"},
         {7, "12.5", "125"},
         {5, "1234567890123", "123456789012"},
@@ -138,19 +141,19 @@ struct AmountCase {
 
 TEST_F(QVTextFieldTest, AmountRule) {
     const AmountCase cases[] = {
-        {"0", 1, "5", "5"},         // the digit takes the zero's place
-        {"0", 1, "0", "0"},         // no second leading zero
+        {"0", 1, "5", "5"},  // the digit takes the zero's place
+        {"0", 1, "0", "0"},  // no second leading zero
         {"0", 1, ".", "0."},
-        {"", 0, ".", ""},           // no leading point
-        {"12.34", 5, "5", "12.34"}, // two decimals at most
-        {"12.34", 5, ".", "12.34"}, // one point at most
-        {"12.34", 0, "5", "512.34"},// typed before the point, where the caret is
-        {"12.3", 2, "5", "125.3"},  // inserted at the caret, not appended
+        {"", 0, ".", ""},             // no leading point
+        {"12.34", 5, "5", "12.34"},   // two decimals at most
+        {"12.34", 5, ".", "12.34"},   // one point at most
+        {"12.34", 0, "5", "512.34"},  // typed before the point, where the caret is
+        {"12.3", 2, "5", "125.3"},    // inserted at the caret, not appended
         {"12.3", 4, "5", "12.35"},
-        {"1234", 1, ".", "1234"},   // refused: three decimals would follow
+        {"1234", 1, ".", "1234"},  // refused: three decimals would follow
         {"1234", 2, ".", "12.34"},
-        {"10", 0, "0", "10"},       // refused: a leading zero
-        {"5", 1, " ", "5"},         // a lone blank
+        {"10", 0, "0", "10"},  // refused: a leading zero
+        {"5", 1, " ", "5"},    // a lone blank
         {"5", 1, "a", "5"},
     };
     for (const auto& c : cases) {

@@ -40,7 +40,8 @@ class QVWidgetTest : public ::testing::Test {
     std::shared_ptr<platform::ui::ViewController> showRoot(
         std::shared_ptr<platform::ui::ViewController> root = nullptr) {
         if (!root) root = platform::ui::ViewController::make<platform::ui::ViewController>();
-        window_ = platform::ui::View::make<platform::ui::Window>(platform::ui::Screen::mainScreen().bounds());
+        window_ = platform::ui::View::make<platform::ui::Window>(
+            platform::ui::Screen::mainScreen().bounds());
         window_->setRootViewController(root);
         window_->makeKeyAndVisible();
         root->view()->setBackgroundColor(platform::ui::Color::white());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QVBaseUI/QVNavigationController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
 #include "QVChangePhone/Controller/QVSecurityVerificationViewController.h"
@@ -10,7 +11,6 @@
 #include "QVChangePhone/Controller/QVVerifyPayPasswordOfChangePhoneViewController.h"
 #include "QVChangePhone/Controller/QVVerifyPhotoOfChangePhoneViewController.h"
 #include "QVChangePhone/Model/QVChangePhoneRequests.h"
-#include "QVBaseUI/QVNavigationController.h"
 #include "QVFindPassword/Controller/QVFindPasswordViewController.h"
 #include "QVPayPassword/Controller/QVSetPayPasswordController.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
@@ -51,7 +51,8 @@ class QVChangePhoneLoginRoadTest : public QVChangePhoneTest {
         return sms;
     }
     void waitForSmsSent(QVVerificationPhoneNumberViewController& sms) {
-        EXPECT_TRUE(waitFor([&] { return sms.timer() != nullptr || !sms.errorMessageView()->isHidden(); }));
+        EXPECT_TRUE(
+            waitFor([&] { return sms.timer() != nullptr || !sms.errorMessageView()->isHidden(); }));
     }
     // Types the code the server sent and confirms.
     void confirmCode(const std::string& phone) {
@@ -160,8 +161,10 @@ TEST_F(QVChangePhoneLoginRoadTest, KickedOfflineAndLeftScreenShowNothing) {
     ASSERT_TRUE(start);
     type(kNewPhone, "phoneNumberTextField");
     tap("checkBoxButton");
-    server_->injectFault({.kind = qvserver::Fault::Kind::Error, .errorCode = -20401,
-                          .message = "您的登录已失效", .path = "v1/phoneNumber/change/check"});
+    server_->injectFault({.kind = qvserver::Fault::Kind::Error,
+                          .errorCode = -20401,
+                          .message = "您的登录已失效",
+                          .path = "v1/phoneNumber/change/check"});
     auto count = requestCount();
     tap("nextStepButton");
     ASSERT_TRUE(waitForRequestTo("v1/phoneNumber/change/check", count));
@@ -169,7 +172,8 @@ TEST_F(QVChangePhoneLoginRoadTest, KickedOfflineAndLeftScreenShowNothing) {
     EXPECT_NE(toastText(), "您的登录已失效");
 
     // Leaving before the reply: no push, no toast.
-    server_->injectFault({.kind = qvserver::Fault::Kind::Delay, .delaySeconds = 0.3,
+    server_->injectFault({.kind = qvserver::Fault::Kind::Delay,
+                          .delaySeconds = 0.3,
                           .path = "v1/phoneNumber/change/check"});
     std::weak_ptr<QVChangePhoneNumberWithLoginViewController> weak = start;
     start->handleJumpToVerificationNewPhoneNumberEvent(nullptr);
@@ -238,7 +242,8 @@ TEST_F(QVChangePhoneLoginRoadTest, PasswordWayAsksThePayStatusEachTime) {
     EXPECT_EQ(requests[count].path, "/app/v1/recharge/status");
     EXPECT_EQ(requests[count].params.value("latitude", ""), "0");
     EXPECT_EQ(requests[count].params.value("longitude", ""), "0");
-    auto password = std::dynamic_pointer_cast<QVVerifyPayPasswordOfChangePhoneViewController>(top());
+    auto password =
+        std::dynamic_pointer_cast<QVVerifyPayPasswordOfChangePhoneViewController>(top());
     ASSERT_TRUE(password);
     EXPECT_EQ(password->oldPhoneNumberString(), kOldPhone);
 }
@@ -279,8 +284,9 @@ TEST_F(QVChangePhoneLoginRoadTest, PasswordLoggedInGoesWithoutCaptchaToThePhoto)
     }
     auto photo = std::dynamic_pointer_cast<QVVerifyPhotoOfChangePhoneViewController>(top());
     ASSERT_TRUE(photo);
-    EXPECT_EQ(photo->changePhoneNumberInfo(),
-              QVCheckPaymentPasswordAndSendSmsParser::jsonParserWithSelfClass()->changePhoneNumberInfo());
+    EXPECT_EQ(
+        photo->changePhoneNumberInfo(),
+        QVCheckPaymentPasswordAndSendSmsParser::jsonParserWithSelfClass()->changePhoneNumberInfo());
     EXPECT_EQ(photo->identityCardLabel()->text(), "1101**********1234");
     window_->layoutIfNeeded();
     auto backError = driver().tap(photo->navigationBar()->leftBarItem());
@@ -307,8 +313,10 @@ TEST_F(QVChangePhoneLoginRoadTest, WrongAndLockedPasswordDialogsLoggedIn) {
     EXPECT_EQ(password->payPasswordTextView()->text(), "");
     EXPECT_FALSE(password->nextButton()->isEnabled());
 
-    server_->injectFault({.kind = qvserver::Fault::Kind::Error, .errorCode = -10402,
-                          .message = "支付密码已锁定", .path = "v1/phoneNumber/change/password/check"});
+    server_->injectFault({.kind = qvserver::Fault::Kind::Error,
+                          .errorCode = -10402,
+                          .message = "支付密码已锁定",
+                          .path = "v1/phoneNumber/change/password/check"});
     typePassword("000000");
     tap("nextButton");
     ASSERT_TRUE(waitFor([&] { return password->payPasswordAlertViewType() == 1; }));
@@ -338,8 +346,8 @@ TEST_F(QVChangePhoneLoginRoadTest, OldNumberWayEndsOnThePhotoInPlaceOfTheSmsScre
     EXPECT_EQ(photo->userNameLabel()->text(), "张*");
     const auto& stack = root_->viewControllers();
     ASSERT_GE(stack.size(), 2u);
-    EXPECT_TRUE(std::dynamic_pointer_cast<QVSecurityVerificationViewController>(
-        stack[stack.size() - 2]))
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<QVSecurityVerificationViewController>(stack[stack.size() - 2]))
         << "back from the photo leads to the way choice";
 }
 
@@ -356,7 +364,8 @@ TEST_F(QVChangePhoneLoginRoadTest, PhotoUploadEndsOnTheResultAndSettingsKnowsThe
     platform::media::ImagePickerController::queuePickedImage(image);
     tap("takePhotoButton");
     ASSERT_TRUE(waitFor([&] { return photo->camaraPhotoImage() != nullptr; }));
-    EXPECT_EQ(photo->takePhotoButton()->titleForState(platform::ui::ControlStateNormal), "重 新 拍 摄");
+    EXPECT_EQ(photo->takePhotoButton()->titleForState(platform::ui::ControlStateNormal),
+              "重 新 拍 摄");
     EXPECT_TRUE(photo->footerViewController()->submitButton()->isEnabled());
     tap("submitButton");
     ASSERT_TRUE(waitFor([&] {
@@ -390,8 +399,7 @@ TEST_F(QVChangePhoneLoginRoadTest, RefusedPayTokenReturnsToTheWayChoiceAfterTheT
     photo->changePhoneNumberInfo()->paytoken = "stale";
     platform::media::ImagePickerController::setSourceTypeAvailable(
         platform::media::ImagePickerControllerSourceType::Camera, true);
-    platform::media::ImagePickerController::queuePickedImage(
-        photoOf(1, 20));
+    platform::media::ImagePickerController::queuePickedImage(photoOf(1, 20));
     tap("takePhotoButton");
     ASSERT_TRUE(waitFor([&] { return photo->camaraPhotoImage() != nullptr; }));
     tap("submitButton");
@@ -407,8 +415,7 @@ TEST_F(QVChangePhoneLoginRoadTest, ImageDataIsReusedUntilANewPhoto) {
     ASSERT_TRUE(photo);
     platform::media::ImagePickerController::setSourceTypeAvailable(
         platform::media::ImagePickerControllerSourceType::Camera, true);
-    platform::media::ImagePickerController::queuePickedImage(
-        photoOf(1, 20));
+    platform::media::ImagePickerController::queuePickedImage(photoOf(1, 20));
     tap("takePhotoButton");
     ASSERT_TRUE(waitFor([&] { return photo->camaraPhotoImage() != nullptr; }));
     photo->loadImageData();
@@ -418,8 +425,7 @@ TEST_F(QVChangePhoneLoginRoadTest, ImageDataIsReusedUntilANewPhoto) {
     photo->loadImageData();
     EXPECT_EQ(photo->lastEncodingCount(), 0) << "same photo: no new encoding";
     EXPECT_EQ(photo->imageData(), first);
-    platform::media::ImagePickerController::queuePickedImage(
-        photoOf(0, 30));
+    platform::media::ImagePickerController::queuePickedImage(photoOf(0, 30));
     tap("takePhotoButton");
     ASSERT_TRUE(waitFor([&] { return photo->isImageChaged(); }));
     photo->loadImageData();
@@ -446,7 +452,8 @@ TEST_F(QVChangePhoneLoginRoadTest, LargePhotoIsEncodedAgainInStepsUnderTheLimit)
     photo->loadImageData();
     EXPECT_GT(photo->lastEncodingCount(), 1);
     EXPECT_LE(photo->lastEncodingCount(), 11);
-    EXPECT_TRUE(photo->imageData().size() < QVVerifyPhotoOfChangePhoneViewController::kMaxImageBytes ||
+    EXPECT_TRUE(photo->imageData().size() <
+                    QVVerifyPhotoOfChangePhoneViewController::kMaxImageBytes ||
                 photo->lastQuality() == 0.0);
     // One step less would still have been over the limit.
     const double previous = photo->lastQuality() + 0.1;
@@ -476,8 +483,8 @@ TEST_F(QVChangePhoneLoginRoadTest, ResultMasksTheNumberOrShowsDashes) {
     for (const auto& c : cases) {
         std::string masked;
         auto text = QVResultOfChangePhoneViewController::reviewText(c.number, &masked);
-        EXPECT_EQ(text, std::string("审核人员将在一个工作日内完成审核，并发送短信通知至") + c.shown +
-                            "，请您耐心等待，更换成功前仍能使用原手机号登录。");
+        EXPECT_EQ(text, std::string("审核人员将在一个工作日内完成审核，并发送短信通知至") +
+                            c.shown + "，请您耐心等待，更换成功前仍能使用原手机号登录。");
         EXPECT_EQ(masked, c.kept);
     }
 }

@@ -18,7 +18,8 @@ class QVChangePhoneRequestsTest : public QVChangePhoneTest {
     QVChangePhoneReply sendSms(const std::string& phone, QVChangePhoneNumberType type,
                                bool withCaptcha = true) {
         auto [openId, text] = withCaptcha ? freshCaptcha() : std::pair<std::string, std::string>();
-        return send(QVVerificationPhoneNumberRequest::initWithPhoneNumber(phone, type, text, openId));
+        return send(
+            QVVerificationPhoneNumberRequest::initWithPhoneNumber(phone, type, text, openId));
     }
     QVChangePhoneReply verify(const std::string& phone, QVChangePhoneNumberType type,
                               const std::string& code) {
@@ -55,7 +56,8 @@ TEST_F(QVChangePhoneRequestsTest, WholeRoadWithoutLoginEndsUnderReview) {
     auto checked = checkPassword(kPassword);
     ASSERT_FALSE(checked.failed) << checked.code();
     logged = server_->lastRequest();
-    EXPECT_EQ(logged->params.value("password", ""), platform::toHex(platform::md5(kPassword), true));
+    EXPECT_EQ(logged->params.value("password", ""),
+              platform::toHex(platform::md5(kPassword), true));
     auto parser = QVCheckPaymentPasswordAndSendSmsParser::jsonParserWithSelfClass();
     parser->setDataDictionary(checked.data());
     auto info = parser->changePhoneNumberInfo();
@@ -219,8 +221,8 @@ TEST_F(QVChangePhoneRequestsTest, RequestsSendTheirFields) {
     auto sms = QVVerificationPhoneNumberRequest::initWithPhoneNumber(std::nullopt, 2, std::nullopt,
                                                                      std::nullopt);
     EXPECT_EQ(*sms->requestParameters(),
-              (nlohmann::json{{"phoneNumber", ""}, {"type", 2}, {"imageValidateCode", ""},
-                              {"openId", ""}}));
+              (nlohmann::json{
+                  {"phoneNumber", ""}, {"type", 2}, {"imageValidateCode", ""}, {"openId", ""}}));
     EXPECT_EQ(sms->requestMethod(), QVRequestMethodPost);
     auto status = QVUnloginGetBasicInfoRequest::initWithPhoneNumber(kOldPhone);
     EXPECT_EQ(status->requestMethod(), QVRequestMethodGet);

@@ -85,14 +85,14 @@ class QVChangePhoneTest : public QVEntriesTest {
     // Starts the request and runs the main loop until it has answered.
     QVChangePhoneReply send(const std::shared_ptr<QVBaseRequest>& request) {
         auto reply = std::make_shared<QVChangePhoneReply>();
-        request->startRequestWithCompletionBlock(
-            [reply](bool failed, std::shared_ptr<QVBaseResponse> response,
-                    std::optional<QVRequestError> error) {
-                reply->done = true;
-                reply->failed = failed;
-                reply->response = std::move(response);
-                reply->error = std::move(error);
-            });
+        request->startRequestWithCompletionBlock([reply](bool failed,
+                                                         std::shared_ptr<QVBaseResponse> response,
+                                                         std::optional<QVRequestError> error) {
+            reply->done = true;
+            reply->failed = failed;
+            reply->response = std::move(response);
+            reply->error = std::move(error);
+        });
         EXPECT_TRUE(waitFor([&] { return reply->done; }));
         return *reply;
     }
@@ -112,7 +112,9 @@ class QVChangePhoneTest : public QVEntriesTest {
     }
 
     // The last SMS code the server issued to the phone.
-    std::string smsCode(const std::string& phone) { return server_->lastSmsCode(phone).value_or(""); }
+    std::string smsCode(const std::string& phone) {
+        return server_->lastSmsCode(phone).value_or("");
+    }
 
     // A captcha issued by the server, as {openId, text}.
     std::pair<std::string, std::string> freshCaptcha(const std::string& text = "4321") {

@@ -38,7 +38,8 @@ class QVChangePhoneUnloginRoadTest : public QVChangePhoneTest {
     // Get code through the check and the SMS; waits for the countdown.
     void getCode(Start& start) {
         tap("authCodeBtn");
-        ASSERT_TRUE(waitFor([&] { return start.timer() != nullptr || !start.errorView()->isHidden(); }));
+        ASSERT_TRUE(
+            waitFor([&] { return start.timer() != nullptr || !start.errorView()->isHidden(); }));
     }
     // The user touches the boxes (the number pad comes up) and types.
     void typePassword(const std::string& digits) {
@@ -115,8 +116,10 @@ TEST_F(QVChangePhoneUnloginRoadTest, SmsLimitLocksTheScreenAndKeepsTheMessage) {
     makeUser(false);
     auto start = openStart();
     fillNumbers();
-    server_->injectFault({.kind = qvserver::Fault::Kind::Error, .errorCode = -20102,
-                          .message = "验证码获取次数过多", .path = "v1/phoneNumber/change/sms/send"});
+    server_->injectFault({.kind = qvserver::Fault::Kind::Error,
+                          .errorCode = -20102,
+                          .message = "验证码获取次数过多",
+                          .path = "v1/phoneNumber/change/sms/send"});
     getCode(*start);
     EXPECT_EQ(start->errorCode(), -20102);
     EXPECT_EQ(start->errorLabel()->text(), "验证码获取次数过多");
@@ -131,8 +134,10 @@ TEST_F(QVChangePhoneUnloginRoadTest, OtherSmsErrorRenewsTheCaptcha) {
     makeUser(false);
     auto start = openStart();
     fillNumbers();
-    server_->injectFault({.kind = qvserver::Fault::Kind::Error, .errorCode = -20106,
-                          .message = "图形验证码错误", .path = "v1/phoneNumber/change/sms/send"});
+    server_->injectFault({.kind = qvserver::Fault::Kind::Error,
+                          .errorCode = -20106,
+                          .message = "图形验证码错误",
+                          .path = "v1/phoneNumber/change/sms/send"});
     getCode(*start);
     EXPECT_EQ(start->errorLabel()->text(), "图形验证码错误");
     EXPECT_EQ(start->picVerificationTextField()->text(), "");
@@ -169,7 +174,8 @@ TEST_F(QVChangePhoneUnloginRoadTest, VerifiedCodeOpensTheWayChoiceWithoutLogin) 
     EXPECT_EQ(way->oldPhoneNumber(), kOldPhone);
     EXPECT_EQ(way->changingPhoneNumber(), kNewPhone);
     const auto& stack = root_->viewControllers();
-    EXPECT_TRUE(std::dynamic_pointer_cast<Start>(stack[stack.size() - 2])) << "the start stays below";
+    EXPECT_TRUE(std::dynamic_pointer_cast<Start>(stack[stack.size() - 2]))
+        << "the start stays below";
     // With the password status known, the password way opens at once, without a request.
     auto count = requestCount();
     tap("passwordVerificationButton");
@@ -181,7 +187,8 @@ TEST_F(QVChangePhoneUnloginRoadTest, VerifiedCodeOpensTheWayChoiceWithoutLogin) 
 TEST_F(QVChangePhoneUnloginRoadTest, PasswordWayBeforeTheStatusShowsTheDialog) {
     makeUser(false);
     // The status request is still on its way when the user chooses the password.
-    server_->injectFault({.kind = qvserver::Fault::Kind::Delay, .delaySeconds = 0.3,
+    server_->injectFault({.kind = qvserver::Fault::Kind::Delay,
+                          .delaySeconds = 0.3,
                           .path = "v1/phoneNumber/change/password/status"});
     auto way = ViewController::make<QVSecurityVerificationViewController>();
     way->setAccountStatus(1);
@@ -189,7 +196,8 @@ TEST_F(QVChangePhoneUnloginRoadTest, PasswordWayBeforeTheStatusShowsTheDialog) {
     way->setChangingPhoneNumber(std::string(kNewPhone));
     push(way);
     way->handlePasswordVerificationEvent(nullptr);
-    auto dialog = std::dynamic_pointer_cast<QVDialogViewController>(way->childViewControllers().back());
+    auto dialog =
+        std::dynamic_pointer_cast<QVDialogViewController>(way->childViewControllers().back());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->titleText(), "温馨提示");
     dialog->handleOKEvent(nullptr);
@@ -203,7 +211,8 @@ TEST_F(QVChangePhoneUnloginRoadTest, OldNumberWithCaptchaEndsOnThePhoto) {
     ASSERT_TRUE(way);
     tap("oldPhoneNumberVerificationButton");
     settle();
-    auto old = std::dynamic_pointer_cast<QVVerificationOldPhoneNumberWithPictureCodeViewController>(top());
+    auto old =
+        std::dynamic_pointer_cast<QVVerificationOldPhoneNumberWithPictureCodeViewController>(top());
     ASSERT_TRUE(old);
     ASSERT_TRUE(waitFor([&] { return old->openId().has_value(); }));
     const std::string openId = *old->openId();
@@ -243,7 +252,8 @@ TEST_F(QVChangePhoneUnloginRoadTest, PasswordWithCaptchaPopupThenPhotoThenRootAf
     ASSERT_TRUE(way);
     tap("passwordVerificationButton");
     settle();
-    auto password = std::dynamic_pointer_cast<QVVerifyPayPasswordOfChangePhoneViewController>(top());
+    auto password =
+        std::dynamic_pointer_cast<QVVerifyPayPasswordOfChangePhoneViewController>(top());
     ASSERT_TRUE(password);
     typePassword(kPassword);
     EXPECT_TRUE(password->nextButton()->isEnabled());
@@ -270,7 +280,8 @@ TEST_F(QVChangePhoneUnloginRoadTest, PasswordWithCaptchaPopupThenPhotoThenRootAf
     // A wrong captcha keeps the pop-up with the server's text and a new picture.
     type("abcd", "graphicCodeTextField");
     settle(1.1);  // the captcha manager drops a repeat of its request within 1 s
-    server_->injectFault({.kind = qvserver::Fault::Kind::Error, .errorCode = -20106,
+    server_->injectFault({.kind = qvserver::Fault::Kind::Error,
+                          .errorCode = -20106,
                           .message = "图形验证码错误，请重新输入",
                           .path = "v1/phoneNumber/change/password/check"});
     tap("graphicCodeSubmitButton");
@@ -287,7 +298,8 @@ TEST_F(QVChangePhoneUnloginRoadTest, PasswordWithCaptchaPopupThenPhotoThenRootAf
     type(text, "graphicCodeTextField");
     tap("graphicCodeSubmitButton");
     ASSERT_TRUE(waitFor([&] {
-        return std::dynamic_pointer_cast<QVVerifyPhotoOfChangePhoneViewController>(top()) != nullptr;
+        return std::dynamic_pointer_cast<QVVerifyPhotoOfChangePhoneViewController>(top()) !=
+               nullptr;
     }));
     settle();
     auto logged = server_->core().requests();
@@ -329,7 +341,8 @@ TEST_F(QVChangePhoneUnloginRoadTest, WrongPasswordWithoutLoginHasOneButtonThatCl
     ASSERT_TRUE(way);
     tap("passwordVerificationButton");
     settle();
-    auto password = std::dynamic_pointer_cast<QVVerifyPayPasswordOfChangePhoneViewController>(top());
+    auto password =
+        std::dynamic_pointer_cast<QVVerifyPayPasswordOfChangePhoneViewController>(top());
     ASSERT_TRUE(password);
     typePassword("000000");
     tap("nextButton");
@@ -357,11 +370,8 @@ TEST_F(QVChangePhoneUnloginRoadTest, CutKeepsWholeCharacters) {
         std::size_t limit;
         const char* expected;
     } cases[] = {
-        {"abcde", 4, "abcd"},
-        {"abc😀", 4, "abc😀"},       // the emoji's two units cover the fourth
-        {"abcd😀", 4, "abcd"},
-        {"ab", 4, "ab"},
-        {"1234567", 6, "123456"},
+        {"abcde", 4, "abcd"}, {"abc😀", 4, "abc😀"},  // the emoji's two units cover the fourth
+        {"abcd😀", 4, "abcd"}, {"ab", 4, "ab"},     {"1234567", 6, "123456"},
     };
     for (const auto& c : cases) EXPECT_EQ(cutToLength(c.text, c.limit), c.expected) << c.text;
 }

@@ -36,7 +36,8 @@ TEST_F(GestureToolTest, StoresOnlyASaltedDigestThatMatchesTheSamePattern) {
     const auto file = platform::FileUtil::readFile(platform::Keychain::storePath());
     ASSERT_TRUE(file);
     EXPECT_EQ(file->find("0,1,2,5,8"), std::string::npos);
-    EXPECT_EQ(platform::UserDefaults::standardUserDefaults().dictionaryRepresentation().dump().find("0,1,2,5,8"),
+    EXPECT_EQ(platform::UserDefaults::standardUserDefaults().dictionaryRepresentation().dump().find(
+                  "0,1,2,5,8"),
               std::string::npos);
 
     EXPECT_TRUE(GestureTool::isMatchPassword("0,1,2,5,8"));

@@ -74,7 +74,8 @@ class GestureViewTest : public QVWidgetTest {
             const Point from = centreOf(nodes[i - 1]);
             const Point to = centreOf(nodes[i]);
             // Passes through the point halfway, as a real finger would.
-            grid->touchesMoved(at(Point{(from.x + to.x) / 2, (from.y + to.y) / 2}, TouchPhase::Moved));
+            grid->touchesMoved(
+                at(Point{(from.x + to.x) / 2, (from.y + to.y) / 2}, TouchPhase::Moved));
             grid->touchesMoved(at(to, TouchPhase::Moved));
         }
         grid->touchesEnded(at(centreOf(nodes.back()), TouchPhase::Ended));
@@ -82,7 +83,8 @@ class GestureViewTest : public QVWidgetTest {
     std::string tip() const { return view_->topTipLabel()->text(); }
     static std::size_t tracked(const std::string& eventId) {
         std::size_t n = 0;
-        for (const auto& call : platform::services::Services::shared().appAnalytics().calls("trackEvent")) {
+        for (const auto& call :
+             platform::services::Services::shared().appAnalytics().calls("trackEvent")) {
             if (call.args.value("eventId", "") == eventId) ++n;
         }
         return n;
@@ -159,7 +161,8 @@ TEST_F(GestureViewTest, GridShowsTheSelectionWithNodePicturesAndLine) {
 }
 
 TEST_F(GestureViewTest, PreviewShowsAPasscodeSkippingBadEntries) {
-    auto preview = platform::ui::View::make<GestureLockPreviewView>(platform::ui::Rect{0, 0, 300, 300});
+    auto preview =
+        platform::ui::View::make<GestureLockPreviewView>(platform::ui::Rect{0, 0, 300, 300});
     EXPECT_FALSE(preview->isUserInteractionEnabled());
     preview->setPasscode("0,4,9,x,8,,4");
     EXPECT_EQ(preview->selectedNodes(), (std::vector<int>{0, 4, 8}));
@@ -211,7 +214,8 @@ TEST_F(GestureViewTest, SetUpNeedsFourNodesThenAConfirmation) {
 }
 
 TEST_F(GestureViewTest, AFailedConfirmationStartsOverAndShakesThePrompt) {
-    for (const std::vector<int>& confirmation : {std::vector<int>{3, 4, 5, 8}, std::vector<int>{5, 2, 1, 0}}) {
+    for (const std::vector<int>& confirmation :
+         {std::vector<int>{3, 4, 5, 8}, std::vector<int>{5, 2, 1, 0}}) {
         make(GestureViewTypeSetting);
         draw({0, 1, 2, 5});
         const double startX = view_->topTipLabel()->center().x;
@@ -288,9 +292,11 @@ TEST_F(GestureViewTest, ForgotRoadAsksThenLogsOutKeepingTheCount) {
         bool loggedOut;
     };
     for (const Row& row : {Row{0, "register016", false}, Row{1, "register015", true}}) {
-        view_->forgetPasswordButton()->sendActionsForControlEvents(platform::ui::ControlEventTouchUpInside);
+        view_->forgetPasswordButton()->sendActionsForControlEvents(
+            platform::ui::ControlEventTouchUpInside);
         runPending();
-        auto alert = std::dynamic_pointer_cast<platform::ui::AlertController>(root->presentedViewController());
+        auto alert = std::dynamic_pointer_cast<platform::ui::AlertController>(
+            root->presentedViewController());
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->message(), "忘记手势密码，请重新登录设置");
         ASSERT_EQ(alert->actions().size(), 2u);

@@ -64,7 +64,8 @@ TEST_F(QVGuideMgrTest, StartAreaEndsTheGuideReleasesLayersAndRunsTheKeptLinkLate
     launchWithGuide();
     int checks = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserverForName(
-        KQVNewUserTransformStatusCheckNotification, [&](const platform::Notification&) { ++checks; });
+        KQVNewUserTransformStatusCheckNotification,
+        [&](const platform::Notification&) { ++checks; });
     int unlocks = 0;
     QVApplicationSteps::shared().handleTouchIDUnlockEvent = [&] { ++unlocks; };
     guide().guideViewController()->startBtn()->sendActionsForControlEvents(
@@ -82,7 +83,8 @@ TEST_F(QVGuideMgrTest, WithTheGestureLockOnTheLayersStayHeld) {
     defaults().setBool(true, "QVGestureCodeKey");
     int checks = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserverForName(
-        KQVNewUserTransformStatusCheckNotification, [&](const platform::Notification&) { ++checks; });
+        KQVNewUserTransformStatusCheckNotification,
+        [&](const platform::Notification&) { ++checks; });
     guide().exitGuide();
     EXPECT_TRUE(QVLayerMgr::shareInstance().isPreventedBirthdayLayerShow());
     EXPECT_EQ(checks, 0);

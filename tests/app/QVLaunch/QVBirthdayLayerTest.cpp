@@ -15,12 +15,18 @@ class QVBirthdayLayerTest : public QVLaunchTest {
     void TearDown() override { QVLaunchTest::TearDown(); }
     static QVLayerBirthdayMgr& mgr() { return QVLayerBirthdayMgr::shareInstance(); }
     static void event(std::uint64_t running, const std::string& id, std::uint64_t type = 1) {
-        mgr().setBirthdayModel(QVBirthdayModel::fromJson(
-            {{"isBirthdayDuration", running}, {"birthdayEventId", id},
-             {"birthdayLayerType", type}, {"birthdayLayerName", "亲爱的小王"},
-             {"birthdayLayerDesc", "祝你生日快乐"}, {"birthdayJumpLinkUrl", ""},
-             {"friendsBirthdayInfo",
-              {{{"title", "a"}}, {{"title", "b"}}, {{"title", "c"}}, {{"title", "d"}}, {{"title", "e"}}}}}));
+        mgr().setBirthdayModel(QVBirthdayModel::fromJson({{"isBirthdayDuration", running},
+                                                          {"birthdayEventId", id},
+                                                          {"birthdayLayerType", type},
+                                                          {"birthdayLayerName", "亲爱的小王"},
+                                                          {"birthdayLayerDesc", "祝你生日快乐"},
+                                                          {"birthdayJumpLinkUrl", ""},
+                                                          {"friendsBirthdayInfo",
+                                                           {{{"title", "a"}},
+                                                            {{"title", "b"}},
+                                                            {{"title", "c"}},
+                                                            {{"title", "d"}},
+                                                            {{"title", "e"}}}}}));
     }
     std::shared_ptr<AppDelegate> delegate_;
     std::shared_ptr<QVMainViewController> main_;
@@ -58,7 +64,8 @@ TEST_F(QVBirthdayLayerTest, EnvelopeOpensIn2Point5SecondsAndCloseHandsTheTurnBac
     auto vc = mgr().birthdayViewController();
     ASSERT_TRUE(vc);
     auto envelope = vc->envelopeView();
-    EXPECT_EQ(envelope->clickButton()->titleForState(platform::ui::ControlStateNormal), "快去送祝福");
+    EXPECT_EQ(envelope->clickButton()->titleForState(platform::ui::ControlStateNormal),
+              "快去送祝福");
     // Five friends: three of (width - 25) / 3, then 25-point cells.
     const double w = 280 - 24;
     EXPECT_EQ(envelope->friendCellWidths(),
@@ -90,7 +97,8 @@ TEST_F(QVBirthdayLayerTest, RefusedShowSetsTheFlagBackAndWritesNoMark) {
 
 TEST(QVBirthdayEnvelope, KindOneTitlesSurpriseAndHasNoFriendsRow) {
     auto envelope = platform::ui::View::make<QVBirthdayEnvelopeView>();
-    auto model = QVBirthdayModel::fromJson({{"birthdayLayerType", 1}, {"friendsBirthdayInfo", {{{"title", "a"}}}}});
+    auto model = QVBirthdayModel::fromJson(
+        {{"birthdayLayerType", 1}, {"friendsBirthdayInfo", {{{"title", "a"}}}}});
     envelope->setBirthdayModel(model);
     EXPECT_EQ(envelope->clickButton()->titleForState(platform::ui::ControlStateNormal), "开启惊喜");
     EXPECT_TRUE(envelope->friendsList().empty());

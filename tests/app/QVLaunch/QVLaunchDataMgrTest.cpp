@@ -32,8 +32,8 @@ TEST_F(QVLaunchDataMgrTest, MonthAdvertWhenNoDayAdvertQualifiesAndDefaultWhenNon
     EXPECT_EQ(data()->jumpOverStatus(), 0);
 
     platform::ProcessState::resetInstance("QVLaunchDataMgr");
-    platform::FileUtil::removeItem(platform::FileUtil::join(platform::Sandbox::documentsPath(),
-                                                            "database.sqlite"));
+    platform::FileUtil::removeItem(
+        platform::FileUtil::join(platform::Sandbox::documentsPath(), "database.sqlite"));
     // Nothing stored: the default picture and the values of a fresh process.
     auto image = data()->getLaunchImage();
     EXPECT_TRUE(image) << "shipped default picture";
@@ -86,8 +86,8 @@ TEST_F(QVLaunchDataMgrTest, BirthdayCoverOnTheDayAndTheDayBeforeOnly) {
 }
 
 TEST_F(QVLaunchDataMgrTest, AdvertIdsThatAreNotPlainNamesNeverBecomeFiles) {
-    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "../x", "a/b", "a\\b", "/etc/passwd",
-                            std::string("a\0b", 3)}) {
+    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "../x", "a/b", "a\\b",
+                                                           "/etc/passwd", std::string("a\0b", 3)}) {
         EXPECT_FALSE(QVLaunchDataMgr::isPlainLaunchId(bad)) << bad;
         EXPECT_FALSE(data()->createImagePatch(bad)) << bad;
     }
@@ -131,7 +131,8 @@ class QVLaunchRefreshTest : public QVLaunchTest {
     }
     static std::vector<std::string> ids(const char* table) {
         std::vector<std::string> out;
-        for (const auto& row : data()->keyValueStoreMgr()->getAllItems(table)) out.push_back(row.id);
+        for (const auto& row : data()->keyValueStoreMgr()->getAllItems(table))
+            out.push_back(row.id);
         // Rows are written in the order their downloads finish.
         std::sort(out.begin(), out.end());
         return out;
@@ -182,8 +183,8 @@ TEST_F(QVLaunchRefreshTest, AnAdvertIdWithAPathIsIgnoredAndAFailedRefreshKeepsEv
     useServer(server);
     refresh(1, 0);
     EXPECT_EQ(ids(kQVLaunchDayDataTable), (std::vector<std::string>{"day01"}));
-    EXPECT_FALSE(platform::FileUtil::exists(platform::FileUtil::join(
-        platform::Sandbox::documentsPath(), "../../escapelaunch.jpg")));
+    EXPECT_FALSE(platform::FileUtil::exists(
+        platform::FileUtil::join(platform::Sandbox::documentsPath(), "../../escapelaunch.jpg")));
 
     platform::HttpClient::setOffline(true);
     platform::ProcessState::resetInstance("QVLaunchDataMgr");

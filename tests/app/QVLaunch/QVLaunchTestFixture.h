@@ -26,8 +26,8 @@ class QVLaunchTest : public QVMainTest {
     static double nowMs() { return platform::RunLoop::main().now() * 1000; }
 
     // Stores an advert row with a picture file, as a finished download does.
-    static void storeAdvert(const char* table, const std::string& id, double startMs,
-                            double endMs, std::int64_t duration = 3, std::int64_t jump = 1) {
+    static void storeAdvert(const char* table, const std::string& id, double startMs, double endMs,
+                            std::int64_t duration = 3, std::int64_t jump = 1) {
         QVLaunchListItem item;
         item.launchId = id;
         item.imageUrl = "http://127.0.0.1/x.png";

@@ -208,9 +208,9 @@ TEST_F(QVLayerMgrTest, NoticeShowsOncePerIdAndCloseVersusFollow) {
     settle();
     EXPECT_FALSE(queue.isShow());
     EXPECT_EQ(main_->selectBaseViewType(), 3);  // discovery
-    EXPECT_EQ(platform::UserDefaults::standardUserDefaults().stringForKey(
-                  KQVNotificationPopWindowKey),
-              "n1");
+    EXPECT_EQ(
+        platform::UserDefaults::standardUserDefaults().stringForKey(KQVNotificationPopWindowKey),
+        "n1");
     main_->updateBaseViewType(1);
     // The same id is not due again; another id is.
     queue.checkShowLayerInfo();

@@ -83,13 +83,14 @@ TEST_F(QVLayerLayoutTest, OpenNoticeCardScalesPerSizeClass) {
         const double cardHeight = row.textTop + 90 + 20 + row.buttonHeight;
         expectRect(vc->containerView()->frame(), (row.width - row.cardWidth) / 2,
                    (row.height - cardHeight) / 2, row.cardWidth, cardHeight, "card");
-        expectRect(vc->noticeInfoLabel()->frame(), (row.cardWidth - row.textWidth) / 2,
-                   row.textTop, row.textWidth, 90, "text");
+        expectRect(vc->noticeInfoLabel()->frame(), (row.cardWidth - row.textWidth) / 2, row.textTop,
+                   row.textWidth, 90, "text");
         expectRect(vc->cancelBtn()->frame(), 0, cardHeight - row.buttonHeight, row.cardWidth / 2,
                    row.buttonHeight, "cancel");
         expectRect(vc->okBtn()->frame(), row.cardWidth / 2, cardHeight - row.buttonHeight,
                    row.cardWidth / 2, row.buttonHeight, "ok");
-        for (const auto& c : vc->view()->constraints()) EXPECT_FALSE(c->isBroken()) << c->description();
+        for (const auto& c : vc->view()->constraints())
+            EXPECT_FALSE(c->isBroken()) << c->description();
     }
 }
 
@@ -323,7 +324,8 @@ TEST_F(QVLayerLayoutTest, LayerRequestBodyFollowsItsFormat) {
             EXPECT_EQ(body.rfind(head, 0), 0u) << body;
             ASSERT_GT(body.size(), head.size() + tail.size());
             EXPECT_EQ(body.substr(body.size() - tail.size()), tail);
-            const std::string sign = body.substr(head.size(), body.size() - head.size() - tail.size());
+            const std::string sign =
+                body.substr(head.size(), body.size() - head.size() - tail.size());
             EXPECT_EQ(sign.find('&'), std::string::npos) << "one field between head and tail";
             EXPECT_NE(builder->requestURL().find("v3/loadLayerInfo"), std::string::npos);
         }

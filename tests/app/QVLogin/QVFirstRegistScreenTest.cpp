@@ -112,8 +112,9 @@ TEST_F(QVFirstRegistTest, ChecksBeforeASendStopItWithAWarning) {
         const char* number;
         const char* warning;
     };
-    for (const Row& row : {Row{"", "请输入您的手机号"}, Row{"2800001234", "请输入正确的11位手机号码"},
-                           Row{"1380000", "请输入正确的11位手机号码"}}) {
+    for (const Row& row :
+         {Row{"", "请输入您的手机号"}, Row{"2800001234", "请输入正确的11位手机号码"},
+          Row{"1380000", "请输入正确的11位手机号码"}}) {
         SCOPED_TRACE(row.number);
         phoneField()->setText(row.number);
         screen_->handleRegistButtonEvent();
@@ -131,7 +132,9 @@ TEST_F(QVFirstRegistTest, ASendPushesStepTwoAndComingBackAddsTheCaptcha) {
     tap("firstRegistSendButton");
     EXPECT_EQ(toastText(), "") << "the indicator toast has no text";
     EXPECT_TRUE(QVToastView::sharedToastView()->superview());
-    ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<QVSecondRegistViewController>(flowTop()) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] {
+        return std::dynamic_pointer_cast<QVSecondRegistViewController>(flowTop()) != nullptr;
+    }));
     settle();
     auto second = std::dynamic_pointer_cast<QVSecondRegistViewController>(flowTop());
     EXPECT_EQ(second->phoneNumber(), "13800001234");
@@ -160,7 +163,8 @@ TEST_F(QVFirstRegistTest, ASendPushesStepTwoAndComingBackAddsTheCaptcha) {
     EXPECT_FALSE(captcha->verificationTextField->isHidden());
     EXPECT_EQ(captcha->verificationTextField->text(), "");
     EXPECT_FALSE(sendButton()->isEnabled());
-    auto picture = captcha->verficationBtn->backgroundImageForState(platform::ui::ControlStateNormal);
+    auto picture =
+        captcha->verficationBtn->backgroundImageForState(platform::ui::ControlStateNormal);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->size().width, 70);
     const std::string text = server.store().captchaText(screen_->openId()).value_or("");
@@ -171,8 +175,10 @@ TEST_F(QVFirstRegistTest, ASendPushesStepTwoAndComingBackAddsTheCaptcha) {
     second->returnBackEventBlock()();
     settle();
     EXPECT_EQ(rowKinds(), (std::vector<long>{1, 3, 2, 4, 5, 6, 7, 8}));
-    ASSERT_TRUE(waitFor([&] { return server.store().captchaText(screen_->openId()) &&
-                                     *server.store().captchaText(screen_->openId()) != text; }));
+    ASSERT_TRUE(waitFor([&] {
+        return server.store().captchaText(screen_->openId()) &&
+               *server.store().captchaText(screen_->openId()) != text;
+    }));
 
     // No answer: a toast, no request. More than four characters cannot be typed.
     const auto before = server.core().requests().size();
@@ -233,7 +239,8 @@ TEST_F(QVFirstRegistTest, AgreementLinksOpenTheirPagesWhichTheServerServes) {
                                         [&](platform::HttpResponse r) { reply = std::move(r); });
     ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));
     EXPECT_EQ(reply->statusCode, 200);
-    EXPECT_NE(std::string(reply->body.begin(), reply->body.end()).find("隐私政策"), std::string::npos);
+    EXPECT_NE(std::string(reply->body.begin(), reply->body.end()).find("隐私政策"),
+              std::string::npos);
 }
 
 TEST_F(QVFirstRegistTest, ErrorRepliesOfTheSend) {
@@ -243,8 +250,10 @@ TEST_F(QVFirstRegistTest, ErrorRepliesOfTheSend) {
 
     // Refused by the server: its message as the warning, and a captcha fetched whose id
     // goes with the next send (the captcha row is not there yet).
-    server.injectFault({.kind = qvserver::Fault::Kind::Error, .errorCode = -3001,
-                        .message = "发送过于频繁", .path = "v5/sendAuthCode"});
+    server.injectFault({.kind = qvserver::Fault::Kind::Error,
+                        .errorCode = -3001,
+                        .message = "发送过于频繁",
+                        .path = "v5/sendAuthCode"});
     screen_->handleRegistButtonEvent();
     ASSERT_TRUE(waitFor([&] { return warningText() == "发送过于频繁"; }));
     EXPECT_EQ(toastText(), "");
@@ -259,8 +268,8 @@ TEST_F(QVFirstRegistTest, ErrorRepliesOfTheSend) {
 
     // A server error status shows nothing but hides the indicator.
     QVToastView::sharedToastView()->hide();
-    server.injectFault({.kind = qvserver::Fault::Kind::HttpStatus, .httpStatus = 502,
-                        .path = "v5/sendAuthCode"});
+    server.injectFault(
+        {.kind = qvserver::Fault::Kind::HttpStatus, .httpStatus = 502, .path = "v5/sendAuthCode"});
     screen_->handleRegistButtonEvent();
     EXPECT_TRUE(QVToastView::sharedToastView()->superview());
     ASSERT_TRUE(waitFor([&] { return !QVToastView::sharedToastView()->superview(); }));
@@ -279,7 +288,8 @@ TEST_F(QVFirstRegistTest, ErrorRepliesOfTheSend) {
     auto sent = server.core().requests();
     bool sawOpenId = false;
     for (const auto& r : sent)
-        if (r.path == "/app/v5/sendAuthCode" && !r.params.value("openId", "").empty()) sawOpenId = true;
+        if (r.path == "/app/v5/sendAuthCode" && !r.params.value("openId", "").empty())
+            sawOpenId = true;
     EXPECT_TRUE(sawOpenId);
 }
 
@@ -305,8 +315,8 @@ TEST_F(QVFirstRegistTest, TheSendingIndicatorHidesByItselfAfterTwentySeconds) {
     auto& server = startServer();
     presentLogin();
     phoneField()->setText("138 0000 1234");
-    server.injectFault({.kind = qvserver::Fault::Kind::Delay, .delaySeconds = 30,
-                        .path = "v5/sendAuthCode"});
+    server.injectFault(
+        {.kind = qvserver::Fault::Kind::Delay, .delaySeconds = 30, .path = "v5/sendAuthCode"});
     screen_->handleRegistButtonEvent();
     EXPECT_TRUE(QVToastView::sharedToastView()->superview());
     settle(20.5);
@@ -361,16 +371,17 @@ TEST_F(QVFirstRegistTest, WeChatButtonAndReplies) {
     settle();
 
     // Status 1: logged in, and the gesture set-up over the login screen.
-    screen_->handleThirdPartyLoginResponse(envelope(
-        187, 0, "",
-        {{"bindStatus", 1},
-         {"account", {{"userId", "20001"}, {"phoneNumber", "13900001111"}}},
-         {"tokenInfo", {{"token", "t-20001"}}}}));
+    screen_->handleThirdPartyLoginResponse(
+        envelope(187, 0, "",
+                 {{"bindStatus", 1},
+                  {"account", {{"userId", "20001"}, {"phoneNumber", "13900001111"}}},
+                  {"tokenInfo", {{"token", "t-20001"}}}}));
     settle();
     EXPECT_TRUE(QVUserAccount::sharedUserAccount().isLoginned());
     EXPECT_EQ(QVUserAccount::sharedUserAccount().userId(), "20001");
     EXPECT_EQ(screen_->gestureAndTouchMgr()->gestureOrTouchType(), QVGestureOrTouchTypeGesture);
-    EXPECT_TRUE(std::dynamic_pointer_cast<GestureViewController>(screen_->presentedViewController()));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<GestureViewController>(screen_->presentedViewController()));
     screen_->dismissViewControllerAnimated(false);
     settle();
 }

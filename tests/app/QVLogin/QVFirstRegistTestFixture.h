@@ -8,10 +8,9 @@
 
 #include <chrono>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
@@ -74,8 +73,8 @@ class QVFirstRegistTest : public QVEntriesTest {
             root_->presentedViewController());
         EXPECT_TRUE(flow_);
         if (!flow_) return nullptr;
-        screen_ = std::dynamic_pointer_cast<QVFirstRegistViewController>(
-            flow_->viewControllers().at(0));
+        screen_ =
+            std::dynamic_pointer_cast<QVFirstRegistViewController>(flow_->viewControllers().at(0));
         EXPECT_TRUE(screen_);
         if (screen_) screen_->view()->layoutIfNeeded();
         return screen_;

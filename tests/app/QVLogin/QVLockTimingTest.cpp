@@ -39,7 +39,8 @@ TEST_F(QVLockTimingTest, ReturnKeepsTheLockOnlyAfterMoreThanThreeMinutes) {
         // Leaving builds the lock screen at once, before the return decides.
         QVApplication::handleAppEnterBackgroundEvent();
         EXPECT_TRUE(mgr().gestureViewControllerTopOfWindow());
-        EXPECT_TRUE(std::dynamic_pointer_cast<GestureViewController>(main_->presentedViewController()));
+        EXPECT_TRUE(
+            std::dynamic_pointer_cast<GestureViewController>(main_->presentedViewController()));
         settle(0);
         comeBackAfter(row.awaySeconds);
         EXPECT_EQ(mgr().gestureViewControllerTopOfWindow(), row.stays);
@@ -82,7 +83,8 @@ TEST_F(QVLockTimingTest, TheSwitchesChooseTheLockAndNoUserGetsNone) {
         leave();
         EXPECT_EQ(mgr().touchIDViewControllerTopOfWindow(), row.expectTouch);
         EXPECT_EQ(mgr().gestureViewControllerTopOfWindow(), row.expectGesture);
-        EXPECT_EQ(main_->presentedViewController() != nullptr, row.expectTouch || row.expectGesture);
+        EXPECT_EQ(main_->presentedViewController() != nullptr,
+                  row.expectTouch || row.expectGesture);
         mgr().handleDismissGestureOrTouchIDViewControllerAnimated(false);
         settle();
     }
@@ -124,7 +126,8 @@ TEST_F(QVLockTimingTest, ABiometricLockStartsTheUnlockOnlyWhenItStays) {
 
 TEST_F(QVLockTimingTest, TheGestureScreenTakesShakesWhenShakeAndEarningsAreOn) {
     logIn();
-    for (const char* key : {KQVGestureCodeKey, KQVShakeKey, KQVEarningStatusKey}) setState(key, true);
+    for (const char* key : {KQVGestureCodeKey, KQVShakeKey, KQVEarningStatusKey})
+        setState(key, true);
     leave();
     comeBackAfter(200);
     ASSERT_TRUE(mgr().gestureViewControllerTopOfWindow());
@@ -174,7 +177,8 @@ TEST_F(QVLockTimingTest, TheNoBiometricsAlertOffersTheGestureOrAPhoneLogin) {
     EXPECT_FALSE(mgr().existTouchIDViewcontrollerOrGestureViewcontroller());
     EXPECT_FALSE(QVUserAccount::sharedUserAccount().isLoginned());
     EXPECT_EQ(mgr().loginEnterType(), QVLoginEnterTypeRelogin);
-    EXPECT_TRUE(std::dynamic_pointer_cast<QVNavigationController>(root_->presentedViewController()));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<QVNavigationController>(root_->presentedViewController()));
     root_->dismissViewControllerAnimated(false);
 }
 

@@ -93,7 +93,8 @@ TEST_F(QVLoginBgAnimationTest, APictureNarrowerThanTheScreenMovesRight) {
     auto narrow = platform::media::Image::blank(100, 400);
     const auto jpeg = narrow->jpegData(0.8);
     std::ofstream(folder + "/loginBg.jpg", std::ios::binary)
-        .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+        .write(reinterpret_cast<const char*>(jpeg.data()),
+               static_cast<std::streamsize>(jpeg.size()));
     platform::Sandbox::setResourcesPath(folder);
 
     mgr().showInView(window_);

@@ -48,8 +48,11 @@ TEST(QVLoginInfoTest, CardBindingFollowsTheCardFieldNotTheFlag) {
 TEST(QVLoginInfoTest, MissingPartsKeepTheEarlierReplysValues) {
     QVLoginInfo info;
     info.setData({{"account",
-                   {{"userId", 10001}, {"phoneNumber", "13800001234"}, {"loginUserType", 1},
-                    {"balance", "12.5"}, {"name", nullptr}}},
+                   {{"userId", 10001},
+                    {"phoneNumber", "13800001234"},
+                    {"loginUserType", 1},
+                    {"balance", "12.5"},
+                    {"name", nullptr}}},
                   {"tokenInfo", {{"token", "t1"}, {"expirationTime", 1700000000}}},
                   {"salaryPlanObject", {{"planId", 42}, {"planDetailId", "d1"}, {"jumpType", 5}}},
                   {"creditCardObject", {{"jumpType", 2}}}});
@@ -76,8 +79,8 @@ TEST(QVLoginInfoTest, MissingPartsKeepTheEarlierReplysValues) {
 
 TEST(QVLoginInfoTest, TheSharedParserRefillsOneRecord) {
     auto parser = QVLoginParser::jsonParserWithSelfClass();
-    parser->setSourceData({{"control", {{"type", 150}, {"error", 0}}},
-                           {"data", {{"account", {{"userId", "a"}}}}}});
+    parser->setSourceData(
+        {{"control", {{"type", 150}, {"error", 0}}}, {"data", {{"account", {{"userId", "a"}}}}}});
     auto record = parser->loginInfo();
     QVLoginParser::jsonParserWithSelfClass()->setSourceData(
         {{"control", {{"type", 150}, {"error", 0}}}, {"data", {{"tokenInfo", {{"token", "t"}}}}}});
@@ -90,8 +93,11 @@ TEST(QVOneRegisterParserTest, MissingKeysGiveTheDefaults) {
     auto parser = QVOneRegisterParser::jsonParserWithSelfClass();
     parser->setSourceData({{"control", {{"type", 208}, {"error", 0}}},
                            {"data",
-                            {{"isNew", 1}, {"showOver", 1}, {"showOverMsm", "频繁"},
-                             {"description", "新用户"}, {"experienceGoldMessage", "888"}}}});
+                            {{"isNew", 1},
+                             {"showOver", 1},
+                             {"showOverMsm", "频繁"},
+                             {"description", "新用户"},
+                             {"experienceGoldMessage", "888"}}}});
     EXPECT_EQ(parser->oneRegisterItem()->registerUserType, 1);
     EXPECT_EQ(parser->oneRegisterItem()->authCodedDescription, "新用户");
     parser->setSourceData({{"control", {{"type", 208}, {"error", 0}}}, {"data", json::object()}});
@@ -112,7 +118,8 @@ class QVLoginRequestTest : public QVNetTest {
         QVCacheMgr::sharedCacheMgr().clearAllCacheData();
     }
     void TearDown() override {
-        for (auto& d : delegates_) QVNetInterface::sharedNetInterface().removeConnectionItem(d.get());
+        for (auto& d : delegates_)
+            QVNetInterface::sharedNetInterface().removeConnectionItem(d.get());
         QVNetTest::TearDown();
     }
 
@@ -166,8 +173,8 @@ TEST_F(QVLoginRequestTest, TheBodyCarriesTheFieldsInOrderAndASignOverPhoneAndCod
         start = end + 1;
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"phoneNumber", "authCode", "sign", "idfa",
-                                              "statistics", "packageName", "longitude",
-                                              "latitude", "deviceSign", "appId"}));
+                                              "statistics", "packageName", "longitude", "latitude",
+                                              "deviceSign", "appId"}));
     EXPECT_NE(body.find("&authCode=123456&"), std::string::npos);
     EXPECT_NE(body.find("&longitude=&latitude=&"), std::string::npos);
     EXPECT_EQ(body.find("13800001234"), std::string::npos);  // the number travels encrypted
@@ -195,8 +202,9 @@ TEST_F(QVLoginRequestTest, ANewNumberRegistersAndAKnownOneLogsIn) {
     ASSERT_TRUE(session);
     EXPECT_EQ(session->userId, first.userId);
 
-    server_.setUserState(first.userId, {{"bankCard", "6222 **** 0001"}, {"salaryPlanJumpType", 5},
-                                        {"salaryPlanId", "sp1"}});
+    server_.setUserState(
+        first.userId,
+        {{"bankCard", "6222 **** 0001"}, {"salaryPlanJumpType", 5}, {"salaryPlanId", "sp1"}});
     parser = login(phone, sendCode(phone));
     ASSERT_TRUE(parser->isSuccess()) << parser->message().value_or("");
     const QVLoginInfo second = *parser->loginInfo();

@@ -87,8 +87,8 @@ TEST_F(QVMessageLoginTest, StepTwoLogsInOnceTheServerHasReceivedTheText) {
     EXPECT_FALSE(qvserver::receiveLoginSms(server.core(), kPhone, "10086", shown->body));
     EXPECT_FALSE(qvserver::receiveLoginSms(server.core(), kPhone, qvserver::kLoginSmsServiceNumber,
                                            "hello"));
-    ASSERT_TRUE(qvserver::receiveLoginSms(server.core(), kPhone,
-                                          qvserver::kLoginSmsServiceNumber, shown->body));
+    ASSERT_TRUE(qvserver::receiveLoginSms(server.core(), kPhone, qvserver::kLoginSmsServiceNumber,
+                                          shown->body));
     advance(1.0);
     ASSERT_TRUE(waitForReplies());
     advance(1);
@@ -150,28 +150,53 @@ TEST_F(QVMessageLoginTest, EveryEndingReportsOnceWithItsTextAndKind) {
     otherType.kind = qvserver::Fault::Kind::Garbage;
 
     const std::vector<Case> cases = {
-        {"no network", [](QVTestServer&) { platform::HttpClient::setOffline(true); }, nullptr,
-         {{0, KQVNetErrorMessage}}, false},
-        {"cannot send text", [&](QVTestServer&) { composer.setCanSendText(false); }, nullptr,
-         {{1, "设备没有短信功能"}}, false},
+        {"no network",
+         [](QVTestServer&) { platform::HttpClient::setOffline(true); },
+         nullptr,
+         {{0, KQVNetErrorMessage}},
+         false},
+        {"cannot send text",
+         [&](QVTestServer&) { composer.setCanSendText(false); },
+         nullptr,
+         {{1, "设备没有短信功能"}},
+         false},
         {"composer failed",
-         [&](QVTestServer&) { composer.answers().enqueue(Answer<NoValue>::failure({})); }, nullptr,
-         {{1, "短信发送失败"}}, false},
+         [&](QVTestServer&) { composer.answers().enqueue(Answer<NoValue>::failure({})); },
+         nullptr,
+         {{1, "短信发送失败"}},
+         false},
         {"composer cancelled",
-         [&](QVTestServer&) { composer.answers().enqueue(Answer<NoValue>::cancel()); }, nullptr, {},
+         [&](QVTestServer&) { composer.answers().enqueue(Answer<NoValue>::cancel()); },
+         nullptr,
+         {},
          false},
-        {"server error on the message", [&](QVTestServer& s) { s.injectFault(loadError); }, nullptr,
-         {{0, "短信登录暂停服务"}}, false},
-        {"unreadable message reply", [&](QVTestServer& s) { s.injectFault(otherType); }, nullptr, {},
+        {"server error on the message",
+         [&](QVTestServer& s) { s.injectFault(loadError); },
+         nullptr,
+         {{0, "短信登录暂停服务"}},
          false},
-        {"refused with a reason", nullptr,
-         [](QVTestServer& s) { qvserver::refuseLoginSms(s.core(), kPhone, "该号码暂不支持短信登录"); },
-         {{0, "该号码暂不支持短信登录"}}, true},
-        {"refused without a reason", nullptr,
+        {"unreadable message reply",
+         [&](QVTestServer& s) { s.injectFault(otherType); },
+         nullptr,
+         {},
+         false},
+        {"refused with a reason",
+         nullptr,
+         [](QVTestServer& s) {
+             qvserver::refuseLoginSms(s.core(), kPhone, "该号码暂不支持短信登录");
+         },
+         {{0, "该号码暂不支持短信登录"}},
+         true},
+        {"refused without a reason",
+         nullptr,
          [](QVTestServer& s) { qvserver::refuseLoginSms(s.core(), kPhone, ""); },
-         {{0, "短信登录失败"}}, true},
-        {"session ended while asking", nullptr,
-         [&](QVTestServer& s) { s.injectFault(kicked); }, {}, true},
+         {{0, "短信登录失败"}},
+         true},
+        {"session ended while asking",
+         nullptr,
+         [&](QVTestServer& s) { s.injectFault(kicked); },
+         {},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

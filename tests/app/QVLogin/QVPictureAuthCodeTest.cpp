@@ -31,7 +31,9 @@ QVPictureAuthCodeBlock recordInto(Delivery& delivery) {
 
 class QVPictureAuthCodeTest : public QVFirstRegistTest {
   protected:
-    static std::shared_ptr<QVPictureAuthCodeMgr> mgr() { return QVPictureAuthCodeMgr::shareInstance(); }
+    static std::shared_ptr<QVPictureAuthCodeMgr> mgr() {
+        return QVPictureAuthCodeMgr::shareInstance();
+    }
 };
 
 TEST_F(QVPictureAuthCodeTest, BodiesCarryTheSessionPackageStatisticsAndOpenId) {
@@ -66,7 +68,8 @@ TEST_F(QVPictureAuthCodeTest, ParsersReadDataAndKeepThePictureOfAnEarlierReply) 
     pictures->setSourceData(envelope(198, 0, "", {{"imageData", platform::base64Encode(png)}}));
     ASSERT_TRUE(pictures->authCodeImage());
     const auto first = pictures->authCodeImage();
-    for (const nlohmann::json& data : {nlohmann::json::object(), nlohmann::json{{"imageData", ""}}}) {
+    for (const nlohmann::json& data :
+         {nlohmann::json::object(), nlohmann::json{{"imageData", ""}}}) {
         pictures->setSourceData(envelope(198, 0, "", data));
         EXPECT_EQ(pictures->authCodeImage(), first);
     }
@@ -120,8 +123,10 @@ TEST_F(QVPictureAuthCodeTest, FailuresShowAToastOnTheVisibleScreenAndCallNoBlock
                            Row{"v3/captcha/getOpenId", -101, "已在其他设备登录", ""}}) {
         SCOPED_TRACE(row.path);
         QVToastView::sharedToastView()->hide();
-        server.injectFault({.kind = qvserver::Fault::Kind::Error, .errorCode = row.error,
-                            .message = row.message, .path = row.path});
+        server.injectFault({.kind = qvserver::Fault::Kind::Error,
+                            .errorCode = row.error,
+                            .message = row.message,
+                            .path = row.path});
         settle(1.1);
         mgr()->handleGetPictureAuthCodeEvent(recordInto(delivery));
         ASSERT_TRUE(waitFor([&] {

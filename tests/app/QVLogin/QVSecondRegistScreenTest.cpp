@@ -1,8 +1,8 @@
 // Login step two: the countdown and the SMS-up button on the manual clock, the rows, the
 // resend, the code entry with its login replies from qv-server, and leaving.
 
-#include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVGestureView/Model/GestureTool.h"
 #include "QVLogin/View/QVRegistPhotoCell.h"
 #include "server/routes/LoginRoutes.h"

@@ -36,7 +36,8 @@ TEST_F(QVSecondRegistTest, AuthorizationAsksWeChatOnlyForWeChatAndOnlyWhenInstal
         wechat.reset();
         wechat.setInstalled(c.installed);
         std::string heard;
-        manager.setUninstalledThirdPartyEventBlock([&heard](const std::string& name) { heard = name; });
+        manager.setUninstalledThirdPartyEventBlock(
+            [&heard](const std::string& name) { heard = name; });
         manager.handleThirdPartyAuthorization(c.type, KQVThirdPartyStateFirstRegist);
         EXPECT_EQ(wechat.callCount("sendAuthReq"), c.requests) << c.type << c.installed;
         EXPECT_EQ(heard, c.uninstalledName) << c.type << c.installed;
@@ -126,8 +127,8 @@ class QVThirdPartyRoadsTest : public QVSecondRegistTest {
     void sendLogin(const std::string& code) {
         auto builder = QVThirdPartyLoginBuilder::jsonBuilderWithSelfClass();
         builder->buildPostData(code, QVThirdPartyTypeWeChat);
-        auto item = QVConnectionItem::connectionItem(builder->requestURL(), builder->postData(),
-                                                     replies_);
+        auto item =
+            QVConnectionItem::connectionItem(builder->requestURL(), builder->postData(), replies_);
         item->setConnectionType(QVConnectionTypeThirdPartyLogin);
         item->setHttpHeaders(QVBaseLibCommon::httpStatistics());
         item->setIsLimitTime(false);
@@ -146,7 +147,8 @@ class QVThirdPartyRoadsTest : public QVSecondRegistTest {
         loginInfo_ = parser->loginInfo();
         bindItem_ = parser->thirdPartyBindItem();
     }
-    void answer(const std::string& code, const std::string& receiver = KQVThirdPartyStateFirstRegist,
+    void answer(const std::string& code,
+                const std::string& receiver = KQVThirdPartyStateFirstRegist,
                 int errCode = platform::services::WeChatSuccess) {
         status_ = -1;
         WeChatResponse response;
@@ -186,7 +188,8 @@ TEST_F(QVThirdPartyRoadsTest, ABoundAccountLogsInAndAnswersForOthersReachNobody)
     madeUp.code = "code-bound";
     madeUp.state = KQVThirdPartyStateFirstRegist;
     delegate_->onResp(madeUp);
-    answer("code-bound", KQVThirdPartyStateFirstRegist, platform::services::WeChatErrCodeUserCancel);
+    answer("code-bound", KQVThirdPartyStateFirstRegist,
+           platform::services::WeChatErrCodeUserCancel);
     answer("code-bound", KQVThirdPartyStateFirstRegist, platform::services::WeChatErrCodeAuthDeny);
     EXPECT_EQ(requestsTo(server, "v2/thirdPartyLogin"), sent);
     EXPECT_EQ(status_, -1);

@@ -93,8 +93,8 @@ TEST_F(QVUserLoginMgrSessionTest, PushTagsFollowTheSwitchAndTheSystemPermission)
 
 TEST_F(QVUserLoginMgrSessionTest, LogoutClearsTheUserStateButNotTheGestureStore) {
     mgr().handleLoginSuccessEvent(record());
-    for (const char* key : {KQVEarningStatusKey, "KQVShowHomeAmountKey", KQVShakeKey,
-                            KQVTouchIDKey, "currentUserPhoneNumber", "KQVCreditCardListCouponKey",
+    for (const char* key : {KQVEarningStatusKey, "KQVShowHomeAmountKey", KQVShakeKey, KQVTouchIDKey,
+                            "currentUserPhoneNumber", "KQVCreditCardListCouponKey",
                             "KQVCreditCardListRightBadgeKey"}) {
         setState(key, true);
     }
@@ -125,7 +125,8 @@ TEST_F(QVUserLoginMgrSessionTest, ThePushClientsSignInAfterALogoutTurnsTheGestur
     mgr().handleUserExitLoginEvent();
     ASSERT_FALSE(state(KQVGestureCodeKey));
 
-    push().setupWithOption(nlohmann::json::object(), "push-app-key", "AppStore", false, std::nullopt);
+    push().setupWithOption(nlohmann::json::object(), "push-app-key", "AppStore", false,
+                           std::nullopt);
     settle();
 
     EXPECT_EQ(state(KQVGestureCodeKey), nlohmann::json(true));

@@ -19,8 +19,8 @@ class QVApplicationKeyboardTest : public QVMainTest {
     double liftFor(const std::shared_ptr<QVBaseViewController>& screen) {
         auto nav = AppDelegate::rootNavigationCotroller();
         nav->pushViewController(screen, false);
-        auto field = platform::ui::View::make<platform::ui::TextField>(
-            platform::ui::Rect{20, 540, 200, 30});
+        auto field =
+            platform::ui::View::make<platform::ui::TextField>(platform::ui::Rect{20, 540, 200, 30});
         screen->view()->addSubview(field);
         platform::ui::Driver driver;
         EXPECT_FALSE(driver.tap(field));
@@ -38,8 +38,8 @@ TEST_F(QVApplicationKeyboardTest, StartUpMakesButtonsExclusiveTouchAndConfigures
     auto earlier = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
     launchApp();
     EXPECT_TRUE(platform::ui::Button::appearance().exclusiveTouch);
-    EXPECT_TRUE(platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom)
-                    ->isExclusiveTouch());
+    EXPECT_TRUE(
+        platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom)->isExclusiveTouch());
     EXPECT_FALSE(earlier->isExclusiveTouch());
 
     // The deferred stage runs on the background queue and hands this to the main thread.

@@ -470,6 +470,53 @@ TEST_F(HttpClientTest, OfflineFailsFastWithoutTouchingTheNetwork) {
     EXPECT_EQ(hits, 1);
 }
 
+TEST_F(HttpClientTest, LoopbackOnlyRefusesOtherHostsWithoutALookup) {
+    ASSERT_TRUE(HttpClient::isLoopbackOnly());  // the test main turns it on
+    struct Row {
+        std::string url;
+        bool refused;
+    };
+    const std::string port = std::to_string(this->port);
+    const Row rows[] = {
+        {"http://api.test4.qvwealth.test/app/x", true},
+        {"https://example.com/", true},
+        {"http://127.0.0.1.example.com:" + port + "/echo", true},
+        {"http://10.0.0.1:" + port + "/echo", true},
+        {"http://127.0.0.1:" + port + "/echo", false},
+        {"http://LocalHost:" + port + "/echo", false},
+    };
+    for (const Row& row : rows) {
+        HttpRequest request;
+        request.url = row.url;
+        Outcome outcome = run(client, request);
+        auto refused = HttpClient::takeRefusedHosts();
+        EXPECT_EQ(refused.size(), row.refused ? 1u : 0u) << row.url;
+        if (row.refused) {
+            EXPECT_EQ(outcome.code(), URLErrorCannotFindHost) << row.url;
+        } else {
+            EXPECT_EQ(outcome.response().statusCode, 200) << row.url;
+        }
+    }
+    EXPECT_EQ(hits, 2);
+}
+
+TEST_F(HttpClientTest, ADeliveryDroppedUnrunLetsGoOfItsCompletion) {
+    // A caller that keeps its own task alive from its completion forms a cycle that only the
+    // delivery breaks; a run loop that ends first must not leave it behind.
+    std::weak_ptr<int> alive;
+    {
+        auto token = std::make_shared<int>(1);
+        alive = token;
+        auto holder = std::make_shared<std::shared_ptr<HttpTask>>();
+        HttpRequest request;
+        request.url = "not a url";  // fails at once: the failure is posted, not yet run
+        *holder = client.send(request, [holder, token](HttpResponse) {});
+    }
+    EXPECT_FALSE(alive.expired());
+    RunLoop::main().reset();
+    EXPECT_TRUE(alive.expired());
+}
+
 TEST_F(HttpClientTest, BadURLsAndForgedHeadersAreRefusedBeforeSending) {
     for (std::string url :
          {std::string(), std::string("ftp://127.0.0.1/"), std::string("file:///etc/passwd"),

@@ -1,9 +1,9 @@
-#include "platform/foundation/RunLoop.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/foundation/RunLoop.h"
 
 using platform::RunLoop;
 using platform::Timer;
@@ -11,7 +11,7 @@ using platform::Timer;
 namespace {
 
 class RunLoopTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RunLoop::main().reset();
         clock = RunLoop::main().useManualClock(1000.0);

@@ -11,20 +11,24 @@ using screens_test::Log;
 namespace {
 
 class AlertTest : public screens_test::ScreensTest {
-protected:
+  protected:
     void SetUp() override {
         ScreensTest::SetUp();
         page = screen("Page");
         window = showInWindow(page);
         log->clear();
     }
-    std::shared_ptr<AlertController> makeAlert(AlertControllerStyle style = AlertControllerStyle::Alert) {
+    std::shared_ptr<AlertController> makeAlert(
+        AlertControllerStyle style = AlertControllerStyle::Alert) {
         auto alert = AlertController::alertControllerWithTitle("提示", "确定要退出吗？", style);
-        alert->addAction(AlertAction::actionWithTitle("确定", AlertActionStyle::Default, [this](AlertAction& a) {
-            log->push_back("handler " + a.title() + (page->presentedViewController() ? " (still up)" : ""));
-        }));
-        alert->addAction(AlertAction::actionWithTitle("取消", AlertActionStyle::Cancel,
-                                                      [this](AlertAction& a) { log->push_back("handler " + a.title()); }));
+        alert->addAction(
+            AlertAction::actionWithTitle("确定", AlertActionStyle::Default, [this](AlertAction& a) {
+                log->push_back("handler " + a.title() +
+                               (page->presentedViewController() ? " (still up)" : ""));
+            }));
+        alert->addAction(AlertAction::actionWithTitle(
+            "取消", AlertActionStyle::Cancel,
+            [this](AlertAction& a) { log->push_back("handler " + a.title()); }));
         return alert;
     }
     std::shared_ptr<screens_test::LoggingScreen> page;
@@ -66,7 +70,8 @@ TEST_F(AlertTest, DisabledActionsIgnoreTapsAndUnknownTitlesAreReported) {
 }
 
 TEST_F(AlertTest, TextFieldsTakeTypingAndThePreferredActionIsMarked) {
-    auto alert = AlertController::alertControllerWithTitle("输入密码", "", AlertControllerStyle::Alert);
+    auto alert =
+        AlertController::alertControllerWithTitle("输入密码", "", AlertControllerStyle::Alert);
     alert->addTextFieldWithConfigurationHandler([](TextField& f) {
         f.setPlaceholder("交易密码");
         f.setSecureTextEntry(true);
@@ -87,12 +92,13 @@ TEST_F(AlertTest, TextFieldsTakeTypingAndThePreferredActionIsMarked) {
 }
 
 TEST_F(AlertTest, ActionSheetPutsCancelLastAndATapOutsideCancels) {
-    auto sheet = AlertController::alertControllerWithTitle("", "", AlertControllerStyle::ActionSheet);
+    auto sheet =
+        AlertController::alertControllerWithTitle("", "", AlertControllerStyle::ActionSheet);
     for (auto t : {"拍照", "从相册选择"})
-        sheet->addAction(AlertAction::actionWithTitle(t, AlertActionStyle::Default,
-                                                      [this](AlertAction& a) { log->push_back(a.title()); }));
-    sheet->addAction(AlertAction::actionWithTitle("取消", AlertActionStyle::Cancel,
-                                                  [this](AlertAction& a) { log->push_back(a.title()); }));
+        sheet->addAction(AlertAction::actionWithTitle(
+            t, AlertActionStyle::Default, [this](AlertAction& a) { log->push_back(a.title()); }));
+    sheet->addAction(AlertAction::actionWithTitle(
+        "取消", AlertActionStyle::Cancel, [this](AlertAction& a) { log->push_back(a.title()); }));
     // A second cancel action is refused.
     sheet->addAction(AlertAction::actionWithTitle("关闭", AlertActionStyle::Cancel));
     EXPECT_EQ(sheet->actions().size(), 3u);
@@ -109,11 +115,13 @@ TEST_F(AlertTest, ActionSheetPutsCancelLastAndATapOutsideCancels) {
 TEST_F(AlertTest, AFullScreenPresentationCoversThePresenter) {
     auto modal = screen("Modal");
     page->presentViewController(modal, false);
-    EXPECT_EQ(*log, (Log{"Modal.load", "Page.willDisappear", "Modal.willAppear", "Page.didDisappear", "Modal.didAppear"}));
+    EXPECT_EQ(*log, (Log{"Modal.load", "Page.willDisappear", "Modal.willAppear",
+                         "Page.didDisappear", "Modal.didAppear"}));
     EXPECT_EQ(page->view()->superview(), nullptr);
     log->clear();
     modal->dismissViewControllerAnimated(false);
-    EXPECT_EQ(*log, (Log{"Modal.willDisappear", "Page.willAppear", "Modal.didDisappear", "Page.didAppear"}));
+    EXPECT_EQ(*log, (Log{"Modal.willDisappear", "Page.willAppear", "Modal.didDisappear",
+                         "Page.didAppear"}));
     EXPECT_EQ(page->view()->superview(), window);
 }
 

@@ -13,19 +13,25 @@ namespace {
 
 const char* stateName(ApplicationState s) {
     switch (s) {
-        case ApplicationState::Active: return "active";
-        case ApplicationState::Inactive: return "inactive";
-        case ApplicationState::Background: return "background";
+        case ApplicationState::Active:
+            return "active";
+        case ApplicationState::Inactive:
+            return "inactive";
+        case ApplicationState::Background:
+            return "background";
     }
     return "?";
 }
 
 class RecordingAppDelegate : public ApplicationDelegate {
-public:
+  public:
     explicit RecordingAppDelegate(std::shared_ptr<Log> log) : log_(std::move(log)) {}
-    void add(Application& app, const std::string& what) { log_->push_back(what + "@" + stateName(app.applicationState())); }
+    void add(Application& app, const std::string& what) {
+        log_->push_back(what + "@" + stateName(app.applicationState()));
+    }
 
-    bool application_didFinishLaunchingWithOptions(Application& app, const nlohmann::json&) override {
+    bool application_didFinishLaunchingWithOptions(Application& app,
+                                                   const nlohmann::json&) override {
         add(app, "launch");
         return true;
     }
@@ -36,31 +42,34 @@ public:
     void applicationWillTerminate(Application& app) override { add(app, "terminate"); }
     // Only the older form: the newer one reaches it by default.
     bool application_openURL_sourceApplication_annotation(Application& app, const std::string& url,
-                                                          const std::string& source, const nlohmann::json&) override {
+                                                          const std::string& source,
+                                                          const nlohmann::json&) override {
         add(app, "url " + url + " from " + source);
         return url.find("click_id") != std::string::npos;
     }
-    void application_performActionForShortcutItem_completionHandler(Application& app, const ApplicationShortcutItem& item,
-                                                                    std::function<void(bool)> done) override {
+    void application_performActionForShortcutItem_completionHandler(
+        Application& app, const ApplicationShortcutItem& item,
+        std::function<void(bool)> done) override {
         add(app, "shortcut " + item.type);
         done(true);
     }
     void application_didReceiveRemoteNotification_fetchCompletionHandler(
-        Application& app, const nlohmann::json& info, std::function<void(BackgroundFetchResult)> done) override {
+        Application& app, const nlohmann::json& info,
+        std::function<void(BackgroundFetchResult)> done) override {
         add(app, "push " + info.value("type", std::string()));
         done(BackgroundFetchResult::NewData);
     }
-    void application_didRegisterForRemoteNotificationsWithDeviceToken(Application& app,
-                                                                      const std::vector<std::uint8_t>& token) override {
+    void application_didRegisterForRemoteNotificationsWithDeviceToken(
+        Application& app, const std::vector<std::uint8_t>& token) override {
         add(app, "token " + std::to_string(token.size()));
     }
 
-private:
+  private:
     std::shared_ptr<Log> log_;
 };
 
 class ApplicationTest : public screens_test::ScreensTest {
-protected:
+  protected:
     void SetUp() override {
         ScreensTest::SetUp();
         delegate = std::make_shared<RecordingAppDelegate>(log);
@@ -73,10 +82,12 @@ protected:
 TEST_F(ApplicationTest, LifecycleCallsReachTheDelegateInOrder) {
     Log notes;
     auto& center = platform::NotificationCenter::defaultCenter();
-    auto t1 = center.addObserverForName(ApplicationDidEnterBackgroundNotification,
-                                        [&](const platform::Notification& n) { notes.push_back(n.name); });
-    auto t2 = center.addObserverForName(ApplicationDidBecomeActiveNotification,
-                                        [&](const platform::Notification& n) { notes.push_back(n.name); });
+    auto t1 = center.addObserverForName(
+        ApplicationDidEnterBackgroundNotification,
+        [&](const platform::Notification& n) { notes.push_back(n.name); });
+    auto t2 = center.addObserverForName(
+        ApplicationDidBecomeActiveNotification,
+        [&](const platform::Notification& n) { notes.push_back(n.name); });
     app().enterForeground();  // not launched: nothing
     EXPECT_TRUE(app().launch());
     app().enterForeground();  // already active: nothing
@@ -84,9 +95,11 @@ TEST_F(ApplicationTest, LifecycleCallsReachTheDelegateInOrder) {
     app().enterBackground();
     app().enterForeground();
     app().terminate();
-    EXPECT_EQ(*log, (Log{"launch@inactive", "active@active", "resign@inactive", "background@background",
-                         "foreground@inactive", "active@active", "resign@inactive", "terminate@inactive"}));
-    EXPECT_EQ(notes, (Log{ApplicationDidBecomeActiveNotification, ApplicationDidEnterBackgroundNotification,
+    EXPECT_EQ(*log, (Log{"launch@inactive", "active@active", "resign@inactive",
+                         "background@background", "foreground@inactive", "active@active",
+                         "resign@inactive", "terminate@inactive"}));
+    EXPECT_EQ(notes, (Log{ApplicationDidBecomeActiveNotification,
+                          ApplicationDidEnterBackgroundNotification,
                           ApplicationDidBecomeActiveNotification}));
 }
 
@@ -94,31 +107,38 @@ TEST_F(ApplicationTest, OutsideEntriesFromTheBackgroundComeForwardAroundTheDeliv
     app().launch();
     app().enterBackground();
     log->clear();
-    ApplicationShortcutItem buy{"cn.tolvar.goBuy", "买入", std::nullopt, "3dTouch_icon_buy", nullptr};
+    ApplicationShortcutItem buy{"cn.tolvar.goBuy", "买入", std::nullopt, "3dTouch_icon_buy",
+                                nullptr};
     EXPECT_TRUE(app().performShortcut(buy));
-    EXPECT_EQ(*log, (Log{"foreground@inactive", "shortcut cn.tolvar.goBuy@inactive", "active@active"}));
+    EXPECT_EQ(*log,
+              (Log{"foreground@inactive", "shortcut cn.tolvar.goBuy@inactive", "active@active"}));
 
     log->clear();
     EXPECT_TRUE(app().receiveOpenURL("qvapp://open?click_id=7", "com.apple.mobilesafari"));
     EXPECT_FALSE(app().receiveOpenURL("wx1234://oauth"));
-    EXPECT_EQ(*log, (Log{"url qvapp://open?click_id=7 from com.apple.mobilesafari@active", "url wx1234://oauth from @active"}));
+    EXPECT_EQ(*log, (Log{"url qvapp://open?click_id=7 from com.apple.mobilesafari@active",
+                         "url wx1234://oauth from @active"}));
 
     // A tapped message from the background is delivered while inactive; one that arrives
     // while in use is delivered active.
     app().enterBackground();
     log->clear();
-    EXPECT_EQ(app().receiveRemoteNotification({{"type", "3"}}, true), BackgroundFetchResult::NewData);
+    EXPECT_EQ(app().receiveRemoteNotification({{"type", "3"}}, true),
+              BackgroundFetchResult::NewData);
     app().receiveRemoteNotification({{"type", "2"}});
-    EXPECT_EQ(*log, (Log{"foreground@inactive", "push 3@inactive", "active@active", "push 2@active"}));
+    EXPECT_EQ(*log,
+              (Log{"foreground@inactive", "push 3@inactive", "active@active", "push 2@active"}));
 }
 
 TEST_F(ApplicationTest, LaunchOptionsNameWhatStartedTheApp) {
     nlohmann::json options = {
-        {ApplicationLaunchOptionsShortcutItemKey, ApplicationShortcutItem{"cn.tolvar.profit", "昨日收益", "", "", nullptr}.toJson()},
+        {ApplicationLaunchOptionsShortcutItemKey,
+         ApplicationShortcutItem{"cn.tolvar.profit", "昨日收益", "", "", nullptr}.toJson()},
         {ApplicationLaunchOptionsRemoteNotificationKey, {{"type", "1"}}},
     };
     app().launch(options);
-    EXPECT_EQ(*log, (Log{"launch@inactive", "shortcut cn.tolvar.profit@inactive", "push 1@inactive", "active@active"}));
+    EXPECT_EQ(*log, (Log{"launch@inactive", "shortcut cn.tolvar.profit@inactive", "push 1@inactive",
+                         "active@active"}));
 }
 
 TEST_F(ApplicationTest, OpenURLAnswersOnlyForSchemesThatCanOpen) {
@@ -178,7 +198,7 @@ TEST_F(ApplicationTest, RemoteRegistrationAndBackgroundTasksAnswerLater) {
 }
 
 class KeyboardTest : public ApplicationTest {
-protected:
+  protected:
     void SetUp() override {
         ApplicationTest::SetUp();
         page = screen("Page");
@@ -187,8 +207,8 @@ protected:
         second = View::make<TextField>(Rect{10, 150, 200, 30});
         page->view()->addSubview(first);
         page->view()->addSubview(second);
-        for (auto name : {KeyboardWillShowNotification, KeyboardDidShowNotification, KeyboardWillHideNotification,
-                          KeyboardDidHideNotification}) {
+        for (auto name : {KeyboardWillShowNotification, KeyboardDidShowNotification,
+                          KeyboardWillHideNotification, KeyboardDidHideNotification}) {
             tokens.push_back(platform::NotificationCenter::defaultCenter().addObserverForName(
                 name, [this](const platform::Notification& n) {
                     notes.push_back(n.name);
@@ -210,7 +230,8 @@ TEST_F(KeyboardTest, BecomingFirstResponderShowsTheKeyboardWithItsFrame) {
     Rect end = keyboardRectFromUserInfo(lastInfo, KeyboardFrameEndUserInfoKey);
     EXPECT_EQ(end, (Rect{0, 667 - 216, 375, 216}));
     EXPECT_EQ(keyboardRectFromUserInfo(lastInfo, KeyboardFrameBeginUserInfoKey).y(), 667);
-    EXPECT_DOUBLE_EQ(lastInfo[KeyboardAnimationDurationUserInfoKey].get<double>(), kKeyboardAnimationDuration);
+    EXPECT_DOUBLE_EQ(lastInfo[KeyboardAnimationDurationUserInfoKey].get<double>(),
+                     kKeyboardAnimationDuration);
     platform::RunLoop::main().advance(kKeyboardAnimationDuration);
     EXPECT_EQ(notes, (Log{KeyboardWillShowNotification, KeyboardDidShowNotification}));
     EXPECT_TRUE(app().isKeyboardVisible());
@@ -239,7 +260,7 @@ TEST_F(KeyboardTest, ARemovedFieldStopsBeingFirstResponder) {
 }
 
 class ShakeScreen : public screens_test::LoggingScreen {
-public:
+  public:
     using LoggingScreen::LoggingScreen;
     void motionBegan(MotionType) override {
         add("shakeBegan");

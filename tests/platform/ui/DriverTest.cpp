@@ -13,7 +13,7 @@ using screens_test::Log;
 namespace {
 
 class CountingFieldDelegate : public TextFieldDelegate {
-public:
+  public:
     Log asked;
     bool textField(TextField&, TextRange, const std::string& s) override {
         asked.push_back(s);
@@ -22,7 +22,7 @@ public:
 };
 
 class DriverTest : public screens_test::ScreensTest {
-protected:
+  protected:
     void SetUp() override {
         ScreensTest::SetUp();
         page = screen("Page");
@@ -37,7 +37,8 @@ protected:
         button->setFrame(Rect{20, 500, 335, 44});
         button->setTitle("立即购买", ControlStateNormal);
         button->setAccessibilityIdentifier("buy");
-        button->addTarget([this](Control&) { log->push_back("buy tapped"); }, ControlEventTouchUpInside);
+        button->addTarget([this](Control&) { log->push_back("buy tapped"); },
+                          ControlEventTouchUpInside);
         root->addSubview(button);
 
         field = View::make<TextField>(Rect{20, 200, 335, 40});
@@ -137,7 +138,8 @@ TEST_F(DriverTest, TypingAsksTheDelegatePerCharacter) {
 }
 
 TEST_F(DriverTest, TheFrontLayerWinsAndTheDumpShowsIt) {
-    auto alert = AlertController::alertControllerWithTitle("提示", "元", AlertControllerStyle::Alert);
+    auto alert =
+        AlertController::alertControllerWithTitle("提示", "元", AlertControllerStyle::Alert);
     alert->addAction(AlertAction::actionWithTitle("好", AlertActionStyle::Default));
     page->presentViewController(alert, false);
     Driver driver;

@@ -15,25 +15,23 @@ using screens_test::LoggingScreen;
 namespace {
 
 class RecordingNavDelegate : public NavigationControllerDelegate {
-public:
+  public:
     explicit RecordingNavDelegate(std::shared_ptr<Log> log) : log_(std::move(log)) {}
-    void navigationController_willShowViewController_animated(NavigationController&,
-                                                              const std::shared_ptr<ViewController>& vc,
-                                                              bool) override {
+    void navigationController_willShowViewController_animated(
+        NavigationController&, const std::shared_ptr<ViewController>& vc, bool) override {
         log_->push_back("willShow " + static_cast<LoggingScreen&>(*vc).name());
     }
-    void navigationController_didShowViewController_animated(NavigationController&,
-                                                             const std::shared_ptr<ViewController>& vc,
-                                                             bool) override {
+    void navigationController_didShowViewController_animated(
+        NavigationController&, const std::shared_ptr<ViewController>& vc, bool) override {
         log_->push_back("didShow " + static_cast<LoggingScreen&>(*vc).name());
     }
 
-private:
+  private:
     std::shared_ptr<Log> log_;
 };
 
 class RefusingPopDelegate : public GestureRecognizerDelegate {
-public:
+  public:
     int asked = 0;
     bool answer = false;
     bool gestureRecognizerShouldBegin(GestureRecognizer&) override {
@@ -43,7 +41,7 @@ public:
 };
 
 class NavigationTest : public screens_test::ScreensTest {
-protected:
+  protected:
     void SetUp() override {
         ScreensTest::SetUp();
         a = screen("A");
@@ -56,7 +54,7 @@ protected:
         log->clear();
     }
 
-public:  // the case table's lambdas reach these
+  public:  // the case table's lambdas reach these
     std::shared_ptr<LoggingScreen> a, b, c;
     std::shared_ptr<NavigationController> nav;
     std::shared_ptr<RecordingNavDelegate> delegate;
@@ -84,20 +82,28 @@ TEST_F(NavigationTest, StackChangesCallAppearanceInThePlatformOrder) {
         std::vector<const char*> stack;
     };
     const std::vector<Case> cases = {
-        {"push", [](NavigationTest&) {}, [](NavigationTest& t) { t.nav->pushViewController(t.b, false); },
-         {"B.load", "A.willDisappear", "B.willAppear", "willShow B", "A.didDisappear", "B.didAppear", "didShow B"},
+        {"push",
+         [](NavigationTest&) {},
+         [](NavigationTest& t) { t.nav->pushViewController(t.b, false); },
+         {"B.load", "A.willDisappear", "B.willAppear", "willShow B", "A.didDisappear",
+          "B.didAppear", "didShow B"},
          {"A", "B"}},
-        {"pop", [](NavigationTest& t) { t.nav->pushViewController(t.b, false); },
+        {"pop",
+         [](NavigationTest& t) { t.nav->pushViewController(t.b, false); },
          [](NavigationTest& t) { EXPECT_EQ(t.nav->popViewControllerAnimated(false), t.b); },
-         {"B.willDisappear", "A.willAppear", "willShow A", "B.didDisappear", "A.didAppear", "didShow A"},
+         {"B.willDisappear", "A.willAppear", "willShow A", "B.didDisappear", "A.didAppear",
+          "didShow A"},
          {"A"}},
         {"popToRoot skips the middle screen",
          [](NavigationTest& t) {
              t.nav->pushViewController(t.b, false);
              t.nav->pushViewController(t.c, false);
          },
-         [](NavigationTest& t) { EXPECT_EQ(t.nav->popToRootViewControllerAnimated(false).size(), 2u); },
-         {"C.willDisappear", "A.willAppear", "willShow A", "C.didDisappear", "A.didAppear", "didShow A"},
+         [](NavigationTest& t) {
+             EXPECT_EQ(t.nav->popToRootViewControllerAnimated(false).size(), 2u);
+         },
+         {"C.willDisappear", "A.willAppear", "willShow A", "C.didDisappear", "A.didAppear",
+          "didShow A"},
          {"A"}},
         {"popTo the middle",
          [](NavigationTest& t) {
@@ -105,16 +111,22 @@ TEST_F(NavigationTest, StackChangesCallAppearanceInThePlatformOrder) {
              t.nav->pushViewController(t.c, false);
          },
          [](NavigationTest& t) { EXPECT_EQ(t.nav->popToViewController(t.b, false).size(), 1u); },
-         {"C.willDisappear", "B.willAppear", "willShow B", "C.didDisappear", "B.didAppear", "didShow B"},
+         {"C.willDisappear", "B.willAppear", "willShow B", "C.didDisappear", "B.didAppear",
+          "didShow B"},
          {"A", "B"}},
         {"setViewControllers replaces the top",
          [](NavigationTest&) {},
-         [](NavigationTest& t) { t.nav->setViewControllers({t.b, t.c}, false); },
-         {"C.load", "A.willDisappear", "C.willAppear", "willShow C", "A.didDisappear", "C.didAppear", "didShow C"},
+         [](NavigationTest& t) {
+             t.nav->setViewControllers({t.b, t.c}, false);
+         },
+         {"C.load", "A.willDisappear", "C.willAppear", "willShow C", "A.didDisappear",
+          "C.didAppear", "didShow C"},
          {"B", "C"}},
         {"setViewControllers keeping the top calls nothing",
          [](NavigationTest& t) { t.nav->pushViewController(t.b, false); },
-         [](NavigationTest& t) { t.nav->setViewControllers({t.c, t.b}, false); },
+         [](NavigationTest& t) {
+             t.nav->setViewControllers({t.c, t.b}, false);
+         },
          {},
          {"C", "B"}},
         {"pop on the root does nothing",
@@ -136,7 +148,8 @@ TEST_F(NavigationTest, StackChangesCallAppearanceInThePlatformOrder) {
         tc.act(*this);
         EXPECT_EQ(*log, tc.expected);
         std::vector<std::string> names;
-        for (auto& vc : nav->viewControllers()) names.push_back(static_cast<LoggingScreen&>(*vc).name());
+        for (auto& vc : nav->viewControllers())
+            names.push_back(static_cast<LoggingScreen&>(*vc).name());
         EXPECT_EQ(names, std::vector<std::string>(tc.stack.begin(), tc.stack.end()));
         // Only the top screen's view is in the window, and only stacked screens are children.
         auto top = nav->topViewController();
@@ -161,8 +174,8 @@ TEST_F(NavigationTest, AnimatedPushEndsOnlyWhenTheClockPassesTheDuration) {
     EXPECT_EQ(log->size(), 4u);
     EXPECT_TRUE(nav->isTransitioning());
     platform::RunLoop::main().advance(0.01);
-    EXPECT_EQ(*log, (Log{"B.load", "A.willDisappear(a)", "B.willAppear(a)", "willShow B", "A.didDisappear(a)",
-                         "B.didAppear(a)", "didShow B"}));
+    EXPECT_EQ(*log, (Log{"B.load", "A.willDisappear(a)", "B.willAppear(a)", "willShow B",
+                         "A.didDisappear(a)", "B.didAppear(a)", "didShow B"}));
     EXPECT_FALSE(nav->isTransitioning());
     EXPECT_FALSE(b->isMovingToParentViewController());
     EXPECT_EQ(a->view()->superview(), nullptr);
@@ -172,8 +185,9 @@ TEST_F(NavigationTest, AChangeDuringAnAnimationEndsTheRunningOneFirst) {
     nav->pushViewController(b, true);
     log->clear();
     nav->pushViewController(c, false);
-    EXPECT_EQ(*log, (Log{"A.didDisappear(a)", "B.didAppear(a)", "didShow B", "C.load", "B.willDisappear",
-                         "C.willAppear", "willShow C", "B.didDisappear", "C.didAppear", "didShow C"}));
+    EXPECT_EQ(*log,
+              (Log{"A.didDisappear(a)", "B.didAppear(a)", "didShow B", "C.load", "B.willDisappear",
+                   "C.willAppear", "willShow C", "B.didDisappear", "C.didAppear", "didShow C"}));
     log->clear();
     platform::RunLoop::main().advance(1);  // the cancelled end runs nothing twice
     EXPECT_TRUE(log->empty());

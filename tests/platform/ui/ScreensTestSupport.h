@@ -20,8 +20,9 @@ namespace screens_test {
 using Log = std::vector<std::string>;
 
 class LoggingScreen : public platform::ui::ViewController {
-public:
-    LoggingScreen(std::string name, std::shared_ptr<Log> log) : name_(std::move(name)), log_(std::move(log)) {}
+  public:
+    LoggingScreen(std::string name, std::shared_ptr<Log> log)
+        : name_(std::move(name)), log_(std::move(log)) {}
     void viewDidLoad() override { add("load"); }
     void viewWillAppear(bool a) override { add(a ? "willAppear(a)" : "willAppear"); }
     void viewDidAppear(bool a) override { add(a ? "didAppear(a)" : "didAppear"); }
@@ -29,16 +30,16 @@ public:
     void viewDidDisappear(bool a) override { add(a ? "didDisappear(a)" : "didDisappear"); }
     const std::string& name() const { return name_; }
 
-protected:
+  protected:
     void add(const std::string& what) { log_->push_back(name_ + "." + what); }
 
-private:
+  private:
     std::string name_;
     std::shared_ptr<Log> log_;
 };
 
 class ScreensTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::RunLoop::main().reset();
         platform::RunLoop::main().useManualClock();
@@ -56,8 +57,10 @@ protected:
         return platform::ui::ViewController::make<LoggingScreen>(name, log);
     }
     // A key window on screen with the given root.
-    std::shared_ptr<platform::ui::Window> showInWindow(std::shared_ptr<platform::ui::ViewController> root) {
-        auto w = platform::ui::View::make<platform::ui::Window>(platform::ui::Screen::mainScreen().bounds());
+    std::shared_ptr<platform::ui::Window> showInWindow(
+        std::shared_ptr<platform::ui::ViewController> root) {
+        auto w = platform::ui::View::make<platform::ui::Window>(
+            platform::ui::Screen::mainScreen().bounds());
         w->setRootViewController(std::move(root));
         w->makeKeyAndVisible();
         return w;

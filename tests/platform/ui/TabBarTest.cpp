@@ -11,19 +11,21 @@ using screens_test::Log;
 namespace {
 
 class GateDelegate : public TabBarControllerDelegate {
-public:
+  public:
     std::shared_ptr<ViewController> refused;
     std::vector<std::shared_ptr<ViewController>> selected;
-    bool tabBarController_shouldSelectViewController(TabBarController&, const std::shared_ptr<ViewController>& vc) override {
+    bool tabBarController_shouldSelectViewController(
+        TabBarController&, const std::shared_ptr<ViewController>& vc) override {
         return vc != refused;
     }
-    void tabBarController_didSelectViewController(TabBarController&, const std::shared_ptr<ViewController>& vc) override {
+    void tabBarController_didSelectViewController(
+        TabBarController&, const std::shared_ptr<ViewController>& vc) override {
         selected.push_back(vc);
     }
 };
 
 class TabBarTest : public screens_test::ScreensTest {
-protected:
+  protected:
     void SetUp() override {
         ScreensTest::SetUp();
         home = screen("Home");
@@ -49,7 +51,8 @@ TEST_F(TabBarTest, TappingATabSwitchesScreensWithAppearanceCalls) {
     Driver driver;
     ASSERT_FALSE(driver.tap(Query::text("计划")));
     EXPECT_EQ(tabs->selectedIndex(), 1u);
-    EXPECT_EQ(*log, (Log{"Plan.load", "Home.willDisappear", "Plan.willAppear", "Home.didDisappear", "Plan.didAppear"}));
+    EXPECT_EQ(*log, (Log{"Plan.load", "Home.willDisappear", "Plan.willAppear", "Home.didDisappear",
+                         "Plan.didAppear"}));
     EXPECT_EQ(gate->selected, (std::vector<std::shared_ptr<ViewController>>{plan}));
     EXPECT_EQ(home->view()->superview(), nullptr);
     EXPECT_EQ(plan->tabBarController(), tabs);

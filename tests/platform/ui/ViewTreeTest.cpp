@@ -135,7 +135,8 @@ TEST(ViewControllerBasics, ViewLoadsOnceAndAppearanceCallsPair) {
     s->endAppearanceTransition();
     s->beginAppearanceTransition(false, false);
     s->endAppearanceTransition();
-    EXPECT_EQ(s->log, (std::vector<std::string>{"load", "willAppear", "didAppear", "willDisappear", "didDisappear"}));
+    EXPECT_EQ(s->log, (std::vector<std::string>{"load", "willAppear", "didAppear", "willDisappear",
+                                                "didDisappear"}));
     EXPECT_EQ(s->view()->nextResponder(), s);
 }
 

@@ -14,19 +14,24 @@ namespace {
 
 // Pages served on loopback for the duration of a test.
 class PageServer {
-public:
+  public:
     PageServer() {
         server_.Get("/", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(
                 "<html><head><title>\n  活动 页面 </title></head><body>"
-                "<a href=\"/next\">下一页</a> <a href=\"https://other.example/x\" target=\"_blank\">外部</a>"
-                "<a href=\"tel://4008001234\">客服</a><iframe src=\"/frame\"></iframe></body></html>",
+                "<a href=\"/next\">下一页</a> <a href=\"https://other.example/x\" "
+                "target=\"_blank\">外部</a>"
+                "<a href=\"tel://4008001234\">客服</a><iframe "
+                "src=\"/frame\"></iframe></body></html>",
                 "text/html; charset=utf-8");
         });
         server_.Get("/next", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("<html><head><title>Next</title></head><body>next</body></html>", "text/html");
+            res.set_content("<html><head><title>Next</title></head><body>next</body></html>",
+                            "text/html");
         });
-        server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/next"); });
+        server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/next");
+        });
         server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("<title>Not here</title>", "text/html");
@@ -41,45 +46,56 @@ public:
         server_.stop();
         thread_.join();
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
-private:
+  private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
 };
 
 class Recorder : public WebViewNavigationDelegate {
-public:
+  public:
     Log events;
     std::vector<NavigationAction> actions;
-    std::function<NavigationActionPolicy(const NavigationAction&)> policy = [](const NavigationAction&) {
-        return NavigationActionPolicy::Allow;
-    };
+    std::function<NavigationActionPolicy(const NavigationAction&)> policy =
+        [](const NavigationAction&) { return NavigationActionPolicy::Allow; };
     std::optional<platform::Error> lastError;
 
     void webView_decidePolicyForNavigationAction_decisionHandler(
-        WebView&, const NavigationAction& a, std::function<void(NavigationActionPolicy)> decide) override {
+        WebView&, const NavigationAction& a,
+        std::function<void(NavigationActionPolicy)> decide) override {
         actions.push_back(a);
         auto p = policy(a);
-        events.push_back(std::string(p == NavigationActionPolicy::Allow ? "allow " : "cancel ") + a.request.url);
+        events.push_back(std::string(p == NavigationActionPolicy::Allow ? "allow " : "cancel ") +
+                         a.request.url);
         decide(p);
         decide(NavigationActionPolicy::Cancel);  // a second answer is ignored
     }
-    void webView_didStartProvisionalNavigation(WebView&, const Navigation&) override { events.push_back("start"); }
-    void webView_didReceiveServerRedirectForProvisionalNavigation(WebView&, const Navigation&) override {
+    void webView_didStartProvisionalNavigation(WebView&, const Navigation&) override {
+        events.push_back("start");
+    }
+    void webView_didReceiveServerRedirectForProvisionalNavigation(WebView&,
+                                                                  const Navigation&) override {
         events.push_back("redirect");
     }
-    void webView_didFailProvisionalNavigation_withError(WebView&, const Navigation&, const platform::Error& e) override {
+    void webView_didFailProvisionalNavigation_withError(WebView&, const Navigation&,
+                                                        const platform::Error& e) override {
         events.push_back("failProvisional " + std::to_string(e.code));
         lastError = e;
     }
-    void webView_didCommitNavigation(WebView&, const Navigation&) override { events.push_back("commit"); }
-    void webView_didFinishNavigation(WebView& w, const Navigation&) override { events.push_back("finish " + w.title()); }
+    void webView_didCommitNavigation(WebView&, const Navigation&) override {
+        events.push_back("commit");
+    }
+    void webView_didFinishNavigation(WebView& w, const Navigation&) override {
+        events.push_back("finish " + w.title());
+    }
 };
 
 class WebViewTest : public screens_test::ScreensTest {
-protected:
+  protected:
     void SetUp() override {
         ScreensTest::SetUp();
         web = View::make<WebView>(Rect{0, 64, 375, 603});
@@ -112,8 +128,8 @@ TEST_F(WebViewTest, LoadsAPageReadsItsTitleAndJudgesItsFrames) {
     EXPECT_EQ(web->title(), "活动 页面");
     EXPECT_EQ(titles, (Log{"活动 页面"}));
     EXPECT_EQ(web->URL(), server.url("/"));
-    EXPECT_EQ(recorder->events, (Log{"allow " + server.url("/"), "start", "commit", "allow " + server.url("/frame"),
-                                     "finish 活动 页面"}));
+    EXPECT_EQ(recorder->events, (Log{"allow " + server.url("/"), "start", "commit",
+                                     "allow " + server.url("/frame"), "finish 活动 页面"}));
     ASSERT_EQ(recorder->actions.size(), 2u);
     EXPECT_TRUE(recorder->actions[0].targetFrame->mainFrame);
     EXPECT_EQ(recorder->actions[0].navigationType, NavigationType::Other);
@@ -128,7 +144,8 @@ TEST_F(WebViewTest, ThePolicyCanCancelALinkAndTheHistoryWalksBack) {
     settle();
     recorder->events.clear();
     recorder->policy = [](const NavigationAction& a) {
-        return a.request.url.rfind("tel:", 0) == 0 ? NavigationActionPolicy::Cancel : NavigationActionPolicy::Allow;
+        return a.request.url.rfind("tel:", 0) == 0 ? NavigationActionPolicy::Cancel
+                                                   : NavigationActionPolicy::Allow;
     };
     web->tapLink("客服");
     settle();
@@ -160,7 +177,8 @@ TEST_F(WebViewTest, ThePolicyCanCancelALinkAndTheHistoryWalksBack) {
 
 TEST_F(WebViewTest, RedirectsAreJudgedBeforeTheyCommit) {
     recorder->policy = [this](const NavigationAction& a) {
-        return a.request.url == server.url("/next") ? NavigationActionPolicy::Cancel : NavigationActionPolicy::Allow;
+        return a.request.url == server.url("/next") ? NavigationActionPolicy::Cancel
+                                                    : NavigationActionPolicy::Allow;
     };
     web->loadRequest(URLRequest{server.url("/moved")});
     settle();

@@ -10,8 +10,8 @@
 
 #include "QVBaseLib/QVCache/QVCacheMgr.h"
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
-#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseUI/QVBaseViewController.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
@@ -66,14 +66,14 @@ class QVEntriesTest : public QVCoreTest {
     // fixture with a server stores its own custom environment afterwards.
     static void sendRequestsNowhere() {
         QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(std::string(kNowhere) + "/app/", KQVEnvironmentInterfaceKey);
+        QVBaseLibCommon::saveStateValue(std::string(kNowhere) + "/app/",
+                                        KQVEnvironmentInterfaceKey);
         QVBaseLibCommon::saveStateValue(std::string(kNowhere) + "/", KQVEnvironmentH5Key);
         QVAppInfo::setBuriedPointSDKURLOverride(std::string(kNowhere) + "/collector/");
     }
     static constexpr const char* kNowhere = "http://127.0.0.1:1";
 
   protected:
-
     void TearDown() override {
         QVAppInfo::setBuriedPointSDKURLOverride(std::nullopt);
         // A screen still presented holds its presenter; close it so both can go.

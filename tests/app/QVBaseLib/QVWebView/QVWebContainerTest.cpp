@@ -107,7 +107,8 @@ class QVWebContainerTest : public QVEntriesTest {
     int refreshes_ = 0;
 };
 
-constexpr const char kContainerOwnPage[] = "https://m.qvwealth.test/act/index.html?newVersion=5.3.0";
+constexpr const char kContainerOwnPage[] =
+    "https://m.qvwealth.test/act/index.html?newVersion=5.3.0";
 
 TEST_F(QVWebContainerTest, AllowListMatchesTheHostOnly) {
     auto mgr = QVH5DomainNameMgr::shareInstancetype();
@@ -205,7 +206,8 @@ TEST_F(QVWebContainerTest, BridgeCommandsLandOnTheirScreens) {
         root_->setViewControllers({main_}, false);
         settle();
         auto web = openEmptyContainer();
-        EXPECT_EQ(decide(*web, row.url, kContainerOwnPage), NavigationActionPolicy::Cancel) << row.url;
+        EXPECT_EQ(decide(*web, row.url, kContainerOwnPage), NavigationActionPolicy::Cancel)
+            << row.url;
         settle();
         EXPECT_TRUE(row.landed(top())) << row.url;
     }
@@ -238,7 +240,8 @@ TEST_F(QVWebContainerTest, TabsLoginAndNothingCommands) {
         root_->setViewControllers({main_}, false);
         settle();
         web = openEmptyContainer();
-        EXPECT_EQ(decide(*web, row.url, kContainerOwnPage), NavigationActionPolicy::Cancel) << row.url;
+        EXPECT_EQ(decide(*web, row.url, kContainerOwnPage), NavigationActionPolicy::Cancel)
+            << row.url;
         settle();
         EXPECT_EQ(presentedLogins(), row.logins) << row.url;
     }
@@ -258,7 +261,8 @@ TEST_F(QVWebContainerTest, CommandsFromPagesOffTheListAreRefused) {
     }
     // A page of a domain that is not allowed is cancelled.
     auto web = openEmptyContainer();
-    EXPECT_EQ(decide(*web, "https://evil.test/", kContainerOwnPage), NavigationActionPolicy::Cancel);
+    EXPECT_EQ(decide(*web, "https://evil.test/", kContainerOwnPage),
+              NavigationActionPolicy::Cancel);
 }
 
 TEST_F(QVWebContainerTest, RightItemsNeedExactlyOneItem) {

@@ -55,6 +55,24 @@ function(qv_test name)
   endforeach()
 endfunction()
 
+# qv_folder_test(NAME LIBS ... [IF_PRESENT ...])
+# The test program of every *.cpp in the calling folder (none: no program), linked with LIBS
+# and with those of IF_PRESENT that this build has (the stand-in back end, for example).
+function(qv_folder_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS;IF_PRESENT" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(libs ${ARG_LIBS})
+  foreach(lib IN LISTS ARG_IF_PRESENT)
+    if(TARGET ${lib})
+      list(APPEND libs ${lib})
+    endif()
+  endforeach()
+  qv_test(${name} SOURCES ${sources} LIBS ${libs})
+endfunction()
+
 # qv_use_precompiled_headers(TARGET DONOR): TARGET compiles with DONOR's precompiled
 # header (standard library, JSON, and for tests GoogleTest), built once per build folder.
 function(qv_use_precompiled_headers target donor)

@@ -1,7 +1,15 @@
 # Precompiled headers: one for libraries and programs, one for tests, each built once per
 # build folder and reused by every target (qv_use_precompiled_headers). Any target whose
 # flags differ falls back to parsing the headers itself, so this only ever saves time.
-option(QV_PRECOMPILED_HEADERS "Reuse precompiled standard, JSON and test headers" ON)
+# On by default for unity builds (ci, asan), where each batch loads the header once; the dev
+# build compiles source by source with debug info, where loading it per source gains little.
+if(CMAKE_UNITY_BUILD)
+  set(QV_PRECOMPILED_HEADERS_DEFAULT ON)
+else()
+  set(QV_PRECOMPILED_HEADERS_DEFAULT OFF)
+endif()
+option(QV_PRECOMPILED_HEADERS "Reuse precompiled standard, JSON and test headers"
+       ${QV_PRECOMPILED_HEADERS_DEFAULT})
 if(QV_PRECOMPILED_HEADERS)
   add_library(qv_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch/Empty.cpp)
   target_link_libraries(qv_pch PRIVATE nlohmann_json::nlohmann_json)

@@ -135,6 +135,12 @@ void CollectorService::serve(const httplib::Request& request, httplib::Response&
                 response.set_content("", "text/plain");
                 return;
             }
+            case CollectorFault::Kind::Delay: {
+                std::unique_lock lock(mutex_);
+                wake_.wait_for(lock, std::chrono::duration<double>(fault->holdSeconds),
+                               [this] { return stopping_; });
+                break;
+            }
             case CollectorFault::Kind::Garbage:
                 response.status = 200;
                 response.set_content(kGarbage, "application/json;charset=UTF-8");

@@ -55,6 +55,7 @@ struct CollectorFault {
     enum class Kind {
         HttpStatus,  // answer the HTTP status with an empty body
         Hang,        // hold the request (until holdSeconds pass or stop()), then 503
+        Delay,       // hold the request as Hang does, then answer it as usual
         Garbage,     // 200 with a body that is not JSON
         Status,      // 200 with {"status": status} and nothing else
     };

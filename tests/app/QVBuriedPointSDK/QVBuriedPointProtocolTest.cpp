@@ -277,6 +277,9 @@ TEST_F(QVBuriedPointProtocolTest, WrongAppKeyIsRefusedEveryTick) {
 TEST_F(QVBuriedPointProtocolTest, ReconfigurationDuringAnUploadSendsNothingTwice) {
     startAndSettle();
     record(3);
+    // The batch is held on its way, so it is surely still travelling when the login comes.
+    collector_.service().injectFault(
+        {.kind = Kind::Delay, .holdSeconds = 0.5, .path = "report/upload"});
     platform::RunLoop::main().advance(KQVBuriedPointPollingInterval);
     ASSERT_EQ(client()->requestInFlight(), QVBuriedPointRequestTypeUpload);
     // A login configures the client again while the batch travels.

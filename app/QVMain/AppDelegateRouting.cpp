@@ -154,6 +154,10 @@ class QVShellRoutes final : public QVAppRoutes {
         layers.setLayerDealingType(
             static_cast<QVLayerDealingType>(KQVLayerDealingTypeAfterLockSetup));
     }
+    void checkShowLayerInfo() override { QVLayerMgr::shareInstance().checkShowLayerInfo(); }
+    void setIsPreventedBirthdayLayerShow(bool value) override {
+        QVLayerMgr::shareInstance().setIsPreventedBirthdayLayerShow(value);
+    }
     void requestConfigCenterInfo() override {
         // Installed by the config center with the other start-up steps.
         if (auto& request = QVApplicationSteps::shared().requestConfigCenterInfo) request();

@@ -121,6 +121,10 @@ class QVAppRoutes {
     virtual void loadLayerInfoRequest() {}
     // The same, with the pop-up layers told that a lock screen was just set up.
     virtual void loadLayerInfoRequestAfterLockSetup() {}
+    // Lets the due pop-up layers show once nothing holds them back.
+    virtual void checkShowLayerInfo() {}
+    // The lock screens hold the pop-up layers back while they are up.
+    virtual void setIsPreventedBirthdayLayerShow(bool) {}
     virtual void requestConfigCenterInfo() {}
     virtual void handleDeepLinkWithParams() {}
     virtual std::string pushClientId() { return {}; }

@@ -193,7 +193,7 @@ ElementKind kindOf(const std::string& name) {
     return ElementKind::Inline;
 }
 
-struct Context {
+struct HtmlContext {
     TextAttributes attributes;
     TextAlignment alignment = TextAlignment::Natural;
     double indent = 0;
@@ -209,7 +209,7 @@ class HtmlBuilder {
     explicit HtmlBuilder(const HtmlStyle& style) : style_(style) {}
 
     HtmlDocument build(xmlDocPtr doc) {
-        Context root;
+        HtmlContext root;
         root.attributes.font = style_.font;
         root.attributes.foregroundColor = style_.textColor;
         root.alignment = style_.alignment;
@@ -254,7 +254,7 @@ class HtmlBuilder {
         return out;
     }
 
-    void walk(xmlNode* first, const Context& parent) {
+    void walk(xmlNode* first, const HtmlContext& parent) {
         for (xmlNode* n = first; n; n = n->next) {
             if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
                 if (n->content) text(reinterpret_cast<const char*>(n->content), parent.attributes);
@@ -264,7 +264,7 @@ class HtmlBuilder {
         }
     }
 
-    void element(xmlNode* n, const Context& parent) {
+    void element(xmlNode* n, const HtmlContext& parent) {
         const std::string name = lowerAscii(reinterpret_cast<const char*>(n->name));
         const ElementKind kind = kindOf(name);
         if (kind == ElementKind::Dropped) return;
@@ -276,7 +276,7 @@ class HtmlBuilder {
             image(n, parent);
             return;
         }
-        Context ctx = parent;
+        HtmlContext ctx = parent;
         if (kind == ElementKind::Heading) {
             static constexpr double kScale[] = {1.6, 1.4, 1.2, 1.07, 1.0, 0.9};
             ctx.attributes.font->pointSize = style_.font.pointSize * kScale[name[1] - '1'];
@@ -335,7 +335,7 @@ class HtmlBuilder {
         }
     }
 
-    void link(xmlNode* n, Context& ctx) {
+    void link(xmlNode* n, HtmlContext& ctx) {
         std::string href = std::string(trimAscii(propOf(n, "href")));
         if (href.empty()) return;
         std::string resolved = resolveAgainst(href, style_.baseURL);
@@ -346,7 +346,7 @@ class HtmlBuilder {
         ctx.attributes.underlineStyle = UnderlineStyleSingle;
     }
 
-    void applyStyle(const std::string& style, Context& ctx, double fontSize) {
+    void applyStyle(const std::string& style, HtmlContext& ctx, double fontSize) {
         std::string_view rest(style);
         while (!rest.empty()) {
             auto semi = rest.find(';');
@@ -377,7 +377,7 @@ class HtmlBuilder {
         }
     }
 
-    void image(xmlNode* n, const Context& ctx) {
+    void image(xmlNode* n, const HtmlContext& ctx) {
         std::string src = std::string(trimAscii(propOf(n, "src")));
         std::string alt = collapsed(propOf(n, "alt"));
         std::string resolved = src.empty() ? std::string() : resolveAgainst(src, style_.baseURL);
@@ -447,7 +447,7 @@ class HtmlBuilder {
     }
 
     // Ends the paragraph being built and begins the next with these properties.
-    void startBlock(const Context& ctx, double spaceBefore, double spaceAfter) {
+    void startBlock(const HtmlContext& ctx, double spaceBefore, double spaceAfter) {
         flush();
         cur_ = HtmlBlock{};
         cur_.alignment = ctx.alignment;

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #include "platform/foundation/URL.h"
@@ -204,6 +205,54 @@ struct ListState {
     long next = 1;
 };
 
+// Appending re-merges every run, so the parts are joined pairwise: n log n, not n squared.
+AttributedString joined(std::vector<AttributedString> parts) {
+    if (parts.empty()) return {};
+    while (parts.size() > 1) {
+        std::vector<AttributedString> next;
+        next.reserve(parts.size() / 2 + 1);
+        for (std::size_t i = 0; i < parts.size(); i += 2) {
+            if (i + 1 < parts.size()) parts[i].append(parts[i + 1]);
+            next.push_back(std::move(parts[i]));
+        }
+        parts = std::move(next);
+    }
+    return std::move(parts.front());
+}
+
+// A paragraph longer than this is drawn in several pieces, cut after a sentence where one
+// ends near the limit, so no single text layout takes long on the main loop.
+constexpr std::size_t kMaxBlockUnits = 400;
+
+std::vector<AttributedString> splitLongText(const AttributedString& text) {
+    if (text.length() <= kMaxBlockUnits) return {text};
+    static const char* const kSentenceEnds[] = {"。", "！", "？", "；", ". ", "! ", "? ", "\n"};
+    const std::string& s = text.string();
+    std::vector<AttributedString> out;
+    std::size_t startUnits = 0;
+    while (text.length() - startUnits > kMaxBlockUnits) {
+        const std::size_t from = utf8OffsetForUtf16(s, startUnits + kMaxBlockUnits / 2);
+        const std::size_t limit = utf8OffsetForUtf16(s, startUnits + kMaxBlockUnits);
+        std::size_t cut = std::string::npos;
+        for (const char* end : kSentenceEnds) {
+            auto at = s.rfind(end, limit - std::strlen(end));
+            if (at != std::string::npos && at >= from) {
+                const std::size_t after = at + std::strlen(end);
+                if (cut == std::string::npos || after > cut) cut = after;
+            }
+        }
+        if (cut == std::string::npos) {
+            auto space = s.rfind(' ', limit - 1);
+            cut = space != std::string::npos && space >= from ? space + 1 : limit;
+        }
+        const std::size_t cutUnits = utf16OffsetForUtf8(s, cut);
+        out.push_back(text.substring(TextRange{startUnits, cutUnits - startUnits}));
+        startUnits = cutUnits;
+    }
+    out.push_back(text.substring(TextRange{startUnits, text.length() - startUnits}));
+    return out;
+}
+
 class HtmlBuilder {
   public:
     explicit HtmlBuilder(const HtmlStyle& style) : style_(style) {}
@@ -323,8 +372,8 @@ class HtmlBuilder {
                 std::string marker = "• ";
                 if (!lists_.empty() && lists_.back().ordered)
                     marker = std::to_string(lists_.back().next++) + ". ";
-                cur_.text.append(marker, ctx.attributes);
-                markerLength_ = cur_.text.length();
+                appendPiece(marker, ctx.attributes);
+                markerBytes_ = curText_.size();
                 walk(n->children, ctx);
                 startBlock(parent, 0, 0);
                 break;
@@ -386,7 +435,7 @@ class HtmlBuilder {
             if (!alt.empty()) text(alt, ctx.attributes);
             return;
         }
-        HtmlBlock saved = cur_;
+        const HtmlBlock saved = cur_;  // its text is still in the pieces
         flush();
         HtmlBlock img;
         img.kind = HtmlBlock::Kind::Image;
@@ -403,7 +452,6 @@ class HtmlBuilder {
         cur_.alignment = saved.alignment;
         cur_.indent = saved.indent;
         cur_.spaceAfter = saved.spaceAfter;
-        markerLength_ = 0;
     }
 
     void text(std::string_view s, const TextAttributes& attributes) {
@@ -422,7 +470,7 @@ class HtmlBuilder {
             while (end < s.size() && !isHtmlSpace(static_cast<unsigned char>(s[end]))) ++end;
             if (pendingSpace_ && (hasContent() || !out.empty()) && !endsWithLineBreak(out)) {
                 if (out.empty())
-                    cur_.text.append(" ", spaceAttributes_);
+                    appendPiece(" ", spaceAttributes_);
                 else
                     out += ' ';
             }
@@ -430,19 +478,28 @@ class HtmlBuilder {
             out.append(s.substr(i, end - i));
             i = end;
         }
-        if (!out.empty()) cur_.text.append(out, attributes);
+        if (!out.empty()) appendPiece(std::move(out), attributes);
     }
 
-    bool hasContent() const { return cur_.text.length() > markerLength_; }
+    // Pieces of equal attributes join at once; the paragraph is made whole in flush, so a
+    // paragraph of many runs costs no more than its length.
+    void appendPiece(std::string text, const TextAttributes& attributes) {
+        curText_ += text;
+        if (!pieces_.empty() && pieces_.back().second == attributes)
+            pieces_.back().first += text;
+        else
+            pieces_.emplace_back(std::move(text), attributes);
+    }
+
+    bool hasContent() const { return curText_.size() > markerBytes_; }
 
     bool endsWithLineBreak(const std::string& pending) const {
         if (!pending.empty()) return pending.back() == '\n';
-        const std::string& t = cur_.text.string();
-        return !t.empty() && t.back() == '\n';
+        return !curText_.empty() && curText_.back() == '\n';
     }
 
     void lineBreak(const TextAttributes& attributes) {
-        cur_.text.append("\n", attributes);
+        appendPiece("\n", attributes);
         pendingSpace_ = false;
     }
 
@@ -458,35 +515,58 @@ class HtmlBuilder {
 
     void flush() {
         pendingSpace_ = false;
-        auto& t = cur_.text;
         if (hasContent()) {
             // A break at the end of a paragraph draws nothing.
-            std::size_t keep = t.string().find_last_not_of('\n');
-            if (keep != std::string::npos && keep + 1 < t.string().size()) {
-                auto from = utf16OffsetForUtf8(t.string(), keep + 1);
-                t.deleteCharacters(TextRange{from, t.length() - from});
+            while (!pieces_.empty()) {
+                auto& last = pieces_.back().first;
+                while (!last.empty() && last.back() == '\n') last.pop_back();
+                if (!last.empty()) break;
+                pieces_.pop_back();
             }
-            if (cur_.alignment != TextAlignment::Natural) {
-                ParagraphStyle ps;
-                ps.alignment = cur_.alignment;
-                TextAttributes a;
-                a.paragraphStyle = ps;
-                t.addAttributes(a, TextRange{0, t.length()});
+            std::vector<AttributedString> parts;
+            parts.reserve(pieces_.size());
+            for (auto& [text, attributes] : pieces_) {
+                if (cur_.alignment != TextAlignment::Natural) {
+                    ParagraphStyle ps;
+                    ps.alignment = cur_.alignment;
+                    attributes.paragraphStyle = ps;
+                }
+                parts.emplace_back(std::move(text), attributes);
             }
-            doc_.blocks.push_back(std::move(cur_));
+            AttributedString whole = joined(std::move(parts));
+            if (whole.empty()) {
+                cur_ = HtmlBlock{};
+                pieces_.clear();
+                curText_.clear();
+                markerBytes_ = 0;
+                return;
+            }
+            for (auto& piece : splitLongText(whole)) {
+                HtmlBlock block = cur_;
+                block.text = std::move(piece);
+                doc_.blocks.push_back(std::move(block));
+                // Pieces of one paragraph sit close together.
+                doc_.blocks.back().spaceAfter = 0;
+                cur_.spaceBefore = 0;
+            }
+            doc_.blocks.back().spaceAfter = cur_.spaceAfter;
         } else if (!doc_.blocks.empty()) {
             // An empty paragraph still keeps its spacing.
             doc_.blocks.back().spaceAfter =
                 std::max(doc_.blocks.back().spaceAfter, cur_.spaceAfter);
         }
         cur_ = HtmlBlock{};
-        markerLength_ = 0;
+        pieces_.clear();
+        curText_.clear();
+        markerBytes_ = 0;
     }
 
     HtmlStyle style_;
     HtmlDocument doc_;
-    HtmlBlock cur_;
-    std::size_t markerLength_ = 0;  // a list marker alone is no content
+    HtmlBlock cur_;  // the paragraph's properties; its text is in the pieces
+    std::vector<std::pair<std::string, TextAttributes>> pieces_;
+    std::string curText_;
+    std::size_t markerBytes_ = 0;  // a list marker alone is no content
     bool pendingSpace_ = false;
     TextAttributes spaceAttributes_;
     std::vector<ListState> lists_;

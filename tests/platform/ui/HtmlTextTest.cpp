@@ -183,3 +183,25 @@ TEST(HtmlTextTest, SameOriginNeedsSchemeHostAndPort) {
     };
     for (const auto& c : cases) EXPECT_EQ(isSameOrigin(c.url, kBase), c.same) << c.url;
 }
+
+TEST(HtmlTextTest, ALongParagraphIsCutAfterItsSentencesWithEveryRunKept) {
+    std::string html = "<p>";
+    std::string expected;
+    for (int i = 0; i < 120; ++i) {
+        html += "第" + std::to_string(i) + "句<b>加粗</b>。";
+        expected += "第" + std::to_string(i) + "句加粗。";
+    }
+    html += "</p><p>next</p>";
+    auto doc = parseHtmlDocument(html, pageStyle());
+    ASSERT_GT(doc.blocks.size(), 3u);
+    std::string whole;
+    for (std::size_t i = 0; i + 1 < doc.blocks.size(); ++i) {
+        const auto& text = doc.blocks[i].text;
+        EXPECT_LE(text.length(), 400u);
+        EXPECT_TRUE(text.string().ends_with("。")) << i;
+        EXPECT_EQ(attributesOf(text, "加粗").font->weight, FontWeight::Bold) << i;
+        whole += text.string();
+    }
+    EXPECT_EQ(whole, expected);
+    EXPECT_EQ(doc.blocks.back().text.string(), "next");
+}

@@ -13,6 +13,8 @@
 // Links with a "javascript:" address keep their text but are not links.
 //
 // Guarantees:
+//  - A paragraph longer than 400 UTF-16 units becomes several text blocks, cut after a
+//    sentence near the limit where there is one, so no single layout is long.
 //  - Parsing fetches nothing and runs nothing (libxml2 without network or outside
 //    entities). Entities are decoded; whitespace collapses as in a browser; malformed and
 //    unclosed tags are repaired by the parser, never rejected.
@@ -48,7 +50,8 @@ struct HtmlStyle {
 struct HtmlBlock {
     enum class Kind { Text, Image };
     Kind kind = Kind::Text;
-    // Text: one paragraph (list items carry their marker); links are runs with `link` set.
+    // Text: one paragraph or a piece of a long one (list items carry their marker); links
+    // are runs with `link` set.
     AttributedString text;
     TextAlignment alignment = TextAlignment::Natural;
     double spaceBefore = 0;

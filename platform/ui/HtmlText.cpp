@@ -220,7 +220,7 @@ AttributedString joined(std::vector<AttributedString> parts) {
     return std::move(parts.front());
 }
 
-// A paragraph longer than this is drawn in several pieces, cut after a sentence where one
+// A paragraph longer than this is drawn in several blocks, cut after a sentence where one
 // ends near the limit, so no single text layout takes long on the main loop.
 constexpr std::size_t kMaxBlockUnits = 400;
 
@@ -372,7 +372,7 @@ class HtmlBuilder {
                 std::string marker = "• ";
                 if (!lists_.empty() && lists_.back().ordered)
                     marker = std::to_string(lists_.back().next++) + ". ";
-                appendPiece(marker, ctx.attributes);
+                appendFragment(marker, ctx.attributes);
                 markerBytes_ = curText_.size();
                 walk(n->children, ctx);
                 startBlock(parent, 0, 0);
@@ -435,7 +435,7 @@ class HtmlBuilder {
             if (!alt.empty()) text(alt, ctx.attributes);
             return;
         }
-        const HtmlBlock saved = cur_;  // its text is still in the pieces
+        const HtmlBlock saved = cur_;  // its text is still in the fragments
         flush();
         HtmlBlock img;
         img.kind = HtmlBlock::Kind::Image;
@@ -470,7 +470,7 @@ class HtmlBuilder {
             while (end < s.size() && !isHtmlSpace(static_cast<unsigned char>(s[end]))) ++end;
             if (pendingSpace_ && (hasContent() || !out.empty()) && !endsWithLineBreak(out)) {
                 if (out.empty())
-                    appendPiece(" ", spaceAttributes_);
+                    appendFragment(" ", spaceAttributes_);
                 else
                     out += ' ';
             }
@@ -478,17 +478,17 @@ class HtmlBuilder {
             out.append(s.substr(i, end - i));
             i = end;
         }
-        if (!out.empty()) appendPiece(std::move(out), attributes);
+        if (!out.empty()) appendFragment(std::move(out), attributes);
     }
 
-    // Pieces of equal attributes join at once; the paragraph is made whole in flush, so a
+    // Fragments of equal attributes join at once; the paragraph is made whole in flush, so a
     // paragraph of many runs costs no more than its length.
-    void appendPiece(std::string text, const TextAttributes& attributes) {
+    void appendFragment(std::string text, const TextAttributes& attributes) {
         curText_ += text;
-        if (!pieces_.empty() && pieces_.back().second == attributes)
-            pieces_.back().first += text;
+        if (!fragments_.empty() && fragments_.back().second == attributes)
+            fragments_.back().first += text;
         else
-            pieces_.emplace_back(std::move(text), attributes);
+            fragments_.emplace_back(std::move(text), attributes);
     }
 
     bool hasContent() const { return curText_.size() > markerBytes_; }
@@ -499,7 +499,7 @@ class HtmlBuilder {
     }
 
     void lineBreak(const TextAttributes& attributes) {
-        appendPiece("\n", attributes);
+        appendFragment("\n", attributes);
         pendingSpace_ = false;
     }
 
@@ -517,15 +517,15 @@ class HtmlBuilder {
         pendingSpace_ = false;
         if (hasContent()) {
             // A break at the end of a paragraph draws nothing.
-            while (!pieces_.empty()) {
-                auto& last = pieces_.back().first;
+            while (!fragments_.empty()) {
+                auto& last = fragments_.back().first;
                 while (!last.empty() && last.back() == '\n') last.pop_back();
                 if (!last.empty()) break;
-                pieces_.pop_back();
+                fragments_.pop_back();
             }
             std::vector<AttributedString> parts;
-            parts.reserve(pieces_.size());
-            for (auto& [text, attributes] : pieces_) {
+            parts.reserve(fragments_.size());
+            for (auto& [text, attributes] : fragments_) {
                 if (cur_.alignment != TextAlignment::Natural) {
                     ParagraphStyle ps;
                     ps.alignment = cur_.alignment;
@@ -536,16 +536,16 @@ class HtmlBuilder {
             AttributedString whole = joined(std::move(parts));
             if (whole.empty()) {
                 cur_ = HtmlBlock{};
-                pieces_.clear();
+                fragments_.clear();
                 curText_.clear();
                 markerBytes_ = 0;
                 return;
             }
-            for (auto& piece : splitLongText(whole)) {
+            for (auto& slice : splitLongText(whole)) {
                 HtmlBlock block = cur_;
-                block.text = std::move(piece);
+                block.text = std::move(slice);
                 doc_.blocks.push_back(std::move(block));
-                // Pieces of one paragraph sit close together.
+                // The slices of one paragraph sit close together.
                 doc_.blocks.back().spaceAfter = 0;
                 cur_.spaceBefore = 0;
             }
@@ -556,15 +556,15 @@ class HtmlBuilder {
                 std::max(doc_.blocks.back().spaceAfter, cur_.spaceAfter);
         }
         cur_ = HtmlBlock{};
-        pieces_.clear();
+        fragments_.clear();
         curText_.clear();
         markerBytes_ = 0;
     }
 
     HtmlStyle style_;
     HtmlDocument doc_;
-    HtmlBlock cur_;  // the paragraph's properties; its text is in the pieces
-    std::vector<std::pair<std::string, TextAttributes>> pieces_;
+    HtmlBlock cur_;  // the paragraph's properties; its text is in the fragments
+    std::vector<std::pair<std::string, TextAttributes>> fragments_;
     std::string curText_;
     std::size_t markerBytes_ = 0;  // a list marker alone is no content
     bool pendingSpace_ = false;

@@ -50,7 +50,7 @@ struct HtmlStyle {
 struct HtmlBlock {
     enum class Kind { Text, Image };
     Kind kind = Kind::Text;
-    // Text: one paragraph or a piece of a long one (list items carry their marker); links
+    // Text: one paragraph or a slice of a long one (list items carry their marker); links
     // are runs with `link` set.
     AttributedString text;
     TextAlignment alignment = TextAlignment::Natural;

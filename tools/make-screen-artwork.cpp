@@ -7,7 +7,8 @@
 //    covers "loading*.webp" and "launch_birthday*.webp" at theirs;
 //  - the phone-change agreement box ("icon_checkbox_unchecked", "icon_checkbox_checked") and
 //    the captcha pop-up's warning icon ("icon_warning");
-//  - the lock screen's shake hint ("shakeBgImage" and the nine "shake_animation_<n>").
+//  - the lock screen's shake hint ("shakeBgImage" and the nine "shake_animation_<n>");
+//  - the card scanner's round buttons ("ocr_back", "ocr_openFlash" and their lit states).
 //
 // Build and run from the repository root after a build of the platform libraries:
 //   tools/make-screen-artwork.sh build/<folder>
@@ -225,6 +226,32 @@ ImagePtr shakeFrame(double degrees) {
     return platform::render::renderView(*frame, 2);
 }
 
+// A round scanner button of 30 points: a dimmed disc with a white (or lit) mark.
+ImagePtr scannerButton(bool flash, bool lit) {
+    auto button = View::make<View>(Rect{0, 0, 30, 30});
+    button->layer().addSublayer(shape(BezierPath::ovalInRect(Rect{0, 0, 30, 30}),
+                                      Color::rgba(0, 0, 0, lit ? 0.6 : 0.35), Color::white(1, 0.6),
+                                      1));
+    const Color mark = lit ? Color::fromRGB(0xFFD54F) : Color::white();
+    BezierPath path;
+    if (flash) {
+        path.moveTo(Point{16.5, 6.5});
+        path.lineTo(Point{10, 16.5});
+        path.lineTo(Point{14.5, 16.5});
+        path.lineTo(Point{13, 23.5});
+        path.lineTo(Point{20, 13});
+        path.lineTo(Point{15.5, 13});
+        path.close();
+        button->layer().addSublayer(shape(path, mark));
+    } else {
+        path.moveTo(Point{17.5, 8.5});
+        path.lineTo(Point{11, 15});
+        path.lineTo(Point{17.5, 21.5});
+        button->layer().addSublayer(shape(path, Color::clear(), mark, 2.2));
+    }
+    return platform::render::renderView(*button, 2);
+}
+
 }  // namespace
 
 int main() {
@@ -263,6 +290,10 @@ int main() {
     for (int n = 1; n <= 9; ++n)
         ok &= writePNG(dir + "shake_animation_" + std::to_string(n) + "@2x.png",
                        shakeFrame(tilts[n - 1]));
+    ok &= writePNG(dir + "ocr_back@2x.png", scannerButton(false, false));
+    ok &= writePNG(dir + "ocr_back_highlight@2x.png", scannerButton(false, true));
+    ok &= writePNG(dir + "ocr_openFlash@2x.png", scannerButton(true, false));
+    ok &= writePNG(dir + "ocr_openFlash_highlight@2x.png", scannerButton(true, true));
     std::cout << (ok ? "artwork written" : "artwork failed") << "\n";
     return ok ? 0 : 1;
 }

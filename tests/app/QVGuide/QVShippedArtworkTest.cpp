@@ -1,6 +1,7 @@
-// The pictures the app ships for what a person meets first and on the phone-change and lock
-// screens: present under the names the code asks for, at their point sizes, and the
-// full-screen ones at the pixels of the screens they cover (not small pictures stretched).
+// The pictures the app ships for what a person meets first, on the phone-change and lock
+// screens and in the card scanner: present under the names the code asks for, at their
+// point sizes, and the full-screen ones at the pixels of the screens they cover (not small
+// pictures stretched).
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,10 @@ TEST_F(QVShippedArtworkTest, NamedPicturesExistAtTheirPointSizes) {
         {"icon_checkbox_checked", 16, 16},
         {"icon_warning", 14, 14},
         {"shakeBgImage", 120, 50},
+        {"ocr_back", 30, 30},
+        {"ocr_back_highlight", 30, 30},
+        {"ocr_openFlash", 30, 30},
+        {"ocr_openFlash_highlight", 30, 30},
     };
     for (const auto& c : cases) {
         auto image = Image::named(c.name);

@@ -127,7 +127,7 @@ TEST(PlistTest, EverySingleByteCorruptionIsSurvived) {
 }
 
 // Bytes from a hex text.
-std::string fromHex(std::string_view hex) {
+std::string plistBytesFromHex(std::string_view hex) {
     std::string out;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
         out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
@@ -161,7 +161,7 @@ TEST(PlistTest, KeysHoldingANulMakeABinaryPlistDamagedInsteadOfAbortingTheProces
          false},
     };
     for (const auto& c : cases) {
-        auto value = Plist::parse(fromHex(c.hex));
+        auto value = Plist::parse(plistBytesFromHex(c.hex));
         EXPECT_EQ(value.has_value(), !c.damaged) << c.what;
     }
 }
@@ -169,8 +169,8 @@ TEST(PlistTest, KeysHoldingANulMakeABinaryPlistDamagedInsteadOfAbortingTheProces
 TEST(PlistTest, WhatIsReadIsWrittenBackWholeOrNotAtAll) {
     // A UID as the top object: an integer before and after an XML round trip.
     auto uid =
-        Plist::parse(fromHex("62706c6973743030800708000000000000010100000000000000010000"
-                             "000000000000000000000000000a"));
+        Plist::parse(plistBytesFromHex("62706c6973743030800708000000000000010100000000000000010000"
+                                       "000000000000000000000000000a"));
     ASSERT_TRUE(uid);
     EXPECT_EQ(*uid, 7);
     auto xml = Plist::toXML(*uid);

@@ -169,6 +169,13 @@ def main():
         "xml-unclosed": b'<?xml version="1.0"?><plist><dict><key>a</key><string>b',
         "deep": deep,
         "magic-only": b"bplist00",
+        # Damaged state files: keys holding U+0000 (UTF-16 and ASCII, top level and nested),
+        # a UID as the top object, a string holding a NUL.
+        "binary-key-utf16-nul": plistlib.dumps({"中\0": "xyz"}, fmt=plistlib.FMT_BINARY),
+        "binary-key-ascii-nul": plistlib.dumps({"list": [{"a\0b": 1}]},
+                                               fmt=plistlib.FMT_BINARY),
+        "binary-top-uid": plistlib.dumps(plistlib.UID(7), fmt=plistlib.FMT_BINARY),
+        "binary-string-nul": plistlib.dumps(["a\0b"], fmt=plistlib.FMT_BINARY),
     })
 
     sound = zip_bytes([("res/", b""), ("res/index.html", b"<html></html>" * 5),

@@ -29,6 +29,7 @@
 #include "platform/ui/Window.h"
 #include "server/QVTestServer.h"
 #include "server/collector/CollectorRoutes.h"
+#include "server/routes/LoginSmsRoutes.h"
 
 namespace qvsim {
 
@@ -43,6 +44,9 @@ constexpr const char* kEnvironmentKey = "KQVEnvironmentKey";
 constexpr const char* kEnvironmentInterfaceKey = "KQVEnvironmentInterfaceKey";
 constexpr const char* kEnvironmentH5Key = "KQVEnvironmentH5Key";
 constexpr const char* kCustomEnvironment = "自定义环境";
+
+// The number of the simulated phone's SIM: texts the user sends leave from it.
+constexpr const char* kSimOwnPhoneNumber = "13800001234";
 
 // How finely "wait" steps the clock, so that replies to requests a timer sent arrive
 // before later timers run.
@@ -207,6 +211,16 @@ bool Simulator::launchApp(const nlohmann::json& launchOptions) {
     platform::services::Services::shared().setOpenAppURLHandler(
         [](const std::string& url) { Application::sharedApplication().receiveOpenURL(url); });
     platform::ui::setApplicationHost({false, launchOptions});
+    // Texts sent from the phone reach the server this simulator started, as over the air.
+    if (server_ && server_->server) {
+        auto& composer = platform::services::Services::shared().smsComposer();
+        composer.setOwnNumber(kSimOwnPhoneNumber);
+        qvserver::ServerCore* core = &server_->server->core();
+        composer.setCarrier(
+            [core](const std::string& from, const std::string& to, const std::string& text) {
+                qvserver::receiveLoginSms(*core, from, to, text);
+            });
+    }
     if (app_.useCollector) app_.useCollector(collectorURL_);
     outsideSeen_.clear();
     static char programName[] = "qv-sim";

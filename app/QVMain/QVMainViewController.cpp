@@ -1,6 +1,7 @@
 #include "QVMain/QVMainViewController.h"
 
 #include <cmath>
+#include <functional>
 
 #include "QVAccount/Controller/QVAccountViewController.h"
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
@@ -65,6 +66,17 @@ void stackImageAboveTitle(platform::ui::Button& button) {
 }
 }  // namespace
 
+// The main frame's root: reports each layout pass, so the frame can follow a new size.
+class QVMainFrameRootView : public platform::ui::View {
+  public:
+    using View::View;
+    std::function<void()> didLayout;
+    void layoutSubviews() override {
+        View::layoutSubviews();
+        if (didLayout) didLayout();
+    }
+};
+
 double QVMainViewController::advertStripBottomDistance() { return isScreenSizeX() ? 89 : 55; }
 
 std::string QVMainViewController::pageNameForBaseViewType(QVBaseViewType baseViewType) {
@@ -86,7 +98,7 @@ std::string QVMainViewController::pageNameForBaseViewType(QVBaseViewType baseVie
 
 void QVMainViewController::loadView() {
     auto root =
-        platform::ui::View::make<platform::ui::View>(platform::ui::Screen::mainScreen().bounds());
+        platform::ui::View::make<QVMainFrameRootView>(platform::ui::Screen::mainScreen().bounds());
     root->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
     root->setBackgroundColor(platform::ui::Color::white());
     setView(root);
@@ -145,6 +157,43 @@ void QVMainViewController::loadView() {
     eventTipView_->setAccessibilityIdentifier("eventTipView");
     mineTipView_ = makeTipView(accountButton_);
     mineTipView_->setAccessibilityIdentifier("mineTipView");
+
+    laidOutSize_ = bounds.size;
+    std::weak_ptr<QVMainViewController> weakFrame = weak;
+    root->didLayout = [weakFrame] {
+        if (auto self = weakFrame.lock()) self->followRootSize();
+    };
+}
+
+void QVMainViewController::followRootSize() {
+    const auto bounds = view()->bounds();
+    if (bounds.size == laidOutSize_) return;
+    laidOutSize_ = bounds.size;
+    const double width = bounds.size.width;
+    const double barHeight = tabBarHeight() + (isScreenSizeX() ? kHomeIndicatorHeight : 0);
+    const double stripHeight = std::round(width * 2 / 15);
+    scrollViewBottomConstraint_ = advertStripBottomDistance();
+    scrollView_->setFrame(
+        {0, bounds.size.height - scrollViewBottomConstraint_ - stripHeight, width, stripHeight});
+    bottomToolBarView_->setFrame({0, bounds.size.height - barHeight, width, barHeight});
+    if (!bottomToolBarView_->subviews().empty())
+        bottomToolBarView_->subviews().front()->setFrame({0, 0, width, 0.5});  // the top line
+    const std::shared_ptr<platform::ui::Button> buttons[] = {homeButton_, planButton_,
+                                                             financeButton_, accountButton_};
+    const std::shared_ptr<platform::ui::ImageView> tips[] = {nullptr, planListTipView_,
+                                                             eventTipView_, mineTipView_};
+    for (int i = 0; i < 4; ++i) {
+        buttons[i]->setFrame({width / 4 * i, 0, width / 4, tabBarHeight()});
+        if (tips[i]) tips[i]->setFrame({width / 4 * i + width / 8 + 13, 6, kTipSize, kTipSize});
+    }
+    if (homeViewController_ && homeViewController_->isViewLoaded())
+        layoutTabScreenView(homeViewController_, true);
+    for (const std::shared_ptr<platform::ui::ViewController>& tab :
+         {std::static_pointer_cast<platform::ui::ViewController>(planListViewController_),
+          std::static_pointer_cast<platform::ui::ViewController>(financeViewController_),
+          std::static_pointer_cast<platform::ui::ViewController>(accountViewController_)}) {
+        if (tab && tab->isViewLoaded()) layoutTabScreenView(tab, false);
+    }
 }
 
 std::shared_ptr<platform::ui::Button> QVMainViewController::makeTabButton(

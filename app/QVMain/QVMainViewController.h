@@ -120,6 +120,10 @@ class QVMainViewController : public platform::ui::ViewController {
     void storeSeenEventId(const char* key, const OptString& eventId);
 
     QVBaseViewType selectBaseViewType_ = 0;
+    // Puts the bar, its buttons and badges, the advert strip and the tab pages where the
+    // root's present size wants them (the simulator may change the screen class).
+    void followRootSize();
+    platform::ui::Size laidOutSize_;
     std::shared_ptr<platform::ui::View> bottomToolBarView_;
     std::shared_ptr<platform::ui::Button> homeButton_, planButton_, financeButton_, accountButton_;
     std::shared_ptr<platform::ui::ImageView> planListTipView_, eventTipView_, mineTipView_;

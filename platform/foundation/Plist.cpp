@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "platform/foundation/FileUtil.h"
 
@@ -45,8 +47,12 @@ std::optional<json> plistNodeToJson(plist_t node, int depth) {
             return json(static_cast<int64_t>(v));
         }
         case PLIST_UID: {
+            // An integer like any other, so that writing it back and reading it again
+            // keeps its type; only values beyond int64 stay unsigned (and cannot be written).
             uint64_t v = 0;
             plist_get_uid_val(node, &v);
+            if (v <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+                return json(static_cast<int64_t>(v));
             return json(v);
         }
         case PLIST_REAL: {
@@ -112,6 +118,80 @@ std::optional<json> plistNodeToJson(plist_t node, int depth) {
     }
 }
 
+// A big-endian unsigned integer of `size` bytes (1 to 8) at `at`; nullopt past the end.
+std::optional<uint64_t> bplistUInt(std::string_view bytes, uint64_t at, uint64_t size) {
+    if (size == 0 || size > 8 || at > bytes.size() || size > bytes.size() - at) return std::nullopt;
+    uint64_t v = 0;
+    for (uint64_t i = 0; i < size; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// The length of the object whose marker is at `at` (the low nibble, or the integer that
+// follows a nibble of 15); `at` moves to the object's content.
+std::optional<uint64_t> bplistObjectLength(std::string_view bytes, uint64_t& at) {
+    auto marker = bplistUInt(bytes, at, 1);
+    if (!marker) return std::nullopt;
+    ++at;
+    if ((*marker & 0x0F) != 0x0F) return *marker & 0x0F;
+    auto intMarker = bplistUInt(bytes, at, 1);
+    if (!intMarker || (*intMarker & 0xF0) != 0x10 || (*intMarker & 0x0F) > 3) return std::nullopt;
+    const uint64_t size = uint64_t{1} << (*intMarker & 0x0F);
+    auto length = bplistUInt(bytes, at + 1, size);
+    if (length) at += 1 + size;
+    return length;
+}
+
+// Whether a binary plist holds a dictionary key with a NUL in it. libplist aborts the
+// process when such a key is read and offers no way to learn a key's true length, so
+// these documents are refused before it builds them. Structure this walk cannot follow is
+// left to libplist, which refuses it.
+bool bplistHasKeyWithNul(std::string_view bytes) {
+    constexpr uint64_t kTrailer = 32;
+    if (bytes.size() < 8 + kTrailer || bytes.substr(0, 8) != "bplist00") return false;
+    const uint64_t trailer = bytes.size() - kTrailer;
+    const auto offsetSize = bplistUInt(bytes, trailer + 6, 1);
+    const auto refSize = bplistUInt(bytes, trailer + 7, 1);
+    const auto objectCount = bplistUInt(bytes, trailer + 8, 8);
+    const auto tableAt = bplistUInt(bytes, trailer + 24, 8);
+    if (!offsetSize || !refSize || !objectCount || !tableAt || *offsetSize == 0 ||
+        *offsetSize > 8 || *refSize == 0 || *refSize > 8 || *tableAt > trailer ||
+        *objectCount > (trailer - *tableAt) / *offsetSize)
+        return false;
+    auto objectAt = [&](uint64_t index) -> std::optional<uint64_t> {
+        if (index >= *objectCount) return std::nullopt;
+        return bplistUInt(bytes, *tableAt + index * *offsetSize, *offsetSize);
+    };
+    auto stringHasNul = [&](uint64_t at) {
+        auto marker = bplistUInt(bytes, at, 1);
+        if (!marker) return false;
+        const uint64_t kind = *marker >> 4;
+        if (kind != 0x5 && kind != 0x6) return false;
+        auto length = bplistObjectLength(bytes, at);
+        if (!length) return false;
+        const uint64_t unit = kind == 0x5 ? 1 : 2;
+        if (*length > (bytes.size() - at) / unit) return false;
+        for (uint64_t i = 0; i < *length; ++i) {
+            if (*bplistUInt(bytes, at + i * unit, unit) == 0) return true;
+        }
+        return false;
+    };
+    for (uint64_t index = 0; index < *objectCount; ++index) {
+        auto at = objectAt(index);
+        if (!at) continue;
+        auto marker = bplistUInt(bytes, *at, 1);
+        if (!marker || (*marker >> 4) != 0xD) continue;
+        uint64_t refsAt = *at;
+        auto count = bplistObjectLength(bytes, refsAt);
+        if (!count || *count > (bytes.size() - refsAt) / *refSize) continue;
+        for (uint64_t k = 0; k < *count; ++k) {
+            auto keyRef = bplistUInt(bytes, refsAt + k * *refSize, *refSize);
+            auto keyAt = keyRef ? objectAt(*keyRef) : std::nullopt;
+            if (keyAt && stringHasNul(*keyAt)) return true;
+        }
+    }
+    return false;
+}
+
 plist_t plistJsonToNode(const json& value, int depth) {
     if (depth > kPlistMaxDepth) return nullptr;
     switch (value.type()) {
@@ -119,7 +199,11 @@ plist_t plistJsonToNode(const json& value, int depth) {
             PlistPtr dict(plist_new_dict());
             for (auto it = value.begin(); it != value.end(); ++it) {
                 plist_t item = plistJsonToNode(it.value(), depth + 1);
-                if (item == nullptr) return nullptr;
+                // libplist takes C strings: a key with a NUL would be cut short.
+                if (item == nullptr || it.key().find('\0') != std::string::npos) {
+                    if (item) plist_free(item);
+                    return nullptr;
+                }
                 plist_dict_set_item(dict.get(), it.key().c_str(), item);
             }
             return dict.release();
@@ -133,8 +217,13 @@ plist_t plistJsonToNode(const json& value, int depth) {
             }
             return array.release();
         }
-        case json::value_t::string:
-            return plist_new_string(value.get_ref<const std::string&>().c_str());
+        case json::value_t::string: {
+            // No cutting short at a NUL: such a string has no plist form (XML cannot hold
+            // U+0000 and libplist takes C strings).
+            const auto& text = value.get_ref<const std::string&>();
+            if (text.find('\0') != std::string::npos) return nullptr;
+            return plist_new_string(text.c_str());
+        }
         case json::value_t::boolean:
             return plist_new_bool(value.get<bool>() ? 1 : 0);
         case json::value_t::number_integer:
@@ -159,6 +248,7 @@ plist_t plistJsonToNode(const json& value, int depth) {
 
 std::optional<nlohmann::json> Plist::parse(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    if (bplistHasKeyWithNul(bytes)) return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     PlistPtr owner(root);

@@ -8,11 +8,14 @@
 //   real    <-> floating-point number
 //   data    <-> binary (nlohmann::json::binary(bytes))
 //   date     -> floating-point seconds since 1970 (read only: written back as a real)
-//   uid      -> unsigned integer (read only)
-//   null and unsigned values above INT64_MAX have no plist form: writing them fails.
+//   uid      -> integer (read only; unsigned above INT64_MAX)
+//   null, unsigned values above INT64_MAX, and strings or keys holding a NUL have no
+//   plist form: writing them fails (never a silently shortened text).
 //
-// Guarantees: reads accept XML and binary plists; damaged or truncated input gives
-// std::nullopt, never a crash or an exception. Writes produce XML; writeFile() replaces
+// Guarantees: reads accept XML and binary plists; damaged or truncated input (a
+// dictionary key holding a NUL among it) gives std::nullopt, never a crash, an abort or an
+// exception. A value parse() returned that toXML() can write reads back with the same
+// JSON types. Writes produce XML; writeFile() replaces
 // the file atomically (see FileUtil). Thread-safe.
 
 #include <nlohmann/json.hpp>

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -285,6 +286,7 @@ class Painter {
     void drawPageControl(PageControl& pc);
     void drawSegmentedControl(SegmentedControl& sc);
     void drawActivityIndicator(ActivityIndicatorView& ai);
+    void drawAlertActionButton(AlertActionButton& button);
     void drawTableSeparators(TableView& table);
 
     void drawShape(const ShapeLayer& shape);
@@ -517,6 +519,8 @@ void Painter::drawContent(View& view) {
         drawSegmentedControl(*sc);
     else if (auto* ai = dynamic_cast<ActivityIndicatorView*>(&view))
         drawActivityIndicator(*ai);
+    else if (auto* ab = dynamic_cast<AlertActionButton*>(&view))
+        drawAlertActionButton(*ab);
 }
 
 void Painter::drawOverlay(View& view) {
@@ -787,6 +791,28 @@ void Painter::drawActivityIndicator(ActivityIndicatorView& ai) {
         cairo_stroke(cr_);
     }
     cairo_restore(cr_);
+}
+
+// An alert's button: a hairline above it (and before it when it stands beside another),
+// its title centred on one line.
+void Painter::drawAlertActionButton(AlertActionButton& button) {
+    Rect b = button.bounds();
+    const Color line = Color::fromRGB(0xDBDBDF);
+    const double hairline = 1 / scale_;
+    const bool atTop = button.frame().y() <= 0;
+    if (!atTop) fillRounded(cr_, Rect{b.x(), b.y(), b.width(), hairline}, 0, line);
+    if (button.frame().x() > 0) fillRounded(cr_, Rect{b.x(), b.y(), hairline, b.height()}, 0, line);
+    TextAttributes a;
+    a.font = button.titleFont();
+    a.foregroundColor = button.titleColor();
+    TextLayoutParams p;
+    Rect r = b.insetBy(12, 0);
+    p.width = std::max(1.0, r.width());
+    p.numberOfLines = 1;
+    p.lineBreakMode = LineBreakMode::TruncatingMiddle;
+    p.alignment = TextAlignment::Center;
+    p.defaultFont = *a.font;
+    drawText(AttributedString(button.action()->title(), a), p, r.origin, r, r.height());
 }
 
 void Painter::drawTableSeparators(TableView& table) {

@@ -6,6 +6,8 @@ SmsComposerStandIn::SmsComposerStandIn() : StandIn("smsComposer") {}
 
 void SmsComposerStandIn::resetState() {
     canSend_ = true;
+    carrier_ = nullptr;
+    ownNumber_.clear();
     shown_.reset();
     answers_ = AnswerScript<NoValue>();
 }
@@ -28,7 +30,15 @@ void SmsComposerStandIn::present(const SmsComposeRequest& request,
                  : answer.outcome == Outcome::Cancel ? MessageComposeResult::Cancelled
                                                      : MessageComposeResult::Failed;
     }
-    answerLocked([result, didFinish = std::move(didFinish)] {
+    // The carrier takes the message when the user sends it, before the app hears back.
+    Carrier carrier =
+        result == MessageComposeResult::Sent && !ownNumber_.empty() ? carrier_ : nullptr;
+    if (carrier) record("carry", {{"recipients", request.recipients}});
+    answerLocked([result, didFinish = std::move(didFinish), carrier = std::move(carrier),
+                  from = ownNumber_, request] {
+        if (carrier) {
+            for (const auto& to : request.recipients) carrier(from, to, request.body);
+        }
         if (didFinish) didFinish(result);
     });
 }
@@ -42,6 +52,16 @@ void SmsComposerStandIn::dismiss(bool animated) {
 void SmsComposerStandIn::setCanSendText(bool can) {
     std::lock_guard lock(mutex_);
     canSend_ = can;
+}
+
+void SmsComposerStandIn::setCarrier(Carrier carrier) {
+    std::lock_guard lock(mutex_);
+    carrier_ = std::move(carrier);
+}
+
+void SmsComposerStandIn::setOwnNumber(std::string number) {
+    std::lock_guard lock(mutex_);
+    ownNumber_ = std::move(number);
 }
 
 bool SmsComposerStandIn::isShowing() const {

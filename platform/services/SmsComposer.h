@@ -7,6 +7,10 @@
 //  - present() never answers inside the call; the result runs once on the main loop, unless
 //    held. The composer stays up after its result until dismiss().
 //  - A device that cannot send text answers Failed without showing anything.
+//  - A message the stand-in answers Sent goes out as the carrier would carry it: once per
+//    recipient, from the device's own number, to the carrier set (the simulator connects
+//    qv-server's inbound SMS), before the result runs. Without a carrier or an own number
+//    it goes nowhere.
 
 #include <functional>
 #include <optional>
@@ -45,6 +49,12 @@ class SmsComposerStandIn : public StandIn, public SmsComposer {
 
     // Can send by default. Answers: success = Sent, cancel = Cancelled, failure = Failed.
     void setCanSendText(bool can);
+    // Receives each sent message (fromNumber is the own number). Cleared by a reset.
+    using Carrier = std::function<void(const std::string& fromNumber, const std::string& toNumber,
+                                       const std::string& text)>;
+    void setCarrier(Carrier carrier);
+    // The number of the device's SIM; empty (the default) sends nothing on.
+    void setOwnNumber(std::string number);
     AnswerScript<NoValue>& answers() { return answers_; }
     bool isShowing() const;
     std::optional<SmsComposeRequest> shownRequest() const;
@@ -54,6 +64,8 @@ class SmsComposerStandIn : public StandIn, public SmsComposer {
 
   private:
     bool canSend_ = true;
+    Carrier carrier_;
+    std::string ownNumber_;
     std::optional<SmsComposeRequest> shown_;
     AnswerScript<NoValue> answers_;
 };

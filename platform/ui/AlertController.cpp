@@ -71,6 +71,18 @@ std::string AlertActionButton::stateDescription() const {
     return s;
 }
 
+Font AlertActionButton::titleFont() const {
+    const double size = inSheet_ ? 20 : 17;
+    const bool bold = preferred_ || action_->style() == AlertActionStyle::Cancel;
+    return bold ? Font::boldSystemFont(size) : Font::systemFont(size);
+}
+
+Color AlertActionButton::titleColor() const {
+    if (!action_->isEnabled()) return Color::fromRGB(0x8E8E93).withAlpha(0.6);
+    if (action_->style() == AlertActionStyle::Destructive) return Color::fromRGB(0xFF3B30);
+    return Color::fromRGB(0x007AFF);
+}
+
 void AlertActionButton::touchesBegan(const std::vector<Touch>& touches) {
     (void)touches;
     tracking_ = true;
@@ -218,6 +230,7 @@ void AlertController::rebuild() {
             if (auto act = weakAction.lock(); self && act) self->tapAction(act);
         });
         b->setPreferred(a == preferred_);
+        b->setInActionSheet(!alert);
         buttons_.push_back(b);
         return b;
     };

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Font.h"
 #include "platform/ui/ViewController.h"
 
 namespace platform::ui {
@@ -59,6 +60,12 @@ class AlertActionButton : public View {
     std::shared_ptr<AlertAction> action() const { return action_; }
     bool isPreferred() const { return preferred_; }
     void setPreferred(bool p) { preferred_ = p; }
+    // How the title is drawn: the phone's tint, red for destructive, gray while disabled;
+    // bold for the cancel action of an alert and for the preferred one; larger in a sheet.
+    bool isInActionSheet() const { return inSheet_; }
+    void setInActionSheet(bool s) { inSheet_ = s; }
+    Font titleFont() const;
+    Color titleColor() const;
     std::vector<std::string> displayTexts() const override;
     std::string stateDescription() const override;
     void touchesBegan(const std::vector<Touch>& touches) override;
@@ -69,6 +76,7 @@ class AlertActionButton : public View {
     std::shared_ptr<AlertAction> action_;
     std::function<void()> tap_;
     bool preferred_ = false;
+    bool inSheet_ = false;
     bool tracking_ = false;
 };
 

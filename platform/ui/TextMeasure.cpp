@@ -117,7 +117,11 @@ void fill(PangoLayout* layout, const AttributedString& text, const TextLayoutPar
             insertAttr(list,
                        pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue)),
                        start, end);
-            insertAttr(list, pango_attr_foreground_alpha_new(channel(c.alpha)), start, end);
+            // Pango reads an alpha of 0 as "not set" (opaque): clear text keeps the least
+            // alpha it can say, which draws nothing.
+            insertAttr(list,
+                       pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.alpha))),
+                       start, end);
         }
         if (a.backgroundColor && a.backgroundColor->alpha > 0) {
             const Color& c = *a.backgroundColor;

@@ -94,6 +94,10 @@ void QVLoginPasswordView::buildBoxes() {
         box->setUserInteractionEnabled(false);
         box->setTitleColor(QVColor::colorWithValue(kDigitColor), ControlStateNormal);
         box->titleLabel()->setFont(Font::boldSystemFont(kDigitFontSize));
+        // Title and line are laid out apart (filling the box), so that a digit neither
+        // moves the line nor sits off centre.
+        box->setContentHorizontalAlignment(ControlContentHorizontalAlignment::Fill);
+        box->titleLabel()->setTextAlignment(TextAlignment::Center);
         addSubview(box);
         boxes_.push_back(box);
     }
@@ -113,11 +117,15 @@ void QVLoginPasswordView::layoutSubviews() {
         buttonsArray_.push_back(box);
         if (k + 1 < n) {
             // The line sits on the box's right edge.
+            // The negative right inset keeps the filled image at the line's own width.
             box->setImage(line, ControlStateNormal);
-            box->setImageEdgeInsets(EdgeInsets{0, boxWidth - kLineWidth, 0, 0});
+            box->setImageEdgeInsets(
+                EdgeInsets{0, boxWidth - kLineWidth, 0, -(boxWidth - kLineWidth)});
+            box->setTitleEdgeInsets(EdgeInsets{0, -line->size().width, 0, 0});
         } else {
             box->setImage(nullptr, ControlStateNormal);
             box->setImageEdgeInsets(EdgeInsets{});
+            box->setTitleEdgeInsets(EdgeInsets{});
         }
     }
     passwordTextField()->setFrame(bounds());

@@ -1,5 +1,7 @@
 #include "QVBaseUI/QVTextField/QVTextField.h"
 
+#include <algorithm>
+
 #include "platform/foundation/TextUtil.h"
 
 using platform::ui::TextField;
@@ -105,6 +107,7 @@ bool QVTextField::isValidAboutInputText(TextField& textField,
                                         TextRange shouldChangeCharactersInRange,
                                         const std::string& replacementString, int decimalNumber) {
     const std::u16string current = platform::toUtf16(textField.text());
+    const std::size_t decimals = static_cast<std::size_t>(std::max(0, decimalNumber));
     TextRange range = shouldChangeCharactersInRange;
     if (range.location > current.size()) range.location = current.size();
     if (range.length > current.size() - range.location)
@@ -117,29 +120,37 @@ bool QVTextField::isValidAboutInputText(TextField& textField,
     }
     if (!replacementString.empty() && typed.empty()) return false;
 
-    // The point may come in only when the text holds none, or when its point is replaced.
-    std::size_t currentDot = current.find(u'.');
-    bool pointAllowed = currentDot == std::u16string::npos ||
-                        (currentDot >= range.location && currentDot < range.end());
+    // The point may come in only when the text holds none, or when the replaced range
+    // reaches its point (either end counted).
+    const std::size_t currentDot = current.find(u'.');
+    const bool pointAllowed = currentDot == std::u16string::npos ||
+                              (currentDot >= range.location && currentDot <= range.end());
     if (!onlyAllowed(typed, pointAllowed ? u"." : u"")) return false;
+    if (current.empty() && typed == u".") return false;
 
-    // What the text becomes: the replacement lands where the caret (or selection) is.
-    std::u16string next =
-        current.substr(0, range.location) + typed + current.substr(range.location + range.length);
     if (!typed.empty()) {
-        if (!next.empty() && next.front() == u'.') return false;
-        std::size_t dot = next.find(u'.');
+        // Judged as if the keystroke went to the end, wherever the caret is: once its
+        // decimals are complete a field takes no further digit anywhere.
+        if (currentDot != std::u16string::npos && currentDot > 0) {
+            if (typed == u".") return false;
+            if (current.size() + typed.size() - currentDot > decimals + 1) return false;
+        }
+        if (current.front() == u'0') {
+            // A digit typed after a lone "0" takes its place.
+            if (current == u"0" && typed != u"0" && typed != u".") {
+                textField.setText(platform::fromUtf16(typed));
+                return false;
+            }
+            if (currentDot == std::u16string::npos && typed == u"0") return false;
+        }
+        // The text as it will stand: one point at most and never more decimals than the
+        // field keeps, so that no typed amount is ever rounded.
+        const std::u16string next = current.substr(0, range.location) + typed +
+                                    current.substr(range.location + range.length);
+        const std::size_t dot = next.find(u'.');
         if (dot != std::u16string::npos) {
             if (next.find(u'.', dot + 1) != std::u16string::npos) return false;
-            if (next.size() - dot > static_cast<std::size_t>(decimalNumber) + 1) return false;
-        }
-        // No leading zero before another digit: a digit typed after a lone "0" takes its
-        // place; anything else that would lead with "0" and a digit is refused.
-        if (next.size() > 1 && next[0] == u'0' && isDigit(next[1])) {
-            if (current == u"0" && typed != u"0") {
-                textField.setText(platform::fromUtf16(typed));
-            }
-            return false;
+            if (next.size() - dot > decimals + 1) return false;
         }
     }
     storeSnapshot(textField);

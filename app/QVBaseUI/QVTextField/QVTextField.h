@@ -53,8 +53,11 @@ class QVTextField : public platform::ui::TextField {
     bool formatTextField(platform::ui::TextField& textField,
                          platform::ui::TextRange shouldChangeCharactersInRange,
                          const std::string& replacementString);
-    // The amount rule with the given number of decimals. The replacement lands in the
-    // replaced range, where the caret is.
+    // The amount rule with the given number of decimals. Limits are judged as if the
+    // replacement were appended (a field with its decimals complete takes no digit, even
+    // before the point), and on the text as it will stand, where the caret is: one point
+    // at most, never more decimals than allowed. A point may lead ahead of digits, never
+    // stand alone.
     bool isValidAboutInputText(platform::ui::TextField& textField,
                                platform::ui::TextRange shouldChangeCharactersInRange,
                                const std::string& replacementString, int decimalNumber);

@@ -144,16 +144,22 @@ TEST_F(QVTextFieldTest, AmountRule) {
         {"0", 1, "5", "5"},  // the digit takes the zero's place
         {"0", 1, "0", "0"},  // no second leading zero
         {"0", 1, ".", "0."},
-        {"", 0, ".", ""},             // no leading point
-        {"12.34", 5, "5", "12.34"},   // two decimals at most
-        {"12.34", 5, ".", "12.34"},   // one point at most
-        {"12.34", 0, "5", "512.34"},  // typed before the point, where the caret is
-        {"12.3", 2, "5", "125.3"},    // inserted at the caret, not appended
+        {"", 0, ".", ""},            // a point alone
+        {"12.34", 5, "5", "12.34"},  // two decimals at most
+        {"12.34", 5, ".", "12.34"},  // one point at most
+        {"12.34", 0, "5", "12.34"},  // decimals complete: no digit, even before the point
+        {"12.34", 2, ".", "12.34"},  // the caret against the point does not replace it
+        {"12.3", 2, "5", "125.3"},   // inserted at the caret, not appended
         {"12.3", 4, "5", "12.35"},
         {"1234", 1, ".", "1234"},  // refused: three decimals would follow
         {"1234", 2, ".", "12.34"},
-        {"10", 0, "0", "10"},  // refused: a leading zero
-        {"5", 1, " ", "5"},    // a lone blank
+        {"5", 0, ".", ".5"},  // a point ahead of the digits
+        {"123", 0, ".", "123"},
+        {".5", 0, ".", ".5"},  // a second point, even at the front
+        {".5", 2, "6", ".56"},
+        {".56", 3, "7", ".56"},  // no third decimal behind a leading point either
+        {"10", 0, "0", "010"},   // only a lone zero refuses another
+        {"5", 1, " ", "5"},      // a lone blank
         {"5", 1, "a", "5"},
     };
     for (const auto& c : cases) {

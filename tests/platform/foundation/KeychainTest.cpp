@@ -54,11 +54,21 @@ TEST_F(KeychainTest, ItemsAreKeptPerServiceAndAccountInAnOwnerOnlyFile) {
 }
 
 TEST_F(KeychainTest, DamagedStoreReadsAsEmpty) {
-    ASSERT_TRUE(Keychain::setItem("qv", "a", Bytes{1}));
-    ASSERT_TRUE(FileUtil::writeAtomically(Keychain::storePath(), std::string_view("bplist00\x01")));
-    EXPECT_EQ(Keychain::item("qv", "a"), std::nullopt);
-    ASSERT_TRUE(Keychain::setItem("qv", "a", Bytes{2}));
-    EXPECT_EQ(Keychain::item("qv", "a"), Bytes{2});
+    // A truncated file, and a binary plist whose UTF-16 key holds U+0000 ({"中\0": "xyz"}).
+    const std::string damaged[] = {
+        std::string("bplist00\x01"),
+        std::string("bplist00\xd1\x01\x02\x62\x4e\x2d\x00\x00\x53xyz\x08\x0b\x10", 23) +
+            std::string(6, '\0') + std::string("\x01\x01", 2) + std::string(7, '\0') +
+            std::string("\x03", 1) + std::string(15, '\0') + std::string("\x14", 1),
+    };
+    ASSERT_EQ(damaged[1].size(), 55u);
+    for (const auto& bytes : damaged) {
+        ASSERT_TRUE(Keychain::setItem("qv", "a", Bytes{1}));
+        ASSERT_TRUE(FileUtil::writeAtomically(Keychain::storePath(), bytes));
+        EXPECT_EQ(Keychain::item("qv", "a"), std::nullopt);
+        ASSERT_TRUE(Keychain::setItem("qv", "a", Bytes{2}));
+        EXPECT_EQ(Keychain::item("qv", "a"), Bytes{2});
+    }
 }
 
 }  // namespace

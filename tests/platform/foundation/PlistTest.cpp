@@ -126,6 +126,71 @@ TEST(PlistTest, EverySingleByteCorruptionIsSurvived) {
     }
 }
 
+// Bytes from a hex text.
+std::string plistBytesFromHex(std::string_view hex) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    return out;
+}
+
+TEST(PlistTest, KeysHoldingANulMakeABinaryPlistDamagedInsteadOfAbortingTheProcess) {
+    struct Case {
+        const char* what;
+        const char* hex;
+        bool damaged;
+    };
+    const Case cases[] = {
+        // {"中\0": "xyz"}: the 55-byte preferences file of the field report.
+        {"UTF-16 key ending in U+0000",
+         "62706c6973743030d10102624e2d00005378797a080b1000000000000001010000000000000003000000"
+         "00000000000000000000000014",
+         true},
+        {"UTF-16 key beginning with U+0000, array value",
+         "62706c6973743030d101026200004e2da1035161080b1012000000000000010100000000000000040000"
+         "0000000000000000000000000014",
+         true},
+        // {"list": [{"a\0b": 1}]}: the key deeper down.
+        {"ASCII key with a NUL in a nested dictionary",
+         "62706c6973743030d10102546c697374a103d10405536100621001080b10121519000000000000010100"
+         "000000000000060000000000000000000000000000001b",
+         true},
+        {"the same UTF-16 key without the NUL",
+         "62706c6973743030d10102614e2d5378797a080b0e00000000000001010000000000000003000000000000"
+         "00000000000000000012",
+         false},
+    };
+    for (const auto& c : cases) {
+        auto value = Plist::parse(plistBytesFromHex(c.hex));
+        EXPECT_EQ(value.has_value(), !c.damaged) << c.what;
+    }
+}
+
+TEST(PlistTest, WhatIsReadIsWrittenBackWholeOrNotAtAll) {
+    // A UID as the top object: an integer before and after an XML round trip.
+    auto uid =
+        Plist::parse(plistBytesFromHex("62706c6973743030800708000000000000010100000000000000010000"
+                                       "000000000000000000000000000a"));
+    ASSERT_TRUE(uid);
+    EXPECT_EQ(*uid, 7);
+    auto xml = Plist::toXML(*uid);
+    ASSERT_TRUE(xml);
+    auto again = Plist::parse(*xml);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->type(), uid->type());
+    EXPECT_EQ(*again, *uid);
+
+    // A NUL inside a string or key has no plist form: refused, never cut short.
+    const json withNul[] = {
+        json(std::string("a\0b", 3)),
+        json::array({std::string("\0", 1)}),
+        json{{std::string("k\0ey", 4), 1}},
+        json{{"outer", {{std::string("\0", 1), "v"}}}},
+    };
+    for (const auto& value : withNul) EXPECT_FALSE(Plist::toXML(value)) << value.dump();
+    EXPECT_TRUE(Plist::toXML(json{{"a", "b"}}));
+}
+
 TEST(PlistTest, ValuesWithoutAPlistFormAreRefusedAndTheFileIsKept) {
     platform::testing::SandboxTestHome home;
     const std::string path = FileUtil::join(platform::Sandbox::documentsPath(), "list.plist");

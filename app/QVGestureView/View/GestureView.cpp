@@ -110,9 +110,7 @@ void GestureView::buildTopArea() {
     topUserImage_->layer().setBorderWidth(1);
     topUserImage_->layer().setBorderColor(Color::fromARGB(kHeadBorderColor));
     topUserImage_->setClipsToBounds(true);
-    // Only the placeholder is shown: the app has no image downloader for the stored URL yet.
-    (void)QVBaseLibCommon::stateObjectForKey(kUserHeadImageUrlKey);
-    topUserImage_->setImage(platform::media::Image::named("defaultHeadPicture"));
+    refreshHeadImage();
     addSubview(topUserImage_);
 
     const bool small = deviceSizeType_ == KQVDeviceScreenSize4S;
@@ -126,6 +124,12 @@ void GestureView::buildTopArea() {
         label->setText("   ");
         addSubview(label);
     }
+}
+
+void GestureView::refreshHeadImage() {
+    // Only the placeholder is shown: the app has no image downloader for the stored URL yet.
+    (void)QVBaseLibCommon::stateObjectForKey(kUserHeadImageUrlKey);
+    topUserImage_->setImage(platform::media::Image::named("defaultHeadPicture"));
 }
 
 void GestureView::buildShakeTip() {
@@ -175,9 +179,10 @@ void GestureView::applyType(GestureViewType type) {
     currentType_ = type;
     GestureTool::setGestureType(static_cast<std::uint32_t>(type));
     const auto attributes = tipAttributes();
+    pendingPattern_.reset();
     if (type == GestureViewTypeSetting || type == GestureViewTypeModify) {
-        // A set-up starts from nothing: a half-finished pattern must not be confirmable.
-        GestureTool::removePassword();
+        // The stored pattern stays until a new one is confirmed: leaving a set-up half-way
+        // must not leave the app without a lock.
         topTipLabel_->setAttributedText(
             platform::ui::AttributedString("请绘制手势图案", attributes));
         forgetPasswordButton_->setHidden(true);
@@ -301,8 +306,10 @@ void GestureView::gestureLockViewDidFinish(GestureLockPreviewView& view,
             if (GestureTool::findPassword()) {
                 verifyRoad(passcode);
             } else {
-                setTip("请绘制手势图案");
-                settingRoad(passcode);
+                // Nothing to check against: a drawing must never become the pattern here,
+                // or anyone could unlock. The user logs in again, as after a forgotten one.
+                logoutRoad();
+                closeCountTimeTimer();
             }
             break;
     }
@@ -311,25 +318,27 @@ void GestureView::gestureLockViewDidFinish(GestureLockPreviewView& view,
 void GestureView::settingRoad(const std::string& passcode) {
     auto self =
         std::static_pointer_cast<GestureView>(shared_from_this());  // outlives the delegate call
-    if (!GestureTool::findPassword()) {
+    if (!pendingPattern_) {
         if (passcode.size() < 2 * kMinimumNodes - 2) {
             setTip("至少连接4个点，请重新绘制");
             return;
         }
-        // Should the store refuse it, the user simply draws a first pattern again.
-        setTip(GestureTool::settingPassword(passcode) ? "请再次绘制手势图案进行确认"
-                                                      : "请绘制手势图案");
+        // Held here until confirmed; the store keeps the old pattern meanwhile.
+        pendingPattern_ = passcode;
+        setTip("请再次绘制手势图案进行确认");
         return;
     }
-    if (GestureTool::isMatchPassword(passcode)) {
+    const bool same = *pendingPattern_ == passcode;
+    pendingPattern_.reset();
+    if (same && GestureTool::settingPassword(passcode)) {
         if (auto delegate = delegate_.lock()) delegate->settingPasswordSuccess(*this);
         GestureTool::setGestureType(0);
         closeCountTimeTimer();
-    } else {
-        setTip("确认失败,请重新设置手势密码");
-        shakeTipLabel();
-        GestureTool::removePassword();
+        return;
     }
+    // Should the store refuse it, the user simply starts over as after a mismatch.
+    setTip("确认失败,请重新设置手势密码");
+    shakeTipLabel();
 }
 
 void GestureView::verifyRoad(const std::string& passcode) {

@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 
 using platform::ui::Rect;
 
@@ -56,6 +57,7 @@ std::shared_ptr<GestureBaseViewController> GestureBaseViewController::initWithTy
 
 void GestureBaseViewController::setupWithType(GestureViewType gestureType) {
     auto root = view();
+    root->setFrame(platform::ui::Screen::mainScreen().bounds());
     setIsHiddenNavigationBar(true);
     gestureView_ = GestureView::initWithType(gestureType, root->bounds());
     gestureView_->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
@@ -70,6 +72,15 @@ void GestureBaseViewController::setupWithType(GestureViewType gestureType) {
     gestureView_->setLineColor(platform::ui::Color::white(1, 0.3));
     gestureView_->setGestureContentViewRect(gestureSquare(root->bounds()));
     root->addSubview(gestureView_);
+}
+
+void GestureBaseViewController::layoutGestureSquare() {
+    if (!gestureView_) return;
+    const Rect square = gestureSquare(view()->bounds());
+    const Rect now = gestureView_->gestureContentViewRect();
+    if (square.origin.x != now.origin.x || square.origin.y != now.origin.y ||
+        square.size.width != now.size.width)
+        gestureView_->setGestureContentViewRect(square);
 }
 
 std::int64_t GestureBaseViewController::currentWrongNumber() const {
@@ -108,6 +119,8 @@ bool GestureViewController::shakeAllowed() const {
 
 void GestureViewController::viewWillAppear(bool animated) {
     GestureBaseViewController::viewWillAppear(animated);
+    // Presented, the view has its final size now.
+    layoutGestureSquare();
     if (auto view = gestureView()) view->setShakeTipViewHidden(!shakeAllowed());
     updateGestureTopViewData();
     eventLinkUrl_.clear();
@@ -215,9 +228,11 @@ void GestureViewController::inputPasswordSuccess(GestureView& view) {
     GestureTool::clearCurrentWrongNumber();
     platform::NotificationCenter::defaultCenter().postNotificationName(
         kGestureLoginSuccessNotification, self);
-    QVAppRoutes::shared().handleDismissGestureOrTouchIDViewControllerAnimated(true);
-    if (!eventLinkUrl_.empty()) QVBaseUICommon::showWebViewControllerWithUrl(eventLinkUrl_);
+    // Set before the screen goes: its going away is what tells home to check the guide.
     userTransformIndex_ = 1;
+    const std::string link = eventLinkUrl_;
+    QVAppRoutes::shared().handleDismissGestureOrTouchIDViewControllerAnimated(true);
+    if (!link.empty()) QVBaseUICommon::showWebViewControllerWithUrl(link);
 }
 
 void GestureViewController::makeAccountLogout(GestureView& view) {

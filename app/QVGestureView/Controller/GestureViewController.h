@@ -48,6 +48,8 @@ class GestureBaseViewController : public QVBaseViewController, public GestureVie
   protected:
     // Builds the hosted view for the road; initWithType of each class calls it once.
     void setupWithType(GestureViewType gestureType);
+    // Places the grid's square for the view's current size.
+    void layoutGestureSquare();
 
   private:
     std::shared_ptr<GestureView> gestureView_;

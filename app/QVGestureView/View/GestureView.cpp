@@ -228,7 +228,10 @@ void GestureView::layoutSubviews() {
                                 deviceSizeType_ == KQVDeviceScreenSize5S;
             const double factor = scaled ? QVDeviceInfo::uiScaleForWidth() : 1;
             const auto size = image->size();
-            shaketipImageView_->setFrame(Rect{0, 0, size.width * factor, size.height * factor});
+            const double w = size.width * factor;
+            const double h = size.height * factor;
+            // Centred on its plate.
+            shaketipImageView_->setFrame(Rect{(width - w) / 2, (50 * scale - h) / 2, w, h});
         }
     }
 }

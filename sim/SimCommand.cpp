@@ -386,6 +386,20 @@ ParsedLine parseCommand(std::string_view line) {
         c.kind = CommandKind::Captcha;
         return ok(std::move(c));
     }
+    if (word == "draw") {
+        constexpr const char* usage = "usage: draw <dot> <dot> ... (dots 1-9, each once)";
+        Command c;
+        c.kind = CommandKind::Draw;
+        for (auto w : words(rest)) {
+            auto dot = integer(w);
+            if (!dot || *dot < 1 || *dot > 9) return fail(usage);
+            for (int seen : c.dots)
+                if (seen == *dot) return fail(usage);
+            c.dots.push_back(static_cast<int>(*dot));
+        }
+        if (c.dots.empty()) return fail(usage);
+        return ok(std::move(c));
+    }
     return fail("unknown command \"" + std::string(word) + "\" (try help)");
 }
 
@@ -408,6 +422,7 @@ const char* commandSummary() {
            "collector                            expect collector <n>\n"
            "sms <phone>                          ($sms: that code in later commands)\n"
            "captcha                              ($captcha: the last captcha's text)\n"
+           "draw <dot> <dot> ...                 (the gesture grid's dots 1-9, row by row)\n"
            "# a comment\n";
 }
 

@@ -16,6 +16,8 @@
 //                                    command's text stands for it)
 //   captcha                         (the text of the captcha picture qv-server drew last;
 //                                    "$captcha" in a later command's text stands for it)
+//   draw <dot> <dot> ...            (a finger draws on the gesture grid on screen through
+//                                    the dots, numbered 1-9 row by row, in that order)
 //
 // A line whose first visible character is "#" is a comment. A text argument may be put in
 // double quotes (with \" and \\ inside) to keep spaces at its ends or to tap a text that
@@ -29,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/Driver.h"
 
@@ -70,6 +73,7 @@ enum class CommandKind {
     ExpectCollector,  // count: at least this many events arrived
     Sms,              // text: a phone number; the code last sent to it (kept as $sms)
     Captcha,          // the text of the captcha picture qv-server drew last (kept as $captcha)
+    Draw,             // dots: the gesture grid's dots, 1-9 row by row, in drawing order
 };
 
 enum class BiometricAnswer { Yes, No, Cancel };
@@ -91,6 +95,7 @@ struct Command {
     long row = 0;
     int screenClass = 0;
     BiometricAnswer biometric = BiometricAnswer::Yes;
+    std::vector<int> dots;  // draw
 };
 
 struct ParsedLine {

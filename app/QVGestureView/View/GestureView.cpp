@@ -1,5 +1,6 @@
 #include "QVGestureView/View/GestureView.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
@@ -206,16 +207,20 @@ void GestureView::layoutSubviews() {
     }
     gestureLockView_->setFrame(b);
     const Rect grid = gestureContentViewRect_;
-    const double headSide = 60 * scale;
-    topUserImage_->setFrame(Rect{b.size.width / 2 - headSide / 2, 60 * scale, headSide, headSide});
-    topUserImage_->layer().setCornerRadius(headSide / 2);
-    const double dateY = 60 * scale + headSide + 10 * scale;
+    // Stacked upwards from the grid, so that the top area never runs into the prompt line.
+    const double tipY = grid.origin.y - 30 * scale;
+    topTipLabel_->setFrame(Rect{0, tipY, b.size.width, 20 * scale});
+    const double descriptionY = tipY - 24 * scale;
+    topDescriptionLabel_->setFrame(Rect{0, descriptionY, b.size.width, 18 * scale});
+    const double dateY = descriptionY - 46 * scale;
     topDayLabel_->setFrame(Rect{0, dateY, b.size.width / 3, 44 * scale});
     topWeekLabel_->setFrame(Rect{b.size.width / 3, dateY, b.size.width / 3, 20 * scale});
     topMonthLabel_->setFrame(
         Rect{b.size.width / 3, dateY + 20 * scale, b.size.width / 3, 20 * scale});
-    topDescriptionLabel_->setFrame(Rect{0, dateY + 46 * scale, b.size.width, 18 * scale});
-    topTipLabel_->setFrame(Rect{0, grid.origin.y - 30 * scale, b.size.width, 20 * scale});
+    const double headSide = 60 * scale;
+    const double headY = std::max(20 * scale, dateY - 10 * scale - headSide);
+    topUserImage_->setFrame(Rect{b.size.width / 2 - headSide / 2, headY, headSide, headSide});
+    topUserImage_->layer().setCornerRadius(headSide / 2);
     const double belowGrid = grid.origin.y + grid.size.height + 10 * scale;
     forgetPasswordButton_->setFrame(Rect{b.size.width / 2 - 60, belowGrid, 120, 30 * scale});
     bottomTipLabel_->setFrame(Rect{0, belowGrid, b.size.width, 20 * scale});

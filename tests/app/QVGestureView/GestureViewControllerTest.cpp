@@ -270,6 +270,54 @@ TEST_F(GestureViewControllerTest, ModifyKeepsTheOldPatternUntilTheNewOneIsConfir
     EXPECT_FALSE(GestureTool::isMatchPassword("0,1,2,5"));
 }
 
+TEST_F(GestureViewControllerTest, AShakeVibratesShowsTheRewardAndItsPageOpensAfterTheUnlock) {
+    GestureViewController::ShakeResultBlock close;
+    int shown = 0;
+    GestureViewController::showShakeResultView() = [&](GestureViewController::ShakeResultBlock b) {
+        ++shown;
+        close = std::move(b);
+    };
+    struct Row {
+        const char* name;
+        bool earnings;
+        bool detail;  // the reward closed with the detail choice
+        int shows;
+        std::size_t pages;
+    };
+    for (const Row row : {Row{"no earnings", false, false, 0, 0}, Row{"closed", true, false, 1, 0},
+                          Row{"detail", true, true, 1, 1}}) {
+        SCOPED_TRACE(row.name);
+        shown = 0;
+        close = nullptr;
+        root_->setViewControllers({main_}, false);
+        auto& app = platform::ui::Application::sharedApplication();
+        const auto vibrations = app.playedSystemSounds().size();
+        QVBaseLibCommon::saveStateValue(true, KQVShakeKey);
+        QVBaseLibCommon::saveStateValue(row.earnings, KQVEarningStatusKey);
+        auto gesture = lockWith("0,3,6,7,8");
+        ASSERT_TRUE(gesture);
+        EXPECT_EQ(gesture->isFirstResponder(), row.earnings);
+
+        gesture->motionBegan(platform::ui::MotionType::Shake);
+        gesture->motionEnded(platform::ui::MotionType::Shake);
+        // A second shake while the reward is up does nothing.
+        gesture->motionBegan(platform::ui::MotionType::Shake);
+        EXPECT_EQ(app.playedSystemSounds().size() - vibrations, row.earnings ? 1u : 0u);
+        EXPECT_EQ(shown, row.shows);
+        if (close) close(!row.detail, "https://example.com/event.html");
+        EXPECT_EQ(gesture->index(), 1);
+
+        draw({0, 3, 6, 7, 8});
+        EXPECT_EQ(root_->viewControllers().size(), 1 + row.pages);
+        if (row.pages) {
+            auto page = std::dynamic_pointer_cast<QVRecordingWebScreen>(top());
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->url, "https://example.com/event.html");
+        }
+    }
+    GestureViewController::showShakeResultView() = nullptr;
+}
+
 TEST_F(GestureViewControllerTest, TopAreaShowsTheDateAndTheTipOrTheSaying) {
     struct Row {
         std::optional<std::string> stored;

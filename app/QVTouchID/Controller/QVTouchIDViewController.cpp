@@ -1,21 +1,13 @@
 #include "QVTouchID/Controller/QVTouchIDViewController.h"
 
-#include "QVBaseUI/QVCommon/QVColor.h"
-#include "QVBaseUI/QVCommon/QVFont.h"
-
-void QVTouchIDViewController::viewDidLoad() {
-    QVBaseViewController::viewDidLoad();
-    setTitle(kTitle);
-    view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    navigationBar()->setBarTitle(kTitle);
-    const auto bounds = view()->bounds();
-    const double top = QVNavigationBar::navigationBarHeight();
-    titleLabel_ = platform::ui::View::make<platform::ui::Label>(
-        platform::ui::Rect{0, top, bounds.size.width, bounds.size.height - top});
-    titleLabel_->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
-    titleLabel_->setText(kTitle);
-    titleLabel_->setFont(QVFont::fontSize(17));
-    titleLabel_->setTextColor(QVColor::colorWithValue(0xFF999999));
-    titleLabel_->setTextAlignment(platform::ui::TextAlignment::Center);
-    view()->addSubview(titleLabel_);
+void QVTouchIDViewController::loadView() { QVBaseViewController::loadView(); }
+void QVTouchIDViewController::viewDidLoad() { QVBaseViewController::viewDidLoad(); }
+void QVTouchIDViewController::viewWillAppear(bool animated) {
+    QVBaseViewController::viewWillAppear(animated);
 }
+void QVTouchIDViewController::viewWillDisappear(bool animated) {
+    QVBaseViewController::viewWillDisappear(animated);
+}
+void QVTouchIDViewController::handleTouchIDButtonEvent(QVSender) {}
+void QVTouchIDViewController::handleGestureButtonEvent(QVSender) {}
+void QVTouchIDViewController::handleReloginButtonEvent(QVSender) {}

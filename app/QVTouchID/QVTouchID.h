@@ -35,7 +35,8 @@
 
 namespace platform::services {
 class AuthenticationContext;
-}
+struct AccessControl;
+}  // namespace platform::services
 
 // What a payment-password check is for (1 buy, 3 withdrawal, 19 seven-days exit, ...).
 enum QVCheckPaymentPwdType : std::uint64_t;
@@ -159,8 +160,20 @@ class QVTouchID : public QVConnectionItemDelegate, public std::enable_shared_fro
     QVCheckPaymentPwdType checkPaymentPwdType_{};
     QVTouchIDCompletionBlock completionBlock_;
     std::shared_ptr<platform::services::AuthenticationContext> context_;
-    // Lock-outs met by the pending operation (one passcode road per operation).
-    int lockoutCount_ = 0;
+    // The device passcode, asked for after a lock-out; made on first use.
+    std::shared_ptr<platform::services::AccessControl> accessControl_;
+    // The word once known, for the life of the process.
+    std::optional<std::string> title_;
+    // Passcode roads taken by the pending operation (at most one).
+    int passcodeRoads_ = 0;
     // Serial of the pending operation; replies of an older one are dropped.
     std::uint64_t operation_ = 0;
+};
+
+// What the biometric settings hand the payment-password check screen, which is made by name
+// ("QVModifyPasswordController"): its type (1, the check before biometric payment is turned
+// on) and the block told how the check ended (reason 0 passed, 1 refused, 2 the user left).
+struct QVTouchIDPasswordCheckParams {
+    std::uint64_t modifyPasswordType = 1;
+    std::function<void(bool success, std::uint64_t reason)> completionBlock;
 };

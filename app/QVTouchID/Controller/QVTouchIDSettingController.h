@@ -53,9 +53,6 @@ class QVTouchIDSettingController : public QVTableViewController {
     void handleTouchIDSettingSuccessEvent(const std::shared_ptr<QVSettingCell>& cell);
     void handleApplicationDidEnterBackgroundEvent(const platform::Notification& notification);
 
-    // Registers the screen's factory under its class name.
-    static void registerScreen();
-
   private:
     void setupSubviews();
     void setupSubviewsData();
@@ -65,5 +62,7 @@ class QVTouchIDSettingController : public QVTableViewController {
         platform::ui::TableView& tableView, long row);
 
     std::int64_t paymentPasswordStatus_ = 0;
+    // Per row: 0 the head, 1 a switch row (the items are type-erased).
+    std::vector<int> kinds_;
     platform::ObserverToken backgroundObserver_;
 };

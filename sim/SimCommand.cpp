@@ -280,8 +280,10 @@ ParsedLine parseCommand(std::string_view line) {
             c.biometric = BiometricAnswer::No;
         } else if (rest == "cancel") {
             c.biometric = BiometricAnswer::Cancel;
+        } else if (rest == "lockout") {
+            c.biometric = BiometricAnswer::Lockout;
         } else {
-            return fail("usage: biometric yes|no|cancel");
+            return fail("usage: biometric yes|no|cancel|lockout");
         }
         return ok(std::move(c));
     }
@@ -405,7 +407,7 @@ const char* commandSummary() {
            "wait <seconds>                       (moves the manual clock)\n"
            "background | foreground | terminate | relaunch\n"
            "push <json object>                   deeplink <url|json object>\n"
-           "quickaction <type>                   biometric yes|no|cancel\n"
+           "quickaction <type>                   biometric yes|no|cancel|lockout\n"
            "camera photo <png path>              camera cancel\n"
            "ocr <card number>|fail               screen <1..5>\n"
            "expect text <text|#id>               expect no text <text|#id>\n"

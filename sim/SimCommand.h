@@ -6,7 +6,7 @@
 //   select row <section> <row> [in <target>]                   wait <seconds>
 //   background | foreground | terminate | relaunch
 //   push <json object>              deeplink <url|json object> quickaction <type>
-//   biometric yes|no|cancel         camera photo <png path>    camera cancel
+//   biometric yes|no|cancel|lockout camera photo <png path>    camera cancel
 //   ocr <card number>|fail          expect text <text|#id>     expect no text <text|#id>
 //   dump | screenshot <name> | screen <1..5> | echo <text> | help
 //   open <url|/path>                tap link <text|href>       (the web page on screen)
@@ -75,7 +75,9 @@ enum class CommandKind {
     Account,          // text: a phone number; json: members of its account state to set
 };
 
-enum class BiometricAnswer { Yes, No, Cancel };
+// Lockout: too many failed matches; the device-passcode prompt follows, answered by the
+// next yes (the passcode given) or cancel.
+enum class BiometricAnswer { Yes, No, Cancel, Lockout };
 
 struct Command {
     CommandKind kind = CommandKind::Help;

@@ -13,13 +13,13 @@
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
 #include "QVConfigCenter/QVConfigCenterMgr.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
-#include "QVTouchID/Controller/QVTouchIDSettingController.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
 #include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "QVMain/QVMainViewController.h"
+#include "QVTouchID/Controller/QVTouchIDSettingController.h"
 #include "QVWithdrawals/Model/QVWithdrawalsRequests.h"
 
 namespace {

@@ -114,6 +114,9 @@ TEST(SimCommandTest, NumbersAndChoices) {
     p = parseCommand("biometric cancel");
     ASSERT_TRUE(p.command);
     EXPECT_EQ(p.command->biometric, BiometricAnswer::Cancel);
+    p = parseCommand("biometric lockout");
+    ASSERT_TRUE(p.command);
+    EXPECT_EQ(p.command->biometric, BiometricAnswer::Lockout);
 
     p = parseCommand("ocr 6222 0202 0011 2233");
     ASSERT_TRUE(p.command);

@@ -13,6 +13,7 @@
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVPayPassword/Model/QVCheckPaymentPwdRequests.h"
 #include "QVTouchID/Model/QVTouchIDPaymentBuilder.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -351,7 +352,7 @@ void QVTouchID::handleTouchIDPaymentNetRequestEvent(const std::string& secret) {
     auto item = QVConnectionItem::connectionItem(builder->requestURL(), builder->postData(),
                                                  weak_from_this());
     item->setHttpHeaders(QVBaseLibCommon::httpStatistics())
-        .setConnectionType(KQVTouchIDCheckPaymentPwdConnectionType)
+        .setConnectionType(QVConnectionTypeCheckPaymentPassword)
         .setContextObject(operation_);
     QVNetInterface::sharedNetInterface().addConnectionItem(item);
 }
@@ -492,7 +493,7 @@ void QVTouchID::qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
         if (error->isNetError()) touchIDShowToast(error->errorMessage(), 1.5);
         return callCompletion(false, QVTouchIDFailureTypeNone, std::nullopt);
     }
-    if (item->connectionType() == KQVTouchIDCheckPaymentPwdConnectionType) {
+    if (item->connectionType() == QVConnectionTypeCheckPaymentPassword) {
         handleCheckPaymentPasswordSuccessData(item);
     } else if (item->connectionType() == QVConnectionTypeSetTouchIdPayPwd) {
         handleSetTouchIDPaymentSuccessData(item);
@@ -503,9 +504,9 @@ void QVTouchID::handleCheckPaymentPasswordSuccessData(
     const std::shared_ptr<QVConnectionItem>& item) {
     auto response = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
     if (!response) return;
-    auto parser = QVTouchIDCheckPaymentPwdParser::jsonParserWithSelfClass();
+    auto parser = QVCheckPaymentPwdJsonParser::jsonParserWithSelfClass();
     parser->setSourceData(*response);
-    if (parser->type() != KQVTouchIDCheckPaymentPwdConnectionType)
+    if (parser->type() != QVConnectionTypeCheckPaymentPassword)
         return touchIDShowToast(kTouchIDNoResponseMessage, 3);
     if (parser->isSuccess())
         return callCompletion(true, QVTouchIDFailureTypeNone, parser->payToken());
@@ -530,7 +531,7 @@ void QVTouchID::handleCheckPaymentPasswordSuccessData(
             kTouchIDIKnow, nullptr);
         return;
     }
-    if (!QVPortMgr::isKickedOffline(static_cast<long>(code))) touchIDShowToast(message, 1.5);
+    if (!QVPortMgr::isKickedOffline(code)) touchIDShowToast(message, 1.5);
 }
 
 void QVTouchID::handleSetTouchIDPaymentSuccessData(const std::shared_ptr<QVConnectionItem>& item) {

@@ -2,6 +2,7 @@
 #include <regex>
 
 #include "QVLayerMgr/QVLayerMgr.h"
+#include "QVPayPassword/Model/QVCheckPaymentPwdRequests.h"
 #include "QVTouchID/Controller/QVTouchIDViewController.h"
 #include "QVTouchID/Model/QVTouchIDPaymentBuilder.h"
 #include "platform/foundation/Keychain.h"
@@ -180,20 +181,19 @@ TEST_F(QVTouchIDTest, PaymentAnswersByCheckTypeWithTheSecretOrTheServersPayToken
     };
     for (const Case c : {Case{1, false}, Case{19, false}, Case{3, true}}) {
         SCOPED_TRACE(c.checkType);
-        const std::size_t checksBefore = requestsTo(KQVTouchIDCheckPaymentPwdPath);
+        const std::size_t checksBefore = requestsTo(KQVCheckPaymentPasswordPath);
         answer(yes());
         auto outcome = run(QVTouchIDActionTypePayment, c.checkType);
         ASSERT_EQ(outcome->calls, 1);
         EXPECT_TRUE(outcome->success);
         EXPECT_EQ(outcome->failure, QVTouchIDFailureTypeNone);
-        EXPECT_EQ(requestsTo(KQVTouchIDCheckPaymentPwdPath),
-                  checksBefore + (c.serverCheck ? 1 : 0));
+        EXPECT_EQ(requestsTo(KQVCheckPaymentPasswordPath), checksBefore + (c.serverCheck ? 1 : 0));
         ASSERT_TRUE(outcome->result);
         if (c.serverCheck) {
             // The server's pay token, for the check the secret went in as password type 1.
             EXPECT_NE(*outcome->result, secret);
             EXPECT_FALSE(outcome->result->empty());
-            const std::string body = lastBodyTo(KQVTouchIDCheckPaymentPwdPath);
+            const std::string body = lastBodyTo(KQVCheckPaymentPasswordPath);
             EXPECT_NE(body.find("password=" + secret), std::string::npos) << body;
             EXPECT_NE(body.find("checkType=3&passwordType=1"), std::string::npos) << body;
         } else {
@@ -233,7 +233,7 @@ TEST_F(QVTouchIDTest, PaymentFailuresEndWithThePasswordOrNothing) {
         SCOPED_TRACE(c.name);
         biometrics().reset();
         for (const auto& a : c.answers) answer(a);
-        const std::size_t checksBefore = requestsTo(KQVTouchIDCheckPaymentPwdPath);
+        const std::size_t checksBefore = requestsTo(KQVCheckPaymentPasswordPath);
         auto outcome = run(QVTouchIDActionTypePayment, 3);
         settle();
         EXPECT_EQ(outcome->calls, c.calls);
@@ -243,7 +243,7 @@ TEST_F(QVTouchIDTest, PaymentFailuresEndWithThePasswordOrNothing) {
             EXPECT_FALSE(outcome->result);
         }
         EXPECT_EQ(passcodePrompts(), c.passcodePrompts);
-        EXPECT_EQ(requestsTo(KQVTouchIDCheckPaymentPwdPath), checksBefore);
+        EXPECT_EQ(requestsTo(KQVCheckPaymentPasswordPath), checksBefore);
     }
     // The buy flow's own alert offers the password through the pending completion.
     auto outcome = std::make_shared<Outcome>();
@@ -288,7 +288,7 @@ TEST_F(QVTouchIDTest, EachEnrolmentMakesANewSecretThatOnlyABiometricYesReleases)
     EXPECT_EQ(defaults.dictionaryRepresentation().dump().find(second), std::string::npos);
     for (const auto& r : server_->core().requests()) {
         if (r.path == std::string("/app/") + KQVSetTouchIdPayPwdPath) continue;
-        if (r.path == std::string("/app/") + KQVTouchIDCheckPaymentPwdPath) continue;
+        if (r.path == std::string("/app/") + KQVCheckPaymentPasswordPath) continue;
         EXPECT_EQ(r.body.find(second), std::string::npos) << r.path;
     }
 }

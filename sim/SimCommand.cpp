@@ -280,8 +280,10 @@ ParsedLine parseCommand(std::string_view line) {
             c.biometric = BiometricAnswer::No;
         } else if (rest == "cancel") {
             c.biometric = BiometricAnswer::Cancel;
+        } else if (rest == "lockout") {
+            c.biometric = BiometricAnswer::Lockout;
         } else {
-            return fail("usage: biometric yes|no|cancel");
+            return fail("usage: biometric yes|no|cancel|lockout");
         }
         return ok(std::move(c));
     }
@@ -380,6 +382,14 @@ ParsedLine parseCommand(std::string_view line) {
         c.text = std::string(w[0]);
         return ok(std::move(c));
     }
+    if (word == "account") {
+        auto [phone, json] = firstWord(rest);
+        auto parsed = parseJsonObject(CommandKind::Account, json, "account <phone> <json object>");
+        if (phone.size() != 11 || phone.find_first_not_of("0123456789") != std::string_view::npos)
+            return fail("usage: account <phone> <json object> (11 digits)");
+        if (parsed.command) parsed.command->text = std::string(phone);
+        return parsed;
+    }
     if (word == "captcha") {
         if (!words(rest).empty()) return fail("usage: captcha");
         Command c;
@@ -411,7 +421,7 @@ const char* commandSummary() {
            "wait <seconds>                       (moves the manual clock)\n"
            "background | foreground | terminate | relaunch\n"
            "push <json object>                   deeplink <url|json object>\n"
-           "quickaction <type>                   biometric yes|no|cancel\n"
+           "quickaction <type>                   biometric yes|no|cancel|lockout\n"
            "camera photo <png path>              camera cancel\n"
            "ocr <card number>|fail               screen <1..5>\n"
            "expect text <text|#id>               expect no text <text|#id>\n"
@@ -423,6 +433,7 @@ const char* commandSummary() {
            "sms <phone>                          ($sms: that code in later commands)\n"
            "captcha                              ($captcha: the last captcha's text)\n"
            "draw <dot> <dot> ...                 (the gesture grid's dots 1-9, row by row)\n"
+           "account <phone> <json object>        (sets that user's state in qv-server)\n"
            "# a comment\n";
 }
 

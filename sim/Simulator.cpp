@@ -226,6 +226,8 @@ bool Simulator::launchApp(const nlohmann::json& launchOptions) {
     platform::services::Services::shared().setOpenAppURLHandler(
         [](const std::string& url) { Application::sharedApplication().receiveOpenURL(url); });
     platform::ui::setApplicationHost({false, launchOptions});
+    // A biometric prompt stays up until the person answers it (`biometric ...`).
+    platform::services::Services::shared().biometrics().setWaitsForUser(true);
     if (app_.useCollector) app_.useCollector(collectorURL_);
     outsideSeen_.clear();
     static char programName[] = "qv-sim";
@@ -350,14 +352,30 @@ Simulator::Result Simulator::act(const Command& c) {
         }
         case K::Biometric: {
             using platform::services::Answer;
+            using platform::services::laError;
             using platform::services::NoValue;
-            auto& answers = services.biometrics().answers();
-            if (c.biometric == BiometricAnswer::Yes) answers.enqueue(Answer<NoValue>::success());
-            if (c.biometric == BiometricAnswer::No)
-                answers.enqueue(Answer<NoValue>::failure(
-                    platform::services::laError(platform::services::LAErrorAuthenticationFailed)));
-            if (c.biometric == BiometricAnswer::Cancel) answers.enqueue(Answer<NoValue>::cancel());
-            return good("answers the next biometric prompt");
+            auto& biometrics = services.biometrics();
+            const bool waiting = biometrics.waitingPromptCount() > 0;
+            switch (c.biometric) {
+                case BiometricAnswer::Yes:
+                    biometrics.answerPrompt(Answer<NoValue>::success());
+                    break;
+                case BiometricAnswer::No:
+                    biometrics.answerPrompt(Answer<NoValue>::failure(
+                        laError(platform::services::LAErrorAuthenticationFailed)));
+                    break;
+                case BiometricAnswer::Cancel:
+                    biometrics.answerPrompt(Answer<NoValue>::cancel());
+                    break;
+                case BiometricAnswer::Lockout:
+                    // Too many failed matches: biometrics lock and the phone asks for its
+                    // passcode next, which the following `biometric yes|cancel` answers.
+                    biometrics.answerPrompt(Answer<NoValue>::failure(
+                        laError(platform::services::LAErrorBiometryLockout)));
+                    break;
+            }
+            return good(waiting ? "answers the biometric prompt"
+                                : "answers the next biometric prompt");
         }
         case K::CameraPhoto: {
             auto image = platform::media::Image::imageWithContentsOfFile(c.text);
@@ -546,6 +564,15 @@ Simulator::Result Simulator::act(const Command& c) {
             if (!code) return bad("qv-server sent no code to " + c.text);
             lastSmsCode_ = *code;
             return good(*code);
+        }
+        case K::Account: {
+            if (!server_ || !server_->server)
+                return bad("accounts can be set only in the simulator's own qv-server");
+            auto& store = server_->server->core().store();
+            auto user = store.userByPhone(c.text);
+            if (!user) return bad("qv-server has no user " + c.text);
+            if (!store.updateUserState(user->userId, c.json)) return bad("the state was not set");
+            return good("set");
         }
         case K::Captcha: {
             if (!server_ || !server_->server)

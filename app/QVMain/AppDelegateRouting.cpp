@@ -20,6 +20,7 @@
 #include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
 #include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "QVMain/QVMainViewController.h"
+#include "QVTouchID/Controller/QVTouchIDSettingController.h"
 #include "QVWithdrawals/Model/QVWithdrawalsRequests.h"
 
 namespace {
@@ -204,6 +205,13 @@ static void registerScreens() {
         if (auto number = std::any_cast<std::string>(&params))
             result->setChangingPhoneNumber(*number);
         return result;
+    });
+    // Given the user's payment-password status (std::int64_t; 1: a password is set).
+    QVAppRoutes::registerScreen("QVTouchIDSettingController", [](const std::any& params) {
+        auto setting = ViewController::make<QVTouchIDSettingController>();
+        if (auto status = std::any_cast<std::int64_t>(&params))
+            setting->setPaymentPasswordStatus(*status);
+        return setting;
     });
 }
 

@@ -114,6 +114,9 @@ TEST(SimCommandTest, NumbersAndChoices) {
     p = parseCommand("biometric cancel");
     ASSERT_TRUE(p.command);
     EXPECT_EQ(p.command->biometric, BiometricAnswer::Cancel);
+    p = parseCommand("biometric lockout");
+    ASSERT_TRUE(p.command);
+    EXPECT_EQ(p.command->biometric, BiometricAnswer::Lockout);
 
     p = parseCommand("ocr 6222 0202 0011 2233");
     ASSERT_TRUE(p.command);
@@ -165,6 +168,7 @@ TEST(SimCommandTest, KeywordsOfSeveralWords) {
         {"quickaction cn.tolvar.goBuy", K::QuickAction},
         {"screen 5", K::Screen},
         {"biometric no", K::Biometric},
+        {"account 13800001234 {\"userName\": \"张三\"}", K::Account},
     };
     for (auto& [line, kind] : cases) {
         auto p = parseCommand(line);
@@ -221,6 +225,10 @@ TEST(SimCommandTest, MalformedLinesSayWhy) {
         "screen 0",
         "screen 6",
         "screen big",
+        "account",
+        "account 13800001234",
+        "account 1380000123 {}",
+        "account 13800001234 [1]",
     };
     for (const char* line : cases) {
         auto p = parseCommand(line);

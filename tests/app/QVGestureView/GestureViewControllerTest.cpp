@@ -18,6 +18,7 @@
 #include "QVLogin/Controller/QVFirstRegistViewController.h"
 #include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
+#include "QVTouchID/Controller/QVTouchIDViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/TouchDispatch.h"
@@ -150,6 +151,28 @@ TEST_F(GestureViewControllerTest, SetUpAfterALoginClosesTheLoginFlowOnceConfirme
     EXPECT_TRUE(QVBaseLibCommon::stateBoolForKey(KQVShakeKey));
     EXPECT_TRUE(transformPosts_.empty());
     EXPECT_TRUE(loginPosts_.empty());
+}
+
+TEST_F(GestureViewControllerTest, PresenterPutsUpTheBiometricScreenOnceAndNothingForOtherTypes) {
+    auto over = ViewController::make<QVBaseViewController>();
+    root_->pushViewController(over, false);
+    settle();
+    QVGestureAndTouchMgr locks;
+    locks.setGestureOrTouchType(QVGestureOrTouchType{});
+    locks.handleShowViewController(over);
+    settle();
+    EXPECT_FALSE(over->presentedViewController());
+
+    locks.setGestureOrTouchType(QVGestureOrTouchTypeTouchID);
+    locks.handleShowViewController(over);
+    settle();
+    auto touch = locks.touchIDViewController();
+    EXPECT_EQ(over->presentedViewController(), touch);
+    locks.handleShowViewController(over);  // up already: brought to the front only
+    settle();
+    EXPECT_EQ(over->presentedViewController(), touch);
+    EXPECT_FALSE(touch->presentedViewController());
+    over->dismissViewControllerAnimated(false);
 }
 
 TEST_F(GestureViewControllerTest, TheShakeSwitchAUserTurnedOffStaysOff) {

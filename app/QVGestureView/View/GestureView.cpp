@@ -177,8 +177,14 @@ void GestureView::shakeTick() {
 }
 
 void GestureView::applyType(GestureViewType type) {
+    // A type the store should never hold reads as a lock: every view has a road.
+    if (type != GestureViewTypeSetting && type != GestureViewTypeModify)
+        type = GestureViewTypeVerify;
     currentType_ = type;
-    GestureTool::setGestureType(static_cast<std::uint32_t>(type));
+    // A modify view leaves the stored type alone: the next lock screen, built from it, must
+    // check the pattern rather than offer to set a new one.
+    if (type != GestureViewTypeModify)
+        GestureTool::setGestureType(static_cast<std::uint32_t>(type));
     const auto attributes = tipAttributes();
     pendingPattern_.reset();
     if (type == GestureViewTypeSetting || type == GestureViewTypeModify) {

@@ -9,6 +9,9 @@
 //  - verify (type 0): the drawing is matched against the stored pattern; the 5th wrong
 //    drawing in a row (the count survives restarts in GestureTool) logs the user out. With
 //    no stored pattern nothing can unlock: a drawing logs the user out as well.
+// A view stores its type as the next screen's (GestureTool), except a modify view, so that
+// a modify left half-way never turns the next lock screen into a set-up. An unknown type
+// is a verify view.
 // Main thread only.
 
 #include <cstdint>

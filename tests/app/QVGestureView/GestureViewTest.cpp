@@ -192,10 +192,22 @@ TEST_F(GestureViewTest, CreationPreparesEachRoad) {
         EXPECT_EQ(tip(), "请绘制手势图案");
         EXPECT_TRUE(view_->forgetPasswordButton()->isHidden());
         EXPECT_FALSE(view_->bottomTipLabel()->isHidden());
-        EXPECT_EQ(GestureTool::getGestureType(), static_cast<std::uint32_t>(type));
+        // A modify view leaves the next lock screen a verify screen.
+        EXPECT_EQ(GestureTool::getGestureType(),
+                  type == GestureViewTypeModify ? 0u : static_cast<std::uint32_t>(type));
+        GestureTool::setGestureType(0);
         view_->setInitWrongNumber(3);
         EXPECT_EQ(tip(), "请绘制手势图案");
     }
+}
+
+TEST_F(GestureViewTest, AnUnknownStoredTypeMakesALockNotASetUp) {
+    GestureTool::settingPassword("0,1,2,5");
+    make(static_cast<GestureViewType>(7));
+    EXPECT_EQ(view_->currentType(), GestureViewTypeVerify);
+    EXPECT_EQ(GestureTool::getGestureType(), 0u);
+    draw({0, 1, 2, 5});
+    EXPECT_EQ(delegate_->calls, (std::vector<std::string>{"input"}));
 }
 
 TEST_F(GestureViewTest, SetUpNeedsFourNodesThenAConfirmation) {

@@ -193,7 +193,9 @@ nlohmann::json queryToParams(std::string_view query) {
 
 nlohmann::json formToParams(std::string_view body) {
     nlohmann::json params = nlohmann::json::object();
-    for (const auto& [name, value] : platform::parseFormBody(body)) params[name] = value;
+    // "+" is kept: older clients insert Base64 values unescaped, and this app escapes a
+    // space as "%20", so reading "+" as a space would only break RSA fields.
+    for (const auto& [name, value] : platform::parseQuery(body)) params[name] = value;
     return params;
 }
 

@@ -53,7 +53,8 @@ std::optional<VerificationSign> parseVerificationSign(std::string_view plain);
 // A query string as a JSON object of string values; "a[]" gathers an array and "a[k]" an
 // object, as the client writes them.
 nlohmann::json queryToParams(std::string_view query);
-// A form body (every value percent-escaped by the client) as a JSON object of strings.
+// A form body as a JSON object of strings: values percent-escaped or inserted as they are
+// (Base64 with "+" and line breaks); "+" stays "+".
 nlohmann::json formToParams(std::string_view body);
 
 // {"control": {"version", "type", "error", "message", "serverTime"}, "data": {...}}

@@ -36,7 +36,8 @@ enum class Protocol {
 
 enum class Auth {
     None,      // no session looked at
-    Optional,  // a valid session is attached when sent; a bad one counts as none
+    Optional,  // a valid session is attached when sent; an unknown one counts as none, an
+               // ended or replaced one is refused as where it is required
     Required,  // -20401 / -101 without a valid session
 };
 

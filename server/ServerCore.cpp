@@ -35,6 +35,9 @@ namespace {
 // raw body reaches us.
 constexpr const char kRawContentTypeHeader[] = "X-Qvserver-Multipart-Content-Type";
 constexpr std::size_t kMaxLoggedRequests = 256;
+// What the request log may hold of bodies: one body, and all of them together.
+constexpr std::size_t kMaxLoggedBodyBytes = 1u << 20;
+constexpr std::size_t kMaxLoggedBytes = 16u << 20;
 constexpr std::size_t kMaxPayload = 32u * 1024u * 1024u;
 // Bytes no reply form decodes: not gzip, not Base64, not JSON.
 constexpr const char kGarbage[] = "\x01\xff<garbage>\x7f";
@@ -79,6 +82,7 @@ struct ServerCore::Impl {
     bool stopping = false;
     std::deque<Fault> faults;
     std::deque<LoggedRequest> log;
+    std::size_t loggedBytes = 0;  // bodies held by log
 
     void serve(const httplib::Request& req, httplib::Response& res);
     Reply process(const Route& route, const httplib::Request& req, RequestContext& ctx);
@@ -113,9 +117,21 @@ void ServerCore::Impl::finish(LoggedRequest entry, const httplib::Response& res)
         core.options_.log(entry.method + " " + entry.path + " " + std::to_string(res.status) + " " +
                           std::to_string(entry.error));
     }
+    // Nothing of a refused request's body is kept, nor of one too large to hold.
+    const bool refused = res.status != 200 || entry.error == KQVErrorCodeBadRequest;
+    if (refused || entry.body.size() > kMaxLoggedBodyBytes) {
+        entry.bodyDropped = !entry.body.empty();
+        entry.body.clear();
+        entry.body.shrink_to_fit();
+        if (refused) entry.params = nlohmann::json::object();
+    }
     std::lock_guard lock(mutex);
+    loggedBytes += entry.body.size();
     log.push_back(std::move(entry));
-    while (log.size() > kMaxLoggedRequests) log.pop_front();
+    while (log.size() > kMaxLoggedRequests || loggedBytes > kMaxLoggedBytes) {
+        loggedBytes -= log.front().body.size();
+        log.pop_front();
+    }
 }
 
 std::optional<Reply> ServerCore::Impl::checkSign(const std::string& base64, RequestContext& ctx) {
@@ -145,10 +161,12 @@ std::optional<Reply> ServerCore::Impl::checkSession(Auth auth,
     auto session = store->session(*token);
     if (!session || session->userId != *userId)
         return refuse(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    // A session that was once valid and has ended is refused even where a session is
+    // optional: the request speaks for a user who is no longer logged in here.
     if (session->status == SessionStatus::Replaced)
-        return refuse(KQVErrorCodeKickedOffline, kMessageKickedOffline);
+        return Reply::fail(KQVErrorCodeKickedOffline, kMessageKickedOffline);
     if (session->status != SessionStatus::Active)
-        return refuse(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+        return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     ctx.userId = *userId;
     ctx.token = *token;
     return std::nullopt;
@@ -487,6 +505,7 @@ std::optional<LoggedRequest> ServerCore::lastRequest() const {
 void ServerCore::clearRequests() {
     std::lock_guard lock(impl_->mutex);
     impl_->log.clear();
+    impl_->loggedBytes = 0;
 }
 
 std::optional<std::string> ServerCore::rsaDecrypt(std::string_view base64) const {

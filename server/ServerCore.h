@@ -84,13 +84,16 @@ struct Fault {
     int count = 1;          // how many requests it applies to
 };
 
-// What a request looked like on arrival, for tests of the client's wire form.
+// What a request looked like on arrival, for tests of the client's wire form. The server
+// keeps the last 256, with at most 16 MB of bodies; a refused request (not 200, or an
+// unreadable one) keeps neither body nor parameters, and a body over 1 MB is not kept.
 struct LoggedRequest {
     std::string method;
     std::string path;   // the whole request path ("/app/v1/x")
     std::string query;  // raw query string ("" when none)
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;                                  // raw body bytes
+    bool bodyDropped = false;                          // a body came but is not kept
     nlohmann::json params = nlohmann::json::object();  // decoded parameters
     int httpStatus = 0;
     long error = 0;  // envelope error answered (0 when none or no envelope)

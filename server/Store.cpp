@@ -90,7 +90,8 @@ CREATE TABLE IF NOT EXISTS smsCodes (
     code TEXT NOT NULL,
     issuedMs INTEGER NOT NULL,
     expiresMs INTEGER NOT NULL,
-    used INTEGER NOT NULL DEFAULT 0);
+    used INTEGER NOT NULL DEFAULT 0,
+    wrongTries INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS smsCodesByPhone ON smsCodes(phone, purpose);
 CREATE TABLE IF NOT EXISTS captchas (
     openId TEXT PRIMARY KEY,
@@ -142,7 +143,11 @@ std::unique_ptr<Store> Store::open(const std::string& stateDir, const ServerCloc
     int rc = sqlite3_open_v2(path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                              nullptr);
-    if (rc != SQLITE_OK || !exec(db, kSchema)) {
+    // State folders written before codes counted their wrong tries gain the column (an
+    // error here only means it is there already).
+    if (rc == SQLITE_OK && exec(db, kSchema))
+        exec(db, "ALTER TABLE smsCodes ADD COLUMN wrongTries INTEGER NOT NULL DEFAULT 0");
+    if (rc != SQLITE_OK || !exec(db, "SELECT wrongTries FROM smsCodes LIMIT 0")) {
         if (error)
             *error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
@@ -311,6 +316,7 @@ std::string Store::issueSmsCode(const std::string& phone, long purpose) {
 bool Store::consumeSmsCode(const std::string& phone, long purpose, const std::string& code) {
     if (code.empty()) return false;
     std::lock_guard lock(mutex_);
+    const std::int64_t now = clock_.nowMs();
     Statement update(
         db_,
         "UPDATE smsCodes SET used = 1 WHERE phone = ? AND purpose = ? AND code = ? AND used = 0 "
@@ -318,8 +324,20 @@ bool Store::consumeSmsCode(const std::string& phone, long purpose, const std::st
     update.bindText(1, phone)
         .bind(2, static_cast<std::int64_t>(purpose))
         .bindText(3, code)
-        .bind(4, clock_.nowMs());
-    return update.run() && sqlite3_changes(db_) > 0;
+        .bind(4, now);
+    if (update.run() && sqlite3_changes(db_) > 0) return true;
+    // A wrong guess counts against the live code; the last allowed one voids it, so a
+    // 6-digit code can't be found by trying.
+    Statement miss(db_,
+                   "UPDATE smsCodes SET wrongTries = wrongTries + 1, "
+                   "used = CASE WHEN wrongTries + 1 >= ? THEN 1 ELSE 0 END "
+                   "WHERE phone = ? AND purpose = ? AND used = 0 AND expiresMs > ?");
+    miss.bind(1, static_cast<std::int64_t>(kSmsCodeWrongTries))
+        .bindText(2, phone)
+        .bind(3, static_cast<std::int64_t>(purpose))
+        .bind(4, now);
+    miss.run();
+    return false;
 }
 
 std::optional<std::string> Store::lastSmsCode(const std::string& phone) {

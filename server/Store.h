@@ -64,6 +64,8 @@ struct UploadRecord {
 class Store {
   public:
     static constexpr std::int64_t kSmsCodeLifetimeMs = 5 * 60 * 1000;
+    // Wrong guesses a code survives; the last one voids it.
+    static constexpr int kSmsCodeWrongTries = 5;
 
     // Opens or creates the database in the folder (which must exist). nullptr and a
     // message on failure.
@@ -92,7 +94,7 @@ class Store {
 
     // SMS codes: six random digits for a phone and purpose (the request type), valid for
     // kSmsCodeLifetimeMs. Issuing supersedes the earlier codes of that phone and purpose.
-    // A code is accepted once.
+    // A code is accepted once; kSmsCodeWrongTries wrong guesses void it.
     std::string issueSmsCode(const std::string& phone, long purpose);
     bool consumeSmsCode(const std::string& phone, long purpose, const std::string& code);
     std::optional<std::string> lastSmsCode(const std::string& phone);

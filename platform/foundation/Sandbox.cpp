@@ -1,5 +1,6 @@
 #include "platform/foundation/Sandbox.h"
 
+#include <QVBuildSettings.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -16,7 +17,8 @@ struct SandboxState {
     std::mutex mutex;
     std::string home;
     std::string resources;
-    std::string bundleIdentifier = "com.qv.app";
+    // The app's one identifier, from the build settings (preferences file, package name).
+    std::string bundleIdentifier = KQVBundleIdentifier;
 };
 
 SandboxState& sandboxState() {

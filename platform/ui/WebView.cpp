@@ -5,9 +5,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Touch.h"
 
 namespace platform::ui {
 
@@ -35,6 +42,20 @@ PageLoader& pageLoaderSlot() {
 }
 
 std::uint64_t nextNavigationId = 1;
+
+// Larger pages are parsed off the main loop.
+constexpr std::size_t kParseOnMainLimit = 8 * 1024;
+// One layout slice on the main loop stops after this long (well inside a 16 ms frame).
+constexpr auto kLayoutSlice = std::chrono::milliseconds(6);
+constexpr double kPageMargin = 12;
+
+std::string mimeTypeOf(const std::string& contentType) {
+    auto semi = contentType.find(';');
+    std::string t = contentType.substr(0, semi);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+    return t;
+}
 
 std::string collapseWhitespace(const std::string& s) {
     std::string out;
@@ -175,6 +196,14 @@ struct WebView::Pending {
 WebView::WebView() : alive_(std::make_shared<bool>(true)) {}
 WebView::WebView(const Rect& frame) : View(frame), alive_(std::make_shared<bool>(true)) {}
 WebView::~WebView() { *alive_ = false; }
+
+void WebView::init() {
+    View::init();
+    scrollView_ = View::make<ScrollView>(bounds());
+    scrollView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    scrollView_->setBackgroundColor(Color::clear());
+    addSubview(scrollView_);
+}
 
 const std::string& WebView::defaultUserAgent() {
     static const std::string ua =
@@ -328,7 +357,7 @@ void WebView::loaded(const std::shared_ptr<Pending>& p, PageLoadResult result) {
     std::string finalURL = result.finalURL.empty() ? p->action.request.url : result.finalURL;
     auto body = std::make_shared<PageLoadResult>(std::move(result));
     if (finalURL == p->action.request.url) {
-        commit(p, finalURL, body->body, charsetOf(body->contentType));
+        respond(p, finalURL, body);
         return;
     }
     // A server redirect: the policy judges the new address before the page commits.
@@ -352,12 +381,39 @@ void WebView::loaded(const std::shared_ptr<Pending>& p, PageLoadResult result) {
                     failProvisional(p, Error{kWebKitErrorDomain, kWebKitErrorFrameLoadInterrupted,
                                              "Frame load interrupted"});
                 } else {
-                    commit(p, finalURL, body->body, charsetOf(body->contentType));
+                    respond(p, finalURL, body);
                 }
             });
         return;
     }
-    commit(p, finalURL, body->body, charsetOf(body->contentType));
+    respond(p, finalURL, body);
+}
+
+void WebView::respond(const std::shared_ptr<Pending>& p, const std::string& url,
+                      std::shared_ptr<PageLoadResult> body) {
+    auto d = delegate_.lock();
+    if (!d) {
+        commit(p, url, body->body, charsetOf(body->contentType));
+        return;
+    }
+    NavigationResponse response;
+    response.url = url;
+    response.statusCode = body->statusCode;
+    response.mimeType = mimeTypeOf(body->contentType);
+    std::weak_ptr<bool> alive = alive_;
+    auto answered = std::make_shared<bool>(false);
+    d->webView_decidePolicyForNavigationResponse_decisionHandler(
+        *this, response, [this, alive, p, answered, url, body](NavigationResponsePolicy policy) {
+            if (alive.expired() || *answered) return;
+            *answered = true;
+            if (provisional_ != p) return;
+            if (policy == NavigationResponsePolicy::Cancel) {
+                failProvisional(p, Error{kWebKitErrorDomain, kWebKitErrorFrameLoadInterrupted,
+                                         "Frame load interrupted"});
+            } else {
+                commit(p, url, body->body, charsetOf(body->contentType));
+            }
+        });
 }
 
 void WebView::commit(const std::shared_ptr<Pending>& p, const std::string& url,
@@ -377,6 +433,7 @@ void WebView::commit(const std::shared_ptr<Pending>& p, const std::string& url,
     html_ = html;
     links_ = page.links;
     frames_ = page.frames;
+    drawPage(html, url, charset);
     if (auto d = delegate_.lock()) d->webView_didCommitNavigation(*this, *p->nav);
     setURLValue(url);
     setTitleValue(page.title.value_or(""));
@@ -471,6 +528,193 @@ std::string WebView::stateDescription() const {
     std::string s = url_.empty() ? "blank" : "url=" + url_;
     if (isLoading()) s += ", loading";
     return s;
+}
+
+// ---- Drawing
+
+void WebView::drawPage(const std::string& html, const std::string& url,
+                       const std::string& charset) {
+    const std::uint64_t generation = ++drawGeneration_;
+    for (auto& v : contentViews_) v->removeFromSuperview();
+    contentViews_.clear();
+    document_ = HtmlDocument{};
+    drawnURL_ = url;
+    scrollView_->setContentOffset(Point{0, 0});
+    scrollView_->setContentSize(Size{bounds().width(), 0});
+    HtmlStyle style;
+    style.baseURL = url;
+    style.encoding = charset;
+    if (html.size() <= kParseOnMainLimit) {
+        showDocument(parseHtmlDocument(html, style));
+        return;
+    }
+    drawingComplete_ = false;
+    std::weak_ptr<bool> alive = alive_;
+    DispatchQueue::globalQueue()->async([this, alive, generation, html, style] {
+        auto document = std::make_shared<HtmlDocument>(parseHtmlDocument(html, style));
+        RunLoop::main().post([this, alive, generation, document] {
+            if (alive.expired() || generation != drawGeneration_) return;
+            showDocument(std::move(*document));
+        });
+    });
+}
+
+void WebView::showDocument(HtmlDocument document) {
+    document_ = std::move(document);
+    for (const auto& block : document_.blocks) {
+        if (block.kind == HtmlBlock::Kind::Image) {
+            auto view = View::make<ImageView>();
+            view->setContentMode(ContentMode::ScaleAspectFit);
+            contentViews_.push_back(view);
+        } else {
+            auto label = View::make<Label>();
+            label->setNumberOfLines(0);
+            label->setLineBreakMode(LineBreakMode::WordWrapping);
+            label->setTextAlignment(block.alignment);
+            label->setAttributedText(block.text);
+            contentViews_.push_back(label);
+        }
+        scrollView_->addSubview(contentViews_.back());
+    }
+    layoutBlocks(0, drawGeneration_);
+    loadImages();
+}
+
+void WebView::layoutBlocks(std::size_t from, std::uint64_t generation) {
+    layoutBlocks(from, generation, from == 0 ? ++layoutPass_ : layoutPass_);
+}
+
+void WebView::layoutBlocks(std::size_t from, std::uint64_t generation, std::uint64_t pass) {
+    // A newer page or a new pass from the top (new width, a picture arrived) wins.
+    if (generation != drawGeneration_ || pass != layoutPass_) return;
+    const auto started = std::chrono::steady_clock::now();
+    const double width = bounds().width();
+    if (from == 0) {
+        laidOutWidth_ = width;
+        layoutY_ = kPageMargin;
+        lastSpaceAfter_ = 0;
+    }
+    const double available = std::max(1.0, width - 2 * kPageMargin);
+    for (std::size_t i = from; i < document_.blocks.size(); ++i) {
+        if (i > from && std::chrono::steady_clock::now() - started > kLayoutSlice) {
+            // The rest goes on in the next turn of the main loop.
+            drawingComplete_ = false;
+            scrollView_->setContentSize(Size{width, layoutY_ + kPageMargin});
+            std::weak_ptr<bool> alive = alive_;
+            RunLoop::main().post([this, alive, i, generation, pass] {
+                if (!alive.expired()) layoutBlocks(i, generation, pass);
+            });
+            return;
+        }
+        const HtmlBlock& block = document_.blocks[i];
+        const auto& view = contentViews_[i];
+        const double inner = std::max(1.0, available - block.indent);
+        Rect frame{kPageMargin + block.indent, 0, 0, 0};
+        if (block.kind == HtmlBlock::Kind::Image) {
+            auto image = std::static_pointer_cast<ImageView>(view)->image();
+            double w = block.imageWidth, h = block.imageHeight;
+            if (image) {
+                auto size = image->size();
+                if (w <= 0 && h <= 0) {
+                    w = size.width;
+                    h = size.height;
+                } else if (w <= 0 && size.height > 0) {
+                    w = h * size.width / size.height;
+                } else if (h <= 0 && size.width > 0) {
+                    h = w * size.height / size.width;
+                }
+            }
+            if (w > inner && w > 0) {
+                h = h * inner / w;
+                w = inner;
+            }
+            frame.size = Size{std::max(0.0, w), std::max(0.0, h)};
+        } else {
+            auto label = std::static_pointer_cast<Label>(view);
+            Size fit = label->sizeThatFits(Size{inner, 0});
+            // Aligned text needs the whole line to align in; left text is only as wide as
+            // it is drawn, so a tap at its middle lands on it.
+            const bool natural =
+                block.alignment == TextAlignment::Natural || block.alignment == TextAlignment::Left;
+            frame.size = Size{natural ? std::min(fit.width, inner) : inner, fit.height};
+        }
+        if (block.kind == HtmlBlock::Kind::Image || block.alignment != TextAlignment::Natural) {
+            if (block.alignment == TextAlignment::Center && frame.width() < inner)
+                frame.origin.x += (inner - frame.width()) / 2;
+            else if (block.alignment == TextAlignment::Right && frame.width() < inner)
+                frame.origin.x += inner - frame.width();
+        }
+        layoutY_ += i == 0 ? block.spaceBefore : std::max(lastSpaceAfter_, block.spaceBefore);
+        frame.origin.y = layoutY_;
+        view->setFrame(frame);
+        layoutY_ += frame.height();
+        lastSpaceAfter_ = block.spaceAfter;
+    }
+    drawingComplete_ = true;
+    scrollView_->setContentSize(Size{width, layoutY_ + kPageMargin});
+}
+
+void WebView::loadImages() {
+    const std::uint64_t generation = drawGeneration_;
+    const std::string ua = customUserAgent_.empty() ? defaultUserAgent() : customUserAgent_;
+    auto loader = pageLoaderSlot() ? pageLoaderSlot() : PageLoader(httpLoad);
+    for (std::size_t i = 0; i < document_.blocks.size(); ++i) {
+        const HtmlBlock& block = document_.blocks[i];
+        // The parser keeps only pictures of the page's origin; this holds it for good.
+        if (block.kind != HtmlBlock::Kind::Image || !isSameOrigin(block.imageURL, drawnURL_))
+            continue;
+        std::weak_ptr<bool> alive = alive_;
+        loader(URLRequest(block.imageURL), ua, [this, alive, generation, i](PageLoadResult result) {
+            if (alive.expired() || generation != drawGeneration_) return;
+            if (result.error || result.statusCode >= 400 || result.body.empty()) return;
+            auto bytes =
+                std::make_shared<std::vector<std::uint8_t>>(result.body.begin(), result.body.end());
+            DispatchQueue::globalQueue()->async([this, alive, generation, i, bytes] {
+                auto image = media::Image::imageWithData(*bytes);
+                if (!image) return;
+                RunLoop::main().post([this, alive, generation, i, image] {
+                    if (alive.expired() || generation != drawGeneration_) return;
+                    std::static_pointer_cast<ImageView>(contentViews_[i])->setImage(image);
+                    // The blocks below it move.
+                    layoutBlocks(0, generation);
+                });
+            });
+        });
+    }
+}
+
+void WebView::layoutSubviews() {
+    View::layoutSubviews();
+    if (bounds().width() != laidOutWidth_ && !document_.blocks.empty())
+        layoutBlocks(0, drawGeneration_);
+}
+
+std::optional<std::string> WebView::linkAtPoint(Point point) const {
+    for (const auto& view : contentViews_) {
+        auto label = std::dynamic_pointer_cast<Label>(view);
+        if (!label) continue;
+        Point local = label->convertPointFromView(point, this);
+        if (!label->bounds().contains(local)) continue;
+        return ui::linkAtPoint(*label, local);
+    }
+    return std::nullopt;
+}
+
+void WebView::touchesEnded(const std::vector<Touch>& touches) {
+    if (!touches.empty() && !isLoading()) {
+        if (auto href = linkAtPoint(touches.front().locationInView(this))) {
+            WebLink link{*href, {}, {}};
+            for (const auto& l : links_) {
+                if (l.href == *href) {
+                    link = l;
+                    break;
+                }
+            }
+            tapLink(link);
+            return;
+        }
+    }
+    View::touchesEnded(touches);
 }
 
 // ---- WebsiteDataStore

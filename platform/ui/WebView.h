@@ -1,8 +1,9 @@
 #pragma once
 // A stand-in for the phone's web view. It loads pages over HTTP (HttpClient), reads each
-// page's <title> and links with libxml2's HTML parser, and reports navigations to its
-// navigation delegate. It runs no script and renders nothing: evaluateJavaScript answers
-// from a table that tests and the simulator fill.
+// page's <title> and links with libxml2's HTML parser, draws the page's text and pictures
+// (the safe subset of HtmlText.h, in a scroll view sized to the content, links tappable
+// where they are drawn) and reports navigations to its navigation delegate. It runs no
+// script: evaluateJavaScript answers from a table that tests and the simulator fill.
 //
 // Guarantees:
 //  - Main thread only. The navigation delegate is held weakly.
@@ -18,6 +19,14 @@
 //    server's error page is shown).
 //  - Redirects are followed by the HTTP layer; the policy is asked about the final URL
 //    before the page commits (the request to it has been made by then).
+//  - A loaded page's response (status, type) is then judged by
+//    webView_decidePolicyForNavigationResponse_decisionHandler; Cancel fails the
+//    navigation with WebKitErrorFrameLoadInterrupted instead of committing it.
+//  - Drawing: a committed page is drawn at once when it is small; a large one is parsed on
+//    a background queue and laid out in slices of a few milliseconds on the main loop, so
+//    no main-loop task grows with the page. Pictures are fetched (through the page loader)
+//    only from the page's own origin, decoded off the main loop and drawn when they come;
+//    pictures elsewhere are never fetched. A newer page drops all work of the older one.
 //  - Frames (<iframe src>) are only judged, never loaded.
 //  - Completions (evaluateJavaScript, website-data removal) are posted to the main run
 //    loop, never called inside the call.
@@ -31,11 +40,13 @@
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "platform/ui/HtmlText.h"
 #include "platform/ui/View.h"
 
 namespace platform::ui {
 
 class WebView;
+class ScrollView;
 
 inline constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
 inline constexpr long kWebKitErrorFrameLoadInterrupted = 102;
@@ -67,6 +78,7 @@ enum class NavigationType {
     Other
 };
 enum class NavigationActionPolicy { Cancel, Allow };
+enum class NavigationResponsePolicy { Cancel, Allow };
 
 struct FrameInfo {
     bool mainFrame = true;
@@ -98,6 +110,14 @@ struct BackForwardItem {
     std::string title;
 };
 
+// What answered a main-frame navigation, before it commits.
+struct NavigationResponse {
+    bool forMainFrame = true;
+    std::string url;
+    long statusCode = 0;
+    std::string mimeType;  // the Content-Type without parameters
+};
+
 class WebViewNavigationDelegate {
   public:
     virtual ~WebViewNavigationDelegate() = default;
@@ -106,6 +126,12 @@ class WebViewNavigationDelegate {
         std::function<void(NavigationActionPolicy)> decisionHandler) {
         (void)webView, (void)action;
         decisionHandler(NavigationActionPolicy::Allow);
+    }
+    virtual void webView_decidePolicyForNavigationResponse_decisionHandler(
+        WebView& webView, const NavigationResponse& response,
+        std::function<void(NavigationResponsePolicy)> decisionHandler) {
+        (void)webView, (void)response;
+        decisionHandler(NavigationResponsePolicy::Allow);
     }
     virtual void webView_didStartProvisionalNavigation(WebView& webView,
                                                        const Navigation& navigation) {
@@ -140,7 +166,7 @@ struct PageLoadResult {
     std::string body;
     std::optional<Error> error;
 };
-// Fetches a page and calls back once, on the main run loop.
+// Fetches a page (or one of its pictures) and calls back once, on the main run loop.
 using PageLoader = std::function<void(const URLRequest&, const std::string& userAgent,
                                       std::function<void(PageLoadResult)>)>;
 
@@ -192,6 +218,19 @@ class WebView : public View {
     // The first link whose text or href equals `textOrHref`.
     std::shared_ptr<Navigation> tapLink(const std::string& textOrHref);
 
+    // ---- What is drawn
+    // The scroll view the page is drawn in; its content size follows the drawn page.
+    std::shared_ptr<ScrollView> scrollView() const { return scrollView_; }
+    // The current page as drawn (empty before the first commit and while a large page is
+    // being prepared).
+    const HtmlDocument& document() const { return document_; }
+    // Whether the current page is laid out whole (pictures may still be coming).
+    bool isDrawingComplete() const { return drawingComplete_; }
+    // The views that draw the page's blocks, in document order (labels and image views).
+    const std::vector<std::shared_ptr<View>>& contentViews() const { return contentViews_; }
+    // The link drawn at a point of the web view (its own coordinates), none elsewhere.
+    std::optional<std::string> linkAtPoint(Point point) const;
+
     // ---- Script
     using ScriptCompletion =
         std::function<void(const nlohmann::json& result, const std::optional<Error>& error)>;
@@ -215,6 +254,10 @@ class WebView : public View {
 
     std::vector<std::string> displayTexts() const override;
     std::string stateDescription() const override;
+    void layoutSubviews() override;
+    // A tap on a drawn link follows it.
+    void touchesEnded(const std::vector<Touch>& touches) override;
+    void init() override;
 
   private:
     struct Pending;
@@ -225,7 +268,14 @@ class WebView : public View {
     void loaded(const std::shared_ptr<Pending>& p, PageLoadResult result);
     void commit(const std::shared_ptr<Pending>& p, const std::string& url, const std::string& html,
                 const std::string& charset);
+    void respond(const std::shared_ptr<Pending>& p, const std::string& url,
+                 std::shared_ptr<PageLoadResult> body);
     void failProvisional(const std::shared_ptr<Pending>& p, const Error& e);
+    void drawPage(const std::string& html, const std::string& url, const std::string& charset);
+    void showDocument(HtmlDocument document);
+    void layoutBlocks(std::size_t from, std::uint64_t generation);
+    void layoutBlocks(std::size_t from, std::uint64_t generation, std::uint64_t pass);
+    void loadImages();
     void setTitleValue(const std::string& t);
     void setURLValue(const std::string& u);
 
@@ -241,6 +291,17 @@ class WebView : public View {
     std::shared_ptr<Pending> provisional_;
     std::function<void(WebView&)> onTitle_, onURL_;
     std::shared_ptr<bool> alive_;
+
+    std::shared_ptr<ScrollView> scrollView_;
+    HtmlDocument document_;
+    std::string drawnURL_;
+    std::vector<std::shared_ptr<View>> contentViews_;
+    std::uint64_t drawGeneration_ = 0;
+    std::uint64_t layoutPass_ = 0;
+    bool drawingComplete_ = true;
+    double laidOutWidth_ = -1;
+    double layoutY_ = 0;
+    double lastSpaceAfter_ = 0;
 };
 
 // The store of cookies, caches and local storage shared by every web view.

@@ -10,10 +10,13 @@
 #include "server/ServerCore.h"
 #include "server/Store.h"
 #include "server/routes/CaptchaRoutes.h"
+#include "server/routes/LoginRoutes.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
 namespace {
+
+constexpr char kNewAccountDescription[] = "该手机号尚未注册，验证后将为您自动注册";
 
 // The signed-in user's record; the route's session check guarantees the session.
 std::optional<UserRecord> currentUser(RequestContext& ctx) {
@@ -112,7 +115,13 @@ Reply sendAuthCode(RequestContext& ctx) {
     if ((*type == 1 || *type == 2) && !captchaAnswerAccepted(ctx))
         return Reply::fail(KQVErrorCodeCaptchaInvalid, kMessageCaptchaInvalid);
     ctx.store->issueSmsCode(*phone, static_cast<long>(*type));
-    return Reply::ok({}, "验证码已发送");
+    nlohmann::json data = nlohmann::json::object();
+    // A login code tells whether it will register the number, for step two's new-account row.
+    if (*type == kLoginSmsPurpose && !ctx.store->userByPhone(*phone)) {
+        data["isNew"] = 1;
+        data["description"] = kNewAccountDescription;
+    }
+    return Reply::ok(std::move(data), "验证码已发送");
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ Reply forgetPaymentPassword(RequestContext& ctx) {
     const std::int64_t errors = stateInt(s, kIdentityErrors, 0);
     if (errors >= kIdentityTries)
         return Reply::fail(KQVErrorCodeBadRequest, kMessageIdentityLocked);
-    const std::string expectedName = stateText(s, "userName");
+    const std::string expectedName = stateText(s, "userName", stateText(s, "name"));
     const bool nameMatches = expectedName.empty() || withoutSpaces(*name) == expectedName;
     if (!nameMatches ||
         upperCased(withoutSpaces(*identity)) != upperCased(withoutSpaces(expectedIdentity))) {
@@ -264,8 +264,8 @@ Reply setTouchIdPayPwd(RequestContext& ctx) {
 Reply contractEmailAddress(RequestContext& ctx) {
     auto user = sessionUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    return Reply::ok(
-        {{"name", stateText(user->state, "userName")}, {"email", stateText(user->state, "email")}});
+    return Reply::ok({{"name", stateText(user->state, "userName", stateText(user->state, "name"))},
+                      {"email", stateText(user->state, "email")}});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/foundation/Base64.h"
 #include "server/Protocol.h"
 #include "server/Router.h"
+#include "server/routes/RouteSupport.h"
 
 namespace qvserver {
 
@@ -120,6 +121,35 @@ std::string bridgePage() {
     return webPage("桥接测试", body);
 }
 
+// The service agreement: headings, lists, a picture of the page's own host, inline
+// styles and a link, as the service's pages carry them.
+std::string agreementPage() {
+    return webPage(
+        "服务协议",
+        "<p style=\"text-align:center\"><img src=\"/h5/logo.png\" width=\"48\" height=\"48\" "
+        "alt=\"钱包\"></p>"
+        "<h1 style=\"text-align:center\">钱包理财服务协议</h1>"
+        "<p>欢迎使用钱包理财。请您在注册前<b>仔细阅读</b>本协议。</p>"
+        "<h3>一、服务内容</h3>"
+        "<ul><li>活期理财与定期计划</li><li>梦想计划与工资计划</li><li>账户与资金安全保障</li></ul>"
+        "<h3>二、用户义务</h3>"
+        "<p>您应妥善保管账户密码与<span style=\"color:#E64340\">交易密码</span>，"
+        "因个人原因泄露造成的损失由您自行承担。</p>"
+        "<p><font size=\"2\" color=\"#999999\">更新日期：2026年1月1日</font></p>"
+        "<p><a href=\"/h5/about.html\">关于我们</a></p>");
+}
+
+// A small picture for the pages (a 48 x 48 orange square).
+std::string pageLogoPng() {
+    const int side = 48;
+    std::string raw;
+    for (int y = 0; y < side; ++y) {
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < side; ++x) raw += "\xF5\x8C\x1E";
+    }
+    return pngFile(side, side, 2, raw);  // 8-bit RGB
+}
+
 }  // namespace
 
 void setShellLayerData(const nlohmann::json& data) {
@@ -169,11 +199,37 @@ void registerShellWebRoutes(Router& router) {
                 }});
     router.addContent("/h5/bridge.html", {"text/html; charset=utf-8", bridgePage()});
     router.addContent("/h5/about.html",
-                      {"text/html; charset=utf-8", webPage("关于我们", "<p>钱包理财</p>")});
-    router.addContent("/h5/agreement.html",
-                      {"text/html; charset=utf-8", webPage("服务协议", "<p>服务协议</p>")});
-    router.addContent("/h5/notice.html",
-                      {"text/html; charset=utf-8", webPage("通知", "<p>新功能上线</p>")});
+                      {"text/html; charset=utf-8",
+                       webPage("关于我们",
+                               "<h2>钱包理财</h2><p>让每一分钱都有计划。</p>"
+                               "<p><a href=\"/h5/agreement.html\">服务协议</a></p>")});
+    router.addContent("/h5/agreement.html", {"text/html; charset=utf-8", agreementPage()});
+    router.addContent(
+        "/h5/notice.html",
+        {"text/html; charset=utf-8", webPage("通知",
+                                             "<h2>新功能上线</h2><p>梦想计划支持<b>自动转入</b>，"
+                                             "详见<a href=\"/h5/about.html\">关于我们</a>。</p>")});
+    router.addContent("/h5/logo.png", {"image/png", pageLogoPng()});
+    // Pages the app opens under the web root.
+    router.addContent("/app/invite_circle.html",
+                      {"text/html; charset=utf-8",
+                       webPage("邀请好友",
+                               "<h2>邀请好友一起理财</h2><p>好友通过您的邀请注册并投资，"
+                               "双方各得<b style=\"color:#E64340\">加息券</b>一张。</p>"
+                               "<ol><li>分享邀请链接给好友</li><li>好友注册并完成首笔投资</li>"
+                               "<li>加息券自动发放到账户</li></ol>")});
+    router.addContent("/app/replacePhone.html",
+                      {"text/html; charset=utf-8",
+                       webPage("更换手机号协议",
+                               "<h2>更换手机号协议</h2><p>更换绑定手机号后，原手机号将"
+                               "不能再登录本账户，账户资产不受影响。</p><p>请确认新手机号"
+                               "为本人使用，并妥善保管短信验证码。</p>")});
+    router.addContent("/app/fingerprintProtocol.html",
+                      {"text/html; charset=utf-8",
+                       webPage("指纹解锁协议",
+                               "<h2>指纹解锁协议</h2><p>指纹信息仅保存在您的手机中，"
+                               "本应用不会读取或上传。</p><p>开启后，可用指纹代替手势密码"
+                               "解锁应用。</p>")});
 }
 
 }  // namespace qvserver

@@ -189,3 +189,26 @@ TEST_F(PaymentPasswordTest, HolderNameForTheReset) {
     EXPECT_EQ(envelope["control"]["error"], 0);
     EXPECT_EQ(envelope["data"]["name"], "张三");
 }
+
+TEST_F(PaymentPasswordTest, LogoutEndsTheSessionForBothProtocols) {
+    ASSERT_EQ(error(set("123456")), 0);
+    auto logout = envelopeOf(send(newRequest(HttpMethod::Get, "v1/logout")));
+    ASSERT_EQ(logout["control"]["error"], 0);
+    EXPECT_EQ(error(check("123456")), KQVErrorCodeTokenInvalid);
+    auto again = envelopeOf(send(newRequest(HttpMethod::Get, "v1/user/contract/emailAddress")));
+    EXPECT_EQ(again["control"]["error"], KQVErrorCodeTokenInvalid);
+}
+
+TEST_F(PaymentPasswordTest, AnEndedSessionIsRefusedWhereASessionIsOptional) {
+    ASSERT_TRUE(core_->store().endSession(user_.token));
+    // The SMS-code request takes a session when one is sent (type 3 carries it).
+    auto form = platform::QueryItems{{"userId", user_.userId},
+                                     {"token", user_.token},
+                                     {"verificationSign", verificationSign(kNow)},
+                                     {"phoneNumber", rsaField(kPhone)},
+                                     {"type", "6"},
+                                     {"channel", "1"}};
+    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", form))), KQVErrorCodeTokenInvalid);
+    form.erase(form.begin(), form.begin() + 3);  // as a visitor it goes through
+    EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", form))), 0);
+}

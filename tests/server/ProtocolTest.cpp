@@ -106,13 +106,20 @@ TEST(ServerProtocol, QueryAndFormParameters) {
     EXPECT_EQ(query["s"], "a/b?c");
     EXPECT_EQ(query["p"], "1+2");  // query strings keep "+"
 
-    // Every form value arrives percent-escaped: Base64 with "+", "/", "=" and line breaks.
-    auto form =
-        formToParams("phoneNumber=ab%2Bc%2F%3D%0D%0Ad&statistics=a%7Cwifi%7C5.3.0&empty=&sp=a+b");
-    EXPECT_EQ(form["phoneNumber"], "ab+c/=\r\nd");
-    EXPECT_EQ(form["statistics"], "a|wifi|5.3.0");
-    EXPECT_EQ(form["empty"], "");
-    EXPECT_EQ(form["sp"], "a b");
+    // Form values come percent-escaped (this app) or inserted as they are (Base64 with "+",
+    // "/", "=" and line breaks): both read the same, and "+" is never a space.
+    const std::pair<const char*, const char*> forms[] = {
+        {"phoneNumber=ab%2Bc%2F%3D%0D%0Ad&statistics=a%7Cwifi%7C5.3.0&empty=&sp=a%20b", "escaped"},
+        {"phoneNumber=ab+c/=\r\nd&statistics=a|wifi|5.3.0&empty=&sp=a%20b", "as they are"},
+    };
+    for (const auto& [body, name] : forms) {
+        auto form = formToParams(body);
+        EXPECT_EQ(form["phoneNumber"], "ab+c/=\r\nd") << name;
+        EXPECT_EQ(form["statistics"], "a|wifi|5.3.0") << name;
+        EXPECT_EQ(form["empty"], "") << name;
+        EXPECT_EQ(form["sp"], "a b") << name;
+    }
+    EXPECT_EQ(formToParams("p=1+2")["p"], "1+2");
 }
 
 TEST(ServerProtocol, EnvelopeShape) {

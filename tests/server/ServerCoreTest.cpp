@@ -174,8 +174,25 @@ TEST_F(ServerTest, UnreadableBodiesAnswerBadRequestAndTheServerGoesOn) {
         auto envelope = envelopeOf(send(std::move(request)));
         EXPECT_EQ(envelope["control"]["error"], KQVErrorCodeBadRequest);
         EXPECT_EQ(envelope["control"]["message"], kMessageBadRequest);
+        // Nothing of a refused body is kept.
+        auto logged = core_->lastRequest();
+        ASSERT_TRUE(logged);
+        EXPECT_TRUE(logged->body.empty());
+        EXPECT_TRUE(logged->bodyDropped);
     }
     EXPECT_EQ(errorOf(send(newRequest(HttpMethod::Post, "test/echo", {{"a", 1}}))), 0);
+    EXPECT_FALSE(core_->lastRequest()->body.empty());
+
+    // Large bodies are answered but not held: the log stays small whatever comes.
+    for (int i = 0; i < 3; ++i) {
+        auto request =
+            newRequest(HttpMethod::Post, "test/echo", {{"a", std::string(3u << 19, 'x')}});
+        EXPECT_EQ(errorOf(send(std::move(request))), 0);
+        EXPECT_TRUE(core_->lastRequest()->bodyDropped);
+    }
+    std::size_t held = 0;
+    for (const auto& r : core_->requests()) held += r.body.size();
+    EXPECT_LT(held, 1u << 20);
 }
 
 TEST_F(ServerTest, HandlerFailureAndUnknownPaths) {
@@ -210,11 +227,20 @@ TEST_F(ServerTest, OldProtocolSmsCodeRequest) {
     EXPECT_EQ(envelope["control"]["type"], 208);
     EXPECT_EQ(envelope["control"]["error"], 0);
     EXPECT_EQ(envelope["control"]["serverTime"], kNow);
+    EXPECT_FALSE(envelope["data"].contains("isNew"));  // the fixture's user has an account
     auto code = core_->store().lastSmsCode(kPhone);
     ASSERT_TRUE(code);
     EXPECT_EQ(code->size(), 6u);
     EXPECT_EQ(core_->lastRequest()->params["phoneNumber"], kPhone);  // decrypted
     EXPECT_TRUE(core_->store().consumeSmsCode(kPhone, 1, *code));
+
+    // A number without an account is told so, for the new-account row.
+    auto fresh = form("1", platform::toHex(platform::md5("13900001111" + time.substr(5)), true));
+    fresh[0].second = rsaField("13900001111");
+    auto isNew = envelopeOf(send(oldRequest("v5/sendAuthCode?", fresh)));
+    EXPECT_EQ(isNew["control"]["error"], 0);
+    EXPECT_EQ(isNew["data"]["isNew"], 1);
+    EXPECT_FALSE(isNew["data"].value("description", "").empty());
 
     // Errors still echo the connection type.
     auto badSign = envelopeOf(send(oldRequest("v5/sendAuthCode?", form("1", "00"))));

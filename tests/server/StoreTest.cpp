@@ -60,6 +60,21 @@ TEST_F(StoreTest, SmsCodeIsAcceptedOnceAndOnlyWhileValid) {
     EXPECT_FALSE(store_->consumeSmsCode(phone, 1, late));
 }
 
+TEST_F(StoreTest, WrongGuessesVoidASmsCode) {
+    const std::string phone = "13800001234";
+    for (int wrong : {Store::kSmsCodeWrongTries - 1, Store::kSmsCodeWrongTries}) {
+        std::string code = store_->issueSmsCode(phone, 1);
+        std::string guess = code == "000000" ? "111111" : "000000";
+        for (int i = 0; i < wrong; ++i) EXPECT_FALSE(store_->consumeSmsCode(phone, 1, guess));
+        // One guess fewer than the limit leaves the code usable; the limit voids it.
+        EXPECT_EQ(store_->consumeSmsCode(phone, 1, code), wrong < Store::kSmsCodeWrongTries)
+            << wrong << " wrong guesses";
+    }
+    // A new code starts counting afresh.
+    std::string code = store_->issueSmsCode(phone, 1);
+    EXPECT_TRUE(store_->consumeSmsCode(phone, 1, code));
+}
+
 TEST_F(StoreTest, SessionsAreReplacedByANewLoginAndEndedOnce) {
     auto user = store_->createUser("13800001234", {{"isBindCard", 1}});
     ASSERT_TRUE(user);

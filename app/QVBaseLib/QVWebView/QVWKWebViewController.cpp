@@ -33,6 +33,10 @@ constexpr const char kBridgePrefix[] = "qvapp::";
 // The one bank whose mobile-banking pages need longer before the page script may run.
 constexpr const char kSlowBankHost[] = "mbank.slow-bank.test";
 constexpr std::uint64_t kWebPageViewType = 3;
+constexpr const char kEmptyLinkText[] = "暂无内容";
+constexpr const char kUnopenablePageText[] = "页面无法打开";
+// The transport message of the older protocol, which web pages share.
+constexpr const char kPageLoadFailedText[] = "您的网络信号不给力，请稍后重试。";
 
 std::string hostOf(const std::string& url) {
     auto parsed = platform::URL::parse(url);
@@ -182,15 +186,18 @@ void QVWKWebViewController::viewDidLoad() {
     if (bar) {
         bar->setNavigationUIType(model_->navigationUIType);
         bar->setLeftBarItemTarget(self(), &QVWKWebViewController::handleBarBackEvent);
+        // Scripts and people find the way back by this name.
+        if (bar->leftBarItem()) bar->leftBarItem()->setAccessibilityIdentifier("webBackButton");
     }
     auto root = view();
     emptyLinkImageView_ =
         View::make<ImageView>(Rect{root->bounds().size.width / 2 - 60, 160, 120, 120});
     emptyLinkImageView_->setHidden(true);
     emptyLinkLabel_ = View::make<Label>(Rect{0, 290, root->bounds().size.width, 24});
-    emptyLinkLabel_->setText("暂无内容");
+    emptyLinkLabel_->setText(kEmptyLinkText);
     emptyLinkLabel_->setTextAlignment(TextAlignment::Center);
     emptyLinkLabel_->setHidden(true);
+    emptyLinkLabel_->setAccessibilityIdentifier("webEmptyLinkLabel");
     root->addSubview(emptyLinkImageView_);
     root->addSubview(emptyLinkLabel_);
     root->insertSubviewBelow(webView(), emptyLinkImageView_);
@@ -298,13 +305,34 @@ void QVWKWebViewController::handleWebViewUrlRequest() {
 void QVWKWebViewController::handleWebViewRequest() {
     if (!mutableURLRequest_) return;
     QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(view());
-    webView()->loadRequest(*mutableURLRequest_);
+    loadIssued(*mutableURLRequest_);
     if (requestArray_.size() > 1) savePageClosed(requestArray_[requestArray_.size() - 2].url);
     savePageOpened(model_ ? model_->requestUrl : "");
 }
 
+void QVWKWebViewController::loadIssued(const URLRequest& request) {
+    hideLoadFailure();
+    refusedStatus_ = 0;
+    // The policy answers inside loadRequest; it learns here that this load is the
+    // container's own.
+    issuingLoad_ = true;
+    webView()->loadRequest(request);
+    issuingLoad_ = false;
+}
+
 void QVWKWebViewController::handleBarBackEvent(QVSender) {
     auto nav = navigationController();
+    // A later page failed while the one before it is still in the web view: back to it.
+    if (failureShown_ && requestArray_.size() > 1 && webView_ && !webView_->URL().empty() &&
+        !webView_->isLoading()) {
+        hideLoadFailure();
+        webView_->setAlpha(1);
+        requestArray_.pop_back();
+        mutableURLRequest_ = requestArray_.back();
+        if (auto bar = navigationBar()) bar->setBarTitle(webView_->title());
+        handleNavigationBarStyle();
+        return;
+    }
     if (!requestArray_.empty() && requestArray_.back().url == firstUrlString_) {
         if (nav) nav->popViewControllerAnimated(true);
         return;
@@ -362,6 +390,8 @@ void QVWKWebViewController::webView_decidePolicyForNavigationAction_decisionHand
     std::function<void(NavigationActionPolicy)> decisionHandler) {
     const std::string url = action.request.url;
     auto& domains = *QVH5DomainNameMgr::shareInstancetype();
+    const bool ownLoad = issuingLoad_;
+    issuingLoad_ = false;
 
     if (url.rfind(kBridgePrefix, 0) == 0) {
         decisionHandler(NavigationActionPolicy::Cancel);
@@ -376,6 +406,8 @@ void QVWKWebViewController::webView_decidePolicyForNavigationAction_decisionHand
 
     if (!domains.handleH5WebviewLinkUrlCanJumpEvent(url)) {
         decisionHandler(NavigationActionPolicy::Cancel);
+        // The container's own page is refused: say so rather than spin on a blank page.
+        if (ownLoad) showUnopenablePage();
         return;
     }
     if (!domains.isOwnDomainUrl(url)) {
@@ -528,8 +560,21 @@ void QVWKWebViewController::runPageScriptIfArmed() {
     });
 }
 
+void QVWKWebViewController::webView_decidePolicyForNavigationResponse_decisionHandler(
+    WebView&, const NavigationResponse& response,
+    std::function<void(NavigationResponsePolicy)> decisionHandler) {
+    // A server's error page is no page of the service: the failure is shown instead.
+    if (response.forMainFrame && response.statusCode >= 400) {
+        refusedStatus_ = response.statusCode;
+        decisionHandler(NavigationResponsePolicy::Cancel);
+        return;
+    }
+    decisionHandler(NavigationResponsePolicy::Allow);
+}
+
 void QVWKWebViewController::webView_didFinishNavigation(WebView& web, const Navigation&) {
     QVToastView::sharedToastView()->hide();
+    hideLoadFailure();
     if (!isCustomRequest_) {
         if (backFinishedBlock_) backFinishedBlock_();
         return;
@@ -553,7 +598,7 @@ void QVWKWebViewController::handleGoBackToPreviousEntry() {
     savePageClosed(model_ ? model_->requestUrl : "");
     requestArray_.pop_back();
     mutableURLRequest_ = requestArray_.back();
-    webView()->loadRequest(*mutableURLRequest_);
+    loadIssued(*mutableURLRequest_);
     savePageOpened(mutableURLRequest_->url);
 }
 
@@ -600,25 +645,78 @@ void QVWKWebViewController::handleNavigationBarStyle() {
     }
 }
 
-void QVWKWebViewController::webView_didFailProvisionalNavigation_withError(WebView& web,
-                                                                           const Navigation&,
-                                                                           const platform::Error&) {
+void QVWKWebViewController::webView_didFailProvisionalNavigation_withError(
+    WebView& web, const Navigation&, const platform::Error& error) {
     QVToastView::sharedToastView()->hide();
     if (!isCustomRequest_) return;
     isUserGesture_ = false;
     web.setAlpha(0);
+    const long refused = refusedStatus_;
+    refusedStatus_ = 0;
     if (QVReachabilityMgr::sharedReachabilityMgr().currentReachabilityStatus() == 0) {
         std::weak_ptr<QVWKWebViewController> weak = self();
-        QVNetWorkBadView::sharedNetWorkBadView()->showInView(view(), [weak](auto&&...) {
+        QVNetWorkBadView::sharedNetWorkBadViewWithText("")->showInView(view(), [weak](auto&&...) {
             if (auto strong = weak.lock()) strong->handleWebViewRequest();
         });
-        if (auto bar = navigationBar()) view()->bringSubviewToFront(bar);
+        failureShownOnScreen();
+    } else if (error.domain == platform::kURLErrorDomain &&
+               error.code == platform::URLErrorCancelled) {
+        // Replaced by a newer load, which reports for itself.
+    } else if (error.code == kURLErrorUnsupportedURL ||
+               (error.domain == kWebKitErrorDomain &&
+                error.code == kWebKitErrorFrameLoadInterrupted && refused < 500)) {
+        // No web page there (a refused redirect, or the server has no such page).
+        showUnopenablePage();
+    } else {
+        showNetworkFailure(kPageLoadFailedText);
     }
     if (firstIn_) {
         firstIn_ = false;
     } else {
         handleNavigationBarStyle();
     }
+}
+
+void QVWKWebViewController::showNetworkFailure(const std::string& text) {
+    QVToastView::sharedToastView()->hide();
+    std::weak_ptr<QVWKWebViewController> weak = self();
+    QVNetWorkBadView::sharedNetWorkBadViewWithText(text)->showInView(view(), [weak](auto&&...) {
+        if (auto strong = weak.lock()) strong->handleWebViewRequest();
+    });
+    failureShownOnScreen();
+}
+
+void QVWKWebViewController::showUnopenablePage() {
+    QVToastView::sharedToastView()->hide();
+    webView()->setAlpha(0);
+    if (emptyLinkLabel_) {
+        emptyLinkLabel_->setText(kUnopenablePageText);
+        emptyLinkLabel_->setHidden(false);
+    }
+    if (emptyLinkImageView_) emptyLinkImageView_->setHidden(false);
+    failureShownOnScreen();
+}
+
+void QVWKWebViewController::failureShownOnScreen() {
+    failureShown_ = true;
+    auto bar = navigationBar();
+    if (!bar) return;
+    view()->bringSubviewToFront(bar);
+    // Never an empty title over a failure.
+    if (bar->barTitle().empty())
+        bar->setBarTitle(model_ && !model_->titleName.empty() ? model_->titleName : KQVQuillmoor);
+}
+
+void QVWKWebViewController::hideLoadFailure() {
+    if (!failureShown_) return;
+    failureShown_ = false;
+    auto bad = QVNetWorkBadView::sharedNetWorkBadView();
+    if (bad->superview().get() == view().get()) bad->hide();
+    if (emptyLinkLabel_) {
+        emptyLinkLabel_->setHidden(true);
+        emptyLinkLabel_->setText(kEmptyLinkText);
+    }
+    if (emptyLinkImageView_) emptyLinkImageView_->setHidden(true);
 }
 
 void QVWKWebViewController::handleH5LoginSuccessNotification() {

@@ -11,6 +11,12 @@
 // and, only when the page that sends them is on an allowed host, turned into native actions
 // (QVWebViewJSCallBack, or the container's own back, right item and page script).
 //
+// A load that fails never leaves a blank page or a spinning indicator: without a network or
+// after a transport or server failure the network-error view offers a reload; a page that
+// cannot be opened (an address that is no web page, a host off the allow-list, a page the
+// server does not have) shows the empty-link state with its reason. The bar's back item
+// stays usable and, after a later page failed, returns to the page before it.
+//
 // Main thread only. Made by the factory registered under its class name with QVAppRoutes
 // (QVWKWebViewController::registerWebViewControllerFactory).
 
@@ -61,6 +67,9 @@ class QVWKWebViewController : public QVBaseViewController,
     void webView_decidePolicyForNavigationAction_decisionHandler(
         platform::ui::WebView& webView, const platform::ui::NavigationAction& action,
         std::function<void(platform::ui::NavigationActionPolicy)> decisionHandler) override;
+    void webView_decidePolicyForNavigationResponse_decisionHandler(
+        platform::ui::WebView& webView, const platform::ui::NavigationResponse& response,
+        std::function<void(platform::ui::NavigationResponsePolicy)> decisionHandler) override;
     void webView_didFinishNavigation(platform::ui::WebView& webView,
                                      const platform::ui::Navigation& navigation) override;
     void webView_didFailProvisionalNavigation_withError(platform::ui::WebView& webView,
@@ -93,6 +102,8 @@ class QVWKWebViewController : public QVBaseViewController,
         return emptyLinkImageView_;
     }
     std::shared_ptr<platform::ui::Label> emptyLinkLabel() const { return emptyLinkLabel_; }
+    // A failed load is shown (the network-error view or the empty-link state).
+    bool isShowingLoadFailure() const { return failureShown_; }
 
     // The page-view name of a URL: cut before "?userId", else before "&userId".
     static std::string pageNameForUrl(const std::string& url);
@@ -110,6 +121,11 @@ class QVWKWebViewController : public QVBaseViewController,
     void handleRightItems(const std::string& argument);
     void handleLoadJsCommand(const std::string& argument);
     void runPageScriptIfArmed();
+    void loadIssued(const platform::ui::URLRequest& request);
+    void showNetworkFailure(const std::string& text);
+    void showUnopenablePage();
+    void failureShownOnScreen();
+    void hideLoadFailure();
     std::shared_ptr<QVWKWebViewController> self();
 
     std::shared_ptr<QVWebViewModel> model_;
@@ -128,4 +144,7 @@ class QVWKWebViewController : public QVBaseViewController,
     std::optional<std::string> jsCode_;
     std::shared_ptr<platform::ui::ImageView> emptyLinkImageView_;
     std::shared_ptr<platform::ui::Label> emptyLinkLabel_;
+    bool issuingLoad_ = false;  // the policy is judging the container's own load
+    long refusedStatus_ = 0;    // the HTTP status of the response refused last
+    bool failureShown_ = false;
 };

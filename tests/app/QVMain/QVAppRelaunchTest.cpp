@@ -57,7 +57,9 @@ TEST_F(QVAppRelaunchTest, EverySharedInstanceOfTheFirstProcessIsGoneAfterARelaun
         EXPECT_GE(serial, mark) << name << " outlived its process";
     // The second process made its own, and read the session back from the home.
     for (const auto& [name, serial] : first) {
-        if (second.count(name)) EXPECT_NE(second.at(name), serial) << name;
+        if (second.count(name)) {
+            EXPECT_NE(second.at(name), serial) << name;
+        }
     }
     EXPECT_TRUE(second.count("QVUserAccount"));
     EXPECT_TRUE(QVUserAccount::sharedUserAccount().isLoginned());

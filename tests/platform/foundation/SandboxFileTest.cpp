@@ -1,3 +1,4 @@
+#include <QVBuildSettings.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Sandbox.h"
 #include "tests/platform/foundation/SandboxTestHome.h"
@@ -48,6 +50,14 @@ TEST_F(SandboxFileTest, HomeHoldsTheStandardFoldersAndIsNeverTheUsersHome) {
     EXPECT_TRUE(Sandbox::setHome(other));
     EXPECT_EQ(Sandbox::home(), h + "/nested/home");
     EXPECT_TRUE(FileUtil::isDirectory(h + "/nested/home/Library/Caches"));
+}
+
+TEST(SandboxIdentity, OneBundleIdentifierFromTheBuildSettings) {
+    // The preferences file and the package name the server sees both follow it.
+    EXPECT_EQ(Sandbox::bundleIdentifier(), KQVBundleIdentifier);
+    EXPECT_EQ(
+        platform::Bundle::mainBundle().stringForInfoDictionaryKey(platform::kBundleIdentifierKey),
+        KQVBundleIdentifier);
 }
 
 TEST_F(SandboxFileTest, PathForResourceFindsFilesInsideTheBundleOnly) {

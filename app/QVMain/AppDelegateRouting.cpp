@@ -14,11 +14,13 @@
 #include "QVConfigCenter/QVConfigCenterMgr.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVLayerMgr/QVLayerMgr.h"
+#include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
 #include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "QVMain/QVMainViewController.h"
+#include "QVTouchID/Controller/QVTouchIDSettingController.h"
 #include "QVWithdrawals/Model/QVWithdrawalsRequests.h"
 
 namespace {
@@ -118,6 +120,16 @@ class QVShellRoutes final : public QVAppRoutes {
     void handleTouchIDUnlockEvent() override {
         if (auto& unlock = QVApplicationSteps::shared().handleTouchIDUnlockEvent) unlock();
     }
+    void handleDismissGestureOrTouchIDViewControllerAnimated(bool animated) override {
+        QVUserLoginMgr::sharedUserLoginMgr().handleDismissGestureOrTouchIDViewControllerAnimated(
+            animated);
+    }
+    void handleUserExitLoginEvent() override {
+        QVUserLoginMgr::sharedUserLoginMgr().handleUserExitLoginEvent();
+    }
+    void dismissLoginBgAnimation() override {
+        QVLoginBgAnimationMgr::sharedLoginBgMgr().dismissAction();
+    }
 
     std::shared_ptr<QVBaseRequest> makeUserStatusRequest(bool forWithdrawal) override {
         if (forWithdrawal) return std::make_shared<QVLoadWithdrawalsRequest>();
@@ -193,6 +205,13 @@ static void registerScreens() {
         if (auto number = std::any_cast<std::string>(&params))
             result->setChangingPhoneNumber(*number);
         return result;
+    });
+    // Given the user's payment-password status (std::int64_t; 1: a password is set).
+    QVAppRoutes::registerScreen("QVTouchIDSettingController", [](const std::any& params) {
+        auto setting = ViewController::make<QVTouchIDSettingController>();
+        if (auto status = std::any_cast<std::int64_t>(&params))
+            setting->setPaymentPasswordStatus(*status);
+        return setting;
     });
 }
 

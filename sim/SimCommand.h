@@ -18,6 +18,8 @@
 //                                    "$captcha" in a later command's text stands for it)
 //   account <phone> <json object>   (sets members of that user's account state in qv-server,
 //                                    e.g. the real name a card binding would have recorded)
+//   draw <dot> <dot> ...            (a finger draws on the gesture grid on screen through
+//                                    the dots, numbered 1-9 row by row, in that order)
 //
 // A line whose first visible character is "#" is a comment. A text argument may be put in
 // double quotes (with \" and \\ inside) to keep spaces at its ends or to tap a text that
@@ -31,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/Driver.h"
 
@@ -73,6 +76,7 @@ enum class CommandKind {
     Sms,              // text: a phone number; the code last sent to it (kept as $sms)
     Captcha,          // the text of the captcha picture qv-server drew last (kept as $captcha)
     Account,          // text: a phone number; json: members of its account state to set
+    Draw,             // dots: the gesture grid's dots, 1-9 row by row, in drawing order
 };
 
 // Lockout: too many failed matches; the device-passcode prompt follows, answered by the
@@ -96,6 +100,7 @@ struct Command {
     long row = 0;
     int screenClass = 0;
     BiometricAnswer biometric = BiometricAnswer::Yes;
+    std::vector<int> dots;  // draw
 };
 
 struct ParsedLine {

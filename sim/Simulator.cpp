@@ -24,6 +24,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TouchDispatch.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -58,6 +59,24 @@ Simulator::Result fromAction(const platform::ui::ActionResult& r, std::string me
         return bad(r->message.empty() ? "failed (" + r->domain + " " + std::to_string(r->code) + ")"
                                       : r->message);
     return good(std::move(message));
+}
+
+// A finger goes down on the first dot, moves straight to each next dot and lifts on the
+// last: the gesture grid sees exactly these dots, in this order.
+Simulator::Result drawThroughGestureDots(Driver& driver, const std::vector<int>& dots) {
+    auto window = driver.window();
+    if (!window) return bad("no window");
+    std::vector<platform::ui::Point> points;
+    for (int dot : dots) {
+        auto found = driver.find(Query::identifier("gestureNode" + std::to_string(dot - 1)));
+        if (!found) return bad("no gesture dot " + std::to_string(dot) + " on screen");
+        const auto b = found.view->bounds();
+        points.push_back(found.view->convertPointToView({b.midX(), b.midY()}, nullptr));
+    }
+    platform::ui::touchDown(*window, points.front());
+    for (std::size_t i = 1; i < points.size(); ++i) platform::ui::touchMove(points[i]);
+    platform::ui::touchUp(points.back());
+    return good("drew through " + std::to_string(dots.size()) + " dots");
 }
 
 // "scheme://host[:port]/" of an address.
@@ -474,6 +493,8 @@ Simulator::Result Simulator::act(const Command& c) {
     switch (c.kind) {
         case K::Tap:
             return fromAction(driver.tap(*c.target));
+        case K::Draw:
+            return drawThroughGestureDots(driver, c.dots);
         case K::TapAlert:
             return fromAction(driver.tapAlertButton(c.text));
         case K::Type:

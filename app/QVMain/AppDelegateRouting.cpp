@@ -14,6 +14,7 @@
 #include "QVConfigCenter/QVConfigCenterMgr.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVLayerMgr/QVLayerMgr.h"
+#include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
@@ -118,6 +119,16 @@ class QVShellRoutes final : public QVAppRoutes {
     }
     void handleTouchIDUnlockEvent() override {
         if (auto& unlock = QVApplicationSteps::shared().handleTouchIDUnlockEvent) unlock();
+    }
+    void handleDismissGestureOrTouchIDViewControllerAnimated(bool animated) override {
+        QVUserLoginMgr::sharedUserLoginMgr().handleDismissGestureOrTouchIDViewControllerAnimated(
+            animated);
+    }
+    void handleUserExitLoginEvent() override {
+        QVUserLoginMgr::sharedUserLoginMgr().handleUserExitLoginEvent();
+    }
+    void dismissLoginBgAnimation() override {
+        QVLoginBgAnimationMgr::sharedLoginBgMgr().dismissAction();
     }
 
     std::shared_ptr<QVBaseRequest> makeUserStatusRequest(bool forWithdrawal) override {

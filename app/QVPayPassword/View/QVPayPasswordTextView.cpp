@@ -1,60 +1,101 @@
 #include "QVPayPassword/View/QVPayPasswordTextView.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cmath>
 
+#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
-#include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "platform/media/Image.h"
 
 using namespace platform::ui;
 
+namespace {
+constexpr unsigned kBorderColor = 0xFFCCCCCC;
+constexpr double kLineWidth = 0.5;
+}  // namespace
+
 void QVPayPasswordTextView::init() {
     View::init();
-    const auto size = bounds().size;
-    // The field stays out of sight; the boxes show the digits.
-    textField_ = View::make<TextField>(Rect{0, 0, 1, 1});
-    textField_->setAlpha(0);
+    setBackgroundColor(Color::white());
+    // The field lies under the boxes and takes the typing; its number pad offers digits and
+    // delete only.
+    textField_ = View::make<TextField>(bounds());
+    textField_->setAutoresizingMask(FlexibleWidth);
     textField_->setKeyboardType(KeyboardType::NumberPad);
     textField_->setSecureTextEntry(true);
     textField_->setAccessibilityIdentifier("payPasswordTextField");
     addSubview(textField_);
-    const double boxWidth = size.width / kLength;
-    for (std::size_t i = 0; i < kLength; ++i) {
-        auto box = View::make<Label>(Rect{boxWidth * i, 0, boxWidth, size.height});
-        box->setTextAlignment(TextAlignment::Center);
-        box->setFont(QVFont::fontSize(20));
-        box->layer().setBorderWidth(0.5);
-        box->layer().setBorderColor(QVColor::colorWithValue(0xFFDDDDDD));
-        box->setUserInteractionEnabled(false);
-        addSubview(box);
-        boxes_.push_back(box);
-    }
+
     auto self = std::static_pointer_cast<QVPayPasswordTextView>(shared_from_this());
     std::weak_ptr<QVPayPasswordTextView> weak = self;
     textField_->setDelegate(self);
     textField_->addTarget(
         std::weak_ptr<const void>(self),
         [weak](Control&) {
-            auto strong = weak.lock();
-            if (!strong) return;
-            strong->refreshBoxes();
-            if (strong->textInputChangeBlock_) strong->textInputChangeBlock_(strong->text());
+            if (auto strong = weak.lock()) strong->handleTextDidChange();
         },
         ControlEventEditingChanged);
+
+    for (std::size_t i = 0; i < kLength; ++i) {
+        auto box = View::make<Button>(Rect{});
+        box->setBackgroundColor(Color::white());
+        box->setAccessibilityIdentifier("payPasswordBox" + std::to_string(i));
+        box->addTarget(
+            std::weak_ptr<const void>(self),
+            [weak](Control&) {
+                if (auto strong = weak.lock()) strong->setIsShowTextField(true);
+            },
+            ControlEventTouchUpInside);
+        addSubview(box);
+        buttonList_.push_back(box);
+        auto line = View::make<ImageView>(Rect{});
+        line->setBackgroundColor(QVColor::colorWithValue(kBorderColor));
+        // The first separator would sit on the outer border: made, never shown.
+        if (i > 0) addSubview(line);
+        imageList_.push_back(line);
+    }
+    placeBoxes();
+    setIsShowTextField(true);
+    applyBorder();
 }
 
-bool QVPayPasswordTextView::textField(TextField& field, TextRange range,
-                                      const std::string& string) {
-    if (!std::all_of(string.begin(), string.end(),
-                     [](unsigned char c) { return std::isdigit(c); })) {
-        return false;
+void QVPayPasswordTextView::layoutSubviews() {
+    View::layoutSubviews();
+    textField_->setFrame(bounds());
+    placeBoxes();
+}
+
+void QVPayPasswordTextView::placeBoxes() {
+    const auto size = bounds().size;
+    double w = size.width / static_cast<double>(kLength);
+    // 414-point screens round each box up, so the row may stick out a little.
+    if (QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSize6Plus) w = std::ceil(w);
+    const double height = std::max(0.0, size.height - kLineWidth);
+    double x = 0;
+    for (std::size_t i = 0; i < buttonList_.size(); ++i) {
+        buttonList_[i]->setFrame(Rect{x, kLineWidth, w, height});
+        imageList_[i]->setFrame(Rect{x, kLineWidth, kLineWidth, height});
+        x += w;
     }
-    const std::size_t resulting =
-        field.text().size() - std::min(field.text().size(), range.length) + string.size();
-    return resulting <= kLength;
+}
+
+void QVPayPasswordTextView::applyBorder() {
+    if (uiType_ == QVPayPasswordTextViewUITypeRounded) {
+        layer().setCornerRadius(5);
+        setClipsToBounds(true);
+    }
+    layer().setBorderWidth(kLineWidth);
+    layer().setBorderColor(QVColor::colorWithValue(kBorderColor));
+}
+
+void QVPayPasswordTextView::setPayPasswordTextViewUIType(QVPayPasswordTextViewUIType type) {
+    uiType_ = type;
+    applyBorder();
 }
 
 void QVPayPasswordTextView::setIsShowTextField(bool show) {
+    isShowTextField_ = show;
     if (show) {
         textField_->becomeFirstResponder();
     } else {
@@ -62,21 +103,56 @@ void QVPayPasswordTextView::setIsShowTextField(bool show) {
     }
 }
 
-bool QVPayPasswordTextView::isShowTextField() const { return textField_->isFirstResponder(); }
-
 void QVPayPasswordTextView::clearText() {
     textField_->setText("");
-    refreshBoxes();
+    text_.clear();
+    refreshDots();
 }
 
-const std::string& QVPayPasswordTextView::text() const { return textField_->text(); }
-
-void QVPayPasswordTextView::touchesEnded(const std::vector<Touch>& touches) {
-    View::touchesEnded(touches);
-    setIsShowTextField(true);
+void QVPayPasswordTextView::handleTextDidChange() {
+    const std::string& typed = textField_->text();
+    if (typed.size() <= kLength) {
+        text_ = typed;
+        if (textInputChangeBlock_ && text_.size() == kLength) textInputChangeBlock_(text_);
+    } else {
+        // The field keeps the longer content; only the first six count.
+        text_ = typed.substr(0, kLength);
+    }
+    refreshDots();
+    if (auto delegate = delegate_.lock()) delegate->notifyQVTextInputChange(text_);
 }
 
-void QVPayPasswordTextView::refreshBoxes() {
-    const std::size_t typed = textField_->text().size();
-    for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i]->setText(i < typed ? "●" : "");
+void QVPayPasswordTextView::refreshDots() {
+    const std::size_t filled = std::min(text_.size(), kLength);
+    auto dot = platform::media::Image::named(kDotImageName);
+    for (std::size_t i = 0; i < buttonList_.size(); ++i) {
+        buttonList_[i]->setImage(i < filled ? dot : nullptr, ControlStateNormal);
+    }
+}
+
+bool QVPayPasswordTextView::textField(TextField&, TextRange, const std::string&) { return true; }
+
+bool QVPayPasswordTextView::textFieldShouldBeginEditing(TextField&) {
+    switch (passwordTextViewType_) {
+        case QVPasswordTextViewTypeModifyCurrent:
+            QVBuriedPointTool::changePasswordModuleBuriedPointEvent("changePassword01002");
+            break;
+        case QVPasswordTextViewTypeModifyNew:
+            QVBuriedPointTool::changePasswordModuleBuriedPointEvent("changePassword01003");
+            break;
+        case QVPasswordTextViewTypeResetNew:
+            QVBuriedPointTool::findPasswordModuleBuriedPointEvent("findPassword01006");
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void QVPayPasswordTextView::handleNextInputPasswordBuriedPointEvent(QVPasswordTextViewType type) {
+    if (type == QVPasswordTextViewTypeModifyNext) {
+        QVBuriedPointTool::changePasswordModuleBuriedPointEvent("changePassword01004");
+    } else if (type == QVPasswordTextViewTypeResetNext) {
+        QVBuriedPointTool::findPasswordModuleBuriedPointEvent("findPassword01007");
+    }
 }

@@ -47,6 +47,8 @@ void QVSetPayPasswordBuilder::buildPostData(const std::string& encryptedPassword
     setPostData(std::move(body));
 }
 
+void QVSetPayPasswordBuilder::clearData() { setPostData({}); }
+
 // ---- Screen
 
 QVSetPayPasswordController::~QVSetPayPasswordController() {
@@ -115,9 +117,7 @@ std::shared_ptr<TableViewCell> QVSetPayPasswordController::tableView_cellForRowA
         auto cell = QVPayPasswordCell::cellWithTableView(tableView);
         auto box = cell->payPasswordTextView;
         box->setIsShowTextField(true);
-        box->setTextInputChangeBlock([weak](const std::string& text) {
-            if (auto self = weak.lock()) self->notifyQVTextInputChange(text);
-        });
+        box->setDelegate(std::static_pointer_cast<QVPayPasswordTextViewDelegate>(weak.lock()));
         if (!isFirstLoadCell_) {
             if (setPayPasswordFromType_ == QVSetPayPasswordFromTypeModify) {
                 box->setPasswordTextViewType(2);

@@ -23,6 +23,7 @@
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
 #include "QVBaseLib/QVNetworkLib/QVNetworkDefines.h"
 #include "QVBaseUI/QVTableViewController.h"
+#include "QVPayPassword/Model/QVPaymentPasswordItem.h"
 #include "QVPayPassword/View/QVPayPasswordCells.h"
 
 // What the set-password screen was opened for.
@@ -31,9 +32,8 @@ constexpr QVSetPayPasswordFromType QVSetPayPasswordFromTypeFirst = 0;
 constexpr QVSetPayPasswordFromType QVSetPayPasswordFromTypeModify = 1;
 constexpr QVSetPayPasswordFromType QVSetPayPasswordFromTypeReset = 2;
 
-// The card binding's opener codes the routes after success tell apart.
-using QVBindBankcardType = std::uint64_t;
-inline constexpr QVBindBankcardType QVBindBankcardTypeBuy = 1000;
+// The card binding's opener codes the routes after success tell apart (1000 buy with the
+// type itself in QVPaymentPasswordItem.h).
 inline constexpr QVBindBankcardType QVBindBankcardTypeWithdrawal = 1001;
 inline constexpr QVBindBankcardType QVBindBankcardTypeWeb = 1008;
 inline constexpr QVBindBankcardType QVBindBankcardTypeSevenDaysPlan = 1009;
@@ -51,9 +51,13 @@ class QVSetPayPasswordBuilder : public QVJsonBuilder {
     // The password as already hashed and encrypted.
     void buildPostData(const std::string& encryptedPassword);
     using QVJsonBuilder::buildPostData;
+    // Forgets the last body (it holds the protected password).
+    void clearData() override;
 };
 
-class QVSetPayPasswordController : public QVTableViewController, public QVConnectionItemDelegate {
+class QVSetPayPasswordController : public QVTableViewController,
+                                   public QVConnectionItemDelegate,
+                                   public QVPayPasswordTextViewDelegate {
   public:
     static constexpr const char* kTitle = KQVSetPayPassword;
     static constexpr const char* kFirstEntryTitle = "为保障您的交易安全，请设置支付密码";
@@ -87,7 +91,7 @@ class QVSetPayPasswordController : public QVTableViewController, public QVConnec
 
     // ---- Entering, confirming, sending
     void handleTapEvent(QVSender sender);
-    void notifyQVTextInputChange(const std::string& text);
+    void notifyQVTextInputChange(const std::string& text) override;
     void handleCertainButtonClickEvent(QVSender sender);
     void netSetPayPasswordRequest();
     void qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,

@@ -13,6 +13,7 @@
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
 #include "QVConfigCenter/QVConfigCenterMgr.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
+#include "QVTouchID/Controller/QVTouchIDSettingController.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVMain/AppDelegate.h"
@@ -193,6 +194,13 @@ static void registerScreens() {
         if (auto number = std::any_cast<std::string>(&params))
             result->setChangingPhoneNumber(*number);
         return result;
+    });
+    // Given the user's payment-password status (std::int64_t; 1: a password is set).
+    QVAppRoutes::registerScreen("QVTouchIDSettingController", [](const std::any& params) {
+        auto setting = ViewController::make<QVTouchIDSettingController>();
+        if (auto status = std::any_cast<std::int64_t>(&params))
+            setting->setPaymentPasswordStatus(*status);
+        return setting;
     });
 }
 

@@ -8,18 +8,22 @@
 #include "QVBaseLib/QVPush/QVPushConfigMgr.h"
 #include "QVBaseLib/QVWebView/QVWKWebViewController.h"
 #include "QVBindCards/Model/QVCheckBankStatusRequest.h"
+#include "QVBuy/Controller/QVBuyViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithUnloginViewController.h"
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
 #include "QVConfigCenter/QVConfigCenterMgr.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
-#include "QVTouchID/Controller/QVTouchIDSettingController.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
 #include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "QVMain/QVMainViewController.h"
+#include "QVSetting/Controller/QVMySettingViewController.h"
+#include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
+#include "QVTouchID/Controller/QVTouchIDSettingController.h"
+#include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
 #include "QVWithdrawals/Model/QVWithdrawalsRequests.h"
 
 namespace {
@@ -194,6 +198,20 @@ static void registerScreens() {
         if (auto number = std::any_cast<std::string>(&params))
             result->setChangingPhoneNumber(*number);
         return result;
+    });
+    // The settings page of the account tab, and the pages the set-password screen continues
+    // to after a card binding.
+    QVAppRoutes::registerScreen("QVMySettingViewController", [](const std::any&) {
+        return ViewController::make<QVMySettingViewController>();
+    });
+    QVAppRoutes::registerScreen("QVBuyViewController", [](const std::any&) {
+        return ViewController::make<QVBuyViewController>();
+    });
+    QVAppRoutes::registerScreen("QVWithdrawalsViewController", [](const std::any&) {
+        return ViewController::make<QVWithdrawalsViewController>();
+    });
+    QVAppRoutes::registerScreen("QVSevenDaysPlanPurchaseInfoViewController", [](const std::any&) {
+        return ViewController::make<QVSevenDaysPlanPurchaseInfoViewController>();
     });
     // Given the user's payment-password status (std::int64_t; 1: a password is set).
     QVAppRoutes::registerScreen("QVTouchIDSettingController", [](const std::any& params) {

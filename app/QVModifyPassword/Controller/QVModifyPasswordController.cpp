@@ -150,7 +150,8 @@ void QVModifyPasswordController::qvConnectionItem(const std::shared_ptr<QVConnec
     if (parser->isSuccess()) {
         if (modifyPasswordType_ == QVModifyPasswordTypeTouchID) {
             tellCompletion(true, 0);
-            QVToastView::sharedToastViewWithText(QVModifyPasswordController::touchIDTitleWord() + "支付已开启")
+            QVToastView::sharedToastViewWithText(QVModifyPasswordController::touchIDTitleWord() +
+                                                 "支付已开启")
                 ->showInView(view(), 1.5);
             // The delayed pop holds the screen until it runs.
             auto self = modifySelf(this);

@@ -7,11 +7,14 @@
 #include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
 #include "QVBaseLib/QVPush/QVPushConfigMgr.h"
 #include "QVBaseLib/QVWebView/QVWKWebViewController.h"
+#include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVBindCards/Model/QVCheckBankStatusRequest.h"
+#include "QVBuy/Controller/QVBuyViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithUnloginViewController.h"
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
 #include "QVConfigCenter/QVConfigCenterMgr.h"
+#include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
@@ -19,6 +22,7 @@
 #include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
 #include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "QVMain/QVMainViewController.h"
+#include "QVPayPassword/QVPaymentMgr.h"
 #include "QVWithdrawals/Model/QVWithdrawalsRequests.h"
 
 namespace {
@@ -193,6 +197,22 @@ static void registerScreens() {
         if (auto number = std::any_cast<std::string>(&params))
             result->setChangingPhoneNumber(*number);
         return result;
+    });
+    // The payment manager's screens: the binding page given its code (QVBindBankcardType),
+    // the buy page given tradeResultSucceedType (std::int64_t), the current product's page.
+    QVAppRoutes::registerScreen(KQVBindCardViewControllerName, [](const std::any& params) {
+        auto bind = ViewController::make<QVBindCardViewController>();
+        if (auto code = std::any_cast<QVBindBankcardType>(&params))
+            bind->setBindBankcardType(static_cast<long>(*code));
+        return bind;
+    });
+    QVAppRoutes::registerScreen(KQVBuyViewControllerName, [](const std::any& params) {
+        auto buy = ViewController::make<QVBuyViewController>();
+        if (auto type = std::any_cast<std::int64_t>(&params)) buy->setTradeResultSucceedType(*type);
+        return buy;
+    });
+    QVAppRoutes::registerScreen(KQVCurrentBabyViewControllerName, [](const std::any&) {
+        return ViewController::make<QVCurrentBabyViewController>();
     });
 }
 

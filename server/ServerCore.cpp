@@ -20,6 +20,7 @@
 #include "server/routes/ChangePhoneRoutes.h"
 #include "server/routes/LoginRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
+#include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/ShellEntriesRoutes.h"
 #include "server/routes/ShellFrameRoutes.h"
 #include "server/routes/ShellLaunchRoutes.h"
@@ -319,6 +320,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerLoginSmsRoutes(router_, *this);
     registerThirdPartyLoginRoutes(router_, *this);
     registerLoginRoutes(router_);
+    registerPaymentPasswordRoutes(router_, *this);
 }
 
 ServerCore::~ServerCore() { stop(); }

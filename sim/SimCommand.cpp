@@ -380,6 +380,14 @@ ParsedLine parseCommand(std::string_view line) {
         c.text = std::string(w[0]);
         return ok(std::move(c));
     }
+    if (word == "account") {
+        auto [phone, json] = firstWord(rest);
+        auto parsed = parseJsonObject(CommandKind::Account, json, "account <phone> <json object>");
+        if (phone.size() != 11 || phone.find_first_not_of("0123456789") != std::string_view::npos)
+            return fail("usage: account <phone> <json object> (11 digits)");
+        if (parsed.command) parsed.command->text = std::string(phone);
+        return parsed;
+    }
     if (word == "captcha") {
         if (!words(rest).empty()) return fail("usage: captcha");
         Command c;
@@ -408,6 +416,7 @@ const char* commandSummary() {
            "collector                            expect collector <n>\n"
            "sms <phone>                          ($sms: that code in later commands)\n"
            "captcha                              ($captcha: the last captcha's text)\n"
+           "account <phone> <json object>        (sets that user's state in qv-server)\n"
            "# a comment\n";
 }
 

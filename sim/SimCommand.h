@@ -16,6 +16,8 @@
 //                                    command's text stands for it)
 //   captcha                         (the text of the captcha picture qv-server drew last;
 //                                    "$captcha" in a later command's text stands for it)
+//   account <phone> <json object>   (sets members of that user's account state in qv-server,
+//                                    e.g. the real name a card binding would have recorded)
 //
 // A line whose first visible character is "#" is a comment. A text argument may be put in
 // double quotes (with \" and \\ inside) to keep spaces at its ends or to tap a text that
@@ -70,6 +72,7 @@ enum class CommandKind {
     ExpectCollector,  // count: at least this many events arrived
     Sms,              // text: a phone number; the code last sent to it (kept as $sms)
     Captcha,          // the text of the captcha picture qv-server drew last (kept as $captcha)
+    Account,          // text: a phone number; json: members of its account state to set
 };
 
 enum class BiometricAnswer { Yes, No, Cancel };

@@ -526,6 +526,15 @@ Simulator::Result Simulator::act(const Command& c) {
             lastSmsCode_ = *code;
             return good(*code);
         }
+        case K::Account: {
+            if (!server_ || !server_->server)
+                return bad("accounts can be set only in the simulator's own qv-server");
+            auto& store = server_->server->core().store();
+            auto user = store.userByPhone(c.text);
+            if (!user) return bad("qv-server has no user " + c.text);
+            if (!store.updateUserState(user->userId, c.json)) return bad("the state was not set");
+            return good("set");
+        }
         case K::Captcha: {
             if (!server_ || !server_->server)
                 return bad("captchas can be read only from the simulator's own qv-server");

@@ -14,6 +14,7 @@
 #include "server/Router.h"
 #include "server/ServerCore.h"
 #include "server/Store.h"
+#include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -26,8 +27,6 @@ constexpr char kMessageOutOfOrder[] = "请按步骤完成手机号更换验证";
 constexpr char kMessageSmsCodeWrong[] = "验证码错误或已失效，请重新输入";
 constexpr char kMessageSmsLimit[] = "验证码获取次数过多，请明天再试";
 constexpr char kMessageCaptchaWrong[] = "图形验证码错误，请重新输入";
-constexpr char kMessagePayPasswordWrong[] = "支付密码错误，请重新输入";
-constexpr char kMessagePayPasswordLocked[] = "支付密码错误次数过多，已被锁定，请找回支付密码";
 constexpr char kMessagePayTokenRefused[] = "验证已失效，请重新验证身份";
 
 // One change in progress.
@@ -57,10 +56,6 @@ std::optional<std::string> roadKey(const RequestContext& ctx) {
 
 Reply outOfOrder() { return Reply::fail(KQVErrorCodePhoneChangeOutOfOrder, kMessageOutOfOrder); }
 Reply changePhoneBadRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    return upperCased(a) == upperCased(b);
-}
 
 // The captcha of a request without login: the answer must match the text of its openId,
 // which it uses up either way.
@@ -214,21 +209,16 @@ Reply passwordCheck(RequestContext& ctx, Roads& roads) {
     }
     auto user = ctx.store->userById(road.userId);
     if (!user) return changePhoneBadRequest();
-    const auto& s = user->state;
-    const std::int64_t errors = stateInt(s, "paymentPasswordErrorCount", 0);
-    if (errors >= kPayPasswordTries) {
-        return Reply::fail(KQVErrorCodePayPasswordLocked, kMessagePayPasswordLocked);
-    }
-    const std::string expected = stateText(s, "paymentPasswordMd5");
-    if (stateInt(s, "paymentPasswordStatus", 0) != 1 || expected.empty() ||
-        !equalsIgnoringCase(expected, *password)) {
-        ctx.store->updateUserState(user->userId, {{"paymentPasswordErrorCount", errors + 1}});
-        if (errors + 1 >= kPayPasswordTries) {
+    switch (
+        checkPaymentSecret(*ctx.store, user->userId, *password, PaymentSecretKind::PasswordMd5)) {
+        case PaymentSecretCheck::Passed:
+            break;
+        case PaymentSecretCheck::Locked:
             return Reply::fail(KQVErrorCodePayPasswordLocked, kMessagePayPasswordLocked);
-        }
-        return Reply::fail(KQVErrorCodePayPasswordWrong, kMessagePayPasswordWrong);
+        case PaymentSecretCheck::Wrong:
+        case PaymentSecretCheck::NotSet:
+            return Reply::fail(KQVErrorCodePayPasswordWrong, kMessagePayPasswordWrong);
     }
-    ctx.store->updateUserState(user->userId, {{"paymentPasswordErrorCount", 0}});
     road.payToken = newPayToken();
     return Reply::ok(holderData(*user, road.payToken));
 }

@@ -160,6 +160,7 @@ TEST(SimCommandTest, KeywordsOfSeveralWords) {
         {"quickaction cn.tolvar.goBuy", K::QuickAction},
         {"screen 5", K::Screen},
         {"biometric no", K::Biometric},
+        {"account 13800001234 {\"userName\": \"张三\"}", K::Account},
     };
     for (auto& [line, kind] : cases) {
         auto p = parseCommand(line);
@@ -211,6 +212,10 @@ TEST(SimCommandTest, MalformedLinesSayWhy) {
         "screen 0",
         "screen 6",
         "screen big",
+        "account",
+        "account 13800001234",
+        "account 1380000123 {}",
+        "account 13800001234 [1]",
     };
     for (const char* line : cases) {
         auto p = parseCommand(line);

@@ -1,0 +1,318 @@
+// Endpoints of the payment password: its check, set and reset, and the registration of the
+// device credential of biometric payment.
+
+#include "server/routes/PaymentPasswordRoutes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Crypto.h"
+#include "server/ErrorCodes.h"
+#include "server/Router.h"
+#include "server/ServerCore.h"
+#include "server/Store.h"
+#include "server/routes/ChangePhoneRoutes.h"
+#include "server/routes/RouteSupport.h"
+
+namespace qvserver {
+namespace {
+
+constexpr long kSmsTypeReset = 6;
+constexpr long kSmsTypeFirstPassword = 7;
+constexpr std::int64_t kCheckTypeChange = 4;
+constexpr int kIdentityTries = 5;
+
+constexpr char kMessageNotSet[] = "您尚未设置支付密码，请先设置支付密码";
+constexpr char kMessageAlreadySet[] = "您已设置支付密码";
+constexpr char kMessageNotAllowed[] = "验证已失效，请重新验证身份";
+constexpr char kMessageNoIdentity[] = "您尚未完成实名认证，暂无法找回支付密码";
+constexpr char kMessageIdentityWrong[] = "身份证号与实名信息不一致，请重新输入";
+constexpr char kMessageIdentityLocked[] = "身份验证失败次数过多，请联系客服";
+constexpr char kMessageSmsCodeWrong[] = "验证码错误或已失效，请重新输入";
+constexpr char kMessageTouchIdWrong[] = "指纹支付验证失败，请使用支付密码";
+constexpr char kMessageTouchIdNotSet[] = "指纹支付未开启，请使用支付密码";
+
+// State members of these routes.
+constexpr char kErrors[] = "paymentPasswordErrorCount";
+constexpr char kGrantUntil[] = "paymentPasswordGrantUntilMs";
+constexpr char kIdentityUntil[] = "paymentPasswordIdentityUntilMs";
+constexpr char kIdentityErrors[] = "paymentPasswordIdentityErrorCount";
+constexpr char kTouchIdMd5[] = "touchIdPayPwdMd5";
+constexpr char kTouchIdPending[] = "touchIdPayPwdPendingMd5";
+constexpr char kTouchIdPendingUntil[] = "touchIdPayPwdPendingUntilMs";
+constexpr char kPayToken[] = "payToken";
+constexpr char kPayTokenType[] = "payTokenCheckType";
+constexpr char kPayTokenIssued[] = "payTokenIssuedMs";
+
+// Read-count-write of the wrong-password count must not interleave between requests.
+std::mutex& passwordMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool isMd5Hex(const std::string& text) {
+    return text.size() == 32 &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
+}
+
+std::string wrongPasswordMessage(std::int64_t triesLeft) {
+    return "支付密码错误，您还可以输入" + std::to_string(triesLeft) + "次";
+}
+
+Reply badRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }
+
+std::optional<UserRecord> sessionUser(RequestContext& ctx) {
+    return ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
+}
+
+std::string newToken() {
+    auto bytes = platform::secureRandomBytes(16);
+    return bytes ? platform::toHex(*bytes) : std::string();
+}
+
+// Caller holds passwordMutex().
+PaymentSecretCheck checkLocked(Store& store, const UserRecord& user, const std::string& secret,
+                               PaymentSecretKind kind) {
+    const auto& s = user.state;
+    if (kind != PaymentSecretKind::PasswordMd5) {
+        const std::string expected = stateText(s, kTouchIdMd5);
+        if (expected.empty()) return PaymentSecretCheck::NotSet;
+        const std::string given = kind == PaymentSecretKind::BiometricCredential
+                                      ? platform::toHex(platform::md5(secret), true)
+                                      : secret;
+        return upperCased(given) == upperCased(expected) ? PaymentSecretCheck::Passed
+                                                         : PaymentSecretCheck::Wrong;
+    }
+    const std::string expected = stateText(s, "paymentPasswordMd5");
+    if (stateInt(s, "paymentPasswordStatus", 0) != 1 || expected.empty())
+        return PaymentSecretCheck::NotSet;
+    const std::int64_t errors = stateInt(s, kErrors, 0);
+    if (errors >= kPayPasswordTries) return PaymentSecretCheck::Locked;
+    if (upperCased(secret) != upperCased(expected)) {
+        store.updateUserState(user.userId, {{kErrors, errors + 1}});
+        return errors + 1 >= kPayPasswordTries ? PaymentSecretCheck::Locked
+                                               : PaymentSecretCheck::Wrong;
+    }
+    if (errors != 0) store.updateUserState(user.userId, {{kErrors, 0}});
+    return PaymentSecretCheck::Passed;
+}
+
+Reply checkPaymentPassword(RequestContext& ctx, const ServerCore& core) {
+    auto user = sessionUser(ctx);
+    auto password = ctx.text("password");
+    auto checkType = ctx.integer("checkType");
+    auto passwordType = ctx.integer("passwordType");
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    if (!password || password->empty() || !checkType || *checkType <= 0 || !passwordType ||
+        (*passwordType != 0 && *passwordType != 1)) {
+        return badRequest();
+    }
+    // Password type 0 carries the MD5 sealed with the app's RSA key, type 1 the MD5 of the
+    // biometric credential as it is.
+    std::optional<std::string> secret =
+        *passwordType == 0 ? core.rsaDecrypt(*password) : std::optional<std::string>(*password);
+    if (!secret || !isMd5Hex(*secret)) return badRequest();
+
+    std::lock_guard lock(passwordMutex());
+    user = ctx.store->userById(user->userId);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    const auto kind =
+        *passwordType == 0 ? PaymentSecretKind::PasswordMd5 : PaymentSecretKind::BiometricMd5;
+    switch (checkLocked(*ctx.store, *user, *secret, kind)) {
+        case PaymentSecretCheck::NotSet:
+            return kind == PaymentSecretKind::PasswordMd5
+                       ? Reply::fail(KQVErrorCodeBadRequest, kMessageNotSet)
+                       : Reply::fail(KQVErrorCodePayPasswordWrong, kMessageTouchIdNotSet);
+        case PaymentSecretCheck::Locked:
+            return Reply::fail(KQVErrorCodePayPasswordLocked, kMessagePayPasswordLocked);
+        case PaymentSecretCheck::Wrong: {
+            if (kind != PaymentSecretKind::PasswordMd5)
+                return Reply::fail(KQVErrorCodePayPasswordWrong, kMessageTouchIdWrong);
+            auto fresh = ctx.store->userById(user->userId);
+            const std::int64_t errors = fresh ? stateInt(fresh->state, kErrors, 0) : 0;
+            return Reply::fail(KQVErrorCodePayPasswordWrong,
+                               wrongPasswordMessage(kPayPasswordTries - errors));
+        }
+        case PaymentSecretCheck::Passed:
+            break;
+    }
+    const std::string token = newToken();
+    nlohmann::json patch = {
+        {kPayToken, token}, {kPayTokenType, *checkType}, {kPayTokenIssued, ctx.nowMs}};
+    if (kind == PaymentSecretKind::PasswordMd5 && *checkType == kCheckTypeChange) {
+        patch[kGrantUntil] = ctx.nowMs + kPasswordGrantMs;
+        // A biometric credential registered just before is confirmed by this proof.
+        const auto& s = user->state;
+        if (!stateText(s, kTouchIdPending).empty() &&
+            stateInt(s, kTouchIdPendingUntil, 0) >= ctx.nowMs) {
+            patch[kTouchIdMd5] = stateText(s, kTouchIdPending);
+            patch[kTouchIdPending] = nullptr;
+            patch[kTouchIdPendingUntil] = nullptr;
+        }
+    }
+    ctx.store->updateUserState(user->userId, patch);
+    return Reply::ok({{"payToken", token}});
+}
+
+Reply setPaymentPassword(RequestContext& ctx, const ServerCore& core) {
+    auto user = sessionUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    auto sealed = ctx.text("paymentPassword");
+    auto md5 = sealed && !sealed->empty() ? core.rsaDecrypt(*sealed) : std::nullopt;
+    if (!md5 || !isMd5Hex(*md5)) return badRequest();
+
+    std::lock_guard lock(passwordMutex());
+    user = ctx.store->userById(user->userId);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    const auto& s = user->state;
+    const bool isSet = stateInt(s, "paymentPasswordStatus", 0) == 1;
+    if (isSet && stateInt(s, kGrantUntil, 0) < ctx.nowMs)
+        return Reply::fail(KQVErrorCodePayTokenRefused, kMessageNotAllowed);
+    ctx.store->updateUserState(user->userId, {{"paymentPasswordStatus", 1},
+                                              {"paymentPasswordMd5", upperCased(*md5)},
+                                              {kErrors, 0},
+                                              {kGrantUntil, nullptr},
+                                              {kIdentityUntil, nullptr}});
+    return Reply::ok();
+}
+
+std::string withoutSpaces(std::string text) {
+    text.erase(
+        std::remove_if(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); }),
+        text.end());
+    return text;
+}
+
+Reply forgetPaymentPassword(RequestContext& ctx) {
+    auto user = sessionUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    auto encoded = ctx.text("identityCard");
+    auto name = ctx.text("name");
+    auto identity = encoded ? platform::base64Decode(*encoded) : std::nullopt;
+    if (!identity || !name) return badRequest();
+
+    std::lock_guard lock(passwordMutex());
+    user = ctx.store->userById(user->userId);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    const auto& s = user->state;
+    const std::string expectedIdentity = stateText(s, "identityCard");
+    if (expectedIdentity.empty()) return Reply::fail(KQVErrorCodeBadRequest, kMessageNoIdentity);
+    const std::int64_t errors = stateInt(s, kIdentityErrors, 0);
+    if (errors >= kIdentityTries)
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageIdentityLocked);
+    const std::string expectedName = stateText(s, "userName");
+    const bool nameMatches = expectedName.empty() || withoutSpaces(*name) == expectedName;
+    if (!nameMatches ||
+        upperCased(withoutSpaces(*identity)) != upperCased(withoutSpaces(expectedIdentity))) {
+        ctx.store->updateUserState(user->userId, {{kIdentityErrors, errors + 1}});
+        return Reply::fail(KQVErrorCodeBadRequest, errors + 1 >= kIdentityTries
+                                                       ? kMessageIdentityLocked
+                                                       : kMessageIdentityWrong);
+    }
+    ctx.store->updateUserState(
+        user->userId, {{kIdentityErrors, 0}, {kIdentityUntil, ctx.nowMs + kPasswordGrantMs}});
+    return Reply::ok();
+}
+
+Reply checkPaymentPwdAuthCode(RequestContext& ctx) {
+    auto user = sessionUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    auto code = ctx.text("authCode");
+    auto type = ctx.integer("type");
+    if (!code || code->empty() || !type ||
+        (*type != kSmsTypeReset && *type != kSmsTypeFirstPassword)) {
+        return badRequest();
+    }
+    std::lock_guard lock(passwordMutex());
+    user = ctx.store->userById(user->userId);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    const auto& s = user->state;
+    const bool isSet = stateInt(s, "paymentPasswordStatus", 0) == 1;
+    // A reset follows the identity step; a first password needs none but must be a first.
+    if (*type == kSmsTypeReset && stateInt(s, kIdentityUntil, 0) < ctx.nowMs)
+        return Reply::fail(KQVErrorCodePayTokenRefused, kMessageNotAllowed);
+    if (*type == kSmsTypeFirstPassword && isSet)
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageAlreadySet);
+    if (!ctx.store->consumeSmsCode(user->phone, static_cast<long>(*type), *code))
+        return Reply::fail(KQVLoginAuthCodeErrorCode, kMessageSmsCodeWrong);
+    nlohmann::json patch = {{kGrantUntil, ctx.nowMs + kPasswordGrantMs}};
+    // A reset's SMS code unlocks a locked password for the new one.
+    if (*type == kSmsTypeReset) patch[kErrors] = 0;
+    ctx.store->updateUserState(user->userId, patch);
+    return Reply::ok();
+}
+
+Reply setTouchIdPayPwd(RequestContext& ctx) {
+    auto user = sessionUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    auto md5 = ctx.text("touchIdPayPwd");
+    if (!md5 || !isMd5Hex(*md5)) return badRequest();
+    std::lock_guard lock(passwordMutex());
+    user = ctx.store->userById(user->userId);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    if (stateInt(user->state, "paymentPasswordStatus", 0) != 1)
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageNotSet);
+    // Usable once the payment password is proved (check type 4) within the grant time.
+    ctx.store->updateUserState(user->userId,
+                               {{kTouchIdPending, upperCased(*md5)},
+                                {kTouchIdPendingUntil, ctx.nowMs + kPasswordGrantMs}});
+    return Reply::ok();
+}
+
+Reply contractEmailAddress(RequestContext& ctx) {
+    auto user = sessionUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    return Reply::ok(
+        {{"name", stateText(user->state, "userName")}, {"email", stateText(user->state, "email")}});
+}
+
+}  // namespace
+
+PaymentSecretCheck checkPaymentSecret(Store& store, const std::string& userId,
+                                      const std::string& secret, PaymentSecretKind kind) {
+    std::lock_guard lock(passwordMutex());
+    auto user = store.userById(userId);
+    if (!user) return PaymentSecretCheck::NotSet;
+    return checkLocked(store, *user, secret, kind);
+}
+
+bool consumePayToken(Store& store, const std::string& userId, const std::string& payToken,
+                     std::int64_t nowMs, std::int64_t checkType) {
+    if (payToken.empty()) return false;
+    std::lock_guard lock(passwordMutex());
+    auto user = store.userById(userId);
+    if (!user) return false;
+    const auto& s = user->state;
+    if (stateText(s, kPayToken) != payToken) return false;
+    if (nowMs - stateInt(s, kPayTokenIssued, 0) > kPayTokenLifetimeMs) return false;
+    if (checkType != 0 && stateInt(s, kPayTokenType, 0) != checkType) return false;
+    store.updateUserState(
+        userId, {{kPayToken, nullptr}, {kPayTokenType, nullptr}, {kPayTokenIssued, nullptr}});
+    return true;
+}
+
+void registerPaymentPasswordRoutes(Router& router, const ServerCore& core) {
+    const ServerCore* server = &core;
+    auto old = [&router](const char* path, long type, Handler handler) {
+        router.add({.protocol = Protocol::Old,
+                    .method = "ANY",
+                    .path = path,
+                    .auth = Auth::Required,
+                    .connectionType = type,
+                    .handler = std::move(handler)});
+    };
+    old("password/v3/checkPaymentPassword", 153,
+        [server](RequestContext& ctx) { return checkPaymentPassword(ctx, *server); });
+    old("password/forgetPaymentPassword", 154, forgetPaymentPassword);
+    old("password/setPaymentPassword", 155,
+        [server](RequestContext& ctx) { return setPaymentPassword(ctx, *server); });
+    old("password/checkPaymentPwdAuthCode", 156, checkPaymentPwdAuthCode);
+    old("password/setTouchIdPayPwd", 185, setTouchIdPayPwd);
+    router.add({.path = "v1/user/contract/emailAddress",
+                .auth = Auth::Required,
+                .handler = contractEmailAddress});
+}
+
+}  // namespace qvserver

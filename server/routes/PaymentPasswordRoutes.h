@@ -1,0 +1,55 @@
+#pragma once
+// The payment password and biometric payment, older protocol:
+//   "password/v3/checkPaymentPassword" (153)  password check; a pay token on success
+//   "password/setPaymentPassword"      (155)  set (first time, or once allowed, see below)
+//   "password/forgetPaymentPassword"   (154)  reset, step 1: the holder's name and ID number
+//   "password/checkPaymentPwdAuthCode" (156)  SMS code of a reset (type 6) or first set (7)
+//   "password/setTouchIdPayPwd"        (185)  registers the device's biometric credential
+// and, new protocol, "v1/user/contract/emailAddress" (the holder's name and e-mail).
+//
+// Rules (a real back end's, kept in the user's state so they survive a restart):
+//  - kPayPasswordTries wrong passwords in a row lock the password; only a reset (identity,
+//    SMS code type 6, new password) unlocks it. A right password resets the count.
+//  - An existing password is replaced only within kPasswordGrantMs of a proof: a passed
+//    check with check type 4 (change), or a reset's SMS code. A first password needs none
+//    (the card binding sets it straight away).
+//  - A registered biometric credential becomes usable only after the payment password was
+//    proved (check type 4) within kPasswordGrantMs of the registration.
+//
+// User state read and written here: "paymentPasswordStatus" (1: set), "paymentPasswordMd5"
+// (upper-case MD5 of the six digits, as the app sends it), "paymentPasswordErrorCount",
+// "userName", "identityCard", "email", and the route's own members (see the source).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qvserver {
+
+class Router;
+class ServerCore;
+class Store;
+struct UserRecord;
+
+inline constexpr std::int64_t kPasswordGrantMs = 10 * 60 * 1000;
+inline constexpr std::int64_t kPayTokenLifetimeMs = 10 * 60 * 1000;
+
+void registerPaymentPasswordRoutes(Router& router, const ServerCore& core);
+
+// How a trade request proves the payment password: 0 the RSA-decrypted MD5 of the six
+// digits, 1 the MD5 of the biometric credential, 2 the biometric credential itself.
+enum class PaymentSecretKind { PasswordMd5 = 0, BiometricMd5 = 1, BiometricCredential = 2 };
+
+enum class PaymentSecretCheck { Passed, Wrong, Locked, NotSet };
+
+// Checks a trade's secret for the user, counting wrong passwords towards the lock as the
+// check request does. Thread-safe.
+PaymentSecretCheck checkPaymentSecret(Store& store, const std::string& userId,
+                                      const std::string& secret, PaymentSecretKind kind);
+
+// Uses up the user's pay token when it matches, is younger than kPayTokenLifetimeMs and was
+// issued for checkType (0 accepts any type).
+bool consumePayToken(Store& store, const std::string& userId, const std::string& payToken,
+                     std::int64_t nowMs, std::int64_t checkType = 0);
+
+}  // namespace qvserver

@@ -1,0 +1,191 @@
+// The payment password's routes as the app calls them: check with lock-out, set, change,
+// reset by identity and SMS code, and biometric payment's credential.
+
+#include "server/ErrorCodes.h"
+#include "server/Store.h"
+#include "server/routes/ChangePhoneRoutes.h"
+#include "server/routes/PaymentPasswordRoutes.h"
+#include "tests/server/ServerTestFixture.h"
+
+using namespace qvserver;
+using namespace qvserver::fixture;
+
+namespace {
+
+std::string md5Upper(const std::string& digits) {
+    return platform::toHex(platform::md5(digits), true);
+}
+
+class PaymentPasswordTest : public ServerTest {
+  protected:
+    // An older-protocol request of the signed-in user with the given fields.
+    nlohmann::json call(const std::string& path, platform::QueryItems fields) {
+        platform::QueryItems form{{"userId", user_.userId},
+                                  {"token", user_.token},
+                                  {"verificationSign", verificationSign(kNow)}};
+        form.insert(form.end(), fields.begin(), fields.end());
+        form.insert(form.end(), {{"statistics", "iPhone|375*667|wifi|5.3.0"},
+                                 {"packageName", KQVBundleIdentifier}});
+        return envelopeOf(send(oldRequest(path, form)));
+    }
+    static long error(const nlohmann::json& envelope) {
+        return envelope["control"].value("error", 1L);
+    }
+
+    nlohmann::json check(const std::string& digits, int checkType = 3) {
+        return call("password/v3/checkPaymentPassword", {{"password", rsaField(md5Upper(digits))},
+                                                         {"checkType", std::to_string(checkType)},
+                                                         {"passwordType", "0"}});
+    }
+    nlohmann::json set(const std::string& digits) {
+        return call("password/setPaymentPassword",
+                    {{"paymentPassword", rsaField(md5Upper(digits))}});
+    }
+    nlohmann::json smsCheck(int type) {
+        auto code = core_->store().issueSmsCode(kPhone, type);
+        return call("password/checkPaymentPwdAuthCode",
+                    {{"authCode", code}, {"type", std::to_string(type)}});
+    }
+    nlohmann::json forget(const std::string& identity, const std::string& name) {
+        return call("password/forgetPaymentPassword",
+                    {{"identityCard", platform::base64Encode(identity)}, {"name", name}});
+    }
+    void giveIdentity() {
+        core_->store().updateUserState(
+            user_.userId, {{"userName", "张三"}, {"identityCard", "11010119900307777X"}});
+    }
+};
+
+}  // namespace
+
+TEST_F(PaymentPasswordTest, WrongPasswordsCountDownToTheLock) {
+    ASSERT_EQ(error(set("123456")), 0);  // a first password needs no proof
+    auto ok = check("123456");
+    EXPECT_EQ(ok["control"]["type"], 153);
+    ASSERT_EQ(error(ok), 0);
+    const std::string token = ok["data"]["payToken"];
+    EXPECT_EQ(token.size(), 32u);
+
+    for (int left = kPayPasswordTries - 1; left > 0; --left) {
+        auto wrong = check("654321");
+        EXPECT_EQ(error(wrong), KQVErrorCodePayPasswordWrong);
+        EXPECT_EQ(wrong["control"]["message"],
+                  "支付密码错误，您还可以输入" + std::to_string(left) + "次");
+    }
+    EXPECT_EQ(error(check("654321")), KQVErrorCodePayPasswordLocked);
+    // Locked: even the right password is refused until a reset.
+    EXPECT_EQ(error(check("123456")), KQVErrorCodePayPasswordLocked);
+
+    EXPECT_TRUE(consumePayToken(core_->store(), user_.userId, token, kNow, 3));
+    EXPECT_FALSE(consumePayToken(core_->store(), user_.userId, token, kNow, 3));  // used up
+}
+
+TEST_F(PaymentPasswordTest, BadInputAndNoPassword) {
+    struct Case {
+        const char* name;
+        platform::QueryItems fields;
+        long expected;
+    } cases[] = {
+        {"no password set",
+         {{"password", rsaField(md5Upper("123456"))}, {"checkType", "3"}, {"passwordType", "0"}},
+         KQVErrorCodeBadRequest},
+        {"sent in clear",
+         {{"password", md5Upper("123456")}, {"checkType", "3"}, {"passwordType", "0"}},
+         KQVErrorCodeBadRequest},
+        {"no check type",
+         {{"password", rsaField(md5Upper("123456"))}, {"passwordType", "0"}},
+         KQVErrorCodeBadRequest},
+        {"unknown password type",
+         {{"password", md5Upper("123456")}, {"checkType", "3"}, {"passwordType", "7"}},
+         KQVErrorCodeBadRequest},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(error(call("password/v3/checkPaymentPassword", c.fields)), c.expected) << c.name;
+
+    auto noSession = envelopeOf(send(oldRequest(
+        "password/setPaymentPassword", {{"paymentPassword", rsaField(md5Upper("123456"))}})));
+    EXPECT_EQ(noSession["control"]["error"], KQVErrorCodeTokenInvalid);
+    EXPECT_EQ(noSession["control"]["type"], 155);
+}
+
+TEST_F(PaymentPasswordTest, AChangeNeedsTheCurrentPasswordFirst) {
+    ASSERT_EQ(error(set("123456")), 0);
+    EXPECT_EQ(error(set("111111")), KQVErrorCodePayTokenRefused);  // no proof
+    EXPECT_EQ(error(check("123456", 3)), 0);                       // not a change check
+    EXPECT_EQ(error(set("111111")), KQVErrorCodePayTokenRefused);
+    ASSERT_EQ(error(check("123456", 4)), 0);
+    EXPECT_EQ(error(set("111111")), 0);
+    EXPECT_EQ(error(set("222222")), KQVErrorCodePayTokenRefused);  // the proof is used up
+    EXPECT_EQ(error(check("111111")), 0);
+    EXPECT_EQ(error(check("123456")), KQVErrorCodePayPasswordWrong);
+    // A first password's SMS road is closed once one is set.
+    EXPECT_EQ(error(smsCheck(7)), KQVErrorCodeBadRequest);
+}
+
+TEST_F(PaymentPasswordTest, AResetByIdentityAndSmsCodeUnlocks) {
+    ASSERT_EQ(error(set("123456")), 0);
+    for (int i = 0; i < kPayPasswordTries; ++i) check("000000");
+    ASSERT_EQ(error(check("123456")), KQVErrorCodePayPasswordLocked);
+
+    EXPECT_EQ(error(forget("11010119900307777X", "张三")), KQVErrorCodeBadRequest);  // no identity
+    giveIdentity();
+    EXPECT_EQ(error(smsCheck(6)), KQVErrorCodePayTokenRefused);  // identity step first
+    EXPECT_EQ(error(forget("110101199003070000", "张三")), KQVErrorCodeBadRequest);
+    EXPECT_EQ(error(forget("11010119900307777X", "李四")), KQVErrorCodeBadRequest);
+    ASSERT_EQ(error(forget("1101 0119 9003 0777 7x", "张三")), 0);  // spaces and case ignored
+
+    auto wrongCode =
+        call("password/checkPaymentPwdAuthCode", {{"authCode", "000000"}, {"type", "6"}});
+    EXPECT_EQ(error(wrongCode), KQVLoginAuthCodeErrorCode);
+    ASSERT_EQ(error(smsCheck(6)), 0);
+    ASSERT_EQ(error(set("246810")), 0);
+    EXPECT_EQ(error(check("246810")), 0);
+}
+
+TEST_F(PaymentPasswordTest, IdentityTriesAreLimited) {
+    giveIdentity();
+    for (int i = 0; i < 5; ++i) forget("110101199003070000", "张三");
+    EXPECT_EQ(forget("11010119900307777X", "张三")["control"]["message"],
+              "身份验证失败次数过多，请联系客服");
+}
+
+TEST_F(PaymentPasswordTest, BiometricCredentialCountsOnlyAfterThePasswordIsProved) {
+    const std::string credential = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+    auto touchCheck = [&] {
+        return call(
+            "password/v3/checkPaymentPassword",
+            {{"password", md5Upper(credential)}, {"checkType", "3"}, {"passwordType", "1"}});
+    };
+    auto enrol = [&] {
+        return call("password/setTouchIdPayPwd", {{"touchIdPayPwd", md5Upper(credential)}});
+    };
+    EXPECT_EQ(error(enrol()), KQVErrorCodeBadRequest);  // no payment password yet
+    ASSERT_EQ(error(set("123456")), 0);
+    auto registered = enrol();
+    EXPECT_EQ(registered["control"]["type"], 185);
+    ASSERT_EQ(error(registered), 0);
+    EXPECT_EQ(error(touchCheck()), KQVErrorCodePayPasswordWrong);  // not confirmed yet
+    ASSERT_EQ(error(check("123456", 4)), 0);
+    auto ok = touchCheck();
+    ASSERT_EQ(error(ok), 0);
+    EXPECT_FALSE(ok["data"].value("payToken", "").empty());
+
+    EXPECT_EQ(checkPaymentSecret(core_->store(), user_.userId, credential,
+                                 PaymentSecretKind::BiometricCredential),
+              PaymentSecretCheck::Passed);
+    EXPECT_EQ(checkPaymentSecret(core_->store(), user_.userId, "another",
+                                 PaymentSecretKind::BiometricCredential),
+              PaymentSecretCheck::Wrong);
+    // Biometric misses never lock the password.
+    for (int i = 0; i < kPayPasswordTries; ++i)
+        call("password/v3/checkPaymentPassword",
+             {{"password", md5Upper("x")}, {"checkType", "3"}, {"passwordType", "1"}});
+    EXPECT_EQ(error(check("123456")), 0);
+}
+
+TEST_F(PaymentPasswordTest, HolderNameForTheReset) {
+    giveIdentity();
+    auto envelope = envelopeOf(send(newRequest(HttpMethod::Get, "v1/user/contract/emailAddress")));
+    EXPECT_EQ(envelope["control"]["error"], 0);
+    EXPECT_EQ(envelope["data"]["name"], "张三");
+}

@@ -7,12 +7,14 @@
 #include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
 #include "QVBaseLib/QVPush/QVPushConfigMgr.h"
 #include "QVBaseLib/QVWebView/QVWKWebViewController.h"
+#include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVBindCards/Model/QVCheckBankStatusRequest.h"
 #include "QVBuy/Controller/QVBuyViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithUnloginViewController.h"
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
 #include "QVConfigCenter/QVConfigCenterMgr.h"
+#include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
@@ -20,6 +22,7 @@
 #include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
 #include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "QVMain/QVMainViewController.h"
+#include "QVPayPassword/QVPaymentMgr.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
 #include "QVTouchID/Controller/QVTouchIDSettingController.h"
@@ -200,12 +203,9 @@ static void registerScreens() {
         return result;
     });
     // The settings page of the account tab, and the pages the set-password screen continues
-    // to after a card binding.
+    // to after a card binding (the buy page is registered with the payment manager's).
     QVAppRoutes::registerScreen("QVMySettingViewController", [](const std::any&) {
         return ViewController::make<QVMySettingViewController>();
-    });
-    QVAppRoutes::registerScreen("QVBuyViewController", [](const std::any&) {
-        return ViewController::make<QVBuyViewController>();
     });
     QVAppRoutes::registerScreen("QVWithdrawalsViewController", [](const std::any&) {
         return ViewController::make<QVWithdrawalsViewController>();
@@ -219,6 +219,22 @@ static void registerScreens() {
         if (auto status = std::any_cast<std::int64_t>(&params))
             setting->setPaymentPasswordStatus(*status);
         return setting;
+    });
+    // The payment manager's screens: the binding page given its code (QVBindBankcardType),
+    // the buy page given tradeResultSucceedType (std::int64_t), the current product's page.
+    QVAppRoutes::registerScreen(KQVBindCardViewControllerName, [](const std::any& params) {
+        auto bind = ViewController::make<QVBindCardViewController>();
+        if (auto code = std::any_cast<QVBindBankcardType>(&params))
+            bind->setBindBankcardType(static_cast<long>(*code));
+        return bind;
+    });
+    QVAppRoutes::registerScreen(KQVBuyViewControllerName, [](const std::any& params) {
+        auto buy = ViewController::make<QVBuyViewController>();
+        if (auto type = std::any_cast<std::int64_t>(&params)) buy->setTradeResultSucceedType(*type);
+        return buy;
+    });
+    QVAppRoutes::registerScreen(KQVCurrentBabyViewControllerName, [](const std::any&) {
+        return ViewController::make<QVCurrentBabyViewController>();
     });
 }
 

@@ -77,6 +77,26 @@ class QVPaymentManagerDelegate {
     virtual void errorCompletion(const QVRequestError& error) { (void)error; }
 };
 
+// What buy-now reads of the current product's page (a feature above this one, which
+// implements it): the value its buy page hands on to the trade result.
+class QVTradeResultSucceedTypeSource {
+  public:
+    virtual ~QVTradeResultSucceedTypeSource() = default;
+    virtual std::int64_t tradeResultSucceedType() const = 0;
+};
+
+// Screens the manager opens by class name (QVAppRoutes::makeScreen), with their parameters.
+inline constexpr const char KQVBindCardViewControllerName[] =
+    "QVBindCardViewController";  // QVBindBankcardType
+inline constexpr const char KQVBuyViewControllerName[] =
+    "QVBuyViewController";  // std::int64_t tradeResultSucceedType
+inline constexpr const char KQVCurrentBabyViewControllerName[] = "QVCurrentBabyViewController";
+inline constexpr const char KQVBindCardStatusViewControllerName[] =
+    "QVBindCardStatusViewController";  // QVBankCardCheckingType
+inline constexpr const char KQVMyBankCardsViewControllerName[] = "QVMyBankCardsViewController";
+inline constexpr const char KQVSevenDaysPlanPurchaseInfoViewControllerName[] =
+    "QVSevenDaysPlanPurchaseInfoViewController";
+
 class QVPaymentMgr : public std::enable_shared_from_this<QVPaymentMgr>,
                      public QVConnectionItemDelegate {
   public:

@@ -36,6 +36,17 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
 
+// What the dialog's analytics read of a rent-or-mortgage plan screen it covers (that
+// feature sits above this one; its setting and detail screens implement this).
+class QVPayPasswordPlanScreenInfo {
+  public:
+    virtual ~QVPayPasswordPlanScreenInfo() = default;
+    // 1 rent, 2 mortgage.
+    virtual std::int64_t planType() const = 0;
+    // 1 adding a plan, else modifying (setting screen only).
+    virtual std::int64_t planSettingType() const { return 1; }
+};
+
 class QVPayPasswordViewController : public QVBaseViewController, public QVConnectionItemDelegate {
   public:
     // (result type, context): (1, the pay token as std::string) or (2, empty).

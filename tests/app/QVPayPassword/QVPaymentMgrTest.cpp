@@ -165,6 +165,7 @@ TEST_F(QVPaymentMgrTest, TwoConfirmationsStartedBackToBackEachGetTheirOwnAnswer)
     typeDigits(kPassword);
     ASSERT_TRUE(waitFor([&] { return other->calls.size() == 2; }));
     EXPECT_TRUE(screen_->calls.empty());
+    nextTry();
     first->payPasswordTextView()->setIsShowTextField(true);
     typeDigits(kPassword);
     ASSERT_TRUE(waitFor([&] { return screen_->calls.size() == 2; }));

@@ -23,6 +23,10 @@
 #include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "QVMain/QVMainViewController.h"
 #include "QVPayPassword/QVPaymentMgr.h"
+#include "QVSetting/Controller/QVMySettingViewController.h"
+#include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
+#include "QVTouchID/Controller/QVTouchIDSettingController.h"
+#include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
 #include "QVWithdrawals/Model/QVWithdrawalsRequests.h"
 
 namespace {
@@ -197,6 +201,24 @@ static void registerScreens() {
         if (auto number = std::any_cast<std::string>(&params))
             result->setChangingPhoneNumber(*number);
         return result;
+    });
+    // The settings page of the account tab, and the pages the set-password screen continues
+    // to after a card binding (the buy page is registered with the payment manager's).
+    QVAppRoutes::registerScreen("QVMySettingViewController", [](const std::any&) {
+        return ViewController::make<QVMySettingViewController>();
+    });
+    QVAppRoutes::registerScreen("QVWithdrawalsViewController", [](const std::any&) {
+        return ViewController::make<QVWithdrawalsViewController>();
+    });
+    QVAppRoutes::registerScreen("QVSevenDaysPlanPurchaseInfoViewController", [](const std::any&) {
+        return ViewController::make<QVSevenDaysPlanPurchaseInfoViewController>();
+    });
+    // Given the user's payment-password status (std::int64_t; 1: a password is set).
+    QVAppRoutes::registerScreen("QVTouchIDSettingController", [](const std::any& params) {
+        auto setting = ViewController::make<QVTouchIDSettingController>();
+        if (auto status = std::any_cast<std::int64_t>(&params))
+            setting->setPaymentPasswordStatus(*status);
+        return setting;
     });
     // The payment manager's screens: the binding page given its code (QVBindBankcardType),
     // the buy page given tradeResultSucceedType (std::int64_t), the current product's page.

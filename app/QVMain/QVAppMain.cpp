@@ -32,6 +32,7 @@
 #include "QVNotice/QVAnnouncementMgr.h"
 #include "QVShake/Model/QVAudioPlayerMgr.h"
 #include "QVShare/QVShareMgr.h"
+#include "QVTouchID/QVTouchID.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
 
@@ -85,6 +86,34 @@ void QVInstallSessionSteps() {
     steps.handleApplicationWillEnterForegroundForGestureViewEvent = [](bool allow) {
         QVUserLoginMgr::sharedInstance().handleApplicationWillEnterForegroundForGestureViewEvent(
             allow);
+    };
+    steps.handleTouchIDUnlockEvent = [] { QVTouchID::handleTouchIDUnlockEvent(); };
+    QVInstallTouchIDSessionRoutes();
+}
+
+void QVInstallTouchIDSessionRoutes() {
+    auto& routes = QVTouchIDSessionRoutes::shared();
+    routes.alertViewInTouchIDViewController = [] {
+        QVUserLoginMgr::sharedInstance().alertViewInTouchIDViewController();
+    };
+    routes.handleTouchIDViewControllerKickOfflineView = [] {
+        QVUserLoginMgr::sharedInstance().handleTouchIDViewControllerKickOfflineView();
+    };
+    routes.toastViewInTouchIDViewController = [] {
+        QVUserLoginMgr::sharedInstance().toastViewInTouchIDViewController();
+    };
+    routes.setTouchIDViewBecomeFirsrResonpser = [] {
+        QVUserLoginMgr::sharedInstance().setTouchIDViewBecomeFirsrResonpser();
+    };
+    routes.handleDismissGestureOrTouchIDViewControllerAnimated = [](bool animated) {
+        QVUserLoginMgr::sharedInstance().handleDismissGestureOrTouchIDViewControllerAnimated(
+            animated);
+    };
+    routes.handleChangetoGestureLoginEvent = [] {
+        QVUserLoginMgr::sharedInstance().handleChangetoGestureLoginEvent();
+    };
+    routes.handleChangetoReloginEvent = [] {
+        QVUserLoginMgr::sharedInstance().handleChangetoReloginEvent();
     };
 }
 

@@ -1,5 +1,6 @@
 #include "platform/services/Biometrics.h"
 
+#include "platform/foundation/Keychain.h"
 #include "platform/services/Services.h"
 
 namespace platform::services {
@@ -60,7 +61,9 @@ AuthenticationContext::AuthenticationContext()
     : AuthenticationContext(Services::shared().biometrics()) {}
 
 AuthenticationContext::AuthenticationContext(BiometricsStandIn& device)
-    : device_(device), invalidated_(std::make_shared<std::atomic<bool>>(false)) {
+    : device_(device),
+      invalidated_(std::make_shared<std::atomic<bool>>(false)),
+      passed_(std::make_shared<Passed>()) {
     std::lock_guard lock(device_.mutex_);
     id_ = device_.nextContextId_++;
 }
@@ -97,8 +100,14 @@ void AuthenticationContext::evaluatePolicy(LAPolicy policy, const std::string& l
         {"policy", policyName(policy)},
         {"reason", localizedReason},
         {"fallbackTitle", fallbackTitle_ ? nlohmann::json(*fallbackTitle_) : nlohmann::json()}};
-    device_.evaluate(id_, "evaluatePolicy", std::move(args), refusal,
-                     policy == LAPolicy::DeviceOwnerAuthentication, invalidated_, std::move(reply));
+    const bool biometric = policy == LAPolicy::DeviceOwnerAuthenticationWithBiometrics;
+    LAReply noted = [passed = passed_, biometric, reply = std::move(reply)](
+                        bool success, const std::optional<Error>& error) {
+        if (success) (biometric ? passed->biometry : passed->passcode).store(true);
+        if (reply) reply(success, error);
+    };
+    device_.evaluate(id_, "evaluatePolicy", std::move(args), refusal, !biometric, invalidated_,
+                     std::move(noted));
 }
 
 void AuthenticationContext::evaluateAccessControl(const AccessControl& accessControl,
@@ -115,14 +124,51 @@ void AuthenticationContext::evaluateAccessControl(const AccessControl& accessCon
                            {"flags", accessControl.flags},
                            {"operation", static_cast<int>(operation)},
                            {"reason", localizedReason}};
-    device_.evaluate(id_, "evaluateAccessControl", std::move(args), refusal,
-                     (accessControl.flags & AccessControlDevicePasscode) != 0, invalidated_,
-                     std::move(reply));
+    const bool passcode = (accessControl.flags & AccessControlDevicePasscode) != 0;
+    LAReply noted = [passed = passed_, passcode, reply = std::move(reply)](
+                        bool success, const std::optional<Error>& error) {
+        if (success) (passcode ? passed->passcode : passed->biometry).store(true);
+        if (reply) reply(success, error);
+    };
+    device_.evaluate(id_, "evaluateAccessControl", std::move(args), refusal, passcode,
+                     invalidated_, std::move(noted));
 }
 
 void AuthenticationContext::invalidate() {
     invalidated_->store(true);
     device_.record("invalidate", {{"context", id_}});
+    device_.cancelWaitingPrompts(id_);
+}
+
+std::optional<std::vector<std::uint8_t>> AuthenticationContext::copyProtectedItem(
+    const std::string& service, const std::string& account) const {
+    auto item = Keychain::protectedItemForAuthentication(service, account);
+    bool released = false;
+    if (item && !invalidated_->load()) {
+        const std::uint32_t flags = item->accessFlags;
+        const bool biometry = passed_->biometry.load();
+        const bool passcode = passed_->passcode.load();
+        if (flags & AccessControlBiometryAny) {
+            released = biometry;
+        } else if (flags & AccessControlDevicePasscode) {
+            released = passcode;
+        } else if (flags & AccessControlUserPresence) {
+            released = biometry || passcode;
+        }
+    }
+    device_.record("copyProtectedItem", {{"context", id_},
+                                         {"service", service},
+                                         {"found", item.has_value()},
+                                         {"released", released}});
+    if (!released) return std::nullopt;
+    return std::move(item->bytes);
+}
+
+bool AuthenticationContext::addProtectedItem(const std::string& service,
+                                             const std::string& account,
+                                             std::span<const std::uint8_t> bytes,
+                                             const AccessControl& accessControl) {
+    return Keychain::setProtectedItem(service, account, bytes, accessControl.flags);
 }
 
 // ---- BiometricsStandIn ----
@@ -135,6 +181,8 @@ void BiometricsStandIn::resetState() {
     passcodeSet_ = true;
     lockedOut_ = false;
     answers_ = AnswerScript<NoValue>();
+    waitsForUser_ = false;
+    waiting_.clear();
 }
 
 std::optional<Error> BiometricsStandIn::policyErrorLocked(LAPolicy policy) const {
@@ -152,14 +200,26 @@ std::optional<Error> BiometricsStandIn::policyErrorLocked(LAPolicy policy) const
 void BiometricsStandIn::evaluate(std::uint64_t contextId, const char* what, nlohmann::json args,
                                  std::optional<Error> refusal, bool passcodePrompt,
                                  std::shared_ptr<std::atomic<bool>> invalidated, LAReply reply) {
-    (void)contextId;
     std::lock_guard lock(mutex_);
     if (invalidated->load()) refusal = laError(LAErrorInvalidContext);
     args["prompted"] = !refusal.has_value();
     record(what, std::move(args));
 
+    if (!refusal && waitsForUser_ && answers_.queuedCount() == 0) {
+        // The prompt stays up until the person answers it.
+        waiting_.push_back({contextId, passcodePrompt, std::move(invalidated), std::move(reply)});
+        return;
+    }
     std::optional<Answer<NoValue>> answer;
     if (!refusal) answer = answers_.next();
+    answerPromptLocked(refusal, answer, passcodePrompt, std::move(invalidated), std::move(reply));
+}
+
+void BiometricsStandIn::answerPromptLocked(std::optional<Error> refusal,
+                                           std::optional<Answer<NoValue>> answer,
+                                           bool passcodePrompt,
+                                           std::shared_ptr<std::atomic<bool>> invalidated,
+                                           LAReply reply) {
     answerLocked([this, refusal, answer, passcodePrompt, invalidated, reply = std::move(reply)] {
         bool success = false;
         std::optional<Error> error = refusal;
@@ -180,6 +240,42 @@ void BiometricsStandIn::evaluate(std::uint64_t contextId, const char* what, nloh
         }
         if (reply) reply(success, error);
     });
+}
+
+void BiometricsStandIn::setWaitsForUser(bool wait) {
+    std::lock_guard lock(mutex_);
+    waitsForUser_ = wait;
+}
+
+void BiometricsStandIn::answerPrompt(Answer<NoValue> answer) {
+    std::lock_guard lock(mutex_);
+    if (waiting_.empty()) {
+        answers_.enqueue(std::move(answer));
+        return;
+    }
+    WaitingPrompt prompt = std::move(waiting_.front());
+    waiting_.pop_front();
+    answerPromptLocked(std::nullopt, std::move(answer), prompt.passcodePrompt,
+                       std::move(prompt.invalidated), std::move(prompt.reply));
+}
+
+std::size_t BiometricsStandIn::waitingPromptCount() const {
+    std::lock_guard lock(mutex_);
+    return waiting_.size();
+}
+
+void BiometricsStandIn::cancelWaitingPrompts(std::uint64_t contextId) {
+    std::lock_guard lock(mutex_);
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        if (it->contextId != contextId) {
+            ++it;
+            continue;
+        }
+        // An invalidated context's prompt goes away with AppCancel.
+        answerPromptLocked(std::nullopt, Answer<NoValue>::success(), it->passcodePrompt,
+                           std::move(it->invalidated), std::move(it->reply));
+        it = waiting_.erase(it);
+    }
 }
 
 void BiometricsStandIn::setBiometryType(BiometryType type) {

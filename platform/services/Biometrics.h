@@ -16,13 +16,22 @@
 //    evaluation (the device-owner policy, or an access control) lifts the lock.
 //  - invalidate(): a pending evaluation replies AppCancel; later evaluations reply
 //    InvalidContext.
+//  - A person at the prompt (setWaitsForUser): a prompt without a scripted answer stays up
+//    until answerPrompt() answers it; without waiting it takes the default answer at once.
+//  - Items of the secure store under an access control (Keychain::setProtectedItem) are
+//    released by copyProtectedItem only to a live context whose last evaluation the control
+//    accepts: biometry for AccessControlBiometryAny, the passcode for
+//    AccessControlDevicePasscode, either for AccessControlUserPresence.
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/services/StandIn.h"
 
@@ -95,11 +104,25 @@ class AuthenticationContext {
                                const std::string& localizedReason, LAReply reply);
     void invalidate();
 
+    // The protected item under (service, account) when this context may read it, else nullopt.
+    std::optional<std::vector<std::uint8_t>> copyProtectedItem(const std::string& service,
+                                                               const std::string& account) const;
+    // Stores bytes under an access control (the phone's item added with one).
+    static bool addProtectedItem(const std::string& service, const std::string& account,
+                                 std::span<const std::uint8_t> bytes,
+                                 const AccessControl& accessControl);
+
   private:
+    struct Passed {
+        std::atomic<bool> biometry{false};
+        std::atomic<bool> passcode{false};
+    };
+
     BiometricsStandIn& device_;
     std::optional<std::string> fallbackTitle_;
     BiometryType biometryType_ = BiometryType::None;
     std::shared_ptr<std::atomic<bool>> invalidated_;
+    std::shared_ptr<Passed> passed_;
     std::uint64_t id_;
 };
 
@@ -118,6 +141,12 @@ class BiometricsStandIn : public StandIn {
     // success). Cancel replies LAErrorUserCancel; a failure replies its error (see laError).
     AnswerScript<NoValue>& answers() { return answers_; }
 
+    // See the guarantees above. Off by default (tests script their answers).
+    void setWaitsForUser(bool wait);
+    // Answers the oldest waiting prompt, else queues the answer for the next prompt.
+    void answerPrompt(Answer<NoValue> answer);
+    std::size_t waitingPromptCount() const;
+
   private:
     friend class AuthenticationContext;
 
@@ -127,6 +156,18 @@ class BiometricsStandIn : public StandIn {
     void evaluate(std::uint64_t contextId, const char* what, nlohmann::json args,
                   std::optional<Error> refusal, bool passcodePrompt,
                   std::shared_ptr<std::atomic<bool>> invalidated, LAReply reply);
+    // The reply of one prompt to the given answer. Lock held.
+    void answerPromptLocked(std::optional<Error> refusal, std::optional<Answer<NoValue>> answer,
+                            bool passcodePrompt, std::shared_ptr<std::atomic<bool>> invalidated,
+                            LAReply reply);
+    void cancelWaitingPrompts(std::uint64_t contextId);
+
+    struct WaitingPrompt {
+        std::uint64_t contextId = 0;
+        bool passcodePrompt = false;
+        std::shared_ptr<std::atomic<bool>> invalidated;
+        LAReply reply;
+    };
 
     BiometryType type_ = BiometryType::TouchID;
     bool enrolled_ = true;
@@ -134,6 +175,8 @@ class BiometricsStandIn : public StandIn {
     bool lockedOut_ = false;
     std::uint64_t nextContextId_ = 1;
     AnswerScript<NoValue> answers_;
+    bool waitsForUser_ = false;
+    std::deque<WaitingPrompt> waiting_;
 };
 
 }  // namespace platform::services

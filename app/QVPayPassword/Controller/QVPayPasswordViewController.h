@@ -78,6 +78,16 @@ class QVPayPasswordViewController : public QVBaseViewController, public QVConnec
     void setFeeDescription(std::string v) { feeDescription_ = std::move(v); }
     QVCheckPaymentPwdType checkPaymentPwdType() const { return checkPaymentPwdType_; }
     void setCheckPaymentPwdType(QVCheckPaymentPwdType v) { checkPaymentPwdType_ = v; }
+    const PayPasswordCheckCallBackBlock& payPasswordCheckCallBackBlock() const {
+        return payPasswordCheckCallBackBlock_;
+    }
+    const PayPasswordBuyCallBackBlock& payPasswordBuyCallBackBlock() const {
+        return payPasswordBuyCallBackBlock_;
+    }
+    const PasswordCloseButtonEventCallBackBlock& passwordCloseButtonEventCallBackBlock() const {
+        return passwordCloseButtonEventCallBackBlock_;
+    }
+    const PasswordForgetBlock& passwordForgetBlock() const { return passwordForgetBlock_; }
     void setPayPasswordCheckCallBackBlock(PayPasswordCheckCallBackBlock b) {
         payPasswordCheckCallBackBlock_ = std::move(b);
     }

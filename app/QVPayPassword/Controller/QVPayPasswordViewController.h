@@ -78,6 +78,16 @@ class QVPayPasswordViewController : public QVBaseViewController, public QVConnec
     void setFeeDescription(std::string v) { feeDescription_ = std::move(v); }
     QVCheckPaymentPwdType checkPaymentPwdType() const { return checkPaymentPwdType_; }
     void setCheckPaymentPwdType(QVCheckPaymentPwdType v) { checkPaymentPwdType_ = v; }
+    const PayPasswordCheckCallBackBlock& payPasswordCheckCallBackBlock() const {
+        return payPasswordCheckCallBackBlock_;
+    }
+    const PayPasswordBuyCallBackBlock& payPasswordBuyCallBackBlock() const {
+        return payPasswordBuyCallBackBlock_;
+    }
+    const PasswordCloseButtonEventCallBackBlock& passwordCloseButtonEventCallBackBlock() const {
+        return passwordCloseButtonEventCallBackBlock_;
+    }
+    const PasswordForgetBlock& passwordForgetBlock() const { return passwordForgetBlock_; }
     void setPayPasswordCheckCallBackBlock(PayPasswordCheckCallBackBlock b) {
         payPasswordCheckCallBackBlock_ = std::move(b);
     }
@@ -94,6 +104,8 @@ class QVPayPasswordViewController : public QVBaseViewController, public QVConnec
     void showInViewController(const std::shared_ptr<platform::ui::ViewController>& screen);
 
     // ---- Lifecycle
+    // A view that lays the panel out again whenever its size changes.
+    void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
@@ -131,7 +143,8 @@ class QVPayPasswordViewController : public QVBaseViewController, public QVConnec
   private:
     void buildViews();
     void applyCheckTypeLayout();
-    void applyAmountlessLayout();
+    // Frames of the panel and its rows for the current size of the view.
+    void layoutPanel();
     void handleForgetButtonEvent();
     void handleSecondAlertButtonEvent(QVPayPasswordAlertViewType type);
     void handleCheckReply(const nlohmann::json& dictionary);
@@ -151,6 +164,7 @@ class QVPayPasswordViewController : public QVBaseViewController, public QVConnec
 
     QVPayPasswordAlertViewType payPasswordAlertViewType_ = QVPayPasswordAlertViewTypeWrong;
     bool isShowPopPasswordView_ = false;
+    bool isAmountless_ = false;
     platform::ObserverToken backgroundObserver_;
 
     std::shared_ptr<platform::ui::View> backgroundView_;

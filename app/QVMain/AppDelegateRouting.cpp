@@ -7,11 +7,14 @@
 #include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
 #include "QVBaseLib/QVPush/QVPushConfigMgr.h"
 #include "QVBaseLib/QVWebView/QVWKWebViewController.h"
+#include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVBindCards/Model/QVCheckBankStatusRequest.h"
+#include "QVBuy/Controller/QVBuyViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithUnloginViewController.h"
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
 #include "QVConfigCenter/QVConfigCenterMgr.h"
+#include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLogin/QVLoginBgAnimationMgr.h"
@@ -20,7 +23,13 @@
 #include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
 #include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "QVMain/QVMainViewController.h"
+#include "QVModifyPassword/Controller/QVModifyPasswordController.h"
+#include "QVPayPassword/QVPaymentMgr.h"
+#include "QVSetting/Controller/QVMySettingViewController.h"
+#include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
 #include "QVTouchID/Controller/QVTouchIDSettingController.h"
+#include "QVTouchID/QVTouchID.h"
+#include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
 #include "QVWithdrawals/Model/QVWithdrawalsRequests.h"
 
 namespace {
@@ -206,12 +215,48 @@ static void registerScreens() {
             result->setChangingPhoneNumber(*number);
         return result;
     });
+    // The settings page of the account tab, and the pages the set-password screen continues
+    // to after a card binding (the buy page is registered with the payment manager's).
+    QVAppRoutes::registerScreen("QVMySettingViewController", [](const std::any&) {
+        return ViewController::make<QVMySettingViewController>();
+    });
+    QVAppRoutes::registerScreen("QVWithdrawalsViewController", [](const std::any&) {
+        return ViewController::make<QVWithdrawalsViewController>();
+    });
+    QVAppRoutes::registerScreen("QVSevenDaysPlanPurchaseInfoViewController", [](const std::any&) {
+        return ViewController::make<QVSevenDaysPlanPurchaseInfoViewController>();
+    });
+    // The payment-password check the biometric settings open (QVTouchIDPasswordCheckParams).
+    QVAppRoutes::registerScreen("QVModifyPasswordController", [](const std::any& params) {
+        auto check = ViewController::make<QVModifyPasswordController>();
+        if (auto given = std::any_cast<QVTouchIDPasswordCheckParams>(&params)) {
+            check->setModifyPasswordType(given->modifyPasswordType);
+            check->setCompletionBlock(given->completionBlock);
+        }
+        return check;
+    });
     // Given the user's payment-password status (std::int64_t; 1: a password is set).
     QVAppRoutes::registerScreen("QVTouchIDSettingController", [](const std::any& params) {
         auto setting = ViewController::make<QVTouchIDSettingController>();
         if (auto status = std::any_cast<std::int64_t>(&params))
             setting->setPaymentPasswordStatus(*status);
         return setting;
+    });
+    // The payment manager's screens: the binding page given its code (QVBindBankcardType),
+    // the buy page given tradeResultSucceedType (std::int64_t), the current product's page.
+    QVAppRoutes::registerScreen(KQVBindCardViewControllerName, [](const std::any& params) {
+        auto bind = ViewController::make<QVBindCardViewController>();
+        if (auto code = std::any_cast<QVBindBankcardType>(&params))
+            bind->setBindBankcardType(static_cast<long>(*code));
+        return bind;
+    });
+    QVAppRoutes::registerScreen(KQVBuyViewControllerName, [](const std::any& params) {
+        auto buy = ViewController::make<QVBuyViewController>();
+        if (auto type = std::any_cast<std::int64_t>(&params)) buy->setTradeResultSucceedType(*type);
+        return buy;
+    });
+    QVAppRoutes::registerScreen(KQVCurrentBabyViewControllerName, [](const std::any&) {
+        return ViewController::make<QVCurrentBabyViewController>();
     });
 }
 

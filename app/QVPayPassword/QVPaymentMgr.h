@@ -33,6 +33,7 @@
 
 #include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
+#include "QVFindPassword/View/PayActionViewController.h"
 #include "QVPayPassword/Model/QVFirstBuyParameterItem.h"
 #include "QVPayPassword/Model/QVPaymentPasswordItem.h"
 #include "platform/ui/ViewController.h"
@@ -77,7 +78,28 @@ class QVPaymentManagerDelegate {
     virtual void errorCompletion(const QVRequestError& error) { (void)error; }
 };
 
+// What buy-now reads of the current product's page (a feature above this one, which
+// implements it): the value its buy page hands on to the trade result.
+class QVTradeResultSucceedTypeSource {
+  public:
+    virtual ~QVTradeResultSucceedTypeSource() = default;
+    virtual std::int64_t tradeResultSucceedType() const = 0;
+};
+
+// Screens the manager opens by class name (QVAppRoutes::makeScreen), with their parameters.
+inline constexpr const char KQVBindCardViewControllerName[] =
+    "QVBindCardViewController";  // QVBindBankcardType
+inline constexpr const char KQVBuyViewControllerName[] =
+    "QVBuyViewController";  // std::int64_t tradeResultSucceedType
+inline constexpr const char KQVCurrentBabyViewControllerName[] = "QVCurrentBabyViewController";
+inline constexpr const char KQVBindCardStatusViewControllerName[] =
+    "QVBindCardStatusViewController";  // QVBankCardCheckingType
+inline constexpr const char KQVMyBankCardsViewControllerName[] = "QVMyBankCardsViewController";
+inline constexpr const char KQVSevenDaysPlanPurchaseInfoViewControllerName[] =
+    "QVSevenDaysPlanPurchaseInfoViewController";
+
 class QVPaymentMgr : public std::enable_shared_from_this<QVPaymentMgr>,
+                     public PayActionViewControllerDelegate,
                      public QVConnectionItemDelegate {
   public:
     using Screen = std::shared_ptr<platform::ui::ViewController>;
@@ -108,7 +130,7 @@ class QVPaymentMgr : public std::enable_shared_from_this<QVPaymentMgr>,
         payPasswordViewController_ = std::move(v);
     }
     // The SMS-code sheet of the set-password check while it shows.
-    std::shared_ptr<platform::ui::ViewController> payActionViewController() const {
+    std::shared_ptr<PayActionViewController> payActionViewController() const {
         return payActionViewController_;
     }
     std::shared_ptr<platform::ui::ViewController> viewController() const {
@@ -146,9 +168,9 @@ class QVPaymentMgr : public std::enable_shared_from_this<QVPaymentMgr>,
 
     // ---- The set-password SMS check
     // The code the user confirmed in the SMS sheet.
-    void verificationCode(const std::string& code);
+    void verificationCode(const std::string& code) override;
     // The sheet was cancelled.
-    void cancel();
+    void cancel() override;
     void checkPayPasswordAuthCodeNetRequest(const std::string& code);
     void handleCheckPayPasswordAuthCode(const nlohmann::json& dictionary);
     void handleHidePayActionViewEvent();
@@ -165,7 +187,7 @@ class QVPaymentMgr : public std::enable_shared_from_this<QVPaymentMgr>,
 
     std::weak_ptr<QVPaymentManagerDelegate> delegate_;
     std::shared_ptr<QVPayPasswordViewController> payPasswordViewController_;
-    std::shared_ptr<platform::ui::ViewController> payActionViewController_;
+    std::shared_ptr<PayActionViewController> payActionViewController_;
     std::weak_ptr<platform::ui::ViewController> viewController_;
     std::uint64_t smsRequestType_ = kSetPasswordSmsRequestType;
     // The code last sent for the set-password check (a reload after a network error sends

@@ -1,7 +1,15 @@
 #include "QVAccount/Controller/QVAccountViewController.h"
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+// The login's after-login jump that opens the settings page (QVLoginEnterType).
+constexpr long KQVAccountLoginEnterTypeSetting = 11;
+}  // namespace
 
 void QVAccountViewController::viewDidLoad() {
     QVBaseViewController::viewDidLoad();
@@ -18,6 +26,36 @@ void QVAccountViewController::viewDidLoad() {
     titleLabel_->setTextColor(QVColor::colorWithValue(0xFF999999));
     titleLabel_->setTextAlignment(platform::ui::TextAlignment::Center);
     view()->addSubview(titleLabel_);
+
+    settingButton_ = platform::ui::View::make<platform::ui::Button>(
+        platform::ui::Rect{bounds.size.width - 70, top + 10, 60, 40});
+    settingButton_->setAutoresizingMask(platform::ui::FlexibleLeftMargin);
+    settingButton_->setTitle("设置", platform::ui::ControlStateNormal);
+    settingButton_->setTitleColor(QVColor::colorWithValue(0xFF333333),
+                                  platform::ui::ControlStateNormal);
+    settingButton_->titleLabel()->setFont(QVFont::fontSize(15));
+    settingButton_->setAccessibilityIdentifier("accountSettingButton");
+    std::weak_ptr<QVAccountViewController> weak =
+        std::static_pointer_cast<QVAccountViewController>(shared_from_this());
+    settingButton_->addTarget(
+        std::weak_ptr<const void>(weak.lock()),
+        [weak](platform::ui::Control&) {
+            if (auto self = weak.lock()) self->handleEnterSettingViewEvent();
+        },
+        platform::ui::ControlEventTouchUpInside);
+    view()->addSubview(settingButton_);
+}
+
+void QVAccountViewController::handleEnterSettingViewEvent() {
+    if (!QVUserAccount::sharedUserAccount().isLoginned()) {
+        QVAppRoutes::shared().handlePresentUserLoginViewControllerWithLoginTypeEvent(
+            KQVAccountLoginEnterTypeSetting);
+        return;
+    }
+    // The settings page lies above this folder; the shell registers it by name.
+    auto setting = QVAppRoutes::makeScreen("QVMySettingViewController");
+    auto nav = QVAppRoutes::shared().rootNavigationCotroller();
+    if (setting && nav) nav->pushViewController(setting, true);
 }
 
 void QVAccountViewController::setIsShow(bool isShow) {

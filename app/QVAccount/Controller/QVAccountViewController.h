@@ -1,8 +1,8 @@
 #pragma once
 // QVAccountViewController
 // The 我的 tab of the main frame (a plain view inside the frame, never a screen of the
-// navigation stack). For now a base screen whose bar and body show its title; the full tab
-// comes with its feature.
+// navigation stack). For now a base screen whose bar and body show its title and a "设置"
+// entry to the settings page; the full tab comes with its feature.
 //
 // Main thread only. setIsShow(NO) hides the view; setIsShow(YES) shows it and asks for the
 // account data again (dataRequestCount counts those asks).
@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "QVBaseUI/QVBaseViewController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
 class QVAccountViewController : public QVBaseViewController {
@@ -29,19 +30,26 @@ class QVAccountViewController : public QVBaseViewController {
     std::shared_ptr<platform::ui::View> accountHeaderView();
     std::shared_ptr<platform::ui::View> accountHeaderWithOutLoginView();
 
+    // The settings page on the main frame's stack; a visitor logs in first and comes back
+    // here through the login's after-login jump.
+    void handleEnterSettingViewEvent();
     // The account pages the login manager continues to; the pages come with the feature.
-    void handleEnterSettingViewEvent() {}
     void handleEnterTradeRecordsEvent() {}
     void handleEnterBanksEvent() {}
     void handleEnterExperienceGoldEvent() {}
     void handleEnterInviteEvent() {}
 
     std::shared_ptr<platform::ui::Label> titleLabel() const { return titleLabel_; }
+    std::shared_ptr<platform::ui::Button> settingButton() {
+        view();
+        return settingButton_;
+    }
 
   private:
     bool isShow_ = false;
     int dataRequestCount_ = 0;
     std::shared_ptr<platform::ui::Label> titleLabel_;
+    std::shared_ptr<platform::ui::Button> settingButton_;
     std::shared_ptr<platform::ui::View> accountHeaderView_;
     std::shared_ptr<platform::ui::View> accountHeaderWithOutLoginView_;
 };

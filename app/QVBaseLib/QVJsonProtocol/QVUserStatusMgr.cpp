@@ -12,49 +12,72 @@ QVUserStatusMgr& QVUserStatusMgr::sharedInstance() {
         "QVUserStatusMgr", [] { return std::shared_ptr<QVUserStatusMgr>(new QVUserStatusMgr()); });
 }
 
+QVUserStatusMgr::CallBackBlocks QVUserStatusMgr::sharedBlocks() const {
+    return {userStatusEventCallBackBlock_, userStatusCallBackBlock_, tolvStatusCallBackBlock_,
+            bindAndPasswordStautsCallBackBlock_, userStopPlanStatusCallBackBlock_};
+}
+
 void QVUserStatusMgr::updateUserStatusNetRequestForBuy(std::int64_t userStatusBuyRequestType) {
+    startBuyCheck(userStatusBuyRequestType, [this] { return sharedBlocks(); });
+}
+
+void QVUserStatusMgr::updateUserStatusNetRequestForBuy(std::int64_t userStatusBuyRequestType,
+                                                       CallBackBlocks blocks) {
+    startBuyCheck(userStatusBuyRequestType, [blocks = std::move(blocks)] { return blocks; });
+}
+
+void QVUserStatusMgr::startBuyCheck(std::int64_t userStatusBuyRequestType,
+                                    std::function<CallBackBlocks()> blocksAtCompletion) {
     // The request and its reader belong to the bind-cards feature; the shell hands them over.
     auto request = QVAppRoutes::shared().makeUserStatusRequest(false);
     if (!request) return;
     request->startRequestWithCompletionBlock(
-        [this, userStatusBuyRequestType](bool failed, std::shared_ptr<QVBaseResponse> response,
-                                         std::optional<QVRequestError> error) {
+        [blocksAtCompletion = std::move(blocksAtCompletion), userStatusBuyRequestType](
+            bool failed, std::shared_ptr<QVBaseResponse> response,
+            std::optional<QVRequestError> error) {
+            const CallBackBlocks blocks = blocksAtCompletion();
             // Callers hide their loading indicator on this, whatever the outcome.
-            if (auto block = userStatusEventCallBackBlock_) block(2, std::nullopt);
+            if (auto block = blocks.userStatusEventCallBackBlock) block(2, std::nullopt);
             if (failed) {
                 QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
                 if (QVPortMgr::isKickedOffline(e.code())) return;  // answered elsewhere
-                if (auto block = userStatusEventCallBackBlock_) block(1, e.messageForError());
+                if (auto block = blocks.userStatusEventCallBackBlock) block(1, e.messageForError());
                 return;
             }
-            handleUserStatusResponse(response, userStatusBuyRequestType);
+            answerBuyCheck(blocks, response, userStatusBuyRequestType);
         });
 }
 
 void QVUserStatusMgr::handleUserStatusResponse(const std::shared_ptr<QVBaseResponse>& response,
                                                std::int64_t userStatusBuyRequestType) {
+    answerBuyCheck(sharedBlocks(), response, userStatusBuyRequestType);
+}
+
+void QVUserStatusMgr::answerBuyCheck(const CallBackBlocks& blocks,
+                                     const std::shared_ptr<QVBaseResponse>& response,
+                                     std::int64_t userStatusBuyRequestType) {
     auto parser =
         QVAppRoutes::shared().readUserStatus(false, response ? response->data() : std::nullopt);
     if (!parser) return;
 
     if (parser->buyStatus == 1) {
-        if (auto block = userStatusEventCallBackBlock_) {
+        if (auto block = blocks.userStatusEventCallBackBlock) {
             block(1, response ? response->message() : std::nullopt);
         }
         return;
     }
     switch (userStatusBuyRequestType) {
         case QVUserStatusRequestTypeBuy:
-            handleUserStatusBuyRequestTypeCheck(*parser);
+            answerBuyTypeCheck(blocks, *parser);
             break;
         case QVUserStatusRequestTypeBindAndPassword:
         case QVUserStatusRequestTypeBindAndPassword2:
-            if (auto block = bindAndPasswordStautsCallBackBlock_) {
+            if (auto block = blocks.bindAndPasswordStautsCallBackBlock) {
                 block(parser->bindCardStatus, parser->paymentPasswordStatus);
             }
             break;
         case QVUserStatusRequestTypeStopPlan:
-            if (auto block = userStopPlanStatusCallBackBlock_) {
+            if (auto block = blocks.userStopPlanStatusCallBackBlock) {
                 block(parser->bindCardStatus, parser->bankCardStatus,
                       parser->paymentPasswordStatus);
             }
@@ -65,14 +88,19 @@ void QVUserStatusMgr::handleUserStatusResponse(const std::shared_ptr<QVBaseRespo
 }
 
 void QVUserStatusMgr::handleUserStatusBuyRequestTypeCheck(const QVUserStatusInfo& parser) {
+    answerBuyTypeCheck(sharedBlocks(), parser);
+}
+
+void QVUserStatusMgr::answerBuyTypeCheck(const CallBackBlocks& blocks,
+                                         const QVUserStatusInfo& parser) {
     if (parser.demandStatus == 1) {
         if (parser.bindCardStatus == 1) {
-            if (auto block = tolvStatusCallBackBlock_) block(1);
-        } else if (auto block = userStatusCallBackBlock_) {
+            if (auto block = blocks.tolvStatusCallBackBlock) block(1);
+        } else if (auto block = blocks.userStatusCallBackBlock) {
             block(parser.bankCardStatus, std::nullopt);
         }
     } else if (parser.demandStatus == 2) {
-        if (auto block = tolvStatusCallBackBlock_) block(2);
+        if (auto block = blocks.tolvStatusCallBackBlock) block(2);
     }
 }
 

@@ -10,6 +10,10 @@
 // Buy-type checks call the event block with (2, none) first on every outcome; a failure
 // whose code ends the session (QVPortMgr::isKickedOffline) then stops, any other failure
 // gives (1, the error's user message). The withdrawal check sends no event 2.
+//
+// The shared blocks answer whichever check completes, so of two checks running at once
+// the earlier caller may hear the later caller's answer (or none). A caller that needs its
+// own answer hands its blocks to the check itself (the CallBackBlocks form).
 
 #include <cstdint>
 #include <functional>
@@ -46,9 +50,23 @@ class QVUserStatusMgr {
         std::function<void(std::int64_t bindCardStatus, std::uint64_t bankCardStatus,
                            std::uint64_t paymentPasswordStatus)>;
 
+    // The blocks one check answers.
+    struct CallBackBlocks {
+        UserStatusEventCallBackBlock userStatusEventCallBackBlock;
+        UserStatusCallBackBlock userStatusCallBackBlock;
+        TolvStatusCallBackBlock tolvStatusCallBackBlock;
+        BindAndPasswordStautsCallBackBlock bindAndPasswordStautsCallBackBlock;
+        UserStopPlanStatusCallBackBlock userStopPlanStatusCallBackBlock;
+    };
+
     static QVUserStatusMgr& sharedInstance();
 
+    // Answers the shared blocks set when the check completes.
     void updateUserStatusNetRequestForBuy(std::int64_t userStatusBuyRequestType);
+    // Answers only the given blocks, in the same order and cases; the shared blocks are
+    // neither used nor changed.
+    void updateUserStatusNetRequestForBuy(std::int64_t userStatusBuyRequestType,
+                                          CallBackBlocks blocks);
     void updateUserStatusNetRequestForWithdrawal();
 
     // The manager's own steps.
@@ -90,6 +108,13 @@ class QVUserStatusMgr {
 
   private:
     QVUserStatusMgr() = default;
+    CallBackBlocks sharedBlocks() const;
+    void startBuyCheck(std::int64_t userStatusBuyRequestType,
+                       std::function<CallBackBlocks()> blocksAtCompletion);
+    static void answerBuyCheck(const CallBackBlocks& blocks,
+                               const std::shared_ptr<QVBaseResponse>& response,
+                               std::int64_t userStatusBuyRequestType);
+    static void answerBuyTypeCheck(const CallBackBlocks& blocks, const QVUserStatusInfo& parser);
 
     UserStatusEventCallBackBlock userStatusEventCallBackBlock_;
     UserStatusCallBackBlock userStatusCallBackBlock_;

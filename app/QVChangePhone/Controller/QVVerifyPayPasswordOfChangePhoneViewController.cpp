@@ -47,10 +47,7 @@ void QVVerifyPayPasswordOfChangePhoneViewController::setUpSubViews() {
     nextButton_ = form.addMainButton("下一步", "nextButton");
     nextButton_->setEnabled(false);
     payPasswordTextView_->setPayPasswordTextViewUIType(1);
-    auto weak = weakScreen(this);
-    payPasswordTextView_->setTextInputChangeBlock([weak](const std::string& text) {
-        if (auto self = weak.lock()) self->handleTextInputChangeEvent(text);
-    });
+    payPasswordTextView_->setDelegate(weakScreen(this));
     connect(*nextButton_, this, &QVVerifyPayPasswordOfChangePhoneViewController::handleNextEvent);
 }
 

@@ -22,7 +22,8 @@
 
 inline constexpr const char KQVVerifyPayPassword[] = "验证支付密码";
 
-class QVVerifyPayPasswordOfChangePhoneViewController : public QVBaseViewController {
+class QVVerifyPayPasswordOfChangePhoneViewController : public QVBaseViewController,
+                                                       public QVPayPasswordTextViewDelegate {
   public:
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
@@ -40,6 +41,11 @@ class QVVerifyPayPasswordOfChangePhoneViewController : public QVBaseViewControll
     void handleNextEvent(QVSender sender);
     void handleHiddingTextFieldEvent(QVSender sender);
     void handleTextInputChangeEvent(const std::string& text);
+    // Every change of the box's text (the box's own block runs only at six digits, and
+    // Next must also go off again when a digit is deleted).
+    void notifyQVTextInputChange(const std::string& text) override {
+        handleTextInputChangeEvent(text);
+    }
     void handleShowGraphicCodeEvent();
     void handleVerifyPayPsdRequest(const std::string& openId);
     void handleVerifyPayPsdResponse(const nlohmann::json& data);

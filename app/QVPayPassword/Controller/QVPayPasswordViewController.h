@@ -36,6 +36,17 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
 
+// What the dialog's analytics read of a rent-or-mortgage plan screen it covers (that
+// feature sits above this one; its setting and detail screens implement this).
+class QVPayPasswordPlanScreenInfo {
+  public:
+    virtual ~QVPayPasswordPlanScreenInfo() = default;
+    // 1 rent, 2 mortgage.
+    virtual std::int64_t planType() const = 0;
+    // 1 adding a plan, else modifying (setting screen only).
+    virtual std::int64_t planSettingType() const { return 1; }
+};
+
 class QVPayPasswordViewController : public QVBaseViewController, public QVConnectionItemDelegate {
   public:
     // (result type, context): (1, the pay token as std::string) or (2, empty).
@@ -67,6 +78,16 @@ class QVPayPasswordViewController : public QVBaseViewController, public QVConnec
     void setFeeDescription(std::string v) { feeDescription_ = std::move(v); }
     QVCheckPaymentPwdType checkPaymentPwdType() const { return checkPaymentPwdType_; }
     void setCheckPaymentPwdType(QVCheckPaymentPwdType v) { checkPaymentPwdType_ = v; }
+    const PayPasswordCheckCallBackBlock& payPasswordCheckCallBackBlock() const {
+        return payPasswordCheckCallBackBlock_;
+    }
+    const PayPasswordBuyCallBackBlock& payPasswordBuyCallBackBlock() const {
+        return payPasswordBuyCallBackBlock_;
+    }
+    const PasswordCloseButtonEventCallBackBlock& passwordCloseButtonEventCallBackBlock() const {
+        return passwordCloseButtonEventCallBackBlock_;
+    }
+    const PasswordForgetBlock& passwordForgetBlock() const { return passwordForgetBlock_; }
     void setPayPasswordCheckCallBackBlock(PayPasswordCheckCallBackBlock b) {
         payPasswordCheckCallBackBlock_ = std::move(b);
     }
@@ -83,6 +104,8 @@ class QVPayPasswordViewController : public QVBaseViewController, public QVConnec
     void showInViewController(const std::shared_ptr<platform::ui::ViewController>& screen);
 
     // ---- Lifecycle
+    // A view that lays the panel out again whenever its size changes.
+    void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
@@ -120,7 +143,8 @@ class QVPayPasswordViewController : public QVBaseViewController, public QVConnec
   private:
     void buildViews();
     void applyCheckTypeLayout();
-    void applyAmountlessLayout();
+    // Frames of the panel and its rows for the current size of the view.
+    void layoutPanel();
     void handleForgetButtonEvent();
     void handleSecondAlertButtonEvent(QVPayPasswordAlertViewType type);
     void handleCheckReply(const nlohmann::json& dictionary);
@@ -140,6 +164,7 @@ class QVPayPasswordViewController : public QVBaseViewController, public QVConnec
 
     QVPayPasswordAlertViewType payPasswordAlertViewType_ = QVPayPasswordAlertViewTypeWrong;
     bool isShowPopPasswordView_ = false;
+    bool isAmountless_ = false;
     platform::ObserverToken backgroundObserver_;
 
     std::shared_ptr<platform::ui::View> backgroundView_;

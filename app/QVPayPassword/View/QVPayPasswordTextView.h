@@ -59,6 +59,7 @@ class QVPayPasswordTextView : public platform::ui::View, public platform::ui::Te
     void setPayPasswordTextViewUIType(QVPayPasswordTextViewUIType type);
     QVPasswordTextViewType passwordTextViewType() const { return passwordTextViewType_; }
     void setPasswordTextViewType(QVPasswordTextViewType type) { passwordTextViewType_ = type; }
+    const TextInputChangeBlock& textInputChangeBlock() const { return textInputChangeBlock_; }
     void setTextInputChangeBlock(TextInputChangeBlock block) {
         textInputChangeBlock_ = std::move(block);
     }

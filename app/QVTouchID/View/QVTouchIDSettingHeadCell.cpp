@@ -100,6 +100,8 @@ void QVTouchIDSettingHeadCell::init() {
                       30),
         pinConstraint(subTitleLabel, LayoutAttribute::Trailing, content, LayoutAttribute::Trailing,
                       -30),
+        // Two lines of the explanation.
+        fixedConstraint(subTitleLabel, LayoutAttribute::Height, 40),
         pinConstraint(policyButton, LayoutAttribute::Top, subTitleLabel, LayoutAttribute::Bottom,
                       8),
         policyButtonCenterXConstraint,

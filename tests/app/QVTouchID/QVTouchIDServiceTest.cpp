@@ -256,6 +256,45 @@ TEST_F(QVTouchIDTest, PaymentFailuresEndWithThePasswordOrNothing) {
     EXPECT_EQ(outcome->failure, QVTouchIDFailureTypeUsePassword);
 }
 
+TEST_F(QVTouchIDTest, TheServersRefusalsOfTheCheckAreShownAndOneOffersThePassword) {
+    enrol();
+    auto refuse = [&](long code, const char* message) {
+        qvserver::Fault fault;
+        fault.kind = qvserver::Fault::Kind::Error;
+        fault.errorCode = code;
+        fault.message = message;
+        fault.path = KQVCheckPaymentPasswordPath;
+        server_->injectFault(fault);
+        answer(yes());
+        return run(QVTouchIDActionTypePayment, 3);
+    };
+    // A wrong or locked password: the server's message, no completion.
+    auto wrong = refuse(-10401, "指纹支付验证失败");
+    EXPECT_EQ(wrong->calls, 0);
+    EXPECT_EQ(QVAlertViewMgr::sharedAlertViewMgr().alertController()->message(),
+              "指纹支付验证失败");
+    QVAlertViewMgr::dismissAlertView();
+    EXPECT_TRUE(QVTouchID::touchIDPaymentAvailable());
+
+    // No longer valid on this device: off at once, even when the user only closes the alert.
+    auto invalid = refuse(-10302, "指纹支付已失效");
+    EXPECT_EQ(invalid->calls, 0);
+    EXPECT_FALSE(QVTouchID::touchIDPaymentAvailable());
+    tapAlertButton("我知道了");
+    EXPECT_EQ(invalid->calls, 0);
+    QVTouchID::handleSaveCurrentUserTouchIDPaymentIndexEvent();
+    auto again = refuse(-10302, "指纹支付已失效");
+    tapAlertButton("使用支付密码");
+    EXPECT_EQ(again->calls, 1);
+    EXPECT_EQ(again->failure, QVTouchIDFailureTypeUsePassword);
+
+    // Any other refusal: a toast.
+    QVTouchID::handleSaveCurrentUserTouchIDPaymentIndexEvent();
+    auto other = refuse(-10010, "系统繁忙");
+    EXPECT_EQ(other->calls, 0);
+    EXPECT_EQ(toastText(), "系统繁忙");
+}
+
 // ---- The secret
 
 TEST_F(QVTouchIDTest, EachEnrolmentMakesANewSecretThatOnlyABiometricYesReleases) {

@@ -1,3 +1,4 @@
+#include "QVModifyPassword/Controller/QVModifyPasswordController.h"
 #include "QVTouchID/Controller/QVTouchIDSettingController.h"
 #include "QVTouchID/Model/QVTouchIDPaymentBuilder.h"
 #include "QVTouchID/View/QVSettingCell.h"
@@ -164,6 +165,49 @@ TEST_F(QVTouchIDSettingTest, ASwitchLeftUnsavedShowsTheStoredStateAfterTheBackgr
         platform::ui::ApplicationDidEnterBackgroundNotification);
     screen->view()->layoutIfNeeded();
     EXPECT_FALSE(row(screen, 2)->rightSwitch()->isOn());
+}
+
+}  // namespace
+
+namespace {
+
+// The three stages against qv-server with the real payment-password check the shell makes.
+class QVTouchIDSettingRoadTest : public QVTouchIDTest {};
+
+TEST_F(QVTouchIDSettingRoadTest, TheCheckOfThePasswordConfirmsTheRegistrationAndPaymentWorks) {
+    auto screen = std::dynamic_pointer_cast<QVTouchIDSettingController>(
+        QVAppRoutes::makeScreen("QVTouchIDSettingController", std::int64_t{1}));
+    ASSERT_TRUE(screen);
+    root_->pushViewController(screen, false);
+    settle();
+    screen->view()->layoutIfNeeded();
+    auto payment = std::dynamic_pointer_cast<QVSettingCell>(
+        screen->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath{0, 2}));
+    ASSERT_TRUE(payment);
+
+    answer(yes());
+    payment->rightSwitch()->setOn(true);
+    payment->rightSwitch()->sendActionsForControlEvents(platform::ui::ControlEventValueChanged);
+    ASSERT_TRUE(waitFor([&] {
+        auto top = root_->topViewController();
+        return top && top->className() == "QVModifyPasswordController";
+    }));
+    auto check = std::dynamic_pointer_cast<QVModifyPasswordController>(root_->topViewController());
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->modifyPasswordType(), 1u);
+    EXPECT_FALSE(QVTouchID::touchIDPaymentAvailable());
+
+    check->netCheckPayPasswordRequest(kPassword);  // the six digits typed
+    ASSERT_TRUE(waitFor([&] { return QVTouchID::touchIDPaymentAvailable(); }));
+    settle(3);
+    EXPECT_TRUE(payment->rightSwitch()->isOn());
+    EXPECT_EQ(root_->topViewController(), screen);
+
+    // The server took the registration once the password was proved: a payment's check works.
+    answer(yes());
+    auto paid = run(QVTouchIDActionTypePayment, 3);
+    EXPECT_TRUE(paid->success);
+    EXPECT_TRUE(paid->result && !paid->result->empty());
 }
 
 }  // namespace

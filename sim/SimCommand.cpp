@@ -280,8 +280,10 @@ ParsedLine parseCommand(std::string_view line) {
             c.biometric = BiometricAnswer::No;
         } else if (rest == "cancel") {
             c.biometric = BiometricAnswer::Cancel;
+        } else if (rest == "lockout") {
+            c.biometric = BiometricAnswer::Lockout;
         } else {
-            return fail("usage: biometric yes|no|cancel");
+            return fail("usage: biometric yes|no|cancel|lockout");
         }
         return ok(std::move(c));
     }
@@ -394,6 +396,20 @@ ParsedLine parseCommand(std::string_view line) {
         c.kind = CommandKind::Captcha;
         return ok(std::move(c));
     }
+    if (word == "draw") {
+        constexpr const char* usage = "usage: draw <dot> <dot> ... (dots 1-9, each once)";
+        Command c;
+        c.kind = CommandKind::Draw;
+        for (auto w : words(rest)) {
+            auto dot = integer(w);
+            if (!dot || *dot < 1 || *dot > 9) return fail(usage);
+            for (int seen : c.dots)
+                if (seen == *dot) return fail(usage);
+            c.dots.push_back(static_cast<int>(*dot));
+        }
+        if (c.dots.empty()) return fail(usage);
+        return ok(std::move(c));
+    }
     return fail("unknown command \"" + std::string(word) + "\" (try help)");
 }
 
@@ -405,7 +421,7 @@ const char* commandSummary() {
            "wait <seconds>                       (moves the manual clock)\n"
            "background | foreground | terminate | relaunch\n"
            "push <json object>                   deeplink <url|json object>\n"
-           "quickaction <type>                   biometric yes|no|cancel\n"
+           "quickaction <type>                   biometric yes|no|cancel|lockout\n"
            "camera photo <png path>              camera cancel\n"
            "ocr <card number>|fail               screen <1..5>\n"
            "expect text <text|#id>               expect no text <text|#id>\n"
@@ -417,6 +433,7 @@ const char* commandSummary() {
            "sms <phone>                          ($sms: that code in later commands)\n"
            "captcha                              ($captcha: the last captcha's text)\n"
            "account <phone> <json object>        (sets that user's state in qv-server)\n"
+           "draw <dot> <dot> ...                 (the gesture grid's dots 1-9, row by row)\n"
            "# a comment\n";
 }
 

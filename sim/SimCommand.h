@@ -6,7 +6,7 @@
 //   select row <section> <row> [in <target>]                   wait <seconds>
 //   background | foreground | terminate | relaunch
 //   push <json object>              deeplink <url|json object> quickaction <type>
-//   biometric yes|no|cancel         camera photo <png path>    camera cancel
+//   biometric yes|no|cancel|lockout camera photo <png path>    camera cancel
 //   ocr <card number>|fail          expect text <text|#id>     expect no text <text|#id>
 //   dump | screenshot <name> | screen <1..5> | echo <text> | help
 //   open <url|/path>                tap link <text|href>       (the web page on screen)
@@ -18,6 +18,8 @@
 //                                    "$captcha" in a later command's text stands for it)
 //   account <phone> <json object>   (sets members of that user's account state in qv-server,
 //                                    e.g. the real name a card binding would have recorded)
+//   draw <dot> <dot> ...            (a finger draws on the gesture grid on screen through
+//                                    the dots, numbered 1-9 row by row, in that order)
 //
 // A line whose first visible character is "#" is a comment. A text argument may be put in
 // double quotes (with \" and \\ inside) to keep spaces at its ends or to tap a text that
@@ -31,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/Driver.h"
 
@@ -73,9 +76,12 @@ enum class CommandKind {
     Sms,              // text: a phone number; the code last sent to it (kept as $sms)
     Captcha,          // the text of the captcha picture qv-server drew last (kept as $captcha)
     Account,          // text: a phone number; json: members of its account state to set
+    Draw,             // dots: the gesture grid's dots, 1-9 row by row, in drawing order
 };
 
-enum class BiometricAnswer { Yes, No, Cancel };
+// Lockout: too many failed matches; the device-passcode prompt follows, answered by the
+// next yes (the passcode given) or cancel.
+enum class BiometricAnswer { Yes, No, Cancel, Lockout };
 
 struct Command {
     CommandKind kind = CommandKind::Help;
@@ -94,6 +100,7 @@ struct Command {
     long row = 0;
     int screenClass = 0;
     BiometricAnswer biometric = BiometricAnswer::Yes;
+    std::vector<int> dots;  // draw
 };
 
 struct ParsedLine {

@@ -24,6 +24,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TouchDispatch.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -58,6 +59,24 @@ Simulator::Result fromAction(const platform::ui::ActionResult& r, std::string me
         return bad(r->message.empty() ? "failed (" + r->domain + " " + std::to_string(r->code) + ")"
                                       : r->message);
     return good(std::move(message));
+}
+
+// A finger goes down on the first dot, moves straight to each next dot and lifts on the
+// last: the gesture grid sees exactly these dots, in this order.
+Simulator::Result drawThroughGestureDots(Driver& driver, const std::vector<int>& dots) {
+    auto window = driver.window();
+    if (!window) return bad("no window");
+    std::vector<platform::ui::Point> points;
+    for (int dot : dots) {
+        auto found = driver.find(Query::identifier("gestureNode" + std::to_string(dot - 1)));
+        if (!found) return bad("no gesture dot " + std::to_string(dot) + " on screen");
+        const auto b = found.view->bounds();
+        points.push_back(found.view->convertPointToView({b.midX(), b.midY()}, nullptr));
+    }
+    platform::ui::touchDown(*window, points.front());
+    for (std::size_t i = 1; i < points.size(); ++i) platform::ui::touchMove(points[i]);
+    platform::ui::touchUp(points.back());
+    return good("drew through " + std::to_string(dots.size()) + " dots");
 }
 
 // "scheme://host[:port]/" of an address.
@@ -207,6 +226,8 @@ bool Simulator::launchApp(const nlohmann::json& launchOptions) {
     platform::services::Services::shared().setOpenAppURLHandler(
         [](const std::string& url) { Application::sharedApplication().receiveOpenURL(url); });
     platform::ui::setApplicationHost({false, launchOptions});
+    // A biometric prompt stays up until the person answers it (`biometric ...`).
+    platform::services::Services::shared().biometrics().setWaitsForUser(true);
     if (app_.useCollector) app_.useCollector(collectorURL_);
     outsideSeen_.clear();
     static char programName[] = "qv-sim";
@@ -331,14 +352,30 @@ Simulator::Result Simulator::act(const Command& c) {
         }
         case K::Biometric: {
             using platform::services::Answer;
+            using platform::services::laError;
             using platform::services::NoValue;
-            auto& answers = services.biometrics().answers();
-            if (c.biometric == BiometricAnswer::Yes) answers.enqueue(Answer<NoValue>::success());
-            if (c.biometric == BiometricAnswer::No)
-                answers.enqueue(Answer<NoValue>::failure(
-                    platform::services::laError(platform::services::LAErrorAuthenticationFailed)));
-            if (c.biometric == BiometricAnswer::Cancel) answers.enqueue(Answer<NoValue>::cancel());
-            return good("answers the next biometric prompt");
+            auto& biometrics = services.biometrics();
+            const bool waiting = biometrics.waitingPromptCount() > 0;
+            switch (c.biometric) {
+                case BiometricAnswer::Yes:
+                    biometrics.answerPrompt(Answer<NoValue>::success());
+                    break;
+                case BiometricAnswer::No:
+                    biometrics.answerPrompt(Answer<NoValue>::failure(
+                        laError(platform::services::LAErrorAuthenticationFailed)));
+                    break;
+                case BiometricAnswer::Cancel:
+                    biometrics.answerPrompt(Answer<NoValue>::cancel());
+                    break;
+                case BiometricAnswer::Lockout:
+                    // Too many failed matches: biometrics lock and the phone asks for its
+                    // passcode next, which the following `biometric yes|cancel` answers.
+                    biometrics.answerPrompt(Answer<NoValue>::failure(
+                        laError(platform::services::LAErrorBiometryLockout)));
+                    break;
+            }
+            return good(waiting ? "answers the biometric prompt"
+                                : "answers the next biometric prompt");
         }
         case K::CameraPhoto: {
             auto image = platform::media::Image::imageWithContentsOfFile(c.text);
@@ -456,6 +493,8 @@ Simulator::Result Simulator::act(const Command& c) {
     switch (c.kind) {
         case K::Tap:
             return fromAction(driver.tap(*c.target));
+        case K::Draw:
+            return drawThroughGestureDots(driver, c.dots);
         case K::TapAlert:
             return fromAction(driver.tapAlertButton(c.text));
         case K::Type:

@@ -2,6 +2,7 @@
 
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVGestureView/Controller/GestureViewController.h"
+#include "QVGestureView/Model/GestureTool.h"
 #include "QVTouchID/Controller/QVTouchIDViewController.h"
 
 using platform::ui::ViewController;
@@ -16,6 +17,7 @@ bool bringToFrontIfShown(const std::shared_ptr<ViewController>& screen) {
 }
 
 void prepare(const std::shared_ptr<ViewController>& screen) {
+    screen->view()->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
     screen->setDefinesPresentationContext(true);
     screen->setModalPresentationStyle(platform::ui::ModalPresentationStyle::CurrentContext);
 }
@@ -24,8 +26,13 @@ void prepare(const std::shared_ptr<ViewController>& screen) {
 
 std::shared_ptr<GestureViewController> QVGestureAndTouchMgr::gestureViewController() {
     if (!gestureViewController_) {
-        gestureViewController_ = ViewController::make<GestureViewController>();
+        // Built from the stored type: 1 right after a login, so a set-up screen.
+        gestureViewController_ = GestureViewController::initWithType(
+            static_cast<GestureViewType>(GestureTool::getGestureType()));
         prepare(gestureViewController_);
+        gestureViewController_->setModalTransitionStyle(
+            platform::ui::ModalTransitionStyle::CoverVertical);
+        gestureViewController_->setCurrentWrongNumber(GestureTool::findCurrentWrongNumber());
     }
     return gestureViewController_;
 }
@@ -49,8 +56,10 @@ void QVGestureAndTouchMgr::handleShowViewController(const std::shared_ptr<ViewCo
             // The set-up screen has closed itself; this closes the whole login flow.
             auto flow = login;
             while (auto parent = flow->parentViewController()) flow = parent;
-            flow->dismissViewControllerAnimated(
-                false, [] { QVAppRoutes::shared().loadLayerInfoRequestAfterLockSetup(); });
+            flow->dismissViewControllerAnimated(false, [] {
+                QVAppRoutes::shared().dismissLoginBgAnimation();
+                QVAppRoutes::shared().loadLayerInfoRequestAfterLockSetup();
+            });
         });
         if (!bringToFrontIfShown(gesture)) vc->presentViewController(gesture, true);
         return;

@@ -1,8 +1,9 @@
 #pragma once
 // The lock presenter a login screen uses right after a login: it puts the gesture set-up
-// screen (type 1) or the Touch ID screen (type 2) over the login screen. When the gesture
-// screen has closed itself, the whole login flow is dismissed without animation and the
-// pop-up layers are asked for again, now considering every kind but the open-notice prompt.
+// screen (type 1, built from the stored gesture type) or the Touch ID screen (type 2) over
+// the login screen. When the gesture screen has closed itself, the whole login flow is
+// dismissed without animation, the login background ends and the pop-up layers are asked
+// for again, now considering every kind but the open-notice prompt.
 //
 // Main thread only. One presenter per login screen; its screens are made on first use and
 // reused while it lives.

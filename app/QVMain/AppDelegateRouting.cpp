@@ -17,15 +17,18 @@
 #include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVLayerMgr/QVLayerMgr.h"
+#include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
 #include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "QVMain/QVMainViewController.h"
+#include "QVModifyPassword/Controller/QVModifyPasswordController.h"
 #include "QVPayPassword/QVPaymentMgr.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
 #include "QVTouchID/Controller/QVTouchIDSettingController.h"
+#include "QVTouchID/QVTouchID.h"
 #include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
 #include "QVWithdrawals/Model/QVWithdrawalsRequests.h"
 
@@ -126,6 +129,16 @@ class QVShellRoutes final : public QVAppRoutes {
     void handleTouchIDUnlockEvent() override {
         if (auto& unlock = QVApplicationSteps::shared().handleTouchIDUnlockEvent) unlock();
     }
+    void handleDismissGestureOrTouchIDViewControllerAnimated(bool animated) override {
+        QVUserLoginMgr::sharedUserLoginMgr().handleDismissGestureOrTouchIDViewControllerAnimated(
+            animated);
+    }
+    void handleUserExitLoginEvent() override {
+        QVUserLoginMgr::sharedUserLoginMgr().handleUserExitLoginEvent();
+    }
+    void dismissLoginBgAnimation() override {
+        QVLoginBgAnimationMgr::sharedLoginBgMgr().dismissAction();
+    }
 
     std::shared_ptr<QVBaseRequest> makeUserStatusRequest(bool forWithdrawal) override {
         if (forWithdrawal) return std::make_shared<QVLoadWithdrawalsRequest>();
@@ -212,6 +225,15 @@ static void registerScreens() {
     });
     QVAppRoutes::registerScreen("QVSevenDaysPlanPurchaseInfoViewController", [](const std::any&) {
         return ViewController::make<QVSevenDaysPlanPurchaseInfoViewController>();
+    });
+    // The payment-password check the biometric settings open (QVTouchIDPasswordCheckParams).
+    QVAppRoutes::registerScreen("QVModifyPasswordController", [](const std::any& params) {
+        auto check = ViewController::make<QVModifyPasswordController>();
+        if (auto given = std::any_cast<QVTouchIDPasswordCheckParams>(&params)) {
+            check->setModifyPasswordType(given->modifyPasswordType);
+            check->setCompletionBlock(given->completionBlock);
+        }
+        return check;
     });
     // Given the user's payment-password status (std::int64_t; 1: a password is set).
     QVAppRoutes::registerScreen("QVTouchIDSettingController", [](const std::any& params) {

@@ -13,6 +13,7 @@
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVPayPassword/Model/QVCheckPaymentPwdRequests.h"
 #include "QVTouchID/Model/QVTouchIDPaymentBuilder.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -258,10 +259,10 @@ void QVTouchID::callCompletion(bool success, QVTouchIDFailureType failureType,
 void QVTouchID::handleInstanceTouchIDUnlockEvent() {
     if (!QVBaseLibCommon::stateBoolForKey(kTouchIDKey)) {
         const std::string word = titleWord();
-        QVAlertViewMgr::showAlertView(touchIDTopScreen(), touchIDFill("未开启橙木舟%@解锁", word),
-                                      touchIDFill("请在橙木舟“我的”右上角-“设置”-“%@设置”-开启“%@解锁”",
-                                                  word),
-                                      kTouchIDIKnow, nullptr);
+        QVAlertViewMgr::showAlertView(
+            touchIDTopScreen(), touchIDFill("未开启橙木舟%@解锁", word),
+            touchIDFill("请在橙木舟“我的”右上角-“设置”-“%@设置”-开启“%@解锁”", word), kTouchIDIKnow,
+            nullptr);
         return;
     }
     if (auto& enable = QVTouchIDSessionRoutes::shared().setTouchIDViewBecomeFirsrResonpser)
@@ -296,10 +297,10 @@ void QVTouchID::handleTouchIDUnlockResultEvent(bool success,
 void QVTouchID::handleTouchIDPaymentEvent() {
     if (!touchIDPaymentAvailable()) {
         const std::string word = titleWord();
-        QVAlertViewMgr::showAlertView(touchIDTopScreen(), touchIDFill("未开启橙木舟%@支付", word),
-                                      touchIDFill("请在橙木舟“我的”右上角-“设置”-“%@设置”-开启“%@支付”",
-                                                  word),
-                                      kTouchIDIKnow, nullptr);
+        QVAlertViewMgr::showAlertView(
+            touchIDTopScreen(), touchIDFill("未开启橙木舟%@支付", word),
+            touchIDFill("请在橙木舟“我的”右上角-“设置”-“%@设置”-开启“%@支付”", word), kTouchIDIKnow,
+            nullptr);
         return;
     }
     std::weak_ptr<QVTouchID> weak = weak_from_this();
@@ -351,7 +352,7 @@ void QVTouchID::handleTouchIDPaymentNetRequestEvent(const std::string& secret) {
     auto item = QVConnectionItem::connectionItem(builder->requestURL(), builder->postData(),
                                                  weak_from_this());
     item->setHttpHeaders(QVBaseLibCommon::httpStatistics())
-        .setConnectionType(KQVTouchIDCheckPaymentPwdConnectionType)
+        .setConnectionType(QVConnectionTypeCheckPaymentPassword)
         .setContextObject(operation_);
     QVNetInterface::sharedNetInterface().addConnectionItem(item);
 }
@@ -373,9 +374,9 @@ void QVTouchID::handleTouchIDSettingResultEvent(bool success,
                                                 const std::optional<platform::Error>& error) {
     if (!success) {
         const bool mismatch = error && error->code == la::LAErrorAuthenticationFailed;
-        return callCompletion(
-            false, mismatch ? QVTouchIDFailureTypeNotMatch : QVTouchIDFailureTypeNone,
-            std::nullopt);
+        return callCompletion(false,
+                              mismatch ? QVTouchIDFailureTypeNotMatch : QVTouchIDFailureTypeNone,
+                              std::nullopt);
     }
     // A new secret for every enrolment, kept where only a biometric yes releases it.
     auto random = platform::secureRandomBytes(16);
@@ -408,9 +409,10 @@ void QVTouchID::handleInputTouchIDAuthentication(QVTouchIDActionType actionType,
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
     if (context_) context_->invalidate();
     context_ = std::make_shared<la::AuthenticationContext>();
-    const char* reason = actionType == QVTouchIDActionTypeUnlock    ? "请验证指纹，用于解锁橙木舟"
-                         : actionType == QVTouchIDActionTypePayment ? "请验证指纹，用于橙木舟支付"
-                                                                    : "请验证指纹，用于开启指纹支付";
+    const char* reason = actionType == QVTouchIDActionTypeUnlock ? "请验证指纹，用于解锁橙木舟"
+                         : actionType == QVTouchIDActionTypePayment
+                             ? "请验证指纹，用于橙木舟支付"
+                             : "请验证指纹，用于开启指纹支付";
     context_->setLocalizedFallbackTitle(
         std::string(actionType == QVTouchIDActionTypePayment ? "输入支付密码" : ""));
 
@@ -425,8 +427,8 @@ void QVTouchID::handleInputTouchIDAuthentication(QVTouchIDActionType actionType,
     const std::uint64_t operation = operation_;
     context_->evaluatePolicy(
         la::LAPolicy::DeviceOwnerAuthenticationWithBiometrics, reason,
-        [weak, operation, actionType, completionBlock](bool success,
-                                                       const std::optional<platform::Error>& error) {
+        [weak, operation, actionType, completionBlock](
+            bool success, const std::optional<platform::Error>& error) {
             auto self = weak.lock();
             if (!self || self->operation_ != operation) return;
             if (!success && error && error->code == la::LAErrorBiometryLockout &&
@@ -449,32 +451,34 @@ void QVTouchID::handleRestartTouchIDFunctionEvent(QVTouchIDActionType actionType
     ++passcodeRoads_;
     if (context_) context_->invalidate();
     context_ = std::make_shared<la::AuthenticationContext>();
-    const char* reason = actionType == QVTouchIDActionTypeUnlock    ? "请验证指纹，用于解锁橙木舟"
-                         : actionType == QVTouchIDActionTypePayment ? "请验证指纹，用于橙木舟支付"
-                                                                    : "请验证指纹，用于开启指纹支付";
+    const char* reason = actionType == QVTouchIDActionTypeUnlock ? "请验证指纹，用于解锁橙木舟"
+                         : actionType == QVTouchIDActionTypePayment
+                             ? "请验证指纹，用于橙木舟支付"
+                             : "请验证指纹，用于开启指纹支付";
     if (!accessControl_) accessControl_ = std::make_shared<la::AccessControl>();
     std::weak_ptr<QVTouchID> weak = weak_from_this();
     const std::uint64_t operation = operation_;
-    context_->evaluateAccessControl(
-        *accessControl_, la::AccessControlOperation::UseItem, reason,
-        [weak, operation, actionType, completionBlock](bool success,
-                                                       const std::optional<platform::Error>& error) {
-            auto self = weak.lock();
-            if (!self || self->operation_ != operation) return;
-            if (success) {
-                // The lock is lifted: a fresh biometric prompt for the same action.
-                platform::RunLoop::main().postDelayed(KQVTouchIDRestartDelay,
-                                                      [weak, operation, actionType] {
-                                                          auto again = weak.lock();
-                                                          if (!again ||
-                                                              again->operation_ != operation)
-                                                              return;
-                                                          again->runAction(actionType);
-                                                      });
-                return;
-            }
-            if (error && error->code == la::LAErrorUserCancel) completionBlock(false, true, error);
-        });
+    context_->evaluateAccessControl(*accessControl_, la::AccessControlOperation::UseItem, reason,
+                                    [weak, operation, actionType, completionBlock](
+                                        bool success, const std::optional<platform::Error>& error) {
+                                        auto self = weak.lock();
+                                        if (!self || self->operation_ != operation) return;
+                                        if (success) {
+                                            // The lock is lifted: a fresh biometric prompt for the
+                                            // same action.
+                                            platform::RunLoop::main().postDelayed(
+                                                KQVTouchIDRestartDelay,
+                                                [weak, operation, actionType] {
+                                                    auto again = weak.lock();
+                                                    if (!again || again->operation_ != operation)
+                                                        return;
+                                                    again->runAction(actionType);
+                                                });
+                                            return;
+                                        }
+                                        if (error && error->code == la::LAErrorUserCancel)
+                                            completionBlock(false, true, error);
+                                    });
 }
 
 // ---- Replies
@@ -489,7 +493,7 @@ void QVTouchID::qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
         if (error->isNetError()) touchIDShowToast(error->errorMessage(), 1.5);
         return callCompletion(false, QVTouchIDFailureTypeNone, std::nullopt);
     }
-    if (item->connectionType() == KQVTouchIDCheckPaymentPwdConnectionType) {
+    if (item->connectionType() == QVConnectionTypeCheckPaymentPassword) {
         handleCheckPaymentPasswordSuccessData(item);
     } else if (item->connectionType() == QVConnectionTypeSetTouchIdPayPwd) {
         handleSetTouchIDPaymentSuccessData(item);
@@ -500,11 +504,12 @@ void QVTouchID::handleCheckPaymentPasswordSuccessData(
     const std::shared_ptr<QVConnectionItem>& item) {
     auto response = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
     if (!response) return;
-    auto parser = QVTouchIDCheckPaymentPwdParser::jsonParserWithSelfClass();
+    auto parser = QVCheckPaymentPwdJsonParser::jsonParserWithSelfClass();
     parser->setSourceData(*response);
-    if (parser->type() != KQVTouchIDCheckPaymentPwdConnectionType)
+    if (parser->type() != QVConnectionTypeCheckPaymentPassword)
         return touchIDShowToast(kTouchIDNoResponseMessage, 3);
-    if (parser->isSuccess()) return callCompletion(true, QVTouchIDFailureTypeNone, parser->payToken());
+    if (parser->isSuccess())
+        return callCompletion(true, QVTouchIDFailureTypeNone, parser->payToken());
     const std::int64_t code = parser->error();
     const std::string message = parser->message().value_or("");
     if (code == -11 || code == -10401 || code == -12 || code == -10402) {
@@ -526,7 +531,7 @@ void QVTouchID::handleCheckPaymentPasswordSuccessData(
             kTouchIDIKnow, nullptr);
         return;
     }
-    if (!QVPortMgr::isKickedOffline(static_cast<long>(code))) touchIDShowToast(message, 1.5);
+    if (!QVPortMgr::isKickedOffline(code)) touchIDShowToast(message, 1.5);
 }
 
 void QVTouchID::handleSetTouchIDPaymentSuccessData(const std::shared_ptr<QVConnectionItem>& item) {

@@ -31,15 +31,13 @@
 #include <string>
 
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
+#include "QVPayPassword/Model/QVPaymentPasswordItem.h"
 #include "platform/foundation/Error.h"
 
 namespace platform::services {
 class AuthenticationContext;
 struct AccessControl;
 }  // namespace platform::services
-
-// What a payment-password check is for (1 buy, 3 withdrawal, 19 seven-days exit, ...).
-enum QVCheckPaymentPwdType : std::uint64_t;
 
 enum QVTouchIDActionType : std::uint64_t {
     QVTouchIDActionTypeUnlock = 0,

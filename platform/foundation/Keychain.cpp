@@ -87,8 +87,7 @@ std::optional<Keychain::ProtectedItem> Keychain::protectedItemForAuthentication(
     if (!a || !a->is_object()) return std::nullopt;
     auto data = a->find("data");
     auto flags = a->find("accessControl");
-    if (data == a->end() || !data->is_binary() || flags == a->end() ||
-        !flags->is_number_integer())
+    if (data == a->end() || !data->is_binary() || flags == a->end() || !flags->is_number_integer())
         return std::nullopt;
     const auto& bytes = data->get_binary();
     return ProtectedItem{std::vector<std::uint8_t>(bytes.begin(), bytes.end()),

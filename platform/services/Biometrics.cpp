@@ -130,8 +130,8 @@ void AuthenticationContext::evaluateAccessControl(const AccessControl& accessCon
         if (success) (passcode ? passed->passcode : passed->biometry).store(true);
         if (reply) reply(success, error);
     };
-    device_.evaluate(id_, "evaluateAccessControl", std::move(args), refusal, passcode,
-                     invalidated_, std::move(noted));
+    device_.evaluate(id_, "evaluateAccessControl", std::move(args), refusal, passcode, invalidated_,
+                     std::move(noted));
 }
 
 void AuthenticationContext::invalidate() {
@@ -164,8 +164,7 @@ std::optional<std::vector<std::uint8_t>> AuthenticationContext::copyProtectedIte
     return std::move(item->bytes);
 }
 
-bool AuthenticationContext::addProtectedItem(const std::string& service,
-                                             const std::string& account,
+bool AuthenticationContext::addProtectedItem(const std::string& service, const std::string& account,
                                              std::span<const std::uint8_t> bytes,
                                              const AccessControl& accessControl) {
     return Keychain::setProtectedItem(service, account, bytes, accessControl.flags);

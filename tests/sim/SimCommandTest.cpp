@@ -114,6 +114,9 @@ TEST(SimCommandTest, NumbersAndChoices) {
     p = parseCommand("biometric cancel");
     ASSERT_TRUE(p.command);
     EXPECT_EQ(p.command->biometric, BiometricAnswer::Cancel);
+    p = parseCommand("biometric lockout");
+    ASSERT_TRUE(p.command);
+    EXPECT_EQ(p.command->biometric, BiometricAnswer::Lockout);
 
     p = parseCommand("ocr 6222 0202 0011 2233");
     ASSERT_TRUE(p.command);
@@ -140,6 +143,11 @@ TEST(SimCommandTest, NumbersAndChoices) {
     p = parseCommand("echo");
     ASSERT_TRUE(p.command);
     EXPECT_EQ(p.command->text, "");
+
+    p = parseCommand("draw 1 2 3 6 9");
+    ASSERT_TRUE(p.command);
+    EXPECT_EQ(p.command->kind, K::Draw);
+    EXPECT_EQ(p.command->dots, (std::vector<int>{1, 2, 3, 6, 9}));
 }
 
 TEST(SimCommandTest, KeywordsOfSeveralWords) {
@@ -195,6 +203,11 @@ TEST(SimCommandTest, MalformedLinesSayWhy) {
         "quickaction",
         "quickaction a b",
         "biometric maybe",
+        "draw",
+        "draw 0 1",
+        "draw 1 10",
+        "draw 1 2 1",
+        "draw 1 x",
         "camera",
         "camera photo",
         "ocr 1234-5678",

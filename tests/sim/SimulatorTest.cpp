@@ -18,6 +18,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "sim/Simulator.h"
@@ -296,6 +297,90 @@ TEST_F(SimulatorTest, SmsCodesComeOnlyFromItsOwnServerAndOnlyOnceSent) {
     boot({}, true);
     expectFails("sms 13800001234");  // nothing was sent there
     expectOk("echo $sms");           // no code yet: the text stays as it is
+}
+
+// A pad of nine dots identified as the gesture grid's, that shows which dots a finger
+// entered, in order, once it lifts.
+class DotPad : public platform::ui::View {
+  public:
+    using View::View;
+    void init() override {
+        View::init();
+        for (int dot = 0; dot < 9; ++dot) {
+            auto v = View::make<View>(
+                platform::ui::Rect{20.0 + 100 * (dot % 3), 20.0 + 100 * (dot / 3), 40, 40});
+            v->setAccessibilityIdentifier("gestureNode" + std::to_string(dot));
+            v->setBackgroundColor(platform::ui::Color::black());
+            v->setUserInteractionEnabled(false);
+            addSubview(v);
+        }
+        result_ = View::make<platform::ui::Label>(platform::ui::Rect{20, 320, 300, 30});
+        result_->setText("nothing drawn");
+        addSubview(result_);
+    }
+    void touchesBegan(const std::vector<platform::ui::Touch>& touches) override {
+        drawn_.clear();
+        track(touches);
+    }
+    void touchesMoved(const std::vector<platform::ui::Touch>& touches) override { track(touches); }
+    void touchesEnded(const std::vector<platform::ui::Touch>& touches) override {
+        track(touches);
+        result_->setText("drawn " + drawn_);
+    }
+
+  private:
+    void track(const std::vector<platform::ui::Touch>& touches) {
+        const auto p = touches.front().locationInView(this);
+        for (int dot = 0; dot < 9; ++dot) {
+            if (!subviews()[dot]->frame().contains(p)) continue;
+            const std::string name = std::to_string(dot);
+            if (drawn_.find(name) == std::string::npos) drawn_ += name;
+        }
+    }
+    std::string drawn_;
+    std::shared_ptr<platform::ui::Label> result_;
+};
+
+class DotPadDelegate : public platform::ui::ApplicationDelegate {
+  public:
+    bool application_didFinishLaunchingWithOptions(Application&, const nlohmann::json&) override {
+        auto screen = platform::ui::ViewController::make<platform::ui::ViewController>();
+        screen->view()->addSubview(
+            platform::ui::View::make<DotPad>(platform::ui::Rect{0, 0, 375, 400}));
+        window_ = platform::ui::View::make<platform::ui::Window>(
+            platform::ui::Screen::mainScreen().bounds());
+        window_->setRootViewController(screen);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+
+  private:
+    std::shared_ptr<platform::ui::Window> window_;
+};
+
+TEST_F(SimulatorTest, DrawGoesFromDotToDotWithOneFinger) {
+    SimOptions options;
+    options.serverURL = "http://127.0.0.1:9/app/";
+    sim_ = std::make_unique<Simulator>(options, Simulator::App{[](int argc, char** argv) {
+                                           return platform::ui::ApplicationMain(argc, argv, [] {
+                                               return std::make_shared<DotPadDelegate>();
+                                           });
+                                       }});
+    std::string error;
+    ASSERT_TRUE(sim_->boot(&error)) << error;
+
+    // Dots are numbered from 1; a dot passed over on the way is not entered.
+    expectOk("draw 1 2 3 6 9");
+    expectOk("expect text drawn 01258");
+    expectOk("draw 7 3");
+    expectOk("expect text drawn 62");
+    expectOk("draw 5");
+    expectOk("expect text drawn 4");
+}
+
+TEST_F(SimulatorTest, DrawNeedsTheGridOnScreen) {
+    boot();
+    expectFails("draw 1 2 3 6");
 }
 
 TEST_F(SimulatorTest, ScriptStopsAtTheFirstFailureWithTheScreen) {

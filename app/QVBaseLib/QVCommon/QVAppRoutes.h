@@ -107,6 +107,11 @@ class QVAppRoutes {
     // ---- Session (QVUserLoginMgr)
     virtual void handlePresentUserLoginViewControllerWithLoginTypeEvent(long) {}
     virtual void handleTouchIDUnlockEvent() {}
+    // The lock screens' way back to the session: close and drop the lock screens the
+    // session manager holds, log out, end the login background once login has closed.
+    virtual void handleDismissGestureOrTouchIDViewControllerAnimated(bool) {}
+    virtual void handleUserExitLoginEvent() {}
+    virtual void dismissLoginBgAnimation() {}
 
     // ---- Pre-trade status checks (the bind-cards and withdrawal requests)
     virtual std::shared_ptr<QVBaseRequest> makeUserStatusRequest(bool /*forWithdrawal*/) {

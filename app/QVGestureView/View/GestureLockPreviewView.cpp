@@ -24,6 +24,8 @@ void GestureLockPreviewView::init() {
     for (int node = 0; node < kNodeCount; ++node) {
         auto nodeView = View::make<platform::ui::ImageView>(nodeRect(node));
         nodeView->setUserInteractionEnabled(false);
+        // Lets a driver find the dots (the simulator draws through them).
+        nodeView->setAccessibilityIdentifier("gestureNode" + std::to_string(node));
         addSubview(nodeView);
         nodeViews_.push_back(nodeView);
     }

@@ -53,7 +53,8 @@ class GestureLockPreviewView : public platform::ui::View {
     void setNormalGestureNodeImage(platform::media::ImagePtr image);
     platform::media::ImagePtr selectedGestureNodeImage() const { return selectedNodeImage_; }
     void setSelectedGestureNodeImage(platform::media::ImagePtr image);
-    // The node pictures, in node order (each shows the selected picture while selected).
+    // The node pictures, in node order (each shows the selected picture while selected),
+    // identified "gestureNode0" ... "gestureNode8".
     const std::vector<std::shared_ptr<platform::ui::ImageView>>& nodeViews() const {
         return nodeViews_;
     }

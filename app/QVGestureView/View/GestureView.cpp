@@ -1,5 +1,6 @@
 #include "QVGestureView/View/GestureView.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
@@ -110,9 +111,7 @@ void GestureView::buildTopArea() {
     topUserImage_->layer().setBorderWidth(1);
     topUserImage_->layer().setBorderColor(Color::fromARGB(kHeadBorderColor));
     topUserImage_->setClipsToBounds(true);
-    // Only the placeholder is shown: the app has no image downloader for the stored URL yet.
-    (void)QVBaseLibCommon::stateObjectForKey(kUserHeadImageUrlKey);
-    topUserImage_->setImage(platform::media::Image::named("defaultHeadPicture"));
+    refreshHeadImage();
     addSubview(topUserImage_);
 
     const bool small = deviceSizeType_ == KQVDeviceScreenSize4S;
@@ -126,6 +125,12 @@ void GestureView::buildTopArea() {
         label->setText("   ");
         addSubview(label);
     }
+}
+
+void GestureView::refreshHeadImage() {
+    // Only the placeholder is shown: the app has no image downloader for the stored URL yet.
+    (void)QVBaseLibCommon::stateObjectForKey(kUserHeadImageUrlKey);
+    topUserImage_->setImage(platform::media::Image::named("defaultHeadPicture"));
 }
 
 void GestureView::buildShakeTip() {
@@ -175,9 +180,10 @@ void GestureView::applyType(GestureViewType type) {
     currentType_ = type;
     GestureTool::setGestureType(static_cast<std::uint32_t>(type));
     const auto attributes = tipAttributes();
+    pendingPattern_.reset();
     if (type == GestureViewTypeSetting || type == GestureViewTypeModify) {
-        // A set-up starts from nothing: a half-finished pattern must not be confirmable.
-        GestureTool::removePassword();
+        // The stored pattern stays until a new one is confirmed: leaving a set-up half-way
+        // must not leave the app without a lock.
         topTipLabel_->setAttributedText(
             platform::ui::AttributedString("请绘制手势图案", attributes));
         forgetPasswordButton_->setHidden(true);
@@ -201,16 +207,20 @@ void GestureView::layoutSubviews() {
     }
     gestureLockView_->setFrame(b);
     const Rect grid = gestureContentViewRect_;
-    const double headSide = 60 * scale;
-    topUserImage_->setFrame(Rect{b.size.width / 2 - headSide / 2, 60 * scale, headSide, headSide});
-    topUserImage_->layer().setCornerRadius(headSide / 2);
-    const double dateY = 60 * scale + headSide + 10 * scale;
+    // Stacked upwards from the grid, so that the top area never runs into the prompt line.
+    const double tipY = grid.origin.y - 30 * scale;
+    topTipLabel_->setFrame(Rect{0, tipY, b.size.width, 20 * scale});
+    const double descriptionY = tipY - 24 * scale;
+    topDescriptionLabel_->setFrame(Rect{0, descriptionY, b.size.width, 18 * scale});
+    const double dateY = descriptionY - 46 * scale;
     topDayLabel_->setFrame(Rect{0, dateY, b.size.width / 3, 44 * scale});
     topWeekLabel_->setFrame(Rect{b.size.width / 3, dateY, b.size.width / 3, 20 * scale});
     topMonthLabel_->setFrame(
         Rect{b.size.width / 3, dateY + 20 * scale, b.size.width / 3, 20 * scale});
-    topDescriptionLabel_->setFrame(Rect{0, dateY + 46 * scale, b.size.width, 18 * scale});
-    topTipLabel_->setFrame(Rect{0, grid.origin.y - 30 * scale, b.size.width, 20 * scale});
+    const double headSide = 60 * scale;
+    const double headY = std::max(20 * scale, dateY - 10 * scale - headSide);
+    topUserImage_->setFrame(Rect{b.size.width / 2 - headSide / 2, headY, headSide, headSide});
+    topUserImage_->layer().setCornerRadius(headSide / 2);
     const double belowGrid = grid.origin.y + grid.size.height + 10 * scale;
     forgetPasswordButton_->setFrame(Rect{b.size.width / 2 - 60, belowGrid, 120, 30 * scale});
     bottomTipLabel_->setFrame(Rect{0, belowGrid, b.size.width, 20 * scale});
@@ -223,7 +233,10 @@ void GestureView::layoutSubviews() {
                                 deviceSizeType_ == KQVDeviceScreenSize5S;
             const double factor = scaled ? QVDeviceInfo::uiScaleForWidth() : 1;
             const auto size = image->size();
-            shaketipImageView_->setFrame(Rect{0, 0, size.width * factor, size.height * factor});
+            const double w = size.width * factor;
+            const double h = size.height * factor;
+            // Centred on its plate.
+            shaketipImageView_->setFrame(Rect{(width - w) / 2, (50 * scale - h) / 2, w, h});
         }
     }
 }
@@ -301,8 +314,10 @@ void GestureView::gestureLockViewDidFinish(GestureLockPreviewView& view,
             if (GestureTool::findPassword()) {
                 verifyRoad(passcode);
             } else {
-                setTip("请绘制手势图案");
-                settingRoad(passcode);
+                // Nothing to check against: a drawing must never become the pattern here,
+                // or anyone could unlock. The user logs in again, as after a forgotten one.
+                logoutRoad();
+                closeCountTimeTimer();
             }
             break;
     }
@@ -311,25 +326,27 @@ void GestureView::gestureLockViewDidFinish(GestureLockPreviewView& view,
 void GestureView::settingRoad(const std::string& passcode) {
     auto self =
         std::static_pointer_cast<GestureView>(shared_from_this());  // outlives the delegate call
-    if (!GestureTool::findPassword()) {
+    if (!pendingPattern_) {
         if (passcode.size() < 2 * kMinimumNodes - 2) {
             setTip("至少连接4个点，请重新绘制");
             return;
         }
-        // Should the store refuse it, the user simply draws a first pattern again.
-        setTip(GestureTool::settingPassword(passcode) ? "请再次绘制手势图案进行确认"
-                                                      : "请绘制手势图案");
+        // Held here until confirmed; the store keeps the old pattern meanwhile.
+        pendingPattern_ = passcode;
+        setTip("请再次绘制手势图案进行确认");
         return;
     }
-    if (GestureTool::isMatchPassword(passcode)) {
+    const bool same = *pendingPattern_ == passcode;
+    pendingPattern_.reset();
+    if (same && GestureTool::settingPassword(passcode)) {
         if (auto delegate = delegate_.lock()) delegate->settingPasswordSuccess(*this);
         GestureTool::setGestureType(0);
         closeCountTimeTimer();
-    } else {
-        setTip("确认失败,请重新设置手势密码");
-        shakeTipLabel();
-        GestureTool::removePassword();
+        return;
     }
+    // Should the store refuse it, the user simply starts over as after a mismatch.
+    setTip("确认失败,请重新设置手势密码");
+    shakeTipLabel();
 }
 
 void GestureView::verifyRoad(const std::string& passcode) {

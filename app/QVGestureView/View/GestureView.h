@@ -2,14 +2,18 @@
 // The full-screen view of a gesture screen: head image, date and tip line at the top, the
 // prompt line, the grid, the forgot button, the bottom hint and the shake hint. It runs the
 // roads of a gesture screen and tells its delegate the outcome:
-//  - set (type 1) and modify (type 2): a first drawing of at least 4 nodes is stored at
-//    once, the next drawing confirms it; a failed confirmation removes it again;
+//  - set (type 1) and modify (type 2): a first drawing of at least 4 nodes is held by the
+//    view, the next drawing confirms it and only then replaces the stored pattern; a failed
+//    confirmation forgets it, so the next drawing is a first drawing again. A stored pattern
+//    stays in force until a new one is confirmed;
 //  - verify (type 0): the drawing is matched against the stored pattern; the 5th wrong
-//    drawing in a row (the count survives restarts in GestureTool) logs the user out.
+//    drawing in a row (the count survives restarts in GestureTool) logs the user out. With
+//    no stored pattern nothing can unlock: a drawing logs the user out as well.
 // Main thread only.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
@@ -103,6 +107,10 @@ class GestureView : public platform::ui::ImageView, public GestureLockViewDelega
 
     // The forgot button's action.
     void handleForgetPasswordEvent();
+    // Reloads the head image from "KQVUserHeadImageUrl" (the placeholder meanwhile).
+    void refreshHeadImage();
+    // The first drawing of a set-up, waiting for its confirmation.
+    bool hasPendingPattern() const { return pendingPattern_.has_value(); }
 
     void gestureLockViewDidFinish(GestureLockPreviewView& view,
                                   const std::string& passcode) override;
@@ -137,6 +145,7 @@ class GestureView : public platform::ui::ImageView, public GestureLockViewDelega
     GestureViewType currentType_ = GestureViewTypeSetting;
     std::int64_t currentWrongNumber_ = 0;
     std::shared_ptr<QVCountTimeTimer> countTimeTimer_;
+    std::optional<std::string> pendingPattern_;
     double uiScale_ = 1;
     QVDeviceScreenSizeType deviceSizeType_{};
 };

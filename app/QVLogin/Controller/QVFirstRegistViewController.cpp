@@ -14,6 +14,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVGestureView/Model/GestureTool.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVLogin/Controller/QVSecondRegistViewController.h"
 #include "QVLogin/Model/QVOneRegisterParser.h"
@@ -729,6 +730,8 @@ void QVFirstRegistViewController::handleThirdPartyLoginResponse(const nlohmann::
     }
     if (parser->thirdPartyLoginBindStatus() == QVThirdPartyLoginBindStatusBound) {
         QVUserLoginMgr::sharedUserLoginMgr().handleLoginSuccessEvent(parser->loginInfo());
+        // The gesture screen opens in its set mode after a login.
+        GestureTool::setGestureType(1);
         auto locks = gestureAndTouchMgr();
         locks->setGestureOrTouchType(QVGestureOrTouchTypeGesture);
         locks->handleShowViewController(self());

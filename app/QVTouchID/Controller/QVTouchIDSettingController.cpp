@@ -50,7 +50,8 @@ void QVTouchIDSettingController::viewDidLoad() {
     backgroundObserver_ = platform::NotificationCenter::defaultCenter().addObserverForName(
         ApplicationDidEnterBackgroundNotification,
         [weak](const platform::Notification& notification) {
-            if (auto self = weak.lock()) self->handleApplicationDidEnterBackgroundEvent(notification);
+            if (auto self = weak.lock())
+                self->handleApplicationDidEnterBackgroundEvent(notification);
         });
     setupSubviews();
     setupSubviewsData();
@@ -67,8 +68,8 @@ void QVTouchIDSettingController::setupSubviews() {
 void QVTouchIDSettingController::setupSubviewsData() {
     QVItemList items;
     items.push_back(std::make_shared<QVTouchIDSettingHeadItem>());
-    items.push_back(QVSettingItem::itemWithTitle(touchIDSettingText("%@解锁"),
-                                                 QVSettingUITypeTouchIDUnlock));
+    items.push_back(
+        QVSettingItem::itemWithTitle(touchIDSettingText("%@解锁"), QVSettingUITypeTouchIDUnlock));
     if (paymentPasswordStatus_ == 1) {
         items.push_back(QVSettingItem::itemWithTitle(touchIDSettingText("%@支付"),
                                                      QVSettingUITypeTouchIDPayment));
@@ -110,8 +111,7 @@ std::shared_ptr<TableViewCell> QVTouchIDSettingController::tableView_cellForRowA
     return addSwitchCellItem(tableView, indexPath.row);
 }
 
-std::shared_ptr<TableViewCell> QVTouchIDSettingController::addTouchIDSettingHeadItem(
-    TableView&) {
+std::shared_ptr<TableViewCell> QVTouchIDSettingController::addTouchIDSettingHeadItem(TableView&) {
     return QVBaseUICommon::cellFromIdentifier(QVTouchIDSettingHeadCell::kReuseIdentifier,
                                               this->tableView());
 }

@@ -36,7 +36,8 @@ void QVTouchIDViewController::loadView() {
     auto bind = [weak](void (QVTouchIDViewController::*action)(QVSender)) {
         return [weak, action](ui::Control& control) {
             if (auto self = weak.lock())
-                (self.get()->*action)(std::static_pointer_cast<ui::View>(control.shared_from_this()));
+                (self.get()->*action)(
+                    std::static_pointer_cast<ui::View>(control.shared_from_this()));
         };
     };
 
@@ -77,8 +78,8 @@ void QVTouchIDViewController::loadView() {
     const auto bounds = view()->bounds();
     const double w = bounds.size.width;
     const double h = bounds.size.height;
-    headImageView_->setFrame({(w - kTouchIDHeadSize) / 2, h * 0.18, kTouchIDHeadSize,
-                              kTouchIDHeadSize});
+    headImageView_->setFrame(
+        {(w - kTouchIDHeadSize) / 2, h * 0.18, kTouchIDHeadSize, kTouchIDHeadSize});
     headImageView_->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleRightMargin);
     touchIdButton_->setFrame({0, h * 0.18 + kTouchIDHeadSize + 60, w, 60});
     touchIdButton_->setAutoresizingMask(ui::FlexibleWidth);
@@ -96,7 +97,8 @@ void QVTouchIDViewController::loadView() {
 void QVTouchIDViewController::viewDidLoad() {
     QVBaseViewController::viewDidLoad();
     setIsHiddenNavigationBar(true);
-    if (QVTouchID::deviceSupportFaceID()) touchIdButton_->setTitle(kFaceIDButtonTitle, ui::ControlStateNormal);
+    if (QVTouchID::deviceSupportFaceID())
+        touchIdButton_->setTitle(kFaceIDButtonTitle, ui::ControlStateNormal);
 
     auto gradient = std::make_shared<ui::GradientLayer>();
     gradient->setFrame(view()->bounds());

@@ -2,8 +2,8 @@
 
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
-#include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVPayPassword/Model/QVCheckPaymentPwdRequests.h"
 
 QVTouchIDPaymentBuilder::QVTouchIDPaymentBuilder() { setRequestPath(KQVSetTouchIdPayPwdPath); }
 
@@ -20,7 +20,7 @@ void QVTouchIDPaymentBuilder::buildPostData(const std::string& secret) {
 }
 
 QVTouchIDCheckPaymentPwdBuilder::QVTouchIDCheckPaymentPwdBuilder() {
-    setRequestPath(KQVTouchIDCheckPaymentPwdPath);
+    setRequestPath(KQVCheckPaymentPasswordPath);
 }
 
 std::shared_ptr<QVTouchIDCheckPaymentPwdBuilder>
@@ -37,13 +37,4 @@ void QVTouchIDCheckPaymentPwdBuilder::buildPostData(const std::string& secret,
     body += "&" + QVBaseLibCommon::statistics();
     body += "&" + formPair("packageName", QVAppInfo::packageName());
     setPostData(std::move(body));
-}
-
-std::shared_ptr<QVTouchIDCheckPaymentPwdParser>
-QVTouchIDCheckPaymentPwdParser::jsonParserWithSelfClass() {
-    return jsonParserWithClass<QVTouchIDCheckPaymentPwdParser>();
-}
-
-void QVTouchIDCheckPaymentPwdParser::parseData(const nlohmann::json& data) {
-    payToken_ = QVSafety::stringValueForKey(data, "payToken", std::nullopt);
 }

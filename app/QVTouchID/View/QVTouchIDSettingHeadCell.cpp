@@ -86,18 +86,22 @@ void QVTouchIDSettingHeadCell::init() {
     policyButtonCenterXConstraint =
         pinConstraint(policyButton, LayoutAttribute::CenterX, content, LayoutAttribute::CenterX, 0);
     content->addConstraints({
-        pinConstraint(iconImageView, LayoutAttribute::CenterX, content, LayoutAttribute::CenterX, 0),
+        pinConstraint(iconImageView, LayoutAttribute::CenterX, content, LayoutAttribute::CenterX,
+                      0),
         pinConstraint(iconImageView, LayoutAttribute::Top, content, LayoutAttribute::Top, 40),
         fixedConstraint(iconImageView, LayoutAttribute::Width, 70),
         fixedConstraint(iconImageView, LayoutAttribute::Height, 70),
         pinConstraint(titleLabel, LayoutAttribute::Top, iconImageView, LayoutAttribute::Bottom, 20),
         pinConstraint(titleLabel, LayoutAttribute::Leading, content, LayoutAttribute::Leading, 15),
-        pinConstraint(titleLabel, LayoutAttribute::Trailing, content, LayoutAttribute::Trailing, -15),
+        pinConstraint(titleLabel, LayoutAttribute::Trailing, content, LayoutAttribute::Trailing,
+                      -15),
         pinConstraint(subTitleLabel, LayoutAttribute::Top, titleLabel, LayoutAttribute::Bottom, 12),
-        pinConstraint(subTitleLabel, LayoutAttribute::Leading, content, LayoutAttribute::Leading, 30),
+        pinConstraint(subTitleLabel, LayoutAttribute::Leading, content, LayoutAttribute::Leading,
+                      30),
         pinConstraint(subTitleLabel, LayoutAttribute::Trailing, content, LayoutAttribute::Trailing,
                       -30),
-        pinConstraint(policyButton, LayoutAttribute::Top, subTitleLabel, LayoutAttribute::Bottom, 8),
+        pinConstraint(policyButton, LayoutAttribute::Top, subTitleLabel, LayoutAttribute::Bottom,
+                      8),
         policyButtonCenterXConstraint,
     });
 }

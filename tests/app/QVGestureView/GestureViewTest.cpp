@@ -1,6 +1,7 @@
 // The gesture view's grid and roads, driven by finger paths through the grid: set-up with
-// its minimum length and confirmation, verify with the stored wrong count, the forgot road,
-// the prompt line's shake and the shake hint on the manual clock.
+// its minimum length and confirmation (the stored pattern replaced only once confirmed),
+// verify with the stored wrong count and without a pattern, the forgot road, the prompt
+// line's shake and the shake hint on the manual clock.
 
 #include <gtest/gtest.h>
 
@@ -185,8 +186,9 @@ TEST_F(GestureViewTest, CreationPreparesEachRoad) {
     for (GestureViewType type : {GestureViewTypeSetting, GestureViewTypeModify}) {
         GestureTool::settingPassword("0,1,2,5");
         make(type);
-        // The stored pattern is gone at once, even if the user leaves without drawing.
-        EXPECT_FALSE(GestureTool::findPassword()) << type;
+        // The stored pattern stays the lock until a new one is confirmed: leaving the set-up
+        // without drawing leaves the app locked as before.
+        EXPECT_TRUE(GestureTool::isMatchPassword("0,1,2,5")) << type;
         EXPECT_EQ(tip(), "请绘制手势图案");
         EXPECT_TRUE(view_->forgetPasswordButton()->isHidden());
         EXPECT_FALSE(view_->bottomTipLabel()->isHidden());
@@ -204,24 +206,31 @@ TEST_F(GestureViewTest, SetUpNeedsFourNodesThenAConfirmation) {
 
     draw({0, 1, 2, 5});
     EXPECT_EQ(tip(), "请再次绘制手势图案进行确认");
-    EXPECT_TRUE(GestureTool::isMatchPassword("0,1,2,5"));
+    // Held by the view until it is confirmed.
+    EXPECT_TRUE(view_->hasPendingPattern());
+    EXPECT_FALSE(GestureTool::findPassword());
     EXPECT_TRUE(delegate_->calls.empty());
 
     draw({0, 1, 2, 5});
+    EXPECT_FALSE(view_->hasPendingPattern());
     EXPECT_EQ(delegate_->calls, (std::vector<std::string>{"set"}));
     EXPECT_EQ(GestureTool::getGestureType(), 0u);
     EXPECT_TRUE(GestureTool::isMatchPassword("0,1,2,5"));
 }
 
 TEST_F(GestureViewTest, AFailedConfirmationStartsOverAndShakesThePrompt) {
+    // A modify view over a stored pattern: a failed confirmation leaves it in force.
+    GestureTool::settingPassword("1,4,7,8");
     for (const std::vector<int>& confirmation :
          {std::vector<int>{3, 4, 5, 8}, std::vector<int>{5, 2, 1, 0}}) {
-        make(GestureViewTypeSetting);
+        make(GestureViewTypeModify);
         draw({0, 1, 2, 5});
         const double startX = view_->topTipLabel()->center().x;
         draw(confirmation);
         EXPECT_EQ(tip(), "确认失败,请重新设置手势密码");
-        EXPECT_FALSE(GestureTool::findPassword());
+        EXPECT_FALSE(view_->hasPendingPattern());
+        EXPECT_TRUE(GestureTool::isMatchPassword("1,4,7,8"));
+        EXPECT_FALSE(GestureTool::isMatchPassword("0,1,2,5"));
         EXPECT_TRUE(delegate_->calls.empty());
         // Four chained 0.1 s steps: -10, +20, -20, +10, ending where it started.
         EXPECT_DOUBLE_EQ(view_->topTipLabel()->center().x, startX - 10);
@@ -234,11 +243,17 @@ TEST_F(GestureViewTest, AFailedConfirmationStartsOverAndShakesThePrompt) {
         advance(1);
         EXPECT_DOUBLE_EQ(view_->topTipLabel()->center().x, startX);
 
-        // The next drawing is a first drawing again.
-        draw({6, 7, 8, 5});
+        // The next drawing is a first drawing again: confirming the old first drawing now
+        // only starts a new set-up.
+        draw({0, 1, 2, 5});
         EXPECT_EQ(tip(), "请再次绘制手势图案进行确认");
-        EXPECT_TRUE(GestureTool::isMatchPassword("6,7,8,5"));
+        EXPECT_TRUE(view_->hasPendingPattern());
+        EXPECT_TRUE(delegate_->calls.empty());
     }
+    draw({0, 1, 2, 5});
+    EXPECT_EQ(delegate_->calls, (std::vector<std::string>{"set"}));
+    EXPECT_TRUE(GestureTool::isMatchPassword("0,1,2,5"));
+    EXPECT_FALSE(GestureTool::isMatchPassword("1,4,7,8"));
 }
 
 TEST_F(GestureViewTest, VerifyCountsWrongDrawingsFromTheStoredCountAndLogsOutAtFive) {
@@ -261,22 +276,22 @@ TEST_F(GestureViewTest, VerifyCountsWrongDrawingsFromTheStoredCountAndLogsOutAtF
     EXPECT_FALSE(GestureTool::findPassword());
 }
 
-TEST_F(GestureViewTest, VerifyMatchesAndWithoutAPatternSetsOne) {
+TEST_F(GestureViewTest, VerifyMatchesAndWithoutAPatternNeverUnlocks) {
     GestureTool::settingPassword("0,1,2,5,8");
     make(GestureViewTypeVerify);
     draw({0, 1, 2, 5, 8});
     EXPECT_EQ(delegate_->calls, (std::vector<std::string>{"input"}));
     EXPECT_EQ(GestureTool::findCurrentWrongNumber(), 0);
 
+    // No pattern to check against: the drawing neither unlocks nor becomes the pattern; the
+    // user is sent to log in again, as after a forgotten pattern.
     delegate_->calls.clear();
     GestureTool::removePassword();
     make(GestureViewTypeVerify);
     draw({0, 1, 2, 5});
-    EXPECT_EQ(tip(), "请再次绘制手势图案进行确认");
-    EXPECT_TRUE(GestureTool::isMatchPassword("0,1,2,5"));
-    // Once stored, the pattern is checked as on any verify view.
-    draw({0, 1, 2, 5});
-    EXPECT_EQ(delegate_->calls, (std::vector<std::string>{"input"}));
+    EXPECT_EQ(delegate_->calls, (std::vector<std::string>{"logout"}));
+    EXPECT_FALSE(GestureTool::findPassword());
+    EXPECT_FALSE(view_->hasPendingPattern());
 }
 
 TEST_F(GestureViewTest, ForgotRoadAsksThenLogsOutKeepingTheCount) {

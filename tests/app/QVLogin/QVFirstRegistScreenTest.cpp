@@ -8,6 +8,7 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithUnloginViewController.h"
 #include "QVGestureView/Controller/GestureViewController.h"
+#include "QVGestureView/Model/GestureTool.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVLogin/Controller/QVSecondRegistViewController.h"
 #include "QVLogin/QVThirdPartyLogin/QVThirdPartyLoginRequests.h"
@@ -370,7 +371,9 @@ TEST_F(QVFirstRegistTest, WeChatButtonAndReplies) {
     flow_->popViewControllerAnimated(false);
     settle();
 
-    // Status 1: logged in, and the gesture set-up over the login screen.
+    // Status 1: logged in, and the gesture set-up over the login screen (whatever the
+    // stored type said before).
+    GestureTool::setGestureType(0);
     screen_->handleThirdPartyLoginResponse(
         envelope(187, 0, "",
                  {{"bindStatus", 1},
@@ -380,8 +383,10 @@ TEST_F(QVFirstRegistTest, WeChatButtonAndReplies) {
     EXPECT_TRUE(QVUserAccount::sharedUserAccount().isLoginned());
     EXPECT_EQ(QVUserAccount::sharedUserAccount().userId(), "20001");
     EXPECT_EQ(screen_->gestureAndTouchMgr()->gestureOrTouchType(), QVGestureOrTouchTypeGesture);
-    EXPECT_TRUE(
-        std::dynamic_pointer_cast<GestureViewController>(screen_->presentedViewController()));
+    auto gesture =
+        std::dynamic_pointer_cast<GestureViewController>(screen_->presentedViewController());
+    ASSERT_TRUE(gesture);
+    EXPECT_EQ(gesture->gestureType(), GestureViewTypeSetting);
     screen_->dismissViewControllerAnimated(false);
     settle();
 }

@@ -61,4 +61,23 @@ TEST_F(KeychainTest, DamagedStoreReadsAsEmpty) {
     EXPECT_EQ(Keychain::item("qv", "a"), Bytes{2});
 }
 
+TEST_F(KeychainTest, AProtectedItemKeepsItsAccessControlAndIsNotReadAsAPlainItem) {
+    const Bytes secret{'a', 'b', 'c'};
+    ASSERT_TRUE(Keychain::setItem("qv", "plain", Bytes{1}));
+    ASSERT_TRUE(Keychain::setProtectedItem("qv", "guarded", secret, 0x2));
+    EXPECT_FALSE(Keychain::item("qv", "guarded"));
+    auto guarded = Keychain::protectedItemForAuthentication("qv", "guarded");
+    ASSERT_TRUE(guarded);
+    EXPECT_EQ(guarded->bytes, secret);
+    EXPECT_EQ(guarded->accessFlags, 0x2u);
+    // A plain item is no protected one, and replacing or removing works on both kinds.
+    EXPECT_FALSE(Keychain::protectedItemForAuthentication("qv", "plain"));
+    ASSERT_TRUE(Keychain::setItem("qv", "guarded", Bytes{7}));
+    EXPECT_EQ(Keychain::item("qv", "guarded"), Bytes{7});
+    EXPECT_FALSE(Keychain::protectedItemForAuthentication("qv", "guarded"));
+    ASSERT_TRUE(Keychain::setProtectedItem("qv", "plain", secret, 0x10));
+    EXPECT_TRUE(Keychain::removeItem("qv", "plain"));
+    EXPECT_FALSE(Keychain::protectedItemForAuthentication("qv", "plain"));
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "ServicesFixture.h"
+#include "platform/foundation/Keychain.h"
+#include "tests/platform/foundation/SandboxTestHome.h"
 
 using namespace platform::services;
 using platform::Error;
@@ -183,6 +185,107 @@ TEST_F(BiometricsTest, AHeldAnswerWaitsForTheSimulatorsBiometricAnswer) {
     runLoop();
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(codeOf(replies[0]), LAErrorUserCancel);
+}
+
+TEST_F(BiometricsTest, APersonAnswersAWaitingPromptAndThePasscodePromptAfterALockout) {
+    device().setWaitsForUser(true);
+    std::vector<Reply> replies;
+    AuthenticationContext context;
+    context.evaluatePolicy(LAPolicy::DeviceOwnerAuthenticationWithBiometrics, "unlock",
+                           collect(replies));
+    platform::RunLoop::main().advance(60);
+    EXPECT_TRUE(replies.empty());
+    EXPECT_EQ(device().waitingPromptCount(), 1u);
+
+    device().answerPrompt(Answer<NoValue>::failure(laError(LAErrorBiometryLockout)));
+    runLoop();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(codeOf(replies[0]), LAErrorBiometryLockout);
+    EXPECT_TRUE(device().isLockedOut());
+
+    // The passcode prompt waits as well; a cancel keeps the lock, a yes lifts it.
+    AuthenticationContext passcode;
+    passcode.evaluateAccessControl(AccessControl{}, AccessControlOperation::UseItem, "unlock",
+                                   collect(replies));
+    EXPECT_EQ(device().waitingPromptCount(), 1u);
+    device().answerPrompt(Answer<NoValue>::cancel());
+    runLoop();
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(codeOf(replies[1]), LAErrorUserCancel);
+    EXPECT_TRUE(device().isLockedOut());
+    AuthenticationContext again;
+    again.evaluateAccessControl(AccessControl{}, AccessControlOperation::UseItem, "unlock",
+                                collect(replies));
+    device().answerPrompt(Answer<NoValue>::success());
+    runLoop();
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_TRUE(replies[2].success);
+    EXPECT_FALSE(device().isLockedOut());
+
+    // With no prompt up, an answer is kept for the next one; an invalidated context's
+    // waiting prompt goes away with AppCancel.
+    device().answerPrompt(Answer<NoValue>::success());
+    AuthenticationContext next;
+    next.evaluatePolicy(LAPolicy::DeviceOwnerAuthenticationWithBiometrics, "unlock",
+                        collect(replies));
+    EXPECT_EQ(device().waitingPromptCount(), 0u);
+    runLoop();
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_TRUE(replies[3].success);
+    AuthenticationContext dropped;
+    dropped.evaluatePolicy(LAPolicy::DeviceOwnerAuthenticationWithBiometrics, "unlock",
+                           collect(replies));
+    dropped.invalidate();
+    runLoop();
+    EXPECT_EQ(device().waitingPromptCount(), 0u);
+    ASSERT_EQ(replies.size(), 5u);
+    EXPECT_EQ(codeOf(replies[4]), LAErrorAppCancel);
+}
+
+TEST_F(BiometricsTest, AProtectedItemIsReleasedOnlyToAContextWhoseBiometricPromptSaidYes) {
+    platform::testing::SandboxTestHome home;
+    const std::vector<std::uint8_t> secret{'s', 'e', 'c', 'r', 'e', 't'};
+    const AccessControl biometry{kAccessibleWhenUnlockedThisDeviceOnly, AccessControlBiometryAny};
+    ASSERT_TRUE(AuthenticationContext::addProtectedItem("svc", "user", secret, biometry));
+    // The plain read never hands it out.
+    EXPECT_FALSE(platform::Keychain::item("svc", "user"));
+
+    struct Case {
+        const char* name;
+        bool passcodeRoad;  // the device passcode instead of the biometric prompt
+        Answer<NoValue> answer;
+        bool released;
+    };
+    const Case cases[] = {
+        {"biometric yes", false, Answer<NoValue>::success(), true},
+        {"biometric no", false, Answer<NoValue>::failure(laError(LAErrorAuthenticationFailed)),
+         false},
+        {"biometric cancel", false, Answer<NoValue>::cancel(), false},
+        {"passcode yes", true, Answer<NoValue>::success(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AuthenticationContext context;
+        EXPECT_FALSE(context.copyProtectedItem("svc", "user"));  // nothing evaluated yet
+        device().answers().enqueue(c.answer);
+        std::vector<Reply> replies;
+        if (c.passcodeRoad) {
+            context.evaluateAccessControl(AccessControl{}, AccessControlOperation::UseItem, "pay",
+                                          collect(replies));
+        } else {
+            context.evaluatePolicy(LAPolicy::DeviceOwnerAuthenticationWithBiometrics, "pay",
+                                   collect(replies));
+        }
+        runLoop();
+        auto released = context.copyProtectedItem("svc", "user");
+        EXPECT_EQ(released.has_value(), c.released);
+        if (released) EXPECT_EQ(*released, secret);
+        // Another context has proved nothing, and an invalidated one releases nothing.
+        EXPECT_FALSE(AuthenticationContext().copyProtectedItem("svc", "user"));
+        context.invalidate();
+        EXPECT_FALSE(context.copyProtectedItem("svc", "user"));
+    }
+    EXPECT_EQ(device().lastCall("copyProtectedItem")->args["released"], false);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "QVFindPassword/Controller/QVFindPasswordViewController.h"
 #include "QVPayPassword/Controller/QVSetPayPasswordController.h"
 #include "QVPayPassword/Model/QVCheckPaymentPwdRequests.h"
+#include "QVTouchID/QVTouchID.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationController.h"
 
@@ -150,8 +151,7 @@ void QVModifyPasswordController::qvConnectionItem(const std::shared_ptr<QVConnec
     if (parser->isSuccess()) {
         if (modifyPasswordType_ == QVModifyPasswordTypeTouchID) {
             tellCompletion(true, 0);
-            QVToastView::sharedToastViewWithText(QVModifyPasswordController::touchIDTitleWord() +
-                                                 "支付已开启")
+            QVToastView::sharedToastViewWithText(QVTouchID::titleWord() + "支付已开启")
                 ->showInView(view(), 1.5);
             // The delayed pop holds the screen until it runs.
             auto self = modifySelf(this);

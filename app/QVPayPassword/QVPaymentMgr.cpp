@@ -1,11 +1,18 @@
 #include "QVPayPassword/QVPaymentMgr.h"
 
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVJsonProtocol/QVJsonParser.h"
 #include "QVBaseLib/QVJsonProtocol/QVUserStatusMgr.h"
+#include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
+#include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVFindPassword/Controller/QVFindPasswordViewController.h"
+#include "QVFindPassword/Model/QVFindPasswordRequests.h"
 #include "QVPayPassword/Controller/QVPayPasswordViewController.h"
 #include "QVPayPassword/Controller/QVSetPayPasswordController.h"
 #include "platform/foundation/RunLoop.h"
@@ -18,6 +25,8 @@ namespace {
 constexpr double kStatusWaitingToastDelay = 30;
 constexpr double kStatusMessageToastDelay = 3;
 constexpr double kPushForgetDelay = 0.1;
+constexpr double kCodeCheckWaitingDelay = 30;
+constexpr double kCodeRefusedToastDelay = 1.5;
 
 void showPaymentToast(const std::shared_ptr<ViewController>& screen, const std::string& text,
                       double delay) {
@@ -349,17 +358,10 @@ void QVPaymentMgr::handleSetPasswordMessageVerification(const Screen& viewContro
     if (!viewController) return;
     viewController_ = viewController;
     smsRequestType_ = smsRequestType;
-    showSetPasswordViewController();
-}
-
-void QVPaymentMgr::showSetPasswordViewController() {
-    auto nav = QVAppRoutes::shared().rootNavigationCotroller();
-    if (auto screen = viewController_.lock(); screen && screen->navigationController()) {
-        nav = screen->navigationController();
-    }
-    if (!nav) return;
-    auto next = ViewController::make<QVSetPayPasswordController>();
-    nav->pushViewController(next, true);
+    // One sheet at a time: a second call replaces the first.
+    if (payActionViewController_) handleHidePayActionViewEvent();
+    payActionViewController_ = PayActionViewController::initAndShowInParentViewController(
+        viewController, weak_from_this(), smsRequestType, std::string(kSetPasswordSmsTitle));
 }
 
 void QVPaymentMgr::verificationCode(const std::string& code) {
@@ -368,11 +370,86 @@ void QVPaymentMgr::verificationCode(const std::string& code) {
 
 void QVPaymentMgr::cancel() { handleHidePayActionViewEvent(); }
 
-void QVPaymentMgr::checkPayPasswordAuthCodeNetRequest(const std::string&) {}
+void QVPaymentMgr::checkPayPasswordAuthCodeNetRequest(const std::string& code) {
+    if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
+    pendingAuthCode_ = code;
+    if (auto screen = viewController_.lock()) {
+        QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(screen->view(),
+                                                                          kCodeCheckWaitingDelay);
+    }
+    auto builder = QVCheckPayPasswordCodeBuilder::jsonBuilderWithSelfClass();
+    builder->buildPostDataWithAuthCode(code, smsRequestType_);
+    auto item = QVConnectionItem::connectionItem(
+        builder->requestURL(), builder->postData(),
+        std::static_pointer_cast<QVConnectionItemDelegate>(shared_from_this()));
+    item->setConnectionType(QVConnectionTypeCheckPaymentPwdAuthCode);
+    item->setHttpHeaders(QVBaseLibCommon::httpStatistics());
+    QVNetInterface::sharedNetInterface().addConnectionItem(item);
+}
 
-void QVPaymentMgr::handleCheckPayPasswordAuthCode(const nlohmann::json&) {}
+void QVPaymentMgr::qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
+                                    const std::optional<QVNetworkError>& error) {
+    QVToastView::sharedToastView()->hide();
+    if (!item) return;
+    auto screen = viewController_.lock();
+    if (error) {
+        if (error->isNetError()) {
+            if (!screen) return;
+            std::weak_ptr<QVPaymentMgr> weakSelf = shared_from_this();
+            QVNetWorkBadView::sharedNetWorkBadViewWithText("")->showInView(
+                screen->view(), [weakSelf](bool) {
+                    if (auto self = weakSelf.lock())
+                        self->checkPayPasswordAuthCodeNetRequest(self->pendingAuthCode_);
+                });
+        } else {
+            // Say it failed; the sheet stays for another try.
+            showPaymentToast(screen, KQVNetResponseErrorMessage, kCodeRefusedToastDelay);
+        }
+        return;
+    }
+    auto dictionary = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
+    if (!dictionary) {
+        showPaymentToast(screen, KQVNetResponseErrorMessage, kCodeRefusedToastDelay);
+        return;
+    }
+    if (item->connectionType() == QVConnectionTypeCheckPaymentPwdAuthCode) {
+        handleCheckPayPasswordAuthCode(*dictionary);
+    }
+}
 
-void QVPaymentMgr::handleHidePayActionViewEvent() { payActionViewController_.reset(); }
+void QVPaymentMgr::handleCheckPayPasswordAuthCode(const nlohmann::json& dictionary) {
+    auto parser = QVJsonParser::jsonParserWithSelfClass();
+    parser->setSourceData(dictionary);
+    auto screen = viewController_.lock();
+    if (parser->type() != QVConnectionTypeCheckPaymentPwdAuthCode) {
+        showPaymentToast(screen, kNoResponseMessage, kStatusMessageToastDelay);
+        return;
+    }
+    if (parser->isSuccess()) {
+        pendingAuthCode_.clear();
+        handleHidePayActionViewEvent();
+        showSetPasswordViewController();
+        return;
+    }
+    const long code = static_cast<long>(parser->error());
+    if (QVPortMgr::isKickedOffline(code)) return;
+    const std::string message = parser->message().value_or("");
+    showPaymentToast(screen, message.empty() ? std::string(kNoResponseMessage) : message,
+                     kCodeRefusedToastDelay);
+}
 
-void QVPaymentMgr::qvConnectionItem(const std::shared_ptr<QVConnectionItem>&,
-                                    const std::optional<QVNetworkError>&) {}
+void QVPaymentMgr::handleHidePayActionViewEvent() {
+    if (auto sheet = std::move(payActionViewController_)) {
+        sheet->removePayActionViewFromParentViewController();
+    }
+    payActionViewController_.reset();
+}
+
+void QVPaymentMgr::showSetPasswordViewController() {
+    auto nav = QVAppRoutes::shared().rootNavigationCotroller();
+    if (!nav) {
+        if (auto screen = viewController_.lock()) nav = screen->navigationController();
+    }
+    if (!nav) return;
+    nav->pushViewController(ViewController::make<QVSetPayPasswordController>(), true);
+}

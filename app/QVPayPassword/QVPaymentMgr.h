@@ -33,6 +33,7 @@
 
 #include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
+#include "QVFindPassword/View/PayActionViewController.h"
 #include "QVPayPassword/Model/QVFirstBuyParameterItem.h"
 #include "QVPayPassword/Model/QVPaymentPasswordItem.h"
 #include "platform/ui/ViewController.h"
@@ -98,6 +99,7 @@ inline constexpr const char KQVSevenDaysPlanPurchaseInfoViewControllerName[] =
     "QVSevenDaysPlanPurchaseInfoViewController";
 
 class QVPaymentMgr : public std::enable_shared_from_this<QVPaymentMgr>,
+                     public PayActionViewControllerDelegate,
                      public QVConnectionItemDelegate {
   public:
     using Screen = std::shared_ptr<platform::ui::ViewController>;
@@ -128,7 +130,7 @@ class QVPaymentMgr : public std::enable_shared_from_this<QVPaymentMgr>,
         payPasswordViewController_ = std::move(v);
     }
     // The SMS-code sheet of the set-password check while it shows.
-    std::shared_ptr<platform::ui::ViewController> payActionViewController() const {
+    std::shared_ptr<PayActionViewController> payActionViewController() const {
         return payActionViewController_;
     }
     std::shared_ptr<platform::ui::ViewController> viewController() const {
@@ -166,9 +168,9 @@ class QVPaymentMgr : public std::enable_shared_from_this<QVPaymentMgr>,
 
     // ---- The set-password SMS check
     // The code the user confirmed in the SMS sheet.
-    void verificationCode(const std::string& code);
+    void verificationCode(const std::string& code) override;
     // The sheet was cancelled.
-    void cancel();
+    void cancel() override;
     void checkPayPasswordAuthCodeNetRequest(const std::string& code);
     void handleCheckPayPasswordAuthCode(const nlohmann::json& dictionary);
     void handleHidePayActionViewEvent();
@@ -185,7 +187,7 @@ class QVPaymentMgr : public std::enable_shared_from_this<QVPaymentMgr>,
 
     std::weak_ptr<QVPaymentManagerDelegate> delegate_;
     std::shared_ptr<QVPayPasswordViewController> payPasswordViewController_;
-    std::shared_ptr<platform::ui::ViewController> payActionViewController_;
+    std::shared_ptr<PayActionViewController> payActionViewController_;
     std::weak_ptr<platform::ui::ViewController> viewController_;
     std::uint64_t smsRequestType_ = kSetPasswordSmsRequestType;
     // The code last sent for the set-password check (a reload after a network error sends

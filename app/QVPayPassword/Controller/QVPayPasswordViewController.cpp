@@ -16,6 +16,7 @@
 #include "QVPayPassword/Model/QVCheckPaymentPwdRequests.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
 
 using namespace platform::ui;
 
@@ -56,6 +57,17 @@ bool showsVerifyTitle(QVCheckPaymentPwdType type) {
     }
 }
 
+// The dialog's own view: the panel follows every change of its size.
+class QVPayPasswordDialogRootView : public View {
+  public:
+    using View::View;
+    std::function<void()> onLayout;
+    void layoutSubviews() override {
+        View::layoutSubviews();
+        if (onLayout) onLayout();
+    }
+};
+
 std::weak_ptr<QVPayPasswordViewController> weakPayPasswordDialog(QVPayPasswordViewController* vc) {
     return std::static_pointer_cast<QVPayPasswordViewController>(vc->shared_from_this());
 }
@@ -82,6 +94,16 @@ void QVPayPasswordViewController::showInViewController(
 }
 
 // ---- Appearance
+
+void QVPayPasswordViewController::loadView() {
+    auto root = View::make<QVPayPasswordDialogRootView>(Screen::mainScreen().bounds());
+    root->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    auto weak = weakPayPasswordDialog(this);
+    root->onLayout = [weak] {
+        if (auto self = weak.lock()) self->layoutPanel();
+    };
+    setView(root);
+}
 
 void QVPayPasswordViewController::viewDidLoad() {
     QVBaseViewController::viewDidLoad();
@@ -185,35 +207,43 @@ void QVPayPasswordViewController::applyCheckTypeLayout() {
         amountLabel_->setAttributedText(amount);
     }
 
-    const double width = view()->bounds().size.width;
-    const double panelWidth = width - 2 * kPanelMargin;
-    const double boxWidth = panelWidth - 2 * kBoxMargin;
-    const double boxHeight = boxWidth / 6;
-    bool amountless = false;
+    isAmountless_ = false;
     if (checkPaymentPwdType_ == QVCheckPaymentPwdTypeCreditCardRepayCancel) {
-        amountless = true;
+        isAmountless_ = true;
     } else if (showsVerifyTitle(checkPaymentPwdType_)) {
         titleLabel_->setText(kVerifyTitle);
         titleLabel_->setFont(Font::systemFont(small ? 13 : 15));
-        amountless = true;
+        isAmountless_ = true;
     }
     if (checkPaymentPwdType_ == QVCheckPaymentPwdTypeWithdrawal) {
         feeLabel_->setText(feeDescription_);
         feeLabel_->setHidden(false);
     }
 
+    if (isAmountless_) {
+        actionLabel_->setText("");
+        amountLabel_->setText("");
+        actionLabel_->setHidden(true);
+        amountLabel_->setHidden(true);
+        feeLabel_->setHidden(true);
+    }
+    layoutPanel();
+}
+
+void QVPayPasswordViewController::layoutPanel() {
+    if (!passwordView_) return;
+    const bool small = isSmallScreen();
+    const double width = view()->bounds().size.width;
+    const double panelWidth = width - 2 * kPanelMargin;
+    const double boxWidth = panelWidth - 2 * kBoxMargin;
+    const double boxHeight = boxWidth / 6;
     // Title row, then action, amount and fee, then the boxes.
     double y = 0;
     titleLabel_->setFrame(Rect{44, y, panelWidth - 88, kTitleHeight});
     closeButton_->setFrame(Rect{0, y, 44, kTitleHeight});
     y += kTitleHeight;
     lineView_->setFrame(Rect{0, y, panelWidth, 0.5});
-    if (amountless) {
-        actionLabel_->setText("");
-        amountLabel_->setText("");
-        actionLabel_->setHidden(true);
-        amountLabel_->setHidden(true);
-        feeLabel_->setHidden(true);
+    if (isAmountless_) {
         y += small ? 20 : 30;
     } else {
         y += small ? 10 : 15;

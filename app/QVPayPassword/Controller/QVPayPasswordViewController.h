@@ -94,6 +94,8 @@ class QVPayPasswordViewController : public QVBaseViewController, public QVConnec
     void showInViewController(const std::shared_ptr<platform::ui::ViewController>& screen);
 
     // ---- Lifecycle
+    // A view that lays the panel out again whenever its size changes.
+    void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
@@ -131,7 +133,8 @@ class QVPayPasswordViewController : public QVBaseViewController, public QVConnec
   private:
     void buildViews();
     void applyCheckTypeLayout();
-    void applyAmountlessLayout();
+    // Frames of the panel and its rows for the current size of the view.
+    void layoutPanel();
     void handleForgetButtonEvent();
     void handleSecondAlertButtonEvent(QVPayPasswordAlertViewType type);
     void handleCheckReply(const nlohmann::json& dictionary);
@@ -151,6 +154,7 @@ class QVPayPasswordViewController : public QVBaseViewController, public QVConnec
 
     QVPayPasswordAlertViewType payPasswordAlertViewType_ = QVPayPasswordAlertViewTypeWrong;
     bool isShowPopPasswordView_ = false;
+    bool isAmountless_ = false;
     platform::ObserverToken backgroundObserver_;
 
     std::shared_ptr<platform::ui::View> backgroundView_;

@@ -258,6 +258,14 @@ TEST_F(QVChangePhoneLoginRoadTest, NoPasswordLoggedInOffersToSetOne) {
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), "您尚未设置支付密码");
     EXPECT_FALSE(driver().tapAlertButton("设置支付密码"));
+    // The SMS-code sheet confirms it is the user before the set-password screen.
+    ASSERT_TRUE(waitFor([&] {
+        settle(0.1);
+        return server_->lastSmsCode(kOldPhone).has_value();
+    }));
+    type(smsCode(kOldPhone), "payActionCodeField");
+    tap("payActionConfirmButton");
+    ASSERT_TRUE(waitFor([&] { return top() != way; }));
     settle();
     EXPECT_EQ(top()->className(), "QVSetPayPasswordController");
 }

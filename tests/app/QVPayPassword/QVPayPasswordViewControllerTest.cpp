@@ -49,6 +49,7 @@ class QVPayPasswordViewControllerTest : public QVPaymentTest {
     }
     // Types a wrong password and waits for the alert.
     void typeWrong() {
+        nextTry();
         const auto before = requestsTo(kCheckPath).size();
         typeDigits("000000");
         ASSERT_TRUE(waitFor([&] { return requestsTo(kCheckPath).size() > before && alert(); }));
@@ -84,7 +85,7 @@ TEST_F(QVPayPasswordViewControllerTest, WrongPasswordsAlertWithTheServerMessageT
     std::vector<std::string> titles;
     for (int i = 1; i < qvserver::kPayPasswordTries; ++i) {
         SCOPED_TRACE(i);
-        typeWrong();
+        ASSERT_NO_FATAL_FAILURE(typeWrong());
         EXPECT_EQ(popup->payPasswordAlertViewType(), QVPayPasswordAlertViewTypeWrong);
         EXPECT_FALSE(popup->payPasswordTextView()->isShowTextField()) << "keyboard down";
         ASSERT_EQ(alert()->actions().size(), 2u);
@@ -98,7 +99,7 @@ TEST_F(QVPayPasswordViewControllerTest, WrongPasswordsAlertWithTheServerMessageT
         EXPECT_TRUE(popup->parentViewController());
     }
     EXPECT_NE(titles.front(), titles.back()) << "each alert carries the new server message";
-    typeWrong();
+    ASSERT_NO_FATAL_FAILURE(typeWrong());
     EXPECT_EQ(popup->payPasswordAlertViewType(), QVPayPasswordAlertViewTypeLocked);
     EXPECT_FALSE(alert()->title().empty());
     EXPECT_NE(alert()->title(), titles.back());
@@ -133,6 +134,7 @@ TEST_F(QVPayPasswordViewControllerTest, EveryOtherCheckTypeIsCheckedUnderItsType
         screen_->calls.clear();
         auto popup = open(type);
         const auto before = requestsTo(kCheckPath).size();
+        nextTry();
         typeDigits(kPassword);
         ASSERT_TRUE(waitFor([&] { return screen_->calls.size() == 2; }));
         const auto sent = requestsTo(kCheckPath);
@@ -186,7 +188,7 @@ TEST_F(QVPayPasswordViewControllerTest, CloseBlockValues) {
     std::vector<std::uint64_t> closes;
     popup->setPasswordCloseButtonEventCallBackBlock(
         [&](std::uint64_t value, const std::any&) { closes.push_back(value); });
-    typeWrong();
+    ASSERT_NO_FATAL_FAILURE(typeWrong());
     tapAlertButton("重新输入");
     popup->showAlertView(QVPayPasswordAlertViewTypeLocked, "锁定");
     EXPECT_EQ(alert()->title(), "锁定");
@@ -199,12 +201,12 @@ TEST_F(QVPayPasswordViewControllerTest, CloseBlockValues) {
 TEST_F(QVPayPasswordViewControllerTest, ForgotLeadsToTheResetThenTheSetScreen) {
     makeUser();
     auto popup = open(QVCheckPaymentPwdTypeWithdrawal);
-    typeWrong();
+    ASSERT_NO_FATAL_FAILURE(typeWrong());
     tapAlertButton("找回密码");
     EXPECT_EQ(screen_->calls, std::vector<std::string>{"forget"});
     settle(0.15);
     auto reset = std::dynamic_pointer_cast<QVFindPasswordViewController>(top());
-    ASSERT_TRUE(reset) << "the reset screen comes 0.1 s later";
+    ASSERT_TRUE(reset) << "the reset screen comes 0.1 s later; top: " << top()->className();
     EXPECT_TRUE(popup->parentViewController()) << "the pop-up goes 0.2 s after the button";
     settle(0.1);
     EXPECT_FALSE(popup->parentViewController());
@@ -259,11 +261,9 @@ TEST_F(QVPayPasswordViewControllerTest, EveryFailedCheckTellsTheUser) {
         auto fault = row.fault;
         fault.path = "password/v3/checkPaymentPassword";
         server_->injectFault(fault);
-        const auto before = requestsTo(kCheckPath).size();
+        nextTry();
         typeDigits(kPassword);
-        ASSERT_TRUE(waitFor([&] {
-            return requestsTo(kCheckPath).size() > before && toastText() == row.toast;
-        })) << toastText();
+        ASSERT_TRUE(waitFor([&] { return toastText() == row.toast; })) << toastText();
         EXPECT_TRUE(popup->parentViewController());
         EXPECT_EQ(popup->payPasswordTextView()->text(), "") << "typed again for a new try";
         QVToastView::sharedToastView()->hide();
@@ -279,6 +279,7 @@ TEST_F(QVPayPasswordViewControllerTest, GoldenWithThreeDigits) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(platform::ui::Screen::mainScreen().bounds());
+        root_->view()->setFrame(window_->bounds());
         screen_->view()->setFrame(window_->bounds());
         settle();
         // As the withdrawal opens it: with its fee line.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVBuy/Controller/QVBuyViewController.h"
 #include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
@@ -120,13 +121,65 @@ TEST_F(QVPaymentMgrTest, PreTradeStatusChoosesTheRoad) {
     }
 }
 
-TEST_F(QVPaymentMgrTest, SetPasswordOfferLeadsOnTowardsTheSetPasswordScreen) {
+TEST_F(QVPaymentMgrTest, SetPasswordOfferGoesThroughTheSmsSheetToTheSetScreen) {
     makeUser({{"paymentPasswordStatus", 0}});
     mgr_->showPasswordInViewController(screen_, itemOf(QVCheckPaymentPwdTypeSalaryPlanAdd), 1005);
     waitForStatus();
     tapAlertButton("设置支付密码");
-    EXPECT_EQ(mgr_->smsRequestType(), 7u);
-    EXPECT_EQ(mgr_->viewController(), screen_);
+    auto sheet = mgr_->payActionViewController();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->parentViewController(), screen_);
+    EXPECT_EQ(sheet->titleText().value_or(""), "设置支付密码需要短信确认");
+    EXPECT_EQ(sheet->codeType(), 7u);
+    ASSERT_TRUE(waitFor([&] {
+        settle(0.1);
+        return server_->lastSmsCode(kPhone).has_value();
+    }));
+    const std::string code = *server_->lastSmsCode(kPhone);
+    const std::string wrong = code == "000000" ? "111111" : "000000";
+
+    // A refused code: the server's message, the sheet stays for another.
+    auto typeCode = [&](const std::string& text) {
+        auto field = sheet->textFieldCode();
+        field->setText("");
+        auto error = driver().typeText(text, platform::ui::Query::identifier("payActionCodeField"));
+        EXPECT_FALSE(error) << (error ? error->message : "");
+        tap("payActionConfirmButton");
+    };
+    typeCode(wrong);
+    ASSERT_TRUE(waitFor([&] { return !toastText().empty(); }));
+    EXPECT_EQ(mgr_->payActionViewController(), sheet);
+    EXPECT_EQ(top(), screen_);
+
+    // No network: the error view, whose reload sends the same code again.
+    settle(3);  // the toast has gone
+    platform::HttpClient::setOffline(true);
+    typeCode(code);
+    ASSERT_TRUE(
+        waitFor([&] { return QVNetWorkBadView::sharedNetWorkBadView()->superview() != nullptr; }));
+    platform::HttpClient::setOffline(false);
+    const auto checks = requestsTo("/app/password/checkPaymentPwdAuthCode").size();
+    nextTry();
+    QVNetWorkBadView::sharedNetWorkBadView()->handleReloadButtonEvent(nullptr);
+    ASSERT_TRUE(waitFor([&] { return top() != screen_; }));
+    const auto sent = requestsTo("/app/password/checkPaymentPwdAuthCode");
+    ASSERT_EQ(sent.size(), checks + 1);
+    EXPECT_EQ(sent.back().params.value("authCode", ""), code);
+    settle();
+    EXPECT_EQ(top()->className(), "QVSetPayPasswordController");
+    EXPECT_FALSE(mgr_->payActionViewController());
+    EXPECT_FALSE(sheet->parentViewController()) << "the sheet is gone";
+}
+
+TEST_F(QVPaymentMgrTest, CancelledSheetIsRemoved) {
+    makeUser();
+    mgr_->handleSetPasswordMessageVerification(screen_, 7);
+    auto sheet = mgr_->payActionViewController();
+    ASSERT_TRUE(sheet);
+    tap("payActionCancelButton");
+    EXPECT_FALSE(mgr_->payActionViewController());
+    EXPECT_FALSE(sheet->parentViewController());
+    EXPECT_EQ(top(), screen_);
 }
 
 TEST_F(QVPaymentMgrTest, RefusedPurchaseShowsTheServerMessageOnly) {
@@ -165,6 +218,7 @@ TEST_F(QVPaymentMgrTest, TwoConfirmationsStartedBackToBackEachGetTheirOwnAnswer)
     typeDigits(kPassword);
     ASSERT_TRUE(waitFor([&] { return other->calls.size() == 2; }));
     EXPECT_TRUE(screen_->calls.empty());
+    nextTry();
     first->payPasswordTextView()->setIsShowTextField(true);
     typeDigits(kPassword);
     ASSERT_TRUE(waitFor([&] { return screen_->calls.size() == 2; }));

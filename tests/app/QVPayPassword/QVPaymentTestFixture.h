@@ -148,10 +148,13 @@ class QVPaymentTest : public QVEntriesTest {
                    ? QVAlertViewMgr::sharedAlertViewMgr().alertController()
                    : nullptr;
     }
+    // The dispatcher drops a repeat of one address within a second: each new try of the
+    // password check starts later than that.
+    static void nextTry() { settle(1.5); }
+    // Taps the alert's button; runs nothing after it.
     void tapAlertButton(const std::string& title) {
         auto error = driver().tapAlertButton(title);
         EXPECT_FALSE(error) << title << ": " << (error ? error->message : "");
-        settle();
     }
 
     std::unique_ptr<QVTestServer> server_;

@@ -149,6 +149,8 @@ void QVModifyPasswordController::qvConnectionItem(const std::shared_ptr<QVConnec
     }
     const std::string message = parser->message().value_or("");
     if (parser->isSuccess()) {
+        // The current password has served its purpose.
+        if (auto box = payPasswordTextView()) box->clearText();
         if (modifyPasswordType_ == QVModifyPasswordTypeTouchID) {
             tellCompletion(true, 0);
             QVToastView::sharedToastViewWithText(QVTouchID::titleWord() + "支付已开启")

@@ -115,6 +115,8 @@ TEST_F(QVSetPayPasswordControllerTest, MatchingEntriesSetTheHashOnTheServerAndLe
     tap("certainButton");
     ASSERT_TRUE(waitFor([&] { return !requestsTo(kSetPath).empty() && !loadingToastShows(); }));
     EXPECT_EQ(top(), set) << "the route waits for the success toast";
+    EXPECT_FALSE(set->hasFirstEntry()) << "the digits go once the password is set";
+    EXPECT_TRUE(set->payPasswordTextView()->text().empty());
     // The success toast is a private one; its hide (0.5 + 1 s) opens the route.
     settle(2);
     settle();

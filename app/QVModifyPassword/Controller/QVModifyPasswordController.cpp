@@ -12,6 +12,7 @@
 #include "QVFindPassword/Controller/QVFindPasswordViewController.h"
 #include "QVPayPassword/Controller/QVSetPayPasswordController.h"
 #include "QVPayPassword/Model/QVCheckPaymentPwdRequests.h"
+#include "QVTouchID/QVTouchID.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationController.h"
 
@@ -148,10 +149,11 @@ void QVModifyPasswordController::qvConnectionItem(const std::shared_ptr<QVConnec
     }
     const std::string message = parser->message().value_or("");
     if (parser->isSuccess()) {
+        // The current password has served its purpose.
+        if (auto box = payPasswordTextView()) box->clearText();
         if (modifyPasswordType_ == QVModifyPasswordTypeTouchID) {
             tellCompletion(true, 0);
-            QVToastView::sharedToastViewWithText(QVModifyPasswordController::touchIDTitleWord() +
-                                                 "支付已开启")
+            QVToastView::sharedToastViewWithText(QVTouchID::titleWord() + "支付已开启")
                 ->showInView(view(), 1.5);
             // The delayed pop holds the screen until it runs.
             auto self = modifySelf(this);

@@ -71,9 +71,6 @@ class QVModifyPasswordController : public QVTableViewController, public QVConnec
 
     std::shared_ptr<QVPayPasswordTextView> payPasswordTextView();
 
-    // The biometric word of the device ("面容" or "指纹").
-    static std::string touchIDTitleWord();
-
   private:
     void tellCompletion(bool success, std::uint64_t reason);
 

@@ -272,6 +272,9 @@ void QVSetPayPasswordController::qvConnectionItem(const std::shared_ptr<QVConnec
             ->showInView(view(), 1.5);
         return;
     }
+    // The password is set: the digits are no longer needed here.
+    payPasswordString_.clear();
+    if (auto box = payPasswordTextView()) box->clearText();
     if (setPayPasswordFromType_ == QVSetPayPasswordFromTypeModify) {
         QVBuriedPointTool::changePasswordModuleBuriedPointEvent("changePassword01006");
     } else {

@@ -1,0 +1,134 @@
+// The SMS-code sheet: its first send after 0.5 s, the 30-second resend countdown on the
+// manual clock, the code field's limit and what reaches the delegate.
+
+#include <gtest/gtest.h>
+
+#include "QVFindPassword/View/PayActionViewController.h"
+#include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+
+namespace {
+
+using platform::ui::ViewController;
+
+constexpr const char* kSmsPath = "/app/v5/sendAuthCode";
+
+struct RecordingSheetDelegate : PayActionViewControllerDelegate {
+    std::vector<std::string> calls;
+    void verificationCode(const std::string& code) override { calls.push_back("code:" + code); }
+    void cancel() override { calls.push_back("cancel"); }
+};
+
+class PayActionViewControllerTest : public QVPaymentTest {
+  protected:
+    std::shared_ptr<PayActionViewController> show(std::uint64_t codeType) {
+        host_ = push(ViewController::make<QVBaseViewController>());
+        auto sheet = PayActionViewController::initAndShowInParentViewController(
+            host_, delegate_, codeType, std::string("设置支付密码需要短信确认"));
+        window_->layoutIfNeeded();
+        return sheet;
+    }
+    static std::string sendTitle(PayActionViewController& sheet) {
+        return sheet.btnSentCodeButton()
+            ->titleForState(platform::ui::ControlStateNormal)
+            .value_or("");
+    }
+
+    std::shared_ptr<QVBaseViewController> host_;
+    std::shared_ptr<RecordingSheetDelegate> delegate_ = std::make_shared<RecordingSheetDelegate>();
+};
+
+TEST_F(PayActionViewControllerTest, SendsOnceAfterSetupAndCountsDownToResend) {
+    makeUser({{"paymentPasswordStatus", 0}});
+    auto sheet = show(7);
+    EXPECT_EQ(sheet->textTitle()->text(), "设置支付密码需要短信确认");
+    EXPECT_EQ(sheet->textTelTitle()->text(), "验证码已发送至您手机号 138****1234");
+    EXPECT_EQ(sendTitle(*sheet), "30秒后重发");
+    EXPECT_FALSE(sheet->btnSentCodeButton()->isEnabled());
+    EXPECT_EQ(sheet->vCodeTimes(), 0) << "nothing is sent during setup";
+
+    settle(0.5);
+    EXPECT_EQ(sheet->vCodeTimes(), 1);
+    EXPECT_TRUE(sheet->textFieldCode()->isFirstResponder());
+    ASSERT_TRUE(waitFor([&] { return server_->lastSmsCode(kPhone).has_value(); }));
+    const auto sent = requestsTo(kSmsPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().params.value("type", ""), "7");
+
+    settle(1);
+    EXPECT_EQ(sendTitle(*sheet), "29秒后重发");
+    settle(28);
+    EXPECT_EQ(sendTitle(*sheet), "1秒后重发");
+    EXPECT_FALSE(sheet->btnSentCodeButton()->isEnabled());
+    settle(1);
+    EXPECT_EQ(sendTitle(*sheet), "重发验证码");
+    EXPECT_TRUE(sheet->btnSentCodeButton()->isEnabled());
+    settle(5);
+    EXPECT_EQ(sendTitle(*sheet), "重发验证码") << "the timer closed at the end";
+
+    tap("payActionSendCodeButton");
+    EXPECT_EQ(sheet->vCodeTimes(), 2);
+    EXPECT_EQ(sendTitle(*sheet), "30秒后重发");
+    EXPECT_FALSE(sheet->btnSentCodeButton()->isEnabled());
+    EXPECT_TRUE(waitFor([&] { return requestsTo(kSmsPath).size() == 2; }));
+    settle(1);
+    EXPECT_EQ(sendTitle(*sheet), "29秒后重发");
+}
+
+TEST_F(PayActionViewControllerTest, TypeZeroRequestsNothing) {
+    makeUser();
+    auto sheet = show(0);
+    settle(3);
+    EXPECT_EQ(sheet->vCodeTimes(), 0);
+    EXPECT_EQ(sendTitle(*sheet), "30秒后重发");
+    EXPECT_FALSE(sheet->btnSentCodeButton()->isEnabled());
+    EXPECT_FALSE(sheet->textFieldCode()->isFirstResponder());
+    EXPECT_TRUE(requestsTo(kSmsPath).empty());
+}
+
+TEST_F(PayActionViewControllerTest, CodeFieldTakesSixAndConfirmHandsItOn) {
+    makeUser();
+    auto sheet = show(0);
+    settle(0.5);
+    EXPECT_FALSE(sheet->btnSelectB()->isEnabled());
+    sheet->btnSelect(nullptr);
+    EXPECT_TRUE(delegate_->calls.empty()) << "an empty field sends nothing";
+    ASSERT_TRUE(sheet->textFieldCode()->becomeFirstResponder());
+
+    typeDigits("1234567");
+    EXPECT_EQ(sheet->textFieldCode()->text(), "123456") << "a seventh character is refused";
+    EXPECT_TRUE(sheet->btnSelectB()->isEnabled());
+    sheet->textFieldCode()->setText("");
+    sheet->textFieldCode()->insertText("12345678");
+    EXPECT_EQ(sheet->textFieldCode()->text(), "") << "a longer paste is refused whole";
+
+    typeDigits("4321");
+    tap("payActionConfirmButton");
+    tap("payActionCancelButton");
+    EXPECT_EQ(delegate_->calls, (std::vector<std::string>{"code:4321", "cancel"}));
+    EXPECT_TRUE(sheet->parentViewController()) << "the sheet never removes itself";
+    sheet->removePayActionViewFromParentViewController();
+    EXPECT_FALSE(sheet->parentViewController());
+    EXPECT_FALSE(sheet->view()->superview());
+}
+
+TEST_F(PayActionViewControllerTest, MasksCharactersFourToSeven) {
+    EXPECT_EQ(PayActionViewController::maskedPhoneNumber("13912345678"), "139****5678");
+    EXPECT_EQ(PayActionViewController::maskedPhoneNumber("12345"), "12345");
+}
+
+TEST_F(PayActionViewControllerTest, AReleasedSheetHearsNoTick) {
+    makeUser();
+    std::weak_ptr<PayActionViewController> weak;
+    {
+        auto sheet = show(7);
+        settle(0.5);
+        weak = sheet;
+        sheet->removePayActionViewFromParentViewController();
+    }
+    EXPECT_TRUE(weak.expired());
+    // Later ticks and the code request's reply find nobody.
+    settle(2);
+    for (int i = 0; i < 50; ++i) platform::RunLoop::main().runOnce();
+}
+
+}  // namespace

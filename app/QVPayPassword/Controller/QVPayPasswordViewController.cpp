@@ -88,8 +88,13 @@ void QVPayPasswordViewController::showInViewController(
     screen->addChildViewController(self);
     view()->setFrame(screen->view()->bounds());
     view()->setBackgroundColor(Color::clear());
+    // Over a screen already on view the dialog gets its appearance calls here, as the phone
+    // gives them when the view joins a window; otherwise the screen forwards them.
+    const bool appearNow = screen->isAppeared();
+    if (appearNow) beginAppearanceTransition(true, false);
     screen->view()->addSubview(view());
     didMoveToParentViewController(screen.get());
+    if (appearNow) endAppearanceTransition();
     view()->layoutIfNeeded();
 }
 
@@ -425,8 +430,12 @@ void QVPayPasswordViewController::dismissSelfViewController() {
         payPasswordTextView_->clearText();
     }
     if (!parentViewController()) return;
+    auto keepAlive = shared_from_this();
+    const bool wasOnShow = isAppeared();
+    if (wasOnShow) beginAppearanceTransition(false, false);
     view()->removeFromSuperview();
     removeFromParentViewController();
+    if (wasOnShow) endAppearanceTransition();
 }
 
 void QVPayPasswordViewController::showToast(const std::string& text, double delay) {

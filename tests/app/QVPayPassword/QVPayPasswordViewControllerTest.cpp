@@ -167,6 +167,14 @@ TEST_F(QVPayPasswordViewControllerTest, LayoutByCheckType) {
     }
 }
 
+TEST_F(QVPayPasswordViewControllerTest, AppearsAndDisappearsWithItsScreen) {
+    makeUser();
+    auto popup = open(QVCheckPaymentPwdTypeDreamPlanDeposit);
+    EXPECT_TRUE(popup->isAppeared()) << "the shown event goes out on appearing";
+    tap("payPasswordCloseButton");
+    EXPECT_FALSE(popup->isAppeared());
+}
+
 TEST_F(QVPayPasswordViewControllerTest, CloseIsReportedOnlyForTypeTwentyNine) {
     makeUser();
     for (QVCheckPaymentPwdType type :

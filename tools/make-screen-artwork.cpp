@@ -7,7 +7,7 @@
 //    covers "loading*.webp" and "launch_birthday*.webp" at theirs;
 //  - the phone-change agreement box ("icon_checkbox_unchecked", "icon_checkbox_checked") and
 //    the captcha pop-up's warning icon ("icon_warning");
-//  - the lock screen's shake hint ("shakeBgImage" and the nine "shake_animation_<n>");
+//  (the lock screen's own pictures, its shake hint included, come from tools/artwork/gesture.py);
 //  - the card scanner's round buttons ("ocr_back", "ocr_openFlash" and their lit states).
 //
 // Build and run from the repository root after a build of the platform libraries:
@@ -192,40 +192,6 @@ ImagePtr warningIcon() {
     return platform::render::renderView(*icon, 2);
 }
 
-// The hint's background: a dark pill with the words, the phone drawn over its left part.
-ImagePtr shakeBackground() {
-    auto pill = View::make<View>(Rect{0, 0, 120, 50});
-    pill->layer().addSublayer(shape(BezierPath::roundedRect(Rect{1, 8, 118, 34}, 17),
-                                    Color::rgba(0, 0, 0, 0.35), Color::white(1, 0.5), 1));
-    label(*pill, "摇一摇", Rect{42, 10, 74, 16}, Font::boldSystemFont(13), Color::white());
-    label(*pill, "看昨日收益", Rect{42, 26, 74, 14}, Font::systemFont(10), Color::white(1, 0.85));
-    return platform::render::renderView(*pill, 2);
-}
-
-// One frame of the shaking phone: tilted by `degrees`, with motion marks while it moves.
-ImagePtr shakeFrame(double degrees) {
-    auto frame = View::make<View>(Rect{0, 0, 44, 50});
-    auto phone = View::make<View>(Rect{13, 10, 18, 30});
-    phone->layer().addSublayer(shape(BezierPath::roundedRect(Rect{0.75, 0.75, 16.5, 28.5}, 3.5),
-                                     Color::clear(), Color::white(), 1.5));
-    phone->layer().addSublayer(shape(BezierPath::ovalInRect(Rect{7.5, 24, 3, 3}), Color::white()));
-    phone->layer().addSublayer(
-        shape(BezierPath::roundedRect(Rect{6, 3.2, 6, 1.4}, 0.7), Color::white()));
-    phone->setTransform(platform::ui::AffineTransform::rotation(degrees * std::numbers::pi / 180));
-    frame->addSubview(phone);
-    if (std::abs(degrees) > 1) {
-        const double side = degrees > 0 ? 1 : -1;
-        for (int i = 0; i < 2; ++i) {
-            const double r = 15 + 4 * i;
-            const double mid = side > 0 ? 0 : std::numbers::pi;
-            frame->layer().addSublayer(
-                shape(BezierPath::arc(Point{22, 25}, r, mid - 0.35, mid + 0.35, true),
-                      Color::clear(), Color::white(1, 0.8 - 0.3 * i), 1.2));
-        }
-    }
-    return platform::render::renderView(*frame, 2);
-}
-
 // A round scanner button of 30 points: a dimmed disc with a white (or lit) mark.
 ImagePtr scannerButton(bool flash, bool lit) {
     auto button = View::make<View>(Rect{0, 0, 30, 30});
@@ -285,11 +251,6 @@ int main() {
     ok &= writePNG(dir + "icon_checkbox_unchecked@2x.png", checkBox(false));
     ok &= writePNG(dir + "icon_checkbox_checked@2x.png", checkBox(true));
     ok &= writePNG(dir + "icon_warning@2x.png", warningIcon());
-    ok &= writePNG(dir + "shakeBgImage@2x.png", shakeBackground());
-    const double tilts[] = {0, -10, -20, -10, 0, 10, 20, 10, 0};
-    for (int n = 1; n <= 9; ++n)
-        ok &= writePNG(dir + "shake_animation_" + std::to_string(n) + "@2x.png",
-                       shakeFrame(tilts[n - 1]));
     ok &= writePNG(dir + "ocr_back@2x.png", scannerButton(false, false));
     ok &= writePNG(dir + "ocr_back_highlight@2x.png", scannerButton(false, true));
     ok &= writePNG(dir + "ocr_openFlash@2x.png", scannerButton(true, false));

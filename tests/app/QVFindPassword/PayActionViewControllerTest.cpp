@@ -49,7 +49,8 @@ TEST_F(PayActionViewControllerTest, SendsOnceAfterSetupAndCountsDownToResend) {
     settle(0.5);
     EXPECT_EQ(sheet->vCodeTimes(), 1);
     EXPECT_TRUE(sheet->textFieldCode()->isFirstResponder());
-    ASSERT_TRUE(waitFor([&] { return server_->lastSmsCode(kPhone).has_value(); }));
+    // The server logs a request once it has answered, after the code is issued.
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(kSmsPath).empty(); }));
     const auto sent = requestsTo(kSmsPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent.front().params.value("type", ""), "7");

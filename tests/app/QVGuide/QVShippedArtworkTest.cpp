@@ -52,7 +52,7 @@ TEST_F(QVShippedArtworkTest, NamedPicturesExistAtTheirPointSizes) {
         const std::string name = "shake_animation_" + std::to_string(n);
         auto image = Image::named(name);
         ASSERT_TRUE(image) << name;
-        EXPECT_EQ(image->size().width, 44) << name;
+        EXPECT_EQ(image->size().width, 40) << name;
     }
     // The two states of the agreement box differ: a tick shows.
     EXPECT_NE(Image::named("icon_checkbox_unchecked")->pixels(),

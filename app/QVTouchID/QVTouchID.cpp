@@ -15,6 +15,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVPayPassword/Model/QVCheckPaymentPwdRequests.h"
 #include "QVTouchID/Model/QVTouchIDPaymentBuilder.h"
+#include "QVWireErrorCodes.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ProcessState.h"
@@ -516,7 +517,7 @@ void QVTouchID::handleCheckPaymentPasswordSuccessData(
         QVAlertViewMgr::showAlertView(touchIDTopScreen(), "", message, kTouchIDIKnow, nullptr);
         return;
     }
-    if (code == -10302) {
+    if (code == KQVErrorCodeTouchIdPayInvalid) {
         // Biometric payment is no longer valid for this device.
         handleClearCurrentUserTouchIDPaymentIndexEvent();
         std::weak_ptr<QVTouchID> weak = weak_from_this();

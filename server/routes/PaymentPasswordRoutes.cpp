@@ -31,8 +31,7 @@ constexpr char kMessageNoIdentity[] = "您尚未完成实名认证，暂无法�
 constexpr char kMessageIdentityWrong[] = "身份证号与实名信息不一致，请重新输入";
 constexpr char kMessageIdentityLocked[] = "身份验证失败次数过多，请联系客服";
 constexpr char kMessageSmsCodeWrong[] = "验证码错误或已失效，请重新输入";
-constexpr char kMessageTouchIdWrong[] = "指纹支付验证失败，请使用支付密码";
-constexpr char kMessageTouchIdNotSet[] = "指纹支付未开启，请使用支付密码";
+constexpr char kMessageTouchIdInvalid[] = "指纹支付已失效，请使用支付密码";
 
 // State members of these routes.
 constexpr char kErrors[] = "paymentPasswordErrorCount";
@@ -79,11 +78,8 @@ PaymentSecretCheck checkLocked(Store& store, const UserRecord& user, const std::
     if (kind != PaymentSecretKind::PasswordMd5) {
         const std::string expected = stateText(s, kTouchIdMd5);
         if (expected.empty()) return PaymentSecretCheck::NotSet;
-        const std::string given = kind == PaymentSecretKind::BiometricCredential
-                                      ? platform::toHex(platform::md5(secret), true)
-                                      : secret;
-        return upperCased(given) == upperCased(expected) ? PaymentSecretCheck::Passed
-                                                         : PaymentSecretCheck::Wrong;
+        return upperCased(secret) == upperCased(expected) ? PaymentSecretCheck::Passed
+                                                          : PaymentSecretCheck::Wrong;
     }
     const std::string expected = stateText(s, "paymentPasswordMd5");
     if (stateInt(s, "paymentPasswordStatus", 0) != 1 || expected.empty())
@@ -119,17 +115,17 @@ Reply checkPaymentPassword(RequestContext& ctx, const ServerCore& core) {
     user = ctx.store->userById(user->userId);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const auto kind =
-        *passwordType == 0 ? PaymentSecretKind::PasswordMd5 : PaymentSecretKind::BiometricMd5;
+        *passwordType == 0 ? PaymentSecretKind::PasswordMd5 : PaymentSecretKind::Biometric;
     switch (checkLocked(*ctx.store, *user, *secret, kind)) {
         case PaymentSecretCheck::NotSet:
             return kind == PaymentSecretKind::PasswordMd5
                        ? Reply::fail(KQVErrorCodeBadRequest, kMessageNotSet)
-                       : Reply::fail(KQVErrorCodePayPasswordWrong, kMessageTouchIdNotSet);
+                       : Reply::fail(KQVErrorCodeTouchIdPayInvalid, kMessageTouchIdInvalid);
         case PaymentSecretCheck::Locked:
             return Reply::fail(KQVErrorCodePayPasswordLocked, kMessagePayPasswordLocked);
         case PaymentSecretCheck::Wrong: {
             if (kind != PaymentSecretKind::PasswordMd5)
-                return Reply::fail(KQVErrorCodePayPasswordWrong, kMessageTouchIdWrong);
+                return Reply::fail(KQVErrorCodeTouchIdPayInvalid, kMessageTouchIdInvalid);
             auto fresh = ctx.store->userById(user->userId);
             const std::int64_t errors = fresh ? stateInt(fresh->state, kErrors, 0) : 0;
             return Reply::fail(KQVErrorCodePayPasswordWrong,

@@ -36,9 +36,10 @@ inline constexpr std::int64_t kPayTokenLifetimeMs = 10 * 60 * 1000;
 
 void registerPaymentPasswordRoutes(Router& router, const ServerCore& core);
 
-// How a trade request proves the payment password: 0 the RSA-decrypted MD5 of the six
-// digits, 1 the MD5 of the biometric credential, 2 the biometric credential itself.
-enum class PaymentSecretKind { PasswordMd5 = 0, BiometricMd5 = 1, BiometricCredential = 2 };
+// How a trade request proves the payment password: the RSA-decrypted MD5 of the six digits,
+// or the device's biometric secret as registered with "password/setTouchIdPayPwd" (the app
+// sends the secret where an MD5 once stood, in both places, so it is compared as it is).
+enum class PaymentSecretKind { PasswordMd5 = 0, Biometric = 1 };
 
 enum class PaymentSecretCheck { Passed, Wrong, Locked, NotSet };
 

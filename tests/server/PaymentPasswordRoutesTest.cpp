@@ -149,37 +149,33 @@ TEST_F(PaymentPasswordTest, IdentityTriesAreLimited) {
               "身份验证失败次数过多，请联系客服");
 }
 
-TEST_F(PaymentPasswordTest, BiometricCredentialCountsOnlyAfterThePasswordIsProved) {
-    const std::string credential = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
-    auto touchCheck = [&] {
-        return call(
-            "password/v3/checkPaymentPassword",
-            {{"password", md5Upper(credential)}, {"checkType", "3"}, {"passwordType", "1"}});
+TEST_F(PaymentPasswordTest, BiometricSecretCountsOnlyAfterThePasswordIsProved) {
+    // The device's random secret travels as it is, in the registration and the check.
+    const std::string secret = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+    auto touchCheck = [&](const std::string& sent) {
+        return call("password/v3/checkPaymentPassword",
+                    {{"password", sent}, {"checkType", "3"}, {"passwordType", "1"}});
     };
-    auto enrol = [&] {
-        return call("password/setTouchIdPayPwd", {{"touchIdPayPwd", md5Upper(credential)}});
-    };
+    auto enrol = [&] { return call("password/setTouchIdPayPwd", {{"touchIdPayPwd", secret}}); };
     EXPECT_EQ(error(enrol()), KQVErrorCodeBadRequest);  // no payment password yet
     ASSERT_EQ(error(set("123456")), 0);
     auto registered = enrol();
     EXPECT_EQ(registered["control"]["type"], 185);
     ASSERT_EQ(error(registered), 0);
-    EXPECT_EQ(error(touchCheck()), KQVErrorCodePayPasswordWrong);  // not confirmed yet
+    EXPECT_EQ(error(touchCheck(secret)), KQVErrorCodeTouchIdPayInvalid);  // not confirmed yet
     ASSERT_EQ(error(check("123456", 4)), 0);
-    auto ok = touchCheck();
+    auto ok = touchCheck(secret);
     ASSERT_EQ(error(ok), 0);
     EXPECT_FALSE(ok["data"].value("payToken", "").empty());
+    auto stale = touchCheck(md5Upper("another device"));
+    EXPECT_EQ(error(stale), KQVErrorCodeTouchIdPayInvalid);
+    EXPECT_EQ(stale["control"]["message"], "指纹支付已失效，请使用支付密码");
 
-    EXPECT_EQ(checkPaymentSecret(core_->store(), user_.userId, credential,
-                                 PaymentSecretKind::BiometricCredential),
-              PaymentSecretCheck::Passed);
-    EXPECT_EQ(checkPaymentSecret(core_->store(), user_.userId, "another",
-                                 PaymentSecretKind::BiometricCredential),
-              PaymentSecretCheck::Wrong);
+    EXPECT_EQ(
+        checkPaymentSecret(core_->store(), user_.userId, secret, PaymentSecretKind::Biometric),
+        PaymentSecretCheck::Passed);
     // Biometric misses never lock the password.
-    for (int i = 0; i < kPayPasswordTries; ++i)
-        call("password/v3/checkPaymentPassword",
-             {{"password", md5Upper("x")}, {"checkType", "3"}, {"passwordType", "1"}});
+    for (int i = 0; i < kPayPasswordTries; ++i) touchCheck(md5Upper("x"));
     EXPECT_EQ(error(check("123456")), 0);
 }
 

@@ -139,6 +139,24 @@ class QVShellRoutes final : public QVAppRoutes {
     void dismissLoginBgAnimation() override {
         QVLoginBgAnimationMgr::sharedLoginBgMgr().dismissAction();
     }
+    void alertViewInTouchIDViewController() override {
+        QVUserLoginMgr::sharedUserLoginMgr().alertViewInTouchIDViewController();
+    }
+    void handleTouchIDViewControllerKickOfflineView() override {
+        QVUserLoginMgr::sharedUserLoginMgr().handleTouchIDViewControllerKickOfflineView();
+    }
+    void toastViewInTouchIDViewController() override {
+        QVUserLoginMgr::sharedUserLoginMgr().toastViewInTouchIDViewController();
+    }
+    void setTouchIDViewBecomeFirsrResonpser() override {
+        QVUserLoginMgr::sharedUserLoginMgr().setTouchIDViewBecomeFirsrResonpser();
+    }
+    void handleChangetoGestureLoginEvent() override {
+        QVUserLoginMgr::sharedUserLoginMgr().handleChangetoGestureLoginEvent();
+    }
+    void handleChangetoReloginEvent() override {
+        QVUserLoginMgr::sharedUserLoginMgr().handleChangetoReloginEvent();
+    }
 
     std::shared_ptr<QVBaseRequest> makeUserStatusRequest(bool forWithdrawal) override {
         if (forWithdrawal) return std::make_shared<QVLoadWithdrawalsRequest>();

@@ -88,33 +88,6 @@ void QVInstallSessionSteps() {
             allow);
     };
     steps.handleTouchIDUnlockEvent = [] { QVTouchID::handleTouchIDUnlockEvent(); };
-    QVInstallTouchIDSessionRoutes();
-}
-
-void QVInstallTouchIDSessionRoutes() {
-    auto& routes = QVTouchIDSessionRoutes::shared();
-    routes.alertViewInTouchIDViewController = [] {
-        QVUserLoginMgr::sharedInstance().alertViewInTouchIDViewController();
-    };
-    routes.handleTouchIDViewControllerKickOfflineView = [] {
-        QVUserLoginMgr::sharedInstance().handleTouchIDViewControllerKickOfflineView();
-    };
-    routes.toastViewInTouchIDViewController = [] {
-        QVUserLoginMgr::sharedInstance().toastViewInTouchIDViewController();
-    };
-    routes.setTouchIDViewBecomeFirsrResonpser = [] {
-        QVUserLoginMgr::sharedInstance().setTouchIDViewBecomeFirsrResonpser();
-    };
-    routes.handleDismissGestureOrTouchIDViewControllerAnimated = [](bool animated) {
-        QVUserLoginMgr::sharedInstance().handleDismissGestureOrTouchIDViewControllerAnimated(
-            animated);
-    };
-    routes.handleChangetoGestureLoginEvent = [] {
-        QVUserLoginMgr::sharedInstance().handleChangetoGestureLoginEvent();
-    };
-    routes.handleChangetoReloginEvent = [] {
-        QVUserLoginMgr::sharedInstance().handleChangetoReloginEvent();
-    };
 }
 
 int QVAppMain(int argc, char** argv) {

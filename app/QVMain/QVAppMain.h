@@ -16,7 +16,3 @@ int QVAppMain(int argc, char** argv);
 // Fills the session and lock-screen slots of QVApplicationSteps with the session manager's
 // answers (part of the app's start; tests of the lock screens call it alone).
 void QVInstallSessionSteps();
-
-// Gives the biometric service the session manager's lock-screen calls (done by
-// QVInstallSessionSteps).
-void QVInstallTouchIDSessionRoutes();

@@ -91,11 +91,6 @@ la::AccessControl touchIDSecretAccessControl() {
 
 }  // namespace
 
-QVTouchIDSessionRoutes& QVTouchIDSessionRoutes::shared() {
-    static QVTouchIDSessionRoutes routes;
-    return routes;
-}
-
 QVTouchID& QVTouchID::sharedInstance() { return *sharedInstancePtr(); }
 
 std::shared_ptr<QVTouchID> QVTouchID::sharedInstancePtr() {
@@ -206,18 +201,17 @@ void QVTouchID::subtractTouchIDPaymentTipNumber() {
 // ---- Entries
 
 void QVTouchID::handleTouchIDUnlockEvent() {
-    auto& routes = QVTouchIDSessionRoutes::shared();
+    auto& routes = QVAppRoutes::shared();
     const bool loggedIn = QVUserAccount::sharedUserAccount().isLoginned();
     if (QVBaseLibCommon::stateBoolForKey(kTouchIDKey) && loggedIn) {
         if (deviceSupportTouchID() || deviceSupportFaceID()) {
             sharedInstance().handleTouchIDEvent(QVTouchIDActionTypeUnlock,
                                                 static_cast<QVCheckPaymentPwdType>(0), nullptr);
-        } else if (routes.alertViewInTouchIDViewController) {
+        } else {
             routes.alertViewInTouchIDViewController();
         }
     } else if (!loggedIn) {
-        if (routes.handleTouchIDViewControllerKickOfflineView)
-            routes.handleTouchIDViewControllerKickOfflineView();
+        routes.handleTouchIDViewControllerKickOfflineView();
     }
 }
 
@@ -266,8 +260,7 @@ void QVTouchID::handleInstanceTouchIDUnlockEvent() {
             nullptr);
         return;
     }
-    if (auto& enable = QVTouchIDSessionRoutes::shared().setTouchIDViewBecomeFirsrResonpser)
-        enable();
+    QVAppRoutes::shared().setTouchIDViewBecomeFirsrResonpser();
     std::weak_ptr<QVTouchID> weak = weak_from_this();
     handleInputTouchIDAuthentication(
         QVTouchIDActionTypeUnlock,
@@ -278,19 +271,16 @@ void QVTouchID::handleInstanceTouchIDUnlockEvent() {
 
 void QVTouchID::handleTouchIDUnlockResultEvent(bool success,
                                                const std::optional<platform::Error>& error) {
-    auto& routes = QVTouchIDSessionRoutes::shared();
+    auto& routes = QVAppRoutes::shared();
     if (success) {
-        QVAppRoutes::shared().checkShowLayerInfo();
+        routes.checkShowLayerInfo();
         platform::NotificationCenter::defaultCenter().postNotificationName(
             kTouchIDLoginSuccessNotification, std::any(shared_from_this()));
-        if (routes.handleDismissGestureOrTouchIDViewControllerAnimated)
-            routes.handleDismissGestureOrTouchIDViewControllerAnimated(true);
+        routes.handleDismissGestureOrTouchIDViewControllerAnimated(true);
         return;
     }
-    if (error && error->code == la::LAErrorAuthenticationFailed &&
-        routes.toastViewInTouchIDViewController) {
+    if (error && error->code == la::LAErrorAuthenticationFailed)
         routes.toastViewInTouchIDViewController();
-    }
 }
 
 // ---- Payment

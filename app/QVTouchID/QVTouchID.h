@@ -68,22 +68,6 @@ inline constexpr const char KQVTouchIDPaymentSecretService[] = "QVTouchIDPayment
 // The delay before an action restarts after the device passcode, in seconds.
 inline constexpr double KQVTouchIDRestartDelay = 0.1;
 
-// What the service asks of the session manager, which sits above it. The shell installs
-// these at launch; an empty slot is skipped.
-struct QVTouchIDSessionRoutes {
-    static QVTouchIDSessionRoutes& shared();
-    void reset() { *this = QVTouchIDSessionRoutes(); }
-
-    std::function<void()> alertViewInTouchIDViewController;
-    std::function<void()> handleTouchIDViewControllerKickOfflineView;
-    std::function<void()> toastViewInTouchIDViewController;
-    std::function<void()> setTouchIDViewBecomeFirsrResonpser;
-    std::function<void(bool animated)> handleDismissGestureOrTouchIDViewControllerAnimated;
-    // The biometric screen's gesture and log-in-again buttons.
-    std::function<void()> handleChangetoGestureLoginEvent;
-    std::function<void()> handleChangetoReloginEvent;
-};
-
 class QVTouchID : public QVConnectionItemDelegate, public std::enable_shared_from_this<QVTouchID> {
   public:
     // ---- Class operations

@@ -112,6 +112,15 @@ class QVAppRoutes {
     virtual void handleDismissGestureOrTouchIDViewControllerAnimated(bool) {}
     virtual void handleUserExitLoginEvent() {}
     virtual void dismissLoginBgAnimation() {}
+    // What the biometric service and its screen ask of the session manager: the device
+    // alert, the kicked-offline alert, the mismatch toast, the screen's prompt button, and
+    // the screen's gesture and log-in-again buttons.
+    virtual void alertViewInTouchIDViewController() {}
+    virtual void handleTouchIDViewControllerKickOfflineView() {}
+    virtual void toastViewInTouchIDViewController() {}
+    virtual void setTouchIDViewBecomeFirsrResonpser() {}
+    virtual void handleChangetoGestureLoginEvent() {}
+    virtual void handleChangetoReloginEvent() {}
 
     // ---- Pre-trade status checks (the bind-cards and withdrawal requests)
     virtual std::shared_ptr<QVBaseRequest> makeUserStatusRequest(bool /*forWithdrawal*/) {

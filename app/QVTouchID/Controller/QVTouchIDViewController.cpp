@@ -139,15 +139,15 @@ void QVTouchIDViewController::viewWillDisappear(bool animated) {
 void QVTouchIDViewController::handleTouchIDButtonEvent(QVSender) {
     if (QVTouchID::deviceSupportTouchID()) {
         QVTouchID::handleTouchIDUnlockEvent();
-    } else if (auto& alert = QVTouchIDSessionRoutes::shared().alertViewInTouchIDViewController) {
-        alert();
+    } else {
+        QVAppRoutes::shared().alertViewInTouchIDViewController();
     }
 }
 
 void QVTouchIDViewController::handleGestureButtonEvent(QVSender) {
-    if (auto& gesture = QVTouchIDSessionRoutes::shared().handleChangetoGestureLoginEvent) gesture();
+    QVAppRoutes::shared().handleChangetoGestureLoginEvent();
 }
 
 void QVTouchIDViewController::handleReloginButtonEvent(QVSender) {
-    if (auto& relogin = QVTouchIDSessionRoutes::shared().handleChangetoReloginEvent) relogin();
+    QVAppRoutes::shared().handleChangetoReloginEvent();
 }

@@ -61,7 +61,6 @@ class QVTouchIDTest : public QVEntriesTest {
         QVUserLoginMgr::sharedInstance().handleDismissGestureOrTouchIDViewControllerAnimated(false);
         settle();
         QVApplicationSteps::shared().reset();
-        QVTouchIDSessionRoutes::shared().reset();
         server_.reset();
         QVEntriesTest::TearDown();
     }

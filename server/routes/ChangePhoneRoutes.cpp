@@ -24,7 +24,6 @@ constexpr long kSmsPurposeNewNumber = 302;
 constexpr long kSmsPurposeOldNumber = 301;
 
 constexpr char kMessageOutOfOrder[] = "请按步骤完成手机号更换验证";
-constexpr char kMessageSmsCodeWrong[] = "验证码错误或已失效，请重新输入";
 constexpr char kMessageSmsLimit[] = "验证码获取次数过多，请明天再试";
 constexpr char kMessageCaptchaWrong[] = "图形验证码错误，请重新输入";
 constexpr char kMessagePayTokenRefused[] = "验证已失效，请重新验证身份";

@@ -30,7 +30,6 @@ constexpr char kMessageNotAllowed[] = "验证已失效，请重新验证身份";
 constexpr char kMessageNoIdentity[] = "您尚未完成实名认证，暂无法找回支付密码";
 constexpr char kMessageIdentityWrong[] = "身份证号与实名信息不一致，请重新输入";
 constexpr char kMessageIdentityLocked[] = "身份验证失败次数过多，请联系客服";
-constexpr char kMessageSmsCodeWrong[] = "验证码错误或已失效，请重新输入";
 constexpr char kMessageTouchIdInvalid[] = "指纹支付已失效，请使用支付密码";
 
 // State members of these routes.
@@ -60,7 +59,7 @@ std::string wrongPasswordMessage(std::int64_t triesLeft) {
     return "支付密码错误，您还可以输入" + std::to_string(triesLeft) + "次";
 }
 
-Reply badRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }
+Reply passwordBadRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }
 
 std::optional<UserRecord> sessionUser(RequestContext& ctx) {
     return ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
@@ -103,13 +102,13 @@ Reply checkPaymentPassword(RequestContext& ctx, const ServerCore& core) {
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     if (!password || password->empty() || !checkType || *checkType <= 0 || !passwordType ||
         (*passwordType != 0 && *passwordType != 1)) {
-        return badRequest();
+        return passwordBadRequest();
     }
     // Password type 0 carries the MD5 sealed with the app's RSA key, type 1 the MD5 of the
     // biometric credential as it is.
     std::optional<std::string> secret =
         *passwordType == 0 ? core.rsaDecrypt(*password) : std::optional<std::string>(*password);
-    if (!secret || !isMd5Hex(*secret)) return badRequest();
+    if (!secret || !isMd5Hex(*secret)) return passwordBadRequest();
 
     std::lock_guard lock(passwordMutex());
     user = ctx.store->userById(user->userId);
@@ -157,7 +156,7 @@ Reply setPaymentPassword(RequestContext& ctx, const ServerCore& core) {
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     auto sealed = ctx.text("paymentPassword");
     auto md5 = sealed && !sealed->empty() ? core.rsaDecrypt(*sealed) : std::nullopt;
-    if (!md5 || !isMd5Hex(*md5)) return badRequest();
+    if (!md5 || !isMd5Hex(*md5)) return passwordBadRequest();
 
     std::lock_guard lock(passwordMutex());
     user = ctx.store->userById(user->userId);
@@ -187,7 +186,7 @@ Reply forgetPaymentPassword(RequestContext& ctx) {
     auto encoded = ctx.text("identityCard");
     auto name = ctx.text("name");
     auto identity = encoded ? platform::base64Decode(*encoded) : std::nullopt;
-    if (!identity || !name) return badRequest();
+    if (!identity || !name) return passwordBadRequest();
 
     std::lock_guard lock(passwordMutex());
     user = ctx.store->userById(user->userId);
@@ -219,7 +218,7 @@ Reply checkPaymentPwdAuthCode(RequestContext& ctx) {
     auto type = ctx.integer("type");
     if (!code || code->empty() || !type ||
         (*type != kSmsTypeReset && *type != kSmsTypeFirstPassword)) {
-        return badRequest();
+        return passwordBadRequest();
     }
     std::lock_guard lock(passwordMutex());
     user = ctx.store->userById(user->userId);
@@ -244,7 +243,7 @@ Reply setTouchIdPayPwd(RequestContext& ctx) {
     auto user = sessionUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     auto md5 = ctx.text("touchIdPayPwd");
-    if (!md5 || !isMd5Hex(*md5)) return badRequest();
+    if (!md5 || !isMd5Hex(*md5)) return passwordBadRequest();
     std::lock_guard lock(passwordMutex());
     user = ctx.store->userById(user->userId);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);

@@ -204,8 +204,9 @@ TEST_F(QVPaymentMgrTest, TwoConfirmationsStartedBackToBackEachGetTheirOwnAnswer)
     mgr_->showPasswordInViewController(screen_, itemOf(QVCheckPaymentPwdTypeDreamPlanDeposit),
                                        1003);
     otherMgr->showPasswordInViewController(other, itemOf(QVCheckPaymentPwdTypeSalaryPlanAdd), 1005);
-    // The same manager twice: both calls are answered too.
+    // Both checks are answered; the replies may come in either order, one after the other.
     waitForStatus(2);
+    ASSERT_TRUE(waitFor([&] { return popupOver(screen_) && popupOver(other); }));
     auto first = popupOver(screen_);
     auto second = popupOver(other);
     ASSERT_TRUE(first);

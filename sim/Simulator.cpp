@@ -583,8 +583,12 @@ Simulator::Result Simulator::act(const Command& c) {
             if (!server_ || !server_->server)
                 return bad("accounts can be set only in the simulator's own qv-server");
             auto& store = server_->server->core().store();
+            // A number nobody registered gets an account with that state, as if it had.
             auto user = store.userByPhone(c.text);
-            if (!user) return bad("qv-server has no user " + c.text);
+            if (!user) {
+                if (!store.createUser(c.text, c.json)) return bad("the account was not made");
+                return good("made");
+            }
             if (!store.updateUserState(user->userId, c.json)) return bad("the state was not set");
             return good("set");
         }

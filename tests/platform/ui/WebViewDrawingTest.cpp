@@ -152,6 +152,8 @@ TEST_F(WebViewDrawingTest, APageIsDrawnTopDownInAScrollViewSizedToIt) {
     // A narrower view lays the page out again.
     web->setFrame(Rect{0, 0, 200, 480});
     web->layoutIfNeeded();
+    settle();  // a slow build lays out in more than one slice
+    ASSERT_TRUE(web->isDrawingComplete());
     EXPECT_LE(web->contentViews().back()->frame().maxX(), 200);
     EXPECT_GT(web->contentViews().back()->frame().maxY(), bottom);
 }

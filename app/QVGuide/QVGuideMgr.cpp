@@ -6,6 +6,7 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
 #include "QVLayerMgr/QVLayerMgr.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ProcessState.h"
@@ -48,8 +49,16 @@ void QVGuideViewController::viewDidLoad() {
             platform::ui::Rect{static_cast<double>(i) * width, 0, width, height});
         path_ = platform::FileUtil::join(platform::Sandbox::resourcesPath(),
                                          imageArray_[i] + suffix + ".webp");
-        // A missing page picture leaves the page blank.
-        guideImageView_->setImage(platform::media::Image::imageWithContentsOfFile(path_));
+        // Pages are full-screen pictures: decoded off the main loop and shown when ready. A
+        // missing page picture leaves the page blank.
+        std::weak_ptr<platform::ui::ImageView> page = guideImageView_;
+        platform::DispatchQueue::globalQueue()->async([page, path = path_] {
+            auto image = platform::media::Image::imageWithContentsOfFile(path);
+            if (!image) return;
+            platform::RunLoop::main().post([page, image] {
+                if (auto view = page.lock()) view->setImage(image);
+            });
+        });
         guideImageView_->setUserInteractionEnabled(true);
         guideScrollView_->addSubview(guideImageView_);
         if (i == imageArray_.size() - 1) {

@@ -26,6 +26,7 @@
 #include "platform/ui/NavigationController.h"
 #include "server/QVTestServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
+#include "tests/support/QVLoopbackWait.h"
 
 // The outcome of one request.
 struct QVChangePhoneReply {
@@ -132,13 +133,7 @@ class QVChangePhoneTest : public QVEntriesTest {
     // requests that really travel to qv-server).
     template <class Condition>
     static bool waitFor(Condition condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (platform::RunLoop::main().runOnce() == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return qvRunLoopUntil(std::move(condition));
     }
     // Waits until the last logged request went to the path and the main loop has settled.
     bool waitForRequestTo(const std::string& path, std::size_t countBefore) {

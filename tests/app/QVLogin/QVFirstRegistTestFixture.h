@@ -25,6 +25,7 @@
 #include "platform/ui/Driver.h"
 #include "server/QVTestServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
+#include "tests/support/QVLoopbackWait.h"
 
 // A reply envelope of the new protocol, as qv-server writes it.
 inline nlohmann::json envelope(long type, long error, const std::string& message,
@@ -129,13 +130,7 @@ class QVFirstRegistTest : public QVEntriesTest {
     // requests that really travel to qv-server).
     template <class Condition>
     static bool waitFor(Condition condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (platform::RunLoop::main().runOnce() == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return qvRunLoopUntil(std::move(condition));
     }
 
     std::unique_ptr<QVTestServer> server_;

@@ -29,6 +29,7 @@
 #include "platform/ui/Driver.h"
 #include "server/QVTestServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
+#include "tests/support/QVLoopbackWait.h"
 
 // How many requests for the path below the API base qv-server has taken.
 inline int requestsTo(QVTestServer& server, const std::string& path) {
@@ -119,13 +120,7 @@ class QVSecondRegistTest : public QVEntriesTest {
     // Runs the main loop until the condition holds or 5 s of real time have passed.
     template <class Condition>
     static bool waitFor(Condition condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (platform::RunLoop::main().runOnce() == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return qvRunLoopUntil(std::move(condition));
     }
     // Every request of the net interface has been answered.
     static bool waitForReplies() {

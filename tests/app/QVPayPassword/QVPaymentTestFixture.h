@@ -26,6 +26,7 @@
 #include "platform/ui/NavigationController.h"
 #include "server/QVTestServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
+#include "tests/support/QVLoopbackWait.h"
 
 // What a confirming screen heard from its manager, in order.
 class QVRecordingPaymentScreen : public QVBaseViewController, public QVPaymentManagerDelegate {
@@ -103,13 +104,7 @@ class QVPaymentTest : public QVEntriesTest {
     // requests that really travel to qv-server).
     template <class Condition>
     static bool waitFor(Condition condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (platform::RunLoop::main().runOnce() == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return qvRunLoopUntil(std::move(condition));
     }
     std::vector<qvserver::LoggedRequest> requestsTo(const std::string& path) const {
         std::vector<qvserver::LoggedRequest> out;

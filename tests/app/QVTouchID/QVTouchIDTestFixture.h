@@ -29,6 +29,7 @@
 #include "platform/ui/AlertController.h"
 #include "server/QVTestServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
+#include "tests/support/QVLoopbackWait.h"
 
 class QVTouchIDTest : public QVEntriesTest {
   protected:
@@ -193,13 +194,7 @@ class QVTouchIDTest : public QVEntriesTest {
     // really travel to qv-server).
     template <class Condition>
     static bool waitFor(Condition condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (platform::RunLoop::main().runOnce() == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return qvRunLoopUntil(std::move(condition));
     }
 
     std::unique_ptr<QVTestServer> server_;

@@ -2,6 +2,7 @@
 // shell installs for the libraries below it (QVAppRoutes): each call forwards to the
 // object of the shell or of the start-up folder that answers it.
 
+#include "QVAddRate/Controller/QVAddRateInfoViewController.h"
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
@@ -15,7 +16,9 @@
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
 #include "QVConfigCenter/QVConfigCenterMgr.h"
 #include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
+#include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
+#include "QVHome/Controller/QVHomeDownloadProtocolViewController.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
@@ -27,6 +30,7 @@
 #include "QVPayPassword/QVPaymentMgr.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
+#include "QVShare/QVShareMgr.h"
 #include "QVTouchID/Controller/QVTouchIDSettingController.h"
 #include "QVTouchID/QVTouchID.h"
 #include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
@@ -193,6 +197,9 @@ class QVShellRoutes final : public QVAppRoutes {
         layers.setLayerDealingType(
             static_cast<QVLayerDealingType>(KQVLayerDealingTypeAfterLockSetup));
     }
+    void handleShareEvent(const std::shared_ptr<QVShareInfo>& info) override {
+        QVShareMgr::handleShareEvent(info);
+    }
     void checkShowLayerInfo() override { QVLayerMgr::shareInstance().checkShowLayerInfo(); }
     void setIsPreventedBirthdayLayerShow(bool value) override {
         QVLayerMgr::shareInstance().setIsPreventedBirthdayLayerShow(value);
@@ -275,6 +282,25 @@ static void registerScreens() {
     });
     QVAppRoutes::registerScreen(KQVCurrentBabyViewControllerName, [](const std::any&) {
         return ViewController::make<QVCurrentBabyViewController>();
+    });
+    QVAppRoutes::registerScreen("QVAddRateInfoViewController", [](const std::any&) {
+        return ViewController::make<QVAddRateInfoViewController>();
+    });
+    // Given the saving plan's id.
+    QVAppRoutes::registerScreen("QVDreamPlanDetailViewController", [](const std::any& params) {
+        auto page = ViewController::make<QVDreamPlanDetailViewController>();
+        if (auto id = std::any_cast<std::string>(&params)) page->setDreamPlanId(*id);
+        page->setDreamPlanAssetsDetailListType(1);  // a saving plan
+        return page;
+    });
+    // Given the investment's id and the protocol type.
+    QVAppRoutes::registerScreen("QVHomeDownloadProtocolViewController", [](const std::any& params) {
+        auto page = ViewController::make<QVHomeDownloadProtocolViewController>();
+        if (auto p = std::any_cast<std::pair<std::string, long>>(&params)) {
+            page->setInvestId(p->first);
+            page->setProtocolType(p->second);
+        }
+        return page;
     });
 }
 

@@ -24,6 +24,7 @@
 #include <string>
 
 class QVBaseRequest;
+struct QVShareInfo;
 
 namespace platform::ui {
 class NavigationController;
@@ -137,6 +138,8 @@ class QVAppRoutes {
     virtual void loadLayerInfoRequestAfterLockSetup() {}
     // Lets the due pop-up layers show once nothing holds them back.
     virtual void checkShowLayerInfo() {}
+    // The share sheet of a web page's share record (QVShareMgr).
+    virtual void handleShareEvent(const std::shared_ptr<QVShareInfo>&) {}
     // The lock screens hold the pop-up layers back while they are up.
     virtual void setIsPreventedBirthdayLayerShow(bool) {}
     virtual void requestConfigCenterInfo() {}

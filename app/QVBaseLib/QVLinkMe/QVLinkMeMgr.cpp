@@ -4,7 +4,6 @@
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
-#include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Services.h"
@@ -73,8 +72,8 @@ void QVLinkMeMgr::handleDeepLinkWithParamsDictionary(const nlohmann::json& param
     if (!root) return;
     if (!QVAppRoutes::isMainViewController(root->topViewController())) return;
     if (view == "detail") {
-        root->pushViewController(platform::ui::ViewController::make<QVCurrentBabyViewController>(),
-                                 true);
+        if (auto page = QVAppRoutes::makeScreen("QVCurrentBabyViewController"))
+            root->pushViewController(page, true);
     } else if (view == "event") {
         auto& routes = QVAppRoutes::shared();
         if (routes.selectBaseViewType() != 3) routes.updateBaseViewType(3);

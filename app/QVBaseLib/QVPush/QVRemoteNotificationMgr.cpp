@@ -1,12 +1,10 @@
 #include "QVBaseLib/QVPush/QVRemoteNotificationMgr.h"
 
-#include "QVAddRate/Controller/QVAddRateInfoViewController.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVDialogViewController.h"
-#include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/ui/NavigationController.h"
 
@@ -42,7 +40,8 @@ void QVRemoteNotificationMgr::handleRemoteNotificationEvent(const nlohmann::json
             if (!QVUserAccount::sharedUserAccount().isLoginned()) break;
             auto navigation = mainNavigation();
             if (!navigation) break;
-            auto page = platform::ui::ViewController::make<QVAddRateInfoViewController>();
+            auto page = QVAppRoutes::makeScreen("QVAddRateInfoViewController");
+            if (!page) break;
             page->view();
             navigation->pushViewController(page, true);
             break;
@@ -57,9 +56,10 @@ void QVRemoteNotificationMgr::handleRemoteNotificationEvent(const nlohmann::json
             if (!QVUserAccount::sharedUserAccount().isLoginned()) break;
             auto navigation = mainNavigation();
             if (!navigation) break;
-            auto page = platform::ui::ViewController::make<QVDreamPlanDetailViewController>();
-            page->setDreamPlanId(stringValueForKey(userInfo, "businessId"));
-            page->setDreamPlanAssetsDetailListType(1);  // a saving plan
+            // A saving plan's page, given its id.
+            auto page = QVAppRoutes::makeScreen("QVDreamPlanDetailViewController",
+                                                stringValueForKey(userInfo, "businessId"));
+            if (!page) break;
             page->view();
             navigation->pushViewController(page, true);
             break;

@@ -18,8 +18,6 @@
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBaseUI/QVToastView.h"
-#include "QVHome/Controller/QVHomeDownloadProtocolViewController.h"
-#include "QVShare/QVShareMgr.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
@@ -350,7 +348,7 @@ void QVWKWebViewController::handleBarCloseEvent(QVSender) {
 }
 
 void QVWKWebViewController::handleShareInfoEvent(QVSender) {
-    QVShareMgr::handleShareEvent(shareInfo_);
+    QVAppRoutes::shared().handleShareEvent(shareInfo_);
 }
 
 void QVWKWebViewController::handleRightItemEvent(QVSender sender) {
@@ -361,7 +359,7 @@ void QVWKWebViewController::handleRightItemEvent(QVSender sender) {
         case 1: {
             auto info = std::make_shared<QVShareInfo>();
             info->setData(contentDictionary_);
-            QVShareMgr::handleShareEvent(info);
+            QVAppRoutes::shared().handleShareEvent(info);
             break;
         }
         case 2: {
@@ -373,11 +371,14 @@ void QVWKWebViewController::handleRightItemEvent(QVSender sender) {
             break;
         }
         case 3: {
-            auto vc = ViewController::make<QVHomeDownloadProtocolViewController>();
-            vc->setInvestId(QVSafety::stringValueForKey(contentDictionary_, "investId", ""));
-            vc->setProtocolType(
-                QVSafety::integerValueForKey(contentDictionary_, "protocolType", 0));
-            if (auto nav = navigationController()) nav->pushViewController(vc, true);
+            // The protocol download page, given the investment's id and the protocol type.
+            auto vc = QVAppRoutes::makeScreen(
+                "QVHomeDownloadProtocolViewController",
+                std::pair<std::string, long>(
+                    QVSafety::stringValueForKey(contentDictionary_, "investId", ""),
+                    QVSafety::integerValueForKey(contentDictionary_, "protocolType", 0)));
+            auto nav = navigationController();
+            if (vc && nav) nav->pushViewController(vc, true);
             break;
         }
         default:

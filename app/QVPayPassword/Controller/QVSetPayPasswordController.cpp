@@ -295,21 +295,25 @@ void QVSetPayPasswordController::popToScreenAt(const ScreenStack& stack, std::si
     nav->popToViewController(stack[index], true);
 }
 
+// Opened by a binding that went through the face check: success and back both return
+// below the face check and the binding page.
+void QVSetPayPasswordController::leaveAfterFaceCheck(const ScreenStack& stack) {
+    const long n = static_cast<long>(stack.size());
+    if (setPasswordStackName(stack, n - 2) == "QVFaceIntroductionViewController") {
+        if (setPasswordStackName(stack, n - 3) == "QVBindCardViewController" && n >= 4)
+            popToScreenAt(stack, n - 4);
+        return;
+    }
+    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
 void QVSetPayPasswordController::handleSetPayPasswordSuccessEvent() {
     auto nav = navigationController();
     if (!nav) return;
     const ScreenStack stack = nav->viewControllers();
     const long n = static_cast<long>(stack.size());
     const std::string below = setPasswordStackName(stack, n - 2);
-    if (viewType_ == kSetPasswordViewTypeFaceCheck) {
-        if (below == "QVFaceIntroductionViewController") {
-            if (setPasswordStackName(stack, n - 3) == "QVBindCardViewController" && n >= 4)
-                popToScreenAt(stack, n - 4);
-            return;
-        }
-        nav->popViewControllerAnimated(true);
-        return;
-    }
+    if (viewType_ == kSetPasswordViewTypeFaceCheck) return leaveAfterFaceCheck(stack);
     if (below == "QVFindPasswordViewController") {
         popToScreenAt(stack, setPasswordStackName(stack, n - 3) == "QVModifyPasswordController"
                                  ? n - 4
@@ -373,15 +377,7 @@ void QVSetPayPasswordController::handleBackEvent(QVSender) {
     const ScreenStack stack = nav->viewControllers();
     const long n = static_cast<long>(stack.size());
     const std::string below = setPasswordStackName(stack, n - 2);
-    if (viewType_ == kSetPasswordViewTypeFaceCheck) {
-        if (below == "QVFaceIntroductionViewController") {
-            if (setPasswordStackName(stack, n - 3) == "QVBindCardViewController" && n >= 4)
-                popToScreenAt(stack, n - 4);
-            return;
-        }
-        nav->popViewControllerAnimated(true);
-        return;
-    }
+    if (viewType_ == kSetPasswordViewTypeFaceCheck) return leaveAfterFaceCheck(stack);
     if (below == "QVBindCardViewController" || below == "QVFindPasswordViewController" ||
         below == "QVModifyPasswordController") {
         popToScreenAt(stack, n - 3);

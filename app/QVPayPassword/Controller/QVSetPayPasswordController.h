@@ -108,6 +108,8 @@ class QVSetPayPasswordController : public QVTableViewController,
 
   private:
     void showFirstEntry();
+    void leaveAfterFaceCheck(
+        const std::vector<std::shared_ptr<platform::ui::ViewController>>& stack);
     void popToScreenAt(const std::vector<std::shared_ptr<platform::ui::ViewController>>& stack,
                        std::size_t index);
 

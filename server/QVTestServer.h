@@ -42,6 +42,7 @@ class QVTestServer {
 
     qvserver::ServerCore& core() { return *core_; }
     qvserver::Store& store() { return core_->store(); }
+    qvserver::Ledger& ledger() { return core_->ledger(); }
     qvserver::ServerClock& clock() { return core_->clock(); }
 
     // Shortcuts for the admin functions.

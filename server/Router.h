@@ -27,6 +27,7 @@
 namespace qvserver {
 
 class Store;
+class Ledger;
 class ServerClock;
 
 enum class Protocol {
@@ -69,6 +70,7 @@ struct RequestContext {
     // "http://127.0.0.1:<port>" (https with TLS): for links the reply hands out.
     std::string origin;
     Store* store = nullptr;
+    Ledger* ledger = nullptr;
     const ServerClock* clock = nullptr;
 
     // Parameter helpers: a string or number parameter as text / integer.

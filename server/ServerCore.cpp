@@ -72,6 +72,7 @@ struct ServerCore::Impl {
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
     std::unique_ptr<Store> store;
+    std::unique_ptr<Ledger> ledger;
     std::shared_ptr<collector::CollectorService> collector;
     std::optional<platform::RsaPrivateKey> privateKey;
     int port = 0;
@@ -277,6 +278,7 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
     ctx.method = req.method;
     ctx.path = Router::normalizePath(req.path.substr(5));
     ctx.store = store.get();
+    ctx.ledger = ledger.get();
     ctx.clock = &core.clock_;
     ctx.origin = core.origin();
 
@@ -356,6 +358,8 @@ bool ServerCore::start(std::string* error) {
     std::string message;
     impl_->store = Store::open(options_.stateDir, clock_, &message);
     if (!impl_->store) return fail(message);
+    impl_->ledger = Ledger::open(options_.stateDir, clock_, &message);
+    if (!impl_->ledger) return fail(message);
 
     std::string keyPath = options_.privateKeyPath.empty()
                               ? platform::FileUtil::join(KQVServerKeysDir, "private_key.pem")
@@ -470,6 +474,7 @@ std::string ServerCore::origin() const {
 std::string ServerCore::baseURL() const { return origin() + "/app/"; }
 std::string ServerCore::tlsCertificatePath() const { return impl_->certPath; }
 Store& ServerCore::store() { return *impl_->store; }
+Ledger& ServerCore::ledger() { return *impl_->ledger; }
 
 std::optional<NewUserSession> ServerCore::createUserWithSession(const std::string& phone,
                                                                 const nlohmann::json& state) {

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "server/ErrorCodes.h"
+#include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/ServerClock.h"
 #include "server/Store.h"
@@ -133,6 +134,7 @@ class ServerCore {
     ServerClock& clock() { return clock_; }
     // Valid after a successful start().
     Store& store();
+    Ledger& ledger();
     // The analytics collector stand-in (under /collector/), valid once start() has succeeded.
     collector::CollectorService* collector();
 

@@ -9,65 +9,10 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Json.h"
 #include "server/ServerClock.h"
+#include "server/SqlStatement.h"
 
 namespace qvserver {
 namespace {
-
-// One prepared statement; values are always bound, never spliced into SQL.
-class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql) {
-        ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK;
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& bind(int index, const std::string& text) {
-        if (ok_)
-            sqlite3_bind_blob(stmt_, index, text.data(), static_cast<int>(text.size()),
-                              SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& bindText(int index, const std::string& text) {
-        if (ok_)
-            sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                              SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& bind(int index, std::int64_t value) {
-        if (ok_) sqlite3_bind_int64(stmt_, index, value);
-        return *this;
-    }
-    // True while a row is available.
-    bool step() {
-        if (!ok_) return false;
-        int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) ok_ = false;
-        return false;
-    }
-    // Runs a statement without rows; true on success.
-    bool run() {
-        step();
-        return ok_;
-    }
-    std::string text(int column) const {
-        const void* data = sqlite3_column_blob(stmt_, column);
-        int size = sqlite3_column_bytes(stmt_, column);
-        return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
-                    : std::string();
-    }
-    std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
-
-  private:
-    sqlite3_stmt* stmt_ = nullptr;
-    bool ok_ = false;
-};
-
-bool exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
 
 const char kSchema[] = R"sql(
 PRAGMA journal_mode=WAL;

@@ -1,7 +1,8 @@
 #pragma once
 // QVHomeViewController
 // The 首页 tab of the main frame (a plain view inside the frame, never a screen of the
-// navigation stack). For now a base screen whose bar and body show its title; the full tab
+// navigation stack). For now a base screen whose bar and body show its title, with plain
+// entries to the current product, the withdrawal and the user's bank cards; the full tab
 // comes with its feature.
 //
 // Main thread only. setIsShow(NO) hides the view; setIsShow(YES) shows it and asks for the
@@ -33,6 +34,12 @@ class QVHomeViewController : public QVBaseViewController {
     void handleLoginSuccessNotification(const platform::Notification& notification);
 
     std::shared_ptr<platform::ui::Label> titleLabel() const { return titleLabel_; }
+
+    // The plain entries ("homeEntry<n>" in the accessibility tree). The withdrawal and the
+    // cards ask a visitor to log in first.
+    void handleOpenCurrentProductEvent();
+    void handleWithdrawalEvent();
+    void handleOpenMyBankCardsEvent();
 
   private:
     bool isShow_ = false;

@@ -18,6 +18,7 @@
 #include "server/collector/CollectorRoutes.h"
 #include "server/routes/CaptchaRoutes.h"
 #include "server/routes/ChangePhoneRoutes.h"
+#include "server/routes/HomeRoutes.h"
 #include "server/routes/LoginRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
@@ -341,6 +342,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerThirdPartyLoginRoutes(router_, *this);
     registerLoginRoutes(router_);
     registerPaymentPasswordRoutes(router_, *this);
+    registerHomeRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

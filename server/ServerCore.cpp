@@ -22,6 +22,7 @@
 #include "server/routes/LoginRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
+#include "server/routes/ProductRoutes.h"
 #include "server/routes/ShellEntriesRoutes.h"
 #include "server/routes/ShellFrameRoutes.h"
 #include "server/routes/ShellLaunchRoutes.h"
@@ -343,6 +344,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerLoginRoutes(router_);
     registerPaymentPasswordRoutes(router_, *this);
     registerHomeRoutes(router_);
+    registerProductRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

@@ -28,6 +28,7 @@
 #include "server/routes/ShellLaunchRoutes.h"
 #include "server/routes/ShellWebRoutes.h"
 #include "server/routes/ThirdPartyLoginRoutes.h"
+#include "server/routes/TradeRecordRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -345,6 +346,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerPaymentPasswordRoutes(router_, *this);
     registerHomeRoutes(router_);
     registerProductRoutes(router_);
+    registerTradeRecordRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

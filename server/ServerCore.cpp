@@ -16,6 +16,7 @@
 #include "server/Protocol.h"
 #include "server/TlsCertificate.h"
 #include "server/collector/CollectorRoutes.h"
+#include "server/routes/AccountRoutes.h"
 #include "server/routes/CaptchaRoutes.h"
 #include "server/routes/ChangePhoneRoutes.h"
 #include "server/routes/HomeRoutes.h"
@@ -347,6 +348,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerHomeRoutes(router_);
     registerProductRoutes(router_);
     registerTradeRecordRoutes(router_);
+    registerAccountRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

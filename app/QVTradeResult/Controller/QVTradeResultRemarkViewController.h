@@ -26,6 +26,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 
+// The user-defaults key of the remark switch follows the user id (YES = offer off).
+inline constexpr const char KQVShowRemarkKey[] = "KQVShowRemarkKey";
+
 class QVCommonButton;
 class QVSimpleTagListView;
 class QVBaseRequest;

@@ -43,8 +43,6 @@ enum QVTradeResultType : std::int64_t {
 inline constexpr const char KQVTradeDetail[] = "交易详情";
 inline constexpr const char KQVCreditCardPaymentResultTitle[] = "预约详情";
 inline constexpr const char KQVTradeResultSuccessUIType[] = "QVTradeResultSuccessUIType";
-// The user-defaults key suffix of the remark switch (after the user id; YES = off).
-inline constexpr const char KQVShowRemarkKey[] = "KQVShowRemarkKey";
 
 // Pages the done button returns to, searched by class name from the stack's bottom.
 inline constexpr const char KQVDreamPlanDetailViewControllerName[] =

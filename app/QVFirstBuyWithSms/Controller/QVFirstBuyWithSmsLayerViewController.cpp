@@ -166,7 +166,7 @@ void QVFirstBuyWithSmsLayerViewController::showInViewController(
 
 void QVFirstBuyWithSmsLayerViewController::handleRequestSmsEvent() {
     showLoadingAnimation();
-    auto request = std::make_shared<QVFirstBuyWithSmsSendRequest>(
+    auto request = QVFirstBuyWithSmsSendRequest::initWithBusinessType(
         item_ ? item_->businessType : QVFirstBuyBusinessTypeBuy,
         item_ ? std::optional(item_->amount) : std::nullopt,
         item_ ? std::optional(item_->date) : std::nullopt);
@@ -268,29 +268,50 @@ void QVFirstBuyWithSmsLayerViewController::handleConfirmEvent(QVSender) {
 
 void QVFirstBuyWithSmsLayerViewController::handleVerifySmsEvent() {
     showLoadingAnimation();
-    const auto type = item_ ? item_->businessType : QVFirstBuyBusinessTypeBuy;
-    const std::string code = inputTextField_->text();
+    switch (item_ ? item_->businessType : QVFirstBuyBusinessTypeBuy) {
+        case QVFirstBuyBusinessTypeBuy:
+            handleFirstBuyBusinessTypeBuy();
+            break;
+        case QVFirstBuyBusinessTypeSevenDays:
+            handleFirstBuyBusinessTypeSevenDays();
+            break;
+        default:
+            handleFirstBuyBusinessTypeDefault();
+            break;
+    }
+}
+
+QVRequestCompletionBlock QVFirstBuyWithSmsLayerViewController::confirmCompletion() {
     std::weak_ptr<QVFirstBuyWithSmsLayerViewController> weak =
         std::static_pointer_cast<QVFirstBuyWithSmsLayerViewController>(shared_from_this());
-    auto onReply = [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-                          std::optional<QVRequestError> error) {
+    return [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
+                  std::optional<QVRequestError> error) {
         auto self = weak.lock();
         if (!self || self->closed_) return;
         self->handleResponse(failed, response ? response->data() : std::nullopt, error);
     };
-    if (type == QVFirstBuyBusinessTypeBuy) {
-        const auto sign =
-            QVAppSign::encryptWithRSA(QVUserAccount::sharedUserAccount().token()).value_or("");
-        confirmRequest_ = std::make_shared<QVFirstBuyWithSmsSubmitRequest>(
-            code, item_ ? item_->amount : std::string(), sign, type);
-    } else if (type == QVFirstBuyBusinessTypeSevenDays) {
-        confirmRequest_ = std::make_shared<QVFirstBuySevenDaysRequest>(
-            item_ ? item_->amount : std::string(), item_ ? item_->experienceGoldId : std::string(),
-            static_cast<std::int64_t>(type), code);
-    } else {
-        confirmRequest_ = std::make_shared<QVFirstBuyWithSmsVerifyRequest>(code, type);
-    }
-    confirmRequest_->startRequestWithCompletionBlock(std::move(onReply));
+}
+
+void QVFirstBuyWithSmsLayerViewController::handleFirstBuyBusinessTypeBuy() {
+    const auto sign =
+        QVAppSign::encryptWithRSA(QVUserAccount::sharedUserAccount().token()).value_or("");
+    confirmRequest_ = QVFirstBuyWithSmsSubmitRequest::initWithSmsCode(
+        inputTextField_->text(), item_ ? item_->amount : std::string(), sign,
+        QVFirstBuyBusinessTypeBuy);
+    confirmRequest_->startRequestWithCompletionBlock(confirmCompletion());
+}
+
+void QVFirstBuyWithSmsLayerViewController::handleFirstBuyBusinessTypeSevenDays() {
+    confirmRequest_ = QVFirstBuySevenDaysRequest::initWithAmount(
+        item_ ? item_->amount : std::string(), item_ ? item_->experienceGoldId : std::string(),
+        static_cast<std::int64_t>(QVFirstBuyBusinessTypeSevenDays), inputTextField_->text());
+    confirmRequest_->startRequestWithCompletionBlock(confirmCompletion());
+}
+
+void QVFirstBuyWithSmsLayerViewController::handleFirstBuyBusinessTypeDefault() {
+    confirmRequest_ = QVFirstBuyWithSmsVerifyRequest::initWithSmsCode(
+        inputTextField_->text(), item_ ? item_->businessType : QVFirstBuyBusinessTypeAddRate);
+    confirmRequest_->startRequestWithCompletionBlock(confirmCompletion());
 }
 
 void QVFirstBuyWithSmsLayerViewController::handleResponse(

@@ -32,6 +32,8 @@ void QVAuthenticationViewController::viewDidLoad() {
     std::weak_ptr<QVAuthenticationViewController> weak = self;
     navigationBar()->setLeftBarItemTarget(self,
                                           &QVAuthenticationViewController::handleBackButtonEvent);
+    if (auto back = navigationBar()->leftBarItem())
+        back->setAccessibilityIdentifier("authenticationBackButton");
     const double width = view()->bounds().size.width;
     const double top = (isIPhoneX() ? 103 : 79);
     auto connect = [&](const std::shared_ptr<Control>& control,

@@ -374,7 +374,7 @@ void QVPaymentMessageValidationViewController::handleSubmitSmsBuyNetRequest() {
 void QVPaymentMessageValidationViewController::handleQuickBankCardValidationRequest() {
     char quick[32];
     std::snprintf(quick, sizeof quick, "%ld", static_cast<long>(quickCode_));
-    auto request = std::make_shared<QVSevenDayQuickSubmitValidRequest>(
+    auto request = QVSevenDayQuickSubmitValidRequest::initProjectWithAmount(
         paySmsDecimals(rechargeAmount_), experienceGoldId_, verifyCodeTextField_->text(),
         orderNoString_, quick);
     request_ = request;

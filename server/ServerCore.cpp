@@ -30,6 +30,7 @@
 #include "server/routes/ShellWebRoutes.h"
 #include "server/routes/ThirdPartyLoginRoutes.h"
 #include "server/routes/TradeRecordRoutes.h"
+#include "server/routes/TradeResultRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -349,6 +350,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerProductRoutes(router_);
     registerTradeRecordRoutes(router_);
     registerAccountRoutes(router_);
+    registerTradeResultRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

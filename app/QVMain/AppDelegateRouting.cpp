@@ -191,6 +191,9 @@ class QVShellRoutes final : public QVAppRoutes {
     }
 
     void loadLayerInfoRequest() override { QVLayerMgr::shareInstance().loadLayerInfoRequest(); }
+    void setLayerDealingType(std::uint64_t type) override {
+        QVLayerMgr::shareInstance().setLayerDealingType(static_cast<QVLayerDealingType>(type));
+    }
     void loadLayerInfoRequestAfterLockSetup() override {
         auto& layers = QVLayerMgr::shareInstance();
         layers.loadLayerInfoRequest();
@@ -272,7 +275,7 @@ static void registerScreens() {
     QVAppRoutes::registerScreen(KQVBindCardViewControllerName, [](const std::any& params) {
         auto bind = ViewController::make<QVBindCardViewController>();
         if (auto code = std::any_cast<QVBindBankcardType>(&params))
-            bind->setBindBankcardType(static_cast<long>(*code));
+            bind->setBindBankcardType(*code);
         return bind;
     });
     QVAppRoutes::registerScreen(KQVBuyViewControllerName, [](const std::any& params) {

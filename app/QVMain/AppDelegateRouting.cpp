@@ -193,6 +193,9 @@ class QVShellRoutes final : public QVAppRoutes {
     }
 
     void loadLayerInfoRequest() override { QVLayerMgr::shareInstance().loadLayerInfoRequest(); }
+    void setLayerDealingType(std::uint64_t type) override {
+        QVLayerMgr::shareInstance().setLayerDealingType(static_cast<QVLayerDealingType>(type));
+    }
     void loadLayerInfoRequestAfterLockSetup() override {
         auto& layers = QVLayerMgr::shareInstance();
         layers.loadLayerInfoRequest();
@@ -274,7 +277,7 @@ static void registerScreens() {
     QVAppRoutes::registerScreen(KQVBindCardViewControllerName, [](const std::any& params) {
         auto bind = ViewController::make<QVBindCardViewController>();
         if (auto code = std::any_cast<QVBindBankcardType>(&params))
-            bind->setBindBankcardType(static_cast<long>(*code));
+            bind->setBindBankcardType(*code);
         return bind;
     });
     // The user's bank cards (the home tab's entry names it in the singular), and the card

@@ -21,12 +21,13 @@
 
 inline constexpr const char KQVPayCardCheckingStatus[] = "审核结果";
 
-// What the review status page describes.
-enum QVBankCardCheckingType : std::uint64_t {
-    QVBankCardCheckingTypeBindCard = 0,       // a new binding in review
-    QVBankCardCheckingTypeChangeCard = 1,     // a card change in review
-    QVBankCardCheckingTypePhotoSubmitted = 2  // a card change whose photos were just sent
-};
+// What the review status page describes. The same alias as the payment manager's, which
+// opens the page with it.
+using QVBankCardCheckingType = std::uint64_t;
+inline constexpr QVBankCardCheckingType QVBankCardCheckingTypeBindCard = 0;    // a new binding
+inline constexpr QVBankCardCheckingType QVBankCardCheckingTypeChangeCard = 1;  // a change
+// A card change whose photos were just submitted.
+inline constexpr QVBankCardCheckingType QVBankCardCheckingTypePhotoSubmitted = 2;
 
 class QVBindCardStatusViewController : public QVBaseViewController,
                                        public platform::ui::TableViewDataSource,

@@ -13,6 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "QVBaseUI/QVTableViewController.h"
 #include "QVBindCards/Model/QVMyBankCardInfo.h"
@@ -30,11 +31,6 @@ enum QVMyBankCardsRowMarker : long {
 
 class QVMyBankCardsViewController : public QVTableViewController {
   public:
-    // What the page's item list holds per row.
-    struct RowMarker {
-        long value = 0;
-    };
-
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void handleBackEvent(QVSender sender) override;
@@ -65,4 +61,7 @@ class QVMyBankCardsViewController : public QVTableViewController {
     void handleAddBankCard();
 
     std::int64_t showAuthenticationStatus_ = 0;
+    // Per row, what the item list holds there (the list's items are untyped).
+    enum class RowKind { Card, Authentication, Marker };
+    std::vector<RowKind> rowKinds_;
 };

@@ -53,6 +53,10 @@ class QVMyBankCardsYESCell : public platform::ui::TableViewCell {
     std::shared_ptr<platform::ui::Label> bottomDescriptionLabel;
     std::shared_ptr<QVCommonButton> changeCardButton;
     std::shared_ptr<QVCommonButton> verifyButton;
+
+  private:
+    void loadBankIcon(const std::string& url);
+    std::string loadingIconUrl_;
 };
 
 class QVMyBankAuthenticationCell : public platform::ui::TableViewCell {

@@ -31,6 +31,15 @@ class Router;
 class ServerCore;
 
 inline constexpr long kBindCardSmsPurpose = 401;
+
+// The refusals the binding page tells apart (a toast, a dialog that closes the page, a dialog,
+// the warning line) and the face check's (not passed, no more tries).
+inline constexpr long KQVErrorCodeBindCardToast = -2011;
+inline constexpr long KQVErrorCodeBindCardClosePage = -2012;
+inline constexpr long KQVErrorCodeBindCardDialog = -2013;
+inline constexpr long KQVErrorCodeBindCardWarning = -2014;
+inline constexpr long KQVErrorCodeFaceVerifyFailed = -10501;
+inline constexpr long KQVErrorCodeFaceVerifyOverrun = -10505;
 inline constexpr int kBindCardFaceTries = 3;
 
 void registerBindCardRoutes(Router& router, const ServerCore& core);

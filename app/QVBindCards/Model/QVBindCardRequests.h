@@ -32,7 +32,6 @@
 #include "QVBaseLib/QVNetWork/QVBaseRequest.h"
 #include "QVBaseLib/QVNetworkLib/QVNetworkDefines.h"
 #include "QVBindCards/Model/QVBankInfo.h"
-#include "QVWireErrorCodes.h"
 
 inline constexpr QVConnectionType QVConnectionTypeLoadBindCardInfo = 222;
 inline constexpr QVConnectionType QVConnectionTypeCmbcBindcard = 209;
@@ -40,13 +39,13 @@ inline constexpr const char KQVLoadBindCardInfoPath[] = "profile/vII/loadBindCar
 inline constexpr const char KQVCmbcBindcardPath[] = "cmbc/v5/bankCardCheckPower?";
 
 // Server codes of the check-power and SMS-verification replies the page tells apart, and of
-// the face requests.
-inline constexpr std::int64_t KQVBindCardErrorToast = KQVErrorCodeBindCardToast;
-inline constexpr std::int64_t KQVBindCardErrorDialogClose = KQVErrorCodeBindCardClosePage;
-inline constexpr std::int64_t KQVBindCardErrorDialog = KQVErrorCodeBindCardDialog;
-inline constexpr std::int64_t KQVBindCardErrorWarning = KQVErrorCodeBindCardWarning;
-inline constexpr std::int64_t KQVBindCardFaceOverrun = KQVErrorCodeFaceVerifyOverrun;
-inline constexpr std::int64_t KQVBindCardFaceFailed = KQVErrorCodeFaceVerifyFailed;
+// the face requests (qv-server answers the same values, BindCardRoutes.h).
+inline constexpr std::int64_t KQVBindCardErrorToast = -2011;
+inline constexpr std::int64_t KQVBindCardErrorDialogClose = -2012;
+inline constexpr std::int64_t KQVBindCardErrorDialog = -2013;
+inline constexpr std::int64_t KQVBindCardErrorWarning = -2014;
+inline constexpr std::int64_t KQVBindCardFaceFailed = -10501;
+inline constexpr std::int64_t KQVBindCardFaceOverrun = -10505;
 
 // ---- Records
 

@@ -32,20 +32,69 @@ struct StandInBank {
 };
 
 constexpr std::array<StandInBank, 7> kStandInBanks{{
-    {"ICBC", "工商银行", "622202", "单笔5万元，单日5万元", "5万/笔 5万/日", 0, 1, "",
+    {"ICBC",
+     "工商银行",
+     "622202",
+     "单笔5万元，单日5万元",
+     "5万/笔 5万/日",
+     0,
+     1,
+     "",
      {0xC7, 0x16, 0x2E}},
-    {"CCB", "建设银行", "621700", "单笔5万元，单日10万元", "5万/笔 10万/日", 0, 1, "",
+    {"CCB",
+     "建设银行",
+     "621700",
+     "单笔5万元，单日10万元",
+     "5万/笔 10万/日",
+     0,
+     1,
+     "",
      {0x00, 0x3B, 0x8E}},
-    {"ABC", "农业银行", "622848", "单笔2万元，单日10万元", "2万/笔 10万/日", 1, 1, "",
+    {"ABC",
+     "农业银行",
+     "622848",
+     "单笔2万元，单日10万元",
+     "2万/笔 10万/日",
+     1,
+     1,
+     "",
      {0x00, 0x8C, 0x72}},
-    {"BOC", "中国银行", "621661", "单笔5万元，单日10万元", "5万/笔 10万/日", 0, 1, "",
+    {"BOC",
+     "中国银行",
+     "621661",
+     "单笔5万元，单日10万元",
+     "5万/笔 10万/日",
+     0,
+     1,
+     "",
      {0xA7, 0x1E, 0x32}},
-    {"CMB", "招商银行", "621483", "单笔5万元，单日20万元", "5万/笔 20万/日", 0, 1, "",
+    {"CMB",
+     "招商银行",
+     "621483",
+     "单笔5万元，单日20万元",
+     "5万/笔 20万/日",
+     0,
+     1,
+     "",
      {0xD7, 0x00, 0x0F}},
-    {"BOCOM", "交通银行", "622260", "单笔5万元，单日5万元", "5万/笔 5万/日", 1, 1, "",
+    {"BOCOM",
+     "交通银行",
+     "622260",
+     "单笔5万元，单日5万元",
+     "5万/笔 5万/日",
+     1,
+     1,
+     "",
      {0x1D, 0x35, 0x80}},
-    {"PSBC", "邮储银行", "621799", "单笔5千元，单日5千元", "0.5万/笔 0.5万/日", 0, 2,
-     "邮储银行单笔限额较低，大额转入建议使用其他银行卡", {0x00, 0x7A, 0x3D}},
+    {"PSBC",
+     "邮储银行",
+     "621799",
+     "单笔5千元，单日5千元",
+     "0.5万/笔 0.5万/日",
+     0,
+     2,
+     "邮储银行单笔限额较低，大额转入建议使用其他银行卡",
+     {0x00, 0x7A, 0x3D}},
 }};
 
 // Card prefixes of credit cards: recognised, never bindable here.
@@ -101,8 +150,8 @@ bool isIdNumber(const std::string& text) {
     if (text.size() == 15) return allDigits(text);
     if (text.size() != 18) return false;
     const char last = text.back();
-    return allDigits(text.substr(0, 17)) && (std::isdigit(static_cast<unsigned char>(last)) ||
-                                             last == 'X' || last == 'x');
+    return allDigits(text.substr(0, 17)) &&
+           (std::isdigit(static_cast<unsigned char>(last)) || last == 'X' || last == 'x');
 }
 
 std::string logoUrl(const RequestContext& ctx, const StandInBank& bank) {
@@ -110,12 +159,9 @@ std::string logoUrl(const RequestContext& ctx, const StandInBank& bank) {
 }
 
 nlohmann::json bankJson(const RequestContext& ctx, const StandInBank& bank) {
-    return {{"bankName", bank.name},
-            {"bankIconImageUrl", logoUrl(ctx, bank)},
-            {"bankLimit", bank.limit},
-            {"bankShortLimit", bank.shortLimit},
-            {"bankSimpleCode", bank.code},
-            {"showBankAccountArea", bank.needsArea}};
+    return {{"bankName", bank.name},       {"bankIconImageUrl", logoUrl(ctx, bank)},
+            {"bankLimit", bank.limit},     {"bankShortLimit", bank.shortLimit},
+            {"bankSimpleCode", bank.code}, {"showBankAccountArea", bank.needsArea}};
 }
 
 // A round logo: the bank's colour in a white square.
@@ -175,8 +221,9 @@ Reply bankByBinRoute(RequestContext& ctx) {
         return Reply::ok({{"bankInfoStatus", 3}, {"tips", kMessageCreditCard}});
     const StandInBank* bank = bankByBin(digits);
     if (!bank) return Reply::ok({{"bankInfoStatus", 0}, {"tips", kMessageUnknownBin}});
-    return Reply::ok(
-        {{"bankInfo", bankJson(ctx, *bank)}, {"bankInfoStatus", bank->status}, {"tips", bank->tips}});
+    return Reply::ok({{"bankInfo", bankJson(ctx, *bank)},
+                      {"bankInfoStatus", bank->status},
+                      {"tips", bank->tips}});
 }
 
 // ---- Holder data
@@ -193,9 +240,8 @@ Reply loadBindCardInfo(RequestContext& ctx) {
                            !stateText(s, "userName").empty() &&
                            !stateText(s, "identityCard").empty();
     nlohmann::json data = {
-        {"cardHolderDesc",
-         helpTexts("为保证资金安全，只能绑定账户本人的储蓄卡。",
-                   "持卡人姓名与身份证号需与银行预留信息一致。")},
+        {"cardHolderDesc", helpTexts("为保证资金安全，只能绑定账户本人的储蓄卡。",
+                                     "持卡人姓名与身份证号需与银行预留信息一致。")},
         {"phoneNumDesc", helpTexts("银行预留手机号是您在办理该银行卡时所填写的手机号。",
                                    "没有预留、忘记或已停用，请联系银行客服处理。")},
         {"notReceiveCheckCodeDesc",
@@ -251,18 +297,17 @@ Reply checkPower(RequestContext& ctx) {
     const std::string checkPowerId = newIdentifier();
     {
         std::lock_guard lock(bindCardMutex());
-        ctx.store->updateUserState(user->userId,
-                                   {{kPending,
-                                     {{"checkPowerId", checkPowerId},
-                                      {"realName", realName},
-                                      {"idNo", idNo},
-                                      {"cardNo", cardNo},
-                                      {"bankCode", bank->code},
-                                      {"phone", phone},
-                                      {"province", province},
-                                      {"city", city},
-                                      {"face", 0},
-                                      {"faceTries", 0}}}});
+        ctx.store->updateUserState(user->userId, {{kPending,
+                                                   {{"checkPowerId", checkPowerId},
+                                                    {"realName", realName},
+                                                    {"idNo", idNo},
+                                                    {"cardNo", cardNo},
+                                                    {"bankCode", bank->code},
+                                                    {"phone", phone},
+                                                    {"province", province},
+                                                    {"city", city},
+                                                    {"face", 0},
+                                                    {"faceTries", 0}}}});
     }
     ctx.store->issueSmsCode(phone, kBindCardSmsPurpose);
     return Reply::ok({{"checkPowerId", checkPowerId}});
@@ -281,8 +326,7 @@ void bindPendingCard(RequestContext& ctx, const UserRecord& user, const nlohmann
     card.cardNo = pending.value("cardNo", "");
     card.phone = pending.value("phone", "");
     card.status = 0;
-    card.extra = {{"province", pending.value("province", "")},
-                  {"city", pending.value("city", "")}};
+    card.extra = {{"province", pending.value("province", "")}, {"city", pending.value("city", "")}};
     ctx.ledger->addCard(std::move(card));
     ctx.store->updateUserState(user.userId, {{"isBindCard", 1},
                                              {"approvalStatus", 0},

@@ -21,8 +21,7 @@ constexpr char kBankPhone[] = "13900007777";
 class BindCardRoutesTest : public ServerTest {
   protected:
     nlohmann::json checkPower(const std::string& bankCode, const std::string& cardNo,
-                              const std::string& province = "",
-                              const std::string& city = "",
+                              const std::string& province = "", const std::string& city = "",
                               const std::string& idNo = kHolderId) {
         platform::QueryItems form{{"userId", user_.userId},
                                   {"token", user_.token},
@@ -68,15 +67,15 @@ TEST_F(BindCardRoutesTest, BinLookupAnswersTheBankAndHowItMayBeBound) {
         bool tips;
     };
     const Case cases[] = {
-        {"622202", 1, "ICBC", 0, false},  {"6217001234", 1, "CCB", 0, false},
-        {"622848", 1, "ABC", 1, false},   {"622260", 1, "BOCOM", 1, false},
-        {"621799", 2, "PSBC", 0, true},   {"622588", 3, "", 0, true},
-        {"999999", 0, "", 0, true},       {"", 0, "", 0, true},
+        {"622202", 1, "ICBC", 0, false}, {"6217001234", 1, "CCB", 0, false},
+        {"622848", 1, "ABC", 1, false},  {"622260", 1, "BOCOM", 1, false},
+        {"621799", 2, "PSBC", 0, true},  {"622588", 3, "", 0, true},
+        {"999999", 0, "", 0, true},      {"", 0, "", 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prefix);
-        auto data = envelopeOf(send(newRequest(HttpMethod::Get, "v1/bank/byBin",
-                                               {{"bankCardPreNum", c.prefix}})))["data"];
+        auto data = envelopeOf(send(
+            newRequest(HttpMethod::Get, "v1/bank/byBin", {{"bankCardPreNum", c.prefix}})))["data"];
         EXPECT_EQ(data.value("bankInfoStatus", -1L), c.status);
         EXPECT_EQ(!data.value("tips", "").empty(), c.tips);
         if (*c.code) {
@@ -155,10 +154,18 @@ TEST_F(BindCardRoutesTest, CheckPowerRefusesWhatABankWouldRefuse) {
          KQVErrorCodeBindCardWarning},
         {"credit card", "CMB", "6225880012345678", "", kHolderId, nullptr,
          KQVErrorCodeBindCardWarning},
-        {"holder differs from the verified one", "ICBC", kIcbcCard, "", "110101199001011234",
+        {"holder differs from the verified one",
+         "ICBC",
+         kIcbcCard,
+         "",
+         "110101199001011234",
          {{"certificationStatus", 1}, {"userName", kHolderName}, {"identityCard", kHolderId}},
          KQVErrorCodeBindCardDialog},
-        {"refused by the operator", "ICBC", kIcbcCard, "", kHolderId,
+        {"refused by the operator",
+         "ICBC",
+         kIcbcCard,
+         "",
+         kHolderId,
          {{"bindCardRefuseCode", KQVErrorCodeBindCardToast},
           {"bindCardRefuseMessage", "银行系统维护中"}},
          KQVErrorCodeBindCardToast},
@@ -174,8 +181,9 @@ TEST_F(BindCardRoutesTest, CheckPowerRefusesWhatABankWouldRefuse) {
         if (c.state.is_object()) core_->store().updateUserState(user_.userId, c.state);
         auto reply = checkPower(c.bank, c.card, c.province, *c.province ? "杭州市" : "", c.idNo);
         EXPECT_EQ(error(reply), c.error) << reply.dump();
-        if (c.error == KQVErrorCodeBindCardToast)
+        if (c.error == KQVErrorCodeBindCardToast) {
             EXPECT_EQ(reply["control"].value("message", ""), "银行系统维护中");
+        }
     }
     EXPECT_TRUE(core_->ledger().cards(user_.userId).empty());
 }
@@ -189,9 +197,9 @@ TEST_F(BindCardRoutesTest, ARiskyCardIsBoundOnlyAfterThePassedFaceCheck) {
     EXPECT_TRUE(core_->ledger().cards(user_.userId).empty());
 
     auto order = [&](const std::string& cardNo) {
-        return envelopeOf(send(newRequest(HttpMethod::Get, "v2/bankCard/bind/verify",
-                                          {{"cardNo", rsaField(cardNo)},
-                                           {"simpleBankCode", "ICBC"}})));
+        return envelopeOf(
+            send(newRequest(HttpMethod::Get, "v2/bankCard/bind/verify",
+                            {{"cardNo", rsaField(cardNo)}, {"simpleBankCode", "ICBC"}})));
     };
     auto result = [&](const std::string& tradeNo) {
         return envelopeOf(send(newRequest(HttpMethod::Get, "v1/bankCard/bind/faceAuth",
@@ -237,9 +245,9 @@ TEST_F(BindCardRoutesTest, HolderDataShowsTheVerifiedHolderOnly) {
     EXPECT_EQ(before["data"].value("showCertification", -1L), 0);
     EXPECT_FALSE(before["data"].contains("realName"));
     EXPECT_NE(before["data"].value("cardHolderDesc", "").find("##"), std::string::npos);
-    core_->store().updateUserState(user_.userId, {{"certificationStatus", 1},
-                                                  {"userName", kHolderName},
-                                                  {"identityCard", kHolderId}});
+    core_->store().updateUserState(
+        user_.userId,
+        {{"certificationStatus", 1}, {"userName", kHolderName}, {"identityCard", kHolderId}});
     auto after = load()["data"];
     EXPECT_EQ(after.value("showCertification", -1L), 1);
     EXPECT_EQ(after.value("realName", ""), kHolderName);

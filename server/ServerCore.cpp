@@ -17,6 +17,8 @@
 #include "server/TlsCertificate.h"
 #include "server/collector/CollectorRoutes.h"
 #include "server/routes/AccountRoutes.h"
+#include "server/routes/BankCardRoutes.h"
+#include "server/routes/BindCardRoutes.h"
 #include "server/routes/CaptchaRoutes.h"
 #include "server/routes/ChangePhoneRoutes.h"
 #include "server/routes/HomeRoutes.h"
@@ -351,6 +353,8 @@ ServerCore::ServerCore(ServerOptions options)
     registerTradeRecordRoutes(router_);
     registerAccountRoutes(router_);
     registerTradeResultRoutes(router_);
+    registerBindCardRoutes(router_, *this);
+    registerBankCardRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

@@ -30,6 +30,7 @@
 #include "platform/ui/Window.h"
 #include "server/QVTestServer.h"
 #include "server/collector/CollectorRoutes.h"
+#include "server/routes/BankCardRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
 
 namespace qvsim {
@@ -391,6 +392,29 @@ Simulator::Result Simulator::act(const Command& c) {
             return good(waiting ? "answers the biometric prompt"
                                 : "answers the next biometric prompt");
         }
+        case K::Face: {
+            using platform::services::Answer;
+            using platform::services::FaceVerifyResult;
+            auto& kit = services.faceVerification();
+            switch (c.face) {
+                case FaceAnswer::Yes:
+                    kit.answers().enqueue(Answer<FaceVerifyResult>::success());
+                    break;
+                case FaceAnswer::No:
+                    kit.answers().enqueue(Answer<FaceVerifyResult>::success(FaceVerifyResult{
+                        platform::services::FaceVerifyNotPassed, "", "not recognised", ""}));
+                    break;
+                case FaceAnswer::Cancel:
+                    kit.answers().enqueue(Answer<FaceVerifyResult>::cancel());
+                    break;
+                case FaceAnswer::Fail:
+                    kit.answers().enqueue(Answer<FaceVerifyResult>::failure(
+                        platform::services::serviceError(platform::services::kFaceVerifyErrorDomain,
+                                                         1003, "the face service is unreachable")));
+                    break;
+            }
+            return good("the next face check takes it");
+        }
         case K::CameraPhoto: {
             auto image = platform::media::Image::imageWithContentsOfFile(c.text);
             if (!image) return bad("cannot read the photo " + c.text);
@@ -595,6 +619,15 @@ Simulator::Result Simulator::act(const Command& c) {
             }
             if (!store.updateUserState(user->userId, c.json)) return bad("the state was not set");
             return good("set");
+        }
+        case K::Card: {
+            if (!server_ || !server_->server)
+                return bad("cards can be given only in the simulator's own qv-server");
+            auto& core = server_->server->core();
+            std::string why;
+            auto id = qvserver::putBankCard(core.store(), core.ledger(), c.text, c.json, &why);
+            if (!id) return bad(why);
+            return good("card " + std::to_string(*id));
         }
         case K::Captcha: {
             if (!server_ || !server_->server)

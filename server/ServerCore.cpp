@@ -17,6 +17,7 @@
 #include "server/TlsCertificate.h"
 #include "server/collector/CollectorRoutes.h"
 #include "server/routes/BankCardRoutes.h"
+#include "server/routes/BindCardRoutes.h"
 #include "server/routes/CaptchaRoutes.h"
 #include "server/routes/ChangePhoneRoutes.h"
 #include "server/routes/LoginRoutes.h"
@@ -342,6 +343,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerThirdPartyLoginRoutes(router_, *this);
     registerLoginRoutes(router_);
     registerPaymentPasswordRoutes(router_, *this);
+    registerBindCardRoutes(router_, *this);
     registerBankCardRoutes(router_);
 }
 

@@ -43,7 +43,6 @@ constexpr double kBindCardNoResponseDelay = 3.0;
 constexpr double kBindCardCountdownSeconds = 60;
 constexpr double kBindCardPickerSlide = 0.25;
 constexpr double kBindCardPopupSlide = 0.3;
-constexpr double kBindCardChooserHeight = 400;
 constexpr double kBindCardAreaPanelHeight = 230;
 constexpr std::uint64_t kBindCardLayerDealingBirthday = 4;
 
@@ -141,13 +140,18 @@ void QVBindCardViewController::setupSubviews() {
     view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
     auto bar = navigationBar();
     bar->setBarTitle(title);
+    // Without the phone icon among the resources the item says what it does.
+    const bool hasPhoneIcon = Image::named("bindcard_phone") != nullptr;
     bar->setRightBarItemText(
-        std::nullopt, std::string("bindcard_phone"), std::string("bindcard_phone"),
+        hasPhoneIcon ? std::nullopt : std::optional<std::string>("客服"),
+        std::string("bindcard_phone"), std::string("bindcard_phone"),
         QVTargetAction::make(self(), &QVBindCardViewController::rightBarItemTapped));
 
     const auto bounds = view()->bounds();
-    const double top = isIPhoneX() ? 88 : QVNavigationBar::navigationBarHeight();
-    const double serviceBottom = isIPhoneX() ? 54 : 20;
+    tableViewTopConstraint_ = isIPhoneX() ? 88 : QVNavigationBar::navigationBarHeight();
+    serviceLabelBottomConstraint_ = isIPhoneX() ? 54 : 20;
+    const double top = tableViewTopConstraint_;
+    const double serviceBottom = serviceLabelBottomConstraint_;
     tableView_ = View::make<TableView>(Rect{0, top, bounds.size.width, bounds.size.height - top},
                                        TableViewStyle::Plain);
     tableView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
@@ -479,7 +483,9 @@ void QVBindCardViewController::applyBankToRow(bool rowWasShown, long previousBan
     if (!rowWasShown) return;  // the pending insertion builds the row with this bank
     if (previousBankType == bankType_) {
         if (auto cell = currentBankCell()) cell->setBankInfo(bankInfo_);
-        tableView_->reloadRowsAtIndexPaths({IndexPath{2, 0}}, TableViewRowAnimation::None);
+        if (tableView_->numberOfRowsInSection(0) == static_cast<long>(cellList_.size()))
+            tableView_->reloadRowsAtIndexPaths({IndexPath::indexPathForRow(2, 0)},
+                                               TableViewRowAnimation::None);
     } else {
         reloadBankCell();
     }
@@ -492,8 +498,11 @@ void QVBindCardViewController::setBankCellShow(bool show) {
         platform::RunLoop::main().post([weak] {
             auto page = weak.lock();
             if (!page) return;
-            page->tableView_->insertRowsAtIndexPaths({IndexPath{2, 0}},
-                                                     TableViewRowAnimation::Fade);
+            // A reload in between has shown the row already.
+            if (page->tableView_->numberOfRowsInSection(0) + 1 ==
+                static_cast<long>(page->cellList_.size()))
+                page->tableView_->insertRowsAtIndexPaths({IndexPath::indexPathForRow(2, 0)},
+                                                         TableViewRowAnimation::Fade);
             if (page->bindCardTipsCell_)
                 page->bindCardTipsCell_->didNotGetCodeButton->setHidden(false);
         });
@@ -502,8 +511,10 @@ void QVBindCardViewController::setBankCellShow(bool show) {
         platform::RunLoop::main().post([weak] {
             auto page = weak.lock();
             if (!page) return;
-            page->tableView_->deleteRowsAtIndexPaths({IndexPath{2, 0}},
-                                                     TableViewRowAnimation::Fade);
+            if (page->tableView_->numberOfRowsInSection(0) ==
+                static_cast<long>(page->cellList_.size()) + 1)
+                page->tableView_->deleteRowsAtIndexPaths({IndexPath::indexPathForRow(2, 0)},
+                                                         TableViewRowAnimation::Fade);
             if (page->bindCardTipsCell_)
                 page->bindCardTipsCell_->didNotGetCodeButton->setHidden(true);
         });
@@ -513,7 +524,10 @@ void QVBindCardViewController::setBankCellShow(bool show) {
 
 void QVBindCardViewController::reloadBankCell() {
     if (!bankCellShow_) return;
-    tableView_->reloadRowsAtIndexPaths({IndexPath{2, 0}}, TableViewRowAnimation::Fade);
+    // While the row's insertion is still queued, that insertion builds the row of the new kind.
+    if (tableView_->numberOfRowsInSection(0) != static_cast<long>(cellList_.size())) return;
+    tableView_->reloadRowsAtIndexPaths({IndexPath::indexPathForRow(2, 0)},
+                                       TableViewRowAnimation::Fade);
 }
 
 // ---- Scan
@@ -593,24 +607,16 @@ void QVBindCardViewController::handleShowChooseBankcardListEvent() {
     chooser->setCancelChooseBankCardEventBlock([weak] {
         if (auto page = weak.lock()) page->handleChooseBankCardListViewControllerDismiss();
     });
+    // Laid over the page first, so the panel is seen while it slides up.
+    chooser->showInViewController(self());
     auto container = chooser->containerView();
     const double width = QVDeviceInfo::screenWidth();
     const double height = QVDeviceInfo::screenHeight();
     const double panel = chooser->containerHeightLayoutConstraint();
     container->setFrame(Rect{0, height, width, panel});
-    View::animateWithDuration(
-        kBindCardPopupSlide,
-        [container, width, height, panel] {
-            container->setFrame(Rect{0, height - panel, width, panel});
-        },
-        [weak](bool) {
-            auto page = weak.lock();
-            if (!page || !page->chooser_) return;
-            page->chooser_->showInViewController(page);
-        });
-    // Shown at once too, so the list is on screen while it slides in.
-    chooser->showInViewController(self());
-    (void)kBindCardChooserHeight;
+    View::animateWithDuration(kBindCardPopupSlide, [container, width, height, panel] {
+        container->setFrame(Rect{0, height - panel, width, panel});
+    });
 }
 
 void QVBindCardViewController::handleChooseBankCardListViewControllerDismiss() {
@@ -790,7 +796,7 @@ void QVBindCardViewController::handleCmbcBindcardResponse(const nlohmann::json& 
     if (parser->isSuccess() && parser->checkPowerId()) {
         checkPowerId_ = parser->checkPowerId();
         if (bindCardButtonCell_) bindCardButtonCell_->okButton->setEnabled(true);
-        updateVerifyCodeButtons(false, bindCardDisabledTitle(60));
+        updateVerifyCodeButtons(false, kCountdownStartTitle);
         beginTimer();
         handleWarningLabelUpdateEvent("验证码已发送");
         return;
@@ -1024,10 +1030,11 @@ void QVBindCardViewController::handleRightBarItemEvent() {
 }
 
 std::string QVBindCardViewController::bindCardFailureInfoMessage() {
+    // clang-format off
+    constexpr const char* kPhoneReason = "2.您输入的手机号码和您在银行预留的手机号码不一致，银行预留的手机号可能是您常用的其他手机号，您也可以联系客服进行绑卡，客服电话";
+    // clang-format on
     return std::string("\n") + "橙木舟友情提示，可能有以下原因：\n" +
-           "1.您输入的身份证号、手机号码、银行卡号有误，请核实。\n" +
-           "2.您输入的手机号码和您在银行预留的手机号码不一致，银行预留的手机号可能是您常用的其他手"
-           "机号，您也可以联系客服进行绑卡，客服电话" +
+           "1.您输入的身份证号、手机号码、银行卡号有误，请核实。\n" + kPhoneReason +
            bindCardHotlineDisplay() + "。\n" +
            "3.您输入的姓名、身份证号码与银行的户名不一致，请使用您本人的银行卡进行绑卡。";
 }
@@ -1127,8 +1134,8 @@ std::shared_ptr<TableViewCell> QVBindCardViewController::tableView_cellForRowAtI
             if (!top) {
                 top = QVBindCardTopCell::cellWithTableView(tableView);
                 top->textFieldOwnerIDNumber->setKeyboardType(KeyboardType::ASCIICapableNumberPad);
-                bindCardTopCell_ = top;
             }
+            bindCardTopCell_ = top;
             if (!cardOwnerName_.empty() && !cardOwnerIdNo_.empty()) {
                 top->textFieldCardOwner->setText(cardOwnerName_);
                 top->textFieldOwnerIDNumber->setText(cardOwnerIdNo_);

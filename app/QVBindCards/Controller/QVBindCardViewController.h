@@ -68,6 +68,7 @@ class QVBindCardViewController : public QVBaseViewController,
                                  public CustomScanViewDelegate {
   public:
     static constexpr const char* kTitle = KQVAddBankCard;
+    static constexpr const char* kCountdownStartTitle = "60秒后重发";
 
     ~QVBindCardViewController() override;
     void viewDidLoad() override;
@@ -109,6 +110,15 @@ class QVBindCardViewController : public QVBaseViewController,
 
     // ---- Cells (the last of each class handed out)
     std::shared_ptr<platform::ui::TableView> tableView() const { return tableView_; }
+    std::shared_ptr<platform::ui::ImageView> advertisementImageView() const {
+        return advertisementImageView_;
+    }
+    std::shared_ptr<platform::ui::Label> bindcardServiceLabel() const {
+        return bindcardServiceLabel_;
+    }
+    // The table's top and the service line's distance from the bottom (moved on iPhone X).
+    double tableViewTopConstraint() const { return tableViewTopConstraint_; }
+    double serviceLabelBottomConstraint() const { return serviceLabelBottomConstraint_; }
     std::shared_ptr<QVBindCardTopCell> bindCardTopCell() const { return bindCardTopCell_; }
     std::shared_ptr<QVBindCardNumberCell> bindCardNumberCell() const { return bindCardNumberCell_; }
     std::shared_ptr<QVBindCardCommunicationsBankCell> bindCardCommunicationsBankCell() const {
@@ -240,6 +250,8 @@ class QVBindCardViewController : public QVBaseViewController,
     // Counts bank lookups; a reply applies only while its number is the newest.
     std::uint64_t bankLookupSerial_ = 0;
     std::string warningText_;
+    double tableViewTopConstraint_ = 64;
+    double serviceLabelBottomConstraint_ = 20;
     std::shared_ptr<platform::ui::TapGestureRecognizer> tableTap_;
 
     std::shared_ptr<platform::ui::TableView> tableView_;

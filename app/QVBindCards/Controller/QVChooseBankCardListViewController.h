@@ -31,6 +31,10 @@ class QVChooseBankCardListViewController : public QVBaseViewController,
     void setCardListType(long type) { cardListType_ = type; }
     const QVBankInfoList& bankList() const { return bankList_; }
     void setBankList(QVBankInfoList list);
+    const SelectBlock& selectBankCardEventBlock() const { return selectBankCardEventBlock_; }
+    const CancelBlock& cancelChooseBankCardEventBlock() const {
+        return cancelChooseBankCardEventBlock_;
+    }
     void setSelectBankCardEventBlock(SelectBlock block) {
         selectBankCardEventBlock_ = std::move(block);
     }

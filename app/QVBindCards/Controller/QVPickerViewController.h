@@ -57,6 +57,8 @@ class QVPickerViewController : public QVBaseViewController,
     long selectBankRow() const { return selectBankRow_; }
     long selectAreaComponent() const { return selectAreaComponent_; }
     long selectAreaRow() const { return selectAreaRow_; }
+    const ConfirmBlock& pickerViewConfirmBlock() const { return pickerViewConfirmBlock_; }
+    const CancelBlock& pickerViewCancelBlock() const { return pickerViewCancelBlock_; }
     void setPickerViewConfirmBlock(ConfirmBlock block) {
         pickerViewConfirmBlock_ = std::move(block);
     }

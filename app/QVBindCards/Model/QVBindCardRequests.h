@@ -38,14 +38,14 @@ inline constexpr QVConnectionType QVConnectionTypeCmbcBindcard = 209;
 inline constexpr const char KQVLoadBindCardInfoPath[] = "profile/vII/loadBindCardInfo";
 inline constexpr const char KQVCmbcBindcardPath[] = "cmbc/v5/bankCardCheckPower?";
 
-// Server codes of the check-power and SMS-verification replies the page tells apart.
+// Server codes of the check-power and SMS-verification replies the page tells apart, and of
+// the face requests (qv-server answers the same values, BindCardRoutes.h).
 inline constexpr std::int64_t KQVBindCardErrorToast = -2011;
 inline constexpr std::int64_t KQVBindCardErrorDialogClose = -2012;
 inline constexpr std::int64_t KQVBindCardErrorDialog = -2013;
 inline constexpr std::int64_t KQVBindCardErrorWarning = -2014;
-// Face order: face verification no longer offered for the card; face result: not passed.
-inline constexpr std::int64_t KQVBindCardFaceOverrun = -10505;
 inline constexpr std::int64_t KQVBindCardFaceFailed = -10501;
+inline constexpr std::int64_t KQVBindCardFaceOverrun = -10505;
 
 // ---- Records
 

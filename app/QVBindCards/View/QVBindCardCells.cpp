@@ -177,11 +177,18 @@ void QVBindCardNumberCell::init() {
     cardNumberTextField = makeBindCardField("请输入银行卡号", "bindCardNumber");
     content->addSubview(cardNumberTextField);
     ocrImageView = View::make<ImageView>();
-    ocrImageView->setImage(Image::named("bindcard_camera"));
+    auto cameraIcon = Image::named("bindcard_camera");
+    ocrImageView->setImage(cameraIcon);
     content->addSubview(ocrImageView);
     auto weak = weakCell(this);
     eventButton = Button::buttonWithType(ButtonType::Custom);
     eventButton->setAccessibilityIdentifier("bindCardScanButton");
+    // Without the icon among the resources the button says what it does.
+    if (!cameraIcon) {
+        eventButton->setTitle("扫描", ControlStateNormal);
+        eventButton->setTitleColor(QVColor::colorWithValue(0xFF4A90E2), ControlStateNormal);
+        eventButton->titleLabel()->setFont(QVFont::fontSize(13));
+    }
     eventButton->addTarget(
         [weak](Control&) {
             if (auto self = weak.lock()) runBindCardBlock(self->bindCardNumberCellOcrEventBlock_);

@@ -41,8 +41,14 @@ class QVBindCardTopCell : public platform::ui::TableViewCell {
     static double cellHeight() { return 170; }
     static std::shared_ptr<QVBindCardTopCell> cellWithTableView(platform::ui::TableView& tableView);
 
+    const QVBindCardCellBlock& bindCardCardHolderDescCellButtonBlock() const {
+        return bindCardCardHolderDescCellButtonBlock_;
+    }
     void setBindCardCardHolderDescCellButtonBlock(QVBindCardCellBlock block) {
         bindCardCardHolderDescCellButtonBlock_ = std::move(block);
+    }
+    const QVBindCardCellBlock& bindCardCheckSupportCardListButtonBlock() const {
+        return bindCardCheckSupportCardListButtonBlock_;
     }
     void setBindCardCheckSupportCardListButtonBlock(QVBindCardCellBlock block) {
         bindCardCheckSupportCardListButtonBlock_ = std::move(block);
@@ -68,6 +74,9 @@ class QVBindCardNumberCell : public platform::ui::TableViewCell {
     static std::shared_ptr<QVBindCardNumberCell> cellWithTableView(
         platform::ui::TableView& tableView);
 
+    const QVBindCardCellBlock& bindCardNumberCellOcrEventBlock() const {
+        return bindCardNumberCellOcrEventBlock_;
+    }
     void setBindCardNumberCellOcrEventBlock(QVBindCardCellBlock block) {
         bindCardNumberCellOcrEventBlock_ = std::move(block);
     }
@@ -124,12 +133,15 @@ class QVBindCardOtherBankCell : public QVBindCardBankCellBase {
     static std::shared_ptr<QVBindCardOtherBankCell> cellWithTableView(
         platform::ui::TableView& tableView);
 
+    const QVBindCardCellBlock& bindCardOtherBankSelectBankBlock() const { return selectBankBlock_; }
     void setBindCardOtherBankSelectBankBlock(QVBindCardCellBlock block) {
         selectBankBlock_ = std::move(block);
     }
+    const QVBindCardCellBlock& bindCardOtherBankVerifyCodeBlock() const { return verifyCodeBlock_; }
     void setBindCardOtherBankVerifyCodeBlock(QVBindCardCellBlock block) {
         verifyCodeBlock_ = std::move(block);
     }
+    const QVBindCardCellBlock& bindCardOtherBankShowTipsBlock() const { return showTipsBlock_; }
     void setBindCardOtherBankShowTipsBlock(QVBindCardCellBlock block) {
         showTipsBlock_ = std::move(block);
     }
@@ -155,14 +167,26 @@ class QVBindCardCommunicationsBankCell : public QVBindCardBankCellBase {
     static std::shared_ptr<QVBindCardCommunicationsBankCell> cellWithTableView(
         platform::ui::TableView& tableView);
 
+    const QVBindCardCellBlock& bindCardCommunicationsBankSelectBankBlock() const {
+        return selectBankBlock_;
+    }
     void setBindCardCommunicationsBankSelectBankBlock(QVBindCardCellBlock block) {
         selectBankBlock_ = std::move(block);
+    }
+    const QVBindCardCellBlock& bindCardCommunicationsBankSelectAreaBlock() const {
+        return selectAreaBlock_;
     }
     void setBindCardCommunicationsBankSelectAreaBlock(QVBindCardCellBlock block) {
         selectAreaBlock_ = std::move(block);
     }
+    const QVBindCardCellBlock& bindCardCommunicationsBankVerifyCodeBlock() const {
+        return verifyCodeBlock_;
+    }
     void setBindCardCommunicationsBankVerifyCodeBlock(QVBindCardCellBlock block) {
         verifyCodeBlock_ = std::move(block);
+    }
+    const QVBindCardCellBlock& bindCardCommunicationsBankShowTipsBlock() const {
+        return showTipsBlock_;
     }
     void setBindCardCommunicationsBankShowTipsBlock(QVBindCardCellBlock block) {
         showTipsBlock_ = std::move(block);
@@ -194,6 +218,9 @@ class QVBindCardTipsCell : public platform::ui::TableViewCell {
     static std::shared_ptr<QVBindCardTipsCell> cellWithTableView(
         platform::ui::TableView& tableView);
 
+    const QVBindCardCellBlock& bindCardDidnotGetVerifyCodeBlock() const {
+        return bindCardDidnotGetVerifyCodeBlock_;
+    }
     void setBindCardDidnotGetVerifyCodeBlock(QVBindCardCellBlock block) {
         bindCardDidnotGetVerifyCodeBlock_ = std::move(block);
     }

@@ -26,6 +26,7 @@
 #include "server/routes/ShellLaunchRoutes.h"
 #include "server/routes/ShellWebRoutes.h"
 #include "server/routes/ThirdPartyLoginRoutes.h"
+#include "server/routes/WithdrawalRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -341,6 +342,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerThirdPartyLoginRoutes(router_, *this);
     registerLoginRoutes(router_);
     registerPaymentPasswordRoutes(router_, *this);
+    registerWithdrawalRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

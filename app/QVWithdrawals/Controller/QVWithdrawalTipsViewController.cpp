@@ -86,10 +86,18 @@ void QVWithdrawalTipsViewController::viewDidLoad() {
     cornerBgView_->addSubview(closeButton_);
     // Nothing is ticked yet.
     handleUpdateSubmitButtonStatus();
+    // Centred now and kept centred when the host sizes the view.
+    cornerBgView_->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin |
+                                       FlexibleTopMargin | FlexibleBottomMargin);
+    layoutPanel();
 }
 
 void QVWithdrawalTipsViewController::viewDidLayoutSubviews() {
     QVBaseViewController::viewDidLayoutSubviews();
+    layoutPanel();
+}
+
+void QVWithdrawalTipsViewController::layoutPanel() {
     if (!cornerBgView_) return;
     const auto bounds = view()->bounds();
     const std::size_t options =

@@ -74,6 +74,9 @@ class QVWithdrawalTipsViewController : public QVBaseViewController,
     double bgViewCeterConstraint() const { return bgViewCeterConstraint_; }
 
   private:
+    // The panel centred in the view, as tall as its options (six at most, then it scrolls).
+    void layoutPanel();
+
     std::shared_ptr<QVWithdrawalResultItem> withdrawalResultItem_;
     std::vector<std::string> operationIdArray_;
     std::shared_ptr<platform::ui::View> cornerBgView_;

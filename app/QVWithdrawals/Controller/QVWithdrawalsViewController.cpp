@@ -241,6 +241,9 @@ std::shared_ptr<TableViewCell> QVWithdrawalsViewController::tableView_cellForRow
                 if (auto page = weak.lock()) page->showCreditCardViewController();
             };
             withdrawalButton_ = cell->submitButton;
+            // The link leads somewhere only for the two jump types.
+            const auto jump = withdrawalInfoItem_ ? withdrawalInfoItem_->jumpType : 0;
+            cell->linkButton->setHidden(jump != 1 && jump != 2);
             if (isFromChangeCard_) updateWarningCellAndSubmitButtonCellStatus(std::nullopt);
             return cell;
         }

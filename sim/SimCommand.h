@@ -20,7 +20,9 @@
 //                                    the dots, numbered 1-9 row by row, in that order)
 //   account <phone> <json object>   (sets members of that user's account state in qv-server,
 //                                    e.g. the real name a card binding would have recorded;
-//                                    a number without an account gets one)
+//                                    a number without an account gets one; "demandFen" sets
+//                                    the current-product balance in fen, "debitCard" adds a
+//                                    bound card, see server/routes/WithdrawalRoutes.h)
 //
 // A line whose first visible character is "#" is a comment. A text argument may be put in
 // double quotes (with \" and \\ inside) to keep spaces at its ends or to tap a text that

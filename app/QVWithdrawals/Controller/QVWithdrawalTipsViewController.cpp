@@ -18,7 +18,7 @@ using namespace platform::ui;
 namespace {
 
 constexpr double kQuestionnairePanelWidth = 300;
-constexpr double kQuestionnaireQuestionHeight = 64;
+constexpr double kQuestionnaireQuestionHeight = 76;
 constexpr double kQuestionnaireFooterHeight = 72;
 constexpr double kQuestionnaireMaxRows = 6;
 
@@ -50,6 +50,7 @@ void QVWithdrawalTipsViewController::viewDidLoad() {
     contentLabel_->setFont(Font::systemFont(15));
     contentLabel_->setTextColor(QVColor::colorWithValue(0xFF333333));
     contentLabel_->setNumberOfLines(2);
+    contentLabel_->setLineBreakMode(LineBreakMode::CharWrapping);
     if (withdrawalResultItem_ && !withdrawalResultItem_->questionContent.empty())
         contentLabel_->setText(withdrawalResultItem_->questionContent);
     cornerBgView_->addSubview(contentLabel_);

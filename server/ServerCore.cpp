@@ -33,6 +33,7 @@
 #include "server/routes/ThirdPartyLoginRoutes.h"
 #include "server/routes/TradeRecordRoutes.h"
 #include "server/routes/TradeResultRoutes.h"
+#include "server/routes/WithdrawalRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -355,6 +356,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerTradeResultRoutes(router_);
     registerBindCardRoutes(router_, *this);
     registerBankCardRoutes(router_);
+    registerWithdrawalRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

@@ -26,6 +26,9 @@
 //   card <phone> <json object>      (gives that user a bank card in qv-server, e.g.
 //                                    {"bankName":"招商银行","cardNo":"6225880012345678",
 //                                    "status":1} for one under review; see BankCardRoutes.h)
+//                                    a number without an account gets one; "demandFen" sets
+//                                    the current-product balance in fen, "debitCard" adds a
+//                                    bound card, see server/routes/WithdrawalRoutes.h)
 //
 // A line whose first visible character is "#" is a comment. A text argument may be put in
 // double quotes (with \" and \\ inside) to keep spaces at its ends or to tap a text that

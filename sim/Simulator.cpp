@@ -32,6 +32,7 @@
 #include "server/collector/CollectorRoutes.h"
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
+#include "server/routes/WithdrawalRoutes.h"
 
 namespace qvsim {
 
@@ -613,12 +614,20 @@ Simulator::Result Simulator::act(const Command& c) {
             auto& store = server_->server->core().store();
             // A number nobody registered gets an account with that state, as if it had.
             auto user = store.userByPhone(c.text);
-            if (!user) {
+            const bool made = !user;
+            if (made) {
                 if (!store.createUser(c.text, c.json)) return bad("the account was not made");
-                return good("made");
+                user = store.userByPhone(c.text);
+                if (!user) return bad("the account was not made");
+            } else if (!store.updateUserState(user->userId, c.json)) {
+                return bad("the state was not set");
             }
-            if (!store.updateUserState(user->userId, c.json)) return bad("the state was not set");
-            return good("set");
+            // The money members: a balance in the current product, a bound card.
+            std::string moneyError;
+            if (!qvserver::applyAccountMoney(store, server_->server->core().ledger(), user->userId,
+                                             c.json, &moneyError))
+                return bad(moneyError);
+            return good(made ? "made" : "set");
         }
         case K::Card: {
             if (!server_ || !server_->server)

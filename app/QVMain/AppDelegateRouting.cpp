@@ -38,6 +38,8 @@
 #include "QVTouchID/QVTouchID.h"
 #include "QVTradeResult/Controller/QVAuthenticationViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
+#include "QVTradeResult/Model/QVTradeResultRecords.h"
+#include "QVWithdrawals/Controller/QVWithdrawalTipsViewController.h"
 #include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
 #include "QVWithdrawals/Model/QVWithdrawalsRequests.h"
 
@@ -255,6 +257,14 @@ static void registerScreens() {
     });
     QVAppRoutes::registerScreen("QVWithdrawalsViewController", [](const std::any&) {
         return ViewController::make<QVWithdrawalsViewController>();
+    });
+    // The withdrawal questionnaire the success page lays over itself, given the withdrawal's
+    // result record (std::shared_ptr<QVWithdrawalResultItem>).
+    QVAppRoutes::registerScreen("QVWithdrawalTipsViewController", [](const std::any& params) {
+        auto tips = ViewController::make<QVWithdrawalTipsViewController>();
+        if (auto item = std::any_cast<std::shared_ptr<QVWithdrawalResultItem>>(&params))
+            tips->setWithdrawalResultItem(*item);
+        return tips;
     });
     QVAppRoutes::registerScreen("QVSevenDaysPlanPurchaseInfoViewController", [](const std::any&) {
         return ViewController::make<QVSevenDaysPlanPurchaseInfoViewController>();

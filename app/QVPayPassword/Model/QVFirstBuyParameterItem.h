@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -28,6 +29,11 @@ inline constexpr const char KQVFirstBuyWithSmsSevenDaysTitle[] = "本次加入�
 struct QVFirstBuyParameterItem {
     virtual ~QVFirstBuyParameterItem() = default;
     std::string buyToken;
+    // What the layer confirms: the amount as sent, the business (1 a purchase of the
+    // current product) and the phone number the code goes to (Base64, as the server sent it).
+    std::string amount;
+    std::uint64_t businessType = 0;
+    std::string phoneNumber;
 };
 
 class QVFirstBuyWithSmsLayer {

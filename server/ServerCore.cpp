@@ -21,6 +21,7 @@
 #include "server/routes/LoginRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
+#include "server/routes/PurchaseRoutes.h"
 #include "server/routes/ShellEntriesRoutes.h"
 #include "server/routes/ShellFrameRoutes.h"
 #include "server/routes/ShellLaunchRoutes.h"
@@ -341,6 +342,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerThirdPartyLoginRoutes(router_, *this);
     registerLoginRoutes(router_);
     registerPaymentPasswordRoutes(router_, *this);
+    registerPurchaseRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

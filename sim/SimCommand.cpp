@@ -390,6 +390,22 @@ ParsedLine parseCommand(std::string_view line) {
         if (parsed.command) parsed.command->text = std::string(phone);
         return parsed;
     }
+    if (word == "holding") {
+        constexpr const char* usage = "usage: holding <phone> [<fen>] (11 digits)";
+        auto w = words(rest);
+        if (w.empty() || w.size() > 2 || w[0].size() != 11 ||
+            w[0].find_first_not_of("0123456789") != std::string_view::npos)
+            return fail(usage);
+        Command c;
+        c.kind = CommandKind::Holding;
+        c.text = std::string(w[0]);
+        if (w.size() == 2) {
+            auto fen = integer(w[1]);
+            if (!fen) return fail(usage);
+            c.json = *fen;
+        }
+        return ok(std::move(c));
+    }
     if (word == "captcha") {
         if (!words(rest).empty()) return fail("usage: captcha");
         Command c;
@@ -434,6 +450,7 @@ const char* commandSummary() {
            "captcha                              ($captcha: the last captcha's text)\n"
            "draw <dot> <dot> ...                 (the gesture grid's dots 1-9, row by row)\n"
            "account <phone> <json object>        (sets that user's state in qv-server)\n"
+           "holding <phone> [<fen>]              (its current-product holding; expects it)\n"
            "# a comment\n";
 }
 

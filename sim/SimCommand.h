@@ -78,6 +78,7 @@ enum class CommandKind {
     Captcha,          // the text of the captcha picture qv-server drew last (kept as $captcha)
     Draw,             // dots: the gesture grid's dots, 1-9 row by row, in drawing order
     Account,          // text: a phone number; json: members of its account state to set
+    Holding,          // text: a phone number; json: the fen its "demand" holding must be, or null
 };
 
 // Lockout: too many failed matches; the device-passcode prompt follows, answered by the

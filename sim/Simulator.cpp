@@ -28,6 +28,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "server/Ledger.h"
 #include "server/QVTestServer.h"
 #include "server/collector/CollectorRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
@@ -591,6 +592,17 @@ Simulator::Result Simulator::act(const Command& c) {
             }
             if (!store.updateUserState(user->userId, c.json)) return bad("the state was not set");
             return good("set");
+        }
+        case K::Holding: {
+            if (!server_ || !server_->server)
+                return bad("holdings can be read only in the simulator's own qv-server");
+            auto& core = server_->server->core();
+            auto user = core.store().userByPhone(c.text);
+            if (!user) return bad("no account with the number " + c.text);
+            const std::int64_t fen = core.ledger().holdingFen(user->userId, "demand");
+            if (c.json.is_number_integer() && c.json.get<std::int64_t>() != fen)
+                return bad("holding is " + std::to_string(fen) + " fen, expected " + c.json.dump());
+            return good(std::to_string(fen));
         }
         case K::Captcha: {
             if (!server_ || !server_->server)

@@ -35,6 +35,7 @@
 #include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBuy/Model/QVBuyParsers.h"
 #include "QVBuy/Model/QVBuyRecords.h"
+#include "QVWireErrorCodes.h"
 
 // The codes the buy manager sends to the buy page, with the context kind of each.
 enum QVBuyEventCode : std::uint64_t {
@@ -81,11 +82,11 @@ inline constexpr const char KQVBuyUnknownStatusTitle[] = "交易正在处理中�
 inline constexpr const char KQVBuyUnknownPayCheckMessage[] = "暂不支持该支付方式，请稍后重试";
 
 // Server codes the submit and the routing check answer.
-inline constexpr long KQVBuyErrorCodeSubmitFail = -10301;
-inline constexpr long KQVBuyErrorCodeSubmitReload = -10303;
-inline constexpr long KQVBuyErrorCodePasswordWrong = -10401;
-inline constexpr long KQVBuyErrorCodePasswordLocked = -10402;
-inline constexpr long KQVBuyErrorCodeRoutingReload = -10502;
+inline constexpr long KQVBuyErrorCodeSubmitFail = KQVErrorCodeRechargeRefused;
+inline constexpr long KQVBuyErrorCodeSubmitReload = KQVErrorCodeRechargeRestart;
+inline constexpr long KQVBuyErrorCodePasswordWrong = KQVErrorCodePayPasswordWrong;
+inline constexpr long KQVBuyErrorCodePasswordLocked = KQVErrorCodePayPasswordLocked;
+inline constexpr long KQVBuyErrorCodeRoutingReload = KQVErrorCodeRoutingRestart;
 
 // The authorisation pop-up's button titles.
 inline constexpr const char KQVAuthorizeAndEvaluateTitle[] = "授权同意，立即测评";

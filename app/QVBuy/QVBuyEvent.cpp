@@ -1,5 +1,7 @@
 #include "QVBuy/QVBuyEvent.h"
 
+#include <cmath>
+
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseUI/QVDialogViewController.h"
@@ -8,15 +10,17 @@
 #include "QVBuy/Controller/QVComplianceLayerViewController.h"
 #include "QVPayPassword/Controller/QVPayPasswordViewController.h"
 #include "QVTouchID/QVTouchID.h"
+#include "QVTradeResult/Controller/QVAuthenticationViewController.h"
+#include "QVTradeResult/Controller/QVAuthorizeViewController.h"
+#include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
+#include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
+#include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationController.h"
 
 using namespace platform::ui;
 
 namespace {
-// Shown when the screen for an outcome is not there, so the outcome is never silent.
-constexpr const char kBuyEventSuccessToast[] = "买入成功";
-constexpr const char kBuyEventNoScreenToast[] = "您请求的服务暂无响应";
 
 std::string buyReplaceLineMarks(std::string text) {
     for (auto at = text.find("##"); at != std::string::npos; at = text.find("##", at + 1))
@@ -131,34 +135,34 @@ void QVBuyEvent::handleShowSmsViewEvent(std::shared_ptr<QVPayCheckInfo> payCheck
     payCheckInfo_ = payCheckInfo;
     auto page = containerViewController();
     if (!page) return;
-    auto screen = QVAppRoutes::makeScreen(KQVPaymentMessageValidationViewControllerName);
-    auto sms = std::dynamic_pointer_cast<QVPaymentMessageValidationScreen>(screen);
-    if (!sms) {
-        buyToastOver(page, kBuyEventNoScreenToast, KQVBuyToastDelay);
-        return;
-    }
     handleSetInteractivePopGestureRecognizerEnable(false);
-    sms->setPaymentMessageValidationType(0);
+    auto sms = ViewController::make<QVPaymentMessageValidationViewController>();
+    sms->setPaymentMessageValidationType(QVPaymentMessageValidationTypeBuy);
     sms->setPayCheckInfo(payCheckInfo);
-    sms->setRechargeAmount(amount);
+    sms->setRechargeAmount(static_cast<double>(amount.fen()) / 100);
     std::weak_ptr<QVBuyEvent> weakSelf = weak_from_this();
-    sms->setSuccessCompletion([weakSelf](std::shared_ptr<QVTradeResultSuccessParameter> result) {
-        auto self = weakSelf.lock();
-        if (!self || !result) return;
-        self->handleShowBuyResultEvent(result->completeArray, result->activityItem,
-                                       result->buySubmitBuyResultShareInfo, result->resultItem,
-                                       result->sevenDayBtnInfo);
-    });
-    sms->setToastCompletion([weakSelf](const std::string& message) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        self->handleSetInteractivePopGestureRecognizerEnable(true);
-        self->handleShowToastViewEvent(message);
-    });
-    sms->setFailureCompletion([weakSelf](const std::string& message) {
-        if (auto self = weakSelf.lock()) self->handleShowBuyFailEvent(message);
-    });
-    layOver(screen);
+    sms->setPaymentMessageValidationViewControllerSuccessCompletion(
+        [weakSelf](QVAddRateHandleResultItemList rows, std::shared_ptr<QVBuyActivityItem> activity,
+                   std::shared_ptr<QVBuySubmitBuyResultShareInfo> shareInfo,
+                   std::shared_ptr<QVBuySubmitBuyResultItem> resultItem,
+                   std::shared_ptr<QVSevenDayBtnInfo> sevenDayBtnInfo) {
+            if (auto self = weakSelf.lock())
+                self->handleShowBuyResultEvent(std::move(rows), std::move(activity),
+                                               std::move(shareInfo), std::move(resultItem),
+                                               std::move(sevenDayBtnInfo));
+        });
+    sms->setPaymentMessageValidationViewControllerToastCompletion(
+        [weakSelf](const std::string& message) {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            self->handleSetInteractivePopGestureRecognizerEnable(true);
+            self->handleShowToastViewEvent(message);
+        });
+    sms->setPaymentMessageValidationViewControllerFailureCompletion(
+        [weakSelf](const std::string& message) {
+            if (auto self = weakSelf.lock()) self->handleShowBuyFailEvent(message);
+        });
+    layOver(sms);
 }
 
 void QVBuyEvent::handleShowTipViewEvent(const QVBuyEventDictionary& dictionary, QVMoney amount) {
@@ -210,7 +214,7 @@ void QVBuyEvent::handleShowFirstBuyWithSmsEvent(std::shared_ptr<QVPayCheckInfo> 
     if (!page || !payCheckInfo || !paymentMgr_) return;
     auto item = std::make_shared<QVFirstBuyParameterItem>();
     item->amount = amount;
-    item->businessType = 1;
+    item->businessType = QVFirstBuyBusinessTypeBuy;
     item->phoneNumber = payCheckInfo->phoneNumber;
     item->buyToken = payCheckInfo->buyToken;
     paymentMgr_->handleShowFirstBuyWithSmsEvent(item, page);
@@ -227,7 +231,8 @@ void QVBuyEvent::handleShowExchangeQuickRechargePaymentViewEvent(
     std::weak_ptr<QVDialogViewController> weakDialog = dialog;
     dialog->setOkButtonBlock([weakSelf, weakDialog, payCheckInfo](QVSender) {
         if (auto self = weakSelf.lock(); self && payCheckInfo)
-            self->handleShowSmsViewEvent(payCheckInfo, payCheckInfo->payAmount);
+            self->handleShowSmsViewEvent(
+                payCheckInfo, QVMoney::fromFen(std::llround(payCheckInfo->payAmount * 100)));
         if (auto d = weakDialog.lock()) d->hidden();
     });
     dialog->setCancelButtonBlock([weakDialog](QVSender) {
@@ -236,15 +241,13 @@ void QVBuyEvent::handleShowExchangeQuickRechargePaymentViewEvent(
     dialog->showInViewController(page);
 }
 
-std::shared_ptr<ViewController> QVBuyEvent::authorizeViewController() {
+std::shared_ptr<QVAuthorizeViewController> QVBuyEvent::authorizeViewController() {
     if (!authorizeViewController_) {
-        authorizeViewController_ = QVAppRoutes::makeScreen(KQVAuthorizeViewControllerName);
-        if (auto pop = std::dynamic_pointer_cast<QVAuthorizeScreen>(authorizeViewController_)) {
-            std::weak_ptr<QVBuyEvent> weakSelf = weak_from_this();
-            pop->setAuthorizeSuccessEventBlock([weakSelf] {
-                if (auto self = weakSelf.lock()) self->handleAuthorizeSuccessEvent();
-            });
-        }
+        authorizeViewController_ = ViewController::make<QVAuthorizeViewController>();
+        std::weak_ptr<QVBuyEvent> weakSelf = weak_from_this();
+        authorizeViewController_->setAuthorizeSuccessEventBlock([weakSelf] {
+            if (auto self = weakSelf.lock()) self->handleAuthorizeSuccessEvent();
+        });
     }
     return authorizeViewController_;
 }
@@ -254,16 +257,12 @@ void QVBuyEvent::handleShowAuthorizePopView(std::shared_ptr<QVAuthorizeInfoItem>
     completion_ = std::move(completion);
     auto page = containerViewController();
     if (!page) return;
-    auto screen = authorizeViewController();
-    auto pop = std::dynamic_pointer_cast<QVAuthorizeScreen>(screen);
-    if (!pop) {
-        buyToastOver(page, kBuyEventNoScreenToast, KQVBuyToastDelay);
-        return;
-    }
-    (void)screen->view();
+    auto pop = authorizeViewController();
+    // Loaded first, so the record can fill it.
+    (void)pop->view();
     pop->setAuthorizeInfoItem(item);
     for (const auto& child : page->childViewControllers())
-        if (child == screen) return;
+        if (child == pop) return;
     pop->showInViewController(page);
 }
 
@@ -283,42 +282,29 @@ void QVBuyEvent::handleShowBuyResultEvent(
     if (!page) return;
     if (QVTouchID::deviceSupportTouchID() && !QVTouchID::touchIDPaymentEverSetSuccess())
         QVTouchID::addTouchIDPaymentTipNumber();
-    auto parameter = std::make_shared<QVTradeResultSuccessParameter>();
-    parameter->completeArray = std::move(itemList);
-    parameter->buySubmitBuyResultShareInfo = std::move(shareInfo);
-    parameter->tradeResultType = KQVTradeResultTypeBuy;
-    parameter->resultItem = std::move(resultItem);
-    parameter->activityItem = std::move(activityItem);
-    parameter->sevenDayBtnInfo = std::move(sevenDayBtnInfo);
-    parameter->tradeResultSucceedType = tradeResultSucceedType_;
-    auto screen = QVAppRoutes::makeScreen(KQVTradeResultSuccessViewControllerName, parameter);
+    auto success = ViewController::make<QVTradeResultSuccessViewController>();
+    success->setCompleteArray(std::move(itemList));
+    success->setBuySubmitBuyResultShareInfo(std::move(shareInfo));
+    success->setTradeResultType(QVTradeResultTypeBuy);
+    success->setResultItem(std::move(resultItem));
+    success->setActivityItem(std::move(activityItem));
+    success->setSevenDayBtnInfo(std::move(sevenDayBtnInfo));
+    success->setTradeResultSucceedType(tradeResultSucceedType_);
+    QVNavigationController::setNavigationInteractivePopGestureRecognizerEnable(false);
     std::weak_ptr<QVBuyEvent> weakSelf = weak_from_this();
-    if (screen) QVNavigationController::setNavigationInteractivePopGestureRecognizerEnable(false);
-    afterComplianceLayer([weakSelf, page, screen] {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (screen) {
-            self->pushScreen(screen);
-        } else {
-            buyToastOver(page, kBuyEventSuccessToast, KQVBuyToastDelay);
-        }
+    afterComplianceLayer([weakSelf, page, success] {
+        if (auto self = weakSelf.lock()) self->pushScreen(success);
     });
 }
 
 void QVBuyEvent::handleShowBuyFailEvent(const std::string& message) {
     auto page = containerViewController();
     if (!page) return;
-    const std::string title = buyReplaceLineMarks(message);
-    auto screen = QVAppRoutes::makeScreen(KQVTradeResultFailViewControllerName, title);
+    auto fail = ViewController::make<QVTradeResultFailViewController>();
+    fail->setTitleText(buyReplaceLineMarks(message));
     std::weak_ptr<QVBuyEvent> weakSelf = weak_from_this();
-    afterComplianceLayer([weakSelf, page, screen, title] {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (screen) {
-            self->pushScreen(screen);
-        } else {
-            buyToastOver(page, title, KQVBuyToastDelay);
-        }
+    afterComplianceLayer([weakSelf, page, fail] {
+        if (auto self = weakSelf.lock()) self->pushScreen(fail);
     });
 }
 
@@ -372,13 +358,15 @@ void QVBuyEvent::handleHideChargeWaitingEvent() {
 }
 
 void QVBuyEvent::handleShowAuthenticationViewEvent() {
+    if (!containerViewController()) return;
+    auto realName = ViewController::make<QVAuthenticationViewController>();
     std::weak_ptr<QVBuyEvent> weakSelf = weak_from_this();
-    std::function<void()> done = [weakSelf] {
+    realName->setAuthenticationCompeletBlock([weakSelf] {
         auto self = weakSelf.lock();
         if (!self) return;
         if (auto page = self->buyNetEventInterface()) page->checkBuyStatusNetRequestEvent();
-    };
-    pushScreen(QVAppRoutes::makeScreen(KQVAuthenticationViewControllerName, done));
+    });
+    pushScreen(realName);
 }
 
 void QVBuyEvent::handlePaymentPasswordPayCheckInfo(const std::shared_ptr<QVPayCheckInfo>& info) {

@@ -10,9 +10,6 @@
 // It sends no request of its own: a confirmed password or biometric value goes back to
 // the page (password), the first-purchase layer's outcome likewise.
 //
-// Screens of the trade-result feature are made by name (QVBuyScreens.h); when one is not
-// there the outcome is shown as a toast, never dropped.
-//
 // Main thread only. Blocks handed to pop-ups, dialogs and the biometric module hold this
 // object and the page weakly; events that arrive after the page is gone are dropped.
 
@@ -24,17 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "QVBaseLib/QVNetWork/QVPayCheckInfo.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuy/Model/QVBuyRecords.h"
-#include "QVBuy/Model/QVBuyScreens.h"
 #include "QVBuy/Model/QVBuyTipViewItem.h"
-#include "QVBuy/Model/QVPayCheckInfo.h"
 #include "QVBuy/QVBuyMgr.h"
 #include "QVBuy/QVBuyNetEventInterface.h"
 #include "QVPayPassword/QVPaymentMgr.h"
 #include "platform/ui/ViewController.h"
 
 class QVPayPasswordViewController;
+class QVAuthorizeViewController;
 
 inline constexpr const char KQVBuyTipOkTitle[] = "确认买入";
 inline constexpr const char KQVBuyTipCancelTitle[] = "取消";
@@ -68,8 +65,8 @@ class QVBuyEvent : public std::enable_shared_from_this<QVBuyEvent>,
     std::shared_ptr<QVPayPasswordViewController> payPasswordViewController() const {
         return payPasswordViewController_;
     }
-    // Made on the first read (by name); none when nobody registered it.
-    std::shared_ptr<platform::ui::ViewController> authorizeViewController();
+    // Made on the first read and kept.
+    std::shared_ptr<QVAuthorizeViewController> authorizeViewController();
     const std::function<void()>& completion() const { return completion_; }
     std::shared_ptr<QVPayCheckInfo> payCheckInfo() const { return payCheckInfo_; }
     std::shared_ptr<QVToastView> toastView() const { return toastView_; }
@@ -131,7 +128,7 @@ class QVBuyEvent : public std::enable_shared_from_this<QVBuyEvent>,
     std::shared_ptr<QVPaymentMgr> paymentMgr_;
     std::shared_ptr<QVComplianceLayerItem> layerItem_;
     std::shared_ptr<QVPayPasswordViewController> payPasswordViewController_;
-    std::shared_ptr<platform::ui::ViewController> authorizeViewController_;
+    std::shared_ptr<QVAuthorizeViewController> authorizeViewController_;
     std::function<void()> completion_;
     std::shared_ptr<QVPayCheckInfo> payCheckInfo_;
     std::shared_ptr<QVToastView> toastView_;

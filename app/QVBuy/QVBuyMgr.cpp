@@ -183,7 +183,7 @@ void QVBuyMgr::handleRechargeResponse(const std::optional<nlohmann::json>& data)
             // A failure without a title still shows the failure page, with a general one.
             std::string title;
             const auto& rows = parser->handleResultItemList();
-            if (!rows.empty() && rows.front()->title) title = *rows.front()->title;
+            if (!rows.empty()) title = rows.front()->title;
             send(QVBuyEventCodeBuyFail,
                  QVBuyEventDictionary{
                      {"title", title.empty() ? std::string(KQVBuyFailDefaultTitle) : title}});

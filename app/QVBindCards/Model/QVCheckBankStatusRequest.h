@@ -15,8 +15,8 @@
 
 #include "QVBaseLib/QVNetWork/QVBaseParser.h"
 #include "QVBaseLib/QVNetWork/QVBaseRequest.h"
+#include "QVBaseLib/QVNetWork/QVPayCheckInfo.h"
 #include "QVBuy/Model/QVBuyTipViewItem.h"
-#include "QVBuy/Model/QVPayCheckInfo.h"
 
 class QVCheckBankStatusRequest : public QVBaseRequest {
   public:

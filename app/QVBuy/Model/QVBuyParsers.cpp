@@ -14,39 +14,21 @@ const nlohmann::json& buyObjectOrEmpty(const nlohmann::json& dict, const char* k
     return it != dict.end() && it->is_object() ? *it : kBuyEmptyObject;
 }
 
-// The success part shared by the purchase replies; `sevenDays` runs between the share
-// and the top-level values, as the bank-SMS reply orders it.
+// The success part of a purchase reply.
 void buyParseResultBlock(const nlohmann::json& d, QVBuyResultBlock& out) {
-    out.handleResultItemList =
-        QVAddRateHandleResultItem::listWithJSON(arrayValueForKey(d, "descriptionList", {}));
-    out.buySubmitBuyResultShareInfo = std::make_shared<QVBuySubmitBuyResultShareInfo>();
-    if (auto share = dictionaryValueForKey(d, "shareInfo")) {
-        out.buySubmitBuyResultShareInfo->showShare = integerValueForKey(*share, "showShare");
-        out.buySubmitBuyResultShareInfo->shareInfo = *share;
-    }
-    if (auto seven = dictionaryValueForKey(d, "sevenDayBtnInfo")) {
-        auto info = std::make_shared<QVSevenDayBtnInfo>();
-        info->btnStatus = integerValueForKey(*seven, "btnStatus");
-        info->btnText = stringValueForKey(*seven, "btnText");
-        out.sevenDayBtnInfo = std::move(info);
-    }
-    auto result = std::make_shared<QVBuySubmitBuyResultItem>();
-    result->investType = unsignedIntegerValueForKey(d, "investType", 0);
-    result->showAddRate = unsignedIntegerValueForKey(d, "showAddRate", 0);
-    result->showMatchScheduleType = integerValueForKey(d, "showSchedule");
-    result->expMoneyByFirstBuy = stringValueForKey(d, "expMoneyByFirstBuy", std::nullopt);
-    result->toBeActivatedExpMoney = stringValueForKey(d, "toBeActivatedExpMoney", std::nullopt);
-    result->resultTitle = stringValueForKey(d, "resultTitle", std::nullopt);
-    result->addRateTitle = stringValueForKey(d, "addRateTitle", std::nullopt);
-    result->showMatchRuleType = integerValueForKey(d, "showType");
-    result->firstRechargeType = integerValueForKey(d, "isFirstRecharge");
-    result->followLinkUrl = stringValueForKey(d, "followLinkUrl", std::nullopt);
-    out.resultItem = std::move(result);
-    if (auto activity = dictionaryValueForKey(d, "activityInfo")) {
-        out.activityItem = QVBuyActivityItem::modelWithJSON(*activity);
-    } else {
-        out.activityItem = std::make_shared<QVBuyActivityItem>();
-    }
+    out.handleResultItemList = QVResultItemsFromDescriptionList(d);
+    auto share = dictionaryValueForKey(d, "shareInfo");
+    out.buySubmitBuyResultShareInfo =
+        share ? QVBuySubmitBuyResultShareInfo::fromJSON(*share) : nullptr;
+    if (!out.buySubmitBuyResultShareInfo)
+        out.buySubmitBuyResultShareInfo = std::make_shared<QVBuySubmitBuyResultShareInfo>();
+    if (auto seven = dictionaryValueForKey(d, "sevenDayBtnInfo"))
+        out.sevenDayBtnInfo = QVSevenDayBtnInfo::fromJSON(*seven);
+    out.resultItem = QVBuySubmitBuyResultItem::fromJSON(d);
+    if (!out.resultItem) out.resultItem = std::make_shared<QVBuySubmitBuyResultItem>();
+    auto activity = dictionaryValueForKey(d, "activityInfo");
+    out.activityItem = activity ? QVBuyActivityItem::fromJSON(*activity) : nullptr;
+    if (!out.activityItem) out.activityItem = std::make_shared<QVBuyActivityItem>();
 }
 
 std::shared_ptr<QVPayCheckInfo> buyParsePayCheck(const nlohmann::json& pay, const char* typeKey) {
@@ -135,7 +117,7 @@ void QVLoadBuyParser::parseData(const std::optional<nlohmann::json>& data) {
     tipsItem_->tips = std::move(tips);
 
     if (auto auth = dictionaryValueForKey(d, "authInfo"))
-        authorizeInfoItem_ = QVAuthorizeInfoItem::modelWithJSON(*auth);
+        authorizeInfoItem_ = QVAuthorizeInfoItemFromJSON(*auth);
 
     if (auto layer = dictionaryValueForKey(d, "complianceLayer")) {
         complianceLayerItem_->status = integerValueForKey(*layer, "status");
@@ -195,28 +177,9 @@ void QVBuyRechargeParser::parseData(const std::optional<nlohmann::json>& data) {
     }
     if (auto pay = dictionaryValueForKey(d, "payCheck")) {
         payCheckInfo_ = buyParsePayCheck(*pay, "payCheckType");
-        payCheckInfo_->payAmount = QVBuyMoneyValueForKey(*pay, "payAmount");
+        // The record keeps the amount as the shared record types it; it is read exactly.
+        payCheckInfo_->payAmount =
+            static_cast<double>(QVBuyMoneyValueForKey(*pay, "payAmount").fen()) / 100;
     }
     buyParseResultBlock(d, result_);
-}
-
-void QVSubmitSmsBuyParser::parseData(const nlohmann::json& data) {
-    result_ = {};
-    buyParseResultBlock(data.is_object() ? data : kBuyEmptyObject, result_);
-}
-
-void QVLoadPaySmsParser::parseData(const nlohmann::json& data) {
-    orderNo_.reset();
-    quickCode_ = 0;
-    if (!data.is_object()) return;
-    orderNo_ = stringValueForKey(data, "orderNo", std::nullopt);
-    quickCode_ = integerValueForKey(data, "quickCode");
-}
-
-void QVPreRechargeSmsParser::parseData(const nlohmann::json& data) {
-    orderNo_.clear();
-    quickCode_.clear();
-    if (!data.is_object()) return;
-    orderNo_ = stringValueForKey(data, "orderNo");
-    quickCode_ = stringValueForKey(data, "quickCode");
 }

@@ -14,13 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "QVBaseLib/QVJsonProtocol/QVJsonParser.h"
 #include "QVBaseLib/QVNetWork/QVBaseParser.h"
+#include "QVBaseLib/QVNetWork/QVPayCheckInfo.h"
 #include "QVBuy/Model/QVBuyRecords.h"
 #include "QVBuy/Model/QVBuyTipViewItem.h"
-#include "QVBuy/Model/QVPayCheckInfo.h"
 
-using QVAddRateHandleResultList = std::vector<std::shared_ptr<QVAddRateHandleResultItem>>;
+using QVAddRateHandleResultList = QVAddRateHandleResultItemList;
 
 // The success part shared by the purchase replies.
 struct QVBuyResultBlock {
@@ -134,57 +133,4 @@ class QVBuyRechargeParser : public QVBaseParser {
     std::shared_ptr<QVPayCheckInfo> payCheckInfo_;
     std::shared_ptr<QVBuyFailedInfo> failedInfo_;
     QVBuyResultBlock result_;
-};
-
-// Purchase by bank SMS (230).
-class QVSubmitSmsBuyParser : public QVJsonParser {
-  public:
-    static std::shared_ptr<QVSubmitSmsBuyParser> jsonParserWithSelfClass() {
-        return jsonParserWithClass<QVSubmitSmsBuyParser>();
-    }
-    void parseData(const nlohmann::json& data) override;
-    void clearData() { result_ = {}; }
-
-    std::shared_ptr<QVBuyActivityItem> activityItem() const { return result_.activityItem; }
-    std::shared_ptr<QVBuySubmitBuyResultItem> resultItem() const { return result_.resultItem; }
-    std::shared_ptr<QVBuySubmitBuyResultShareInfo> buySubmitBuyResultShareInfo() const {
-        return result_.buySubmitBuyResultShareInfo;
-    }
-    const QVAddRateHandleResultList& handleResultItemList() const {
-        return result_.handleResultItemList;
-    }
-    std::shared_ptr<QVSevenDayBtnInfo> sevenDayBtnInfo() const { return result_.sevenDayBtnInfo; }
-
-  private:
-    QVBuyResultBlock result_;
-};
-
-// The bank's SMS of a purchase (229).
-class QVLoadPaySmsParser : public QVJsonParser {
-  public:
-    static std::shared_ptr<QVLoadPaySmsParser> jsonParserWithSelfClass() {
-        return jsonParserWithClass<QVLoadPaySmsParser>();
-    }
-    void parseData(const nlohmann::json& data) override;
-    const std::optional<std::string>& orderNo() const { return orderNo_; }
-    std::int64_t quickCode() const { return quickCode_; }
-
-  private:
-    std::optional<std::string> orderNo_;
-    std::int64_t quickCode_ = 0;
-};
-
-// The add-rate plan's pre-recharge SMS (442).
-class QVPreRechargeSmsParser : public QVJsonParser {
-  public:
-    static std::shared_ptr<QVPreRechargeSmsParser> jsonParserWithSelfClass() {
-        return jsonParserWithClass<QVPreRechargeSmsParser>();
-    }
-    void parseData(const nlohmann::json& data) override;
-    const std::string& orderNo() const { return orderNo_; }
-    const std::string& quickCode() const { return quickCode_; }
-
-  private:
-    std::string orderNo_;
-    std::string quickCode_;
 };

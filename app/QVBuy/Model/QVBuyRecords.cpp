@@ -36,9 +36,9 @@ QVMoney QVBuyMoneyValueForKey(const nlohmann::json& dict, const std::string& key
     return buyMoneyFromText(std::move(text)).value_or(QVMoney());
 }
 
-std::shared_ptr<QVAuthorizeInfoItem> QVAuthorizeInfoItem::modelWithJSON(const nlohmann::json& d) {
+std::shared_ptr<QVAuthorizeInfoItem> QVAuthorizeInfoItemFromJSON(const nlohmann::json& d) {
+    if (!d.is_object()) return nullptr;
     auto item = std::make_shared<QVAuthorizeInfoItem>();
-    if (!d.is_object()) return item;
     item->authSwitch = integerValueForKey(d, "authSwitch");
     item->authStatus = integerValueForKey(d, "authStatus");
     item->evaluateSwitch = integerValueForKey(d, "evaluateSwitch");
@@ -61,44 +61,4 @@ std::shared_ptr<QVAuthorizeInfoItem> QVAuthorizeInfoItem::modelWithJSON(const nl
         item->setProtocolItem(std::move(p));
     }
     return item;
-}
-
-std::map<std::string, std::string> QVBuyActivityItem::modelCustomPropertyMapper() {
-    return {{"showActivityType", "showActivity"}, {"activityJumpType", "jumpType"}};
-}
-
-std::shared_ptr<QVBuyActivityItem> QVBuyActivityItem::modelWithJSON(const nlohmann::json& d) {
-    auto item = std::make_shared<QVBuyActivityItem>();
-    if (!d.is_object()) return item;
-    const auto mapper = modelCustomPropertyMapper();
-    item->showActivityType = integerValueForKey(d, mapper.at("showActivityType"));
-    item->activityJumpType = integerValueForKey(d, mapper.at("activityJumpType"));
-    item->activityImageUrl = stringValueForKey(d, "activityImageUrl", std::nullopt);
-    item->activityTitle = stringValueForKey(d, "activityTitle", std::nullopt);
-    item->activityDescription = stringValueForKey(d, "activityDescription", std::nullopt);
-    item->activityButtonTitle = stringValueForKey(d, "activityButtonTitle", std::nullopt);
-    item->activityLinkUrl = stringValueForKey(d, "activityLinkUrl", std::nullopt);
-    item->setShareInfo(d);
-    return item;
-}
-
-std::vector<std::shared_ptr<QVAddRateHandleResultItem>> QVAddRateHandleResultItem::listWithJSON(
-    const nlohmann::json& list) {
-    std::vector<std::shared_ptr<QVAddRateHandleResultItem>> rows;
-    if (!list.is_array()) return rows;
-    const std::size_t count = list.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& entry = list[i];
-        if (!entry.is_object()) continue;
-        auto row = std::make_shared<QVAddRateHandleResultItem>();
-        row->iconType = integerValueForKey(entry, "iconType");
-        row->titleColorType = integerValueForKey(entry, "titleColorType");
-        row->subTitleColorType = integerValueForKey(entry, "subTitleColorType");
-        row->title = stringValueForKey(entry, "title", std::nullopt);
-        row->subTitle = stringValueForKey(entry, "subTitle", std::nullopt);
-        // The position in the reply's list, as the timeline draws it.
-        row->cellType = i == 0 ? 0 : (i + 1 == count ? 2 : 1);
-        rows.push_back(std::move(row));
-    }
-    return rows;
 }

@@ -213,7 +213,7 @@ TEST_F(QVBuyMgrTest, EverySubmitReplyEndsInAnOutcomeTheUserSees) {
     // The SMS offer takes the amount the SMS payment will charge.
     mgr_->handleRechargeResponse(rows[1].reply);
     auto offer = std::any_cast<QVBuyExchangeContext>(contexts_.back());
-    EXPECT_EQ(offer.payCheckInfo->payAmount, QVMoney::fromFen(50000));
+    EXPECT_DOUBLE_EQ(offer.payCheckInfo->payAmount, 500);
 }
 
 TEST_F(QVBuyMgrTest, SubmitErrorsGoToTheirEvents) {

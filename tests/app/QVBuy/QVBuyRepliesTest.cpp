@@ -1,5 +1,5 @@
 // The purchase replies and requests: what each parse yields (for its own reply only), the
-// parameters and bodies the requests send, and the exact reading of reply amounts.
+// parameters the requests send, and the exact reading of reply amounts.
 
 #include <gtest/gtest.h>
 
@@ -84,10 +84,10 @@ TEST_F(QVBuyRepliesTest, ResultRowsAndActivity) {
     EXPECT_EQ(parser->handleResultItemList()[0]->cellType, 0);
     EXPECT_EQ(parser->activityItem()->showActivityType, 1);
     EXPECT_EQ(parser->activityItem()->activityJumpType, 2);
-    EXPECT_EQ(parser->activityItem()->shareInfo().value("activityTitle", ""), "活动");
+    EXPECT_EQ(parser->activityItem()->activityTitle, "活动");
     EXPECT_EQ(parser->sevenDayBtnInfo()->btnText, "去七天");
     EXPECT_EQ(parser->resultItem()->firstRechargeType, 1);
-    EXPECT_FALSE(parser->resultItem()->resultTitle);
+    EXPECT_TRUE(parser->resultItem()->resultTitle.empty());
 
     parser->setDataDictionary(Json{{"tradeStatus", 4}});
     EXPECT_TRUE(parser->handleResultItemList().empty());
@@ -117,22 +117,6 @@ TEST_F(QVBuyRepliesTest, RequestParameters) {
     EXPECT_EQ(body["passwordType"], 2);
     EXPECT_EQ(body["password"], "secret");
     EXPECT_TRUE(body.contains("sign"));
-}
-
-TEST_F(QVBuyRepliesTest, OlderBodiesPrintTheExactAmount) {
-    auto sms = QVLoadPaySmsBuilder::jsonBuilderWithSelfClass();
-    sms->buildPostData(QVMoney::fromFen(10000), "bt", "13800001234", 1, "", 0);
-    EXPECT_NE(sms->postData().find("&rechargeAmount=100.000000&"), std::string::npos);
-    EXPECT_NE(sms->requestURL().find("rechargePayment/quick/verify"), std::string::npos);
-
-    auto submit = QVSubmitSmsBuyBuilder::jsonBuilderWithSelfClass();
-    submit->buildPostData(QVMoney::fromFen(10000), "bt", "13800001234", "123456", 1, "o1", 7);
-    const auto& body = submit->postData();
-    EXPECT_NE(body.find("&rechargeAmount=100.00&"), std::string::npos);
-    EXPECT_NE(body.find("&smsCode=123456&"), std::string::npos);
-    EXPECT_NE(body.find("&quickCode=7&"), std::string::npos);
-    EXPECT_NE(body.find(std::string("&projectId=") + QVCurrentProductProjectId()),
-              std::string::npos);
 }
 
 }  // namespace

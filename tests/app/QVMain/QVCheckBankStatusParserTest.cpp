@@ -50,7 +50,7 @@ TEST(QVCheckBankStatusParserTest, ReadsEveryMemberWithTheIntegerRules) {
     EXPECT_EQ(pay->phoneNumber, "MTM4");
     EXPECT_EQ(pay->smsCountDownTime, 60);
     EXPECT_EQ(pay->buyToken, "bt-1");
-    EXPECT_TRUE(pay->payAmount.isZero());
+    EXPECT_EQ(pay->payAmount, 0);
 
     // Not an object: everything stays as the previous reply set it.
     parser->setDataDictionary(Json("oops"));

@@ -10,9 +10,6 @@
 #include "QVBuy/Controller/QVComplianceLayerViewController.h"
 #include "QVPayPassword/Controller/QVPayPasswordViewController.h"
 #include "QVTouchID/QVTouchID.h"
-#include "QVTradeResult/Controller/QVAuthenticationViewController.h"
-#include "QVTradeResult/Controller/QVAuthorizeViewController.h"
-#include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "platform/foundation/RunLoop.h"
@@ -21,6 +18,7 @@
 using namespace platform::ui;
 
 namespace {
+constexpr const char kBuyEventNoScreenToast[] = "您请求的服务暂无响应";
 
 std::string buyReplaceLineMarks(std::string text) {
     for (auto at = text.find("##"); at != std::string::npos; at = text.find("##", at + 1))
@@ -135,33 +133,35 @@ void QVBuyEvent::handleShowSmsViewEvent(std::shared_ptr<QVPayCheckInfo> payCheck
     payCheckInfo_ = payCheckInfo;
     auto page = containerViewController();
     if (!page) return;
-    handleSetInteractivePopGestureRecognizerEnable(false);
-    auto sms = ViewController::make<QVPaymentMessageValidationViewController>();
-    sms->setPaymentMessageValidationType(QVPaymentMessageValidationTypeBuy);
-    sms->setPayCheckInfo(payCheckInfo);
-    sms->setRechargeAmount(static_cast<double>(amount.fen()) / 100);
+    auto parameter = std::make_shared<QVBuySmsScreenParameter>();
+    parameter->payCheckInfo = payCheckInfo;
+    parameter->amount = amount;
     std::weak_ptr<QVBuyEvent> weakSelf = weak_from_this();
-    sms->setPaymentMessageValidationViewControllerSuccessCompletion(
-        [weakSelf](QVAddRateHandleResultItemList rows, std::shared_ptr<QVBuyActivityItem> activity,
-                   std::shared_ptr<QVBuySubmitBuyResultShareInfo> shareInfo,
-                   std::shared_ptr<QVBuySubmitBuyResultItem> resultItem,
-                   std::shared_ptr<QVSevenDayBtnInfo> sevenDayBtnInfo) {
-            if (auto self = weakSelf.lock())
-                self->handleShowBuyResultEvent(std::move(rows), std::move(activity),
-                                               std::move(shareInfo), std::move(resultItem),
-                                               std::move(sevenDayBtnInfo));
-        });
-    sms->setPaymentMessageValidationViewControllerToastCompletion(
-        [weakSelf](const std::string& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->handleSetInteractivePopGestureRecognizerEnable(true);
-            self->handleShowToastViewEvent(message);
-        });
-    sms->setPaymentMessageValidationViewControllerFailureCompletion(
-        [weakSelf](const std::string& message) {
-            if (auto self = weakSelf.lock()) self->handleShowBuyFailEvent(message);
-        });
+    parameter->success = [weakSelf](QVAddRateHandleResultItemList rows,
+                                    std::shared_ptr<QVBuyActivityItem> activity,
+                                    std::shared_ptr<QVBuySubmitBuyResultShareInfo> shareInfo,
+                                    std::shared_ptr<QVBuySubmitBuyResultItem> resultItem,
+                                    std::shared_ptr<QVSevenDayBtnInfo> sevenDayBtnInfo) {
+        if (auto self = weakSelf.lock())
+            self->handleShowBuyResultEvent(std::move(rows), std::move(activity),
+                                           std::move(shareInfo), std::move(resultItem),
+                                           std::move(sevenDayBtnInfo));
+    };
+    parameter->toast = [weakSelf](const std::string& message) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->handleSetInteractivePopGestureRecognizerEnable(true);
+        self->handleShowToastViewEvent(message);
+    };
+    parameter->failure = [weakSelf](const std::string& message) {
+        if (auto self = weakSelf.lock()) self->handleShowBuyFailEvent(message);
+    };
+    auto sms = QVAppRoutes::makeScreen(KQVBuyPaymentMessageValidationName, parameter);
+    if (!sms) {
+        buyToastOver(page, kBuyEventNoScreenToast, KQVBuyToastDelay);
+        return;
+    }
+    handleSetInteractivePopGestureRecognizerEnable(false);
     layOver(sms);
 }
 
@@ -241,13 +241,15 @@ void QVBuyEvent::handleShowExchangeQuickRechargePaymentViewEvent(
     dialog->showInViewController(page);
 }
 
-std::shared_ptr<QVAuthorizeViewController> QVBuyEvent::authorizeViewController() {
+std::shared_ptr<ViewController> QVBuyEvent::authorizeViewController() {
     if (!authorizeViewController_) {
-        authorizeViewController_ = ViewController::make<QVAuthorizeViewController>();
+        authorizeParameter_ = std::make_shared<QVBuyAuthorizeScreenParameter>();
         std::weak_ptr<QVBuyEvent> weakSelf = weak_from_this();
-        authorizeViewController_->setAuthorizeSuccessEventBlock([weakSelf] {
+        authorizeParameter_->success = [weakSelf] {
             if (auto self = weakSelf.lock()) self->handleAuthorizeSuccessEvent();
-        });
+        };
+        authorizeViewController_ =
+            QVAppRoutes::makeScreen(KQVBuyAuthorizeName, authorizeParameter_);
     }
     return authorizeViewController_;
 }
@@ -258,12 +260,17 @@ void QVBuyEvent::handleShowAuthorizePopView(std::shared_ptr<QVAuthorizeInfoItem>
     auto page = containerViewController();
     if (!page) return;
     auto pop = authorizeViewController();
+    if (!pop) {
+        buyToastOver(page, kBuyEventNoScreenToast, KQVBuyToastDelay);
+        return;
+    }
     // Loaded first, so the record can fill it.
     (void)pop->view();
-    pop->setAuthorizeInfoItem(item);
+    if (authorizeParameter_->setAuthorizeInfoItem) authorizeParameter_->setAuthorizeInfoItem(item);
     for (const auto& child : page->childViewControllers())
         if (child == pop) return;
-    pop->showInViewController(page);
+    handleSetInteractivePopGestureRecognizerEnable(false);
+    layOver(pop);
 }
 
 void QVBuyEvent::handleAuthorizeSuccessEvent() {
@@ -359,14 +366,13 @@ void QVBuyEvent::handleHideChargeWaitingEvent() {
 
 void QVBuyEvent::handleShowAuthenticationViewEvent() {
     if (!containerViewController()) return;
-    auto realName = ViewController::make<QVAuthenticationViewController>();
     std::weak_ptr<QVBuyEvent> weakSelf = weak_from_this();
-    realName->setAuthenticationCompeletBlock([weakSelf] {
+    std::function<void()> done = [weakSelf] {
         auto self = weakSelf.lock();
         if (!self) return;
         if (auto page = self->buyNetEventInterface()) page->checkBuyStatusNetRequestEvent();
-    });
-    pushScreen(realName);
+    };
+    pushScreen(QVAppRoutes::makeScreen(KQVBuyAuthenticationName, done));
 }
 
 void QVBuyEvent::handlePaymentPasswordPayCheckInfo(const std::shared_ptr<QVPayCheckInfo>& info) {

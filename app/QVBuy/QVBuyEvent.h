@@ -31,7 +31,36 @@
 #include "platform/ui/ViewController.h"
 
 class QVPayPasswordViewController;
-class QVAuthorizeViewController;
+
+// Confirmation screens of the trade-result feature that the buy page lays over itself are
+// made by name with these parameters (the shell registers their factories), so the page
+// builds before and without them; a screen nobody registered is answered with a message.
+inline constexpr const char KQVBuyPaymentMessageValidationName[] =
+    "QVPaymentMessageValidationViewController";
+inline constexpr const char KQVBuyAuthorizeName[] = "QVAuthorizeViewController";
+inline constexpr const char KQVBuyAuthenticationName[] = "QVAuthenticationViewController";
+
+// The bank-SMS pop-up in its purchase mode (type 0). Exactly one completion runs.
+struct QVBuySmsScreenParameter {
+    using SuccessCompletion = std::function<void(
+        QVAddRateHandleResultItemList rows, std::shared_ptr<QVBuyActivityItem> activity,
+        std::shared_ptr<QVBuySubmitBuyResultShareInfo> shareInfo,
+        std::shared_ptr<QVBuySubmitBuyResultItem> resultItem,
+        std::shared_ptr<QVSevenDayBtnInfo> sevenDayBtnInfo)>;
+    using TextCompletion = std::function<void(const std::string& text)>;
+    std::shared_ptr<QVPayCheckInfo> payCheckInfo;
+    QVMoney amount;
+    SuccessCompletion success;
+    TextCompletion toast;
+    TextCompletion failure;
+};
+
+// The authorisation pop-up: the factory fills setAuthorizeInfoItem (refreshes the shown
+// record) and runs success when the authorisation is recorded.
+struct QVBuyAuthorizeScreenParameter {
+    std::function<void()> success;
+    std::function<void(std::shared_ptr<QVAuthorizeInfoItem>)> setAuthorizeInfoItem;
+};
 
 inline constexpr const char KQVBuyTipOkTitle[] = "确认买入";
 inline constexpr const char KQVBuyTipCancelTitle[] = "取消";
@@ -65,8 +94,8 @@ class QVBuyEvent : public std::enable_shared_from_this<QVBuyEvent>,
     std::shared_ptr<QVPayPasswordViewController> payPasswordViewController() const {
         return payPasswordViewController_;
     }
-    // Made on the first read and kept.
-    std::shared_ptr<QVAuthorizeViewController> authorizeViewController();
+    // Made on the first read (by name) and kept; none when nobody registered it.
+    std::shared_ptr<platform::ui::ViewController> authorizeViewController();
     const std::function<void()>& completion() const { return completion_; }
     std::shared_ptr<QVPayCheckInfo> payCheckInfo() const { return payCheckInfo_; }
     std::shared_ptr<QVToastView> toastView() const { return toastView_; }
@@ -128,7 +157,8 @@ class QVBuyEvent : public std::enable_shared_from_this<QVBuyEvent>,
     std::shared_ptr<QVPaymentMgr> paymentMgr_;
     std::shared_ptr<QVComplianceLayerItem> layerItem_;
     std::shared_ptr<QVPayPasswordViewController> payPasswordViewController_;
-    std::shared_ptr<QVAuthorizeViewController> authorizeViewController_;
+    std::shared_ptr<platform::ui::ViewController> authorizeViewController_;
+    std::shared_ptr<QVBuyAuthorizeScreenParameter> authorizeParameter_;
     std::function<void()> completion_;
     std::shared_ptr<QVPayCheckInfo> payCheckInfo_;
     std::shared_ptr<QVToastView> toastView_;

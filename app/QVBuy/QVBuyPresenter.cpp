@@ -216,9 +216,8 @@ std::shared_ptr<TableViewCell> QVBuyPresenter::cellForBuyAction(
         buyDequeue<QVLoadBuyActionCell>(tableView, QVLoadBuyActionCell::kIdentifier);
     if (!made) return cell;
     loadBuyActionCell_ = cell;
-    const std::string name =
-        item->protocolName.empty() ? std::string("《委托投资协议(范本)》") : item->protocolName;
-    AttributedString text("同意" + name,
+    const std::string name = item->protocolName;
+    AttributedString text(name.empty() ? std::string("同意《委托投资协议(范本)》") : "同意" + name,
                           TextAttributes{.foregroundColor = QVColor::colorWithValue(0xFF907D4D)});
     text.addAttributes(TextAttributes{.foregroundColor = QVColor::colorWithValue(0xFF999999)},
                        TextRange{0, 2});

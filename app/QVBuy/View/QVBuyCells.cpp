@@ -224,8 +224,8 @@ void QVLoadBuyActionCell::init() {
     buyButton->setAccessibilityIdentifier("buyButton");
     contentView()->addSubview(buyButton);
     checkBoxButton = View::make<Button>(Rect{});
-    checkBoxButton->setImage(Image::named("buy_check_on"), ControlStateNormal);
-    checkBoxButton->setImage(Image::named("buy_check_off"), ControlStateSelected);
+    checkBoxButton->setImage(Image::named("icon_checkbox_checked"), ControlStateNormal);
+    checkBoxButton->setImage(Image::named("icon_checkbox_unchecked"), ControlStateSelected);
     checkBoxButton->setAccessibilityIdentifier("buyAgreeCheckBox");
     contentView()->addSubview(checkBoxButton);
     agreeLabel = buyMakeLabel(12, 0xFF907D4D);

@@ -1,6 +1,7 @@
 // The buy page against qv-server: a purchase confirmed by the payment password moves the
-// holding by exactly the amount; a refused one, a wrong password and a routing restart
-// change nothing; the compliance overlay's timing on the manual clock; goldens of the page.
+// holding by exactly the amount and ends on the success page; a refused one, a wrong
+// password and a routing restart change nothing; the compliance overlay's timing on the
+// manual clock; goldens of the page.
 
 #include <QVSourcePaths.h>
 #include <gtest/gtest.h>
@@ -49,67 +50,81 @@ class QVBuyPageTest : public QVPaymentTest {
                 return popup;
         return nullptr;
     }
-    // Types the amount, taps buy and waits for the password pop-up.
-    std::shared_ptr<QVPayPasswordViewController> buyUpToThePassword(
-        const std::shared_ptr<QVBuyViewController>& page, const std::string& amount) {
+    // Clears the amount, types a new one, taps buy.
+    void typeAndBuy(const std::shared_ptr<QVBuyViewController>& page, const std::string& amount) {
+        page->buyPresenter()->handleClearBuyInputTextFieldEvent();
+        tap("buyAmountField");
         typeDigits(amount);
-        tap("buyAgreeCheckBox");
-        tap("buyAgreeCheckBox");
         tap("buyButton");
+    }
+    std::shared_ptr<QVPayPasswordViewController> waitForPopup(
+        const std::shared_ptr<QVBuyViewController>& page) {
         std::shared_ptr<QVPayPasswordViewController> popup;
         EXPECT_TRUE(waitFor([&] { return (popup = popupOver(page)) != nullptr; }));
         settle();
         return popup;
     }
-    void confirmWithPassword(const std::string& password) {
+    // Types the six digits and waits until the submit has been answered and its outcome
+    // shown (a page pushed, or an alert).
+    void confirmWithPassword(const std::shared_ptr<QVBuyViewController>& page,
+                             const std::string& password) {
         const auto before = requestsTo(kSubmitPath).size();
         typeDigits(password);
         EXPECT_TRUE(waitFor([&] { return requestsTo(kSubmitPath).size() > before; }));
+        EXPECT_TRUE(waitFor([&] { return top() != page || alert() != nullptr; }));
         settle();
-        EXPECT_TRUE(waitFor([&] { return toastText().find("正在") == std::string::npos; }));
     }
 };
 
 TEST_F(QVBuyPageTest, PasswordPurchaseMovesTheHoldingByExactlyTheAmount) {
     makeBuyer();
     auto page = openPage();
-    auto popup = buyUpToThePassword(page, "1234.56");
+    typeAndBuy(page, "1234.56");
+    auto popup = waitForPopup(page);
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->amountText(), "1,234.56元");
-    confirmWithPassword(kPassword);
-    EXPECT_TRUE(waitFor([&] { return holding() == 123456; }));
-    // Without a success page registered the outcome still shows.
-    EXPECT_FALSE(popupOver(page));
+    confirmWithPassword(page, kPassword);
+    EXPECT_EQ(holding(), 123456);
+    EXPECT_EQ(top()->className(), "QVTradeResultSuccessViewController");
+    EXPECT_FALSE(popupOver(page)) << "closed when the reply came";
 }
 
 TEST_F(QVBuyPageTest, RefusedWrongOrRestartedPurchasesChangeNothing) {
     makeBuyer();
     auto page = openPage();
 
-    // The server refuses: the failure's title is shown, no money moves.
+    // The server refuses: the failure page shows its title, no money moves.
     patchUser({{"rechargeRefuse", "银行卡余额不足"}});
-    ASSERT_TRUE(buyUpToThePassword(page, "200"));
-    confirmWithPassword(kPassword);
-    EXPECT_TRUE(waitFor([&] { return toastText() == "银行卡余额不足" || top() != page; }));
+    typeAndBuy(page, "200");
+    ASSERT_TRUE(waitForPopup(page));
+    confirmWithPassword(page, kPassword);
+    EXPECT_EQ(top()->className(), "QVTradeResultFailViewController");
     EXPECT_EQ(holding(), 0);
+    // Back on the page, which reloads and puts the cursor into the amount field.
+    const auto loadsBefore = requestsTo(kInfoPath).size();
+    root_->popToViewController(page, false);
+    settle();
+    ASSERT_TRUE(waitFor([&] {
+        return requestsTo(kInfoPath).size() > loadsBefore &&
+               page->buyPresenter()->isShowTextInput();
+    }));
 
     // A wrong password keeps the pop-up for a new try.
     patchUser({{"rechargeRefuse", nullptr}});
-    settle(3);
-    root_->popToViewController(page, false);
-    settle();
-    auto popup = buyUpToThePassword(page, "");
+    typeAndBuy(page, "200");
+    auto popup = waitForPopup(page);
     ASSERT_TRUE(popup);
-    confirmWithPassword("000000");
-    EXPECT_TRUE(waitFor([&] { return popup->payPasswordAlertViewType() == 0; }));
+    confirmWithPassword(page, "000000");
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(popupOver(page), popup);
     EXPECT_EQ(holding(), 0);
+    tapAlertButton("重新输入");
     popup->dismissSelfViewController();
     settle();
 
     // A routing restart shows its message, clears the amount and reloads after 2 s.
     patchUser({{"rechargeRoutingRestart", "请重新买入"}});
-    typeDigits("300");
-    tap("buyButton");
+    typeAndBuy(page, "300");
     EXPECT_TRUE(waitFor([&] { return toastText() == "请重新买入"; }));
     const auto loads = requestsTo(kInfoPath).size();
     settle(1.9);
@@ -156,6 +171,7 @@ TEST_F(QVBuyPageTest, GoldenPage) {
         root_->view()->setFrame(window_->bounds());
         auto page = openPage();
         page->view()->setFrame(window_->bounds());
+        tap("buyAmountField");
         typeDigits("500");
         settle();
         window_->layoutIfNeeded();

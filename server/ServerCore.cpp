@@ -16,6 +16,8 @@
 #include "server/Protocol.h"
 #include "server/TlsCertificate.h"
 #include "server/collector/CollectorRoutes.h"
+#include "server/routes/BankCardRoutes.h"
+#include "server/routes/BindCardRoutes.h"
 #include "server/routes/CaptchaRoutes.h"
 #include "server/routes/ChangePhoneRoutes.h"
 #include "server/routes/LoginRoutes.h"
@@ -343,6 +345,8 @@ ServerCore::ServerCore(ServerOptions options)
     registerLoginRoutes(router_);
     registerPaymentPasswordRoutes(router_, *this);
     registerPurchaseRoutes(router_);
+    registerBindCardRoutes(router_, *this);
+    registerBankCardRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

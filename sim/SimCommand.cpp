@@ -287,6 +287,30 @@ ParsedLine parseCommand(std::string_view line) {
         }
         return ok(std::move(c));
     }
+    if (word == "face") {
+        Command c;
+        c.kind = CommandKind::Face;
+        if (rest == "yes") {
+            c.face = FaceAnswer::Yes;
+        } else if (rest == "no") {
+            c.face = FaceAnswer::No;
+        } else if (rest == "cancel") {
+            c.face = FaceAnswer::Cancel;
+        } else if (rest == "fail") {
+            c.face = FaceAnswer::Fail;
+        } else {
+            return fail("usage: face yes|no|cancel|fail");
+        }
+        return ok(std::move(c));
+    }
+    if (word == "card") {
+        auto [phone, json] = firstWord(rest);
+        auto parsed = parseJsonObject(CommandKind::Card, json, "card <phone> <json object>");
+        if (phone.size() != 11 || phone.find_first_not_of("0123456789") != std::string_view::npos)
+            return fail("usage: card <phone> <json object> (11 digits)");
+        if (parsed.command) parsed.command->text = std::string(phone);
+        return parsed;
+    }
     if (word == "camera") {
         auto [second, afterSecond] = firstWord(rest);
         if (second == "cancel" && afterSecond.empty())
@@ -451,6 +475,8 @@ const char* commandSummary() {
            "draw <dot> <dot> ...                 (the gesture grid's dots 1-9, row by row)\n"
            "account <phone> <json object>        (sets that user's state in qv-server)\n"
            "holding <phone> [<fen>]              (its current-product holding; expects it)\n"
+           "face yes|no|cancel|fail              (the person at the next face check)\n"
+           "card <phone> <json object>           (gives that user a bank card in qv-server)\n"
            "# a comment\n";
 }
 

@@ -8,7 +8,9 @@
 #include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
 #include "QVBaseLib/QVPush/QVPushConfigMgr.h"
 #include "QVBaseLib/QVWebView/QVWKWebViewController.h"
+#include "QVBindCards/Controller/QVBindCardStatusViewController.h"
 #include "QVBindCards/Controller/QVBindCardViewController.h"
+#include "QVBindCards/Controller/QVMyBankCardsViewController.h"
 #include "QVBindCards/Model/QVCheckBankStatusRequest.h"
 #include "QVBuy/Controller/QVBuyViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
@@ -191,6 +193,9 @@ class QVShellRoutes final : public QVAppRoutes {
     }
 
     void loadLayerInfoRequest() override { QVLayerMgr::shareInstance().loadLayerInfoRequest(); }
+    void setLayerDealingType(std::uint64_t type) override {
+        QVLayerMgr::shareInstance().setLayerDealingType(static_cast<QVLayerDealingType>(type));
+    }
     void loadLayerInfoRequestAfterLockSetup() override {
         auto& layers = QVLayerMgr::shareInstance();
         layers.loadLayerInfoRequest();
@@ -272,8 +277,21 @@ static void registerScreens() {
     QVAppRoutes::registerScreen(KQVBindCardViewControllerName, [](const std::any& params) {
         auto bind = ViewController::make<QVBindCardViewController>();
         if (auto code = std::any_cast<QVBindBankcardType>(&params))
-            bind->setBindBankcardType(static_cast<long>(*code));
+            bind->setBindBankcardType(*code);
         return bind;
+    });
+    // The user's bank cards (the home tab's entry names it in the singular), and the card
+    // review page given its checking type (QVBankCardCheckingType, 0 when none).
+    for (const char* name : {KQVMyBankCardsViewControllerName, "QVMyBankCardViewController"}) {
+        QVAppRoutes::registerScreen(name, [](const std::any&) {
+            return ViewController::make<QVMyBankCardsViewController>();
+        });
+    }
+    QVAppRoutes::registerScreen(KQVBindCardStatusViewControllerName, [](const std::any& params) {
+        auto status = ViewController::make<QVBindCardStatusViewController>();
+        if (auto type = std::any_cast<QVBankCardCheckingType>(&params))
+            status->setBankCardCheckingType(*type);
+        return status;
     });
     QVAppRoutes::registerScreen(KQVBuyViewControllerName, [](const std::any& params) {
         auto buy = ViewController::make<QVBuyViewController>();

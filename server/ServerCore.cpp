@@ -29,6 +29,7 @@
 #include "server/routes/ShellLaunchRoutes.h"
 #include "server/routes/ShellWebRoutes.h"
 #include "server/routes/ThirdPartyLoginRoutes.h"
+#include "server/routes/TradeResultRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -347,6 +348,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerPurchaseRoutes(router_);
     registerBindCardRoutes(router_, *this);
     registerBankCardRoutes(router_);
+    registerTradeResultRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

@@ -26,6 +26,7 @@
 #include "server/routes/LoginSmsRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/ProductRoutes.h"
+#include "server/routes/PurchaseRoutes.h"
 #include "server/routes/ShellEntriesRoutes.h"
 #include "server/routes/ShellFrameRoutes.h"
 #include "server/routes/ShellLaunchRoutes.h"
@@ -349,6 +350,10 @@ ServerCore::ServerCore(ServerOptions options)
     registerThirdPartyLoginRoutes(router_, *this);
     registerLoginRoutes(router_);
     registerPaymentPasswordRoutes(router_, *this);
+    registerPurchaseRoutes(router_);
+    registerBindCardRoutes(router_, *this);
+    registerBankCardRoutes(router_);
+    registerTradeResultRoutes(router_);
     registerHomeRoutes(router_);
     registerProductRoutes(router_);
     registerTradeRecordRoutes(router_);

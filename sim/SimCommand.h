@@ -87,6 +87,7 @@ enum class CommandKind {
     Draw,             // dots: the gesture grid's dots, 1-9 row by row, in drawing order
     Account,          // text: a phone number; json: members of its account state to set
     Show,             // text: a screen's registered class name, pushed on the root stack
+    Holding,          // text: a phone number; json: the fen its "demand" holding must be, or null
     Face,             // face: the person's answer at the next face check
     Card,             // text: a phone number; json: the card to give that user
 };

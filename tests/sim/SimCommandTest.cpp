@@ -169,6 +169,8 @@ TEST(SimCommandTest, KeywordsOfSeveralWords) {
         {"screen 5", K::Screen},
         {"biometric no", K::Biometric},
         {"account 13800001234 {\"userName\": \"张三\"}", K::Account},
+        {"holding 13800001234", K::Holding},
+        {"holding 13800001234 12345", K::Holding},
     };
     for (auto& [line, kind] : cases) {
         auto p = parseCommand(line);
@@ -180,6 +182,8 @@ TEST(SimCommandTest, KeywordsOfSeveralWords) {
 TEST(SimCommandTest, MalformedLinesSayWhy) {
     const char* cases[] = {
         "tapp 登录",
+        "holding 1380000",
+        "holding 13800001234 lots",
         "tap",
         "tap #",
         "type",

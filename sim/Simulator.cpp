@@ -119,6 +119,45 @@ std::string stateName(platform::ui::ApplicationState s) {
     return "?";
 }
 
+// The trace's label for a command that is an event for the app; nullptr for the
+// simulator's own commands (checks, dumps, screenshots, the clock).
+const char* eventKind(CommandKind kind) {
+    using K = CommandKind;
+    switch (kind) {
+        case K::Tap:
+        case K::TapAlert:
+        case K::Type:
+        case K::Delete:
+        case K::SwipeBack:
+        case K::Scroll:
+        case K::SelectRow:
+        case K::TapLink:
+        case K::Draw:
+            return "ui event";
+        case K::Background:
+        case K::Foreground:
+        case K::Terminate:
+        case K::Relaunch:
+        case K::Push:
+        case K::DeepLink:
+        case K::QuickAction:
+        case K::Biometric:
+        case K::Open:
+            return "system event";
+        default:
+            return nullptr;
+    }
+}
+
+// The command as the trace names it: its kind and its text.
+std::string commandText(const Command& c) {
+    std::string text = c.target ? c.target->value : std::string();
+    if (!c.text.empty()) text += (text.empty() ? "" : " ") + c.text;
+    if (text.empty() && !c.json.is_null()) text = c.json.dump();
+    if (text.size() > 60) text = text.substr(0, 57) + "...";
+    return text;
+}
+
 bool sameFolder(const std::string& a, const std::string& b) {
     std::error_code ec1, ec2;
     auto ca = std::filesystem::weakly_canonical(a, ec1);
@@ -137,6 +176,7 @@ Simulator::Simulator(SimOptions options, App app)
 
 Simulator::~Simulator() {
     if (running_) terminateApp();
+    if (trace_) platform::RunLoop::main().setTrace(nullptr);
     if (booted_) Application::sharedApplication().reset(true);
     server_.reset();
     if (temporaryHome_ && !home_.empty()) platform::FileUtil::removeItem(home_);
@@ -152,6 +192,10 @@ bool Simulator::boot(std::string* error) {
     }
     platform::ProcessState::resetAll();
     platform::RunLoop::main().useManualClock();
+    if (options_.timings) {
+        trace_ = std::make_shared<platform::RunLoopTrace>();
+        platform::RunLoop::main().setTrace(trace_);
+    }
     platform::BackgroundQueues::setTestMode(true);
     platform::ui::Screen::mainScreen().setSizeClass(options_.screenClass);
     if (!prepareHome(error)) return false;
@@ -162,11 +206,21 @@ bool Simulator::boot(std::string* error) {
         if (error) *error = "the app did not launch";
         return false;
     }
+    if (options_.timings) timings_.launchFinished = processMarkNow();
+    // The phone draws its first frame once launching returns, before any reply is in.
+    displayPass();
+    if (options_.timings) {
+        // Drawn, not only laid out.
+        if (auto window = Application::sharedApplication().keyWindow())
+            platform::render::renderView(*window);
+        timings_.firstFrame = processMarkNow();
+    }
     std::string why;
     if (!settle(&why)) {
         if (error) *error = "the app does not settle after launch: " + why;
         return false;
     }
+    displayPass();
     return true;
 }
 
@@ -246,7 +300,9 @@ bool Simulator::launchApp(const nlohmann::json& launchOptions) {
     outsideSeen_.clear();
     static char programName[] = "qv-sim";
     char* argv[] = {programName, nullptr};
-    const int status = app_.main(1, argv);
+    int status = 1;
+    if (options_.timings && !timings_.launchStarted) timings_.launchStarted = processMarkNow();
+    platform::RunLoop::main().perform([&] { status = app_.main(1, argv); }, "launch");
     platform::ui::setApplicationHost({false, nlohmann::json::object()});
     running_ = status == 0 && Application::sharedApplication().isLaunched();
     return running_;
@@ -330,16 +386,36 @@ Simulator::Result Simulator::run(const Command& command) {
              at = c.text.find("$captcha", at))
             c.text.replace(at, 8, *lastCaptchaText_);
     }
-    Result r = act(c);
+    Result r;
+    if (const char* event = eventKind(c.kind)) {
+        // What a person or the outside world does reaches the app as one main-loop event.
+        platform::TaskOrigin origin{event, std::source_location::current(),
+                                    trace_ ? commandText(c) : std::string()};
+        platform::RunLoop::main().perform([&] { r = act(c); }, std::move(origin));
+    } else {
+        r = act(c);
+    }
     std::string why;
     if (running_ && !settle(&why)) return bad(why);
-    // The display pass the phone makes before the next frame: views laid out since the last
-    // change (a table loads its rows on its first layout).
-    if (running_) {
-        for (const auto& window : Application::sharedApplication().windows())
-            window->layoutIfNeeded();
-    }
+    if (running_) displayPass();
     return r;
+}
+
+void Simulator::displayPass() {
+    // Views laid out since the last change (a table loads its rows on its first layout).
+    platform::RunLoop::main().perform(
+        [] {
+            for (const auto& window : Application::sharedApplication().windows())
+                window->layoutIfNeeded();
+        },
+        "display");
+}
+
+std::string Simulator::timingsReport() const {
+    StartTimings all = timings_;
+    all.processStart = processTimings().processStart;
+    all.mainEntered = processTimings().mainEntered;
+    return qvsim::timingsReport(all, trace_.get());
 }
 
 Simulator::Result Simulator::act(const Command& c) {

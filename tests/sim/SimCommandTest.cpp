@@ -248,6 +248,10 @@ TEST(SimOptionsTest, ParsesAndRejects) {
     EXPECT_EQ(p.options->screenClass, 5);
     EXPECT_DOUBLE_EQ(p.options->scale, 1);
     EXPECT_EQ(*p.options->serverURL, "http://127.0.0.1:8080/app/");
+    EXPECT_FALSE(p.options->timings);
+    auto timed = parseOptions({"--timings", "--script", "a.qvs"});
+    ASSERT_TRUE(timed.options) << timed.error;
+    EXPECT_TRUE(timed.options->timings);
 
     EXPECT_TRUE(parseOptions({"--help"}).help);
     const std::vector<std::vector<std::string>> bad = {

@@ -358,9 +358,6 @@ ServerCore::ServerCore(ServerOptions options)
     registerProductRoutes(router_);
     registerTradeRecordRoutes(router_);
     registerAccountRoutes(router_);
-    registerTradeResultRoutes(router_);
-    registerBindCardRoutes(router_, *this);
-    registerBankCardRoutes(router_);
     registerWithdrawalRoutes(router_);
 }
 

@@ -394,6 +394,14 @@ ParsedLine parseCommand(std::string_view line) {
         c.text = std::string(w[0]);
         return ok(std::move(c));
     }
+    if (word == "show") {
+        auto w = words(rest);
+        if (w.size() != 1) return fail("usage: show <screen class name>");
+        Command c;
+        c.kind = CommandKind::Show;
+        c.text = std::string(w[0]);
+        return ok(std::move(c));
+    }
     if (word == "outside") return simple(CommandKind::Outside, rest, word);
     if (word == "collector") return simple(CommandKind::Collector, rest, word);
     if (word == "sms") {
@@ -413,6 +421,22 @@ ParsedLine parseCommand(std::string_view line) {
             return fail("usage: account <phone> <json object> (11 digits)");
         if (parsed.command) parsed.command->text = std::string(phone);
         return parsed;
+    }
+    if (word == "holding") {
+        constexpr const char* usage = "usage: holding <phone> [<fen>] (11 digits)";
+        auto w = words(rest);
+        if (w.empty() || w.size() > 2 || w[0].size() != 11 ||
+            w[0].find_first_not_of("0123456789") != std::string_view::npos)
+            return fail(usage);
+        Command c;
+        c.kind = CommandKind::Holding;
+        c.text = std::string(w[0]);
+        if (w.size() == 2) {
+            auto fen = integer(w[1]);
+            if (!fen) return fail(usage);
+            c.json = *fen;
+        }
+        return ok(std::move(c));
     }
     if (word == "captcha") {
         if (!words(rest).empty()) return fail("usage: captcha");
@@ -458,6 +482,8 @@ const char* commandSummary() {
            "captcha                              ($captcha: the last captcha's text)\n"
            "draw <dot> <dot> ...                 (the gesture grid's dots 1-9, row by row)\n"
            "account <phone> <json object>        (sets that user's state in qv-server)\n"
+           "show <screen class name>             (a page the app opens by name, pushed)\n"
+           "holding <phone> [<fen>]              (its current-product holding; expects it)\n"
            "face yes|no|cancel|fail              (the person at the next face check)\n"
            "card <phone> <json object>           (gives that user a bank card in qv-server)\n"
            "# a comment\n";

@@ -26,6 +26,9 @@
 //   card <phone> <json object>      (gives that user a bank card in qv-server, e.g.
 //                                    {"bankName":"招商银行","cardNo":"6225880012345678",
 //                                    "status":1} for one under review; see BankCardRoutes.h)
+//                                    a number without an account gets one; "demandFen" sets
+//                                    the current-product balance in fen, "debitCard" adds a
+//                                    bound card, see server/routes/WithdrawalRoutes.h)
 //
 // A line whose first visible character is "#" is a comment. A text argument may be put in
 // double quotes (with \" and \\ inside) to keep spaces at its ends or to tap a text that
@@ -83,6 +86,8 @@ enum class CommandKind {
     Captcha,          // the text of the captcha picture qv-server drew last (kept as $captcha)
     Draw,             // dots: the gesture grid's dots, 1-9 row by row, in drawing order
     Account,          // text: a phone number; json: members of its account state to set
+    Show,             // text: a screen's registered class name, pushed on the root stack
+    Holding,          // text: a phone number; json: the fen its "demand" holding must be, or null
     Face,             // face: the person's answer at the next face check
     Card,             // text: a phone number; json: the card to give that user
 };

@@ -15,24 +15,8 @@
 
 #include "QVBaseLib/QVNetWork/QVBaseParser.h"
 #include "QVBaseLib/QVNetWork/QVBaseRequest.h"
+#include "QVBaseLib/QVNetWork/QVPayCheckInfo.h"
 #include "QVBuy/Model/QVBuyTipViewItem.h"
-
-// How a payment is confirmed.
-enum QVPayCheckType : std::int64_t {
-    QVPayCheckTypeBankSms = 1,
-    QVPayCheckTypePassword = 2,  // payment password or biometrics
-    QVPayCheckTypeFirstBuySms = 3,
-};
-
-// How a payment is confirmed, from the "payCheck" object of a reply. A plain record.
-struct QVPayCheckInfo {
-    std::int64_t payCheckType = 0;
-    std::string phoneNumber;  // the number the SMS goes to, as the server sends it
-    std::string smsPrompt;
-    std::int64_t smsCountDownTime = 0;  // seconds until the code may be asked again
-    std::string buyToken;
-    double payAmount = 0;  // set by the purchase flows, not by this reply
-};
 
 class QVCheckBankStatusRequest : public QVBaseRequest {
   public:

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -23,10 +24,28 @@ inline constexpr const char KQVFirstBuyWithSmsLayerClassName[] =
 // The layer's title over the seven-days join page.
 inline constexpr const char KQVFirstBuyWithSmsSevenDaysTitle[] = "本次加入需要短信确认";
 
-// The purchase the layer confirms; the manager reads only buyToken. The purchase flow may
-// derive from it for its own fields.
+// Which payment the layer confirms: 1 and 5 submit the purchase themselves, 2, 3 and 4
+// only verify the code and hand back a pay token.
+enum QVFirstBuyBusinessType : std::uint64_t {
+    QVFirstBuyBusinessTypeBuy = 1,
+    QVFirstBuyBusinessTypeAddRate = 2,
+    QVFirstBuyBusinessTypeAutoTurnIn = 3,
+    QVFirstBuyBusinessTypeSalaryPlan = 4,
+    QVFirstBuyBusinessTypeSevenDays = 5,
+};
+
+// What a cancel of the layer reaches the error completion with (no server sends it), so
+// the paying page always hears how the confirmation ended.
+inline constexpr long KQVFirstBuyWithSmsCancelCode = -90001;
+
+// The purchase the layer confirms; the manager reads only buyToken.
 struct QVFirstBuyParameterItem {
     virtual ~QVFirstBuyParameterItem() = default;
+    std::string amount;  // the amount text, passed on unchanged
+    std::string experienceGoldId;
+    QVFirstBuyBusinessType businessType = QVFirstBuyBusinessTypeBuy;
+    std::string date;         // the plan's date text (business types 3 and 4)
+    std::string phoneNumber;  // Base64 of the phone number text
     std::string buyToken;
 };
 

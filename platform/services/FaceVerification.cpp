@@ -2,6 +2,19 @@
 
 namespace platform::services {
 
+namespace {
+
+// The holder's name as the record keeps it: its first character, then "*" (records can be
+// printed; the ID number is hidden by describe()).
+std::string faceRecordName(const std::string& name) {
+    if (name.empty()) return name;
+    std::size_t first = 1;
+    while (first < name.size() && (static_cast<unsigned char>(name[first]) & 0xC0) == 0x80) ++first;
+    return name.substr(0, first) + "*";
+}
+
+}  // namespace
+
 FaceVerificationStandIn::FaceVerificationStandIn() : StandIn("faceVerification") {}
 
 void FaceVerificationStandIn::resetState() {
@@ -25,7 +38,7 @@ void FaceVerificationStandIn::start(const FaceVerifyStartRequest& request,
                      {"sign", request.sign},
                      {"appId", request.appId},
                      {"userInfo",
-                      {{"name", request.userInfo.name},
+                      {{"name", faceRecordName(request.userInfo.name)},
                        {"idNo", request.userInfo.idNo},
                        {"orderNo", request.userInfo.orderNo},
                        {"idType", request.userInfo.idType}}},

@@ -42,10 +42,18 @@ std::int64_t listBindStatus(const CardRecord& card) {
     return 0;
 }
 
-nlohmann::json cardObject(const CardRecord& card, std::int64_t bindStatus, const UserRecord& user,
-                          std::int64_t demandFen) {
+// The card's own icon when it has one, else the logo the bank list serves for its code.
+std::string cardIconUrl(const RequestContext& ctx, const CardRecord& card) {
+    std::string url = stateText(card.extra, "bankIconImageUrl");
+    if (url.empty() && !card.bankCode.empty())
+        url = ctx.origin + "/images/banks/" + card.bankCode + ".png";
+    return url;
+}
+
+nlohmann::json cardObject(const RequestContext& ctx, const CardRecord& card,
+                          std::int64_t bindStatus, const UserRecord& user, std::int64_t demandFen) {
     return {
-        {"bankIconImageUrl", stateText(card.extra, "bankIconImageUrl")},
+        {"bankIconImageUrl", cardIconUrl(ctx, card)},
         {"bankName", card.bankName},
         {"singleMonthLimit", stateText(card.extra, "singleMonthLimit")},
         {"singleDayLimit", stateText(card.extra, "singleDayLimit")},
@@ -70,7 +78,7 @@ Reply cardList(RequestContext& ctx) {
     nlohmann::json cards = nlohmann::json::array();
     for (const auto& card : ctx.ledger->cards(user->userId)) {
         const std::int64_t bindStatus = listBindStatus(card);
-        if (bindStatus > 0) cards.push_back(cardObject(card, bindStatus, *user, demandFen));
+        if (bindStatus > 0) cards.push_back(cardObject(ctx, card, bindStatus, *user, demandFen));
     }
     const std::string name = stateText(user->state, "userName");
     const std::string id = stateText(user->state, "identityCard");

@@ -9,7 +9,8 @@
 // A card's "bindStatus" follows its Ledger status (0 bound → 1, 1 under review → 2) unless
 // its extra members set "bindStatus" (3 the old card of a change under review, 4 the new card
 // of an approved change) and "isNewCard" (1 first binding, 2 a change's new card; 1 when
-// unset). Numbers, names and ID numbers leave the server masked: the card number as
+// unset). A card's icon is its extra "bankIconImageUrl", else the bank list's logo for its
+// bank code. Numbers, names and ID numbers leave the server masked: the card number as
 // "**** **** **** 1234", the name with all but its first character starred, the ID number
 // with all but its first and last four.
 //

@@ -90,6 +90,7 @@ TEST_F(BankCardRoutesTest, CardStatesAndMasking) {
             EXPECT_EQ(cards[i]["hasCanWithDrawCash"], 1);
         }
         EXPECT_EQ(cards[0]["bankName"], "招商银行");
+        EXPECT_EQ(cards[0]["bankIconImageUrl"], core_->origin() + "/images/banks/CMB.png");
         EXPECT_EQ(data["showCertification"], 1);
         EXPECT_EQ(data["realName"], "张**");
         EXPECT_EQ(data["idNumber"], "1101**********1234");

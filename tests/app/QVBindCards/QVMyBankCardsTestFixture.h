@@ -27,6 +27,8 @@ class QVMyBankCardsTest : public QVEntriesTest {
     static constexpr const char* kPhone = "13800001234";
 
     void SetUp() override {
+        // A screen class an earlier test left behind would change every size.
+        platform::ui::Screen::mainScreen().setSizeClass(3);
         QVEntriesTest::SetUp();
         platform::HttpClient::setOffline(false);
         QVAlertViewMgr::dismissAlertView();

@@ -279,6 +279,7 @@ TEST_F(QVPaymentMgrTest, BuyNowRoutesByProductAccountAndCardState) {
 }
 
 TEST_F(QVPaymentMgrTest, ScreenNobodyRegisteredIsAnsweredWithAToast) {
+    QVAppRoutes::registerScreen(KQVMyBankCardsViewControllerName, nullptr);  // the shell has one
     mgr_->pushToMyBankCardViewController();
     settle();
     EXPECT_EQ(top(), screen_);

@@ -153,6 +153,58 @@ TEST_F(QVWithdrawalsViewControllerTest, ARefusedWithdrawalMovesNothingAndEndsOnT
     EXPECT_NE(fail->titleText().find("500.00"), std::string::npos) << fail->titleText();
 }
 
+TEST_F(QVWithdrawalsViewControllerTest, TheUserAlwaysLearnsTheOutcomeOfAnApply) {
+    makeFundedUser(100000);
+    struct Case {
+        const char* name;
+        std::int64_t error;
+        nlohmann::json data;
+        const char* message;
+        const char* expectTop;  // "success", "fail" or "page"
+        std::string toast;
+    };
+    const nlohmann::json row = {{"title", "转出失败：余额不足"}, {"iconType", 0}};
+    const Case cases[] = {
+        {"success without rows", 0, nlohmann::json::object(), "", "success", ""},
+        {"refusal with rows", -30201, {{"descriptionList", {row}}}, "余额不足", "fail", ""},
+        {"refusal without rows", -30201, nlohmann::json::object(), "余额不足", "page", "余额不足"},
+        {"refusal without rows or message", -30201, nlohmann::json::object(), "", "page",
+         QVWithdrawalsViewController::kRefusedWithoutReasonText},
+        {"ended session", KQVErrorCodeTokenInvalid, nlohmann::json::object(), "登录已失效", "page",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVToastView::sharedToastView()->hide();
+        auto page = openPage();
+        auto response = std::make_shared<QVBaseResponse>();
+        response->setError(c.error);
+        response->setData(c.data);
+        std::optional<QVRequestError> error;
+        if (c.error != 0) error = QVRequestError::errorWithCode(c.error, std::string(c.message));
+        page->handleCashToAccountEvent(response, error);
+        settle(0.5);
+        const std::string expectTop = c.expectTop;
+        if (expectTop == "success") {
+            auto success = std::dynamic_pointer_cast<QVTradeResultSuccessViewController>(top());
+            ASSERT_TRUE(success);
+            ASSERT_EQ(success->completeArray().size(), 1u);
+            EXPECT_EQ(success->completeArray()[0]->title,
+                      QVWithdrawalsViewController::kAcceptedRowTitle);
+        } else if (expectTop == "fail") {
+            auto fail = std::dynamic_pointer_cast<QVTradeResultFailViewController>(top());
+            ASSERT_TRUE(fail);
+            EXPECT_EQ(fail->titleText(), "转出失败：余额不足");
+        } else {
+            EXPECT_EQ(top(), page);
+        }
+        EXPECT_EQ(toastText(), c.toast);
+        root_->popToRootViewControllerAnimated(false);
+        QVNavigationController::setNavigationInteractivePopGestureRecognizerEnable(true);
+        settle();
+    }
+}
+
 TEST_F(QVWithdrawalsViewControllerTest, TheServersRefusalShowsInTheWarningRow) {
     makeFundedUser(100000,
                    {{"singleDayWithdrawAmount", "100000.00"}, {"maxWithdrawAmount", "100000"}});

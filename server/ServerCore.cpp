@@ -26,6 +26,7 @@
 #include "server/routes/ShellLaunchRoutes.h"
 #include "server/routes/ShellWebRoutes.h"
 #include "server/routes/ThirdPartyLoginRoutes.h"
+#include "server/routes/TradeResultRoutes.h"
 #include "server/routes/WithdrawalRoutes.h"
 
 namespace qvserver {
@@ -343,6 +344,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerLoginRoutes(router_);
     registerPaymentPasswordRoutes(router_, *this);
     registerWithdrawalRoutes(router_);
+    registerTradeResultRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

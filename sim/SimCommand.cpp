@@ -370,6 +370,14 @@ ParsedLine parseCommand(std::string_view line) {
         c.text = std::string(w[0]);
         return ok(std::move(c));
     }
+    if (word == "show") {
+        auto w = words(rest);
+        if (w.size() != 1) return fail("usage: show <screen class name>");
+        Command c;
+        c.kind = CommandKind::Show;
+        c.text = std::string(w[0]);
+        return ok(std::move(c));
+    }
     if (word == "outside") return simple(CommandKind::Outside, rest, word);
     if (word == "collector") return simple(CommandKind::Collector, rest, word);
     if (word == "sms") {
@@ -434,6 +442,7 @@ const char* commandSummary() {
            "captcha                              ($captcha: the last captcha's text)\n"
            "draw <dot> <dot> ...                 (the gesture grid's dots 1-9, row by row)\n"
            "account <phone> <json object>        (sets that user's state in qv-server)\n"
+           "show <screen class name>             (a page the app opens by name, pushed)\n"
            "# a comment\n";
 }
 

@@ -80,6 +80,7 @@ enum class CommandKind {
     Captcha,          // the text of the captcha picture qv-server drew last (kept as $captcha)
     Draw,             // dots: the gesture grid's dots, 1-9 row by row, in drawing order
     Account,          // text: a phone number; json: members of its account state to set
+    Show,             // text: a screen's registered class name, pushed on the root stack
 };
 
 // Lockout: too many failed matches; the device-passcode prompt follows, answered by the

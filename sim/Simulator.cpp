@@ -560,6 +560,10 @@ Simulator::Result Simulator::act(const Command& c) {
             app_.openWebPage(url);
             return good(url);
         }
+        case K::Show:
+            if (!app_.showScreen) return bad("this app opens no pages by name");
+            if (!app_.showScreen(c.text)) return bad("no page is registered as " + c.text);
+            return good(c.text);
         case K::TapLink:
             return tapLink(c.text);
         case K::Outside: {

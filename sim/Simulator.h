@@ -35,6 +35,8 @@ class Simulator {
         std::function<int(int argc, char** argv)> main;
         std::function<void(const std::string& url)> openWebPage = nullptr;
         std::function<void(const std::string& collectorURL)> useCollector = nullptr;
+        // Pushes the page registered under the class name; false when none is.
+        std::function<bool(const std::string& className)> showScreen = nullptr;
     };
 
     struct Result {

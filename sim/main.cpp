@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVMain/QVAppMain.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/ui/NavigationController.h"
 #include "sim/SimOptions.h"
 #include "sim/Simulator.h"
 
@@ -46,7 +48,14 @@ int main(int argc, char** argv) {
         options,
         {QVAppMain,
          [](const std::string& url) { QVBaseUICommon::showWebViewControllerWithUrl(url); },
-         [](const std::string& collector) { QVAppInfo::setBuriedPointSDKURLOverride(collector); }});
+         [](const std::string& collector) { QVAppInfo::setBuriedPointSDKURLOverride(collector); },
+         [](const std::string& className) {
+             auto root = QVAppRoutes::shared().rootNavigationCotroller();
+             auto page = QVAppRoutes::makeScreen(className);
+             if (!root || !page) return false;
+             root->pushViewController(page, true);
+             return true;
+         }});
     std::string error;
     if (!simulator.boot(&error)) {
         std::cerr << "qv-sim: " << error << "\n";

@@ -17,6 +17,7 @@
 #include "QVConfigCenter/QVConfigCenterMgr.h"
 #include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
+#include "QVFirstBuyWithSms/Controller/QVFirstBuyWithSmsLayerViewController.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVHome/Controller/QVHomeDownloadProtocolViewController.h"
 #include "QVLayerMgr/QVLayerMgr.h"
@@ -33,6 +34,8 @@
 #include "QVShare/QVShareMgr.h"
 #include "QVTouchID/Controller/QVTouchIDSettingController.h"
 #include "QVTouchID/QVTouchID.h"
+#include "QVTradeResult/Controller/QVAuthenticationViewController.h"
+#include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
 #include "QVTradeResult/Model/QVTradeResultRecords.h"
 #include "QVWithdrawals/Controller/QVWithdrawalTipsViewController.h"
 #include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
@@ -289,6 +292,19 @@ static void registerScreens() {
         auto buy = ViewController::make<QVBuyViewController>();
         if (auto type = std::any_cast<std::int64_t>(&params)) buy->setTradeResultSucceedType(*type);
         return buy;
+    });
+    // The first-purchase SMS layer the payment manager lays over a paying page.
+    QVAppRoutes::registerScreen(KQVFirstBuyWithSmsLayerClassName, [](const std::any&) {
+        return ViewController::make<QVFirstBuyWithSmsLayerViewController>();
+    });
+    // The failure page given its message (std::string), and the real-name page.
+    QVAppRoutes::registerScreen("QVTradeResultFailViewController", [](const std::any& params) {
+        auto page = ViewController::make<QVTradeResultFailViewController>();
+        if (auto message = std::any_cast<std::string>(&params)) page->setTitleText(*message);
+        return page;
+    });
+    QVAppRoutes::registerScreen("QVAuthenticationViewController", [](const std::any&) {
+        return ViewController::make<QVAuthenticationViewController>();
     });
     QVAppRoutes::registerScreen(KQVCurrentBabyViewControllerName, [](const std::any&) {
         return ViewController::make<QVCurrentBabyViewController>();

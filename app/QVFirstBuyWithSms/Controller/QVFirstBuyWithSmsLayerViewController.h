@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 
+#include "QVBaseLib/QVNetWork/QVBaseRequest.h"
 #include "QVBaseUI/QVBaseViewController.h"
 #include "QVPayPassword/Model/QVFirstBuyParameterItem.h"
 #include "platform/foundation/RunLoop.h"
@@ -69,6 +70,10 @@ class QVFirstBuyWithSmsLayerViewController : public QVBaseViewController,
     // ---- Operations
     void handleRequestSmsEvent();
     void handleVerifySmsEvent();
+    // The confirm of business type 1, 5 and the verify-only types.
+    void handleFirstBuyBusinessTypeBuy();
+    void handleFirstBuyBusinessTypeSevenDays();
+    void handleFirstBuyBusinessTypeDefault();
     void handleConfirmEvent(QVSender sender);
     void handleCancelEvent(QVSender sender);
     void handleRepeatSentEvent(QVSender sender);
@@ -94,6 +99,7 @@ class QVFirstBuyWithSmsLayerViewController : public QVBaseViewController,
     std::shared_ptr<platform::ui::TextField> inputTextField() const { return inputTextField_; }
 
   private:
+    QVRequestCompletionBlock confirmCompletion();
     void handleResponse(bool failed, const std::optional<nlohmann::json>& data,
                         const std::optional<QVRequestError>& error);
     void handleErrorrResponse(const QVRequestError& error);

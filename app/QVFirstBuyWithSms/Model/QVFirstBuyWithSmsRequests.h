@@ -25,6 +25,12 @@ class QVFirstBuyWithSmsSendRequest : public QVBaseRequest {
     QVFirstBuyWithSmsSendRequest(std::uint64_t businessType, std::optional<std::string> amount,
                                  std::optional<std::string> date)
         : businessType_(businessType), amount_(amount.value_or("")), date_(date.value_or("")) {}
+    static std::shared_ptr<QVFirstBuyWithSmsSendRequest> initWithBusinessType(
+        std::uint64_t businessType, std::optional<std::string> amount,
+        std::optional<std::string> date) {
+        return std::make_shared<QVFirstBuyWithSmsSendRequest>(businessType, std::move(amount),
+                                                              std::move(date));
+    }
     std::string requestUrl() const override { return KQVFirstBuySmsSendPath; }
     QVRequestMethod requestMethod() const override { return QVRequestMethodPost; }
     std::optional<nlohmann::json> requestParameters() const override;
@@ -38,6 +44,10 @@ class QVFirstBuyWithSmsVerifyRequest : public QVBaseRequest {
   public:
     QVFirstBuyWithSmsVerifyRequest(std::optional<std::string> smsCode, std::uint64_t businessType)
         : smsCode_(smsCode.value_or("")), businessType_(businessType) {}
+    static std::shared_ptr<QVFirstBuyWithSmsVerifyRequest> initWithSmsCode(
+        std::optional<std::string> smsCode, std::uint64_t businessType) {
+        return std::make_shared<QVFirstBuyWithSmsVerifyRequest>(std::move(smsCode), businessType);
+    }
     std::string requestUrl() const override { return KQVFirstBuySmsVerifyPath; }
     QVRequestMethod requestMethod() const override { return QVRequestMethodPost; }
     std::optional<nlohmann::json> requestParameters() const override;
@@ -56,6 +66,12 @@ class QVFirstBuyWithSmsSubmitRequest : public QVBaseRequest {
           rechargeAmount_(rechargeAmount.value_or("")),
           sign_(sign.value_or("")),
           businessType_(businessType) {}
+    static std::shared_ptr<QVFirstBuyWithSmsSubmitRequest> initWithSmsCode(
+        std::optional<std::string> smsCode, std::optional<std::string> rechargeAmount,
+        std::optional<std::string> sign, std::uint64_t businessType) {
+        return std::make_shared<QVFirstBuyWithSmsSubmitRequest>(
+            std::move(smsCode), std::move(rechargeAmount), std::move(sign), businessType);
+    }
     std::string requestUrl() const override { return KQVFirstBuySmsSubmitPath; }
     QVRequestMethod requestMethod() const override { return QVRequestMethodPost; }
     std::optional<nlohmann::json> requestParameters() const override;
@@ -74,6 +90,12 @@ class QVFirstBuySevenDaysRequest : public QVBaseRequest {
           experienceGoldId_(experienceGoldId.value_or("")),
           businessType_(businessType),
           smsCode_(smsCode.value_or("")) {}
+    static std::shared_ptr<QVFirstBuySevenDaysRequest> initWithAmount(
+        std::optional<std::string> amount, std::optional<std::string> experienceGoldId,
+        std::int64_t businessType, std::optional<std::string> smsCode) {
+        return std::make_shared<QVFirstBuySevenDaysRequest>(
+            std::move(amount), std::move(experienceGoldId), businessType, std::move(smsCode));
+    }
     std::string requestUrl() const override { return KQVFirstBuySevenDaysSubmitPath; }
     QVRequestMethod requestMethod() const override { return QVRequestMethodPost; }
     std::optional<nlohmann::json> requestParameters() const override;

@@ -99,6 +99,19 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
     void setRechargeAmount(double amount) { rechargeAmount_ = amount; }
     const std::string& experienceGoldId() const { return experienceGoldId_; }
     void setExperienceGoldId(std::string id) { experienceGoldId_ = std::move(id); }
+    const SuccessCompletion& paymentMessageValidationViewControllerSuccessCompletion() const {
+        return successCompletion_;
+    }
+    const TextCompletion& paymentMessageValidationViewControllerFailureCompletion() const {
+        return failureCompletion_;
+    }
+    const TextCompletion& paymentMessageValidationViewControllerToastCompletion() const {
+        return toastCompletion_;
+    }
+    const InputSmsCodeCompletion& paymentMessageValidationViewControllerInputSmsCodeCompletion()
+        const {
+        return inputSmsCodeCompletion_;
+    }
     void setPaymentMessageValidationViewControllerSuccessCompletion(SuccessCompletion block) {
         successCompletion_ = std::move(block);
     }

@@ -46,6 +46,8 @@ void QVTradeResultFailViewController::viewDidLoad() {
     navigationBar()->setBarTitle(kTitle);
     auto self = std::static_pointer_cast<QVTradeResultFailViewController>(shared_from_this());
     navigationBar()->setLeftBarItemTarget(self, &QVTradeResultFailViewController::handleBackEvent);
+    if (auto back = navigationBar()->leftBarItem())
+        back->setAccessibilityIdentifier("tradeFailBackButton");
 
     tipsImageView_ = View::make<ImageView>(platform::media::Image::named("complete_failure"));
     tipsImageView_->setAccessibilityIdentifier("tradeFailImage");

@@ -100,7 +100,8 @@ void QVTradeResultSuccessViewController::setWithdrawalRemarkItem(
 std::shared_ptr<QVTradeResultRemarkViewController>
 QVTradeResultSuccessViewController::tradeResultRemarkViewController() {
     if (!remarkViewController_)
-        remarkViewController_ = std::make_shared<QVTradeResultRemarkViewController>();
+        remarkViewController_ =
+            platform::ui::ViewController::make<QVTradeResultRemarkViewController>();
     return remarkViewController_;
 }
 
@@ -520,7 +521,7 @@ void QVTradeResultSuccessViewController::closeRemarkPanel(std::uint64_t showType
 // ---- Offers
 
 void QVTradeResultSuccessViewController::showActivityViewController(QVTradeResultType type) {
-    auto activity = std::make_shared<QVTradeResultActivityViewController>();
+    auto activity = platform::ui::ViewController::make<QVTradeResultActivityViewController>();
     activity->setActivityItem(activityItem_);
     activity->setTradeResultType(type);
     addChildViewController(activity);

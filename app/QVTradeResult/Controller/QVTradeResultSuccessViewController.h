@@ -142,6 +142,8 @@ class QVTradeResultSuccessViewController : public QVTableViewController {
     bool willShowWithdrawalTips() const { return willShowWithdrawalTips_; }
     std::shared_ptr<QVTradeResultRemarkViewController> tradeResultRemarkViewController();
     bool isRemarkPanelShown() const { return remarkShown_; }
+    // Shown only while the remark panel is up.
+    std::shared_ptr<platform::ui::View> coverImageView() const { return coverImageView_; }
     // The rows as laid out now.
     const std::vector<QVTradeResultRowKind>& rowKinds() const { return rowKinds_; }
     // Whether the user switched the remark offer off (the per-user default).

@@ -152,6 +152,13 @@ class QVSevenDayQuickSubmitValidRequest : public QVBaseRequest {
           smsCode_(std::move(smsCode)),
           orderNo_(std::move(orderNo)),
           quickCode_(std::move(quickCode)) {}
+    static std::shared_ptr<QVSevenDayQuickSubmitValidRequest> initProjectWithAmount(
+        std::string amount, std::string experienceGoldId, std::string smsCode, std::string orderNo,
+        std::string quickCode) {
+        return std::make_shared<QVSevenDayQuickSubmitValidRequest>(
+            std::move(amount), std::move(experienceGoldId), std::move(smsCode), std::move(orderNo),
+            std::move(quickCode));
+    }
     std::string requestUrl() const override { return KQVSevenDayQuickSubmitPath; }
     QVRequestMethod requestMethod() const override { return QVRequestMethodPost; }
     std::optional<nlohmann::json> requestParameters() const override;

@@ -11,6 +11,7 @@
 // key) and answers nullptr when the value is not an object. Plain values; any thread.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -40,6 +41,13 @@ QVAddRateHandleResultItemList QVResultItemsFromDescriptionList(const nlohmann::j
 // The "v1/trade/results" rows.
 struct QVTradeDescriptionListModel {
     QVAddRateHandleResultItemList descriptionList;
+    void setDescriptionList(QVAddRateHandleResultItemList list) {
+        descriptionList = std::move(list);
+    }
+    // Which record the mapper builds for each element of a list member.
+    static std::map<std::string, std::string> modelContainerPropertyGenericClass() {
+        return {{"descriptionList", "QVAddRateHandleResultItem"}};
+    }
 };
 
 // The activity offered after a trade.

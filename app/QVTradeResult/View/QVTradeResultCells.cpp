@@ -266,7 +266,7 @@ void QVTradeResultRepAssetsCell::init() {
 
 void QVTradeResultRepAssetsCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
-    repAssetsBtn_->setFrame(Rect{34, 20, resultCellWidth(*this) - 68, 45});
+    repAssetsBtn_->setFrame(Rect{34, btnTopConstraint_, resultCellWidth(*this) - 68, 45});
 }
 
 double QVTradeResultRepAssetsCell::cellHeight() {

@@ -56,6 +56,7 @@ class QVTradeResultCompleteBtnCell : public platform::ui::TableViewCell {
     static double cellHeight();
 
     std::shared_ptr<QVCommonButton> btn() const { return btn_; }
+    const std::function<void()>& remarkBlock() const { return remarkBlock_; }
     void setRemarkBlock(std::function<void()> block) { remarkBlock_ = std::move(block); }
     std::shared_ptr<QVWithdrawalRemarkItem> withdrawalRemarkItem() const { return remarkItem_; }
     void setWithdrawalRemarkItem(std::shared_ptr<QVWithdrawalRemarkItem> item) {
@@ -150,12 +151,16 @@ class QVTradeResultRepAssetsCell : public platform::ui::TableViewCell {
     void layoutSubviews() override;
     static double cellHeight();
     std::shared_ptr<QVCommonButton> repAssetsBtn() const { return repAssetsBtn_; }
+    const std::function<void()>& repAssetsBlock() const { return repAssetsBlock_; }
     void setRepAssetsBlock(std::function<void()> block) { repAssetsBlock_ = std::move(block); }
+    // The button's distance from the top of the cell.
+    double btnTopConstraint() const { return btnTopConstraint_; }
     void handleRepAssetsEvent(QVSender sender);
 
   private:
     std::shared_ptr<QVCommonButton> repAssetsBtn_;
     std::function<void()> repAssetsBlock_;
+    double btnTopConstraint_ = 20;
 };
 
 // The operation-banner row under a result (QVOpreationView of a banner type).

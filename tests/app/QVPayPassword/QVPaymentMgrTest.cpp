@@ -308,6 +308,9 @@ class FakeFirstBuyLayer : public QVBaseViewController, public QVFirstBuyWithSmsL
 TEST_F(QVPaymentMgrTest, FirstBuyLayerIsMadeByNameAndRelaysItsOutcomes) {
     auto item = std::make_shared<QVFirstBuyParameterItem>();
     item->buyToken = "bt1";
+    // A shell that makes no layer (the app's own registers the real one).
+    QVAppRoutes::registerScreen(KQVFirstBuyWithSmsLayerClassName,
+                                [](const std::any&) { return std::shared_ptr<ViewController>(); });
     mgr_->handleShowFirstBuyWithSmsEvent(item, screen_);
     EXPECT_EQ(screen_->calls, std::vector<std::string>{"error:-1"})
         << "no layer: the flow hears it";

@@ -1,0 +1,138 @@
+// The failure page, the real-name page and the payment SMS screen: what each shows, where
+// each leads, and that every way out tells its opener.
+
+#include <gtest/gtest.h>
+
+#include "QVBaseUI/QVNavigationController.h"
+#include "QVTradeResult/Controller/QVAuthenticationViewController.h"
+#include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
+#include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
+#include "platform/foundation/Base64.h"
+#include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+
+namespace {
+
+using platform::ui::ViewController;
+
+class QVTradeResultPagesTest : public QVPaymentTest {};
+
+// A failure without a message still says the trade failed; back leaves the whole flow.
+TEST_F(QVTradeResultPagesTest, FailurePageAlwaysTellsAndLeavesTheFlow) {
+    main_->updateBaseViewType(KQVBaseViewTypeAccount);
+    for (const std::string message : {std::string("银行卡余额不足\n请更换银行卡"), std::string()}) {
+        SCOPED_TRACE(message);
+        push(ViewController::make<QVBaseViewController>());
+        auto fail = ViewController::make<QVTradeResultFailViewController>();
+        fail->setTitleText(message);
+        push(fail);
+        EXPECT_EQ(fail->titleLabel()->text(),
+                  message.empty() ? QVTradeResultFailViewController::kDefaultMessage : message);
+        EXPECT_FALSE(QVNavigationController::navigationInteractivePopGestureRecognizerEnable());
+        fail->handleBackEvent(nullptr);
+        settle();
+        EXPECT_EQ(top(), main_);
+        EXPECT_EQ(main_->selectBaseViewType(), KQVBaseViewTypeHome);
+        EXPECT_TRUE(QVNavigationController::navigationInteractivePopGestureRecognizerEnable());
+        main_->updateBaseViewType(KQVBaseViewTypeAccount);
+    }
+}
+
+// The local checks come first, in order; a refusal shows the server's message and, when
+// offered, the way to card binding; success runs the block and pops the page.
+TEST_F(QVTradeResultPagesTest, RealNameChecksRefusalsAndSuccess) {
+    makeUser(
+        {{"certificationRefuse", "认证失败，请核对"}, {"certificationBindCard", "去绑定银行卡"}});
+    auto page = push(ViewController::make<QVAuthenticationViewController>());
+    int completions = 0;
+    page->setAuthenticationCompeletBlock([&] { ++completions; });
+    struct Case {
+        std::string name, id, tip;
+    };
+    const std::vector<Case> cases{
+        {"", "", QVAuthenticationViewController::kEmptyNameMessage},
+        {"张三", "", QVAuthenticationViewController::kEmptyIdMessage},
+        {"张三", "11010119900307", QVAuthenticationViewController::kShortIdMessage},
+    };
+    for (const auto& c : cases) {
+        page->nameTextField()->setText(c.name);
+        page->idNumberTextField()->setText(c.id);
+        page->handleNextStepButtonEvent(nullptr);
+        EXPECT_EQ(page->tipsLabel()->text(), c.tip);
+        EXPECT_FALSE(page->tipsView()->isHidden());
+    }
+    EXPECT_TRUE(requestsTo("/app/cmbc/v2/loadCertification").empty());
+    // A 19th character is cut off.
+    page->idNumberTextField()->setText("11010119900307123X9");
+    page->textFieldDidChange(nullptr);
+    EXPECT_EQ(page->idNumberTextField()->text(), "11010119900307123X");
+
+    page->handleNextStepButtonEvent(nullptr);
+    ASSERT_TRUE(waitFor([&] { return !page->tipsView()->isHidden(); }));
+    EXPECT_EQ(page->tipsLabel()->text(), "认证失败，请核对");
+    EXPECT_FALSE(page->jumpButton()->isHidden());
+    EXPECT_EQ(page->jumpButton()->titleForState(0).value_or(""), "去绑定银行卡");
+    page->handleGotoBindCardEvent(nullptr);
+    settle();
+    EXPECT_EQ(top()->className(), "QVBindCardViewController");
+    root_->popViewControllerAnimated(false);
+    settle();
+
+    patchUser({{"certificationRefuse", nullptr}});
+    page->handleNextStepButtonEvent(nullptr);
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    settle();
+    EXPECT_EQ(top(), main_);
+}
+
+// The payment SMS screen's cancel tells the caller of every flow; confirm needs a code.
+TEST_F(QVTradeResultPagesTest, PaymentSmsCancelIsHeardConfirmNeedsACode) {
+    auto host = push(ViewController::make<QVBaseViewController>());
+    auto show = [&](QVPaymentMessageValidationType type) {
+        auto sms = ViewController::make<QVPaymentMessageValidationViewController>();
+        sms->view()->setFrame(host->view()->frame());
+        sms->setPaymentMessageValidationType(type);
+        auto info = std::make_shared<QVPayCheckInfo>();  // no phone: no code is asked for
+        info->smsCountDownTime = 60;
+        sms->setPayCheckInfo(info);
+        host->addChildViewController(sms);
+        host->view()->addSubview(sms->view());
+        sms->didMoveToParentViewController(host.get());
+        return sms;
+    };
+    std::vector<std::string> heard;
+    auto buy = show(QVPaymentMessageValidationTypeBuy);
+    buy->setPaymentMessageValidationViewControllerToastCompletion(
+        [&](const std::string& text) { heard.push_back("toast:" + text); });
+    buy->handleCertainButtonClickEvent(nullptr);
+    EXPECT_EQ(buy->warningLabel()->text(),
+              QVPaymentMessageValidationViewController::kEmptyCodeWarning);
+    EXPECT_FALSE(buy->warningIndexImageView()->isHidden());
+    buy->handleCancelButtonClickEvent(nullptr);
+
+    auto addRate = show(QVPaymentMessageValidationTypeAddRate);
+    addRate->setPaymentMessageValidationViewControllerInputSmsCodeCompletion(
+        [&](const std::string& code, const std::string&, const std::string&) {
+            heard.push_back("code:" + code);
+        });
+    addRate->verifyCodeTextField()->setText("123456");
+    addRate->handleCertainButtonClickEvent(nullptr);
+    EXPECT_EQ(addRate->parentViewController(), host) << "the caller removes it";
+    addRate->handleCancelButtonClickEvent(nullptr);
+
+    auto sevenDays = show(QVPaymentMessageValidationTypeSevenDays);
+    EXPECT_EQ(sevenDays->titleLabel()->text(),
+              QVPaymentMessageValidationViewController::kSevenDaysTitle);
+    sevenDays->setSmsCodeSenvenDayCompletion([&](QVSevenDaySmsPayResult result, const std::any&) {
+        heard.push_back("seven:" + std::to_string(result));
+    });
+    sevenDays->handleCancelButtonClickEvent(nullptr);
+
+    EXPECT_EQ(
+        heard,
+        (std::vector<std::string>{
+            std::string("toast:") + QVPaymentMessageValidationViewController::kCancelMessage,
+            "code:123456", "code:", "seven:" + std::to_string(QVSevenDaySmsPayResultCancelled)}));
+    EXPECT_TRUE(host->childViewControllers().empty());
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QVBaseUI/QVDialogViewController.h"
 #include "QVCommonUI/QVCommonCell/QVCommonTipsCell.h"
 #include "QVPayPassword/Controller/QVPayPasswordViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
@@ -201,6 +202,41 @@ TEST_F(QVWithdrawalsViewControllerTest, TheUserAlwaysLearnsTheOutcomeOfAnApply) 
         EXPECT_EQ(toastText(), c.toast);
         root_->popToRootViewControllerAnimated(false);
         QVNavigationController::setNavigationInteractivePopGestureRecognizerEnable(true);
+        settle();
+    }
+}
+
+TEST_F(QVWithdrawalsViewControllerTest, ServerTipsAreConfirmedBeforeThePassword) {
+    makeFundedUser(100000);
+    // Today's free withdrawals are used up: the server asks the user to accept the fee.
+    for (int i = 0; i < qvserver::kFreeWithdrawalsPerDay; ++i) {
+        qvserver::TradeRecord trade;
+        trade.userId = session_.userId;
+        trade.kind = "withdraw";
+        trade.product = "demand";
+        trade.amountFen = 100;
+        trade.holdingDeltaFen = -100;
+        ASSERT_EQ(server_->ledger().post(trade), qvserver::Ledger::PostResult::Posted);
+    }
+    for (bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        auto page = openPage();
+        typeAmount("10");
+        tap("withdrawalSubmit");
+        std::shared_ptr<QVDialogViewController> dialog;
+        ASSERT_TRUE(waitFor([&] { return (dialog = childOf<QVDialogViewController>(page)); }));
+        EXPECT_EQ(dialog->titleLabel()->text(), QVWithdrawalsViewController::kTipsDialogTitle);
+        EXPECT_NE(dialog->messageLabel()->text().find("手续费1.00元"), std::string::npos);
+        dialog->view()->layoutIfNeeded();
+        window_->layoutIfNeeded();
+        auto error = driver().tap(
+            platform::ui::Query::text(confirm ? QVWithdrawalsViewController::kTipsDialogOK
+                                              : QVWithdrawalsViewController::kTipsDialogCancel));
+        EXPECT_FALSE(error) << (error ? error->message : "");
+        settle();
+        EXPECT_FALSE(childOf<QVDialogViewController>(page)) << "the dialog goes either way";
+        EXPECT_EQ(static_cast<bool>(childOf<QVPayPasswordViewController>(page)), confirm);
+        root_->popToRootViewControllerAnimated(false);
         settle();
     }
 }

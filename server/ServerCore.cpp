@@ -359,6 +359,8 @@ ServerCore::ServerCore(ServerOptions options)
     registerTradeRecordRoutes(router_);
     registerAccountRoutes(router_);
     registerWithdrawalRoutes(router_);
+    registerWithdrawalRoutes(router_);
+    registerTradeResultRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

@@ -117,7 +117,7 @@ class QVWithdrawalsWarningCell : public platform::ui::TableViewCell {
 class QVWithdrawalsBtnCell : public platform::ui::TableViewCell {
   public:
     static constexpr const char* kReuseIdentifier = "QVWithdrawalsBtnCell";
-    static constexpr const char* kSubmitTitle = "确认转出";
+    static constexpr const char* kSubmitTitle = "下一步";
     static constexpr const char* kLinkTitle = "信用卡还款";
     explicit QVWithdrawalsBtnCell(
         platform::ui::TableViewCellStyle style = platform::ui::TableViewCellStyle::Default,

@@ -1,13 +1,16 @@
 // The withdrawal page against qv-server: the rows after a load, the live rule in the warning
 // row, a withdrawal confirmed by the payment password that ends on the success page and
 // moves the holding by exactly the amount, a refusal that moves nothing and ends on the
-// failure page, the server's refusal in the warning row, the questionnaire's answer, and
-// how the page looks on two screen classes.
+// failure page, the server's refusal in the warning row, the fee tips dialog, biometric
+// confirmation and its fallback to the password, every apply outcome told to the user, the
+// questionnaire's answer, and how the page looks on two screen classes.
 
 #include <gtest/gtest.h>
 
+#include "QVBaseUI/QVDialogViewController.h"
 #include "QVCommonUI/QVCommonCell/QVCommonTipsCell.h"
 #include "QVPayPassword/Controller/QVPayPasswordViewController.h"
+#include "QVTouchID/QVTouchID.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "QVTradeResult/Model/QVTradeResultRecords.h"
@@ -15,6 +18,7 @@
 #include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
 #include "QVWithdrawals/View/QVWithdrawalsCells.h"
 #include "platform/render/Renderer.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Screen.h"
 #include "server/Ledger.h"
 #include "server/routes/WithdrawalRoutes.h"
@@ -151,6 +155,153 @@ TEST_F(QVWithdrawalsViewControllerTest, ARefusedWithdrawalMovesNothingAndEndsOnT
     EXPECT_EQ(holding(), 50000);
     EXPECT_TRUE(server_->ledger().trades(session_.userId, {"withdraw"}).empty());
     EXPECT_NE(fail->titleText().find("500.00"), std::string::npos) << fail->titleText();
+}
+
+TEST_F(QVWithdrawalsViewControllerTest, TheUserAlwaysLearnsTheOutcomeOfAnApply) {
+    makeFundedUser(100000);
+    struct Case {
+        const char* name;
+        std::int64_t error;
+        nlohmann::json data;
+        const char* message;
+        const char* expectTop;  // "success", "fail" or "page"
+        std::string toast;
+    };
+    const nlohmann::json row = {{"title", "转出失败：余额不足"}, {"iconType", 0}};
+    const Case cases[] = {
+        {"success without rows", 0, nlohmann::json::object(), "", "success", ""},
+        {"refusal with rows", -30201, {{"descriptionList", {row}}}, "余额不足", "fail", ""},
+        {"refusal without rows", -30201, nlohmann::json::object(), "余额不足", "page", "余额不足"},
+        {"refusal without rows or message", -30201, nlohmann::json::object(), "", "page",
+         QVWithdrawalsViewController::kRefusedWithoutReasonText},
+        {"ended session", KQVErrorCodeTokenInvalid, nlohmann::json::object(), "登录已失效", "page",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVToastView::sharedToastView()->hide();
+        auto page = openPage();
+        auto response = std::make_shared<QVBaseResponse>();
+        response->setError(c.error);
+        response->setData(c.data);
+        std::optional<QVRequestError> error;
+        if (c.error != 0) error = QVRequestError::errorWithCode(c.error, std::string(c.message));
+        page->handleCashToAccountEvent(response, error);
+        settle(0.5);
+        const std::string expectTop = c.expectTop;
+        if (expectTop == "success") {
+            auto success = std::dynamic_pointer_cast<QVTradeResultSuccessViewController>(top());
+            ASSERT_TRUE(success);
+            ASSERT_EQ(success->completeArray().size(), 1u);
+            EXPECT_EQ(success->completeArray()[0]->title,
+                      QVWithdrawalsViewController::kAcceptedRowTitle);
+        } else if (expectTop == "fail") {
+            auto fail = std::dynamic_pointer_cast<QVTradeResultFailViewController>(top());
+            ASSERT_TRUE(fail);
+            EXPECT_EQ(fail->titleText(), "转出失败：余额不足");
+        } else {
+            EXPECT_EQ(top(), page);
+        }
+        EXPECT_EQ(toastText(), c.toast);
+        root_->popToRootViewControllerAnimated(false);
+        QVNavigationController::setNavigationInteractivePopGestureRecognizerEnable(true);
+        settle();
+    }
+}
+
+TEST_F(QVWithdrawalsViewControllerTest, ServerTipsAreConfirmedBeforeThePassword) {
+    makeFundedUser(100000);
+    // Today's free withdrawals are used up: the server asks the user to accept the fee.
+    for (int i = 0; i < qvserver::kFreeWithdrawalsPerDay; ++i) {
+        qvserver::TradeRecord trade;
+        trade.userId = session_.userId;
+        trade.kind = "withdraw";
+        trade.product = "demand";
+        trade.amountFen = 100;
+        trade.holdingDeltaFen = -100;
+        ASSERT_EQ(server_->ledger().post(trade), qvserver::Ledger::PostResult::Posted);
+    }
+    for (bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        auto page = openPage();
+        typeAmount("10");
+        tap("withdrawalSubmit");
+        std::shared_ptr<QVDialogViewController> dialog;
+        ASSERT_TRUE(waitFor([&] { return (dialog = childOf<QVDialogViewController>(page)); }));
+        EXPECT_EQ(dialog->titleLabel()->text(), QVWithdrawalsViewController::kTipsDialogTitle);
+        EXPECT_NE(dialog->messageLabel()->text().find("手续费1.00元"), std::string::npos);
+        dialog->view()->layoutIfNeeded();
+        window_->layoutIfNeeded();
+        auto error = driver().tap(
+            platform::ui::Query::text(confirm ? QVWithdrawalsViewController::kTipsDialogOK
+                                              : QVWithdrawalsViewController::kTipsDialogCancel));
+        EXPECT_FALSE(error) << (error ? error->message : "");
+        settle();
+        EXPECT_FALSE(childOf<QVDialogViewController>(page)) << "the dialog goes either way";
+        EXPECT_EQ(static_cast<bool>(childOf<QVPayPasswordViewController>(page)), confirm);
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
+TEST_F(QVWithdrawalsViewControllerTest, BiometricConfirmationAndItsWaysToThePassword) {
+    using platform::services::Answer;
+    using platform::services::NoValue;
+    makeFundedUser(100000);
+    auto& biometrics = platform::services::Services::shared().biometrics();
+    // Biometric payment turned on as the settings do, confirmed by the server.
+    biometrics.answers().enqueue(Answer<NoValue>::success());
+    bool enrolled = false;
+    QVTouchID::sharedInstance().handleTouchIDEvent(
+        QVTouchIDActionTypeSetting, 0,
+        [&](bool success, QVTouchIDFailureType, const std::optional<std::string>&) {
+            enrolled = success;
+        });
+    ASSERT_TRUE(waitFor([&] { return enrolled; }));
+    auto user = server_->store().userById(session_.userId);
+    ASSERT_TRUE(user);
+    patchUser({{"touchIdPayPwdMd5", user->state.value("touchIdPayPwdPendingMd5", "")}});
+    QVTouchID::handleSaveCurrentUserTouchIDPaymentIndexEvent();
+    ASSERT_TRUE(QVTouchID::touchIDPaymentAvailable());
+
+    struct Case {
+        const char* name;
+        std::vector<Answer<NoValue>> answers;
+        const char* outcome;  // "success" or "password"
+    };
+    const Case cases[] = {
+        {"a match submits with password type 1", {Answer<NoValue>::success()}, "success"},
+        {"the fallback button opens the password",
+         {Answer<NoValue>::failure(
+             platform::services::laError(platform::services::LAErrorUserFallback))},
+         "password"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settle(1.5);  // a repeat of one address within a second is dropped
+        for (const auto& a : c.answers) biometrics.answers().enqueue(a);
+        const auto before = holding();
+        auto page = openPage();
+        typeAmount("10");
+        tap("withdrawalSubmit");
+        const std::string outcome = c.outcome;
+        if (outcome == "success") {
+            ASSERT_TRUE(waitFor([&] {
+                return std::dynamic_pointer_cast<QVTradeResultSuccessViewController>(top());
+            }));
+            EXPECT_EQ(holding(), before - 1000);
+            EXPECT_EQ(requestsTo("/app/v1/cash/apply").back().params.value("passwordType", -1), 1);
+        } else if (outcome == "password") {
+            ASSERT_TRUE(waitFor([&] { return biometrics.answers().queuedCount() == 0; }));
+            settle(0.2);  // the pop-up follows the prompt 0.1 s later
+            EXPECT_TRUE(childOf<QVPayPasswordViewController>(page));
+            EXPECT_EQ(holding(), before);
+        }
+        QVAlertViewMgr::dismissAlertView();
+        root_->popToRootViewControllerAnimated(false);
+        QVNavigationController::setNavigationInteractivePopGestureRecognizerEnable(true);
+        settle();
+    }
 }
 
 TEST_F(QVWithdrawalsViewControllerTest, TheServersRefusalShowsInTheWarningRow) {

@@ -124,7 +124,7 @@ std::optional<std::int64_t> putBankCard(Store& store, Ledger& ledger, const std:
         inReview = inReview || s == 2;
         inChange = inChange || s == 3 || s == 4;
     }
-    const int approval = inChange ? 4 : (inReview ? 1 : 0);
+    const int approval = inChange ? 4 : (!bound && inReview ? 1 : 0);
     store.updateUserState(user->userId, {{"isBindCard", bound && !inChange ? 1 : 0},
                                          {"approvalStatus", approval},
                                          {"verifyStatus", approval}});

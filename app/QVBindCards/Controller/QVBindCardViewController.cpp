@@ -1030,11 +1030,11 @@ void QVBindCardViewController::handleRightBarItemEvent() {
 }
 
 std::string QVBindCardViewController::bindCardFailureInfoMessage() {
+    // clang-format off
+    constexpr const char* kPhoneReason = "2.您输入的手机号码和您在银行预留的手机号码不一致，银行预留的手机号可能是您常用的其他手机号，您也可以联系客服进行绑卡，客服电话";
+    // clang-format on
     return std::string("\n") + "橙木舟友情提示，可能有以下原因：\n" +
-           "1.您输入的身份证号、手机号码、银行卡号有误，请核实。\n" +
-           "2."
-           "您输入的手机号码和您在银行预留的手机号码不一致，银行预留的手机号可能是您常用的其他手机"
-           "号，您也可以联系客服进行绑卡，客服电话" +
+           "1.您输入的身份证号、手机号码、银行卡号有误，请核实。\n" + kPhoneReason +
            bindCardHotlineDisplay() + "。\n" +
            "3.您输入的姓名、身份证号码与银行的户名不一致，请使用您本人的银行卡进行绑卡。";
 }

@@ -118,7 +118,10 @@ void QVMyBankCardsViewController::setupFooterView(const std::string& hint, Color
     auto footer = QVMyBankCardsFooterView::loadFromNib();
     footer->setHint(hint);
     footer->setBackgroundColor(backgroundColor);
-    footer->setFrame(Rect{0, 0, view()->bounds().width(), footer->frame().height()});
+    const double width = view()->bounds().width();
+    footer->descriptionLabel->setPreferredMaxLayoutWidth(width - 30);
+    footer->setFrame(Rect{0, 0, width, footer->frame().height()});
+    footer->layoutIfNeeded();
     tableView()->setTableFooterView(footer);
 }
 

@@ -17,9 +17,9 @@ class QVBindCardStatusCell : public platform::ui::TableViewCell {
     static constexpr const char* kIdentifier = "QVBindCardStatusCell";
     static constexpr const char* kChangeSubmittedTitle =
         "第四步，您的换卡申请已成功提交，审核人员会在一个工作日内完成审核。";
-    static constexpr const char* kChangeTip =
-        "您的更换银行卡申请已进入审核阶段,"
-        "一个工作日内完成审核，审核结果会短信通知。\n为保证换卡成功，请勿在橙木舟使用原卡买入。";
+    // clang-format off
+    static constexpr const char* kChangeTip = "您的更换银行卡申请已进入审核阶段,一个工作日内完成审核，审核结果会短信通知。\n为保证换卡成功，请勿在橙木舟使用原卡买入。";
+    // clang-format on
 
     using platform::ui::TableViewCell::TableViewCell;
     void init() override;

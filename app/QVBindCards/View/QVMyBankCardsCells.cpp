@@ -77,7 +77,7 @@ void QVMyBankCardsYESCell::init() {
     cardTypeLabel = myCardsLabel(contentBgView, 12, kMyCardsGold, "cardTypeLabel");
     cardTypeLabel->setText("储蓄卡");
     statusLabel = myCardsLabel(contentBgView, 13, kMyCardsGold, "cardStatusLabel");
-    cardNumberLabel = myCardsLabel(contentBgView, 20, kMyCardsGoldNumber, "cardNumberLabel");
+    cardNumberLabel = myCardsLabel(contentBgView, 18, kMyCardsGoldNumber, "cardNumberLabel");
     reviewNoteLabel = myCardsLabel(contentBgView, 12, kMyCardsGold, "reviewNoteLabel");
     bottomDescriptionLabel = myCardsLabel(contentBgView, 12, kMyCardsGold, "cardBottomLabel");
     bottomDescriptionLabel->setNumberOfLines(2);
@@ -137,9 +137,9 @@ void QVMyBankCardsYESCell::init() {
         contentBgView->trailingAnchor().constraintEqualToAnchor(statusLabel->trailingAnchor(), 20),
         reviewNoteLabel->topAnchor().constraintEqualToAnchor(statusLabel->bottomAnchor(), 4),
         reviewNoteLabel->trailingAnchor().constraintEqualToAnchor(statusLabel->trailingAnchor()),
-        cardNumberLabel->topAnchor().constraintEqualToAnchor(cardTypeLabel->bottomAnchor(), 20),
+        cardNumberLabel->topAnchor().constraintEqualToAnchor(cardTypeLabel->bottomAnchor(), 8),
         cardNumberLabel->leadingAnchor().constraintEqualToAnchor(bankNameLabel->leadingAnchor()),
-        changeCardButton->topAnchor().constraintEqualToAnchor(cardNumberLabel->bottomAnchor(), 12),
+        changeCardButton->topAnchor().constraintEqualToAnchor(cardNumberLabel->bottomAnchor(), 8),
         contentBgView->trailingAnchor().constraintEqualToAnchor(changeCardButton->trailingAnchor(),
                                                                 20),
         changeCardButton->widthAnchor().constraintEqualToConstant(90),

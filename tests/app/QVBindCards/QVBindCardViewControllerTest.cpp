@@ -442,6 +442,11 @@ TEST_F(QVBindCardViewControllerTest, APlanPageBeneathHearsOfTheBinding) {
 
 TEST_F(QVBindCardViewControllerTest, GoldenPage) {
     makeCardlessUser();
+    // The screen class is process-wide: the tests after this one get theirs back.
+    struct RestoreSizeClass {
+        int sizeClass = platform::ui::Screen::mainScreen().sizeClass();
+        ~RestoreSizeClass() { platform::ui::Screen::mainScreen().setSizeClass(sizeClass); }
+    } restore;
     for (int sizeClass : {2, 5}) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);

@@ -12,7 +12,6 @@
 #include "server/Store.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 
-
 namespace {
 
 using platform::ui::ViewController;

@@ -1,12 +1,19 @@
 // Analytics: how fast events are recorded into the local buffer, and how long packing and
 // uploading a batch of 1,000 events to the collector stand-in takes (loopback).
+// BM_RecordRateAgainstSQLite prints the goal line: events recorded per second (record built
+// and serialized, every row in the database at the end) against plain SQLite inserting the
+// same rows in batched transactions, measured in the same run.
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "QVBaseLib/QVBuriedPoint/QVBuriedPoint.h"
 #include "QVBaseLib/QVBuriedPoint/QVBuriedPointDataUploadBuilder.h"
@@ -131,5 +138,96 @@ void BM_PackAndUploadBatch1000(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_PackAndUploadBatch1000)->Unit(benchmark::kMillisecond);
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Plain SQLite with the store's settings and schema: prepared REPLACE, batches of
+// KQVBuriedPointMaxBatchCount rows per transaction. Rows per second.
+double sqliteBatchedRate(const std::string& file, const std::vector<std::string>& rows) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return 0;
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE IF NOT EXISTS t ( id TEXT NOT NULL, json TEXT NOT NULL, "
+                 "createdTime TEXT NOT NULL, PRIMARY KEY(id))",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "REPLACE INTO t (id, json, createdTime) values (?, ?, ?)", -1, &insert,
+                       nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t first = 0; first < rows.size(); first += KQVBuriedPointMaxBatchCount) {
+        const std::size_t last = std::min(rows.size(), first + KQVBuriedPointMaxBatchCount);
+        char time[32];
+        std::snprintf(time, sizeof time, "%.3f", platform::RunLoop::main().now());
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (std::size_t i = first; i < last; ++i) {
+            const std::string id = std::to_string(i + 1);
+            sqlite3_bind_text(insert, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, rows[i].data(), static_cast<int>(rows[i].size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 3, time, -1, SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    const double seconds = secondsSince(start);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    return static_cast<double>(rows.size()) / seconds;
+}
+
+// One goal line from several rounds: the round of the median ratio, so a round that another
+// process slowed on this shared machine does not decide.
+void BM_RecordRateAgainstSQLite(benchmark::State& state) {
+    constexpr std::size_t kEvents = 20000;
+    constexpr int kRounds = 5;
+    std::vector<double> measured, reference, ratios;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            Phone phone;
+            auto client = QVBuriedPoint::sharedInstance();
+            client->handleSaveBuriedPointSettingEvent({{"buy", 1}});
+            client->keyValueStoreMgr()->clearTable(KQVBuriedPointDataUploadTable);
+            std::vector<std::string> rows;
+            rows.reserve(kEvents);
+            for (std::size_t i = 0; i < kEvents; ++i)
+                rows.push_back(client->eventRecord("buy", "buy019", "fund-1")
+                                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+
+            const auto start = std::chrono::steady_clock::now();
+            for (std::size_t i = 0; i < kEvents; ++i)
+                QVBuriedPoint::event(std::string("buy"), std::string("buy019"),
+                                     std::string("fund-1"));
+            client->keyValueStoreMgr();  // every row in the database
+            const double ours = static_cast<double>(kEvents) / secondsSince(start);
+            if (client->keyValueStoreMgr()->count(KQVBuriedPointDataUploadTable) != kEvents) {
+                state.SkipWithError("not every event was stored");
+                return;
+            }
+            const double bare =
+                sqliteBatchedRate(platform::FileUtil::join(phone.home, "reference.sqlite"), rows);
+            measured.push_back(ours);
+            reference.push_back(bare);
+            ratios.push_back(ours / bare);
+        }
+    }
+    const std::size_t middle = [&] {
+        std::vector<std::size_t> order(ratios.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return ratios[a] < ratios[b]; });
+        return order[order.size() / 2];
+    }();
+    state.counters["rowsPerSecond"] = measured[middle];
+    state.counters["sqliteRowsPerSecond"] = reference[middle];
+    state.counters["ratio"] = ratios[middle];
+    std::printf("GOAL analytics: measured %.0f rows/s, reference %.0f rows/s, ratio %.2f\n",
+                measured[middle], reference[middle], ratios[middle]);
+}
+BENCHMARK(BM_RecordRateAgainstSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

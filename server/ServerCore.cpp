@@ -16,17 +16,25 @@
 #include "server/Protocol.h"
 #include "server/TlsCertificate.h"
 #include "server/collector/CollectorRoutes.h"
+#include "server/routes/AccountRoutes.h"
+#include "server/routes/BankCardRoutes.h"
+#include "server/routes/BindCardRoutes.h"
 #include "server/routes/CaptchaRoutes.h"
 #include "server/routes/ChangePhoneRoutes.h"
+#include "server/routes/HomeRoutes.h"
 #include "server/routes/LoginRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
+#include "server/routes/ProductRoutes.h"
+#include "server/routes/PurchaseRoutes.h"
 #include "server/routes/ShellEntriesRoutes.h"
 #include "server/routes/ShellFrameRoutes.h"
 #include "server/routes/ShellLaunchRoutes.h"
 #include "server/routes/ShellWebRoutes.h"
 #include "server/routes/ThirdPartyLoginRoutes.h"
+#include "server/routes/TradeRecordRoutes.h"
 #include "server/routes/TradeResultRoutes.h"
+#include "server/routes/WithdrawalRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -342,7 +350,15 @@ ServerCore::ServerCore(ServerOptions options)
     registerThirdPartyLoginRoutes(router_, *this);
     registerLoginRoutes(router_);
     registerPaymentPasswordRoutes(router_, *this);
+    registerPurchaseRoutes(router_);
+    registerBindCardRoutes(router_, *this);
+    registerBankCardRoutes(router_);
     registerTradeResultRoutes(router_);
+    registerHomeRoutes(router_);
+    registerProductRoutes(router_);
+    registerTradeRecordRoutes(router_);
+    registerAccountRoutes(router_);
+    registerWithdrawalRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

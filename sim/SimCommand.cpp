@@ -287,6 +287,30 @@ ParsedLine parseCommand(std::string_view line) {
         }
         return ok(std::move(c));
     }
+    if (word == "face") {
+        Command c;
+        c.kind = CommandKind::Face;
+        if (rest == "yes") {
+            c.face = FaceAnswer::Yes;
+        } else if (rest == "no") {
+            c.face = FaceAnswer::No;
+        } else if (rest == "cancel") {
+            c.face = FaceAnswer::Cancel;
+        } else if (rest == "fail") {
+            c.face = FaceAnswer::Fail;
+        } else {
+            return fail("usage: face yes|no|cancel|fail");
+        }
+        return ok(std::move(c));
+    }
+    if (word == "card") {
+        auto [phone, json] = firstWord(rest);
+        auto parsed = parseJsonObject(CommandKind::Card, json, "card <phone> <json object>");
+        if (phone.size() != 11 || phone.find_first_not_of("0123456789") != std::string_view::npos)
+            return fail("usage: card <phone> <json object> (11 digits)");
+        if (parsed.command) parsed.command->text = std::string(phone);
+        return parsed;
+    }
     if (word == "camera") {
         auto [second, afterSecond] = firstWord(rest);
         if (second == "cancel" && afterSecond.empty())
@@ -398,6 +422,22 @@ ParsedLine parseCommand(std::string_view line) {
         if (parsed.command) parsed.command->text = std::string(phone);
         return parsed;
     }
+    if (word == "holding") {
+        constexpr const char* usage = "usage: holding <phone> [<fen>] (11 digits)";
+        auto w = words(rest);
+        if (w.empty() || w.size() > 2 || w[0].size() != 11 ||
+            w[0].find_first_not_of("0123456789") != std::string_view::npos)
+            return fail(usage);
+        Command c;
+        c.kind = CommandKind::Holding;
+        c.text = std::string(w[0]);
+        if (w.size() == 2) {
+            auto fen = integer(w[1]);
+            if (!fen) return fail(usage);
+            c.json = *fen;
+        }
+        return ok(std::move(c));
+    }
     if (word == "captcha") {
         if (!words(rest).empty()) return fail("usage: captcha");
         Command c;
@@ -443,6 +483,9 @@ const char* commandSummary() {
            "draw <dot> <dot> ...                 (the gesture grid's dots 1-9, row by row)\n"
            "account <phone> <json object>        (sets that user's state in qv-server)\n"
            "show <screen class name>             (a page the app opens by name, pushed)\n"
+           "holding <phone> [<fen>]              (its current-product holding; expects it)\n"
+           "face yes|no|cancel|fail              (the person at the next face check)\n"
+           "card <phone> <json object>           (gives that user a bank card in qv-server)\n"
            "# a comment\n";
 }
 

@@ -21,6 +21,14 @@
 //   account <phone> <json object>   (sets members of that user's account state in qv-server,
 //                                    e.g. the real name a card binding would have recorded;
 //                                    a number without an account gets one)
+//   face yes|no|cancel|fail         (the person at the next face check: passes, is not
+//                                    recognised, cancels; or the kit cannot start)
+//   card <phone> <json object>      (gives that user a bank card in qv-server, e.g.
+//                                    {"bankName":"招商银行","cardNo":"6225880012345678",
+//                                    "status":1} for one under review; see BankCardRoutes.h)
+//                                    a number without an account gets one; "demandFen" sets
+//                                    the current-product balance in fen, "debitCard" adds a
+//                                    bound card, see server/routes/WithdrawalRoutes.h)
 //
 // A line whose first visible character is "#" is a comment. A text argument may be put in
 // double quotes (with \" and \\ inside) to keep spaces at its ends or to tap a text that
@@ -79,11 +87,17 @@ enum class CommandKind {
     Draw,             // dots: the gesture grid's dots, 1-9 row by row, in drawing order
     Account,          // text: a phone number; json: members of its account state to set
     Show,             // text: a screen's registered class name, pushed on the root stack
+    Holding,          // text: a phone number; json: the fen its "demand" holding must be, or null
+    Face,             // face: the person's answer at the next face check
+    Card,             // text: a phone number; json: the card to give that user
 };
 
 // Lockout: too many failed matches; the device-passcode prompt follows, answered by the
 // next yes (the passcode given) or cancel.
 enum class BiometricAnswer { Yes, No, Cancel, Lockout };
+
+// Fail: the face-verification kit cannot start (no network, say).
+enum class FaceAnswer { Yes, No, Cancel, Fail };
 
 struct Command {
     CommandKind kind = CommandKind::Help;
@@ -102,6 +116,7 @@ struct Command {
     long row = 0;
     int screenClass = 0;
     BiometricAnswer biometric = BiometricAnswer::Yes;
+    FaceAnswer face = FaceAnswer::Yes;
     std::vector<int> dots;  // draw
 };
 

@@ -28,6 +28,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             o.fresh = true;
             continue;
         }
+        if (a == "--timings") {
+            o.timings = true;
+            continue;
+        }
         const std::string* v = value();
         if (!v || v->empty())
             return fail(a.starts_with("--") ? a + " needs a value" : "unknown argument " + a);
@@ -67,9 +71,12 @@ const char* usageText() {
     return "usage: qv-sim [--script FILE] [--screenshots DIR] [--home DIR] [--fresh]\n"
            "              [--screen 1..5] [--scale S] [--server API-BASE-URL] [--web "
            "WEB-BASE-URL]\n"
+           "              [--timings]\n"
            "Boots the app on the manual clock against a qv-server started in this process (or\n"
            "the --server address), then runs the commands of the script, or of the terminal.\n"
-           "Without --home the app home is a fresh temporary folder, removed at the end.\n";
+           "Without --home the app home is a fresh temporary folder, removed at the end.\n"
+           "--timings prints, at the end, the start-up phases (process start, main(), launch\n"
+           "finished, first frame; wall and CPU) and every main-loop task over 16 ms of CPU.\n";
 }
 
 }  // namespace qvsim

@@ -2,7 +2,7 @@
 // qv-sim's command line.
 //
 //   qv-sim [--script FILE] [--screenshots DIR] [--home DIR] [--fresh] [--screen 1..5]
-//          [--scale S] [--server API-BASE-URL] [--web WEB-BASE-URL]
+//          [--scale S] [--server API-BASE-URL] [--web WEB-BASE-URL] [--timings]
 //
 // Pure functions: any thread.
 
@@ -23,6 +23,8 @@ struct SimOptions {
     std::optional<std::string> serverURL;
     // The web-page base; absent: the server's origin with "/".
     std::optional<std::string> webURL;
+    // Trace the main loop and print the start-up phases and the slow tasks at the end.
+    bool timings = false;
 };
 
 struct ParsedOptions {

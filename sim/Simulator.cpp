@@ -28,9 +28,12 @@
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "server/Ledger.h"
 #include "server/QVTestServer.h"
 #include "server/collector/CollectorRoutes.h"
+#include "server/routes/BankCardRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
+#include "server/routes/WithdrawalRoutes.h"
 
 namespace qvsim {
 
@@ -119,6 +122,45 @@ std::string stateName(platform::ui::ApplicationState s) {
     return "?";
 }
 
+// The trace's label for a command that is an event for the app; nullptr for the
+// simulator's own commands (checks, dumps, screenshots, the clock).
+const char* eventKind(CommandKind kind) {
+    using K = CommandKind;
+    switch (kind) {
+        case K::Tap:
+        case K::TapAlert:
+        case K::Type:
+        case K::Delete:
+        case K::SwipeBack:
+        case K::Scroll:
+        case K::SelectRow:
+        case K::TapLink:
+        case K::Draw:
+            return "ui event";
+        case K::Background:
+        case K::Foreground:
+        case K::Terminate:
+        case K::Relaunch:
+        case K::Push:
+        case K::DeepLink:
+        case K::QuickAction:
+        case K::Biometric:
+        case K::Open:
+            return "system event";
+        default:
+            return nullptr;
+    }
+}
+
+// The command as the trace names it: its kind and its text.
+std::string commandText(const Command& c) {
+    std::string text = c.target ? c.target->value : std::string();
+    if (!c.text.empty()) text += (text.empty() ? "" : " ") + c.text;
+    if (text.empty() && !c.json.is_null()) text = c.json.dump();
+    if (text.size() > 60) text = text.substr(0, 57) + "...";
+    return text;
+}
+
 bool sameFolder(const std::string& a, const std::string& b) {
     std::error_code ec1, ec2;
     auto ca = std::filesystem::weakly_canonical(a, ec1);
@@ -137,6 +179,7 @@ Simulator::Simulator(SimOptions options, App app)
 
 Simulator::~Simulator() {
     if (running_) terminateApp();
+    if (trace_) platform::RunLoop::main().setTrace(nullptr);
     if (booted_) Application::sharedApplication().reset(true);
     server_.reset();
     if (temporaryHome_ && !home_.empty()) platform::FileUtil::removeItem(home_);
@@ -152,6 +195,10 @@ bool Simulator::boot(std::string* error) {
     }
     platform::ProcessState::resetAll();
     platform::RunLoop::main().useManualClock();
+    if (options_.timings) {
+        trace_ = std::make_shared<platform::RunLoopTrace>();
+        platform::RunLoop::main().setTrace(trace_);
+    }
     platform::BackgroundQueues::setTestMode(true);
     platform::ui::Screen::mainScreen().setSizeClass(options_.screenClass);
     if (!prepareHome(error)) return false;
@@ -162,11 +209,21 @@ bool Simulator::boot(std::string* error) {
         if (error) *error = "the app did not launch";
         return false;
     }
+    if (options_.timings) timings_.launchFinished = processMarkNow();
+    // The phone draws its first frame once launching returns, before any reply is in.
+    displayPass();
+    if (options_.timings) {
+        // Drawn, not only laid out.
+        if (auto window = Application::sharedApplication().keyWindow())
+            platform::render::renderView(*window);
+        timings_.firstFrame = processMarkNow();
+    }
     std::string why;
     if (!settle(&why)) {
         if (error) *error = "the app does not settle after launch: " + why;
         return false;
     }
+    displayPass();
     return true;
 }
 
@@ -246,7 +303,9 @@ bool Simulator::launchApp(const nlohmann::json& launchOptions) {
     outsideSeen_.clear();
     static char programName[] = "qv-sim";
     char* argv[] = {programName, nullptr};
-    const int status = app_.main(1, argv);
+    int status = 1;
+    if (options_.timings && !timings_.launchStarted) timings_.launchStarted = processMarkNow();
+    platform::RunLoop::main().perform([&] { status = app_.main(1, argv); }, "launch");
     platform::ui::setApplicationHost({false, nlohmann::json::object()});
     running_ = status == 0 && Application::sharedApplication().isLaunched();
     return running_;
@@ -330,16 +389,36 @@ Simulator::Result Simulator::run(const Command& command) {
              at = c.text.find("$captcha", at))
             c.text.replace(at, 8, *lastCaptchaText_);
     }
-    Result r = act(c);
+    Result r;
+    if (const char* event = eventKind(c.kind)) {
+        // What a person or the outside world does reaches the app as one main-loop event.
+        platform::TaskOrigin origin{event, std::source_location::current(),
+                                    trace_ ? commandText(c) : std::string()};
+        platform::RunLoop::main().perform([&] { r = act(c); }, std::move(origin));
+    } else {
+        r = act(c);
+    }
     std::string why;
     if (running_ && !settle(&why)) return bad(why);
-    // The display pass the phone makes before the next frame: views laid out since the last
-    // change (a table loads its rows on its first layout).
-    if (running_) {
-        for (const auto& window : Application::sharedApplication().windows())
-            window->layoutIfNeeded();
-    }
+    if (running_) displayPass();
     return r;
+}
+
+void Simulator::displayPass() {
+    // Views laid out since the last change (a table loads its rows on its first layout).
+    platform::RunLoop::main().perform(
+        [] {
+            for (const auto& window : Application::sharedApplication().windows())
+                window->layoutIfNeeded();
+        },
+        "display");
+}
+
+std::string Simulator::timingsReport() const {
+    StartTimings all = timings_;
+    all.processStart = processTimings().processStart;
+    all.mainEntered = processTimings().mainEntered;
+    return qvsim::timingsReport(all, trace_.get());
 }
 
 Simulator::Result Simulator::act(const Command& c) {
@@ -390,6 +469,29 @@ Simulator::Result Simulator::act(const Command& c) {
             }
             return good(waiting ? "answers the biometric prompt"
                                 : "answers the next biometric prompt");
+        }
+        case K::Face: {
+            using platform::services::Answer;
+            using platform::services::FaceVerifyResult;
+            auto& kit = services.faceVerification();
+            switch (c.face) {
+                case FaceAnswer::Yes:
+                    kit.answers().enqueue(Answer<FaceVerifyResult>::success());
+                    break;
+                case FaceAnswer::No:
+                    kit.answers().enqueue(Answer<FaceVerifyResult>::success(FaceVerifyResult{
+                        platform::services::FaceVerifyNotPassed, "", "not recognised", ""}));
+                    break;
+                case FaceAnswer::Cancel:
+                    kit.answers().enqueue(Answer<FaceVerifyResult>::cancel());
+                    break;
+                case FaceAnswer::Fail:
+                    kit.answers().enqueue(Answer<FaceVerifyResult>::failure(
+                        platform::services::serviceError(platform::services::kFaceVerifyErrorDomain,
+                                                         1003, "the face service is unreachable")));
+                    break;
+            }
+            return good("the next face check takes it");
         }
         case K::CameraPhoto: {
             auto image = platform::media::Image::imageWithContentsOfFile(c.text);
@@ -589,168 +691,197 @@ Simulator::Result Simulator::act(const Command& c) {
             auto& store = server_->server->core().store();
             // A number nobody registered gets an account with that state, as if it had.
             auto user = store.userByPhone(c.text);
-            if (!user) {
+            const bool made = !user;
+            if (made) {
                 if (!store.createUser(c.text, c.json)) return bad("the account was not made");
-                return good("made");
+                user = store.userByPhone(c.text);
+                if (!user) return bad("the account was not made");
+            } else if (!store.updateUserState(user->userId, c.json)) {
+                return bad("the state was not set");
             }
-            if (!store.updateUserState(user->userId, c.json)) return bad("the state was not set");
-            return good("set");
+            // The money members: a balance in the current product, a bound card.
+            std::string moneyError;
+            if (!qvserver::applyAccountMoney(store, server_->server->core().ledger(), user->userId,
+                                             c.json, &moneyError))
+                return bad(moneyError);
+            return good(made ? "made" : "set");
         }
-        case K::Captcha: {
+        case K::Holding: {
             if (!server_ || !server_->server)
-                return bad("captchas can be read only from the simulator's own qv-server");
-            auto text = server_->server->core().store().lastCaptchaText();
-            if (!text) return bad("qv-server drew no captcha");
-            lastCaptchaText_ = *text;
-            return good(*text);
+                return bad("holdings can be read only in the simulator's own qv-server");
+            auto& core = server_->server->core();
+            auto user = core.store().userByPhone(c.text);
+            if (!user) return bad("no account with the number " + c.text);
+            const std::int64_t fen = core.ledger().holdingFen(user->userId, "demand");
+            if (c.json.is_number_integer() && c.json.get<std::int64_t>() != fen)
+                return bad("holding is " + std::to_string(fen) + " fen, expected " + c.json.dump());
+            return good(std::to_string(fen));
+            case K::Card: {
+                if (!server_ || !server_->server)
+                    return bad("cards can be given only in the simulator's own qv-server");
+                auto& core = server_->server->core();
+                std::string why;
+                auto id = qvserver::putBankCard(core.store(), core.ledger(), c.text, c.json, &why);
+                if (!id) return bad(why);
+                return good("card " + std::to_string(*id));
+            }
+            case K::Captcha: {
+                if (!server_ || !server_->server)
+                    return bad("captchas can be read only from the simulator's own qv-server");
+                auto text = server_->server->core().store().lastCaptchaText();
+                if (!text) return bad("qv-server drew no captcha");
+                lastCaptchaText_ = *text;
+                return good(*text);
+            }
+            case K::ExpectCollector:
+                return collectorReport(c.count);
+            case K::ExpectText:
+            case K::ExpectNoText: {
+                // "#id": a view with that accessibility identifier instead of a text.
+                const bool byId = c.text.size() > 1 && c.text[0] == '#';
+                bool present = !driver
+                                    .findAll(byId ? Query::identifier(c.text.substr(1))
+                                                  : Query::containing(c.text))
+                                    .empty();
+                if (c.kind == K::ExpectText)
+                    return present ? good() : bad("\"" + c.text + "\" is not on the screen");
+                return present ? bad("\"" + c.text + "\" is on the screen") : good();
+            }
+            case K::Screenshot: {
+                if (!options_.screenshotsDir) return bad("no --screenshots folder was given");
+                auto window = driver.window();
+                if (!window) return bad("no key window");
+                if (!platform::FileUtil::createDirectories(*options_.screenshotsDir))
+                    return bad("cannot create " + *options_.screenshotsDir);
+                std::string path = platform::FileUtil::join(*options_.screenshotsDir, c.text);
+                if (!platform::render::renderWindowToPNG(*window, path, options_.scale))
+                    return bad("cannot write " + path);
+                return good(path);
+            }
+            default:
+                return bad("not handled");
         }
-        case K::ExpectCollector:
-            return collectorReport(c.count);
-        case K::ExpectText:
-        case K::ExpectNoText: {
-            // "#id": a view with that accessibility identifier instead of a text.
-            const bool byId = c.text.size() > 1 && c.text[0] == '#';
-            bool present = !driver
-                                .findAll(byId ? Query::identifier(c.text.substr(1))
-                                              : Query::containing(c.text))
-                                .empty();
-            if (c.kind == K::ExpectText)
-                return present ? good() : bad("\"" + c.text + "\" is not on the screen");
-            return present ? bad("\"" + c.text + "\" is on the screen") : good();
-        }
-        case K::Screenshot: {
-            if (!options_.screenshotsDir) return bad("no --screenshots folder was given");
-            auto window = driver.window();
-            if (!window) return bad("no key window");
-            if (!platform::FileUtil::createDirectories(*options_.screenshotsDir))
-                return bad("cannot create " + *options_.screenshotsDir);
-            std::string path = platform::FileUtil::join(*options_.screenshotsDir, c.text);
-            if (!platform::render::renderWindowToPNG(*window, path, options_.scale))
-                return bad("cannot write " + path);
-            return good(path);
-        }
-        default:
-            return bad("not handled");
     }
-}
 
-// ---- Web pages, outside services, the collector
+    // ---- Web pages, outside services, the collector
 
-Simulator::Result Simulator::tapLink(const std::string& textOrHref) {
-    Driver driver;
-    auto views = driver.findAll(Query::className("WebView"));
-    if (views.empty()) return bad("no web page on the screen");
-    // The front-most web view is the one the user sees.
-    auto web = std::dynamic_pointer_cast<platform::ui::WebView>(views.back());
-    if (!web) return bad("no web page on the screen");
-    if (web->isLoading()) return bad("the page is still loading");
-    if (!web->tapLink(textOrHref)) {
-        std::string links;
-        for (const auto& link : web->links()) links += (links.empty() ? "" : ", ") + link.text;
-        return bad("no link \"" + textOrHref + "\" on " + web->URL() +
-                   (links.empty() ? std::string(" (it has none)") : " (links: " + links + ")"));
-    }
-    return good();
-}
-
-std::vector<std::pair<std::string, std::vector<std::string>>> Simulator::outsideRecord() const {
-    auto& s = platform::services::Services::shared();
-    const platform::services::StandIn* standIns[] = {
-        &s.push(),
-        &s.wechat(),
-        &s.qq(),
-        &s.weibo(),
-        &s.shareKit(),
-        &s.appAnalytics(),
-        &s.deepLink(),
-        &s.customerServiceChat(),
-        &s.deviceFingerprint(),
-        &s.faceVerification(),
-        &s.bankCardOcr(),
-        &s.biometrics(),
-        &s.smsComposer(),
-        &s.storeReview(),
-    };
-    std::vector<std::pair<std::string, std::vector<std::string>>> record;
-    for (const auto* standIn : standIns) {
-        std::vector<std::string> lines;
-        for (const auto& call : standIn->calls())
-            lines.push_back(standIn->serviceName() + " " + platform::services::describe(call));
-        record.emplace_back(standIn->serviceName(), std::move(lines));
-    }
-    std::vector<std::string> opened;
-    for (const auto& url : Application::sharedApplication().openedURLs())
-        opened.push_back("application openURL " + url);
-    record.emplace_back("application", std::move(opened));
-    return record;
-}
-
-Simulator::Result Simulator::expectOutside(const std::string& text) {
-    std::string fresh;
-    for (const auto& [source, lines] : outsideRecord()) {
-        auto& seen = outsideSeen_[source];
-        if (seen > lines.size()) seen = 0;  // the record was reset
-        for (std::size_t i = seen; i < lines.size(); ++i) {
-            if (lines[i].find(text) == std::string::npos) continue;
-            seen = i + 1;
-            return good(lines[i]);
+    Simulator::Result Simulator::tapLink(const std::string& textOrHref) {
+        Driver driver;
+        auto views = driver.findAll(Query::className("WebView"));
+        if (views.empty()) return bad("no web page on the screen");
+        // The front-most web view is the one the user sees.
+        auto web = std::dynamic_pointer_cast<platform::ui::WebView>(views.back());
+        if (!web) return bad("no web page on the screen");
+        if (web->isLoading()) return bad("the page is still loading");
+        if (!web->tapLink(textOrHref)) {
+            std::string links;
+            for (const auto& link : web->links()) links += (links.empty() ? "" : ", ") + link.text;
+            return bad("no link \"" + textOrHref + "\" on " + web->URL() +
+                       (links.empty() ? std::string(" (it has none)") : " (links: " + links + ")"));
         }
-        for (std::size_t i = seen; i < lines.size(); ++i) fresh += "\n  " + lines[i];
+        return good();
     }
-    return bad("no new outside call holds \"" + text + "\"" +
-               (fresh.empty() ? std::string(" (there are none)") : "; new calls:" + fresh));
-}
 
-Simulator::Result Simulator::collectorReport(std::optional<long> atLeast) const {
-    if (!server_ || !server_->server)
-        return bad("the collector can be read only from the simulator's own qv-server");
-    auto* collector = server_->server->core().collector();
-    if (!collector) return bad("qv-server has no collector");
-    const auto events = collector->events().size();
-    const std::string report =
-        std::to_string(events) + " events, " + std::to_string(collector->views().size()) +
-        " page records in " + std::to_string(collector->batches().size()) + " batches; " +
-        std::to_string(collector->accessRequests().size()) + " authentications";
-    if (atLeast && static_cast<long>(events) < *atLeast)
-        return bad("the collector has " + report + ", expected at least " +
-                   std::to_string(*atLeast) + " events");
-    return good(report);
-}
-
-// ---- Scripts
-
-int Simulator::runScript(std::istream& in, std::ostream& out, bool interactive) {
-    std::string line;
-    long number = 0;
-    for (;;) {
-        if (interactive) out << "qv-sim> " << std::flush;
-        if (!std::getline(in, line)) break;
-        ++number;
-        auto parsed = parseCommand(line);
-        if (!parsed.command && parsed.error.empty()) continue;
-        Result r = parsed.command ? run(*parsed.command) : bad(parsed.error);
-        std::string shown = line;
-        while (!shown.empty() && (shown.back() == '\r' || shown.back() == ' ')) shown.pop_back();
-        std::string prefix = interactive ? "" : "[" + std::to_string(number) + "] " + shown + ": ";
-        if (!r.ok) {
-            out << prefix << "FAILED: " << r.message << "\n";
-            if (interactive) continue;
-            out << "--- screen ---\n" << dump() << std::flush;
-            return 1;
+    std::vector<std::pair<std::string, std::vector<std::string>>> Simulator::outsideRecord() const {
+        auto& s = platform::services::Services::shared();
+        const platform::services::StandIn* standIns[] = {
+            &s.push(),
+            &s.wechat(),
+            &s.qq(),
+            &s.weibo(),
+            &s.shareKit(),
+            &s.appAnalytics(),
+            &s.deepLink(),
+            &s.customerServiceChat(),
+            &s.deviceFingerprint(),
+            &s.faceVerification(),
+            &s.bankCardOcr(),
+            &s.biometrics(),
+            &s.smsComposer(),
+            &s.storeReview(),
+        };
+        std::vector<std::pair<std::string, std::vector<std::string>>> record;
+        for (const auto* standIn : standIns) {
+            std::vector<std::string> lines;
+            for (const auto& call : standIn->calls())
+                lines.push_back(standIn->serviceName() + " " + platform::services::describe(call));
+            record.emplace_back(standIn->serviceName(), std::move(lines));
         }
-        const bool block = r.message.find('\n') != std::string::npos;
-        if (parsed.command->kind == CommandKind::Echo) {
-            out << r.message << "\n";
-        } else if (block) {
-            out << prefix << "ok\n" << r.message;
-            if (r.message.back() != '\n') out << "\n";
-        } else {
-            out << prefix << "ok" << (r.message.empty() ? "" : " " + r.message) << "\n";
-        }
-        out << std::flush;
+        std::vector<std::string> opened;
+        for (const auto& url : Application::sharedApplication().openedURLs())
+            opened.push_back("application openURL " + url);
+        record.emplace_back("application", std::move(opened));
+        return record;
     }
-    if (interactive) out << "\n";
-    return 0;
-}
+
+    Simulator::Result Simulator::expectOutside(const std::string& text) {
+        std::string fresh;
+        for (const auto& [source, lines] : outsideRecord()) {
+            auto& seen = outsideSeen_[source];
+            if (seen > lines.size()) seen = 0;  // the record was reset
+            for (std::size_t i = seen; i < lines.size(); ++i) {
+                if (lines[i].find(text) == std::string::npos) continue;
+                seen = i + 1;
+                return good(lines[i]);
+            }
+            for (std::size_t i = seen; i < lines.size(); ++i) fresh += "\n  " + lines[i];
+        }
+        return bad("no new outside call holds \"" + text + "\"" +
+                   (fresh.empty() ? std::string(" (there are none)") : "; new calls:" + fresh));
+    }
+
+    Simulator::Result Simulator::collectorReport(std::optional<long> atLeast) const {
+        if (!server_ || !server_->server)
+            return bad("the collector can be read only from the simulator's own qv-server");
+        auto* collector = server_->server->core().collector();
+        if (!collector) return bad("qv-server has no collector");
+        const auto events = collector->events().size();
+        const std::string report =
+            std::to_string(events) + " events, " + std::to_string(collector->views().size()) +
+            " page records in " + std::to_string(collector->batches().size()) + " batches; " +
+            std::to_string(collector->accessRequests().size()) + " authentications";
+        if (atLeast && static_cast<long>(events) < *atLeast)
+            return bad("the collector has " + report + ", expected at least " +
+                       std::to_string(*atLeast) + " events");
+        return good(report);
+    }
+
+    // ---- Scripts
+
+    int Simulator::runScript(std::istream & in, std::ostream & out, bool interactive) {
+        std::string line;
+        long number = 0;
+        for (;;) {
+            if (interactive) out << "qv-sim> " << std::flush;
+            if (!std::getline(in, line)) break;
+            ++number;
+            auto parsed = parseCommand(line);
+            if (!parsed.command && parsed.error.empty()) continue;
+            Result r = parsed.command ? run(*parsed.command) : bad(parsed.error);
+            std::string shown = line;
+            while (!shown.empty() && (shown.back() == '\r' || shown.back() == ' '))
+                shown.pop_back();
+            std::string prefix =
+                interactive ? "" : "[" + std::to_string(number) + "] " + shown + ": ";
+            if (!r.ok) {
+                out << prefix << "FAILED: " << r.message << "\n";
+                if (interactive) continue;
+                out << "--- screen ---\n" << dump() << std::flush;
+                return 1;
+            }
+            const bool block = r.message.find('\n') != std::string::npos;
+            if (parsed.command->kind == CommandKind::Echo) {
+                out << r.message << "\n";
+            } else if (block) {
+                out << prefix << "ok\n" << r.message;
+                if (r.message.back() != '\n') out << "\n";
+            } else {
+                out << prefix << "ok" << (r.message.empty() ? "" : " " + r.message) << "\n";
+            }
+            out << std::flush;
+        }
+        if (interactive) out << "\n";
+        return 0;
+    }
 
 }  // namespace qvsim

@@ -22,8 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/RunLoopTrace.h"
 #include "sim/SimCommand.h"
 #include "sim/SimOptions.h"
+#include "sim/SimTimings.h"
 
 namespace qvsim {
 
@@ -68,6 +70,10 @@ class Simulator {
     const std::string& apiBaseURL() const { return apiBase_; }
     // "<server origin>/collector/": where the app's analytics go.
     const std::string& collectorURL() const { return collectorURL_; }
+    // With --timings: the start-up phases and the main-loop tasks over budget (SimTimings.h).
+    std::string timingsReport() const;
+    // The main loop's trace with --timings, else null.
+    platform::RunLoopTrace* trace() const { return trace_.get(); }
 
   private:
     struct Server;
@@ -80,6 +86,8 @@ class Simulator {
     void tearDownApp();
     void terminateApp();
     bool settle(std::string* error);
+    // The pass the phone makes before a frame: every window laid out.
+    void displayPass();
     Result advance(double seconds);
 
     Result act(const Command& command);
@@ -105,6 +113,8 @@ class Simulator {
     std::optional<std::string> lastCaptchaText_;
     // Per source of the outside record, how many lines "expect outside" has used up.
     std::map<std::string, std::size_t> outsideSeen_;
+    std::shared_ptr<platform::RunLoopTrace> trace_;
+    StartTimings timings_;
     bool booted_ = false;
     bool running_ = false;
 };

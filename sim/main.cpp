@@ -1,7 +1,7 @@
 // qv-sim: boots the app as the phone does and drives it by script or by hand.
 //
 //   qv-sim [--script FILE] [--screenshots DIR] [--home DIR] [--fresh] [--screen 1..5]
-//          [--scale S] [--server API-BASE-URL] [--web WEB-BASE-URL]
+//          [--scale S] [--server API-BASE-URL] [--web WEB-BASE-URL] [--timings]
 //
 // Exit status: 0 when every command succeeded, 1 after a failed command (the failure and
 // the screen are printed), 2 for a bad command line or a failed boot.
@@ -20,9 +20,11 @@
 #include "platform/foundation/HttpClient.h"
 #include "platform/ui/NavigationController.h"
 #include "sim/SimOptions.h"
+#include "sim/SimTimings.h"
 #include "sim/Simulator.h"
 
 int main(int argc, char** argv) {
+    qvsim::markMainEntered();
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = qvsim::parseOptions(args);
     if (parsed.help) {
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
     }
     std::istream& in = options.scriptPath ? static_cast<std::istream&>(script) : std::cin;
     const int status = simulator.runScript(in, std::cout, interactive);
+    if (options.timings) std::cout << simulator.timingsReport() << std::flush;
     // With QV_LOOPBACK_ONLY=1 (the e2e tests) requests elsewhere were refused: name them, so
     // the script runner can fail a run that tried to leave the machine.
     for (const auto& host : platform::HttpClient::takeRefusedHosts())

@@ -1,7 +1,7 @@
 #include "QVLogin/QVLoginBgAnimationMgr.h"
 
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
-#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVLogin/QVLoginBgPicture.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
@@ -21,14 +21,17 @@ QVLoginBgAnimationMgr& QVLoginBgAnimationMgr::sharedLoginBgMgr() {
 
 void QVLoginBgAnimationMgr::showInView(const std::shared_ptr<View>& view) {
     isDismiss_ = false;
-    auto image = QVBaseUICommon::imageForResource("loginBg", "jpg");
+    const auto size = QVLoginBgPicture::size();
     const double screenHeight = QVDeviceInfo::screenHeight();
     const double screenWidth = QVDeviceInfo::screenWidth();
     double scaledWidth = screenWidth;
-    if (image && image->size().height > 0)
-        scaledWidth = image->size().width * screenHeight / image->size().height;
-    bgImageView_ = View::make<ImageView>(image);
+    if (size && size->height > 0) scaledWidth = size->width * screenHeight / size->height;
+    bgImageView_ = View::make<ImageView>();
     bgImageView_->setFrame(Rect{0, 0, scaledWidth, screenHeight});
+    std::weak_ptr<ImageView> picture = bgImageView_;
+    QVLoginBgPicture::load([picture](const platform::media::ImagePtr& image) {
+        if (auto view = picture.lock()) view->setImage(image);
+    });
     imageViewOffsetX_ = scaledWidth - screenWidth;
 
     bgView_ = View::make<View>(Screen::mainScreen().bounds());

@@ -8,7 +8,9 @@
 #include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
 #include "QVBaseLib/QVPush/QVPushConfigMgr.h"
 #include "QVBaseLib/QVWebView/QVWKWebViewController.h"
+#include "QVBindCards/Controller/QVBindCardStatusViewController.h"
 #include "QVBindCards/Controller/QVBindCardViewController.h"
+#include "QVBindCards/Controller/QVMyBankCardsViewController.h"
 #include "QVBindCards/Model/QVCheckBankStatusRequest.h"
 #include "QVBuy/Controller/QVBuyViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
@@ -36,6 +38,8 @@
 #include "QVTouchID/QVTouchID.h"
 #include "QVTradeResult/Controller/QVAuthenticationViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
+#include "QVTradeResult/Model/QVTradeResultRecords.h"
+#include "QVWithdrawals/Controller/QVWithdrawalTipsViewController.h"
 #include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
 #include "QVWithdrawals/Model/QVWithdrawalsRequests.h"
 
@@ -194,6 +198,9 @@ class QVShellRoutes final : public QVAppRoutes {
     }
 
     void loadLayerInfoRequest() override { QVLayerMgr::shareInstance().loadLayerInfoRequest(); }
+    void setLayerDealingType(std::uint64_t type) override {
+        QVLayerMgr::shareInstance().setLayerDealingType(static_cast<QVLayerDealingType>(type));
+    }
     void loadLayerInfoRequestAfterLockSetup() override {
         auto& layers = QVLayerMgr::shareInstance();
         layers.loadLayerInfoRequest();
@@ -251,6 +258,14 @@ static void registerScreens() {
     QVAppRoutes::registerScreen("QVWithdrawalsViewController", [](const std::any&) {
         return ViewController::make<QVWithdrawalsViewController>();
     });
+    // The withdrawal questionnaire the success page lays over itself, given the withdrawal's
+    // result record (std::shared_ptr<QVWithdrawalResultItem>).
+    QVAppRoutes::registerScreen("QVWithdrawalTipsViewController", [](const std::any& params) {
+        auto tips = ViewController::make<QVWithdrawalTipsViewController>();
+        if (auto item = std::any_cast<std::shared_ptr<QVWithdrawalResultItem>>(&params))
+            tips->setWithdrawalResultItem(*item);
+        return tips;
+    });
     QVAppRoutes::registerScreen("QVSevenDaysPlanPurchaseInfoViewController", [](const std::any&) {
         return ViewController::make<QVSevenDaysPlanPurchaseInfoViewController>();
     });
@@ -275,8 +290,21 @@ static void registerScreens() {
     QVAppRoutes::registerScreen(KQVBindCardViewControllerName, [](const std::any& params) {
         auto bind = ViewController::make<QVBindCardViewController>();
         if (auto code = std::any_cast<QVBindBankcardType>(&params))
-            bind->setBindBankcardType(static_cast<long>(*code));
+            bind->setBindBankcardType(*code);
         return bind;
+    });
+    // The user's bank cards (the home tab's entry names it in the singular), and the card
+    // review page given its checking type (QVBankCardCheckingType, 0 when none).
+    for (const char* name : {KQVMyBankCardsViewControllerName, "QVMyBankCardViewController"}) {
+        QVAppRoutes::registerScreen(name, [](const std::any&) {
+            return ViewController::make<QVMyBankCardsViewController>();
+        });
+    }
+    QVAppRoutes::registerScreen(KQVBindCardStatusViewControllerName, [](const std::any& params) {
+        auto status = ViewController::make<QVBindCardStatusViewController>();
+        if (auto type = std::any_cast<QVBankCardCheckingType>(&params))
+            status->setBankCardCheckingType(*type);
+        return status;
     });
     QVAppRoutes::registerScreen(KQVBuyViewControllerName, [](const std::any& params) {
         auto buy = ViewController::make<QVBuyViewController>();

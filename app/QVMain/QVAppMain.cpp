@@ -35,6 +35,7 @@
 #include "QVTouchID/QVTouchID.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TextMeasureWarmup.h"
 
 namespace {
 
@@ -91,6 +92,9 @@ void QVInstallSessionSteps() {
 }
 
 int QVAppMain(int argc, char** argv) {
+    // Fonts load on their own thread while the launch runs; the first label waits for them
+    // only if it comes first.
+    platform::ui::prepareTextMeasuring();
     QVInstallAppParts();
     platform::services::Services::shared().performanceMonitor().startWithApplicationToken(
         QVAppInfo::oneAPMAppKey());

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -87,7 +88,11 @@ class DispatchPool {
                 jobs_.pop_front();
                 ++running_;
             }
-            runJob(job);
+            // Background work run on this thread: traced, but not as main-loop time.
+            if (isMainThread() && RunLoop::main().isTracing())
+                RunLoop::main().perform([&] { runJob(job); }, "background", true);
+            else
+                runJob(job);
             ++ran;
         }
         return ran;
@@ -244,11 +249,11 @@ std::shared_ptr<DispatchQueue> DispatchQueue::createSerial(std::string label) {
     return std::shared_ptr<DispatchQueue>(new DispatchQueue(std::move(label), Kind::Serial));
 }
 
-void DispatchQueue::async(Task task) {
+void DispatchQueue::async(Task task, std::source_location where) {
     if (!task) return;
     switch (kind_) {
         case Kind::Main:
-            RunLoop::main().post(std::move(task));
+            RunLoop::main().post(std::move(task), "main queue", where);
             return;
         case Kind::Concurrent:
             dispatchPool().submit({std::move(task), true});
@@ -267,15 +272,17 @@ void DispatchQueue::async(Task task) {
     }
 }
 
-void DispatchQueue::after(double delaySeconds, Task task) {
+void DispatchQueue::after(double delaySeconds, Task task, std::source_location where) {
     if (!task) return;
     if (kind_ == Kind::Main) {
-        RunLoop::main().postDelayed(delaySeconds, std::move(task));
+        RunLoop::main().postDelayed(delaySeconds, std::move(task), "main queue after", where);
         return;
     }
     auto self = shared_from_this();
     RunLoop::main().postDelayed(
-        delaySeconds, [self, task = std::move(task)]() mutable { self->async(std::move(task)); });
+        delaySeconds,
+        [self, task = std::move(task), where]() mutable { self->async(std::move(task), where); },
+        "queue after", where);
 }
 
 void BackgroundQueues::setTestMode(bool enabled) { dispatchPool().setTestMode(enabled); }

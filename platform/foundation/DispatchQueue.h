@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
 
 namespace platform {
@@ -35,9 +36,11 @@ class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
     // A new serial queue; the label is for people reading logs and tests.
     static std::shared_ptr<DispatchQueue> createSerial(std::string label);
 
-    void async(Task task);
+    // `where` names the caller in the main loop's trace.
+    void async(Task task, std::source_location where = std::source_location::current());
     // Runs the task on this queue once delaySeconds have passed on the main loop's clock.
-    void after(double delaySeconds, Task task);
+    void after(double delaySeconds, Task task,
+               std::source_location where = std::source_location::current());
 
     const std::string& label() const { return label_; }
     Kind kind() const { return kind_; }

@@ -10,7 +10,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <system_error>
+
+#include "platform/foundation/DispatchQueue.h"
 
 namespace platform {
 
@@ -119,6 +123,80 @@ std::optional<Container> fileReadWhole(const std::string& path) {
     return out;
 }
 
+// Writes handed to the background: path -> the bytes to write last. A write taken by the
+// writer stays visible to readers (inFlight) until it is on disk; writeMutex keeps the
+// disk writes in the order they were taken, so the last bytes given always land last.
+struct DeferredWrite {
+    std::string bytes;
+    unsigned mode = 0644;
+    std::uint64_t generation = 0;
+};
+
+struct DeferredWrites {
+    std::mutex mutex;
+    std::map<std::string, DeferredWrite> waiting;
+    std::map<std::string, DeferredWrite> inFlight;
+    std::uint64_t generation = 0;
+    std::mutex writeMutex;
+    std::shared_ptr<DispatchQueue> queue;
+
+    // The bytes a reader should see for path, when a write of it is still pending.
+    std::optional<std::string> pendingBytes(const std::string& path) {
+        std::lock_guard lock(mutex);
+        if (auto it = waiting.find(path); it != waiting.end()) return it->second.bytes;
+        if (auto it = inFlight.find(path); it != inFlight.end()) return it->second.bytes;
+        return std::nullopt;
+    }
+
+    // Forgets waiting writes of path and of everything below it.
+    void drop(const std::string& path) {
+        std::lock_guard lock(mutex);
+        const std::string folder = path + "/";
+        for (auto* map : {&waiting, &inFlight}) {
+            for (auto it = map->begin(); it != map->end();) {
+                if (it->first == path || it->first.starts_with(folder))
+                    it = map->erase(it);
+                else
+                    ++it;
+            }
+        }
+    }
+
+    // Writes everything waiting now, on the calling thread.
+    void writeWaiting() {
+        std::lock_guard order(writeMutex);
+        std::map<std::string, DeferredWrite> batch;
+        {
+            std::lock_guard lock(mutex);
+            batch.swap(waiting);
+            for (const auto& [path, write] : batch) inFlight[path] = write;
+        }
+        for (const auto& [path, write] : batch) {
+            {
+                // Dropped or replaced meanwhile: a newer call decides.
+                std::lock_guard lock(mutex);
+                auto it = inFlight.find(path);
+                if (it == inFlight.end() || it->second.generation != write.generation) continue;
+            }
+            fileWriteAtomically(path, write.bytes.data(), write.bytes.size(), write.mode);
+            std::lock_guard lock(mutex);
+            auto it = inFlight.find(path);
+            if (it != inFlight.end() && it->second.generation == write.generation)
+                inFlight.erase(it);
+        }
+    }
+};
+
+DeferredWrites& deferredWrites() {
+    static DeferredWrites* writes = [] {
+        auto* made = new DeferredWrites();  // lives to the end: the exit flush uses it
+        made->queue = DispatchQueue::createSerial("platform.file-writes");
+        std::atexit([] { FileUtil::flushPendingWrites(); });
+        return made;
+    }();
+    return *writes;
+}
+
 }  // namespace
 
 std::string FileUtil::join(std::string_view base, std::string_view name) {
@@ -132,26 +210,63 @@ std::string FileUtil::join(std::string_view base, std::string_view name) {
 }
 
 bool FileUtil::writeAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
+    auto& writes = deferredWrites();
+    std::lock_guard order(writes.writeMutex);
+    writes.drop(path);
     return fileWriteAtomically(path, bytes.data(), bytes.size(), mode);
 }
 
 bool FileUtil::writeAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                                unsigned mode) {
+    auto& writes = deferredWrites();
+    std::lock_guard order(writes.writeMutex);
+    writes.drop(path);
     return fileWriteAtomically(path, reinterpret_cast<const char*>(bytes.data()), bytes.size(),
                                mode);
 }
 
+bool FileUtil::writeAtomicallyLater(const std::string& path, std::string bytes, unsigned mode) {
+    if (path.empty()) return false;
+    auto& writes = deferredWrites();
+    {
+        std::lock_guard lock(writes.mutex);
+        auto& write = writes.waiting[path];
+        write.bytes = std::move(bytes);
+        write.mode = mode;
+        write.generation = ++writes.generation;
+        // A write of the path already taken by the writer is stale now.
+        if (auto it = writes.inFlight.find(path); it != writes.inFlight.end())
+            it->second.generation = 0;
+    }
+    // One task per call: a task dropped with the queues (a relaunch) leaves the next one,
+    // or the flush, to write what waits.
+    writes.queue->async([] { deferredWrites().writeWaiting(); });
+    return true;
+}
+
+void FileUtil::flushPendingWrites() { deferredWrites().writeWaiting(); }
+
+std::size_t FileUtil::pendingWriteCount() {
+    auto& writes = deferredWrites();
+    std::lock_guard lock(writes.mutex);
+    return writes.waiting.size() + writes.inFlight.size();
+}
+
 std::optional<std::string> FileUtil::readFile(const std::string& path) {
+    if (auto pending = deferredWrites().pendingBytes(path)) return pending;
     return fileReadWhole<std::string>(path);
 }
 
 std::optional<std::vector<std::uint8_t>> FileUtil::readBytes(const std::string& path) {
+    if (auto pending = deferredWrites().pendingBytes(path))
+        return std::vector<std::uint8_t>(pending->begin(), pending->end());
     return fileReadWhole<std::vector<std::uint8_t>>(path);
 }
 
 bool FileUtil::exists(const std::string& path) {
     struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0) return true;
+    return !path.empty() && deferredWrites().pendingBytes(path).has_value();
 }
 
 bool FileUtil::isDirectory(const std::string& path) {
@@ -160,6 +275,7 @@ bool FileUtil::isDirectory(const std::string& path) {
 }
 
 std::optional<std::uint64_t> FileUtil::fileSize(const std::string& path) {
+    if (auto pending = deferredWrites().pendingBytes(path)) return pending->size();
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return std::nullopt;
@@ -169,6 +285,9 @@ std::optional<std::uint64_t> FileUtil::fileSize(const std::string& path) {
 
 bool FileUtil::removeItem(const std::string& path) {
     if (path.empty()) return false;
+    auto& writes = deferredWrites();
+    std::lock_guard order(writes.writeMutex);
+    writes.drop(fileItemPath(path).string());
     std::error_code ec;
     fs::remove_all(fileItemPath(path), ec);
     fs::remove(fileSidecarPath(path), ec);

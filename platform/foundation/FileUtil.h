@@ -10,12 +10,21 @@
 //  - Nothing throws: failures come back as false / std::nullopt / empty.
 //  - All functions are safe to call from any thread; concurrent writers of one path
 //    each replace the file whole (the last rename wins).
+//  - writeAtomicallyLater() hands the write to one serial background queue and returns at
+//    once, so the main loop never waits for the disk. Writes of one path coalesce: only
+//    the last bytes given are written, and a later writeAtomically()/removeItem() of the
+//    path (or of a folder holding it) drops the waiting write. Until a waiting write is
+//    on disk, readFile()/readBytes()/exists()/fileSize() of that path answer with its
+//    bytes, so the process reads what it wrote. flushPendingWrites() writes everything
+//    still waiting before it returns; the app calls it when it goes to the background or
+//    terminates, and it runs at exit.
 //
 // The do-not-back-up mark is stored as the extended attribute
 // "user.qv.exclude-from-backup" where the file system supports extended attributes,
 // otherwise as a hidden sidecar file ".<name>.qv-exclude-from-backup" next to the item
 // (listDirectory() hides sidecars and removeItem() removes them).
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,6 +43,12 @@ class FileUtil {
                                 unsigned mode = 0644);
     static bool writeAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                                 unsigned mode = 0644);
+    // Queued as described above; false only when the path is empty.
+    static bool writeAtomicallyLater(const std::string& path, std::string bytes,
+                                     unsigned mode = 0644);
+    static void flushPendingWrites();
+    // Writes queued and not on disk yet.
+    static std::size_t pendingWriteCount();
     static std::optional<std::string> readFile(const std::string& path);
     static std::optional<std::vector<std::uint8_t>> readBytes(const std::string& path);
 

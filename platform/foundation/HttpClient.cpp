@@ -410,11 +410,15 @@ void postDelivery(std::shared_ptr<HttpTaskState> state, HttpResponse response,
     pending->state = std::move(state);
     pending->response = std::move(response);
     pending->tempPath = std::move(tempPath);
-    RunLoop::main().post([pending] {
-        assertIsMainThread();
-        pending->delivered = true;
-        deliver(pending->state, std::move(pending->response), pending->tempPath);
-    });
+    TaskOrigin origin{"http reply", std::source_location::current(), {}};
+    if (RunLoop::main().isTracing()) origin.detail = pending->state->url;
+    RunLoop::main().post(
+        [pending] {
+            assertIsMainThread();
+            pending->delivered = true;
+            deliver(pending->state, std::move(pending->response), pending->tempPath);
+        },
+        std::move(origin));
 }
 
 struct Transfer {

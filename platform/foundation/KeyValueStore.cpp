@@ -193,6 +193,28 @@ bool KeyValueStore::putObjects(std::string_view table,
     });
 }
 
+bool KeyValueStore::putRows(const std::vector<KeyValueRow>& rows) {
+    if (rows.empty()) return true;
+    for (const auto& row : rows)
+        if (!isValidTableName(row.table)) return false;
+    std::lock_guard lock(state_->mutex);
+    const std::string time = nowText();
+    return state_->transaction([&] {
+        const std::string* table = nullptr;
+        sqlite3_stmt* s = nullptr;
+        for (const auto& row : rows) {
+            if (table == nullptr || *table != row.table) {
+                table = &row.table;
+                s = state_->prepare("REPLACE INTO " + quoted(std::string_view(row.table)) +
+                                    " (id, json, createdTime) values (?, ?, ?)");
+                if (s == nullptr) return false;
+            }
+            if (!state_->putRow(s, row.id, row.json, time)) return false;
+        }
+        return true;
+    });
+}
+
 bool KeyValueStore::putString(std::string_view table, std::string_view id, std::string_view text) {
     return putObject(table, id, nlohmann::json::array({std::string(text)}));
 }

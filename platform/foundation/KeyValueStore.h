@@ -26,6 +26,13 @@
 
 namespace platform {
 
+// A row already serialized: json must be valid JSON text (written as it is).
+struct KeyValueRow {
+    std::string table;
+    std::string id;
+    std::string json;
+};
+
 struct KeyValueItem {
     std::string id;
     nlohmann::json value;
@@ -51,6 +58,8 @@ class KeyValueStore {
     // Many rows in one transaction through one prepared statement; all or none.
     bool putObjects(std::string_view table,
                     const std::vector<std::pair<std::string, nlohmann::json>>& items);
+    // Rows of any tables in one transaction, in the given order; all or none.
+    bool putRows(const std::vector<KeyValueRow>& rows);
     // A single text or number is stored as a JSON array holding it: ["text"], [12].
     bool putString(std::string_view table, std::string_view id, std::string_view text);
     // A JSON number or boolean; false for anything else.

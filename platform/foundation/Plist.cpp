@@ -279,4 +279,9 @@ bool Plist::writeFile(const std::string& path, const nlohmann::json& value, unsi
     return xml && FileUtil::writeAtomically(path, *xml, mode);
 }
 
+bool Plist::writeFileLater(const std::string& path, const nlohmann::json& value, unsigned mode) {
+    auto xml = toXML(value);
+    return xml && FileUtil::writeAtomicallyLater(path, std::move(*xml), mode);
+}
+
 }  // namespace platform

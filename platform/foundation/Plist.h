@@ -32,6 +32,10 @@ class Plist {
     static std::optional<std::string> toXML(const nlohmann::json& value);
     static bool writeFile(const std::string& path, const nlohmann::json& value,
                           unsigned mode = 0644);
+    // Serializes now and writes later, off the calling thread (FileUtil::
+    // writeAtomicallyLater); false when the value has no plist form.
+    static bool writeFileLater(const std::string& path, const nlohmann::json& value,
+                               unsigned mode = 0644);
 };
 
 }  // namespace platform

@@ -27,29 +27,35 @@ std::shared_ptr<ManualClock> RunLoop::useManualClock(double start) {
     return c;
 }
 
-void RunLoop::post(Task task) {
+void RunLoop::post(Task task, const char* label, std::source_location where) {
+    post(std::move(task), TaskOrigin{label, where, {}});
+}
+
+void RunLoop::post(Task task, TaskOrigin origin) {
     {
         std::lock_guard lock(mutex_);
-        posted_.push_back(std::move(task));
+        posted_.push_back(Posted{std::move(task), std::move(origin)});
     }
     wake_.notify_all();
 }
 
-RunLoop::TaskId RunLoop::postDelayed(double delaySeconds, Task task) {
+RunLoop::TaskId RunLoop::postDelayed(double delaySeconds, Task task, const char* label,
+                                     std::source_location where) {
     if (this == &main()) assertIsMainThread();
     TaskId id;
     {
         std::lock_guard lock(mutex_);
         id = nextId_++;
         DueKey key{clock_->now() + (delaySeconds > 0 ? delaySeconds : 0), nextSequence_++};
-        delayed_.emplace(key, Delayed{id, 0, std::move(task)});
+        delayed_.emplace(key, Delayed{id, 0, std::move(task), TaskOrigin{label, where, {}}});
         index_.emplace(id, key);
     }
     wake_.notify_all();
     return id;
 }
 
-RunLoop::TaskId RunLoop::scheduleRepeating(double intervalSeconds, Task task) {
+RunLoop::TaskId RunLoop::scheduleRepeating(double intervalSeconds, Task task, const char* label,
+                                           std::source_location where) {
     if (this == &main()) assertIsMainThread();
     // A zero interval would spin forever in advance(); the platform uses a small floor too.
     if (intervalSeconds < 0.0001) intervalSeconds = 0.0001;
@@ -58,7 +64,8 @@ RunLoop::TaskId RunLoop::scheduleRepeating(double intervalSeconds, Task task) {
         std::lock_guard lock(mutex_);
         id = nextId_++;
         DueKey key{clock_->now() + intervalSeconds, nextSequence_++};
-        delayed_.emplace(key, Delayed{id, intervalSeconds, std::move(task)});
+        delayed_.emplace(
+            key, Delayed{id, intervalSeconds, std::move(task), TaskOrigin{label, where, {}}});
         index_.emplace(id, key);
     }
     wake_.notify_all();
@@ -87,6 +94,7 @@ double RunLoop::dueTime(TaskId id) const {
 
 bool RunLoop::runNextDueAtOrBefore(double limit) {
     Task task;
+    TaskOrigin origin;
     {
         std::lock_guard lock(mutex_);
         if (delayed_.empty()) return false;
@@ -100,29 +108,31 @@ bool RunLoop::runNextDueAtOrBefore(double limit) {
             DueKey next{key.first + d.interval, nextSequence_++};
             index_[d.id] = next;
             task = d.task;
+            if (trace_) origin = d.origin;
             delayed_.emplace(next, std::move(d));
         } else {
             index_.erase(d.id);
             task = std::move(d.task);
+            origin = std::move(d.origin);
         }
         if (clock_->isManual() && clock_->now() < key.first) {
             static_cast<ManualClock&>(*clock_).set(key.first);
         }
     }
-    task();
+    runTask(task, origin);
     return true;
 }
 
 std::size_t RunLoop::runOnce() {
     if (this == &main()) assertIsMainThread();
-    std::deque<Task> batch;
+    std::deque<Posted> batch;
     {
         std::lock_guard lock(mutex_);
         batch.swap(posted_);
     }
     std::size_t count = 0;
-    for (auto& t : batch) {
-        t();
+    for (auto& p : batch) {
+        runTask(p.task, p.origin);
         ++count;
     }
     double limit = clock_->now();
@@ -191,6 +201,30 @@ void RunLoop::quit() {
     wake_.notify_all();
 }
 
+void RunLoop::perform(const Task& task, const char* label, bool offLoop,
+                      std::source_location where) {
+    if (trace_) {
+        perform(task, TaskOrigin{label, where, {}}, offLoop);
+    } else {
+        task();
+    }
+}
+
+void RunLoop::perform(const Task& task, const TaskOrigin& origin, bool offLoop) {
+    if (trace_) {
+        auto keep = trace_;
+        keep->run(task, origin, offLoop);
+    } else {
+        task();
+    }
+}
+
+void RunLoop::setTrace(std::shared_ptr<RunLoopTrace> trace) {
+    if (this == &main()) assertIsMainThread();
+    trace_ = std::move(trace);
+    tracing_.store(trace_ != nullptr, std::memory_order_relaxed);
+}
+
 void RunLoop::reset() {
     std::lock_guard lock(mutex_);
     posted_.clear();
@@ -206,9 +240,10 @@ std::size_t RunLoop::pendingCount() const {
 // ---- Timer
 
 std::shared_ptr<Timer> Timer::scheduledTimer(double interval, bool repeats,
-                                             std::function<void(Timer&)> block) {
+                                             std::function<void(Timer&)> block,
+                                             std::source_location where) {
     std::shared_ptr<Timer> t(new Timer(interval, repeats, std::move(block)));
-    t->schedule();
+    t->schedule(where);
     return t;
 }
 
@@ -223,7 +258,7 @@ Timer::~Timer() {
     if (id_) RunLoop::main().cancel(id_);
 }
 
-void Timer::schedule() {
+void Timer::schedule(std::source_location where) {
     std::weak_ptr<bool> alive = alive_;
     Timer* self = this;
     auto body = [alive, self] {
@@ -233,8 +268,8 @@ void Timer::schedule() {
         auto block = self->block_;  // the block may invalidate or destroy the timer
         if (block) block(*self);
     };
-    id_ = repeats_ ? RunLoop::main().scheduleRepeating(interval_, body)
-                   : RunLoop::main().postDelayed(interval_, body);
+    id_ = repeats_ ? RunLoop::main().scheduleRepeating(interval_, body, "timer", where)
+                   : RunLoop::main().postDelayed(interval_, body, "timer", where);
 }
 
 void Timer::invalidate() {

@@ -216,8 +216,12 @@ bool UserDefaults::synchronize() {
         path = path_;
         dirty_ = false;
     }
-    FileUtil::createDirectories(std::filesystem::path(path).parent_path().string());
-    if (Plist::writeFile(path, snapshot, 0600)) return true;
+    // The disk write (and its fsync) happens on the file writer's queue; readers of the
+    // file in this process see the new bytes at once. A folder that cannot be made fails
+    // here, while the caller can still hear of it.
+    if (FileUtil::createDirectories(std::filesystem::path(path).parent_path().string()) &&
+        Plist::writeFileLater(path, snapshot, 0600))
+        return true;
     std::lock_guard lock(mutex_);
     if (path == path_) dirty_ = true;
     return false;

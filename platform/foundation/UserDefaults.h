@@ -9,8 +9,11 @@
 // Guarantees:
 //  - Thread-safe. Reads see every earlier write from any thread.
 //  - synchronize() writes the whole store atomically (temporary file + rename) as an
-//    XML plist, so a crash leaves the previous or the new file, never a mix. Changes not
-//    synchronized are lost when the process ends (or on resetStandardUserDefaults()).
+//    XML plist, so a crash leaves the previous or the new file, never a mix. The write
+//    itself runs off the calling thread (FileUtil::writeAtomicallyLater: coalesced, the
+//    last one wins, read back at once by this process, flushed at background, terminate
+//    and exit). Changes not synchronized are lost when the process ends (or on
+//    resetStandardUserDefaults()).
 //  - standardUserDefaults() is the store at Library/Preferences/<bundle id>.plist of the
 //    current sandbox home, loaded on first use; when the home or bundle id changes it
 //    loads the new home's file. An unreadable or damaged file reads as an empty store.
@@ -59,8 +62,9 @@ class UserDefaults {
     void setInteger(std::int64_t value, const std::string& key);
     void setDouble(double value, const std::string& key);
 
-    // Writes the store to its file when it changed. False when the write failed (the
-    // changes stay pending and the next synchronize() tries again).
+    // Hands the store to the file writer when it changed. False when its folder cannot be
+    // made or it has no plist form (the changes stay pending and the next synchronize()
+    // tries again).
     bool synchronize();
     // Every key and value (an object).
     nlohmann::json dictionaryRepresentation() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/ui/Button.h"
@@ -186,6 +187,8 @@ void Application::enterBackground() {
     state_ = ApplicationState::Background;
     if (auto d = delegate_) d->applicationDidEnterBackground(*this);
     post(ApplicationDidEnterBackgroundNotification);
+    // The system may end a background app without a word: what the app wrote goes to disk.
+    FileUtil::flushPendingWrites();
 }
 
 void Application::enterForeground() {
@@ -202,6 +205,7 @@ void Application::terminate() {
     terminated_ = true;
     if (auto d = delegate_) d->applicationWillTerminate(*this);
     post(ApplicationWillTerminateNotification);
+    FileUtil::flushPendingWrites();
     state_ = ApplicationState::Background;
 }
 

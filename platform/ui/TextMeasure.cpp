@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <future>
+#include <mutex>
+
+#include "platform/ui/TextMeasureWarmup.h"
 
 namespace platform::ui {
 
@@ -12,15 +16,28 @@ namespace {
 
 const char* kFamily = "Noto Sans CJK SC";
 
+// One private font map and context, so measuring does not depend on what the renderer (or
+// anyone else) sets on Pango's default map.
+PangoContext* makeMeasuringContext() {
+    PangoFontMap* map = pango_cairo_font_map_new();
+    PangoContext* c = pango_font_map_create_context(map);
+    g_object_unref(map);  // the context keeps it
+    configureContext(c);
+    return c;
+}
+
+// The context prepared off the main thread, when prepareTextMeasuring() ran.
+std::mutex gPreparedContextMutex;
+std::shared_future<PangoContext*> gPreparedContext;
+
 PangoContext* measuringContext() {
-    // One private font map and context, so measuring does not depend on what the
-    // renderer (or anyone else) sets on Pango's default map.
     static PangoContext* ctx = [] {
-        PangoFontMap* map = pango_cairo_font_map_new();
-        PangoContext* c = pango_font_map_create_context(map);
-        g_object_unref(map);  // the context keeps it
-        configureContext(c);
-        return c;
+        std::shared_future<PangoContext*> prepared;
+        {
+            std::lock_guard lock(gPreparedContextMutex);
+            prepared = gPreparedContext;
+        }
+        return prepared.valid() ? prepared.get() : makeMeasuringContext();
     }();
     return ctx;
 }
@@ -358,6 +375,29 @@ double fitFontScale(const AttributedString& text, const TextLayoutParams& params
             hi = mid;
     }
     return std::max(minimumScale, std::floor(lo * 100) / 100);
+}
+
+void prepareTextMeasuring() {
+    std::lock_guard lock(gPreparedContextMutex);
+    if (gPreparedContext.valid()) return;
+    gPreparedContext =
+        std::async(std::launch::async, [] {
+            PangoContext* c = makeMeasuringContext();
+            // Latin, digits and Chinese in the weights the screens use: the
+            // fonts, their tables and the shaper are ready for the first label.
+            const char* sample = "Aa0.9%¥ 登录首页我的资产理财发现";
+            for (FontWeight weight : {FontWeight::Regular, FontWeight::Medium, FontWeight::Bold}) {
+                PangoLayout* layout = pango_layout_new(c);
+                PangoFontDescription* d = createFontDescription(Font::systemFont(14, weight));
+                pango_layout_set_font_description(layout, d);
+                pango_font_description_free(d);
+                pango_layout_set_text(layout, sample, -1);
+                PangoRectangle logical;
+                pango_layout_get_extents(layout, nullptr, &logical);
+                g_object_unref(layout);
+            }
+            return c;
+        }).share();
 }
 
 }  // namespace platform::ui

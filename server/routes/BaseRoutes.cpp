@@ -66,13 +66,6 @@ Reply operationBanner(RequestContext& ctx) {
                       {"bannerStatus", banner.bannerStatus}});
 }
 
-Reply withdrawals(RequestContext& ctx) {
-    auto user = currentUser(ctx);
-    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    return Reply::ok({{"isBindCard", stateInt(user->state, "isBindCard", 0)},
-                      {"approvalStatus", stateInt(user->state, "approvalStatus", 0)}});
-}
-
 Reply uploadHeadImage(RequestContext& ctx) {
     const MultipartPart* file = ctx.upload ? ctx.upload->part("file") : nullptr;
     if (!file || !file->filename || file->data.empty())
@@ -130,7 +123,6 @@ void registerBaseRoutes(Router& router) {
     router.add({.path = "v1/recharge/status", .auth = Auth::Required, .handler = rechargeStatus});
     router.add(
         {.path = "v1/operation/banners", .auth = Auth::Optional, .handler = operationBanner});
-    router.add({.path = "v1/cash/withdrawals", .auth = Auth::Required, .handler = withdrawals});
     router.add({.method = "POST",
                 .path = "uploadHeadImageByStream",
                 .auth = Auth::Required,

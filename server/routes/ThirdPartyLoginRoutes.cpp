@@ -24,11 +24,20 @@ struct BindToken {
     std::int64_t expiresMs = 0;
 };
 
+// A WeChat identity bound elsewhere that a signed-in user may move to their account.
+struct BindProposal {
+    std::string openId;
+    std::string nickName;
+    std::string userId;
+    std::int64_t expiresMs = 0;
+};
+
 struct ThirdPartyState {
     std::mutex mutex;
     std::map<std::string, WeChatIdentity> identityByCode;
     std::map<std::string, std::string> userIdByOpenId;
     std::map<std::string, BindToken> bindTokens;
+    std::map<std::string, BindProposal> proposals;
 };
 
 // One state per server; the routes hold it, the registry only finds it for the hooks.
@@ -120,6 +129,81 @@ Reply thirdPartyBindAccount(RequestContext& ctx, ThirdPartyState& state) {
     return Reply::ok(loginRecordData(ctx, *user, *session, isNew));
 }
 
+// Binds the identity to the user (dropping the user's earlier identity and the identity's
+// earlier user); caller holds state.mutex.
+void bindLocked(RequestContext& ctx, ThirdPartyState& state, const std::string& openId,
+                const std::string& nickName, const std::string& userId) {
+    for (auto it = state.userIdByOpenId.begin(); it != state.userIdByOpenId.end();) {
+        if (it->second == userId && it->first != openId)
+            it = state.userIdByOpenId.erase(it);
+        else
+            ++it;
+    }
+    auto previous = state.userIdByOpenId.find(openId);
+    if (previous != state.userIdByOpenId.end() && previous->second != userId)
+        ctx.store->updateUserState(previous->second,
+                                   {{"wechatOpenId", nullptr}, {"wechatNickName", nullptr}});
+    state.userIdByOpenId[openId] = userId;
+    ctx.store->updateUserState(userId, {{"wechatOpenId", openId}, {"wechatNickName", nickName}});
+}
+
+nlohmann::json bindStatusData(long status, const std::string& nickName,
+                              const std::string& uniqueBindId = {}, const std::string& tips = {}) {
+    return {{"thirdPartyStatus", status},
+            {"bindNickName", nickName},
+            {"uniqueBindId", uniqueBindId},
+            {"changeBindTips", tips}};
+}
+
+// actionType 1 binds by authorisation code, 2 unbinds, 3 accepts a proposed change.
+Reply changeThirdPartyBindStatus(RequestContext& ctx, ThirdPartyState& state) {
+    if (!ctx.userId || !ctx.store || ctx.integer("thirdType") != 1)
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    const std::string& userId = *ctx.userId;
+    std::lock_guard lock(state.mutex);
+    switch (ctx.integer("actionType").value_or(0)) {
+        case 1: {
+            const std::string code = ctx.text("tokenCode").value_or("");
+            if (code.empty()) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+            const WeChatIdentity identity = identityFor(state, code);
+            auto bound = state.userIdByOpenId.find(identity.openId);
+            if (bound != state.userIdByOpenId.end() && bound->second != userId) {
+                std::string id = randomHex(16);
+                state.proposals[id] = {identity.openId, identity.nickName, userId,
+                                       ctx.nowMs + kBindTokenLifetimeMs};
+                return Reply::ok(bindStatusData(2, identity.nickName, id,
+                                                "该微信已绑定其他账号，是否改为绑定当前账号？"));
+            }
+            bindLocked(ctx, state, identity.openId, identity.nickName, userId);
+            return Reply::ok(bindStatusData(1, identity.nickName));
+        }
+        case 2: {
+            for (auto it = state.userIdByOpenId.begin(); it != state.userIdByOpenId.end();) {
+                if (it->second == userId)
+                    it = state.userIdByOpenId.erase(it);
+                else
+                    ++it;
+            }
+            ctx.store->updateUserState(userId,
+                                       {{"wechatOpenId", nullptr}, {"wechatNickName", nullptr}});
+            return Reply::ok(bindStatusData(0, ""));
+        }
+        case 3: {
+            auto proposal = state.proposals.find(ctx.text("uniqueBindId").value_or(""));
+            // Only the user it was made for may accept it, once, while it lasts.
+            if (proposal == state.proposals.end() || proposal->second.userId != userId ||
+                proposal->second.expiresMs < ctx.nowMs)
+                return Reply::fail(KQVErrorCodeBadRequest, kMessageThirdPartyBindTokenInvalid);
+            BindProposal accepted = proposal->second;
+            state.proposals.erase(proposal);
+            bindLocked(ctx, state, accepted.openId, accepted.nickName, userId);
+            return Reply::ok(bindStatusData(1, accepted.nickName));
+        }
+        default:
+            return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    }
+}
+
 }  // namespace
 
 nlohmann::json loginRecordData(const RequestContext& ctx, const UserRecord& user,
@@ -191,6 +275,14 @@ void registerThirdPartyLoginRoutes(Router& router, ServerCore& core) {
          .connectionType = 188,
          .rsaFields = {"phoneNumber", "deviceSign"},
          .handler = [state](RequestContext& ctx) { return thirdPartyBindAccount(ctx, *state); }});
+    router.add({.protocol = Protocol::Old,
+                .method = "POST",
+                .path = "changeThirdPartyBindStatus",
+                .auth = Auth::Required,
+                .connectionType = 189,
+                .handler = [state](RequestContext& ctx) {
+                    return changeThirdPartyBindStatus(ctx, *state);
+                }});
 }
 
 void setWeChatIdentity(ServerCore& core, const std::string& code, const WeChatIdentity& identity) {

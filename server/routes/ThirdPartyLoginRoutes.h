@@ -9,7 +9,10 @@
 //    the login sign over number and code. The number's account (made when it has none) is bound to
 //    the identity and logged in. A number already bound to another WeChat account is refused; the
 //    code is used up only once everything else was accepted.
-// Both check the RSA device sign against the verification sign's when both are sent.
+//  - "changeThirdPartyBindStatus" (type 189, signed in): "actionType" 1 binds the identity of
+//    "tokenCode" (one bound to another account is answered "thirdPartyStatus" 2 with a
+//    proposal id "uniqueBindId"), 2 unbinds, 3 accepts the proposal (only its own user may).
+// The login roads check the RSA device sign against the verification sign's when both are sent.
 //
 // Codes a test has not named map to an identity of their own (the code's digest), so the
 // WeChat stand-in's fixed code works in the simulator. State lives in memory per server.

@@ -18,15 +18,8 @@ std::string md5Upper(const std::string& digits) {
 
 class PaymentPasswordTest : public ServerTest {
   protected:
-    // An older-protocol request of the signed-in user with the given fields.
-    nlohmann::json call(const std::string& path, platform::QueryItems fields) {
-        platform::QueryItems form{{"userId", user_.userId},
-                                  {"token", user_.token},
-                                  {"verificationSign", verificationSign(kNow)}};
-        form.insert(form.end(), fields.begin(), fields.end());
-        form.insert(form.end(), {{"statistics", "iPhone|375*667|wifi|5.3.0"},
-                                 {"packageName", KQVBundleIdentifier}});
-        return envelopeOf(send(oldRequest(path, form)));
+    nlohmann::json call(const std::string& path, const platform::QueryItems& fields) {
+        return signedOldCall(path, fields);
     }
     static long error(const nlohmann::json& envelope) {
         return envelope["control"].value("error", 1L);

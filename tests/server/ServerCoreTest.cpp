@@ -136,7 +136,8 @@ TEST_F(ServerTest, RechargeStatusAndWithdrawalsFollowTheUsersState) {
     EXPECT_EQ(status["data"]["payCheck"]["checkType"], 2);
 
     auto withdrawals = envelopeOf(send(newRequest(HttpMethod::Get, "v1/cash/withdrawals")));
-    EXPECT_EQ(withdrawals["data"], nlohmann::json({{"isBindCard", 1}, {"approvalStatus", 4}}));
+    EXPECT_EQ(withdrawals["data"]["isBindCard"], 1);
+    EXPECT_EQ(withdrawals["data"]["approvalStatus"], 4);
 }
 
 TEST_F(ServerTest, OperationBanners) {

@@ -151,6 +151,18 @@ class ServerTest : public ::testing::Test {
         return request;
     }
 
+    // An older-protocol request of the signed-in user with the given fields, as the app
+    // sends it (user fragment first, statistics and package name last); its envelope.
+    nlohmann::json signedOldCall(const std::string& path, const platform::QueryItems& fields) {
+        platform::QueryItems form{{"userId", user_.userId},
+                                  {"token", user_.token},
+                                  {"verificationSign", verificationSign(kNow)}};
+        form.insert(form.end(), fields.begin(), fields.end());
+        form.insert(form.end(), {{"statistics", "iPhone|375*667|wifi|5.3.0"},
+                                 {"packageName", KQVBundleIdentifier}});
+        return envelopeOf(send(oldRequest(path, form)));
+    }
+
     static nlohmann::json envelopeOf(const HttpResponse& response) {
         EXPECT_EQ(response.statusCode, 200);
         auto plain =

@@ -169,6 +169,8 @@ TEST(SimCommandTest, KeywordsOfSeveralWords) {
         {"screen 5", K::Screen},
         {"biometric no", K::Biometric},
         {"account 13800001234 {\"userName\": \"张三\"}", K::Account},
+        {"holding 13800001234", K::Holding},
+        {"holding 13800001234 12345", K::Holding},
     };
     for (auto& [line, kind] : cases) {
         auto p = parseCommand(line);
@@ -180,6 +182,8 @@ TEST(SimCommandTest, KeywordsOfSeveralWords) {
 TEST(SimCommandTest, MalformedLinesSayWhy) {
     const char* cases[] = {
         "tapp 登录",
+        "holding 1380000",
+        "holding 13800001234 lots",
         "tap",
         "tap #",
         "type",
@@ -248,6 +252,10 @@ TEST(SimOptionsTest, ParsesAndRejects) {
     EXPECT_EQ(p.options->screenClass, 5);
     EXPECT_DOUBLE_EQ(p.options->scale, 1);
     EXPECT_EQ(*p.options->serverURL, "http://127.0.0.1:8080/app/");
+    EXPECT_FALSE(p.options->timings);
+    auto timed = parseOptions({"--timings", "--script", "a.qvs"});
+    ASSERT_TRUE(timed.options) << timed.error;
+    EXPECT_TRUE(timed.options->timings);
 
     EXPECT_TRUE(parseOptions({"--help"}).help);
     const std::vector<std::vector<std::string>> bad = {

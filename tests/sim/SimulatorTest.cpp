@@ -404,5 +404,37 @@ TEST_F(SimulatorTest, ScriptStopsAtTheFirstFailureWithTheScreen) {
     EXPECT_NE(shown.str().find("FAILED: unknown command"), std::string::npos) << shown.str();
 }
 
+TEST_F(SimulatorTest, TimingsTraceTheLoopAndReportTheStartPhases) {
+    SimOptions options;
+    options.timings = true;
+    boot(options);
+    ASSERT_NE(sim_->trace(), nullptr);
+    std::vector<std::string> origins;
+    sim_->trace()->setObserver(
+        [&](const platform::RunLoopTrace::Record& r) { origins.push_back(r.origin.describe()); });
+    expectOk("tap Add");
+    expectOk("expect text count 1");
+    // The tap is one event of the loop, the layout after it another; checks are not events.
+    ASSERT_GE(origins.size(), 2u);
+    EXPECT_EQ(origins.front().rfind("ui event Add (Simulator.cpp:", 0), 0u) << origins.front();
+    EXPECT_EQ(origins.back().rfind("display (Simulator.cpp:", 0), 0u) << origins.back();
+    for (const auto& o : origins) EXPECT_EQ(o.find("count 1"), std::string::npos) << o;
+
+    const std::string report = sim_->timingsReport();
+    for (const char* line :
+         {"--- timings ---\n", "\nlaunch finished -> first frame: wall ",
+          "\nmain-loop tasks: ", "\nlongest main-loop task: cpu ", "\ntasks over 16.000 ms cpu: "})
+        EXPECT_NE(report.find(line), std::string::npos) << line << " in\n" << report;
+
+    sim_.reset();
+    EXPECT_FALSE(platform::RunLoop::main().isTracing());
+}
+
+TEST_F(SimulatorTest, WithoutTimingsNothingIsTraced) {
+    boot();
+    EXPECT_EQ(sim_->trace(), nullptr);
+    EXPECT_FALSE(platform::RunLoop::main().isTracing());
+}
+
 }  // namespace
 }  // namespace qvsim

@@ -3,14 +3,22 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
+#include "QVBaseLib/QVBuriedPoint/QVBuriedPointJournal.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/KeyValueStore.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ProcessState.h"
+#include "platform/foundation/Reachability.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UUID.h"
+#include "platform/ui/Application.h"
 
 namespace {
 
@@ -27,21 +35,135 @@ bool isTrue(const nlohmann::json& value) {
     return false;
 }
 
+// A stored switch: a truth value, or an array whose first element is one.
+bool isModuleSwitchOn(const nlohmann::json& value) {
+    if (value.is_array()) return !value.empty() && isTrue(value.front());
+    return isTrue(value);
+}
+
+// JSON text as the store writes it (nlohmann's compact dump, invalid UTF-8 replaced).
+void appendRecordString(std::string& out, std::string_view text) {
+    for (unsigned char c : text) {
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
+            out += nlohmann::json(std::string(text))
+                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            return;
+        }
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+void appendRecordNumber(std::string& out, double number) {
+    if (number == 0 && !std::signbit(number)) {
+        out += "0.0";
+        return;
+    }
+    out += nlohmann::json(number).dump();
+}
+
+void appendRecordKey(std::string& out, std::string_view key) {
+    out += out.size() == 1 ? "\"" : ",\"";
+    out += key;
+    out += "\":";
+}
+
 }  // namespace
+
+// Writes batches of rows into the store, one transaction each, in the order given.
+struct QVBuriedPoint::Writer {
+    explicit Writer(std::shared_ptr<platform::KeyValueStore> target) : store(std::move(target)) {
+        thread = std::thread([this] { run(); });
+    }
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        thread.join();  // after the batches already given
+    }
+    void push(std::vector<platform::KeyValueRow> rows) {
+        {
+            std::lock_guard lock(mutex);
+            batches.push_back(std::move(rows));
+        }
+        changed.notify_all();
+    }
+    void waitIdle() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return batches.empty() && !busy; });
+    }
+    void run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return stopping || !batches.empty(); });
+            if (batches.empty()) return;
+            auto rows = std::move(batches.front());
+            batches.pop_front();
+            busy = true;
+            lock.unlock();
+            store->putRows(rows);
+            lock.lock();
+            busy = false;
+            changed.notify_all();
+        }
+    }
+
+    std::shared_ptr<platform::KeyValueStore> store;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<platform::KeyValueRow>> batches;
+    bool busy = false;
+    bool stopping = false;
+    std::thread thread;
+};
 
 QVBuriedPoint::QVBuriedPoint() = default;
 QVBuriedPoint::~QVBuriedPoint() = default;
 
 std::shared_ptr<QVBuriedPoint> QVBuriedPoint::sharedInstance() {
     // Dropped with its requests and its scheduled look; work in flight may still hold it.
+    // The rows still waiting stay in the journal when the process ends without a flush, as
+    // a crash would leave them; the next client writes them into the database.
     return platform::sharedInstance<QVBuriedPoint>(
-        "QVBuriedPoint", [] { return std::make_shared<QVBuriedPoint>(); },
+        "QVBuriedPoint",
+        [] {
+            auto client = std::make_shared<QVBuriedPoint>();
+            client->observeSystem();
+            return client;
+        },
         [](QVBuriedPoint& client) {
             client.clearInFlight();
-            if (client.pollTask_) platform::RunLoop::main().cancel(client.pollTask_);
+            auto& loop = platform::RunLoop::main();
+            if (client.pollTask_) loop.cancel(client.pollTask_);
             client.pollTask_ = 0;
+            if (client.flushTask_) loop.cancel(client.flushTask_);
+            client.flushTask_ = 0;
+            client.pending_.clear();
             QVNetInterface::sharedNetInterface().removeConnectionItem(&client);
+            platform::NotificationCenter::defaultCenter().removeObserver(&client);
         });
+}
+
+void QVBuriedPoint::observeSystem() {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    auto self = shared_from_this();
+    center.addObserver(
+        self, platform::kReachabilityChangedNotification,
+        [](QVBuriedPoint& client, const platform::Notification&) { client.ipAddress_.reset(); });
+    for (const char* name : {platform::ui::ApplicationDidEnterBackgroundNotification,
+                             platform::ui::ApplicationWillTerminateNotification}) {
+        center.addObserver(self, name, [](QVBuriedPoint& client, const platform::Notification&) {
+            client.settleRows();
+        });
+    }
+}
+
+void QVBuriedPoint::setAddressSource(AddressSource source) {
+    addressSource_ = std::move(source);
+    ipAddress_.reset();
 }
 
 void QVBuriedPoint::setUserId(const std::string& userId) {
@@ -50,6 +172,8 @@ void QVBuriedPoint::setUserId(const std::string& userId) {
 
 void QVBuriedPoint::setNetType(const std::string& netType) {
     QVBuriedPointConfig::sharedInstance().setNetType(netType);
+    // Another network, perhaps another address.
+    sharedInstance()->ipAddress_.reset();
 }
 
 void QVBuriedPoint::setLatitude(double latitude, double longitude) {
@@ -87,7 +211,13 @@ void QVBuriedPoint::addViewDataToWareHouseClose(const std::string& pageName,
 }
 
 std::shared_ptr<platform::KeyValueStore> QVBuriedPoint::keyValueStoreMgr() {
-    if (store_) return store_;
+    if (!openStore()) return nullptr;
+    settleRows();
+    return store_;
+}
+
+platform::KeyValueStore* QVBuriedPoint::openStore() {
+    if (store_) return store_.get();
     const std::string documents = platform::Sandbox::documentsPath();
     platform::FileUtil::createDirectories(documents);
     auto store = platform::KeyValueStore::open(
@@ -98,17 +228,82 @@ std::shared_ptr<platform::KeyValueStore> QVBuriedPoint::keyValueStoreMgr() {
           KQVBuriedPointDataUploadTable, KQVBuriedPointViewTable}) {
         store->createTable(table);
     }
+    journal_ =
+        QVBuriedPointJournal::open(platform::FileUtil::join(documents, KQVBuriedPointJournalName),
+                                   KQVBuriedPointJournalCapacity);
+    if (journal_ && !journal_->empty()) {
+        // Rows an earlier process recorded and never wrote: their ids are still free, as
+        // nothing took an id since.
+        store->putRows(journal_->records());
+        journal_->clear();
+    }
     store_ = std::move(store);
-    return store_;
+    writer_ = std::make_unique<Writer>(store_);
+    return store_.get();
+}
+
+void QVBuriedPoint::flushPendingRows() {
+    if (flushTask_) platform::RunLoop::main().cancel(flushTask_);
+    flushTask_ = 0;
+    if (pending_.empty() || !writer_) return;
+    writer_->push(std::move(pending_));
+    pending_.clear();
+}
+
+void QVBuriedPoint::waitUntilWritten() {
+    if (writer_) writer_->waitIdle();
+}
+
+void QVBuriedPoint::settleRows() {
+    flushPendingRows();
+    waitUntilWritten();
+    // Every row of the journal is in the database now.
+    if (journal_) journal_->clear();
+}
+
+void QVBuriedPoint::appendRow(const char* table, std::string json) {
+    auto* store = openStore();
+    if (!store) return;
+    platform::KeyValueRow row{table, nextRowId(table), std::move(json)};
+    if (journal_ && !journal_->append(row.table, row.id, row.json)) {
+        settleRows();
+        if (!journal_->append(row.table, row.id, row.json)) {
+            // Larger than the whole journal: straight to the database.
+            store->putRows({row});
+            return;
+        }
+    }
+    pending_.push_back(std::move(row));
+    if (!journal_) {
+        // Nothing would keep the row through a crash: written before the call returns.
+        settleRows();
+        return;
+    }
+    if (pending_.size() >= KQVBuriedPointFlushCount) {
+        flushPendingRows();
+        return;
+    }
+    if (flushTask_ == 0) {
+        std::weak_ptr<QVBuriedPoint> weak = weak_from_this();
+        flushTask_ = platform::RunLoop::main().postDelayed(KQVBuriedPointFlushDelay, [weak] {
+            if (auto client = weak.lock()) {
+                client->flushTask_ = 0;
+                client->flushPendingRows();
+            }
+        });
+    }
 }
 
 bool QVBuriedPoint::isModuleEnabled(const std::string& module) {
-    auto store = keyValueStoreMgr();
-    if (!store) return false;
-    auto value = store->getObject(KQVBuriedPointAuthenticationTable, module);
-    if (!value) return false;
-    if (value->is_array()) return !value->empty() && isTrue(value->front());
-    return isTrue(*value);
+    if (!modules_) {
+        auto* store = openStore();
+        if (!store) return false;
+        modules_.emplace();
+        for (const auto& item : store->getAllItems(KQVBuriedPointAuthenticationTable))
+            (*modules_)[item.id] = isModuleSwitchOn(item.value);
+    }
+    auto found = modules_->find(module);
+    return found != modules_->end() && found->second;
 }
 
 // A number no row of the table holds: one past the largest id seen, never reused while the
@@ -117,7 +312,7 @@ std::string QVBuriedPoint::nextRowId(const std::string& table) {
     auto found = nextRowIds_.find(table);
     if (found == nextRowIds_.end()) {
         std::int64_t largest = 0;
-        if (auto store = keyValueStoreMgr()) {
+        if (auto* store = openStore()) {
             for (const auto& item : store->getAllItems(table)) {
                 std::int64_t id = 0;
                 auto [end, ec] =
@@ -145,11 +340,11 @@ nlohmann::json QVBuriedPoint::eventRecord(const std::string& module, const std::
         {"occurrenceTime", nowMilliseconds()},
         {"latitude", config.latitude()},
         {"longitude", config.longitude()},
-        {"ipAddress", handleGetIPAddress(true)},
+        {"ipAddress", cachedIPAddress()},
         {"appVersion", handleGetAppVersion()},
         {"packageName", handleGetAppPackageName()},
         {"deviceId", advertising},
-        {"model", handleGetDeveiceInfoEvent()},
+        {"model", cachedModelName()},
         {"platform", "iOS"},
         {"netType", netType},
         {"openApp", ""},
@@ -164,14 +359,87 @@ nlohmann::json QVBuriedPoint::eventRecord(const std::string& module, const std::
     };
 }
 
+// Written key by key in the store's order (sorted, as nlohmann's object keeps them), so no
+// JSON object is built per event.
+std::string QVBuriedPoint::eventRecordText(const std::string& module, const std::string& eventId,
+                                           const std::string& content) {
+    auto& config = QVBuriedPointConfig::sharedInstance();
+    const std::string advertising = handleGetIdentifierForAdvertising();
+    const std::string userId = orEmpty(config.userId());
+    std::string out;
+    out.reserve(640);
+    out += '{';
+    appendRecordKey(out, "activityType");
+    appendRecordString(out, eventId);
+    appendRecordKey(out, "appVersion");
+    appendRecordString(out, handleGetAppVersion());
+    appendRecordKey(out, "channel");
+    out += "\"App Store\"";
+    appendRecordKey(out, "content");
+    appendRecordString(out, content);
+    appendRecordKey(out, "deviceId");
+    appendRecordString(out, advertising);
+    appendRecordKey(out, "idfa");
+    appendRecordString(out, advertising);
+    appendRecordKey(out, "idfv");
+    appendRecordString(out, orEmpty(platform::DeviceIdentifiers::identifierForVendor()));
+    appendRecordKey(out, "ipAddress");
+    appendRecordString(out, cachedIPAddress());
+    appendRecordKey(out, "latitude");
+    appendRecordNumber(out, config.latitude());
+    appendRecordKey(out, "longitude");
+    appendRecordNumber(out, config.longitude());
+    appendRecordKey(out, "model");
+    appendRecordString(out, cachedModelName());
+    appendRecordKey(out, "module");
+    appendRecordString(out, module);
+    appendRecordKey(out, "netType");
+    appendRecordString(out, orEmpty(config.netType()));
+    appendRecordKey(out, "occurrenceTime");
+    out += std::to_string(nowMilliseconds());
+    appendRecordKey(out, "openApp");
+    out += "\"\"";
+    appendRecordKey(out, "operSystem");
+    appendRecordString(out, platform::Device::currentDevice().systemVersion());
+    appendRecordKey(out, "packageName");
+    appendRecordString(out, handleGetAppPackageName());
+    appendRecordKey(out, "platform");
+    out += "\"iOS\"";
+    appendRecordKey(out, "screen");
+    appendRecordString(out, screenText());
+    appendRecordKey(out, "tempUid");
+    appendRecordString(out, advertising);
+    appendRecordKey(out, "tranceId");
+    appendRecordString(out, orEmpty(config.tranceId()));
+    appendRecordKey(out, "userId");
+    appendRecordString(out, userId.empty() ? advertising : userId);
+    appendRecordKey(out, "version");
+    appendRecordNumber(out, KQVBuriedPointVersion);
+    out += '}';
+    return out;
+}
+
+const std::string& QVBuriedPoint::cachedIPAddress() {
+    if (!ipAddress_) ipAddress_ = handleGetIPAddress(true);
+    return *ipAddress_;
+}
+
+const std::string& QVBuriedPoint::cachedModelName() {
+    if (!modelName_) modelName_ = handleGetDeveiceInfoEvent();
+    return *modelName_;
+}
+
 void QVBuriedPoint::handleBuriedPointInsertDataEvent(const std::string& module,
                                                      const std::string& eventId,
                                                      const std::string& content) {
-    auto store = keyValueStoreMgr();
-    if (!store) return;
-    store->putObject(KQVBuriedPointDataUploadTable, nextRowId(KQVBuriedPointDataUploadTable),
-                     eventRecord(module, eventId, content));
+    appendRow(KQVBuriedPointDataUploadTable, eventRecordText(module, eventId, content));
 }
+
+namespace {
+std::string viewRecordText(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+}  // namespace
 
 std::string QVBuriedPoint::viewTypeText(const std::string& pageName, std::uint64_t type) {
     static const char* const kPopups[] = {
@@ -204,8 +472,7 @@ void QVBuriedPoint::openViewDataForSaveToWareHouse(const std::string& pageName,
         {"closeTime", ""},
         {"tranceId", orEmpty(QVBuriedPointConfig::sharedInstance().tranceId())},
     };
-    if (auto store = keyValueStoreMgr())
-        store->putObject(KQVBuriedPointViewTable, nextRowId(KQVBuriedPointViewTable), record);
+    appendRow(KQVBuriedPointViewTable, viewRecordText(record));
     open.push_back(std::move(record));
 }
 
@@ -227,8 +494,7 @@ void QVBuriedPoint::closeViewDataForSaveToWareHouse(const std::string& pageName,
         {"closeTime", ms},
         {"tranceId", orEmpty(QVBuriedPointConfig::sharedInstance().tranceId())},
     };
-    if (auto store = keyValueStoreMgr())
-        store->putObject(KQVBuriedPointViewTable, nextRowId(KQVBuriedPointViewTable), record);
+    appendRow(KQVBuriedPointViewTable, viewRecordText(record));
 }
 
 nlohmann::json QVBuriedPoint::handleGetPublicDataNSDictionary() {

@@ -22,9 +22,20 @@
 // Row ids are never reused while the client lives, so a delete can only hit the rows the
 // accepted batch held.
 //
+// Recording: a call returns once its row is in the journal beside the database (a mapped
+// file that outlives a crash of the process, see QVBuriedPointJournal.h). Rows go to the
+// database in batches, in the order they were recorded, written by a thread of the client's
+// own so the main loop never waits for SQLite: a batch leaves after KQVBuriedPointFlushCount
+// rows or KQVBuriedPointFlushDelay seconds after its first row. Going to the background,
+// terminating, and anything that reads the store (keyValueStoreMgr()) wait until every row
+// recorded is in the database; only then is the journal emptied. A journal left by an
+// earlier process is written into the database when the store opens. The module switches
+// are read from their table once and kept in step with each accepted authentication; the
+// address is looked up once and again after each change of reachability or network type.
+//
 // Threading: main thread, except that the configuration may be written elsewhere (see
-// QVBuriedPointConfig.h). Recording is synchronous: a call returns after its row is
-// written. Nothing is reported to the user; outcomes go to the completion block only.
+// QVBuriedPointConfig.h). Nothing is reported to the user; outcomes go to the completion
+// block only.
 
 #include <cstdint>
 #include <functional>
@@ -39,11 +50,10 @@
 #include "QVBaseLib/QVBuriedPoint/QVBuriedPointConfig.h"
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
 #include "QVBaseLib/QVNetworkLib/QVNetworkDefines.h"
+#include "platform/foundation/KeyValueStore.h"
 #include "platform/foundation/RunLoop.h"
 
-namespace platform {
-class KeyValueStore;
-}
+class QVBuriedPointJournal;
 
 inline constexpr const char KQVBuriedPointDatabaseName[] = "database.sqlite";
 inline constexpr const char KQVBuriedPointAuthenticationParameterTable[] =
@@ -60,6 +70,13 @@ inline constexpr double KQVBuriedPointVersion = 2.3;
 inline constexpr double KQVBuriedPointPollingInterval = 10.0;
 inline constexpr double KQVBuriedPointRequestTimeout = KQVNetworkTimeOutTime;
 inline constexpr std::size_t KQVBuriedPointMaxBatchCount = 1000;
+// Rows recorded are written to the database in one transaction once this many wait, or
+// this long after the first of them (run loop clock).
+inline constexpr std::size_t KQVBuriedPointFlushCount = 256;
+inline constexpr double KQVBuriedPointFlushDelay = 1.0;
+// The journal of rows not yet in the database, beside it in Documents.
+inline constexpr const char KQVBuriedPointJournalName[] = "database.sqlite-events";
+inline constexpr std::size_t KQVBuriedPointJournalCapacity = 1 << 20;
 
 inline constexpr QVConnectionType KQVBuriedPointAuthenticationConnectionType = 9003;
 inline constexpr QVConnectionType KQVBuriedPointUploadConnectionType = 9004;
@@ -117,8 +134,15 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
 
     // ---- Recording
     // The client's store, made with its four tables on first use; none when the database
-    // cannot be opened (recording then does nothing).
+    // cannot be opened (recording then does nothing). Rows still waiting are written first,
+    // so whoever reads the store sees every row recorded.
     std::shared_ptr<platform::KeyValueStore> keyValueStoreMgr();
+    // Hands the waiting rows to the writer as one batch, written in one transaction (a
+    // failed write is not retried: its rows are dropped, as a failed single write would be).
+    void flushPendingRows();
+    // Waits until every batch handed to the writer is in the database.
+    void waitUntilWritten();
+    std::size_t pendingRowCount() const { return pending_.size(); }
     void handleBuriedPointInsertDataEvent(const std::string& module, const std::string& eventId,
                                           const std::string& content);
     void openViewDataForSaveToWareHouse(const std::string& pageName, std::uint64_t withType);
@@ -150,6 +174,13 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     // The 23-key event record and the public record, as they are recorded now.
     nlohmann::json eventRecord(const std::string& module, const std::string& eventId,
                                const std::string& content);
+    // The event record as the compact JSON text the store writes for eventRecord().
+    std::string eventRecordText(const std::string& module, const std::string& eventId,
+                                const std::string& content);
+    // Where handleGetIPAddress reads the interface addresses (tests); none restores the
+    // device's own.
+    using AddressSource = std::function<std::optional<std::map<std::string, std::string>>()>;
+    void setAddressSource(AddressSource source);
     nlohmann::json handleGetPublicDataNSDictionary();
 
     // ---- Conversation with the collector
@@ -204,6 +235,16 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     };
 
     std::string nextRowId(const std::string& table);
+    // The store without writing the waiting rows; opens it (and plays an earlier process's
+    // journal into it) on first use.
+    platform::KeyValueStore* openStore();
+    // Every row recorded in the database, then the journal emptied.
+    void settleRows();
+    void appendRow(const char* table, std::string json);
+    // The address of a record: looked up once per network change.
+    const std::string& cachedIPAddress();
+    const std::string& cachedModelName();
+    void observeSystem();
     void startCycle();
     void send(int requestType, const std::string& url, const std::string& body);
     void clearInFlight();
@@ -217,6 +258,16 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
 
     std::shared_ptr<platform::KeyValueStore> store_;
     std::map<std::string, std::int64_t> nextRowIds_;
+    std::unique_ptr<QVBuriedPointJournal> journal_;
+    std::vector<platform::KeyValueRow> pending_;
+    platform::RunLoop::TaskId flushTask_ = 0;
+    // Module id to enabled, read from the module table on first use.
+    std::optional<std::map<std::string, bool, std::less<>>> modules_;
+    std::optional<std::string> ipAddress_;
+    std::optional<std::string> modelName_;
+    AddressSource addressSource_;
+    struct Writer;
+    std::unique_ptr<Writer> writer_;  // last: it finishes its batches before the store goes
 
     std::int64_t rid_ = 0;
     std::optional<std::string> ticket_;

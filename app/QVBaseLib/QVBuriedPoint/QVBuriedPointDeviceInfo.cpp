@@ -155,7 +155,7 @@ std::string QVBuriedPoint::ipAddressFromAddresses(
 }
 
 std::string QVBuriedPoint::handleGetIPAddress(bool preferIPv4) {
-    auto addresses = getIPAddresses();
+    auto addresses = addressSource_ ? addressSource_() : getIPAddresses();
     return addresses ? ipAddressFromAddresses(*addresses, preferIPv4) : "0.0.0.0";
 }
 

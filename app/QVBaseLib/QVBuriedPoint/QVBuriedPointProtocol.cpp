@@ -296,8 +296,14 @@ void QVBuriedPoint::handleSaveBuriedPointSettingEvent(const nlohmann::json& modu
     for (const auto& [module, value] : modules.items()) {
         // A truth value may come as a number, a boolean or a numeric text.
         auto number = value.is_string() ? QVSafety::numberFromValue(value) : std::optional(value);
-        if (number && (number->is_number() || number->is_boolean()))
-            store->putNumber(KQVBuriedPointAuthenticationTable, module, *number);
+        if (number && (number->is_number() || number->is_boolean()) &&
+            store->putNumber(KQVBuriedPointAuthenticationTable, module, *number)) {
+            // The gate reads the switches from memory once they were read.
+            if (modules_) {
+                (*modules_)[module] =
+                    number->is_boolean() ? number->get<bool>() : number->get<double>() != 0;
+            }
+        }
     }
 }
 

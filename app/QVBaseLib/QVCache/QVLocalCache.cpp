@@ -147,7 +147,8 @@ void QVLocalCache::writeTableLocked() {
     for (const auto& [name, bytes] : table_) {
         plist[name] = nlohmann::json::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     }
-    platform::Plist::writeFile(fileFullPath_, plist, 0600);
+    // Off the main loop: the file writer coalesces a burst of cache writes into one.
+    platform::Plist::writeFileLater(fileFullPath_, plist, 0600);
 }
 
 std::map<std::string, std::string> QVLocalCache::cacheDictionary() const {

@@ -134,6 +134,8 @@ class QVAppRoutes {
 
     // ---- Start-up managers (pop-up layers, config center, deep links, push)
     virtual void loadLayerInfoRequest() {}
+    // Which kinds of pop-up layer the next layer data may show (QVLayerDealingType bits).
+    virtual void setLayerDealingType(std::uint64_t) {}
     // The same, with the pop-up layers told that a lock screen was just set up.
     virtual void loadLayerInfoRequestAfterLockSetup() {}
     // Lets the due pop-up layers show once nothing holds them back.

@@ -5,24 +5,28 @@
 using namespace platform::ui;
 
 void QVTakePhotoFooterViewController::viewDidLoad() {
-    ViewController::viewDidLoad();
+    QVBaseViewController::viewDidLoad();
+    setIsHiddenNavigationBar(true);
     const auto size = view()->bounds().size;
     submitButton_ = View::make<QVCommonButton>(Rect{15, 13, size.width - 30, 44});
     submitButton_->setTitle("提 交", ControlStateNormal);
     submitButton_->setAccessibilityIdentifier("submitButton");
     submitButton_->setAutoresizingMask(FlexibleWidth);
-    submitButton_->setCommonButtonStyle(0);
+    submitButton_->setCommonButtonStyle(5);
     view()->addSubview(submitButton_);
-    auto self = shared_from_this();
     std::weak_ptr<QVTakePhotoFooterViewController> weak =
-        std::static_pointer_cast<QVTakePhotoFooterViewController>(self);
+        std::static_pointer_cast<QVTakePhotoFooterViewController>(shared_from_this());
     submitButton_->addTarget(
-        std::weak_ptr<const void>(self),
+        std::weak_ptr<const void>(shared_from_this()),
         [weak](Control&) {
-            auto strong = weak.lock();
-            if (strong && strong->submitBlock_) strong->submitBlock_();
+            if (auto strong = weak.lock()) strong->handleSubmitEvent(strong->submitButton_);
         },
         ControlEventTouchUpInside);
+}
+
+void QVTakePhotoFooterViewController::handleSubmitEvent(QVSender sender) {
+    (void)sender;
+    if (submitBlock_) submitBlock_();
 }
 
 double QVTakePhotoFooterViewController::heightForFooterView() {

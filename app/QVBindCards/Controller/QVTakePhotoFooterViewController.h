@@ -1,17 +1,17 @@
 #pragma once
 // QVTakePhotoFooterViewController
-// The bottom bar of the photo screens: one submit button, enabled and disabled by its
-// owner, whose press runs the submit block. The owner adds it as a child screen and lays
-// its view out at heightForFooterView.
+// The bottom bar of the photo screens: one submit button, titled and enabled by its owner,
+// whose press runs the submit block (nothing when none is set). Never shown by itself: the
+// owner uses its view, laid out at heightForFooterView.
 // Main thread only.
 
 #include <functional>
 #include <memory>
 
+#include "QVBaseUI/QVBaseViewController.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
-#include "platform/ui/ViewController.h"
 
-class QVTakePhotoFooterViewController : public platform::ui::ViewController {
+class QVTakePhotoFooterViewController : public QVBaseViewController {
   public:
     using SubmitBlock = std::function<void()>;
 
@@ -26,6 +26,7 @@ class QVTakePhotoFooterViewController : public platform::ui::ViewController {
     }
     const SubmitBlock& submitBlock() const { return submitBlock_; }
     void setSubmitBlock(SubmitBlock block) { submitBlock_ = std::move(block); }
+    void handleSubmitEvent(QVSender sender);
 
   private:
     std::shared_ptr<QVCommonButton> submitButton_;

@@ -1,28 +1,101 @@
 #pragma once
 // QVBuyViewController
-// For now a base screen whose bar and body show its title, so that every route to it can
-// be followed; the full screen comes with its feature.
-// It keeps what its callers set: tradeResultSucceedType.
+// The screen on which a logged-in user buys the current product: type an amount, tick the
+// agreement, tap buy, pass the routing gate, confirm, and land on the success or failure
+// page. It holds little logic: it owns the manager (requests, QVBuyMgr), the presenter
+// (rows and amount checks, QVBuyPresenter) and the event object (navigation, QVBuyEvent),
+// answers them through QVBuyNetEventInterface and runs the central switch
+// handleBuyEventCallBackEvent.
 //
-// Main thread only.
+// Every appearance reloads the payment information. An amount below 1 is refused before
+// the routing gate, never sent as a larger one.
+//
+// Main thread only. Blocks handed to the manager, the presenter, the refresh header and
+// the network-error view hold the page weakly.
 
+#include <any>
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 #include "QVBaseUI/QVBaseViewController.h"
-#include "platform/ui/Label.h"
+#include "QVBaseUI/QVMarqueeView/QVMarqueeView.h"
+#include "QVBaseUI/QVNetWorkBadView.h"
+#include "QVBuy/QVBuyEvent.h"
+#include "QVBuy/QVBuyMgr.h"
+#include "QVBuy/QVBuyNetEventInterface.h"
+#include "QVBuy/QVBuyPresenter.h"
+#include "platform/ui/TableView.h"
 
-class QVBuyViewController : public QVBaseViewController {
+inline constexpr const char KQVLoadBuy[] = "买入";
+inline constexpr double KQVBuyBankRefuseToastDelay = 3;
+inline constexpr double KQVBuyReloadDelay = 2;
+
+class QVBuyViewController : public QVBaseViewController,
+                            public QVBuyNetEventInterface,
+                            public platform::ui::ScrollViewDelegate {
   public:
-    static constexpr const char* kTitle = "买入";
+    static constexpr const char* kTitle = KQVLoadBuy;
 
+    // Wires the manager, the event object and the presenter (initWithNibName:bundle:).
+    void init() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
     std::int64_t tradeResultSucceedType() const { return tradeResultSucceedType_; }
     void setTradeResultSucceedType(std::int64_t v) { tradeResultSucceedType_ = v; }
 
-    std::shared_ptr<platform::ui::Label> titleLabel() const { return titleLabel_; }
+    // ---- The central switch
+    void handleBuyEventCallBackEvent(std::uint64_t code, const std::any& contextObject);
+
+    // ---- QVBuyNetEventInterface
+    void checkBuyStatusNetRequestEvent() override;
+    void password(const std::string& password, std::int64_t passwordType) override;
+    void firstBuyCompletion(const std::optional<nlohmann::json>& data) override;
+    void errorCompletion(const QVRequestError& error) override;
+
+    void handleAuthorizeSuccessEvent(const std::shared_ptr<QVAuthorizeInfoItem>& item);
+    void handleShowEvaluationAlertViewEvent(const std::shared_ptr<QVAuthorizeInfoItem>& item);
+    void handleBackButtonEvent(QVSender sender = nullptr);
+    void handleTapEvent();
+    void handleUpdateVersionNotification();
+    void setUpTableViewPullUIAndEvent();
+    // Pull-to-refresh: stop the marquee, clear the field, reload.
+    void handlePullToRefresh();
+
+    // ---- Scrolling
+    void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDecelerating(platform::ui::ScrollView& scrollView) override;
+
+    // ---- Parts
+    std::shared_ptr<platform::ui::TableView> tableView;
+    std::shared_ptr<QVMarqueeView> marqueeView;
+    double marqueeViewTopConstraint = 0;
+    double tableViewTopConstraint = 64;
+    std::shared_ptr<QVNetWorkBadView> networkBadView;
+    std::shared_ptr<QVBuyMgr> buyMgr() const { return buyMgr_; }
+    std::shared_ptr<QVBuyEvent> buyEvent() const { return buyEvent_; }
+    std::shared_ptr<QVBuyPresenter> buyPresenter() const { return buyPresenter_; }
+    std::int64_t showTextIndex() const { return showTextIndex_; }
+    bool showAuthorizeView() const { return showAuthorizeView_; }
 
   private:
-    std::shared_ptr<platform::ui::Label> titleLabel_;
+    void closePasswordPopUp();
+    void showMessage(const std::string& message, std::function<void()> after = {});
+    void handleMaintenanceLayout(const std::shared_ptr<QVBankMaintenanceInfoItem>& item);
+    void layoutTable();
+    QVMoney managerAmount() const;
+
+    std::shared_ptr<QVBuyMgr> buyMgr_;
+    std::shared_ptr<QVBuyEvent> buyEvent_;
+    std::shared_ptr<QVBuyPresenter> buyPresenter_;
+    std::int64_t showTextIndex_ = 0;
+    bool showAuthorizeView_ = false;
     std::int64_t tradeResultSucceedType_ = 0;
+    bool refreshing_ = false;
 };

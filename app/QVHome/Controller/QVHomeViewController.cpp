@@ -5,6 +5,7 @@
 #include "QVBaseLib/QVJsonProtocol/QVUserStatusMgr.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVToastView.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
@@ -104,9 +105,71 @@ void QVHomeViewController::handleOpenCurrentProductEvent() {
     pushNamedScreen("QVCurrentBabyViewController");
 }
 
+namespace {
+
+// The page the withdrawal check's answer leads to: the withdrawal when a card is bound (5)
+// or its binding was approved (2), else the binding (0, 3), its review (1) or the user's
+// cards (4); 6 and 7 are answers that open no page.
+void openWithdrawalStatusPage(std::uint64_t status, const std::optional<std::string>& object) {
+    // The codes the pages are given: binding for a withdrawal, a new binding in review.
+    constexpr std::uint64_t kBindCardForWithdrawal = 1001;
+    constexpr std::uint64_t kCheckingNewBinding = 0;
+    auto screen = [&]() -> std::shared_ptr<platform::ui::ViewController> {
+        switch (status) {
+            case 0:
+            case 3:
+                return QVAppRoutes::makeScreen("QVBindCardViewController", kBindCardForWithdrawal);
+            case 1:
+                return QVAppRoutes::makeScreen("QVBindCardStatusViewController",
+                                               kCheckingNewBinding);
+            case 2:
+            case 5:
+                return QVAppRoutes::makeScreen("QVWithdrawalsViewController");
+            case 4:
+                return QVAppRoutes::makeScreen("QVMyBankCardsViewController");
+            default:
+                return nullptr;
+        }
+    }();
+    auto frame = QVAppRoutes::shared().mainViewController();
+    if (status == 6 || status == 7) {
+        if (!frame) return;
+        QVToastView::sharedToastViewWithText(status == 6 ? object.value_or("")
+                                                         : "您请求的服务暂无响应")
+            ->showInView(frame->view(), status == 6 ? 30 : 3);
+        return;
+    }
+    // The check sends no "done" event: its loading toast ends with the answer.
+    QVToastView::sharedToastView()->hide();
+    auto nav = QVAppRoutes::shared().rootNavigationCotroller();
+    if (screen && nav) nav->pushViewController(screen, true);
+}
+
+}  // namespace
+
 void QVHomeViewController::handleWithdrawalEvent() {
-    if (loggedInOrAsk())
-        QVUserStatusMgr::sharedInstance().updateUserStatusNetRequestForWithdrawal();
+    if (!loggedInOrAsk()) return;
+    auto& checker = QVUserStatusMgr::sharedInstance();
+    checker.setUserStatusEventCallBackBlock(
+        [](std::uint64_t type, const std::optional<std::string>& message) {
+            auto frame = QVAppRoutes::shared().mainViewController();
+            if (!frame) return;
+            if (type == 1) {
+                QVToastView::sharedToastViewWithText(message.value_or(""))
+                    ->showInView(frame->view(), 3);
+            } else if (type == 2) {
+                QVToastView::sharedToastView()->hide();
+            }
+        });
+    std::weak_ptr<QVHomeViewController> weak =
+        std::static_pointer_cast<QVHomeViewController>(shared_from_this());
+    checker.setUserStatusCallBackBlock(
+        [weak](std::uint64_t status, const std::optional<std::string>& object) {
+            if (weak.lock()) openWithdrawalStatusPage(status, object);
+        });
+    if (auto frame = QVAppRoutes::shared().mainViewController())
+        QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(frame->view(), 30);
+    checker.updateUserStatusNetRequestForWithdrawal();
 }
 
 void QVHomeViewController::handleOpenMyBankCardsEvent() {

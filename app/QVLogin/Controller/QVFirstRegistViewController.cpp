@@ -19,6 +19,7 @@
 #include "QVLogin/Controller/QVSecondRegistViewController.h"
 #include "QVLogin/Model/QVOneRegisterParser.h"
 #include "QVLogin/QVLoginBgAnimationMgr.h"
+#include "QVLogin/QVLoginBgPicture.h"
 #include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
 #include "QVLogin/QVThirdPartyLogin/QVThirdPartyLoginMgr.h"
 #include "QVLogin/QVThirdPartyLogin/QVThirdPartyLoginRequests.h"
@@ -151,14 +152,18 @@ void QVFirstRegistViewController::viewDidLoad() {
     if (bindMode) {
         bgView_->setHidden(true);
     } else {
-        auto picture = QVBaseUICommon::imageForResource("loginBg", "jpg");
+        // Decoded off the main loop; the still cover shows it once it is ready.
+        const auto size = QVLoginBgPicture::size();
         const double height = QVDeviceInfo::screenHeight();
         double width = QVDeviceInfo::screenWidth();
-        if (picture && picture->size().height > 0)
-            width = picture->size().width * height / picture->size().height;
-        bgImageView_ = View::make<ImageView>(picture);
+        if (size && size->height > 0) width = size->width * height / size->height;
+        bgImageView_ = View::make<ImageView>();
         bgImageView_->setFrame(Rect{0, 0, width, height});
         view()->insertSubview(bgImageView_, 0);
+        std::weak_ptr<ImageView> cover = bgImageView_;
+        QVLoginBgPicture::load([cover](const platform::media::ImagePtr& picture) {
+            if (auto view = cover.lock()) view->setImage(picture);
+        });
     }
 
     tableView_ = View::make<TableView>(bounds, TableViewStyle::Plain);

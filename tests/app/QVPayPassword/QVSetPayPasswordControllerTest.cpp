@@ -4,15 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "QVBindCards/Controller/QVBindCardViewController.h"
+#include "QVBindCards/Controller/QVFaceIntroductionViewController.h"
 #include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
 #include "QVFindPassword/Controller/QVFindPasswordViewController.h"
 #include "QVModifyPassword/Controller/QVModifyPasswordController.h"
 #include "QVPayPassword/Controller/QVSetPayPasswordController.h"
 #include "server/Store.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
-
-// The face-check screen of the card binding is looked for by its class name only.
-class QVFaceIntroductionViewController : public QVBaseViewController {};
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/QVMainViewController.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -88,8 +89,12 @@ class QVEntriesTest : public QVCoreTest {
         QVCoreTest::TearDown();
     }
 
-    // Lets transitions and short delays run out on the manual clock.
-    static void settle(double seconds = 1.0) { platform::RunLoop::main().advance(seconds); }
+    // Lets background work (pictures decoded off the main loop) finish, then transitions and
+    // short delays run out on the manual clock.
+    static void settle(double seconds = 1.0) {
+        platform::BackgroundQueues::waitUntilIdle(30);
+        platform::RunLoop::main().advance(seconds);
+    }
 
     static void logIn() {
         auto& account = QVUserAccount::sharedUserAccount();

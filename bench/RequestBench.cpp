@@ -1,0 +1,212 @@
+// One new-protocol request against a loopback server: main-thread CPU to build, sign and
+// encrypt it, and to hand its 10 KB encrypted reply of 24 records to the completion, next to
+// the bare work of the same reply bytes (Base64, AES-128-CBC, JSON parse) done directly with
+// OpenSSL and nlohmann::json. Both are measured in turns in one run; the line printed is
+//
+//   GOAL request-cpu: measured <x> us, reference <y> us, ratio <x/y>
+//
+// with medians of per-request figures. Main-thread CPU of the request is the CPU of the
+// start call plus that of every main-loop task the run loop's trace saw until the
+// completion ran; the waiting between turns is not counted.
+//
+//   qv_bench_request [iterations]
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QVBaseLib/QVNetWork/QVBaseRequest.h"
+#include "QVBaseLib/QVNetWork/QVNetworkConfig.h"
+#include "QVBuildSettings.h"
+#include "QVSourcePaths.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/ProcessState.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopTrace.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/TextUtil.h"
+
+namespace {
+
+double threadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A reply as the back end sends it: an envelope with 24 records, about 10 KB of JSON.
+std::string replyJson() {
+    nlohmann::json records = nlohmann::json::array();
+    for (int i = 0; i < 24; ++i) {
+        records.push_back({{"id", 100000 + i},
+                           {"productName", "稳健理财 " + std::to_string(i) + " 号"},
+                           {"productCode", "QV" + std::to_string(5000 + i)},
+                           {"amount", std::to_string(1000 + i * 37) + ".00"},
+                           {"income", std::to_string(i * 3) + ".25"},
+                           {"rate", "4.35%"},
+                           {"status", i % 3},
+                           {"statusText", "收益中"},
+                           {"tradeTime", "2026-12-17 09:00:00"},
+                           {"bankName", "招商银行"},
+                           {"cardTail", "8888"},
+                           {"memo", std::string(200, 'm')}});
+    }
+    nlohmann::json reply = {
+        {"control", {{"error", 0}, {"message", ""}, {"serverTime", 1797498000000.0}}},
+        {"data", {{"total", 24}, {"list", records}}}};
+    return reply.dump();
+}
+
+std::string bodyKey() { return platform::fitToLength(KQVBodyAESKey, 16); }
+std::string bodyIV() { return platform::fitToLength(KQVBodyAESIV, 16); }
+
+struct ReplyServer {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::string body;
+
+    explicit ReplyServer(std::string replyBody) : body(std::move(replyBody)) {
+        server.set_tcp_nodelay(true);
+        server.Post("/app/bench/records", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "application/encrypt+json");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::yield();
+    }
+    ~ReplyServer() {
+        server.stop();
+        thread.join();
+    }
+};
+
+class RecordsRequest : public QVBaseRequest {
+  public:
+    std::string requestUrl() const override { return "bench/records"; }
+    QVRequestMethod requestMethod() const override { return QVRequestMethodPost; }
+    std::optional<nlohmann::json> requestParameters() const override {
+        return nlohmann::json{{"pageNo", 1}, {"pageSize", 24}, {"type", "all"}};
+    }
+};
+
+// The bare work on the reply bytes, without the app's code.
+std::size_t bareDecode(const std::string& body, const std::string& key, const std::string& iv) {
+    std::string cipher(body.size() / 4 * 3, '\0');
+    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(cipher.data()),
+                            reinterpret_cast<const unsigned char*>(body.data()),
+                            static_cast<int>(body.size()));
+    if (n < 0) return 0;
+    std::size_t size = static_cast<std::size_t>(n);
+    if (body.size() >= 1 && body[body.size() - 1] == '=') --size;
+    if (body.size() >= 2 && body[body.size() - 2] == '=') --size;
+    cipher.resize(size);
+    std::string plain(cipher.size() + 16, '\0');
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int out1 = 0, out2 = 0;
+    EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr,
+                       reinterpret_cast<const unsigned char*>(key.data()),
+                       reinterpret_cast<const unsigned char*>(iv.data()));
+    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &out1,
+                      reinterpret_cast<const unsigned char*>(cipher.data()),
+                      static_cast<int>(cipher.size()));
+    EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(plain.data()) + out1, &out2);
+    EVP_CIPHER_CTX_free(ctx);
+    plain.resize(static_cast<std::size_t>(out1 + out2));
+    auto json = nlohmann::json::parse(plain, nullptr, false);
+    return json.is_discarded() ? 0 : json["data"]["list"].size();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int iterations = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+    const int warmup = 20;
+
+    const std::string home = platform::Sandbox::useTemporaryHome();
+    platform::Sandbox::setResourcesPath(KQVAppResourcesDir);
+    platform::ProcessState::resetAll();
+
+    const std::string json = replyJson();
+    auto cipher = platform::aesCbcEncrypt(json, bodyKey(), bodyIV());
+    if (!cipher.ok()) {
+        std::fprintf(stderr, "qv_bench_request: cannot encrypt the reply\n");
+        return 1;
+    }
+    const std::string body = platform::base64Encode(cipher.bytes);
+    ReplyServer server(body);
+    QVNetworkConfig::sharedInstance().setBaseUrl("http://127.0.0.1:" + std::to_string(server.port) +
+                                                 "/app/");
+
+    auto trace = std::make_shared<platform::RunLoopTrace>();
+    auto& loop = platform::RunLoop::main();
+    loop.setTrace(trace);
+
+    std::vector<double> measured, reference;
+    const std::string key = bodyKey(), iv = bodyIV();
+    for (int i = 0; i < warmup + iterations; ++i) {
+        // The request: start, then turn the loop until its completion has run.
+        trace->clear();
+        bool done = false;
+        std::size_t records = 0;
+        auto request = std::make_shared<RecordsRequest>();
+        const double before = threadCpu();
+        request->startRequestWithCompletionBlock(
+            [&](bool failed, std::shared_ptr<QVBaseResponse> response, auto) {
+                if (!failed && response && response->data())
+                    records = (*response->data())["list"].size();
+                done = true;
+            });
+        const double startCpu = threadCpu() - before;
+        request.reset();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            if (loop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+        if (!done || records != 24) {
+            std::fprintf(stderr, "qv_bench_request: the request failed (%zu records)\n", records);
+            return 1;
+        }
+        // Stragglers the request posted (activity updates) are its cost too.
+        loop.runUntilIdle();
+        const double requestCpu = startCpu + trace->totalCpuSeconds();
+
+        // The reference: the same bytes, bare.
+        const double refBefore = threadCpu();
+        const std::size_t bare = bareDecode(body, key, iv);
+        const double referenceCpu = threadCpu() - refBefore;
+        if (bare != 24) {
+            std::fprintf(stderr, "qv_bench_request: the bare decode failed\n");
+            return 1;
+        }
+        if (i >= warmup) {
+            measured.push_back(requestCpu * 1e6);
+            reference.push_back(referenceCpu * 1e6);
+        }
+    }
+    loop.setTrace(nullptr);
+    platform::ProcessState::resetAll();
+    platform::FileUtil::removeItem(home);
+
+    const double m = median(measured), r = median(reference);
+    std::printf("GOAL request-cpu: measured %.1f us, reference %.1f us, ratio %.2f\n", m, r,
+                r > 0 ? m / r : 0.0);
+    return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The first text measured in a process pays for the font set-up: the font configuration,
+// the font files and their tables. prepareTextMeasuring() does that work on a thread of its
+// own and hands the prepared measuring context to the main thread, which waits for it only
+// if it measures before it is ready. Call it once, early (the app's main does, before the
+// launch); without it the main thread prepares the context on first use, as before.
+
+namespace platform::ui {
+
+void prepareTextMeasuring();
+
+}  // namespace platform::ui

@@ -1,0 +1,327 @@
+#include "server/routes/AccountRoutes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Crypto.h"
+#include "server/Ledger.h"
+#include "server/Router.h"
+#include "server/Store.h"
+#include "server/routes/RouteSupport.h"
+
+namespace qvserver {
+namespace {
+
+constexpr std::int64_t kChinaOffsetMs = 8LL * 60 * 60 * 1000;
+constexpr std::int64_t kContractOpenIdLifetimeMs = 10 * 60 * 1000;
+
+std::string page(const RequestContext& ctx, const char* name) {
+    return ctx.origin + "/home/page/" + name + ".html";
+}
+
+std::string picture(const RequestContext& ctx, const char* name) {
+    return ctx.origin + "/home/img/" + name + ".png";
+}
+
+std::string timeText(std::int64_t ms, const char* format) {
+    std::time_t seconds = static_cast<std::time_t>((ms + kChinaOffsetMs) / 1000);
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, format, &tm);
+    return buffer;
+}
+
+std::int64_t countOf(const RequestContext& ctx) {
+    return std::clamp<std::int64_t>(ctx.integer("count").value_or(20), 1, 100);
+}
+
+// The plan catalogue, with the user's running plans marked (planStatus 2).
+nlohmann::json planGroups(const RequestContext& ctx) {
+    auto running = [&ctx](const char* product) {
+        return ctx.userId && ctx.ledger && ctx.ledger->holdingFen(*ctx.userId, product) > 0 ? 2 : 1;
+    };
+    auto plan = [&](const char* id, const char* title, long type, long group, const char* product,
+                    const char* desc, const char* second) {
+        return nlohmann::json{{"planId", id},
+                              {"planH5Url", page(ctx, "operation")},
+                              {"planImageUrl", picture(ctx, "operation")},
+                              {"planDetailId", ""},
+                              {"planIconUrl", picture(ctx, "activity")},
+                              {"planSubtitle", title},
+                              {"planDesc", desc},
+                              {"planSecondDesc", second},
+                              {"newUsersDesc", ""},
+                              {"newTagImageUrl", ""},
+                              {"planType", type},
+                              {"planStatus", running(product)},
+                              {"jumpType", type == 5 ? 5 : 2},
+                              {"planGroupType", group}};
+    };
+    return nlohmann::json::array(
+        {{{"planGroupIconUrl", picture(ctx, "bubble")},
+          {"planGroupTitle", "提升收益"},
+          {"planGroupList",
+           {plan("addrate-1", "加息计划", 1, 1, "addRate", "年化最高再加1%",
+                 "持有越久，加息越多")}}},
+         {{"planGroupIconUrl", picture(ctx, "bubble")},
+          {"planGroupTitle", "理财计划"},
+          {"planGroupList",
+           {plan("dream-1", "梦想计划", 2, 2, "dream", "为梦想存一笔钱", "每月定投，积少成多"),
+            plan("seven-1", "七天计划", 5, 2, "sevenDays", "七天一个周期", "到期自动转入活期")}}}});
+}
+
+nlohmann::json flatPlans(const RequestContext& ctx) {
+    nlohmann::json plans = nlohmann::json::array();
+    for (const auto& group : planGroups(ctx))
+        for (const auto& plan : group["planGroupList"]) plans.push_back(plan);
+    return plans;
+}
+
+nlohmann::json operationTiles(const RequestContext& ctx) {
+    nlohmann::json tiles = nlohmann::json::array();
+    for (const char* name : {"operation", "activity", "award", "bubble"})
+        tiles.push_back({{"operationImageUrl", picture(ctx, name)},
+                         {"operationLinkUrl", page(ctx, "activity")},
+                         {"planId", ""},
+                         {"planDetailId", ""},
+                         {"operationType", 1},
+                         {"jumpGoal", 0}});
+    return tiles;
+}
+
+Reply loginInfo(RequestContext& ctx) {
+    if (!ctx.userId || !ctx.store || !ctx.ledger) return Reply::fail(-1, "请先登录");
+    auto user = ctx.store->userById(*ctx.userId);
+    if (!user) return Reply::fail(-1, "请先登录");
+    const auto& s = user->state;
+    std::int64_t total = 0;
+    for (const auto& [product, fen] : ctx.ledger->holdings(*ctx.userId)) total += fen;
+    return Reply::ok(
+        {{"helpLinkUrl", page(ctx, "security1")},
+         {"weChatHelpUrl", page(ctx, "security2")},
+         {"vipInfo",
+          {{"vipDesc", "普通会员"}, {"vipLinkUrl", page(ctx, "activity")}, {"showVipStatus", 0}}},
+         {"account",
+          {{"headImageUrl", stateText(s, "headImageUrl")},
+           {"totalAssets", fenText(total)},
+           {"totalAssetsLinkUrl", page(ctx, "assets")},
+           {"invitationLinkUrl", page(ctx, "invite")},
+           {"isBindCard", stateInt(s, "isBindCard", 0)},
+           {"paymentPasswordStatus", stateInt(s, "paymentPasswordStatus", 0)},
+           {"experienceGoldUrl", page(ctx, "gold")},
+           {"toBeActivatedExpMoney", "0.00"},
+           {"wechatBindStatus", stateText(s, "wechatOpenId").empty() ? 0 : 1},
+           {"wechatNickName", stateText(s, "wechatNickName")},
+           {"birthdayStatus", 0},
+           {"earningsArrivedDesc", "邀请好友，收益到账"},
+           {"phoneStatus", stateInt(s, "phoneStatus", 0)},
+           {"notCertifiedMessage", "请先绑定银行卡完成实名认证"},
+           {"examiningPhoneNumber", stateText(s, "examiningPhoneNumber")},
+           {"showCertification", 0},
+           {"certificationInfo", ""}}},
+         {"openNewInterestType", 0},
+         {"headTips",
+          {{"headTipTitle", "你好，" + maskPhone(user->phone)},
+           {"headTipDescription", "稳健理财，从这里开始"},
+           {"headTipBackgroundImageUrl", ""}}},
+         {"redEnvelope", {{"redEnvelopeStatus", 0}}},
+         {"financeExamination", {{"examinationStatus", 0}, {"examinationLinkUrl", ""}}},
+         {"planlist", flatPlans(ctx)},
+         {"operationArray", operationTiles(ctx)}});
+}
+
+Reply unloginAccount(RequestContext& ctx) {
+    return Reply::ok({{"helpLinkUrl", page(ctx, "security1")},
+                      {"weChatHelpUrl", page(ctx, "security2")},
+                      {"experienceGoldUrl", page(ctx, "gold")},
+                      {"invitationLinkUrl", page(ctx, "invite")},
+                      {"headTipDescription", "登录后查看您的资产"},
+                      {"headTipBackgroundImageUrl", ""},
+                      {"planlist", flatPlans(ctx)},
+                      {"operationArray", operationTiles(ctx)}});
+}
+
+// The current product's movements, oldest first, with the balance after each.
+struct Movement {
+    TradeRecord trade;
+    std::int64_t balanceFen = 0;
+};
+
+std::vector<Movement> demandMovements(Ledger& ledger, const std::string& userId) {
+    auto trades = ledger.trades(userId);
+    std::reverse(trades.begin(), trades.end());
+    std::vector<Movement> out;
+    std::int64_t balance = 0;
+    for (auto& t : trades) {
+        if (t.product != "demand" || t.status == TradeStatus::Failed) continue;
+        balance += t.holdingDeltaFen;
+        out.push_back({std::move(t), balance});
+    }
+    return out;
+}
+
+Reply assets(RequestContext& ctx) {
+    if (!ctx.userId || !ctx.ledger) return Reply::fail(-1, "请先登录");
+    std::int64_t cursor = std::max<std::int64_t>(0, ctx.integer("startIndex").value_or(0));
+    std::int64_t count = countOf(ctx);
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& t : ctx.ledger->trades(*ctx.userId, {"buy"})) {
+        if (t.product != "demand" || t.status == TradeStatus::Failed) continue;
+        if (cursor > 0 && t.id >= cursor) continue;
+        if (static_cast<std::int64_t>(list.size()) >= count) break;
+        list.push_back({{"startIndex", t.id},
+                        {"investid", t.orderNo},
+                        {"currentAssetsTitle", "买入活期产品"},
+                        {"currentAssetsDate", timeText(t.createdMs, "%Y-%m-%d %H:%M")},
+                        {"currentAssetsAmountIos", fenText(t.amountFen)},
+                        {"investProtocolUrl", page(ctx, "operation")},
+                        {"hasInvestmentAgreement", 1}});
+    }
+    return Reply::ok({{"currentAssets", fenText(ctx.ledger->holdingFen(*ctx.userId, "demand"))},
+                      {"linkUrl", page(ctx, "assets")},
+                      {"loadAllDataTip", "没有更多记录了"},
+                      {"filterSwitch", 1},
+                      {"listData", list}});
+}
+
+Reply assetCategories(RequestContext&) {
+    return Reply::ok({{"categoryList",
+                       {{{"categoryId", "0"}, {"categoryDesc", "全部"}},
+                        {{"categoryId", "1"}, {"categoryDesc", "买入"}},
+                        {{"categoryId", "2"}, {"categoryDesc", "提现"}}}}});
+}
+
+// "yyyy/MM/dd" as a comparable "yyyy-MM-dd"; empty for anything else.
+std::string dayOf(const std::string& text) {
+    if (text.size() != 10 || text[4] != '/' || text[7] != '/') return {};
+    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return {};
+    std::string day = text;
+    day[4] = day[7] = '-';
+    return day;
+}
+
+Reply assetsByCategory(RequestContext& ctx) {
+    if (!ctx.userId || !ctx.ledger) return Reply::fail(-1, "请先登录");
+    std::string category = ctx.text("categoryId").value_or("0");
+    std::string from = dayOf(ctx.text("startDate").value_or(""));
+    std::string to = dayOf(ctx.text("endDate").value_or(""));
+    if ((ctx.text("startDate") && from.empty()) || (ctx.text("endDate") && to.empty()) ||
+        (!from.empty() && !to.empty() && from > to))
+        return Reply::fail(-1, "日期范围有误");
+    std::int64_t cursor = std::max<std::int64_t>(0, ctx.integer("startIndex").value_or(0));
+    std::int64_t count = countOf(ctx);
+    auto movements = demandMovements(*ctx.ledger, *ctx.userId);
+    nlohmann::json list = nlohmann::json::array();
+    for (auto it = movements.rbegin(); it != movements.rend(); ++it) {
+        const TradeRecord& t = it->trade;
+        std::string kindId = t.kind == "buy" ? "1" : t.kind == "withdraw" ? "2" : "3";
+        if (category != "0" && !category.empty() && category != kindId) continue;
+        std::string day = timeText(t.createdMs, "%Y-%m-%d");
+        if ((!from.empty() && day < from) || (!to.empty() && day > to)) continue;
+        if (cursor > 0 && t.id >= cursor) continue;
+        if (static_cast<std::int64_t>(list.size()) >= count) break;
+        list.push_back(
+            {{"startIndex", t.id},
+             {"currentAssetsTitle", kindId == "1" ? "买入" : "提现"},
+             {"currentAssetsDate", timeText(t.createdMs, "%Y-%m-%d %H:%M")},
+             {"currentAssetsAmount", (t.holdingDeltaFen < 0 ? "-" : "+") + fenText(t.amountFen)},
+             {"balance", fenText(it->balanceFen)}});
+    }
+    return Reply::ok({{"totalBalance", fenText(ctx.ledger->holdingFen(*ctx.userId, "demand"))},
+                      {"loadAllDataTip", "没有更多记录了"},
+                      {"assetsList", list}});
+}
+
+std::string normalisedId(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+Reply verifyIdentityCard(RequestContext& ctx) {
+    if (!ctx.userId || !ctx.store) return Reply::fail(-1, "请先登录");
+    auto user = ctx.store->userById(*ctx.userId);
+    if (!user) return Reply::fail(-1, "请先登录");
+    std::string expected = normalisedId(stateText(user->state, "identityCard"));
+    if (expected.empty()) return Reply::fail(-1, "请先绑定银行卡完成实名认证");
+    if (normalisedId(ctx.text("identityCard").value_or("")) != expected)
+        return Reply::fail(-1, "身份证号码不正确");
+    auto random = platform::secureRandomBytes(16);
+    if (!random) return Reply::fail(-1, "系统繁忙，请稍后再试");
+    std::string openId = platform::toHex(*random);
+    ctx.store->updateUserState(*ctx.userId,
+                               {{"contractOpenId", openId},
+                                {"contractOpenIdUntil", ctx.nowMs + kContractOpenIdLifetimeMs}});
+    return Reply::ok({{"openId", openId}});
+}
+
+bool plausibleEmail(const std::string& email) {
+    auto at = email.find('@');
+    return at != std::string::npos && at > 0 && email.find('.', at) != std::string::npos &&
+           email.find('.', at) < email.size() - 1 && email.size() <= 254 &&
+           email.find_first_of(" \t\r\n<>") == std::string::npos;
+}
+
+Reply sendContractEmail(RequestContext& ctx) {
+    if (!ctx.userId || !ctx.store) return Reply::fail(-1, "请先登录");
+    auto user = ctx.store->userById(*ctx.userId);
+    if (!user) return Reply::fail(-1, "请先登录");
+    const auto& s = user->state;
+    std::string openId = ctx.text("openId").value_or("");
+    if (openId.empty() || openId != stateText(s, "contractOpenId") ||
+        stateInt(s, "contractOpenIdUntil", 0) < ctx.nowMs)
+        return Reply::fail(-1, "身份验证已失效，请重新验证");
+    std::string email = ctx.text("email").value_or("");
+    if (!plausibleEmail(email)) return Reply::fail(-1, "请输入正确的邮箱地址");
+    if (ctx.text("investId").value_or("").empty()) return Reply::fail(-1, "协议不存在");
+    // The identity check is good for one sending.
+    ctx.store->updateUserState(
+        *ctx.userId,
+        {{"contractOpenId", nullptr}, {"contractOpenIdUntil", nullptr}, {"email", email}});
+    return Reply::ok({{"email", email}});
+}
+
+}  // namespace
+
+void registerAccountRoutes(Router& router) {
+    router.add({.method = "GET",
+                .path = "v1/account/login/info",
+                .auth = Auth::Required,
+                .handler = loginInfo});
+    router.add({.protocol = Protocol::Old,
+                .method = "POST",
+                .path = "unloginAccount",
+                .auth = Auth::Optional,
+                .connectionType = 186,
+                .handler = unloginAccount});
+    router.add(
+        {.method = "GET", .path = "v1/account/assets", .auth = Auth::Required, .handler = assets});
+    router.add({.method = "GET",
+                .path = "v1/account/assets/categorys",
+                .auth = Auth::Required,
+                .handler = assetCategories});
+    router.add({.method = "GET",
+                .path = "v1/account/currentAssets/records/byCategory",
+                .auth = Auth::Required,
+                .handler = assetsByCategory});
+    router.add({.method = "POST",
+                .path = "v1/user/contract/verify/identityCard",
+                .auth = Auth::Required,
+                .handler = verifyIdentityCard});
+    router.add({.method = "POST",
+                .path = "v1/user/contract/email",
+                .auth = Auth::Required,
+                .handler = sendContractEmail});
+    router.add({.method = "GET",
+                .path = "v1/plans",
+                .auth = Auth::Optional,
+                .handler = [](RequestContext& ctx) {
+                    return Reply::ok({{"planList", planGroups(ctx)}});
+                }});
+}
+
+}  // namespace qvserver

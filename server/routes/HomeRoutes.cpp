@@ -1,0 +1,384 @@
+#include "server/routes/HomeRoutes.h"
+
+#include <algorithm>
+#include <ctime>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "server/Ledger.h"
+#include "server/Router.h"
+#include "server/routes/RouteSupport.h"
+
+namespace qvserver {
+namespace {
+
+constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+constexpr std::int64_t kChinaOffsetMs = 8LL * 60 * 60 * 1000;
+// A purchase waits this long before it counts as matched.
+constexpr std::int64_t kMatchDelayMs = kDayMs;
+constexpr std::size_t kMaxPageSize = 100;
+
+struct Overrides {
+    nlohmann::json loggedIn = nlohmann::json::object();
+    nlohmann::json visitor = nlohmann::json::object();
+};
+
+std::mutex& overridesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+Overrides& overrides() {
+    static Overrides value;
+    return value;
+}
+
+std::string picture(const RequestContext& ctx, const char* name) {
+    return ctx.origin + "/home/img/" + name + ".png";
+}
+
+std::string page(const RequestContext& ctx, const char* name) {
+    return ctx.origin + "/home/page/" + name + ".html";
+}
+
+// A flat picture with a lighter band, so the carousel and icons show something real.
+std::string bandPicture(std::uint32_t width, std::uint32_t height, std::uint32_t rgb) {
+    std::string raw;
+    raw.reserve(static_cast<std::size_t>(height) * (width * 3 + 1));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        raw.push_back('\0');
+        bool band = y > height / 3 && y < height * 2 / 3;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            for (int shift : {16, 8, 0}) {
+                unsigned c = (rgb >> shift) & 0xFF;
+                if (band) c = c + (255 - c) / 3;
+                raw.push_back(static_cast<char>(c));
+            }
+        }
+    }
+    return pngFile(width, height, 2, raw);
+}
+
+std::int64_t sumOf(const std::vector<TradeRecord>& trades, const char* kind, TradeStatus status) {
+    std::int64_t sum = 0;
+    for (const auto& t : trades)
+        if (t.kind == kind && t.status == status) sum += t.amountFen;
+    return sum;
+}
+
+// Buys of the last day, still waiting to be matched.
+std::vector<TradeRecord> waitingBuys(Ledger& ledger, const std::string& userId,
+                                     std::int64_t nowMs) {
+    std::vector<TradeRecord> out;
+    for (auto& t : ledger.trades(userId, {"buy"}))
+        if (t.status == TradeStatus::Succeeded && nowMs - t.createdMs < kMatchDelayMs)
+            out.push_back(std::move(t));
+    return out;
+}
+
+std::int64_t totalHoldingFen(Ledger& ledger, const std::string& userId) {
+    std::int64_t sum = 0;
+    for (const auto& [product, fen] : ledger.holdings(userId)) sum += fen;
+    return sum;
+}
+
+std::int64_t incomeSince(Ledger& ledger, const std::string& userId, const std::string& fromDate) {
+    std::int64_t sum = 0;
+    for (const auto& income : ledger.incomes(userId))
+        if (income.date >= fromDate) sum += income.amountFen;
+    return sum;
+}
+
+std::int64_t incomeOn(Ledger& ledger, const std::string& userId, const std::string& date) {
+    std::int64_t sum = 0;
+    for (const auto& income : ledger.incomes(userId, 0, 64))
+        if (income.date == date) sum += income.amountFen;
+    return sum;
+}
+
+void mergeInto(nlohmann::json& data, const nlohmann::json& extra) {
+    if (extra.is_object()) data.merge_patch(extra);
+}
+
+Reply homeInfo(RequestContext& ctx) {
+    nlohmann::json notice = {{"announcementDescription", "钱包理财全新升级，资金安全由银行存管"},
+                             {"announcementLinkUrl", page(ctx, "notice")},
+                             {"announcementStatus", 1},
+                             {"jumpType", 1}};
+    nlohmann::json activity = {{"jumpType", 1},
+                               {"isShowActivity", 1},
+                               {"activityIconUrl", picture(ctx, "activity")},
+                               {"activityLinkUrl", page(ctx, "activity")}};
+    if (!ctx.userId || !ctx.ledger) {
+        nlohmann::json data = {
+            {"announcementInfo", notice},
+            {"activitysInfo", activity},
+            {"banners",
+             {{{"imageUrl", picture(ctx, "banner1")},
+               {"linkUrl", page(ctx, "banner1")},
+               {"jumpGoal", 0}},
+              {{"imageUrl", picture(ctx, "banner2")}, {"linkUrl", ""}, {"jumpGoal", 1}},
+              {{"imageUrl", picture(ctx, "banner3")},
+               {"linkUrl", page(ctx, "banner3")},
+               {"jumpGoal", 0}}}},
+            {"demandInfo",
+             {{"sevenDayYield", kDemandSevenDayYield},
+              {"learnMoreDesc", "1元起投，随存随取，收益每日到账"}}},
+            {"securityInfo",
+             {{{"securityImageUrl", picture(ctx, "security1")},
+               {"securityH5Url", page(ctx, "security1")}},
+              {{"securityImageUrl", picture(ctx, "security2")},
+               {"securityH5Url", page(ctx, "security2")}}}},
+            {"newUserAwardImageUrl", picture(ctx, "award")},
+            {"awardSecImageUrl", picture(ctx, "award2")},
+            {"demandThemeType", 0}};
+        std::lock_guard lock(overridesMutex());
+        mergeInto(data, overrides().visitor);
+        return Reply::ok(std::move(data));
+    }
+
+    Ledger& ledger = *ctx.ledger;
+    const std::string& userId = *ctx.userId;
+    accrueDemandIncome(ledger, userId, ctx.nowMs);
+    std::int64_t total = totalHoldingFen(ledger, userId);
+    bool holds = total > 0;
+    nlohmann::json earnings = {
+        {"yesterdayEarnings", fenText(incomeOn(ledger, userId, chinaDate(ctx.nowMs, 1)))},
+        {"totalEarnings", fenText(ledger.totalIncomeFen(userId))},
+        {"totalAssets", fenText(total)},
+        {"earningsStatus", holds ? 1 : 0},
+        {"arrivalDescription", "收益每日到账"},
+        {"earningsStatusTitle", holds ? "收益计算中" : "暂无资产"},
+        {"earningsStatusDescription",
+         holds ? "买入次日开始计算收益" : "买入活期产品，开始赚取收益"},
+        {"showAddRate", 0},
+        {"totalAssetsLinkUrl", page(ctx, "assets")},
+        {"yesterdayEarningsLinkUrl", page(ctx, "earnings")},
+        {"exprsGoldAmount", ""},
+        {"exprsGoldDescription", ""}};
+    nlohmann::json data = {{"announcementInfo", notice},
+                           {"activitysInfo", activity},
+                           {"operationInfo",
+                            {{"operationImageUrl", picture(ctx, "operation")},
+                             {"operationDescription", "加息计划 年化最高再加1%"},
+                             {"linkDescription", "去看看"},
+                             {"operationLinkUrl", page(ctx, "operation")},
+                             {"jumpType", 1}}},
+                           {"earningsInfo", earnings},
+                           {"demandInfo",
+                            {{"sevenDayYield", kDemandSevenDayYield},
+                             {"sevenDayYieldImageUrl", picture(ctx, "bubble")},
+                             {"majorActivityType", 0},
+                             {"majorActivityUrl", ""},
+                             {"earningsDescription", "七日年化收益率(%)"},
+                             {"arriveTimeTitle", "今日买入，明日计息"},
+                             {"demandBottomDescription", "1元起投 · 随存随取"}}},
+                           {"planPopInfo", {{"planPopStatus", 0}}},
+                           {"restrictionBuyInfo", {{"restrictionBuyShowType", 0}}},
+                           {"userType", 0},
+                           {"awardImageUrl", picture(ctx, "award")},
+                           {"demandThemeType", 0}};
+    std::lock_guard lock(overridesMutex());
+    mergeInto(data, overrides().loggedIn);
+    return Reply::ok(std::move(data));
+}
+
+Reply totalAssets(RequestContext& ctx) {
+    if (!ctx.ledger || !ctx.userId) return Reply::fail(-1, "请先登录");
+    Ledger& ledger = *ctx.ledger;
+    const std::string& userId = *ctx.userId;
+    std::int64_t demand = ledger.holdingFen(userId, "demand");
+    std::int64_t total = totalHoldingFen(ledger, userId);
+    std::int64_t waiting = 0;
+    for (const auto& t : waitingBuys(ledger, userId, ctx.nowMs)) waiting += t.amountFen;
+    waiting = std::min(waiting, demand);
+    auto trades = ledger.trades(userId);
+    return Reply::ok(
+        {{"totalAssets", fenText(total)},
+         {"privilegePrincipalInfo",
+          {{"privilegePrincipal", ""},
+           {"linkUrl", page(ctx, "gold")},
+           {"inviteDescription", "邀请好友得体验金"},
+           {"inviteUrl", page(ctx, "invite")}}},
+         {"waitMatchAssets", fenText(waiting)},
+         {"matchedAssets", fenText(demand - waiting)},
+         {"matchedAssetsLinkUrl", page(ctx, "matched")},
+         {"waitMatchAssetsSevenDayYield", kDemandSevenDayYield},
+         {"matchedAssetsSevenDayYield", kDemandSevenDayYield},
+         {"currentAssetsInfo", {{"currentAssets", fenText(demand)}}},
+         {"addRateAssetsInfo",
+          {{"assets", fenText(ledger.holdingFen(userId, "addRate"))},
+           {"joinAddRateStatus", ledger.holdingFen(userId, "addRate") > 0 ? 1 : 0},
+           {"addRateIntroduceUrl", page(ctx, "addrate")}}},
+         {"dreamPlanInfo",
+          {{"joinDreamPlanStatus", ledger.holdingFen(userId, "dream") > 0 ? 1 : 0},
+           {"assets", fenText(ledger.holdingFen(userId, "dream"))},
+           {"introduceH5Url", page(ctx, "dream")}}},
+         {"buyingAssets", fenText(sumOf(trades, "buy", TradeStatus::Processing))},
+         {"withdrawInfo",
+          {{"withdrawProcessing", fenText(sumOf(trades, "withdraw", TradeStatus::Processing))},
+           {"withdrawProcessingLinkUrl", page(ctx, "withdrawing")}}}});
+}
+
+std::size_t pageSize(const RequestContext& ctx) {
+    auto count = ctx.integer("count").value_or(20);
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(count, 1, kMaxPageSize));
+}
+
+std::string timeText(std::int64_t ms) {
+    std::time_t seconds = static_cast<std::time_t>((ms + kChinaOffsetMs) / 1000);
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &tm);
+    return buffer;
+}
+
+Reply waitMatchAssets(RequestContext& ctx) {
+    if (!ctx.ledger || !ctx.userId) return Reply::fail(-1, "请先登录");
+    Ledger& ledger = *ctx.ledger;
+    const std::string& userId = *ctx.userId;
+    auto waiting = waitingBuys(ledger, userId, ctx.nowMs);
+    std::int64_t sum = 0;
+    for (const auto& t : waiting) sum += t.amountFen;
+    sum = std::min(sum, ledger.holdingFen(userId, "demand"));
+    // The cursor is the last id shown; "-1" (or none) starts from the newest.
+    std::int64_t cursor = -1;
+    if (auto start = ctx.text("startIndex")) {
+        try {
+            cursor = std::stoll(*start);
+        } catch (...) {
+            cursor = -1;
+        }
+    }
+    std::size_t count = pageSize(ctx);
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& t : waiting) {
+        if (cursor >= 0 && t.id >= cursor) continue;
+        if (rows.size() >= count) break;
+        rows.push_back({{"toBeMatch", fenText(t.amountFen)},
+                        {"stateDescription", "匹配中"},
+                        {"transactionId", std::to_string(t.id)},
+                        {"transactionTime", timeText(t.createdMs)},
+                        {"transactionAmount", fenText(t.amountFen)}});
+    }
+    accrueDemandIncome(ledger, userId, ctx.nowMs);
+    return Reply::ok(
+        {{"waitMatchAssetsAmounts", fenText(sum)},
+         {"yesterdayEarnings", fenText(incomeOn(ledger, userId, chinaDate(ctx.nowMs, 1)))},
+         {"sevenDayYield", kDemandSevenDayYield},
+         {"showTipsStatus", sum > 0 ? 1 : 0},
+         {"tipsContent", "待匹配资金同样计算收益，匹配完成后自动转入已匹配"},
+         {"toBeMatchDetailStatus", rows}});
+}
+
+Reply incomes(RequestContext& ctx) {
+    if (!ctx.ledger || !ctx.userId) return Reply::fail(-1, "请先登录");
+    Ledger& ledger = *ctx.ledger;
+    const std::string& userId = *ctx.userId;
+    accrueDemandIncome(ledger, userId, ctx.nowMs);
+    // The cursor is the 1-based position of the last entry shown; 0 or none starts over.
+    std::int64_t start = std::max<std::int64_t>(0, ctx.integer("startIndex").value_or(0));
+    std::size_t count = pageSize(ctx);
+    auto entries = ledger.incomes(userId, static_cast<std::size_t>(start), count);
+    nlohmann::json list = nlohmann::json::array();
+    std::int64_t cursor = start;
+    for (const auto& income : entries) {
+        ++cursor;
+        list.push_back({{"startIndex", std::to_string(cursor)},
+                        {"earningTitle", income.product == "demand" ? "活期收益" : "计划收益"},
+                        {"earningDate", income.date},
+                        {"earningAmount", fenText(income.amountFen) + "元"}});
+    }
+    return Reply::ok(
+        {{"loadAllDataTip", "没有更多收益记录了"},
+         {"earningInfo",
+          {{"totalEarnings", fenText(ledger.totalIncomeFen(userId))},
+           {"totalEarningDescription", "累计收益(元)"},
+           {"nearWeekEarnings", fenText(incomeSince(ledger, userId, chinaDate(ctx.nowMs, 7)))},
+           {"nearWeekDescription", "近一周收益(元)"},
+           {"nearMonthEarnings", fenText(incomeSince(ledger, userId, chinaDate(ctx.nowMs, 30)))},
+           {"nearMonthDescription", "近一月收益(元)"}}},
+         {"earningsTips", "收益每日更新，节假日顺延"},
+         {"listData", list}});
+}
+
+const char* const kPictureNames[] = {"banner1",   "banner2",   "banner3", "activity", "operation",
+                                     "security1", "security2", "award",   "award2",   "bubble"};
+
+}  // namespace
+
+std::string chinaDate(std::int64_t nowMs, int daysBack) {
+    std::time_t seconds =
+        static_cast<std::time_t>((nowMs + kChinaOffsetMs - daysBack * kDayMs) / 1000);
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char buffer[16];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &tm);
+    return buffer;
+}
+
+void accrueDemandIncome(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {
+    std::string yesterday = chinaDate(nowMs, 1);
+    for (const auto& income : ledger.incomes(userId, 0, 8))
+        if (income.date == yesterday && income.product == "demand") return;
+    std::int64_t holding = ledger.holdingFen(userId, "demand");
+    if (holding <= 0) return;
+    // holding * yield / 365, rounded down, in 128 bits so no balance overflows.
+    auto fen = static_cast<std::int64_t>(static_cast<__int128>(holding) * kDemandYieldPerMillion /
+                                         (static_cast<__int128>(1000000) * 365));
+    ledger.setIncome({userId, "demand", yesterday, fen});
+}
+
+void setHomeOverrides(const nlohmann::json& loggedIn, const nlohmann::json& visitor) {
+    std::lock_guard lock(overridesMutex());
+    overrides().loggedIn = loggedIn.is_object() ? loggedIn : nlohmann::json::object();
+    overrides().visitor = visitor.is_object() ? visitor : nlohmann::json::object();
+}
+
+void registerHomeRoutes(Router& router) {
+    router.add({.protocol = Protocol::Old,
+                .method = "POST",
+                .path = "v3/home/info",
+                .auth = Auth::Optional,
+                .connectionType = 113,
+                .handler = homeInfo});
+    router.add({.protocol = Protocol::Old,
+                .method = "POST",
+                .path = "profile/v4/loadTotalAssetsDetail",
+                .auth = Auth::Required,
+                .connectionType = 161,
+                .handler = totalAssets});
+    router.add({.protocol = Protocol::Old,
+                .method = "POST",
+                .path = "profile/v2/loadWaitMatchAssets",
+                .auth = Auth::Required,
+                .connectionType = 181,
+                .handler = waitMatchAssets});
+    router.add({.protocol = Protocol::New,
+                .method = "GET",
+                .path = "v1/account/incomes",
+                .auth = Auth::Required,
+                .handler = incomes});
+
+    const std::uint32_t colours[] = {0xD4A35A, 0x3C7DD9, 0x2FA37A, 0xE0533D, 0x8E63C9,
+                                     0x4A90A4, 0x7A8C3C, 0xE08A2E, 0xC94F7C, 0x5AA0D4};
+    std::size_t index = 0;
+    for (const char* name : kPictureNames) {
+        bool wide = std::string(name).rfind("banner", 0) == 0 || std::string(name) == "operation";
+        router.addContent(std::string("/home/img/") + name + ".png",
+                          {"image/png", bandPicture(wide ? 375 : 60, wide ? 150 : 60,
+                                                    colours[index++ % std::size(colours)])});
+    }
+    for (const char* name :
+         {"notice", "activity", "banner1", "banner3", "security1", "security2", "operation",
+          "assets", "earnings", "gold", "invite", "matched", "addrate", "dream", "withdrawing"}) {
+        router.addContent(std::string("/home/page/") + name + ".html",
+                          {"text/html; charset=utf-8",
+                           std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                       "<title>钱包理财</title></head><body><h1>钱包理财</h1>"
+                                       "<p>稳健理财，安心之选。</p></body></html>")});
+    }
+}
+
+}  // namespace qvserver

@@ -1,0 +1,434 @@
+#include "server/routes/PurchaseRoutes.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Crypto.h"
+#include "server/ErrorCodes.h"
+#include "server/Ledger.h"
+#include "server/Router.h"
+#include "server/Store.h"
+#include "server/routes/PaymentPasswordRoutes.h"
+#include "server/routes/RouteSupport.h"
+
+namespace qvserver {
+namespace {
+
+constexpr std::int64_t kDefaultMinInvestFen = 100 * 100;
+constexpr std::int64_t kDefaultSingleLimitFen = 50000 * 100;
+constexpr std::int64_t kDefaultDayLimitFen = 200000 * 100;
+constexpr std::int64_t kOneYuanFen = 100;
+constexpr std::int64_t kDayMs = 24 * 60 * 60 * 1000;
+constexpr std::int64_t kChinaOffsetMs = 8 * 60 * 60 * 1000;
+constexpr std::int64_t kBuyTokenLifetimeMs = 30 * 60 * 1000;
+constexpr char kDemandProduct[] = "demand";
+constexpr char kBuyKind[] = "buy";
+constexpr char kDefaultRefuseTitle[] = "买入失败";
+// The older SMS submit's own codes: -4 ends the pop-up with a toast, -5 keeps it open.
+constexpr long kOldSmsClosed = -4;
+constexpr long kOldSmsWrongCode = -5;
+
+std::optional<UserRecord> purchaseUser(RequestContext& ctx) {
+    return ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
+}
+
+std::optional<CardRecord> boundCard(RequestContext& ctx, const std::string& userId) {
+    for (auto& card : ctx.ledger->cards(userId))
+        if (card.status == 0) return card;
+    return std::nullopt;
+}
+
+bool hasBoundCard(RequestContext& ctx, const UserRecord& user) {
+    return boundCard(ctx, user.userId).has_value() || stateInt(user.state, "isBindCard", 0) == 1;
+}
+
+// 1 a binding in review, 4 a card change in review, else 0.
+std::int64_t reviewStatus(RequestContext& ctx, const UserRecord& user) {
+    if (auto status = stateInt(user.state, "verifyStatus", 0); status != 0) return status;
+    for (const auto& card : ctx.ledger->cards(user.userId)) {
+        if (card.status != 1) continue;
+        return card.extra.value("isNewCard", 1) == 2 ? 4 : 1;
+    }
+    return 0;
+}
+
+std::int64_t dayIndex(std::int64_t ms) { return (ms + kChinaOffsetMs) / kDayMs; }
+
+// "yyyy-MM-dd" of a day in the service's zone.
+std::string dayText(std::int64_t ms) {
+    std::int64_t z = dayIndex(ms) + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lld", static_cast<long long>(y),
+                  static_cast<long long>(m), static_cast<long long>(d));
+    return buffer;
+}
+
+struct PurchaseLimits {
+    std::int64_t minFen = kDefaultMinInvestFen;
+    std::int64_t singleFen = kDefaultSingleLimitFen;
+    std::int64_t dayFen = kDefaultDayLimitFen;
+    std::int64_t leftTodayFen = kDefaultDayLimitFen;
+};
+
+PurchaseLimits limitsFor(RequestContext& ctx, const UserRecord& user,
+                         const std::optional<CardRecord>& card) {
+    PurchaseLimits limits;
+    const auto& s = user.state;
+    limits.minFen = stateInt(s, "rechargeMinInvest", kDefaultMinInvestFen);
+    limits.singleFen = stateInt(s, "rechargeSingleLimit", kDefaultSingleLimitFen);
+    limits.dayFen = stateInt(s, "rechargeDayLimit", kDefaultDayLimitFen);
+    // A card whose bank sets lower limits keeps them.
+    if (card) {
+        if (card->extra.contains("singleLimitFen"))
+            limits.singleFen =
+                std::min(limits.singleFen, stateInt(card->extra, "singleLimitFen", 0));
+        if (card->extra.contains("dayLimitFen"))
+            limits.dayFen = std::min(limits.dayFen, stateInt(card->extra, "dayLimitFen", 0));
+    }
+    std::int64_t spent = 0;
+    const auto today = dayIndex(ctx.nowMs);
+    for (const auto& trade : ctx.ledger->trades(user.userId, {kBuyKind})) {
+        if (trade.status != TradeStatus::Failed && dayIndex(trade.createdMs) == today)
+            spent += trade.amountFen;
+    }
+    limits.leftTodayFen = std::max<std::int64_t>(0, limits.dayFen - spent);
+    return limits;
+}
+
+// An exact amount of at most two decimals; further decimals are accepted only as zeros
+// (the older SMS request prints six).
+std::optional<std::int64_t> amountFen(const std::string& text) {
+    std::string t = text;
+    const auto point = t.find('.');
+    if (point != std::string::npos && t.size() > point + 3) {
+        if (t.find_first_not_of('0', point + 3) != std::string::npos) return std::nullopt;
+        t.resize(point + 3);
+    }
+    return fenFromText(t);
+}
+
+// The purchase's amount rules; a failure tells the page to start over.
+std::optional<Reply> checkAmount(const std::optional<std::int64_t>& fen,
+                                 const PurchaseLimits& limits) {
+    if (!fen || *fen <= 0) return Reply::fail(KQVErrorCodeRechargeRestart, "请输入正确的买入金额");
+    if (*fen < std::max(limits.minFen, kOneYuanFen))
+        return Reply::fail(KQVErrorCodeRechargeRestart,
+                           "最少要买入" + fenText(std::max(limits.minFen, kOneYuanFen)) + "元");
+    if (*fen > limits.singleFen)
+        return Reply::fail(KQVErrorCodeRechargeRestart,
+                           "您的银行卡单笔最高可以支付" + fenText(limits.singleFen) + "元");
+    if (*fen > limits.leftTodayFen)
+        return Reply::fail(KQVErrorCodeRechargeRestart,
+                           "您的银行卡当日还可以支付" + fenText(limits.leftTodayFen) + "元");
+    return std::nullopt;
+}
+
+std::string randomHex(std::size_t bytes) {
+    auto random = platform::secureRandomBytes(bytes);
+    return random ? platform::toHex(*random) : std::string(bytes * 2, '0');
+}
+
+nlohmann::json resultRows(std::int64_t fen, std::int64_t nowMs) {
+    return nlohmann::json::array({{{"iconType", 1},
+                                   {"titleColorType", 1},
+                                   {"subTitleColorType", 0},
+                                   {"title", "买入成功"},
+                                   {"subTitle", fenText(fen) + "元已转入活期宝"}},
+                                  {{"iconType", 2},
+                                   {"titleColorType", 0},
+                                   {"subTitleColorType", 0},
+                                   {"title", "开始计算收益"},
+                                   {"subTitle", dayText(nowMs + kDayMs)}},
+                                  {{"iconType", 3},
+                                   {"titleColorType", 0},
+                                   {"subTitleColorType", 0},
+                                   {"title", "收益到账"},
+                                   {"subTitle", dayText(nowMs + 2 * kDayMs)}}});
+}
+
+// Moves the money: one "buy" trade raising holding "demand" by exactly the amount. A
+// refused purchase (the user's "rechargeRefuse") writes nothing and fails with its title.
+Reply purchase(RequestContext& ctx, const UserRecord& user, std::int64_t fen) {
+    const std::string refuse = stateText(user.state, "rechargeRefuse");
+    if (!refuse.empty()) {
+        return Reply::ok({{"tradeStatus", 4},
+                          {"descriptionList",
+                           nlohmann::json::array({{{"iconType", 4},
+                                                   {"titleColorType", 2},
+                                                   {"title", refuse},
+                                                   {"subTitle", fenText(fen) + "元未扣款"}}})}});
+    }
+    const auto card = boundCard(ctx, user.userId);
+    const bool first = ctx.ledger->trades(user.userId, {kBuyKind}).empty();
+    TradeRecord trade;
+    trade.userId = user.userId;
+    trade.kind = kBuyKind;
+    trade.product = kDemandProduct;
+    trade.amountFen = fen;
+    trade.holdingDeltaFen = fen;
+    trade.status = TradeStatus::Succeeded;
+    trade.cardId = card ? card->id : 0;
+    if (ctx.ledger->post(trade) != Ledger::PostResult::Posted)
+        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+    ctx.store->updateUserState(user.userId, {{"rechargeBuyToken", nullptr}});
+    return Reply::ok({{"tradeStatus", 1},
+                      {"orderNo", trade.orderNo},
+                      {"descriptionList", resultRows(fen, ctx.nowMs)},
+                      {"resultTitle", "买入成功"},
+                      {"isFirstRecharge", first ? 1 : 0},
+                      {"investType", 1},
+                      {"shareInfo", {{"showShare", 0}}},
+                      {"activityInfo", {{"showActivity", 0}, {"jumpType", 0}}}});
+}
+
+Reply paymentInfo(RequestContext& ctx) {
+    auto user = purchaseUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    const auto& s = user->state;
+    const auto card = boundCard(ctx, user->userId);
+    const auto limits = limitsFor(ctx, *user, card);
+    const std::string agreement = ctx.origin + "/h5/agreement/";
+    nlohmann::json data = {
+        {"paymentPasswordStatus", stateInt(s, "paymentPasswordStatus", 0)},
+        {"isBindCard", hasBoundCard(ctx, *user) ? 1 : 0},
+        {"minInvestAmount", fenText(limits.minFen)},
+        {"newUserRewardInfo", {{"showStatus", 0}, {"newUserRewardImageUrl", ""}}},
+        {"operationRewardInfo", {{"showStatus", 0}}},
+        {"protocolList", nlohmann::json::array({{{"protocolName", "《委托投资协议(范本)》"},
+                                                 {"protocolLinkUrl", agreement + "invest.html"}},
+                                                {{"protocolName", "《风险提示书》"},
+                                                 {"protocolLinkUrl", agreement + "risk.html"}},
+                                                {{"protocolName", "《支付服务协议》"},
+                                                 {"protocolLinkUrl", agreement + "pay.html"}}})},
+        {"bankMaintenanceInfo",
+         {{"maintenanceStatus", stateInt(s, "rechargeMaintenanceStatus", 0)},
+          {"maintenanceTips", stateText(s, "rechargeMaintenanceTips")}}},
+        {"bankInfo",
+         {{"bankIcon", card ? stateText(card->extra, "bankIcon") : std::string()},
+          {"bankName",
+           card ? card->bankName + "(" +
+                      card->cardNo.substr(card->cardNo.size() > 4 ? card->cardNo.size() - 4 : 0) +
+                      ")"
+                : std::string("请先绑定银行卡")},
+          {"singleLimit",
+           "单笔限额" + fenText(limits.singleFen) + "元，单日限额" + fenText(limits.dayFen) + "元"},
+          {"canRechargeAmount", fenText(limits.leftTodayFen)},
+          {"singleLimitNumber", fenText(limits.singleFen)},
+          {"singleDayLimitNumber", fenText(limits.dayFen)},
+          {"minInvestAmount", fenText(limits.minFen)}}},
+        {"rechargeRule",
+         "买入当日起第二个交易日开始计算收益##单笔及单日限额以银行卡限额为准##"
+         "买入资金可随时提现至绑定的银行卡"},
+    };
+    const auto authSwitch = stateInt(s, "rechargeAuthSwitch", 0);
+    const auto evaluateSwitch = stateInt(s, "rechargeEvaluateSwitch", 0);
+    if (authSwitch == 1 || evaluateSwitch == 1) {
+        data["authInfo"] = {
+            {"authSwitch", authSwitch},
+            {"authStatus", stateInt(s, "rechargeAuthStatus", 0)},
+            {"evaluateSwitch", evaluateSwitch},
+            {"evaluateStatus", stateInt(s, "rechargeEvaluateStatus", 0)},
+            {"financialExaminationUrl", agreement + "evaluation.html"},
+            {"notEvaluatedDesc", "根据监管要求，买入前请先完成风险测评"},
+            {"authTopDescription", "为保障您的资金安全，买入前请授权"},
+            {"phoneNumber", maskPhone(user->phone)},
+            {"protocolInfo",
+             {{"protocolName", "《授权协议》"}, {"protocolLinkUrl", agreement + "auth.html"}}}};
+    }
+    if (s.contains("rechargeComplianceLayer") && s["rechargeComplianceLayer"].is_object())
+        data["complianceLayer"] = s["rechargeComplianceLayer"];
+    return Reply::ok(std::move(data));
+}
+
+Reply routingStatus(RequestContext& ctx) {
+    auto user = purchaseUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    const auto& s = user->state;
+    if (auto restart = stateText(s, "rechargeRoutingRestart"); !restart.empty())
+        return Reply::fail(KQVErrorCodeRoutingRestart, restart);
+    const auto fen = amountFen(ctx.text("rechargeAmount").value_or(""));
+    const auto card = boundCard(ctx, user->userId);
+    const std::string phone = card && !card->phone.empty() ? card->phone : user->phone;
+    const std::string buyToken = randomHex(16);
+    ctx.store->updateUserState(user->userId, {{"rechargeBuyToken", buyToken},
+                                              {"rechargeBuyTokenFen", fen.value_or(0)},
+                                              {"rechargeBuyTokenIssued", ctx.nowMs}});
+    return Reply::ok({
+        {"isBindCard", hasBoundCard(ctx, *user) ? 1 : 0},
+        {"verifyStatus", reviewStatus(ctx, *user)},
+        {"bankStatus", stateInt(s, "bankStatus", 0)},
+        {"bankMessage", stateText(s, "bankMessage")},
+        {"paymentPasswordStatus", stateInt(s, "paymentPasswordStatus", 0)},
+        {"demandStatus", stateInt(s, "demandStatus", 1)},
+        {"payCheck",
+         {{"checkType", stateInt(s, "rechargeCheckType", 2)},
+          {"phoneNumber", platform::base64Encode(phone)},
+          {"smsPrompt", "验证码已发送至" + maskPhone(phone)},
+          {"smsCountDownTime", stateInt(s, "smsCountDownTime", 60)},
+          {"buyToken", buyToken}}},
+        {"tipViewInfo",
+         {{"isShowTipView", stateInt(s, "isShowTipView", 0)},
+          {"tipViewTitle", stateText(s, "tipViewTitle")},
+          {"tipViewDescription", stateText(s, "tipViewDescription")}}},
+    });
+}
+
+// The checks every purchase passes before money moves; the user on success.
+std::optional<Reply> purchaseChecks(RequestContext& ctx, const UserRecord& user,
+                                    const std::optional<std::int64_t>& fen) {
+    if (!hasBoundCard(ctx, user)) return Reply::fail(KQVErrorCodeRechargeRefused, "请先绑定银行卡");
+    const auto limits = limitsFor(ctx, user, boundCard(ctx, user.userId));
+    return checkAmount(fen, limits);
+}
+
+Reply agentSubmit(RequestContext& ctx) {
+    auto user = purchaseUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    const auto fen = amountFen(ctx.text("rechargeAmount").value_or(""));
+    if (auto failed = purchaseChecks(ctx, *user, fen)) return *failed;
+    const auto type = ctx.integer("passwordType").value_or(0);
+    const std::string secret = ctx.text("password").value_or("");
+    if (type != 1 && type != 2) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    const auto check = checkPaymentSecret(
+        *ctx.store, user->userId, secret,
+        type == 1 ? PaymentSecretKind::PasswordMd5 : PaymentSecretKind::Biometric);
+    switch (check) {
+        case PaymentSecretCheck::Passed:
+            break;
+        case PaymentSecretCheck::Locked:
+            return Reply::fail(KQVErrorCodePayPasswordLocked, kMessagePayPasswordLocked);
+        case PaymentSecretCheck::NotSet:
+            if (type == 2)
+                return Reply::fail(KQVErrorCodePayPasswordWrong, "指纹支付已失效，请使用支付密码");
+            return Reply::fail(KQVErrorCodeRechargeRefused, "请先设置支付密码");
+        case PaymentSecretCheck::Wrong:
+            return Reply::fail(KQVErrorCodePayPasswordWrong, kMessagePayPasswordWrong);
+    }
+    return purchase(ctx, *user, *fen);
+}
+
+Reply firstBuySmsSend(RequestContext& ctx) {
+    auto user = purchaseUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    ctx.store->issueSmsCode(user->phone, kSmsPurposeFirstBuy);
+    return Reply::ok({}, "验证码已发送");
+}
+
+Reply firstBuySmsSubmit(RequestContext& ctx) {
+    auto user = purchaseUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    const auto fen = amountFen(ctx.text("rechargeAmount").value_or(""));
+    if (auto failed = purchaseChecks(ctx, *user, fen)) return *failed;
+    if (!ctx.store->consumeSmsCode(user->phone, kSmsPurposeFirstBuy,
+                                   ctx.text("smsCode").value_or("")))
+        return Reply::fail(KQVErrorCodeRechargeSmsCodeWrong, kMessageSmsCodeWrong);
+    return purchase(ctx, *user, *fen);
+}
+
+Reply firstBuySmsVerify(RequestContext& ctx) {
+    auto user = purchaseUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    if (!ctx.store->consumeSmsCode(user->phone, kSmsPurposeFirstBuy,
+                                   ctx.text("smsCode").value_or("")))
+        return Reply::fail(KQVErrorCodeRechargeSmsCodeWrong, kMessageSmsCodeWrong);
+    const std::string payToken = randomHex(16);
+    ctx.store->updateUserState(user->userId, {{"rechargeSmsPayToken", payToken},
+                                              {"rechargeSmsPayTokenIssued", ctx.nowMs}});
+    return Reply::ok({{"payToken", payToken}});
+}
+
+// Issues an SMS code for a card payment and answers the order it belongs to.
+Reply sendOrderSms(RequestContext& ctx, long purpose, bool quickCodeAsText) {
+    auto user = purchaseUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    std::string orderNo = ctx.text("orderNo").value_or("");
+    if (orderNo.empty() || stateText(user->state, "rechargeSmsOrderNo") != orderNo)
+        orderNo = "SMS" + randomHex(9);
+    ctx.store->issueSmsCode(user->phone, purpose);
+    ctx.store->updateUserState(user->userId, {{"rechargeSmsOrderNo", orderNo}});
+    nlohmann::json data = {{"orderNo", orderNo}};
+    data["quickCode"] = quickCodeAsText ? nlohmann::json("1") : nlohmann::json(1);
+    return Reply::ok(std::move(data), "验证码已发送");
+}
+
+Reply bankSmsSend(RequestContext& ctx) {
+    auto user = purchaseUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    const std::string token = ctx.text("buyToken").value_or("");
+    if (token.empty() || token != stateText(user->state, "rechargeBuyToken") ||
+        ctx.nowMs - stateInt(user->state, "rechargeBuyTokenIssued", 0) > kBuyTokenLifetimeMs)
+        return Reply::fail(kOldSmsClosed, "交易已失效，请重新买入");
+    return sendOrderSms(ctx, kSmsPurposeBankSms, false);
+}
+
+Reply bankSmsSubmit(RequestContext& ctx) {
+    auto user = purchaseUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    const std::string orderNo = ctx.text("orderNo").value_or("");
+    if (orderNo.empty() || orderNo != stateText(user->state, "rechargeSmsOrderNo"))
+        return Reply::fail(kOldSmsClosed, "交易已失效，请重新买入");
+    const auto fen = amountFen(ctx.text("rechargeAmount").value_or(""));
+    if (auto failed = purchaseChecks(ctx, *user, fen)) return *failed;
+    if (!ctx.store->consumeSmsCode(user->phone, kSmsPurposeBankSms,
+                                   ctx.text("smsCode").value_or("")))
+        return Reply::fail(kOldSmsWrongCode, kMessageSmsCodeWrong);
+    ctx.store->updateUserState(user->userId, {{"rechargeSmsOrderNo", nullptr}});
+    Reply reply = purchase(ctx, *user, *fen);
+    // The older reply has no trade status: a refusal is an error whose first row says why.
+    if (reply.error == 0 && reply.data.value("tradeStatus", 0) == 4) {
+        const auto rows = reply.data["descriptionList"];
+        return Reply::fail(KQVErrorCodeRechargeRefused,
+                           rows.empty() ? kDefaultRefuseTitle : rows[0].value("title", ""),
+                           {{"descriptionList", rows}});
+    }
+    return reply;
+}
+
+Reply authorize(RequestContext& ctx) {
+    auto user = purchaseUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    ctx.store->updateUserState(user->userId, {{"rechargeAuthStatus", 1}});
+    return Reply::ok();
+}
+
+}  // namespace
+
+void registerPurchaseRoutes(Router& router) {
+    router.add(
+        {.path = "v2/recharge/payment/info", .auth = Auth::Required, .handler = paymentInfo});
+    router.add(
+        {.path = "v2/recharge/routing/status", .auth = Auth::Required, .handler = routingStatus});
+    auto post = [&router](const char* path, Handler handler) {
+        router.add({.method = "POST", .path = path, .auth = Auth::Required, .handler = handler});
+    };
+    post("v2/recharge/agent/submit", agentSubmit);
+    post("v1/recharge/sms/send", firstBuySmsSend);
+    post("v1/recharge/sms/submit", firstBuySmsSubmit);
+    post("v2/recharge/sms/verify", firstBuySmsVerify);
+    post("v1/recharge/quick/send",
+         [](RequestContext& ctx) { return sendOrderSms(ctx, kSmsPurposeQuickPay, false); });
+    post("v1/recharge/auth", authorize);
+    auto old = [&router](const char* path, long type, Handler handler) {
+        router.add({.protocol = Protocol::Old,
+                    .method = "ANY",
+                    .path = path,
+                    .auth = Auth::Required,
+                    .connectionType = type,
+                    .handler = std::move(handler)});
+    };
+    old("rechargePayment/quick/verify", 229, bankSmsSend);
+    old("rechargePayment/quick/v2/submit", 230, bankSmsSubmit);
+    old("regular/quick/verify", 442,
+        [](RequestContext& ctx) { return sendOrderSms(ctx, kSmsPurposePreRecharge, true); });
+}
+
+}  // namespace qvserver

@@ -1,0 +1,156 @@
+#include "server/routes/TradeRecordRoutes.h"
+
+#include <algorithm>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "server/Ledger.h"
+#include "server/Router.h"
+
+namespace qvserver {
+namespace {
+
+constexpr std::int64_t kChinaOffsetMs = 8LL * 60 * 60 * 1000;
+
+int tradeTypeOf(const TradeRecord& trade) {
+    if (trade.kind == "buy") return 1;
+    if (trade.kind == "withdraw") return 2;
+    return 3;
+}
+
+const char* titleOf(const TradeRecord& trade) {
+    switch (tradeTypeOf(trade)) {
+        case 1:
+            return "买入活期产品";
+        case 2:
+            return "提现";
+        default:
+            return "其他交易";
+    }
+}
+
+// Shown status: 3 processing (drawn in gold), 1 succeeded, 2 failed.
+int statusOf(const TradeRecord& trade) {
+    switch (trade.status) {
+        case TradeStatus::Processing:
+            return 3;
+        case TradeStatus::Succeeded:
+            return 1;
+        case TradeStatus::Failed:
+            return 2;
+    }
+    return 1;
+}
+
+const char* statusTextOf(const TradeRecord& trade) {
+    switch (trade.status) {
+        case TradeStatus::Processing:
+            return "处理中";
+        case TradeStatus::Failed:
+            return "交易失败";
+        case TradeStatus::Succeeded:
+            break;
+    }
+    return "交易成功";
+}
+
+std::string timeText(std::int64_t ms, const char* format) {
+    std::time_t seconds = static_cast<std::time_t>((ms + kChinaOffsetMs) / 1000);
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, format, &tm);
+    return buffer;
+}
+
+std::string signedAmount(const TradeRecord& trade) {
+    std::string text = fenText(trade.amountFen);
+    return (tradeTypeOf(trade) == 2 ? "-" : "+") + text;
+}
+
+Reply tradeRecords(RequestContext& ctx) {
+    if (!ctx.ledger || !ctx.userId) return Reply::fail(-1, "请先登录");
+    std::int64_t cursor = std::max<std::int64_t>(0, ctx.integer("startIndex").value_or(0));
+    std::int64_t count = std::clamp<std::int64_t>(ctx.integer("count").value_or(20), 1, 100);
+    std::string category = ctx.text("dataType").value_or("");
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& trade : ctx.ledger->trades(*ctx.userId)) {
+        if (cursor > 0 && trade.id >= cursor) continue;
+        if (!category.empty() && category != "0" && category != std::to_string(tradeTypeOf(trade)))
+            continue;
+        if (static_cast<std::int64_t>(list.size()) >= count) break;
+        list.push_back({{"tradeRecordId", trade.orderNo},
+                        {"tradeAmount", signedAmount(trade)},
+                        {"tradeType", tradeTypeOf(trade)},
+                        {"tradeTitle", titleOf(trade)},
+                        {"tradeDate", timeText(trade.createdMs, "%Y-%m-%d %H:%M")},
+                        {"tradeBankIconImageUrl", ""},
+                        {"tradeBankBriefInfo", ""},
+                        {"arrivalDate", ""},
+                        {"tradeStatus", statusOf(trade)},
+                        {"tradeStatusDescription", statusTextOf(trade)},
+                        {"startIndex", trade.id},
+                        {"tradeStatusTitle", statusTextOf(trade)},
+                        {"tradeStatusTitleColor", ""},
+                        {"pageTitle", tradeTypeOf(trade) == 2 ? "提现详情" : "交易详情"}});
+    }
+    return Reply::ok({{"recordList", list},
+                      {"noDataTips", "暂无交易记录"},
+                      {"loadAllDataTip", "没有更多记录了"},
+                      {"loadAllDataDescription",
+                       "<p>买入活期产品，收益每日到账</p>##<p>如有疑问请联系客服</p>"}});
+}
+
+Reply tradeTags(RequestContext&) {
+    return Reply::ok({{"categoryGroupList",
+                       {{{"categoryGroupName", "买入"},
+                         {"categoryList", {{{"categoryId", "1"}, {"categoryDesc", "买入"}}}}},
+                        {{"categoryGroupName", "转出"},
+                         {"categoryList",
+                          {{{"categoryId", "2"}, {"categoryDesc", "提现"}},
+                           {{"categoryId", "3"}, {"categoryDesc", "其他"}}}}}}}});
+}
+
+Reply recordDetail(RequestContext& ctx) {
+    if (!ctx.ledger || !ctx.userId) return Reply::fail(-1, "请先登录");
+    auto trade = ctx.ledger->trade(ctx.text("tradeRecordId").value_or(""));
+    // Another user's order reads as unknown.
+    if (!trade || trade->userId != *ctx.userId) return Reply::fail(-1, "交易记录不存在");
+    std::string when = timeText(trade->createdMs, "%m-%d %H:%M");
+    bool done = trade->status != TradeStatus::Processing;
+    nlohmann::json lines = {
+        {{"title", "交易类型"}, {"description", titleOf(*trade)}, {"jumpType", 0}},
+        {{"title", "交易金额"}, {"description", fenText(trade->amountFen) + "元"}, {"jumpType", 0}},
+        {{"title", "手续费"}, {"description", fenText(trade->feeFen) + "元"}, {"jumpType", 0}},
+        {{"title", "订单号"}, {"description", trade->orderNo}, {"jumpType", 0}}};
+    nlohmann::json steps = {
+        {{"progressTitle", "申请已受理"}, {"progressDate", when}, {"isHighLight", 1}},
+        {{"progressTitle", "处理中"}, {"progressDate", when}, {"isHighLight", 1}},
+        {{"progressTitle", statusTextOf(*trade)},
+         {"progressDate", done ? when : ""},
+         {"isHighLight", done ? 1 : 2}}};
+    return Reply::ok(
+        {{"tradeTips", trade->status == TradeStatus::Processing ? "资金预计1-2个工作日到账" : ""},
+         {"tradeStatus", statusOf(*trade)},
+         {"tradeDetailList", lines},
+         {"tradeProgressList", steps}});
+}
+
+}  // namespace
+
+void registerTradeRecordRoutes(Router& router) {
+    router.add({.method = "GET",
+                .path = "v1/account/tradeRecords",
+                .auth = Auth::Required,
+                .handler = tradeRecords});
+    router.add({.method = "GET",
+                .path = "v1/account/tradeTags",
+                .auth = Auth::Required,
+                .handler = tradeTags});
+    router.add({.method = "GET",
+                .path = "v1/account/trade/recordDetail",
+                .auth = Auth::Required,
+                .handler = recordDetail});
+}
+
+}  // namespace qvserver

@@ -1,0 +1,468 @@
+// The debit-card binding page against qv-server: the form's checks before each request, the
+// bank lookup while the number is typed (only the newest reply counts), the SMS countdown on
+// the manual clock, a whole binding, the face-check demand, and where each opener code leads.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "QVAddRate/Controller/QVAddRateInfoViewController.h"
+#include "QVBindCards/Controller/QVFaceIntroductionViewController.h"
+#include "QVBindCards/Controller/QVMyBankCardsViewController.h"
+#include "QVPayPassword/Controller/QVSetPayPasswordController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
+#include "QVSalaryPlan/Controller/QVSalaryPlanSettingViewController.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Screen.h"
+#include "server/ServerCore.h"
+#include "tests/app/QVBindCards/QVBindCardTestFixture.h"
+#include "tests/support/GoldenImage.h"
+
+namespace {
+
+using platform::ui::ViewController;
+
+class QVBindCardViewControllerTest : public QVBindCardTest {};
+
+TEST_F(QVBindCardViewControllerTest, TitleFollowsTheOpenerCode) {
+    makeCardlessUser();
+    for (QVBindBankcardType code : {0ull, 1000ull, 1001ull, 1002ull, 1009ull}) {
+        SCOPED_TRACE(code);
+        auto page = ViewController::make<QVBindCardViewController>();
+        page->setBindBankcardType(code);
+        page->view();
+        EXPECT_EQ(page->navigationBar()->barTitle(), code == 1002 ? "更换银行卡" : "添加银行卡");
+    }
+}
+
+// Each check before the SMS code and before the submit, with the form otherwise valid.
+TEST_F(QVBindCardViewControllerTest, FormChecksComeInOrderWithTheirMessages) {
+    makeCardlessUser();
+    auto page = openPage();
+    fillForm(page);
+    ASSERT_TRUE(page->bankInfo());
+    EXPECT_EQ(page->bankInfo()->bankSimpleCode, "ICBC");
+
+    auto top = page->bindCardTopCell();
+    auto number = page->bindCardNumberCell()->cardNumberTextField;
+    auto phone = page->currentBankCell()->phoneNumberTextField;
+    const std::string name = top->textFieldCardOwner->text();
+    const std::string id = top->textFieldOwnerIDNumber->text();
+    const std::string card = number->text();
+    const std::string phoneText = phone->text();
+    EXPECT_EQ(card, "6222 0202 0011 2233 445");  // grouped by four as typed
+    EXPECT_EQ(phoneText, "139 0000 7777");
+
+    struct Case {
+        const char* what;
+        std::string name, id, card, phone;
+        const char* message;  // "" passes every check
+    };
+    const Case cases[] = {
+        {"no name", "", id, card, phoneText, "请输入持卡人姓名"},
+        {"no ID number", name, "", card, phoneText, "请输入身份证号码"},
+        {"no card number", name, id, "", phoneText, "请输入卡号"},
+        {"11 digits are 13 characters", name, id, "6222 0202 001", phoneText, "请输入正确的卡号"},
+        {"12 digits are 14 characters", name, id, "6222 0202 0011", phoneText, ""},
+        {"no phone", name, id, card, "", "请输入手机号"},
+        {"10 digits", name, id, card, "139 0000 777", "请输入正确的11位手机号码"},
+        {"11 digits not beginning with 1", name, id, card, "239 0000 7777",
+         "请输入正确的11位手机号码"},
+        {"11 digits typed without spaces", name, id, card, "13900007777", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        top->textFieldCardOwner->setText(c.name);
+        top->textFieldOwnerIDNumber->setText(c.id);
+        number->setText(c.card);
+        phone->setText(c.phone);
+        page->handleWarningLabelUpdateEvent("");
+        // Submit checks the same fields first; before any code it then asks for one.
+        page->handleBindCardInfoSubmitEvent(nullptr);
+        EXPECT_EQ(page->warningText(), *c.message ? c.message : "请先获取验证码");
+    }
+    EXPECT_TRUE(requestsTo("/app/cmbc/v5/bankCardCheckPower").empty());
+    EXPECT_TRUE(requestsTo("/app/v1/bankCard/bind/sms/verify").empty());
+
+    // The ID field takes digits and X only, at most 18, grouped 6-8-4.
+    top->textFieldOwnerIDNumber->setText("");
+    typeInto("bindCardOwnerIdNo", "11010119900307777XA9");
+    EXPECT_EQ(top->textFieldOwnerIDNumber->text(), "110101 19900307 777X");
+    top->textFieldOwnerIDNumber->setText("");
+    typeInto("bindCardOwnerIdNo", "110101900307777");
+    EXPECT_EQ(top->textFieldOwnerIDNumber->text(), "110101 90030777 7");
+}
+
+TEST_F(QVBindCardViewControllerTest, ABankThatNeedsAnAreaAsksForItAndSendsIt) {
+    makeCardlessUser();
+    auto page = openPage();
+    fillForm(page, kAbcCard);
+    ASSERT_TRUE(page->bankInfo());
+    EXPECT_EQ(page->bankType(), 1);
+    ASSERT_TRUE(page->bindCardCommunicationsBankCell());
+    EXPECT_DOUBLE_EQ(page->tableView_heightForRowAtIndexPath(
+                         *page->tableView(), platform::ui::IndexPath::indexPathForRow(2, 0)),
+                     200);
+    page->handleGetVerifyCodeEvent();
+    EXPECT_EQ(page->warningText(), "请选择开户地区");
+    page->handleBindCardInfoSubmitEvent(nullptr);
+    EXPECT_EQ(page->warningText(), "请选择开户地区");
+
+    // The picker: a province's first city after turning the province wheel.
+    tap("bindCardAreaButton");
+    settle();
+    auto picker = page->pickerViewController();
+    ASSERT_FALSE(picker->areaArray().empty());
+    picker->pickerView_didSelectRow_inComponent(*picker->pickerView(), 1, 0);
+    const auto& province = picker->areaArray()[1];
+    tap("pickerConfirmButton");
+    settle();
+    EXPECT_EQ(page->areaString(), province.province + " " + province.city[0]);
+    EXPECT_EQ(page->bindCardCommunicationsBankCell()->areaLabel->text(), page->areaString());
+
+    ASSERT_TRUE(requestCode(page));
+    EXPECT_EQ(page->warningText(), "验证码已发送");
+    auto sent = requestsTo("/app/cmbc/v5/bankCardCheckPower");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].body.find("bankProvince="), std::string::npos);
+    EXPECT_EQ(sent[0].body.find("bankProvince=&"), std::string::npos);
+}
+
+// Two lookups in flight: the older one's reply arrives last and must not replace the bank
+// of the newer one.
+TEST_F(QVBindCardViewControllerTest, OnlyTheNewestBankLookupCounts) {
+    makeCardlessUser();
+    auto page = openPage();
+    typeInto("bindCardNumber", "622848");  // the ABC prefix
+    ASSERT_TRUE(waitFor([&] { return page->bankInfo() != nullptr; }));
+    ASSERT_EQ(page->bankInfo()->bankSimpleCode, "ABC");
+
+    auto field = page->bindCardNumberCell()->cardNumberTextField;
+    qvserver::Fault slow;
+    slow.kind = qvserver::Fault::Kind::Delay;
+    slow.delaySeconds = 0.6;
+    slow.path = "v1/bank/byBin";
+    server_->core().injectFault(slow);
+    field->setText("6228 4800 12");  // the slow lookup: ABC
+    page->loadBankInfoNetRequest();
+    field->setText("6222 0202 00");  // the newer, quick lookup: ICBC
+    page->loadBankInfoNetRequest();
+    EXPECT_TRUE(waitFor([&] { return page->bankInfo()->bankSimpleCode == "ICBC"; }));
+    // Give the slow reply time to arrive, then see that it changed nothing.
+    EXPECT_TRUE(waitFor([&] { return requestsTo("/app/v1/bank/byBin").size() >= 3; }));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    waitFor([&] { return std::chrono::steady_clock::now() > until; });
+    settle();
+    EXPECT_EQ(page->bankInfo()->bankSimpleCode, "ICBC");
+    EXPECT_EQ(page->bankType(), 0);
+}
+
+TEST_F(QVBindCardViewControllerTest, TheBankRowComesAndGoesWithTheCardNumber) {
+    makeCardlessUser();
+    auto page = openPage();
+    // A number the server cannot place: the row still shows at 14 digits, with the
+    // placeholder, and the warning says to pick the bank.
+    typeInto("bindCardNumber", "99999988887777");
+    waitForLookups(2);
+    ASSERT_TRUE(waitFor([&] { return !page->warningText().empty(); }));
+    EXPECT_TRUE(page->bankCellShow());
+    EXPECT_EQ(page->cellList(), (std::vector<long>{0, 1, 2, 3, 4, 5}));
+    EXPECT_FALSE(page->bankInfo());
+    EXPECT_FALSE(page->warningText().empty());
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 6);
+
+    // A pick of a bank that needs an area switches the row's kind and keeps the phone.
+    typeInto("bindCardPhone", "139");
+    std::shared_ptr<QVBankInfo> abc;
+    for (const auto& bank : page->bankList())
+        if (bank->bankSimpleCode == "ABC") abc = bank;
+    ASSERT_TRUE(abc);
+    page->handleSelectBankCardEvent(abc);
+    settle();
+    window_->layoutIfNeeded();
+    EXPECT_EQ(page->bankType(), 1);
+    ASSERT_TRUE(page->bindCardCommunicationsBankCell());
+    EXPECT_EQ(page->bindCardCommunicationsBankCell()->phoneNumberTextField->text(), "139");
+    EXPECT_EQ(page->bindCardCommunicationsBankCell()->bankNameLabel->text(), abc->bankName);
+
+    // Back below 6 digits: no row, no bank, no warning, kind 0.
+    page->bindCardNumberCell()->cardNumberTextField->setText("9999 9");
+    page->textFieldDidChange(*page->bindCardNumberCell()->cardNumberTextField);
+    settle();
+    EXPECT_FALSE(page->bankCellShow());
+    EXPECT_FALSE(page->bankInfo());
+    EXPECT_EQ(page->bankType(), 0);
+    EXPECT_EQ(page->warningText(), "");
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 5);
+}
+
+TEST_F(QVBindCardViewControllerTest, TheCodeCountsDownOnTheClockAndTheBackItemStopsIt) {
+    makeCardlessUser();
+    auto page = openPage();
+    fillForm(page);
+    ASSERT_TRUE(requestCode(page));
+    ASSERT_TRUE(page->checkPowerId());
+    auto button = page->currentBankCell()->verifyCodeButton;
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(button->titleForState(platform::ui::ControlStateDisabled), "60秒后重发");
+    EXPECT_TRUE(page->bindCardButtonCell()->okButton->isEnabled());
+    settle(1);
+    EXPECT_EQ(button->titleForState(platform::ui::ControlStateDisabled), "59秒后重发");
+    settle(58);
+    EXPECT_EQ(button->titleForState(platform::ui::ControlStateDisabled), "1秒后重发");
+    EXPECT_FALSE(button->isEnabled());
+    settle(2);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->titleForState(platform::ui::ControlStateDisabled), "获取验证码");
+    EXPECT_FALSE(page->timer());
+
+    // Again, then leave by the back item: the count stops.
+    page->handleGetVerifyCodeEvent();
+    ASSERT_TRUE(waitFor([&] { return page->timer() != nullptr; }));
+    page->handleBackEvent(nullptr);
+    EXPECT_FALSE(page->timer());
+}
+
+TEST_F(QVBindCardViewControllerTest, ABindingPutsTheCardInTheLedgerAndOpensTheSetPasswordPage) {
+    makeCardlessUser();
+    auto page = openPage(QVBindBankcardTypeWithdrawal);
+    fillForm(page);
+    ASSERT_TRUE(requestCode(page));
+    auto code = server_->store().lastSmsCode(kBankPhone);
+    ASSERT_TRUE(code);
+
+    // A wrong code empties the field and says why; the right one binds.
+    typeInto("bindCardSmsCode", *code == "000000" ? "111111" : "000000");
+    tap("bindCardSubmitButton");
+    ASSERT_TRUE(waitFor([&] { return !page->warningText().empty(); }));
+    EXPECT_EQ(page->currentBankCell()->verifyCodeTextField->text(), "");
+    EXPECT_TRUE(ledger().cards(session_.userId).empty());
+
+    typeInto("bindCardSmsCode", *code + "9");  // a seventh character is cut
+    EXPECT_EQ(page->currentBankCell()->verifyCodeTextField->text(), *code);
+    tap("bindCardSubmitButton");
+    ASSERT_TRUE(waitFor([&] { return top() != page; }));
+    settle();
+    auto setPassword = std::dynamic_pointer_cast<QVSetPayPasswordController>(top());
+    ASSERT_TRUE(setPassword);
+    EXPECT_EQ(setPassword->bindBankcardType(), QVBindBankcardTypeWithdrawal);
+    EXPECT_EQ(setPassword->viewType(), 0);
+
+    auto cards = ledger().cards(session_.userId);
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0].cardNo, kIcbcCard);
+    EXPECT_EQ(cards[0].phone, kBankPhone);
+    auto user = server_->store().userById(session_.userId);
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->state.value("isBindCard", 0), 1);
+    // The holder's data went to the server, never into a request's query string.
+    for (const auto& request : server_->core().requests())
+        EXPECT_EQ(request.query.find(kIcbcCard), std::string::npos) << request.path;
+}
+
+TEST_F(QVBindCardViewControllerTest, ARiskyCardOpensTheFaceCheckWithTheCard) {
+    makeCardlessUser({{"bindCardFaceCheck", 1}});
+    auto page = openPage(QVBindBankcardTypeBuy);
+    fillForm(page);
+    ASSERT_TRUE(requestCode(page));
+    typeInto("bindCardSmsCode", *server_->store().lastSmsCode(kBankPhone));
+    tap("bindCardSubmitButton");
+    ASSERT_TRUE(waitFor([&] { return top() != page; }));
+    settle();
+    auto face = std::dynamic_pointer_cast<QVFaceIntroductionViewController>(top());
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->viewType(), QVFaceVerifyViewTypeBindCard);
+    ASSERT_TRUE(face->faceSignUpPassby());
+    EXPECT_EQ(face->faceSignUpPassby()->cardNo, kIcbcCard);
+    EXPECT_EQ(face->faceSignUpPassby()->simpleBankCode, "ICBC");
+    EXPECT_EQ(face->faceSignUpPassby()->encodedName, "*三");
+    EXPECT_EQ(page->bankFaceVerify(), 1);
+    EXPECT_TRUE(ledger().cards(session_.userId).empty());
+
+    // After a passed face check the page goes on; the set-password page knows it came
+    // through the face check.
+    page->handleBindCardCertificationSuccess();
+    settle();
+    auto setPassword = std::dynamic_pointer_cast<QVSetPayPasswordController>(top());
+    ASSERT_TRUE(setPassword);
+    EXPECT_EQ(setPassword->viewType(), QVFaceVerifyViewTypeBindCard);
+}
+
+TEST_F(QVBindCardViewControllerTest, RefusalsAreToldTheWayTheirCodeSays) {
+    struct Case {
+        long code;
+        bool dialog;
+        bool pops;
+        bool warning;
+    };
+    const Case cases[] = {
+        {KQVBindCardErrorToast, false, false, false},
+        {KQVBindCardErrorDialogClose, true, true, false},
+        {KQVBindCardErrorDialog, true, false, false},
+        {KQVBindCardErrorWarning, false, false, true},
+        {-7777, false, false, true},
+    };
+    makeCardlessUser();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        patchUser({{"bindCardRefuseCode", c.code}, {"bindCardRefuseMessage", "银行系统维护中"}});
+        auto page = openPage();
+        fillForm(page);
+        page->handleGetVerifyCodeEvent();
+        ASSERT_TRUE(waitFor([&] {
+            return !page->warningText().empty() || !toastText().empty() ||
+                   page->childViewControllers().size() > 1;
+        }));
+        EXPECT_FALSE(page->checkPowerId());
+        EXPECT_FALSE(page->bindCardButtonCell()->okButton->isEnabled());
+        EXPECT_EQ(page->warningText(), c.warning ? "银行系统维护中" : "");
+        std::shared_ptr<QVDialogViewController> dialog;
+        for (const auto& child : page->childViewControllers())
+            if (auto d = std::dynamic_pointer_cast<QVDialogViewController>(child)) dialog = d;
+        ASSERT_EQ(dialog != nullptr, c.dialog);
+        if (!c.dialog && !c.warning) {
+            EXPECT_EQ(toastText(), "银行系统维护中");
+        }
+        if (dialog) {
+            EXPECT_EQ(dialog->messageLabel()->text(), "银行系统维护中");
+            dialog->handleOKEvent(nullptr);
+            settle();
+            EXPECT_EQ(top() == page, !c.pops);
+        }
+        root_->popToRootViewControllerAnimated(false);
+        settle(2);
+        nextTry();
+    }
+}
+
+// Where a binding continues for each opener code, through the set-password page.
+TEST_F(QVBindCardViewControllerTest, EachOpenerCodeLeadsWhereItSays) {
+    makeCardlessUser();
+    struct Case {
+        QVBindBankcardType code;
+        std::vector<std::string> after;  // class names of the stack once the password is set
+    };
+    const std::string opener = "QVBaseViewController";
+    const Case cases[] = {
+        {0, {"QVMainViewController", opener}},
+        {1000, {"QVMainViewController", "QVBuyViewController"}},
+        {1001, {"QVMainViewController", "QVWithdrawalsViewController"}},
+        {1003, {"QVMainViewController", opener}},
+        {1004, {"QVMainViewController", opener}},
+        {1005, {"QVMainViewController", opener}},
+        {1006, {"QVMainViewController", opener}},
+        {1007, {"QVMainViewController", opener}},
+        {1008, {"QVMainViewController"}},
+        {1009, {"QVMainViewController", opener, "QVSevenDaysPlanPurchaseInfoViewController"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto page = ViewController::make<QVBindCardViewController>();
+        page->setBindBankcardType(c.code);
+        root_->setViewControllers({main_, ViewController::make<QVBaseViewController>(), page},
+                                  false);
+        settle();
+        page->handleBindCardCertificationSuccess();
+        settle();
+        auto setPassword = std::dynamic_pointer_cast<QVSetPayPasswordController>(top());
+        ASSERT_TRUE(setPassword);
+        EXPECT_EQ(setPassword->bindBankcardType(), c.code);
+        setPassword->handleSetPayPasswordSuccessEvent();
+        settle();
+        std::vector<std::string> names;
+        for (const auto& screen : root_->viewControllers()) names.push_back(screen->className());
+        EXPECT_EQ(names, c.after);
+    }
+
+    // A card change goes to its result page by name, with the bank and the bare number...
+    QVChangeCardResultParams handed;
+    QVAppRoutes::registerScreen(KQVChangeCardResultViewControllerName,
+                                [&handed](const std::any& params) {
+                                    if (auto p = std::any_cast<QVChangeCardResultParams>(&params))
+                                        handed = *p;
+                                    return ViewController::make<QVBaseViewController>();
+                                });
+    auto page = ViewController::make<QVBindCardViewController>();
+    page->setBindBankcardType(QVBindBankcardTypeChangeCard);
+    root_->setViewControllers({main_, page}, false);
+    settle();
+    page->bindCardNumberCell();
+    window_->layoutIfNeeded();
+    page->handleBindCardCertificationSuccess();
+    settle();
+    EXPECT_EQ(top()->className(), "QVBaseViewController");
+    // ... and to the user's cards when no card-change result page is built.
+    QVAppRoutes::reset();
+    AppDelegate::installRoutes();
+    root_->setViewControllers({main_, page}, false);
+    settle();
+    page->handleBindCardCertificationSuccess();
+    settle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<QVMyBankCardsViewController>(top()));
+}
+
+TEST_F(QVBindCardViewControllerTest, APlanPageBeneathHearsOfTheBinding) {
+    makeCardlessUser();
+    std::vector<std::string> heard;
+    auto addRate = platform::NotificationCenter::defaultCenter().addObserverForName(
+        KQVAddRateBindCardSuccessNotification,
+        [&](const platform::Notification&) { heard.push_back("addRate"); });
+    auto plan = platform::NotificationCenter::defaultCenter().addObserverForName(
+        KQVPlanBindCardSuccessNotification,
+        [&](const platform::Notification&) { heard.push_back("plan"); });
+    struct Case {
+        std::vector<std::string> below;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {{"QVAddRateInfoViewController", "QVSalaryPlanSettingViewController"}, {"addRate"}},
+        {{"QVRentOrMortgagePlanSettingViewController"}, {"plan"}},
+        {{"QVSalaryPlanSettingViewController", "QVAddRateInfoViewController"}, {"plan"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        heard.clear();
+        std::vector<std::shared_ptr<ViewController>> stack{main_};
+        for (const auto& name : c.below) {
+            if (name == "QVAddRateInfoViewController")
+                stack.push_back(ViewController::make<QVAddRateInfoViewController>());
+            else if (name == "QVSalaryPlanSettingViewController")
+                stack.push_back(ViewController::make<QVSalaryPlanSettingViewController>());
+            else
+                stack.push_back(ViewController::make<QVRentOrMortgagePlanSettingViewController>());
+        }
+        auto page = ViewController::make<QVBindCardViewController>();
+        stack.push_back(page);
+        root_->setViewControllers(stack, false);
+        settle();
+        page->handlePostBindCardSuccessNotification();
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
+TEST_F(QVBindCardViewControllerTest, GoldenPage) {
+    makeCardlessUser();
+    for (int sizeClass : {2, 5}) {
+        SCOPED_TRACE(sizeClass);
+        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
+        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
+        root_->view()->setFrame(window_->bounds());
+        main_->view()->setFrame(window_->bounds());
+        settle();
+        auto page = openPage();
+        fillForm(page);
+        page->handleWarningLabelUpdateEvent("请输入验证码");
+        // The bank's logo comes from the server: the picture waits for it.
+        ASSERT_TRUE(waitFor([&] { return page->currentBankCell()->bankLogo->image() != nullptr; }));
+        settle();
+        window_->layoutIfNeeded();
+        const std::string name = "bind_card_class" + std::to_string(sizeClass);
+        const std::string path =
+            std::string(KQVSourceDir) + "/tests/app/QVBindCards/golden/" + name + ".png";
+        qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
+        root_->popToRootViewControllerAnimated(false);
+        settle(2);
+    }
+}
+
+}  // namespace

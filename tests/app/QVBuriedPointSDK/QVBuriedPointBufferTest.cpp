@@ -1,0 +1,204 @@
+// Rows recorded wait in a short queue (and its journal) before the client's writer puts them
+// into the database together: by count, by time, at background and terminate, and after a
+// crash from the journal; always in the order recorded. The address and the module switches are
+// looked up once and refreshed when they change.
+#include "QVBaseLib/QVBuriedPoint/QVBuriedPointJournal.h"
+#include "QVBuriedPointTestEnvironment.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Reachability.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/ui/Application.h"
+
+namespace {
+
+class QVBuriedPointBufferTest : public QVBuriedPointLocalTest {
+  protected:
+    void SetUp() override {
+        QVBuriedPointLocalTest::SetUp();
+        enableModules({{"buy", true}});
+    }
+
+    static std::string databasePath() {
+        return platform::FileUtil::join(platform::Sandbox::documentsPath(),
+                                        KQVBuriedPointDatabaseName);
+    }
+    // The tables as another reader of the file sees them: only rows written into the
+    // database, none of those waiting in the client.
+    static std::vector<platform::KeyValueItem> written(const char* table) {
+        client()->waitUntilWritten();  // batches already handed to the writer
+        auto reader = platform::KeyValueStore::open(databasePath());
+        return reader ? reader->getAllItems(table) : std::vector<platform::KeyValueItem>{};
+    }
+    static void record(int from, int to) {
+        for (int i = from; i <= to; ++i)
+            QVBuriedPoint::event(std::string("buy"), "buy" + std::to_string(i));
+    }
+    // Row ids and event ids of the written events, which must match one for one.
+    static void expectWrittenInOrder(int count) {
+        auto rows = written(KQVBuriedPointDataUploadTable);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(rows[i].id, std::to_string(i + 1));
+            EXPECT_EQ(rows[i].value["activityType"], "buy" + std::to_string(i + 1));
+        }
+    }
+};
+
+TEST_F(QVBuriedPointBufferTest, RowsReachTheDatabaseTogetherInTheOrderRecorded) {
+    struct Case {
+        const char* name;
+        int waiting;  // recorded before the trigger
+        void (*trigger)();
+    };
+    const Case cases[] = {
+        {"count", static_cast<int>(KQVBuriedPointFlushCount) - 1,
+         [] { record(KQVBuriedPointFlushCount, KQVBuriedPointFlushCount); }},
+        {"time", 3, [] { platform::RunLoop::main().advance(0.01); }},
+        {"background", 3,
+         [] {
+             platform::NotificationCenter::defaultCenter().postNotificationName(
+                 platform::ui::ApplicationDidEnterBackgroundNotification);
+         }},
+        {"terminate", 3,
+         [] {
+             platform::NotificationCenter::defaultCenter().postNotificationName(
+                 platform::ui::ApplicationWillTerminateNotification);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ProcessState::resetInstance("QVBuriedPoint");
+        store().clearTable(KQVBuriedPointDataUploadTable);
+
+        record(1, c.waiting);
+        platform::RunLoop::main().advance(KQVBuriedPointFlushDelay - 0.01);
+        EXPECT_TRUE(written(KQVBuriedPointDataUploadTable).empty());
+        c.trigger();
+        const int total = c.waiting + (std::string(c.name) == "count" ? 1 : 0);
+        expectWrittenInOrder(total);
+        EXPECT_EQ(client()->pendingRowCount(), 0u);
+    }
+}
+
+// A process that ends without writing its queue (a crash) leaves the rows in the journal;
+// the next client writes them before anything else and numbers on after them.
+TEST_F(QVBuriedPointBufferTest, RowsOfACrashedProcessAreWrittenByTheNextOne) {
+    record(1, 4);
+    QVBuriedPoint::addViewDataToWareHouseOpen("QVHomeViewController", 0);
+    ASSERT_TRUE(written(KQVBuriedPointDataUploadTable).empty());
+    platform::ProcessState::resetInstance("QVBuriedPoint");  // no flush: the process is gone
+
+    record(5, 6);  // the new client plays the journal into the database first
+    EXPECT_EQ(rows(KQVBuriedPointViewTable).size(), 1u);
+    expectWrittenInOrder(6);
+}
+
+// Everything that reads the store sees every row recorded, without waiting.
+TEST_F(QVBuriedPointBufferTest, ReadersOfTheStoreSeeTheWaitingRows) {
+    record(1, 2);
+    auto batch = client()->handleGetUploadDataArray();
+    ASSERT_EQ(batch.size(), 2u);
+    EXPECT_EQ(batch[1]["activityType"], "buy2");
+    EXPECT_EQ(client()->dataForKeyArray(), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(QVBuriedPointBufferTest, TheAddressIsLookedUpOnceAndAgainAfterANetworkChange) {
+    struct Case {
+        const char* name;
+        void (*change)();
+    };
+    const Case cases[] = {
+        {"reachability",
+         [] {
+             platform::NotificationCenter::defaultCenter().postNotificationName(
+                 platform::kReachabilityChangedNotification);
+         }},
+        {"network type", [] { QVBuriedPoint::setNetType("2G/3G"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int lookups = 0;
+        std::string address = "10.0.0.1";
+        client()->setAddressSource([&] {
+            ++lookups;
+            return std::optional<std::map<std::string, std::string>>({{"en0/ipv4", address}});
+        });
+        record(1, 2);
+        address = "10.0.0.2";
+        record(3, 3);
+        EXPECT_EQ(lookups, 1);
+        c.change();
+        record(4, 4);
+        EXPECT_EQ(lookups, 2);
+        auto stored = rows(KQVBuriedPointDataUploadTable);
+        ASSERT_GE(stored.size(), 4u);
+        const auto last = stored.size() - 1;
+        EXPECT_EQ(stored[last - 1].value["ipAddress"], "10.0.0.1");
+        EXPECT_EQ(stored[last].value["ipAddress"], "10.0.0.2");
+        client()->setAddressSource(nullptr);
+    }
+}
+
+// The gate reads the module table once; an accepted authentication keeps it in step.
+TEST_F(QVBuriedPointBufferTest, ModuleSwitchesFollowEachAuthentication) {
+    record(1, 1);
+    enableModules({{"buy", 0}, {"mine", "1"}});
+    record(2, 2);
+    QVBuriedPoint::event(std::string("mine"), std::string("mine001"));
+    enableModules({{"buy", true}});
+    record(3, 3);
+    auto stored = rows(KQVBuriedPointDataUploadTable);
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].value["activityType"], "buy1");
+    EXPECT_EQ(stored[1].value["activityType"], "mine001");
+    EXPECT_EQ(stored[2].value["activityType"], "buy3");
+}
+
+// The record text written per event is the same JSON the store would write for the record.
+TEST_F(QVBuriedPointBufferTest, EventTextIsTheStoredFormOfTheRecord) {
+    const std::string contents[] = {
+        "",
+        "plain-7",
+        "quote \" and back\\slash",
+        "tab\tnew\nline\x01",
+        "中文内容",
+        std::string("bad \xff utf8"),
+    };
+    auto& config = QVBuriedPointConfig::sharedInstance();
+    config.setLatitude(31.25);
+    config.setLongitude(-0.5);
+    config.setUserId("u\"1");
+    for (const auto& content : contents) {
+        SCOPED_TRACE(content);
+        const auto text = client()->eventRecordText("buy", "buy019", content);
+        const auto record = client()->eventRecord("buy", "buy019", content);
+        EXPECT_EQ(text, record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+}
+
+TEST_F(QVBuriedPointBufferTest, TheJournalKeepsCompleteRecordsInOrderAcrossReopening) {
+    const std::string path = platform::FileUtil::join(home_, "journal");
+    {
+        auto journal = QVBuriedPointJournal::open(path, 256);
+        ASSERT_TRUE(journal);
+        EXPECT_TRUE(journal->append("t1", "1", R"({"a":1})"));
+        EXPECT_TRUE(journal->append("t2", "9", R"(["x"])"));
+        EXPECT_FALSE(journal->append("t1", "2", std::string(300, 'x')));  // does not fit
+    }
+    auto journal = QVBuriedPointJournal::open(path, 256);
+    ASSERT_TRUE(journal);
+    auto records = journal->records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].table, "t1");
+    EXPECT_EQ(records[0].json, R"({"a":1})");
+    EXPECT_EQ(records[1].id, "9");
+    journal->clear();
+    EXPECT_TRUE(journal->append("t3", "3", "[]"));  // shorter than what was there
+    journal.reset();
+    auto reopened = QVBuriedPointJournal::open(path, 256);
+    ASSERT_EQ(reopened->records().size(), 1u);
+    EXPECT_EQ(reopened->records()[0].table, "t3");
+}
+
+}  // namespace

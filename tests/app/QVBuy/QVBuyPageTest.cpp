@@ -1,0 +1,187 @@
+// The buy page against qv-server: a purchase confirmed by the payment password moves the
+// holding by exactly the amount and ends on the success page; a refused one, a wrong
+// password and a routing restart change nothing; the compliance overlay's timing on the
+// manual clock; goldens of the page.
+
+#include <QVSourcePaths.h>
+#include <gtest/gtest.h>
+
+#include "QVBuy/Controller/QVBuyViewController.h"
+#include "QVBuy/Controller/QVComplianceLayerViewController.h"
+#include "QVPayPassword/Controller/QVPayPasswordViewController.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Screen.h"
+#include "server/Ledger.h"
+#include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/support/GoldenImage.h"
+
+namespace {
+
+using platform::ui::ViewController;
+
+constexpr const char* kInfoPath = "/app/v2/recharge/payment/info";
+constexpr const char* kSubmitPath = "/app/v2/recharge/agent/submit";
+
+class QVBuyPageTest : public QVPaymentTest {
+  protected:
+    // A user with a payment password and a bound card in the ledger.
+    void makeBuyer(nlohmann::json state = nlohmann::json::object()) {
+        makeUser(std::move(state));
+        qvserver::CardRecord card;
+        card.userId = session_.userId;
+        card.bankCode = "CMB";
+        card.bankName = "招商银行";
+        card.cardNo = "6225880112345678";
+        card.phone = kPhone;
+        server_->ledger().addCard(card);
+    }
+    std::shared_ptr<QVBuyViewController> openPage() {
+        auto page = push(ViewController::make<QVBuyViewController>());
+        EXPECT_TRUE(waitFor([&] { return !page->buyMgr()->itemList()->empty(); }));
+        settle();
+        window_->layoutIfNeeded();
+        return page;
+    }
+    std::int64_t holding() { return server_->ledger().holdingFen(session_.userId, "demand"); }
+    std::shared_ptr<QVPayPasswordViewController> popupOver(
+        const std::shared_ptr<ViewController>& screen) {
+        for (const auto& child : screen->childViewControllers())
+            if (auto popup = std::dynamic_pointer_cast<QVPayPasswordViewController>(child))
+                return popup;
+        return nullptr;
+    }
+    // Clears the amount, types a new one, taps buy.
+    void typeAndBuy(const std::shared_ptr<QVBuyViewController>& page, const std::string& amount) {
+        page->buyPresenter()->handleClearBuyInputTextFieldEvent();
+        tap("buyAmountField");
+        typeDigits(amount);
+        tap("buyButton");
+    }
+    std::shared_ptr<QVPayPasswordViewController> waitForPopup(
+        const std::shared_ptr<QVBuyViewController>& page) {
+        std::shared_ptr<QVPayPasswordViewController> popup;
+        EXPECT_TRUE(waitFor([&] { return (popup = popupOver(page)) != nullptr; }));
+        settle();
+        return popup;
+    }
+    // Types the six digits and waits until the submit has been answered and its outcome
+    // shown (a page pushed, or an alert).
+    void confirmWithPassword(const std::shared_ptr<QVBuyViewController>& page,
+                             const std::string& password) {
+        const auto before = requestsTo(kSubmitPath).size();
+        typeDigits(password);
+        EXPECT_TRUE(waitFor([&] { return requestsTo(kSubmitPath).size() > before; }));
+        EXPECT_TRUE(waitFor([&] { return top() != page || alert() != nullptr; }));
+        settle();
+    }
+};
+
+TEST_F(QVBuyPageTest, PasswordPurchaseMovesTheHoldingByExactlyTheAmount) {
+    makeBuyer();
+    auto page = openPage();
+    typeAndBuy(page, "1234.56");
+    auto popup = waitForPopup(page);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->amountText(), "1,234.56元");
+    confirmWithPassword(page, kPassword);
+    EXPECT_EQ(holding(), 123456);
+    EXPECT_EQ(top()->className(), "QVTradeResultSuccessViewController");
+    EXPECT_FALSE(popupOver(page)) << "closed when the reply came";
+}
+
+TEST_F(QVBuyPageTest, RefusedWrongOrRestartedPurchasesChangeNothing) {
+    makeBuyer();
+    auto page = openPage();
+
+    // The server refuses: the failure page shows its title, no money moves.
+    patchUser({{"rechargeRefuse", "银行卡余额不足"}});
+    typeAndBuy(page, "200");
+    ASSERT_TRUE(waitForPopup(page));
+    confirmWithPassword(page, kPassword);
+    EXPECT_EQ(top()->className(), "QVTradeResultFailViewController");
+    EXPECT_EQ(holding(), 0);
+    // Back on the page, which reloads and puts the cursor into the amount field.
+    const auto loadsBefore = requestsTo(kInfoPath).size();
+    root_->popToViewController(page, false);
+    settle();
+    ASSERT_TRUE(waitFor([&] {
+        return requestsTo(kInfoPath).size() > loadsBefore &&
+               page->buyPresenter()->isShowTextInput();
+    }));
+
+    // A wrong password keeps the pop-up for a new try.
+    patchUser({{"rechargeRefuse", nullptr}});
+    typeAndBuy(page, "200");
+    auto popup = waitForPopup(page);
+    ASSERT_TRUE(popup);
+    confirmWithPassword(page, "000000");
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(popupOver(page), popup);
+    EXPECT_EQ(holding(), 0);
+    tapAlertButton("重新输入");
+    popup->dismissSelfViewController();
+    settle();
+
+    // A routing restart shows its message, clears the amount and reloads after 2 s.
+    patchUser({{"rechargeRoutingRestart", "请重新买入"}});
+    typeAndBuy(page, "300");
+    EXPECT_TRUE(waitFor([&] { return toastText() == "请重新买入"; }));
+    const auto loads = requestsTo(kInfoPath).size();
+    settle(1.9);
+    EXPECT_EQ(requestsTo(kInfoPath).size(), loads);
+    settle(0.2);
+    EXPECT_TRUE(waitFor([&] { return requestsTo(kInfoPath).size() > loads; }));
+    EXPECT_TRUE(page->buyPresenter()->loadBuyTextInputCell()->textField->text().empty());
+    EXPECT_EQ(holding(), 0);
+}
+
+TEST_F(QVBuyPageTest, ComplianceOverlayHoldsForWholeSecondsThenRunsItsBlockFirst) {
+    struct Row {
+        double duration;
+        double hold;
+    };
+    auto host = push(ViewController::make<QVBaseViewController>());
+    for (const Row& row : {Row{0, 2}, Row{-1, 2}, Row{2.9, 2}, Row{3.7, 3}, Row{0.5, 0}}) {
+        SCOPED_TRACE(row.duration);
+        auto item = std::make_shared<QVComplianceLayerItem>();
+        item->status = 1;
+        item->duration = row.duration;
+        bool ran = false;
+        bool stillShownWhenRun = false;
+        QVComplianceLayerViewController::showInViewController(host, item, [&] {
+            ran = true;
+            stillShownWhenRun = host->childViewControllers().size() == 1;
+        });
+        ASSERT_EQ(host->childViewControllers().size(), 1u);
+        settle(QVComplianceLayerViewController::kFadeInDuration + row.hold - 0.05);
+        EXPECT_FALSE(ran);
+        settle(0.1);
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(stillShownWhenRun);
+        EXPECT_TRUE(host->childViewControllers().empty());
+    }
+}
+
+TEST_F(QVBuyPageTest, GoldenPage) {
+    makeBuyer();
+    for (int sizeClass : {2, 5}) {
+        SCOPED_TRACE(sizeClass);
+        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
+        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
+        root_->view()->setFrame(window_->bounds());
+        auto page = openPage();
+        page->view()->setFrame(window_->bounds());
+        tap("buyAmountField");
+        typeDigits("500");
+        settle();
+        window_->layoutIfNeeded();
+        const std::string name = "buy_page_class" + std::to_string(sizeClass);
+        const std::string path =
+            std::string(KQVSourceDir) + "/tests/app/QVBuy/golden/" + name + ".png";
+        qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
+        root_->popViewControllerAnimated(false);
+        settle();
+    }
+}
+
+}  // namespace

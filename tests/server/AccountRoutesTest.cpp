@@ -1,0 +1,117 @@
+#include <nlohmann/json.hpp>
+
+#include "server/Ledger.h"
+#include "server/Store.h"
+#include "server/routes/ThirdPartyLoginRoutes.h"
+#include "tests/server/ServerTestFixture.h"
+
+using namespace qvserver;
+using namespace qvserver::fixture;
+
+namespace {
+
+class AccountRoutesTest : public ServerTest {
+  protected:
+    void move(const char* kind, std::int64_t delta, std::int64_t atMs) {
+        core_->clock().setFixedMs(atMs);
+        TradeRecord trade;
+        trade.userId = user_.userId;
+        trade.kind = kind;
+        trade.product = "demand";
+        trade.amountFen = delta < 0 ? -delta : delta;
+        trade.holdingDeltaFen = delta;
+        ASSERT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted);
+        core_->clock().setFixedMs(kNow);
+    }
+    nlohmann::json get(const std::string& path, const nlohmann::json& params = nullptr) {
+        return envelopeOf(send(newRequest(HttpMethod::Get, path, params)));
+    }
+    nlohmann::json post(const std::string& path, const nlohmann::json& params) {
+        return envelopeOf(send(newRequest(HttpMethod::Post, path, params)));
+    }
+    static long error(const nlohmann::json& envelope) {
+        return envelope["control"].value("error", 1L);
+    }
+};
+
+constexpr std::int64_t kDay = 24LL * 60 * 60 * 1000;
+
+}  // namespace
+
+TEST_F(AccountRoutesTest, AccountFiguresAndAssetRecordsFollowTheLedger) {
+    move("buy", 100000, kNow - 3 * kDay);
+    move("withdraw", -25000, kNow - 2 * kDay);
+    move("buy", 5050, kNow - kDay);
+    auto info = get("v1/account/login/info");
+    EXPECT_EQ(info["data"]["account"]["totalAssets"], "800.50");
+    EXPECT_EQ(info["data"]["planlist"].size(), 3u);
+
+    auto assets = get("v1/account/assets", {{"startIndex", 0}, {"count", 20}});
+    EXPECT_EQ(assets["data"]["currentAssets"], "800.50");
+    EXPECT_EQ(assets["data"]["listData"].size(), 2u);  // the two purchases
+
+    // 2 days ago, as "yyyy/MM/dd" in the server's zone: the withdrawal, with the balance after it.
+    std::time_t t = static_cast<std::time_t>((kNow - 2 * kDay + 8 * 3600 * 1000) / 1000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char day[16];
+    std::strftime(day, sizeof day, "%Y/%m/%d", &tm);
+    auto withdrawals = get("v1/account/currentAssets/records/byCategory", {{"categoryId", "2"},
+                                                                           {"startDate", day},
+                                                                           {"endDate", day},
+                                                                           {"startIndex", 0},
+                                                                           {"count", 20}});
+    ASSERT_EQ(withdrawals["data"]["assetsList"].size(), 1u);
+    EXPECT_EQ(withdrawals["data"]["assetsList"][0]["balance"], "750.00");
+    EXPECT_EQ(withdrawals["data"]["assetsList"][0]["currentAssetsAmount"], "-250.00");
+    auto backwards =
+        get("v1/account/currentAssets/records/byCategory",
+            {{"categoryId", "0"}, {"startDate", "2026/02/01"}, {"endDate", "2026/01/01"}});
+    EXPECT_NE(error(backwards), 0);
+}
+
+TEST_F(AccountRoutesTest, AgreementMailNeedsTheIdentityCheckOnce) {
+    EXPECT_NE(error(post("v1/user/contract/verify/identityCard", {{"identityCard", "1"}})), 0);
+    core_->store().updateUserState(user_.userId, {{"identityCard", "11010119900307123X"}});
+    EXPECT_NE(error(post("v1/user/contract/verify/identityCard",
+                         {{"identityCard", "110101199003071234"}})),
+              0);
+    auto ok =
+        post("v1/user/contract/verify/identityCard", {{"identityCard", "11010119900307123x"}});
+    ASSERT_EQ(error(ok), 0);
+    std::string openId = ok["data"]["openId"];
+    nlohmann::json mail = {
+        {"investId", "QV1"}, {"email", "a@b.cn"}, {"protocolType", 1}, {"openId", openId}};
+    EXPECT_NE(
+        error(post(
+            "v1/user/contract/email",
+            {{"investId", "QV1"}, {"email", "not-mail"}, {"protocolType", 1}, {"openId", openId}})),
+        0);
+    EXPECT_EQ(error(post("v1/user/contract/email", mail)), 0);
+    EXPECT_NE(error(post("v1/user/contract/email", mail)), 0);  // the check is used up
+}
+
+TEST_F(AccountRoutesTest, WeChatBindingUnbindingAndAProposedChange) {
+    auto bind = [&](const std::string& action, const std::string& code, const std::string& id) {
+        return signedOldCall("changeThirdPartyBindStatus", {{"tokenCode", code},
+                                                            {"thirdType", "1"},
+                                                            {"actionType", action},
+                                                            {"uniqueBindId", id}});
+    };
+    auto bound = bind("1", "code-a", "");
+    ASSERT_EQ(error(bound), 0);
+    EXPECT_EQ(bound["data"]["thirdPartyStatus"], 1);
+    EXPECT_EQ(get("v1/account/login/info")["data"]["account"]["wechatBindStatus"], 1);
+    EXPECT_EQ(bind("2", "", "")["data"]["thirdPartyStatus"], 0);
+    EXPECT_EQ(get("v1/account/login/info")["data"]["account"]["wechatBindStatus"], 0);
+
+    // The identity is another account's: a change is proposed and only accepted by id.
+    auto other = core_->createUserWithSession("13900009999");
+    ASSERT_TRUE(other);
+    bindWeChatIdentity(*core_, weChatIdentityForCode(*core_, "code-b").openId, other->userId);
+    auto proposed = bind("1", "code-b", "");
+    ASSERT_EQ(proposed["data"]["thirdPartyStatus"], 2);
+    EXPECT_NE(error(bind("3", "", "forged")), 0);
+    EXPECT_EQ(bind("3", "", proposed["data"]["uniqueBindId"])["data"]["thirdPartyStatus"], 1);
+    EXPECT_NE(error(bind("3", "", proposed["data"]["uniqueBindId"])), 0);  // once
+}

@@ -1,0 +1,88 @@
+#include <nlohmann/json.hpp>
+
+#include "server/Ledger.h"
+#include "server/routes/HomeRoutes.h"
+#include "tests/server/ServerTestFixture.h"
+
+using namespace qvserver;
+using namespace qvserver::fixture;
+
+namespace {
+
+class HomeRoutesTest : public ServerTest {
+  protected:
+    void buy(std::int64_t fen, std::int64_t atMs) {
+        core_->clock().setFixedMs(atMs);
+        TradeRecord trade;
+        trade.userId = user_.userId;
+        trade.kind = "buy";
+        trade.product = "demand";
+        trade.amountFen = fen;
+        trade.holdingDeltaFen = fen;
+        ASSERT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted);
+        core_->clock().setFixedMs(kNow);
+    }
+    nlohmann::json visitorHome() {
+        return envelopeOf(send(oldRequest("v3/home/info", {{"statistics", "x"}})));
+    }
+};
+
+constexpr std::int64_t kDay = 24LL * 60 * 60 * 1000;
+
+}  // namespace
+
+TEST_F(HomeRoutesTest, SignedInHomeShowsTheLedgerAndAVisitorGetsTheVisitorShape) {
+    buy(10000000, kNow - 3 * kDay);  // 100,000.00 three days ago
+    auto home = signedOldCall("v3/home/info", {});
+    ASSERT_EQ(home["control"].value("type", 0L), 113);
+    const auto& earnings = home["data"]["earningsInfo"];
+    EXPECT_EQ(earnings["totalAssets"], "100000.00");
+    // 100,000.00 at 4.235 % a year for one day, rounded down: 11.60.
+    EXPECT_EQ(earnings["yesterdayEarnings"], "11.60");
+    EXPECT_EQ(earnings["totalEarnings"], "11.60");
+    EXPECT_FALSE(home["data"].contains("banners"));
+
+    auto visitor = visitorHome();
+    EXPECT_EQ(visitor["data"]["banners"].size(), 3u);
+    EXPECT_FALSE(visitor["data"].contains("earningsInfo"));
+
+    setHomeOverrides({{"restrictionBuyInfo", {{"restrictionBuyShowType", 1}}}}, {});
+    EXPECT_EQ(
+        signedOldCall("v3/home/info", {})["data"]["restrictionBuyInfo"]["restrictionBuyShowType"],
+        1);
+    setHomeOverrides({}, {});
+}
+
+TEST_F(HomeRoutesTest, RecentBuysWaitToBeMatchedAndPageByTransactionId) {
+    buy(500000, kNow - 3 * kDay);  // matched by now
+    for (int i = 0; i < 25; ++i) buy(100, kNow - 1000 * (25 - i));
+    auto assets = signedOldCall("profile/v4/loadTotalAssetsDetail", {});
+    EXPECT_EQ(assets["data"]["totalAssets"], "5025.00");
+    EXPECT_EQ(assets["data"]["waitMatchAssets"], "25.00");
+    EXPECT_EQ(assets["data"]["matchedAssets"], "5000.00");
+    EXPECT_EQ(assets["data"]["currentAssetsInfo"]["currentAssets"], "5025.00");
+
+    auto first =
+        signedOldCall("profile/v2/loadWaitMatchAssets", {{"startIndex", "-1"}, {"count", "20"}});
+    const auto& rows = first["data"]["toBeMatchDetailStatus"];
+    ASSERT_EQ(rows.size(), 20u);
+    std::string cursor = rows.back()["transactionId"];
+    auto second =
+        signedOldCall("profile/v2/loadWaitMatchAssets", {{"startIndex", cursor}, {"count", "20"}});
+    EXPECT_EQ(second["data"]["toBeMatchDetailStatus"].size(), 5u);
+    EXPECT_EQ(first["data"]["waitMatchAssetsAmounts"], "25.00");
+}
+
+TEST_F(HomeRoutesTest, IncomesPageByPosition) {
+    for (int day = 1; day <= 23; ++day)
+        core_->ledger().setIncome({user_.userId, "demand", chinaDate(kNow, day), 100});
+    auto first = envelopeOf(send(
+        newRequest(HttpMethod::Get, "v1/account/incomes", {{"startIndex", 0}, {"count", 20}})));
+    ASSERT_EQ(first["data"]["listData"].size(), 20u);
+    EXPECT_EQ(first["data"]["earningInfo"]["totalEarnings"], "23.00");
+    EXPECT_EQ(first["data"]["earningInfo"]["nearWeekEarnings"], "7.00");
+    EXPECT_EQ(first["data"]["listData"][0]["earningDate"], chinaDate(kNow, 1));
+    auto second = envelopeOf(send(
+        newRequest(HttpMethod::Get, "v1/account/incomes", {{"startIndex", 20}, {"count", 20}})));
+    EXPECT_EQ(second["data"]["listData"].size(), 3u);
+}

@@ -1,0 +1,209 @@
+// The purchase routes as the app calls them: the payment information and routing replies
+// read from the ledger and the user's state, and every way of confirming a purchase moves
+// holding "demand" by exactly the amount, while a refused, wrong or out-of-limit purchase
+// changes nothing.
+
+#include "server/ErrorCodes.h"
+#include "server/Ledger.h"
+#include "server/Store.h"
+#include "server/routes/PurchaseRoutes.h"
+#include "tests/server/ServerTestFixture.h"
+
+using namespace qvserver;
+using namespace qvserver::fixture;
+
+namespace {
+
+constexpr const char kPassword[] = "135790";
+
+std::string md5Upper(const std::string& digits) {
+    return platform::toHex(platform::md5(digits), true);
+}
+
+class PurchaseRoutesTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        core_->store().updateUserState(user_.userId, {{"paymentPasswordStatus", 1},
+                                                      {"paymentPasswordMd5", md5Upper(kPassword)}});
+    }
+    void bindCard() {
+        CardRecord card;
+        card.userId = user_.userId;
+        card.bankCode = "ICBC";
+        card.bankName = "工商银行";
+        card.cardNo = "6222020200112233";
+        card.phone = kPhone;
+        core_->ledger().addCard(card);
+    }
+    nlohmann::json get(const std::string& path, const nlohmann::json& params = nullptr) {
+        return envelopeOf(send(newRequest(HttpMethod::Get, path, params)));
+    }
+    nlohmann::json post(const std::string& path, const nlohmann::json& params) {
+        return envelopeOf(send(newRequest(HttpMethod::Post, path, params)));
+    }
+    nlohmann::json old(const std::string& path, platform::QueryItems fields) {
+        platform::QueryItems form{{"userId", user_.userId},
+                                  {"token", user_.token},
+                                  {"verificationSign", verificationSign(kNow)}};
+        form.insert(form.end(), fields.begin(), fields.end());
+        return envelopeOf(send(oldRequest(path, form)));
+    }
+    nlohmann::json submit(const std::string& amount, const std::string& password = kPassword,
+                          int type = 1) {
+        return post("v2/recharge/agent/submit",
+                    {{"rechargeAmount", amount},
+                     {"passwordType", type},
+                     {"sign", "s"},
+                     {"password", type == 1 ? md5Upper(password) : password}});
+    }
+    static long error(const nlohmann::json& envelope) {
+        return envelope["control"].value("error", 1L);
+    }
+    std::int64_t holding() { return core_->ledger().holdingFen(user_.userId, "demand"); }
+};
+
+TEST_F(PurchaseRoutesTest, PaymentInformationAndRoutingReadTheLedgerAndState) {
+    auto info = get("v2/recharge/payment/info", {{"imageType", 3}, {"projectId", "X"}});
+    ASSERT_EQ(error(info), 0);
+    EXPECT_EQ(info["data"]["isBindCard"], 0);
+    auto routing = get("v2/recharge/routing/status", {{"rechargeAmount", "100"}});
+    EXPECT_EQ(routing["data"]["isBindCard"], 0);
+
+    bindCard();
+    info = get("v2/recharge/payment/info");
+    const auto& bank = info["data"]["bankInfo"];
+    EXPECT_EQ(info["data"]["isBindCard"], 1);
+    EXPECT_EQ(bank["bankName"], "工商银行(2233)");
+    EXPECT_EQ(bank["singleLimitNumber"], "50000.00");
+    EXPECT_EQ(bank["canRechargeAmount"], "200000.00");
+    EXPECT_EQ(info["data"]["minInvestAmount"], "100.00");
+
+    core_->store().updateUserState(user_.userId, {{"rechargeCheckType", 3}, {"bankStatus", 1}});
+    routing = get("v2/recharge/routing/status", {{"rechargeAmount", "100"}});
+    const auto& data = routing["data"];
+    EXPECT_EQ(data["isBindCard"], 1);
+    EXPECT_EQ(data["bankStatus"], 1);
+    EXPECT_EQ(data["payCheck"]["checkType"], 3);
+    EXPECT_EQ(platform::base64Decode(data["payCheck"]["phoneNumber"].get<std::string>()),
+              std::string(kPhone));
+    EXPECT_EQ(data["payCheck"]["buyToken"].get<std::string>().size(), 32u);
+
+    core_->store().updateUserState(user_.userId, {{"rechargeRoutingRestart", "请稍后重新买入"}});
+    routing = get("v2/recharge/routing/status", {{"rechargeAmount", "100"}});
+    EXPECT_EQ(error(routing), KQVErrorCodeRoutingRestart);
+}
+
+TEST_F(PurchaseRoutesTest, PasswordPurchaseMovesExactlyTheAmountAndUsesUpTheDay) {
+    bindCard();
+    auto reply = submit("1234.56");
+    ASSERT_EQ(error(reply), 0) << reply.dump();
+    EXPECT_EQ(reply["data"]["tradeStatus"], 1);
+    EXPECT_EQ(reply["data"]["descriptionList"].size(), 3u);
+    EXPECT_EQ(reply["data"]["isFirstRecharge"], 1);
+    EXPECT_EQ(holding(), 123456);
+    auto trades = core_->ledger().trades(user_.userId, {"buy"});
+    ASSERT_EQ(trades.size(), 1u);
+    EXPECT_EQ(trades[0].amountFen, 123456);
+
+    // Today's remainder shrinks by what was bought.
+    auto info = get("v2/recharge/payment/info");
+    EXPECT_EQ(info["data"]["bankInfo"]["canRechargeAmount"], "198765.44");
+    EXPECT_EQ(submit("100")["data"]["isFirstRecharge"], 0);
+}
+
+TEST_F(PurchaseRoutesTest, PurchasesThatMustNotMoveMoney) {
+    struct Row {
+        const char* name;
+        nlohmann::json state;
+        std::string amount;
+        std::string password;
+        int type;
+        long error;
+        int tradeStatus;  // when error is 0
+    };
+    const std::vector<Row> rows = {
+        {"below the minimum", {}, "99.99", kPassword, 1, KQVErrorCodeRechargeRestart, 0},
+        {"below one yuan",
+         {{"rechargeMinInvest", 1}},
+         "0.5",
+         kPassword,
+         1,
+         KQVErrorCodeRechargeRestart,
+         0},
+        {"three decimals", {}, "100.001", kPassword, 1, KQVErrorCodeRechargeRestart, 0},
+        {"above the single limit", {}, "50000.01", kPassword, 1, KQVErrorCodeRechargeRestart, 0},
+        {"above the day",
+         {{"rechargeDayLimit", 15000}},
+         "150.01",
+         kPassword,
+         1,
+         KQVErrorCodeRechargeRestart,
+         0},
+        {"wrong password", {}, "100", "000000", 1, KQVErrorCodePayPasswordWrong, 0},
+        {"biometrics never registered", {}, "100", "abc", 2, KQVErrorCodePayPasswordWrong, 0},
+        {"refused by the bank", {{"rechargeRefuse", "银行卡余额不足"}}, "100", kPassword, 1, 0, 4},
+    };
+    bindCard();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        nlohmann::json reset = {{"rechargeMinInvest", nullptr},
+                                {"rechargeDayLimit", nullptr},
+                                {"rechargeRefuse", nullptr},
+                                {"paymentPasswordErrorCount", 0}};
+        core_->store().updateUserState(user_.userId, reset);
+        if (!row.state.empty()) core_->store().updateUserState(user_.userId, row.state);
+        auto reply = submit(row.amount, row.password, row.type);
+        EXPECT_EQ(error(reply), row.error);
+        if (row.error == 0) {
+            EXPECT_EQ(reply["data"]["tradeStatus"], row.tradeStatus);
+            EXPECT_EQ(reply["data"]["descriptionList"][0]["title"], "银行卡余额不足");
+        }
+        EXPECT_EQ(holding(), 0);
+        EXPECT_TRUE(core_->ledger().trades(user_.userId).empty());
+    }
+}
+
+TEST_F(PurchaseRoutesTest, FirstPurchaseSmsAndBankSmsConfirmAPurchase) {
+    bindCard();
+    // First-purchase SMS: a wrong code moves nothing, the right one buys.
+    ASSERT_EQ(error(post("v1/recharge/sms/send", {{"businessType", 1}, {"amount", "100"}})), 0);
+    const auto code = core_->store().lastSmsCode(kPhone).value_or("");
+    auto wrong = post("v1/recharge/sms/submit",
+                      {{"smsCode", "000000"}, {"rechargeAmount", "100"}, {"businessType", 1}});
+    EXPECT_EQ(error(wrong), KQVErrorCodeRechargeSmsCodeWrong);
+    EXPECT_EQ(holding(), 0);
+    auto right = post("v1/recharge/sms/submit",
+                      {{"smsCode", code}, {"rechargeAmount", "100"}, {"businessType", 1}});
+    ASSERT_EQ(error(right), 0) << right.dump();
+    EXPECT_EQ(holding(), 10000);
+
+    // Bank SMS, older protocol: the routing's buy token, then the order's code.
+    auto token = get("v2/recharge/routing/status",
+                     {{"rechargeAmount", "50"}})["data"]["payCheck"]["buyToken"]
+                     .get<std::string>();
+    auto sms = old("rechargePayment/quick/verify", {{"rechargeAmount", "200.000000"},
+                                                    {"buyToken", token},
+                                                    {"phoneNumber", "x"},
+                                                    {"orderNo", ""},
+                                                    {"isResendSms", "0"}});
+    ASSERT_EQ(error(sms), 0) << sms.dump();
+    EXPECT_EQ(sms["control"]["type"], 229);
+    const std::string orderNo = sms["data"]["orderNo"];
+    auto smsCode = core_->store().lastSmsCode(kPhone).value_or("");
+    auto bought = old("rechargePayment/quick/v2/submit", {{"rechargeAmount", "200.00"},
+                                                          {"buyToken", token},
+                                                          {"smsCode", smsCode},
+                                                          {"orderNo", orderNo},
+                                                          {"quickCode", "1"}});
+    ASSERT_EQ(error(bought), 0) << bought.dump();
+    EXPECT_EQ(bought["control"]["type"], 230);
+    EXPECT_EQ(holding(), 30000);
+    // The order is used up.
+    auto again = old("rechargePayment/quick/v2/submit",
+                     {{"rechargeAmount", "200.00"}, {"smsCode", smsCode}, {"orderNo", orderNo}});
+    EXPECT_EQ(error(again), -4);
+    EXPECT_EQ(holding(), 30000);
+}
+
+}  // namespace

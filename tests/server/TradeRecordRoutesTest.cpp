@@ -1,0 +1,67 @@
+#include <nlohmann/json.hpp>
+
+#include "server/Ledger.h"
+#include "tests/server/ServerTestFixture.h"
+
+using namespace qvserver;
+using namespace qvserver::fixture;
+
+namespace {
+
+class TradeRecordRoutesTest : public ServerTest {
+  protected:
+    std::string post(const char* kind, std::int64_t delta, const std::string& userId,
+                     TradeStatus status = TradeStatus::Succeeded) {
+        TradeRecord trade;
+        trade.userId = userId;
+        trade.kind = kind;
+        trade.product = "demand";
+        trade.amountFen = delta < 0 ? -delta : delta;
+        trade.holdingDeltaFen = delta;
+        trade.status = status;
+        EXPECT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted);
+        return trade.orderNo;
+    }
+    nlohmann::json get(const std::string& path, const nlohmann::json& params) {
+        return envelopeOf(send(newRequest(HttpMethod::Get, path, params)));
+    }
+};
+
+}  // namespace
+
+TEST_F(TradeRecordRoutesTest, PagesNewestFirstByCursorAndFiltersByCategory) {
+    for (int i = 0; i < 23; ++i) post("buy", 1000, user_.userId);
+    post("withdraw", -500, user_.userId, TradeStatus::Processing);
+    post("buy", 99, "someone-else");
+
+    auto first =
+        get("v1/account/tradeRecords", {{"startIndex", 0}, {"count", 20}, {"dataType", "0"}});
+    const auto& rows = first["data"]["recordList"];
+    ASSERT_EQ(rows.size(), 20u);
+    EXPECT_EQ(rows[0]["tradeType"], 2);  // the newest: the withdrawal
+    EXPECT_EQ(rows[0]["tradeStatus"], 3);
+    EXPECT_EQ(rows[0]["tradeAmount"], "-5.00");
+    auto second =
+        get("v1/account/tradeRecords",
+            {{"startIndex", rows.back()["startIndex"]}, {"count", 20}, {"dataType", "0"}});
+    EXPECT_EQ(second["data"]["recordList"].size(), 4u);  // the other user's record never shows
+
+    auto withdrawals =
+        get("v1/account/tradeRecords", {{"startIndex", 0}, {"count", 20}, {"dataType", "2"}});
+    EXPECT_EQ(withdrawals["data"]["recordList"].size(), 1u);
+    auto tags = get("v1/account/tradeTags", nullptr);
+    EXPECT_EQ(tags["data"]["categoryGroupList"][0]["categoryGroupName"], "买入");
+}
+
+TEST_F(TradeRecordRoutesTest, DetailOnlyForTheOwner) {
+    std::string mine = post("withdraw", 0, user_.userId, TradeStatus::Processing);
+    std::string theirs = post("buy", 100, "someone-else");
+    auto detail = get("v1/account/trade/recordDetail",
+                      {{"tradeType", 2}, {"tradeRecordId", mine}, {"planRecordId", ""}});
+    ASSERT_EQ(detail["control"].value("error", 1L), 0);
+    EXPECT_EQ(detail["data"]["tradeProgressList"].size(), 3u);
+    EXPECT_FALSE(detail["data"]["tradeTips"].get<std::string>().empty());
+    auto refused = get("v1/account/trade/recordDetail",
+                       {{"tradeType", 1}, {"tradeRecordId", theirs}, {"planRecordId", ""}});
+    EXPECT_NE(refused["control"].value("error", 0L), 0);
+}

@@ -36,6 +36,7 @@
 #include "QVShare/QVShareMgr.h"
 #include "QVTouchID/Controller/QVTouchIDSettingController.h"
 #include "QVTouchID/QVTouchID.h"
+#include "QVTradeRecords/Controller/QVTradeRecordsViewController.h"
 #include "QVTradeResult/Controller/QVAuthenticationViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
 #include "QVTradeResult/Model/QVTradeResultRecords.h"
@@ -320,6 +321,10 @@ static void registerScreens() {
         auto page = ViewController::make<QVTradeResultFailViewController>();
         if (auto message = std::any_cast<std::string>(&params)) page->setTitleText(*message);
         return page;
+    });
+    // The trade records the failure page leads to.
+    QVAppRoutes::registerScreen("QVTradeRecordsViewController", [](const std::any&) {
+        return ViewController::make<QVTradeRecordsViewController>();
     });
     QVAppRoutes::registerScreen("QVAuthenticationViewController", [](const std::any&) {
         return ViewController::make<QVAuthenticationViewController>();

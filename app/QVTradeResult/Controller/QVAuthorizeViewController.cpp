@@ -28,50 +28,84 @@ void QVAuthorizeViewController::viewDidLoad() {
     const auto bounds = view()->bounds();
     const auto type = QVDeviceInfo::deviceScreenSizeType();
     const bool narrow = type == KQVDeviceScreenSize4S || type == KQVDeviceScreenSize5S;
+    if (narrow) {
+        layout_ = Layout{.logoImageViewTopConstraint = 28,
+                         .authorizeImageViewTopConstraint = 20,
+                         .authorizeButtonTopConstraint = 23,
+                         .bottomDesLabelTopConstraint = 33,
+                         .firstWireframeCenterConstraint = 42,
+                         .firstTopTipLabelWidthConstraint = 172.5,
+                         .descriptionLabelWidthConstraint = 215};
+    } else if (type == KQVDeviceScreenSize6Plus) {
+        layout_.descriptionLabelWidthConstraint = 278;
+    }
+    const auto& l = layout_;
     const double width = bounds.size.width - 40;
-    constexpr double kCardHeight = 440;
+    constexpr double kCardHeight = 470;
     contentView_ =
         View::make<View>(Rect{20, (bounds.size.height - kCardHeight) / 2, width, kCardHeight});
     contentView_->setBackgroundColor(Color::white());
     contentView_->layer().setCornerRadius(5);
     contentView_->setClipsToBounds(true);
     view()->addSubview(contentView_);
-    auto label = [&](double y, double height, double size, const std::string& identifier) {
-        auto l = View::make<Label>(Rect{20, y, width - 40, height});
-        l->setFont(Font::systemFont(size));
-        l->setNumberOfLines(0);
-        l->setAccessibilityIdentifier(identifier);
-        contentView_->addSubview(l);
-        return l;
+    auto label = [&](Rect frame, double size, const std::string& identifier) {
+        auto made = View::make<Label>(frame);
+        made->setFont(Font::systemFont(size));
+        made->setNumberOfLines(0);
+        made->setAccessibilityIdentifier(identifier);
+        contentView_->addSubview(made);
+        return made;
     };
-    logoImageView_ = View::make<ImageView>(Rect{(width - 60) / 2, narrow ? 28 : 30, 60, 60});
+    double y = l.logoImageViewTopConstraint;
+    logoImageView_ = View::make<ImageView>(Rect{(width - 60) / 2, y, 60, 60});
     contentView_->addSubview(logoImageView_);
-    descriptionLabel_ = label(100, 50, narrow ? 10 : 13, "authorizeDescription");
+    y += 60 + l.authorizeImageViewTopConstraint;
+    descriptionLabel_ = label(Rect{(width - l.descriptionLabelWidthConstraint) / 2, y,
+                                   l.descriptionLabelWidthConstraint, 40},
+                              narrow ? 10 : 13, "authorizeDescription");
     descriptionLabel_->setTextAlignment(TextAlignment::Center);
-    auto box = View::make<View>(Rect{20, 160, width - 40, 100});
-    box->layer().setBorderColor(QVColor::colorWithValue(0xFFEAE3D2));
-    box->layer().setBorderWidth(1);
-    contentView_->addSubview(box);
-    realNameLabel_ = label(170, 24, narrow ? 12 : 14, "authorizeRealName");
-    identityCardLabel_ = label(198, 24, narrow ? 12 : 14, "authorizeIdentityCard");
-    phoneNumberLabel_ = label(226, 24, narrow ? 12 : 14, "authorizePhoneNumber");
-    checkBoxButton_ = View::make<Button>(Rect{20, 272, 24, 24});
+    y += 48;
+    firstTopTipLabel_ = label(Rect{(width - l.firstTopTipLabelWidthConstraint) / 2, y,
+                                   l.firstTopTipLabelWidthConstraint, 18},
+                              narrow ? 11 : 13, "authorizeTopTip");
+    firstTopTipLabel_->setText("授权信息");
+    firstTopTipLabel_->setTextAlignment(TextAlignment::Center);
+    y += 24;
+    firstWireframeView_ = View::make<View>(Rect{20, y, width - 40, 96});
+    firstWireframeView_->layer().setBorderColor(QVColor::colorWithValue(0xFFEAE3D2));
+    firstWireframeView_->layer().setBorderWidth(1);
+    contentView_->addSubview(firstWireframeView_);
+    const double tipWidth = 70, valueX = 30 + tipWidth;
+    auto row = [&](double rowY, const char* tip, std::shared_ptr<Label>& tipLabel,
+                   std::shared_ptr<Label>& value, const std::string& identifier) {
+        tipLabel = label(Rect{30, rowY, tipWidth, 24}, narrow ? 10 : 13, identifier + "Tip");
+        tipLabel->setText(tip);
+        value = label(Rect{valueX, rowY, width - valueX - 30, 24}, narrow ? 12 : 14, identifier);
+    };
+    row(y + 8, "姓名", realNameTipLabel_, realNameLabel_, "authorizeRealName");
+    row(y + 36, "身份证号", identityCardTipLabel_, identityCardLabel_, "authorizeIdentityCard");
+    row(y + 64, "手机号", phoneNumberTipLabel_, phoneNumberLabel_, "authorizePhoneNumber");
+    y += 96 + 12;
+    checkBoxButton_ = View::make<Button>(Rect{20, y, 24, 24});
     checkBoxButton_->setImage(platform::media::Image::named("buy_protocol_selected"),
                               ControlStateNormal);
     checkBoxButton_->setAccessibilityIdentifier("authorizeCheckBox");
     contentView_->addSubview(checkBoxButton_);
-    protocolButton_ = View::make<Button>(Rect{48, 272, width - 68, 24});
+    protocolButton_ = View::make<Button>(Rect{48, y, width - 68, 24});
     protocolButton_->setTitleColor(QVColor::colorWithValue(0xFF4A90E2), ControlStateNormal);
     protocolButton_->titleLabel()->setFont(Font::systemFont(12));
     protocolButton_->setAccessibilityIdentifier("authorizeProtocolButton");
     contentView_->addSubview(protocolButton_);
-    authorizeButton_ = View::make<QVCommonButton>(Rect{20, 310, width - 40, 45});
+    y += 24 + l.authorizeButtonTopConstraint;
+    authorizeButton_ = View::make<QVCommonButton>(Rect{20, y, width - 40, 45});
     authorizeButton_->setCommonButtonStyle(0);
     authorizeButton_->titleLabel()->setFont(Font::systemFont(narrow ? 16 : 20));
     authorizeButton_->setTitle("授权", ControlStateNormal);
     authorizeButton_->setAccessibilityIdentifier("authorizeButton");
     contentView_->addSubview(authorizeButton_);
-    bottomDescriptionLabel_ = label(365, 60, narrow ? 8 : 11, "authorizeBottomDescription");
+    y += 45 + l.bottomDesLabelTopConstraint / 2;
+    bottomDescriptionLabel_ =
+        label(Rect{20, y, width - 40, 40}, narrow ? 8 : 11, "authorizeBottomDescription");
     auto connect = [&](const std::shared_ptr<Control>& control,
                        void (QVAuthorizeViewController::*action)()) {
         control->addTarget(

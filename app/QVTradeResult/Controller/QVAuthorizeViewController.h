@@ -57,6 +57,28 @@ class QVAuthorizeViewController : public QVBaseViewController {
     std::shared_ptr<platform::ui::Label> bottomDescriptionLabel() const {
         return bottomDescriptionLabel_;
     }
+    std::shared_ptr<platform::ui::ImageView> logoImageView() const { return logoImageView_; }
+    std::shared_ptr<platform::ui::Label> firstTopTipLabel() const { return firstTopTipLabel_; }
+    std::shared_ptr<platform::ui::Label> realNameTipLabel() const { return realNameTipLabel_; }
+    std::shared_ptr<platform::ui::Label> identityCardTipLabel() const {
+        return identityCardTipLabel_;
+    }
+    std::shared_ptr<platform::ui::Label> phoneNumberTipLabel() const {
+        return phoneNumberTipLabel_;
+    }
+    std::shared_ptr<platform::ui::View> firstWireframeView() const { return firstWireframeView_; }
+
+    // The layout's spacings and widths, by screen-size class.
+    struct Layout {
+        double logoImageViewTopConstraint = 30;
+        double authorizeImageViewTopConstraint = 24;
+        double authorizeButtonTopConstraint = 28;
+        double bottomDesLabelTopConstraint = 40;
+        double firstWireframeCenterConstraint = 50;
+        double firstTopTipLabelWidthConstraint = 200;
+        double descriptionLabelWidthConstraint = 250;
+    };
+    const Layout& layout() const { return layout_; }
 
   private:
     std::shared_ptr<QVAuthorizeInfoItem> authorizeInfoItem_;
@@ -73,4 +95,10 @@ class QVAuthorizeViewController : public QVBaseViewController {
     std::shared_ptr<platform::ui::Button> checkBoxButton_;
     std::shared_ptr<QVCommonButton> authorizeButton_;
     std::shared_ptr<QVBaseRequest> request_;
+    std::shared_ptr<platform::ui::Label> firstTopTipLabel_;
+    std::shared_ptr<platform::ui::Label> realNameTipLabel_;
+    std::shared_ptr<platform::ui::Label> identityCardTipLabel_;
+    std::shared_ptr<platform::ui::Label> phoneNumberTipLabel_;
+    std::shared_ptr<platform::ui::View> firstWireframeView_;
+    Layout layout_;
 };

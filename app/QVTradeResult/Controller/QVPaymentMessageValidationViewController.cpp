@@ -452,28 +452,55 @@ void QVPaymentMessageValidationViewController::qvConnectionItem(
     if (!item) return;
     auto reply = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
     if (!reply) return;
-    const auto type = item->connectionType();
-    if (type == QVConnectionTypeLoadPaySms || type == QVConnectionTypePreRechargeSms) {
-        auto parser = type == QVConnectionTypeLoadPaySms
-                          ? std::static_pointer_cast<QVLoadPaySmsParser>(
-                                QVLoadPaySmsParser::jsonParserWithSelfClass())
-                          : std::static_pointer_cast<QVLoadPaySmsParser>(
-                                QVPreRechargeSmsParser::jsonParserWithSelfClass());
-        parser->setSourceData(*reply);
-        if (parser->type() != type) {
-            showConnectTypeNotMatchToastView();
-            return;
-        }
-        if (parser->isSuccess()) {
-            handleCodeReplySuccess(parser->orderNo(), parser->quickCode());
-            return;
-        }
-        handleCodeRequestError(static_cast<long>(parser->error()), parser->message().value_or(""));
-        return;
+    switch (item->connectionType()) {
+        case QVConnectionTypeLoadPaySms:
+            handleLoadPaySmsSuccessEvent(*reply);
+            break;
+        case QVConnectionTypePreRechargeSms:
+            handlePreRechargeSmsSuccessEvent(*reply);
+            break;
+        case QVConnectionTypeSubmitSmsBuy:
+            handleSubmitSmsBuySuccessEvent(*reply);
+            break;
+        default:
+            break;
     }
-    if (type != QVConnectionTypeSubmitSmsBuy) return;
+}
+
+namespace {
+
+// Reads a code reply into its parser; false (after the toast) when it is another type's.
+template <class Parser>
+bool readPaySmsCodeReply(QVPaymentMessageValidationViewController& screen, Parser& parser,
+                         const nlohmann::json& reply, QVConnectionType type) {
+    parser.setSourceData(reply);
+    if (parser.type() == type) return true;
+    screen.showConnectTypeNotMatchToastView();
+    return false;
+}
+
+}  // namespace
+
+void QVPaymentMessageValidationViewController::handleLoadPaySmsSuccessEvent(
+    const nlohmann::json& reply) {
+    auto parser = QVLoadPaySmsParser::jsonParserWithSelfClass();
+    if (!readPaySmsCodeReply(*this, *parser, reply, QVConnectionTypeLoadPaySms)) return;
+    if (parser->isSuccess()) return handleCodeReplySuccess(parser->orderNo(), parser->quickCode());
+    handleCodeRequestError(static_cast<long>(parser->error()), parser->message().value_or(""));
+}
+
+void QVPaymentMessageValidationViewController::handlePreRechargeSmsSuccessEvent(
+    const nlohmann::json& reply) {
+    auto parser = QVPreRechargeSmsParser::jsonParserWithSelfClass();
+    if (!readPaySmsCodeReply(*this, *parser, reply, QVConnectionTypePreRechargeSms)) return;
+    if (parser->isSuccess()) return handleCodeReplySuccess(parser->orderNo(), parser->quickCode());
+    handleCodeRequestError(static_cast<long>(parser->error()), parser->message().value_or(""));
+}
+
+void QVPaymentMessageValidationViewController::handleSubmitSmsBuySuccessEvent(
+    const nlohmann::json& reply) {
     auto parser = QVSubmitSmsBuyParser::jsonParserWithSelfClass();
-    parser->setSourceData(*reply);
+    parser->setSourceData(reply);
     if (parser->type() != QVConnectionTypeSubmitSmsBuy) {
         closeAndReport([this] {
             if (toastCompletion_) toastCompletion_(kNoResponseMessage);

@@ -144,6 +144,10 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
                           const std::optional<QVNetworkError>& error) override;
     bool textField(platform::ui::TextField& textField, platform::ui::TextRange range,
                    const std::string& string) override;
+    // The older-protocol replies, by connection type 229, 442 and 230.
+    void handleLoadPaySmsSuccessEvent(const nlohmann::json& reply);
+    void handlePreRechargeSmsSuccessEvent(const nlohmann::json& reply);
+    void handleSubmitSmsBuySuccessEvent(const nlohmann::json& reply);
 
     // ---- State
     const std::string& orderNoString() const { return orderNoString_; }

@@ -6,7 +6,9 @@
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVTradeResult/Controller/QVAuthenticationViewController.h"
 #include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
+#include "QVTradeResult/Controller/QVTradeResultActivityViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
+#include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "platform/foundation/Base64.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 
@@ -133,6 +135,32 @@ TEST_F(QVTradeResultPagesTest, PaymentSmsCancelIsHeardConfirmNeedsACode) {
             std::string("toast:") + QVPaymentMessageValidationViewController::kCancelMessage,
             "code:123456", "code:", "seven:" + std::to_string(QVSevenDaySmsPayResultCancelled)}));
     EXPECT_TRUE(host->childViewControllers().empty());
+}
+
+// The activity card: an unknown jump type leaves it up; the link removes it and opens the page.
+TEST_F(QVTradeResultPagesTest, ActivityCardFollowsItsJumpType) {
+    auto host = push(ViewController::make<QVBaseViewController>());
+    auto activity = ViewController::make<QVTradeResultActivityViewController>();
+    auto item = std::make_shared<QVBuyActivityItem>();
+    item->activityTitle = "加息活动";
+    item->activityLinkUrl = "https://qvwealth.test/activity";
+    activity->setActivityItem(item);
+    activity->setTradeResultType(QVTradeResultTypeAddRate);
+    host->addChildViewController(activity);
+    host->view()->addSubview(activity->view());
+    activity->didMoveToParentViewController(host.get());
+    EXPECT_EQ(
+        activity->activityImageView()->image(),
+        platform::media::Image::named(QVTradeResultActivityViewController::kPlaceholderImage));
+    activity->handleActivityButtonEvent(nullptr);
+    EXPECT_EQ(activity->parentViewController(), host) << "jump type 0 does nothing";
+    item->activityJumpType = 2;
+    activity->handleActivityButtonEvent(nullptr);
+    settle();
+    EXPECT_FALSE(activity->parentViewController());
+    auto web = std::dynamic_pointer_cast<QVRecordingWebScreen>(top());
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->url, "https://qvwealth.test/activity");
 }
 
 }  // namespace

@@ -81,11 +81,13 @@ TEST_F(QVTradeResultRemarkTest, SendsOnlyWhatIsChosenNow) {
         if (step.tapTag) panel_->selectTagAtIndex(*step.tapTag);
         typeText(step.text);
         EXPECT_EQ(panel_->commitButton()->isEnabled(), step.expected.has_value());
+        QVToastView::sharedToastView()->hide();
         const bool sent = panel_->hanldeSubmmitRequest();
         EXPECT_EQ(sent, step.expected.has_value());
         if (step.expected) {
             expectedSent.push_back(*step.expected);
-            ASSERT_TRUE(waitFor([&] { return sentRemarks().size() == expectedSent.size(); }));
+            // The reply has come when the success toast shows.
+            ASSERT_TRUE(waitFor([&] { return toastText() == "备注成功"; }));
             EXPECT_EQ(requestsTo(kSubmitPath).back().params.value("tradeRecordId", ""), orderNo_);
             settle(2);  // the success toast and the delayed close
         }

@@ -19,13 +19,27 @@ constexpr auto kReverse = makeReverse();
 
 int valueOf(char c) { return kReverse[static_cast<unsigned char>(c)]; }
 
-// Decodes groups of sextets already validated; count is 2, 3 or 4.
-void appendGroup(std::string& out, const int* v, int count) {
+// Writes the bytes of one group of four valid sextets; false when one is outside the
+// alphabet (its table entry is negative, so the OR of the four is too).
+inline bool decodeFullGroup(const unsigned char* in, char* out) {
+    const int a = kReverse[in[0]], b = kReverse[in[1]], c = kReverse[in[2]], d = kReverse[in[3]];
+    if ((a | b | c | d) < 0) return false;
+    const auto n = (static_cast<std::uint32_t>(a) << 18) | (static_cast<std::uint32_t>(b) << 12) |
+                   (static_cast<std::uint32_t>(c) << 6) | static_cast<std::uint32_t>(d);
+    out[0] = static_cast<char>(n >> 16);
+    out[1] = static_cast<char>((n >> 8) & 0xFF);
+    out[2] = static_cast<char>(n & 0xFF);
+    return true;
+}
+
+// Decodes groups of sextets already validated; count is 2, 3 or 4. Returns the bytes written.
+std::size_t writeGroup(char* out, const int* v, int count) {
     std::uint32_t n = 0;
     for (int i = 0; i < 4; ++i) n = (n << 6) | static_cast<std::uint32_t>(i < count ? v[i] : 0);
-    out.push_back(static_cast<char>((n >> 16) & 0xFF));
-    if (count >= 3) out.push_back(static_cast<char>((n >> 8) & 0xFF));
-    if (count >= 4) out.push_back(static_cast<char>(n & 0xFF));
+    out[0] = static_cast<char>((n >> 16) & 0xFF);
+    if (count >= 3) out[1] = static_cast<char>((n >> 8) & 0xFF);
+    if (count >= 4) out[2] = static_cast<char>(n & 0xFF);
+    return static_cast<std::size_t>(count - 1);
 }
 
 }  // namespace
@@ -66,45 +80,59 @@ std::string base64Encode(std::string_view bytes, std::size_t lineLength, std::st
 
 std::optional<std::string> base64Decode(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        int v[4];
-        int count = 4;
-        for (int k = 0; k < 4; ++k) {
-            char c = text[i + k];
-            if (c == '=') {
-                // Padding only at the end of the last group, never in its first two places.
-                if (!last || k < 2) return std::nullopt;
-                if (k == 2 && text[i + 3] != '=') return std::nullopt;
-                count = k;
-                break;
-            }
-            v[k] = valueOf(c);
-            if (v[k] < 0) return std::nullopt;
-        }
-        appendGroup(out, v, count);
+    if (text.empty()) return std::string();
+    // Whole groups by table straight into the output; only the last group may be padded.
+    std::string out(text.size() / 4 * 3, '\0');
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    char* o = out.data();
+    const std::size_t lastGroup = text.size() - 4;
+    for (std::size_t i = 0; i < lastGroup; i += 4, o += 3) {
+        if (!decodeFullGroup(in + i, o)) return std::nullopt;
     }
+    const char* tail = text.data() + lastGroup;
+    int v[4];
+    int count = 4;
+    for (int k = 0; k < 4; ++k) {
+        if (tail[k] == '=') {
+            // Padding only at the end, never in the group's first two places.
+            if (k < 2 || (k == 2 && tail[3] != '=')) return std::nullopt;
+            count = k;
+            break;
+        }
+        v[k] = valueOf(tail[k]);
+        if (v[k] < 0) return std::nullopt;
+    }
+    o += writeGroup(o, v, count);
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
 std::optional<std::string> base64DecodeLenient(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() / 4 * 3 + 2);
+    std::string out(text.size() / 4 * 3 + 3, '\0');
+    char* o = out.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
     int v[4];
     int count = 0;
-    for (char c : text) {
-        int value = valueOf(c);
+    while (i < size) {
+        // Runs of clean groups (no line breaks or padding) go four at a time.
+        if (count == 0 && i + 4 <= size && decodeFullGroup(in + i, o)) {
+            i += 4;
+            o += 3;
+            continue;
+        }
+        const int value = kReverse[in[i++]];
         if (value < 0) continue;
         v[count++] = value;
         if (count == 4) {
-            appendGroup(out, v, 4);
+            o += writeGroup(o, v, 4);
             count = 0;
         }
     }
     if (count == 1) return std::nullopt;
-    if (count > 1) appendGroup(out, v, count);
+    if (count > 1) o += writeGroup(o, v, count);
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

@@ -722,6 +722,12 @@ class HttpClientCore {
             response.statusCode = 0;
             response.headers = HttpHeaders();
             response.body.clear();
+        } else if (t->request.decodeOffMain && t->tempPath.empty() && !t->state->cancelled) {
+            try {
+                t->request.decodeOffMain(response);
+            } catch (...) {
+                response.decoded.reset();  // the main thread decodes it then
+            }
         }
         postDelivery(t->state, std::move(response), t->tempPath);
     }

@@ -16,10 +16,13 @@
 //    certificates to the system's roots; it never switches verification off.
 //  - Redirects are followed (http and https only); the response names the final URL.
 //  - Replies with a Content-Encoding (gzip, deflate, ...) are decoded; headers stay as sent.
+//  - A request's decodeOffMain runs on the I/O thread, in the order replies arrive, so
+//    completions keep that order with their decoding done off the main loop.
 //  - The network-activity count is the number of requests sent and not yet completed, over
 //    every client of the process. Its handler runs on the main run loop, once per change,
 //    with the count of that change, in order.
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,6 +93,8 @@ class MultipartForm {
     std::vector<Part> parts_;
 };
 
+struct HttpResponse;
+
 struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
     std::string url;
@@ -107,6 +112,12 @@ struct HttpRequest {
     // succeeds with a 2xx status; otherwise no file is left behind (an existing file at the
     // path stays as it was).
     std::string downloadPath;
+    // Runs on the I/O thread once a reply has come in without a transfer error, before its
+    // completion is posted, so heavy decoding (decrypting, parsing) stays off the main loop.
+    // It may change the response (take the body) and leave its result in
+    // HttpResponse::decoded. It must not throw and must touch nothing the main thread owns.
+    // Not run for a download or a request already cancelled.
+    std::function<void(HttpResponse&)> decodeOffMain;
 };
 
 struct HttpResponse {
@@ -116,6 +127,8 @@ struct HttpResponse {
     std::string url;           // final URL after redirects
     std::string downloadPath;  // the file written, when a download succeeded
     std::optional<Error> error;
+    // What the request's decodeOffMain left; empty without one.
+    std::any decoded;
 
     bool failed() const { return error.has_value(); }
     std::string bodyText() const { return std::string(body.begin(), body.end()); }

@@ -15,7 +15,9 @@ std::string TaskOrigin::describe() const {
         const char* slash = std::strrchr(file, '/');
         text += " (";
         text += slash ? slash + 1 : file;
-        text += ":" + std::to_string(where.line()) + ")";
+        text += ':';
+        text += std::to_string(where.line());
+        text += ')';
     }
     return text;
 }

@@ -52,6 +52,68 @@ std::string removeLineBreaks(std::string text) {
 }
 }  // namespace
 
+struct QVDecodedReply {
+    std::optional<nlohmann::json> json;  // the parsed reply when it is a JSON object
+    std::string bytes;                   // what did not parse, for the error
+};
+
+namespace {
+// Undoes each step the content type names ("gzip+encrypt+json"), then parses. Pure: runs
+// on the HTTP client's I/O thread.
+QVDecodedReply decodeReplyBody(std::string_view data, const std::string& contentTypeHeader) {
+    std::string_view contentType = contentTypeHeader;
+    if (auto slash = contentType.find('/'); slash != std::string::npos)
+        contentType = contentType.substr(slash + 1);
+    if (auto semicolon = contentType.find(';'); semicolon != std::string::npos)
+        contentType = contentType.substr(0, semicolon);
+
+    std::optional<std::string> owned;  // set once a step has produced new bytes
+    std::string_view bytes = data;
+    std::size_t start = 0;
+    bool failed = false;
+    while (!failed && start <= contentType.size()) {
+        std::size_t plus = contentType.find('+', start);
+        std::string_view token =
+            contentType.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        std::optional<std::string> next;
+        if (token == "gzip") {
+            next = QVGzipUncompress(bytes);
+            failed = !next;
+        } else if (token == "encrypt") {
+            auto cipher = platform::base64Decode(bytes);
+            if (cipher) next = QVAppSign::decryptAES128Data(*cipher);
+            failed = !next;
+        }
+        if (next) {
+            owned = std::move(next);
+            bytes = *owned;
+        }
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+    }
+
+    QVDecodedReply reply;
+    if (!failed) {
+        auto json = platform::Json::parse(bytes);
+        if (json && json->is_object()) {
+            reply.json = std::move(json);
+            return reply;
+        }
+        reply.bytes = owned ? std::move(*owned) : std::string(bytes);
+    }
+    return reply;
+}
+
+// Decodes an acceptable reply where it arrives; the main thread reports what is left.
+void decodeReplyOffMain(platform::HttpResponse& response) {
+    if (QVHTTPSessionManager::validateResponse(response)) return;
+    std::string_view body(reinterpret_cast<const char*>(response.body.data()),
+                          response.body.size());
+    response.decoded =
+        decodeReplyBody(body, response.headers.get("Content-Type").value_or(std::string()));
+}
+}  // namespace
+
 QVBaseRequest::~QVBaseRequest() = default;
 
 std::string QVBaseRequest::requestUrl() const { return ""; }
@@ -120,12 +182,9 @@ void QVBaseRequest::sendGet() {
             request.url, QVHTTPSessionManager::queryStringFromParameters(*parameters));
     }
     request.timeout = manager.timeoutInterval(requestTimeoutInterval());
+    request.decodeOffMain = decodeReplyOffMain;
     requestTask_ = manager.send(std::move(request), [self](platform::HttpResponse response) {
-        if (response.error) return self->handleRequestFailureWithError(*response.error);
-        if (auto invalid = QVHTTPSessionManager::validateResponse(response))
-            return self->handleRequestFailureWithError(*invalid);
-        self->responseContentType_ = response.headers.get("Content-Type");
-        self->handleRequestSuccessWithResponseData(response.bodyText());
+        self->handleReply(response);
     });
 }
 
@@ -155,13 +214,20 @@ void QVBaseRequest::sendPost() {
             return;
         }
     }
+    request.decodeOffMain = decodeReplyOffMain;
     requestTask_ = manager.send(std::move(request), [self](platform::HttpResponse response) {
-        if (response.error) return self->handleRequestFailureWithError(*response.error);
-        if (auto invalid = QVHTTPSessionManager::validateResponse(response))
-            return self->handleRequestFailureWithError(*invalid);
-        self->responseContentType_ = response.headers.get("Content-Type");
-        self->handleRequestSuccessWithResponseData(response.bodyText());
+        self->handleReply(response);
     });
+}
+
+void QVBaseRequest::handleReply(platform::HttpResponse& response) {
+    if (response.error) return handleRequestFailureWithError(*response.error);
+    if (auto invalid = QVHTTPSessionManager::validateResponse(response))
+        return handleRequestFailureWithError(*invalid);
+    responseContentType_ = response.headers.get("Content-Type");
+    if (auto* decoded = std::any_cast<QVDecodedReply>(&response.decoded))
+        return handleDecodedReply(std::move(*decoded));
+    handleRequestSuccessWithResponseData(response.bodyText());
 }
 
 void QVBaseRequest::startUploadImageDataRequest(const std::string& imageData,
@@ -210,39 +276,19 @@ void QVBaseRequest::cancel() {
 }
 
 void QVBaseRequest::handleRequestSuccessWithResponseData(const std::string& responseData) {
-    std::string contentType = responseContentType_.value_or("");
-    if (auto slash = contentType.find('/'); slash != std::string::npos)
-        contentType = contentType.substr(slash + 1);
-    if (auto semicolon = contentType.find(';'); semicolon != std::string::npos)
-        contentType = contentType.substr(0, semicolon);
+    handleDecodedReply(decodeReplyBody(responseData, responseContentType_.value_or("")));
+}
 
-    std::optional<std::string> bytes = responseData;
-    std::size_t start = 0;
-    while (bytes && start <= contentType.size()) {
-        std::size_t plus = contentType.find('+', start);
-        std::string token =
-            contentType.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-        if (token == "gzip") {
-            bytes = QVGzipUncompress(*bytes);
-        } else if (token == "encrypt") {
-            auto cipher = platform::base64Decode(*bytes);
-            bytes = cipher ? QVAppSign::decryptAES128Data(*cipher) : std::nullopt;
-        }
-        if (plus == std::string::npos) break;
-        start = plus + 1;
-    }
-
-    std::optional<nlohmann::json> json;
-    if (bytes) json = platform::Json::parse(*bytes);
-    if (!json || !json->is_object()) {
+void QVBaseRequest::handleDecodedReply(QVDecodedReply&& reply) {
+    if (!reply.json) {
         // Undecodable bytes read as an empty reply; valid JSON that is not an object is
         // reported the same way.
-        return report(true, nullptr,
-                      QVRequestError::errorWithNSError(
-                          QVResponseDataAdapter::jsonReaderError(bytes ? *bytes : "")));
+        return report(
+            true, nullptr,
+            QVRequestError::errorWithNSError(QVResponseDataAdapter::jsonReaderError(reply.bytes)));
     }
     auto response = std::make_shared<QVBaseResponse>();
-    response->setSourceData(*json);  // posts the broadcast for a non-zero error
+    response->setSourceData(std::move(*reply.json));  // posts the broadcast for a non-zero error
     if (response->isSuccess()) return report(false, response, std::nullopt);
     report(true, response, QVRequestError::errorWithCode(response->error(), response->message()));
 }

@@ -32,7 +32,11 @@
 
 namespace platform {
 class HttpTask;
-}
+struct HttpResponse;
+}  // namespace platform
+
+// A reply's body decoded by its content type (QVBaseRequest.cpp).
+struct QVDecodedReply;
 
 // (failed, response, error): success (false, response, none); envelope error (true,
 // response, error with its code and message); transfer or reading failure (true, none,
@@ -82,7 +86,8 @@ class QVBaseRequest : public std::enable_shared_from_this<QVBaseRequest> {
     // Builds the header set and writes each entry onto the shared client's serializer.
     void setDefaultRequestHeaderFieldValue();
 
-    // Decodes the reply by its content type and reports (main thread).
+    // Decodes the reply by its content type and reports (main thread). Replies to GET and
+    // POST arrive decoded already (off the main loop) and only report here.
     void handleRequestSuccessWithResponseData(const std::string& responseData);
     void handleRequestFailureWithError(const platform::Error& error);
     void invalidateCompletionBlock();
@@ -95,6 +100,9 @@ class QVBaseRequest : public std::enable_shared_from_this<QVBaseRequest> {
   private:
     void sendGet();
     void sendPost();
+    // The completion of a GET or POST: the reply's decoding is done when it arrives.
+    void handleReply(platform::HttpResponse& response);
+    void handleDecodedReply(QVDecodedReply&& reply);
     void report(bool failed, std::shared_ptr<QVBaseResponse> response,
                 std::optional<QVRequestError> error);
 

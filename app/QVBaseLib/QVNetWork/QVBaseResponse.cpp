@@ -83,8 +83,18 @@ std::shared_ptr<QVBaseResponse> QVBaseResponse::baseResponseWithSelfClass() {
 }
 
 void QVBaseResponse::setSourceData(const nlohmann::json& sourceData) {
-    using namespace QVResponseEnvelope;
     sourceData_ = sourceData;
+    readEnvelope();
+}
+
+void QVBaseResponse::setSourceData(nlohmann::json&& sourceData) {
+    sourceData_ = std::move(sourceData);
+    readEnvelope();
+}
+
+void QVBaseResponse::readEnvelope() {
+    using namespace QVResponseEnvelope;
+    const nlohmann::json& sourceData = *sourceData_;
     if (!sourceData.is_object()) return;
     auto control = sourceData.find("control");
     if (control != sourceData.end() && control->is_object()) {

@@ -40,6 +40,7 @@ class QVBaseResponse {
 
     // Reads the envelope; a non-zero error posts KQVNetworkAbnormalNotification.
     void setSourceData(const nlohmann::json& sourceData);
+    void setSourceData(nlohmann::json&& sourceData);
 
     const std::optional<std::string>& version() const { return version_; }
     void setVersion(std::optional<std::string> v) { version_ = std::move(v); }
@@ -61,6 +62,8 @@ class QVBaseResponse {
     bool isSuccess() const { return error_ == 0; }
 
   private:
+    void readEnvelope();
+
     std::optional<std::string> version_;
     std::int64_t type_ = 0;
     std::int64_t error_ = 0;

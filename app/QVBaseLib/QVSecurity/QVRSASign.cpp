@@ -1,9 +1,11 @@
 #include "QVBaseLib/QVSecurity/QVRSASign.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/TextUtil.h"
 
@@ -12,14 +14,48 @@ namespace {
 constexpr std::size_t kBase64LineLength = 64;
 constexpr std::size_t kChunkCharacters = 80;
 
-}  // namespace
-
-std::optional<platform::RsaPublicKey> QVRSASign::getPublicKey() {
+std::optional<platform::RsaPublicKey> loadPublicKey() {
     auto path = platform::Sandbox::pathForResource("public_key", "der");
     if (!path) return std::nullopt;
     auto der = platform::FileUtil::readFile(*path);
     if (!der || der->empty()) return std::nullopt;
     return platform::RsaPublicKey::fromCertificateDer(*der);
+}
+
+// The certificate is read and parsed once per resources folder (the app bundle does not
+// change under a running process). A failure is not kept: each call tries again, and fails
+// closed again.
+struct QVRSAKeyCache {
+    std::mutex mutex;
+    std::string resourcesPath;
+    std::optional<platform::RsaPublicKey> key;
+
+    void clear() {
+        std::lock_guard lock(mutex);
+        resourcesPath.clear();
+        key.reset();
+    }
+};
+
+QVRSAKeyCache& rsaKeyCache() {
+    static QVRSAKeyCache cache;
+    return cache;
+}
+
+[[maybe_unused]] const bool kRSAKeyCacheRegistered = platform::ProcessState::addResetStep(
+    platform::ProcessState::Stage::Last, "QVRSASign key", [] { rsaKeyCache().clear(); });
+
+}  // namespace
+
+std::optional<platform::RsaPublicKey> QVRSASign::getPublicKey() {
+    auto& cache = rsaKeyCache();
+    const std::string folder = platform::Sandbox::resourcesPath();
+    std::lock_guard lock(cache.mutex);
+    if (!cache.key || cache.resourcesPath != folder) {
+        cache.key = loadPublicKey();
+        cache.resourcesPath = folder;
+    }
+    return cache.key;
 }
 
 std::optional<std::string> QVRSASign::encrypotoDataWithRSA(std::string_view text) {

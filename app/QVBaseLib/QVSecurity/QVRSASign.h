@@ -2,9 +2,10 @@
 // RSA encryption (PKCS#1 v1.5) with the public key of the certificate shipped among the
 // app's resources as "public_key.der".
 //
-// The certificate is read anew at every call (nothing is cached). A missing or unreadable
-// certificate fails closed: the result is nullopt and the caller sends no field in clear.
-// Thread-safe; stateless.
+// The certificate is read and parsed once per resources folder and kept until the process
+// state is reset (every request signs with it). A missing or unreadable certificate fails
+// closed: the result is nullopt and the caller sends no field in clear; it is looked for
+// again at the next call. Thread-safe.
 
 #include <optional>
 #include <string>

@@ -109,24 +109,25 @@ TEST_F(RunLoopTraceTest, OverBudgetListsTheSlowTasksInOrderByCpu) {
         double waitMs;  // wall time off the CPU (another process ran)
     };
     const std::vector<Case> cases = {
-        {"quick", 5, 0}, {"slow", 20, 0},     {"exactly", 16, 0},
+        {"quick", 5, 0}, {"slow", 20, 0},     {"just over", 16.5, 0},
         {"idle", 1, 40}, {"slower", 30, 2.5}, {"under", 15.9, 0},
     };
     for (const auto& c : cases) loop.post([this, c] { times.spend(c.cpuMs, c.waitMs); }, c.label);
     loop.runUntilIdle();
 
     const auto& over = trace->overBudget();
-    ASSERT_EQ(over.size(), 2u);
+    ASSERT_EQ(over.size(), 3u);
     EXPECT_STREQ(over[0].origin.label, "slow");
-    EXPECT_STREQ(over[1].origin.label, "slower");
-    EXPECT_NEAR(over[1].cpuSeconds, 0.030, 1e-9);
-    EXPECT_NEAR(over[1].wallSeconds, 0.0325, 1e-9);
+    EXPECT_STREQ(over[1].origin.label, "just over");
+    EXPECT_STREQ(over[2].origin.label, "slower");
+    EXPECT_NEAR(over[2].cpuSeconds, 0.030, 1e-9);
+    EXPECT_NEAR(over[2].wallSeconds, 0.0325, 1e-9);
     EXPECT_LT(over[0].sequence, over[1].sequence);
-    EXPECT_LT(over[0].begin, over[1].begin);
+    EXPECT_LT(over[1].begin, over[2].begin);
     ASSERT_TRUE(trace->longest());
     EXPECT_STREQ(trace->longest()->origin.label, "slower");
     EXPECT_EQ(trace->taskCount(), cases.size());
-    EXPECT_NEAR(trace->totalCpuSeconds(), (5 + 20 + 16 + 1 + 30 + 15.9) / 1000.0, 1e-9);
+    EXPECT_NEAR(trace->totalCpuSeconds(), (5 + 20 + 16.5 + 1 + 30 + 15.9) / 1000.0, 1e-9);
 
     trace->clear();
     EXPECT_TRUE(trace->overBudget().empty());

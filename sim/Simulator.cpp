@@ -716,172 +716,171 @@ Simulator::Result Simulator::act(const Command& c) {
             if (c.json.is_number_integer() && c.json.get<std::int64_t>() != fen)
                 return bad("holding is " + std::to_string(fen) + " fen, expected " + c.json.dump());
             return good(std::to_string(fen));
-            case K::Card: {
-                if (!server_ || !server_->server)
-                    return bad("cards can be given only in the simulator's own qv-server");
-                auto& core = server_->server->core();
-                std::string why;
-                auto id = qvserver::putBankCard(core.store(), core.ledger(), c.text, c.json, &why);
-                if (!id) return bad(why);
-                return good("card " + std::to_string(*id));
-            }
-            case K::Captcha: {
-                if (!server_ || !server_->server)
-                    return bad("captchas can be read only from the simulator's own qv-server");
-                auto text = server_->server->core().store().lastCaptchaText();
-                if (!text) return bad("qv-server drew no captcha");
-                lastCaptchaText_ = *text;
-                return good(*text);
-            }
-            case K::ExpectCollector:
-                return collectorReport(c.count);
-            case K::ExpectText:
-            case K::ExpectNoText: {
-                // "#id": a view with that accessibility identifier instead of a text.
-                const bool byId = c.text.size() > 1 && c.text[0] == '#';
-                bool present = !driver
-                                    .findAll(byId ? Query::identifier(c.text.substr(1))
-                                                  : Query::containing(c.text))
-                                    .empty();
-                if (c.kind == K::ExpectText)
-                    return present ? good() : bad("\"" + c.text + "\" is not on the screen");
-                return present ? bad("\"" + c.text + "\" is on the screen") : good();
-            }
-            case K::Screenshot: {
-                if (!options_.screenshotsDir) return bad("no --screenshots folder was given");
-                auto window = driver.window();
-                if (!window) return bad("no key window");
-                if (!platform::FileUtil::createDirectories(*options_.screenshotsDir))
-                    return bad("cannot create " + *options_.screenshotsDir);
-                std::string path = platform::FileUtil::join(*options_.screenshotsDir, c.text);
-                if (!platform::render::renderWindowToPNG(*window, path, options_.scale))
-                    return bad("cannot write " + path);
-                return good(path);
-            }
-            default:
-                return bad("not handled");
         }
-    }
-
-    // ---- Web pages, outside services, the collector
-
-    Simulator::Result Simulator::tapLink(const std::string& textOrHref) {
-        Driver driver;
-        auto views = driver.findAll(Query::className("WebView"));
-        if (views.empty()) return bad("no web page on the screen");
-        // The front-most web view is the one the user sees.
-        auto web = std::dynamic_pointer_cast<platform::ui::WebView>(views.back());
-        if (!web) return bad("no web page on the screen");
-        if (web->isLoading()) return bad("the page is still loading");
-        if (!web->tapLink(textOrHref)) {
-            std::string links;
-            for (const auto& link : web->links()) links += (links.empty() ? "" : ", ") + link.text;
-            return bad("no link \"" + textOrHref + "\" on " + web->URL() +
-                       (links.empty() ? std::string(" (it has none)") : " (links: " + links + ")"));
+        case K::Card: {
+            if (!server_ || !server_->server)
+                return bad("cards can be given only in the simulator's own qv-server");
+            auto& core = server_->server->core();
+            std::string why;
+            auto id = qvserver::putBankCard(core.store(), core.ledger(), c.text, c.json, &why);
+            if (!id) return bad(why);
+            return good("card " + std::to_string(*id));
         }
-        return good();
-    }
-
-    std::vector<std::pair<std::string, std::vector<std::string>>> Simulator::outsideRecord() const {
-        auto& s = platform::services::Services::shared();
-        const platform::services::StandIn* standIns[] = {
-            &s.push(),
-            &s.wechat(),
-            &s.qq(),
-            &s.weibo(),
-            &s.shareKit(),
-            &s.appAnalytics(),
-            &s.deepLink(),
-            &s.customerServiceChat(),
-            &s.deviceFingerprint(),
-            &s.faceVerification(),
-            &s.bankCardOcr(),
-            &s.biometrics(),
-            &s.smsComposer(),
-            &s.storeReview(),
-        };
-        std::vector<std::pair<std::string, std::vector<std::string>>> record;
-        for (const auto* standIn : standIns) {
-            std::vector<std::string> lines;
-            for (const auto& call : standIn->calls())
-                lines.push_back(standIn->serviceName() + " " + platform::services::describe(call));
-            record.emplace_back(standIn->serviceName(), std::move(lines));
+        case K::Captcha: {
+            if (!server_ || !server_->server)
+                return bad("captchas can be read only from the simulator's own qv-server");
+            auto text = server_->server->core().store().lastCaptchaText();
+            if (!text) return bad("qv-server drew no captcha");
+            lastCaptchaText_ = *text;
+            return good(*text);
         }
-        std::vector<std::string> opened;
-        for (const auto& url : Application::sharedApplication().openedURLs())
-            opened.push_back("application openURL " + url);
-        record.emplace_back("application", std::move(opened));
-        return record;
-    }
-
-    Simulator::Result Simulator::expectOutside(const std::string& text) {
-        std::string fresh;
-        for (const auto& [source, lines] : outsideRecord()) {
-            auto& seen = outsideSeen_[source];
-            if (seen > lines.size()) seen = 0;  // the record was reset
-            for (std::size_t i = seen; i < lines.size(); ++i) {
-                if (lines[i].find(text) == std::string::npos) continue;
-                seen = i + 1;
-                return good(lines[i]);
-            }
-            for (std::size_t i = seen; i < lines.size(); ++i) fresh += "\n  " + lines[i];
+        case K::ExpectCollector:
+            return collectorReport(c.count);
+        case K::ExpectText:
+        case K::ExpectNoText: {
+            // "#id": a view with that accessibility identifier instead of a text.
+            const bool byId = c.text.size() > 1 && c.text[0] == '#';
+            bool present = !driver
+                                .findAll(byId ? Query::identifier(c.text.substr(1))
+                                              : Query::containing(c.text))
+                                .empty();
+            if (c.kind == K::ExpectText)
+                return present ? good() : bad("\"" + c.text + "\" is not on the screen");
+            return present ? bad("\"" + c.text + "\" is on the screen") : good();
         }
-        return bad("no new outside call holds \"" + text + "\"" +
-                   (fresh.empty() ? std::string(" (there are none)") : "; new calls:" + fresh));
-    }
-
-    Simulator::Result Simulator::collectorReport(std::optional<long> atLeast) const {
-        if (!server_ || !server_->server)
-            return bad("the collector can be read only from the simulator's own qv-server");
-        auto* collector = server_->server->core().collector();
-        if (!collector) return bad("qv-server has no collector");
-        const auto events = collector->events().size();
-        const std::string report =
-            std::to_string(events) + " events, " + std::to_string(collector->views().size()) +
-            " page records in " + std::to_string(collector->batches().size()) + " batches; " +
-            std::to_string(collector->accessRequests().size()) + " authentications";
-        if (atLeast && static_cast<long>(events) < *atLeast)
-            return bad("the collector has " + report + ", expected at least " +
-                       std::to_string(*atLeast) + " events");
-        return good(report);
-    }
-
-    // ---- Scripts
-
-    int Simulator::runScript(std::istream & in, std::ostream & out, bool interactive) {
-        std::string line;
-        long number = 0;
-        for (;;) {
-            if (interactive) out << "qv-sim> " << std::flush;
-            if (!std::getline(in, line)) break;
-            ++number;
-            auto parsed = parseCommand(line);
-            if (!parsed.command && parsed.error.empty()) continue;
-            Result r = parsed.command ? run(*parsed.command) : bad(parsed.error);
-            std::string shown = line;
-            while (!shown.empty() && (shown.back() == '\r' || shown.back() == ' '))
-                shown.pop_back();
-            std::string prefix =
-                interactive ? "" : "[" + std::to_string(number) + "] " + shown + ": ";
-            if (!r.ok) {
-                out << prefix << "FAILED: " << r.message << "\n";
-                if (interactive) continue;
-                out << "--- screen ---\n" << dump() << std::flush;
-                return 1;
-            }
-            const bool block = r.message.find('\n') != std::string::npos;
-            if (parsed.command->kind == CommandKind::Echo) {
-                out << r.message << "\n";
-            } else if (block) {
-                out << prefix << "ok\n" << r.message;
-                if (r.message.back() != '\n') out << "\n";
-            } else {
-                out << prefix << "ok" << (r.message.empty() ? "" : " " + r.message) << "\n";
-            }
-            out << std::flush;
+        case K::Screenshot: {
+            if (!options_.screenshotsDir) return bad("no --screenshots folder was given");
+            auto window = driver.window();
+            if (!window) return bad("no key window");
+            if (!platform::FileUtil::createDirectories(*options_.screenshotsDir))
+                return bad("cannot create " + *options_.screenshotsDir);
+            std::string path = platform::FileUtil::join(*options_.screenshotsDir, c.text);
+            if (!platform::render::renderWindowToPNG(*window, path, options_.scale))
+                return bad("cannot write " + path);
+            return good(path);
         }
-        if (interactive) out << "\n";
-        return 0;
+        default:
+            return bad("not handled");
     }
+}
+
+// ---- Web pages, outside services, the collector
+
+Simulator::Result Simulator::tapLink(const std::string& textOrHref) {
+    Driver driver;
+    auto views = driver.findAll(Query::className("WebView"));
+    if (views.empty()) return bad("no web page on the screen");
+    // The front-most web view is the one the user sees.
+    auto web = std::dynamic_pointer_cast<platform::ui::WebView>(views.back());
+    if (!web) return bad("no web page on the screen");
+    if (web->isLoading()) return bad("the page is still loading");
+    if (!web->tapLink(textOrHref)) {
+        std::string links;
+        for (const auto& link : web->links()) links += (links.empty() ? "" : ", ") + link.text;
+        return bad("no link \"" + textOrHref + "\" on " + web->URL() +
+                   (links.empty() ? std::string(" (it has none)") : " (links: " + links + ")"));
+    }
+    return good();
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> Simulator::outsideRecord() const {
+    auto& s = platform::services::Services::shared();
+    const platform::services::StandIn* standIns[] = {
+        &s.push(),
+        &s.wechat(),
+        &s.qq(),
+        &s.weibo(),
+        &s.shareKit(),
+        &s.appAnalytics(),
+        &s.deepLink(),
+        &s.customerServiceChat(),
+        &s.deviceFingerprint(),
+        &s.faceVerification(),
+        &s.bankCardOcr(),
+        &s.biometrics(),
+        &s.smsComposer(),
+        &s.storeReview(),
+    };
+    std::vector<std::pair<std::string, std::vector<std::string>>> record;
+    for (const auto* standIn : standIns) {
+        std::vector<std::string> lines;
+        for (const auto& call : standIn->calls())
+            lines.push_back(standIn->serviceName() + " " + platform::services::describe(call));
+        record.emplace_back(standIn->serviceName(), std::move(lines));
+    }
+    std::vector<std::string> opened;
+    for (const auto& url : Application::sharedApplication().openedURLs())
+        opened.push_back("application openURL " + url);
+    record.emplace_back("application", std::move(opened));
+    return record;
+}
+
+Simulator::Result Simulator::expectOutside(const std::string& text) {
+    std::string fresh;
+    for (const auto& [source, lines] : outsideRecord()) {
+        auto& seen = outsideSeen_[source];
+        if (seen > lines.size()) seen = 0;  // the record was reset
+        for (std::size_t i = seen; i < lines.size(); ++i) {
+            if (lines[i].find(text) == std::string::npos) continue;
+            seen = i + 1;
+            return good(lines[i]);
+        }
+        for (std::size_t i = seen; i < lines.size(); ++i) fresh += "\n  " + lines[i];
+    }
+    return bad("no new outside call holds \"" + text + "\"" +
+               (fresh.empty() ? std::string(" (there are none)") : "; new calls:" + fresh));
+}
+
+Simulator::Result Simulator::collectorReport(std::optional<long> atLeast) const {
+    if (!server_ || !server_->server)
+        return bad("the collector can be read only from the simulator's own qv-server");
+    auto* collector = server_->server->core().collector();
+    if (!collector) return bad("qv-server has no collector");
+    const auto events = collector->events().size();
+    const std::string report =
+        std::to_string(events) + " events, " + std::to_string(collector->views().size()) +
+        " page records in " + std::to_string(collector->batches().size()) + " batches; " +
+        std::to_string(collector->accessRequests().size()) + " authentications";
+    if (atLeast && static_cast<long>(events) < *atLeast)
+        return bad("the collector has " + report + ", expected at least " +
+                   std::to_string(*atLeast) + " events");
+    return good(report);
+}
+
+// ---- Scripts
+
+int Simulator::runScript(std::istream& in, std::ostream& out, bool interactive) {
+    std::string line;
+    long number = 0;
+    for (;;) {
+        if (interactive) out << "qv-sim> " << std::flush;
+        if (!std::getline(in, line)) break;
+        ++number;
+        auto parsed = parseCommand(line);
+        if (!parsed.command && parsed.error.empty()) continue;
+        Result r = parsed.command ? run(*parsed.command) : bad(parsed.error);
+        std::string shown = line;
+        while (!shown.empty() && (shown.back() == '\r' || shown.back() == ' ')) shown.pop_back();
+        std::string prefix = interactive ? "" : "[" + std::to_string(number) + "] " + shown + ": ";
+        if (!r.ok) {
+            out << prefix << "FAILED: " << r.message << "\n";
+            if (interactive) continue;
+            out << "--- screen ---\n" << dump() << std::flush;
+            return 1;
+        }
+        const bool block = r.message.find('\n') != std::string::npos;
+        if (parsed.command->kind == CommandKind::Echo) {
+            out << r.message << "\n";
+        } else if (block) {
+            out << prefix << "ok\n" << r.message;
+            if (r.message.back() != '\n') out << "\n";
+        } else {
+            out << prefix << "ok" << (r.message.empty() ? "" : " " + r.message) << "\n";
+        }
+        out << std::flush;
+    }
+    if (interactive) out << "\n";
+    return 0;
+}
 
 }  // namespace qvsim

@@ -14,7 +14,6 @@
 namespace qvserver {
 namespace {
 
-constexpr std::int64_t kChinaOffsetMs = 8LL * 60 * 60 * 1000;
 constexpr std::int64_t kContractOpenIdLifetimeMs = 10 * 60 * 1000;
 
 std::string page(const RequestContext& ctx, const char* name) {
@@ -23,15 +22,6 @@ std::string page(const RequestContext& ctx, const char* name) {
 
 std::string picture(const RequestContext& ctx, const char* name) {
     return ctx.origin + "/home/img/" + name + ".png";
-}
-
-std::string timeText(std::int64_t ms, const char* format) {
-    std::time_t seconds = static_cast<std::time_t>((ms + kChinaOffsetMs) / 1000);
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, format, &tm);
-    return buffer;
 }
 
 std::int64_t countOf(const RequestContext& ctx) {
@@ -175,7 +165,7 @@ Reply assets(RequestContext& ctx) {
         list.push_back({{"startIndex", t.id},
                         {"investid", t.orderNo},
                         {"currentAssetsTitle", "买入活期产品"},
-                        {"currentAssetsDate", timeText(t.createdMs, "%Y-%m-%d %H:%M")},
+                        {"currentAssetsDate", chinaTimeText(t.createdMs, "%Y-%m-%d %H:%M")},
                         {"currentAssetsAmountIos", fenText(t.amountFen)},
                         {"investProtocolUrl", page(ctx, "operation")},
                         {"hasInvestmentAgreement", 1}});
@@ -220,14 +210,14 @@ Reply assetsByCategory(RequestContext& ctx) {
         const TradeRecord& t = it->trade;
         std::string kindId = t.kind == "buy" ? "1" : t.kind == "withdraw" ? "2" : "3";
         if (category != "0" && !category.empty() && category != kindId) continue;
-        std::string day = timeText(t.createdMs, "%Y-%m-%d");
+        std::string day = chinaTimeText(t.createdMs, "%Y-%m-%d");
         if ((!from.empty() && day < from) || (!to.empty() && day > to)) continue;
         if (cursor > 0 && t.id >= cursor) continue;
         if (static_cast<std::int64_t>(list.size()) >= count) break;
         list.push_back(
             {{"startIndex", t.id},
              {"currentAssetsTitle", kindId == "1" ? "买入" : "提现"},
-             {"currentAssetsDate", timeText(t.createdMs, "%Y-%m-%d %H:%M")},
+             {"currentAssetsDate", chinaTimeText(t.createdMs, "%Y-%m-%d %H:%M")},
              {"currentAssetsAmount", (t.holdingDeltaFen < 0 ? "-" : "+") + fenText(t.amountFen)},
              {"balance", fenText(it->balanceFen)}});
     }

@@ -205,7 +205,7 @@ std::optional<UserRecord> sessionUser(RequestContext& ctx) {
 
 Reply sessionEnded() { return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded); }
 
-Reply badRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }
+Reply bindCardBadRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }
 
 // ---- Banks
 
@@ -375,7 +375,7 @@ Reply faceOrder(RequestContext& ctx, const ServerCore& core) {
     if (!user) return sessionEnded();
     const std::string sealed = ctx.text("cardNo").value_or("");
     auto cardNo = sealed.empty() ? std::nullopt : core.rsaDecrypt(sealed);
-    if (!cardNo) return badRequest();
+    if (!cardNo) return bindCardBadRequest();
     std::lock_guard lock(bindCardMutex());
     user = ctx.store->userById(user->userId);
     if (!user) return sessionEnded();
@@ -404,7 +404,7 @@ Reply faceAuth(RequestContext& ctx, const ServerCore& core) {
     if (!user) return sessionEnded();
     const std::string sealed = ctx.text("tradeNo").value_or("");
     auto tradeNo = sealed.empty() ? std::nullopt : core.rsaDecrypt(sealed);
-    if (!tradeNo) return badRequest();
+    if (!tradeNo) return bindCardBadRequest();
     std::lock_guard lock(bindCardMutex());
     user = ctx.store->userById(user->userId);
     if (!user) return sessionEnded();

@@ -12,8 +12,6 @@
 namespace qvserver {
 namespace {
 
-constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
-constexpr std::int64_t kChinaOffsetMs = 8LL * 60 * 60 * 1000;
 // A purchase waits this long before it counts as matched.
 constexpr std::int64_t kMatchDelayMs = kDayMs;
 constexpr std::size_t kMaxPageSize = 100;
@@ -225,15 +223,6 @@ std::size_t pageSize(const RequestContext& ctx) {
     return static_cast<std::size_t>(std::clamp<std::int64_t>(count, 1, kMaxPageSize));
 }
 
-std::string timeText(std::int64_t ms) {
-    std::time_t seconds = static_cast<std::time_t>((ms + kChinaOffsetMs) / 1000);
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &tm);
-    return buffer;
-}
-
 Reply waitMatchAssets(RequestContext& ctx) {
     if (!ctx.ledger || !ctx.userId) return Reply::fail(-1, "请先登录");
     Ledger& ledger = *ctx.ledger;
@@ -259,7 +248,7 @@ Reply waitMatchAssets(RequestContext& ctx) {
         rows.push_back({{"toBeMatch", fenText(t.amountFen)},
                         {"stateDescription", "匹配中"},
                         {"transactionId", std::to_string(t.id)},
-                        {"transactionTime", timeText(t.createdMs)},
+                        {"transactionTime", chinaTimeText(t.createdMs, "%Y-%m-%d %H:%M")},
                         {"transactionAmount", fenText(t.amountFen)}});
     }
     accrueDemandIncome(ledger, userId, ctx.nowMs);
@@ -307,16 +296,6 @@ const char* const kPictureNames[] = {"banner1",   "banner2",   "banner3", "activ
                                      "security1", "security2", "award",   "award2",   "bubble"};
 
 }  // namespace
-
-std::string chinaDate(std::int64_t nowMs, int daysBack) {
-    std::time_t seconds =
-        static_cast<std::time_t>((nowMs + kChinaOffsetMs - daysBack * kDayMs) / 1000);
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char buffer[16];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &tm);
-    return buffer;
-}
 
 void accrueDemandIncome(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {
     std::string yesterday = chinaDate(nowMs, 1);

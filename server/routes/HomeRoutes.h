@@ -37,9 +37,6 @@ void setHomeOverrides(const nlohmann::json& loggedIn, const nlohmann::json& visi
 // day is the server clock's date in UTC+8.
 void accrueDemandIncome(Ledger& ledger, const std::string& userId, std::int64_t nowMs);
 
-// "yyyy-MM-dd" in UTC+8 of a server time, daysBack days earlier.
-std::string chinaDate(std::int64_t nowMs, int daysBack = 0);
-
 void registerHomeRoutes(Router& router);
 
 }  // namespace qvserver

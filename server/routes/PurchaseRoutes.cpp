@@ -19,8 +19,6 @@ constexpr std::int64_t kDefaultMinInvestFen = 100 * 100;
 constexpr std::int64_t kDefaultSingleLimitFen = 50000 * 100;
 constexpr std::int64_t kDefaultDayLimitFen = 200000 * 100;
 constexpr std::int64_t kOneYuanFen = 100;
-constexpr std::int64_t kDayMs = 24 * 60 * 60 * 1000;
-constexpr std::int64_t kChinaOffsetMs = 8 * 60 * 60 * 1000;
 constexpr std::int64_t kBuyTokenLifetimeMs = 30 * 60 * 1000;
 constexpr char kDemandProduct[] = "demand";
 constexpr char kBuyKind[] = "buy";
@@ -56,22 +54,6 @@ std::int64_t reviewStatus(RequestContext& ctx, const UserRecord& user) {
 std::int64_t dayIndex(std::int64_t ms) { return (ms + kChinaOffsetMs) / kDayMs; }
 
 // "yyyy-MM-dd" of a day in the service's zone.
-std::string dayText(std::int64_t ms) {
-    std::int64_t z = dayIndex(ms) + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lld", static_cast<long long>(y),
-                  static_cast<long long>(m), static_cast<long long>(d));
-    return buffer;
-}
-
 struct PurchaseLimits {
     std::int64_t minFen = kDefaultMinInvestFen;
     std::int64_t singleFen = kDefaultSingleLimitFen;
@@ -132,11 +114,6 @@ std::optional<Reply> checkAmount(const std::optional<std::int64_t>& fen,
     return std::nullopt;
 }
 
-std::string randomHex(std::size_t bytes) {
-    auto random = platform::secureRandomBytes(bytes);
-    return random ? platform::toHex(*random) : std::string(bytes * 2, '0');
-}
-
 nlohmann::json resultRows(std::int64_t fen, std::int64_t nowMs) {
     return nlohmann::json::array({{{"iconType", 1},
                                    {"titleColorType", 1},
@@ -147,12 +124,12 @@ nlohmann::json resultRows(std::int64_t fen, std::int64_t nowMs) {
                                    {"titleColorType", 0},
                                    {"subTitleColorType", 0},
                                    {"title", "开始计算收益"},
-                                   {"subTitle", dayText(nowMs + kDayMs)}},
+                                   {"subTitle", chinaDate(nowMs + kDayMs)}},
                                   {{"iconType", 3},
                                    {"titleColorType", 0},
                                    {"subTitleColorType", 0},
                                    {"title", "收益到账"},
-                                   {"subTitle", dayText(nowMs + 2 * kDayMs)}}});
+                                   {"subTitle", chinaDate(nowMs + 2 * kDayMs)}}});
 }
 
 // Moves the money: one "buy" trade raising holding "demand" by exactly the amount. A

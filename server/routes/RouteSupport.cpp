@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <ctime>
 #include <nlohmann/json.hpp>
+
+#include "platform/foundation/Crypto.h"
 
 namespace qvserver {
 
@@ -99,6 +102,25 @@ std::string upperCased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
+}
+
+std::string chinaTimeText(std::int64_t ms, const char* format) {
+    std::time_t seconds = static_cast<std::time_t>((ms + kChinaOffsetMs) / 1000);
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char buffer[64];
+    std::strftime(buffer, sizeof buffer, format, &tm);
+    return buffer;
+}
+
+std::string chinaDate(std::int64_t nowMs, int daysBack) {
+    return chinaTimeText(nowMs - daysBack * kDayMs, "%Y-%m-%d");
+}
+
+std::string randomHex(std::size_t bytes) {
+    auto random = platform::secureRandomBytes(bytes);
+    while (!random) random = platform::secureRandomBytes(bytes);
+    return platform::toHex(*random);
 }
 
 }  // namespace qvserver

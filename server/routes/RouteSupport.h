@@ -59,6 +59,17 @@ class PerServerState {
 std::int64_t stateInt(const nlohmann::json& state, const char* key, std::int64_t fallback);
 std::string stateText(const nlohmann::json& state, const char* key, std::string fallback = {});
 
+// Server days and times are China time (UTC+8).
+inline constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+inline constexpr std::int64_t kChinaOffsetMs = 8LL * 60 * 60 * 1000;
+// A server time in UTC+8 with a strftime format ("%Y-%m-%d %H:%M").
+std::string chinaTimeText(std::int64_t ms, const char* format);
+// "yyyy-MM-dd" in UTC+8 of a server time, daysBack days earlier.
+std::string chinaDate(std::int64_t nowMs, int daysBack = 0);
+
+// Random bytes as lower-case hex (2 digits a byte), from the system's secure source.
+std::string randomHex(std::size_t bytes);
+
 // "13800001234" -> "138****1234"; shorter texts unchanged.
 std::string maskPhone(const std::string& phone);
 

@@ -46,13 +46,8 @@ PerServerState<ThirdPartyState>& thirdPartyStates() {
     return registry;
 }
 
-std::shared_ptr<ThirdPartyState> stateOf(const ServerCore& core) {
+std::shared_ptr<ThirdPartyState> thirdPartyStateOf(const ServerCore& core) {
     return thirdPartyStates().find(&core);
-}
-
-std::string randomHex(std::size_t bytes) {
-    auto random = platform::secureRandomBytes(bytes);
-    return random ? platform::toHex(*random) : std::string();
 }
 
 WeChatIdentity identityFor(ThirdPartyState& state, const std::string& code) {
@@ -286,28 +281,28 @@ void registerThirdPartyLoginRoutes(Router& router, ServerCore& core) {
 }
 
 void setWeChatIdentity(ServerCore& core, const std::string& code, const WeChatIdentity& identity) {
-    auto state = stateOf(core);
+    auto state = thirdPartyStateOf(core);
     if (!state) return;
     std::lock_guard lock(state->mutex);
     state->identityByCode[code] = identity;
 }
 
 WeChatIdentity weChatIdentityForCode(ServerCore& core, const std::string& code) {
-    auto state = stateOf(core);
+    auto state = thirdPartyStateOf(core);
     if (!state) return {};
     std::lock_guard lock(state->mutex);
     return identityFor(*state, code);
 }
 
 void bindWeChatIdentity(ServerCore& core, const std::string& openId, const std::string& userId) {
-    auto state = stateOf(core);
+    auto state = thirdPartyStateOf(core);
     if (!state) return;
     std::lock_guard lock(state->mutex);
     state->userIdByOpenId[openId] = userId;
 }
 
 std::optional<std::string> weChatBinding(ServerCore& core, const std::string& openId) {
-    auto state = stateOf(core);
+    auto state = thirdPartyStateOf(core);
     if (!state) return std::nullopt;
     std::lock_guard lock(state->mutex);
     auto it = state->userIdByOpenId.find(openId);

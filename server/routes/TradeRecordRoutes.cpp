@@ -6,11 +6,10 @@
 
 #include "server/Ledger.h"
 #include "server/Router.h"
+#include "server/routes/RouteSupport.h"
 
 namespace qvserver {
 namespace {
-
-constexpr std::int64_t kChinaOffsetMs = 8LL * 60 * 60 * 1000;
 
 int tradeTypeOf(const TradeRecord& trade) {
     if (trade.kind == "buy") return 1;
@@ -54,15 +53,6 @@ const char* statusTextOf(const TradeRecord& trade) {
     return "交易成功";
 }
 
-std::string timeText(std::int64_t ms, const char* format) {
-    std::time_t seconds = static_cast<std::time_t>((ms + kChinaOffsetMs) / 1000);
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, format, &tm);
-    return buffer;
-}
-
 std::string signedAmount(const TradeRecord& trade) {
     std::string text = fenText(trade.amountFen);
     return (tradeTypeOf(trade) == 2 ? "-" : "+") + text;
@@ -83,7 +73,7 @@ Reply tradeRecords(RequestContext& ctx) {
                         {"tradeAmount", signedAmount(trade)},
                         {"tradeType", tradeTypeOf(trade)},
                         {"tradeTitle", titleOf(trade)},
-                        {"tradeDate", timeText(trade.createdMs, "%Y-%m-%d %H:%M")},
+                        {"tradeDate", chinaTimeText(trade.createdMs, "%Y-%m-%d %H:%M")},
                         {"tradeBankIconImageUrl", ""},
                         {"tradeBankBriefInfo", ""},
                         {"arrivalDate", ""},
@@ -116,7 +106,7 @@ Reply recordDetail(RequestContext& ctx) {
     auto trade = ctx.ledger->trade(ctx.text("tradeRecordId").value_or(""));
     // Another user's order reads as unknown.
     if (!trade || trade->userId != *ctx.userId) return Reply::fail(-1, "交易记录不存在");
-    std::string when = timeText(trade->createdMs, "%m-%d %H:%M");
+    std::string when = chinaTimeText(trade->createdMs, "%m-%d %H:%M");
     bool done = trade->status != TradeStatus::Processing;
     nlohmann::json lines = {
         {{"title", "交易类型"}, {"description", titleOf(*trade)}, {"jumpType", 0}},

@@ -19,8 +19,6 @@ namespace {
 constexpr char kDemand[] = "demand";
 constexpr char kWithdrawKind[] = "withdraw";
 constexpr std::int64_t kCheckTypeWithdrawal = 3;
-constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
-constexpr std::int64_t kChinaOffsetMs = 8LL * 60 * 60 * 1000;
 
 constexpr char kMessageNoCard[] = "请先绑定银行卡";
 constexpr char kMessageBadAmount[] = "请输入正确的转出金额";
@@ -131,15 +129,6 @@ Reply refusal(const std::string& message) {
                        {{"descriptionList", nlohmann::json::array({row})}});
 }
 
-std::string timeText(std::int64_t ms) {
-    std::time_t t = static_cast<std::time_t>((ms + kChinaOffsetMs) / 1000);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &tm);
-    return buffer;
-}
-
 Reply withdrawals(RequestContext& ctx) {
     auto user = signedInUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
@@ -247,7 +236,7 @@ Reply apply(RequestContext& ctx) {
         {{"iconType", 1},
          {"title", "转出申请已提交"},
          {"titleColorType", 1},
-         {"subTitle", timeText(trade.createdMs)}},
+         {"subTitle", chinaTimeText(trade.createdMs, "%Y-%m-%d %H:%M")}},
         {{"iconType", 2}, {"title", "银行处理中"}, {"titleColorType", 0}, {"subTitle", cardLine}},
         {{"iconType", 3},
          {"title", "预计到账" + fenText(trade.amountFen - trade.feeFen) + "元"},

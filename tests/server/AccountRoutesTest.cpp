@@ -2,6 +2,7 @@
 
 #include "server/Ledger.h"
 #include "server/Store.h"
+#include "server/routes/RouteSupport.h"
 #include "server/routes/ThirdPartyLoginRoutes.h"
 #include "tests/server/ServerTestFixture.h"
 
@@ -34,14 +35,12 @@ class AccountRoutesTest : public ServerTest {
     }
 };
 
-constexpr std::int64_t kDay = 24LL * 60 * 60 * 1000;
-
 }  // namespace
 
 TEST_F(AccountRoutesTest, AccountFiguresAndAssetRecordsFollowTheLedger) {
-    move("buy", 100000, kNow - 3 * kDay);
-    move("withdraw", -25000, kNow - 2 * kDay);
-    move("buy", 5050, kNow - kDay);
+    move("buy", 100000, kNow - 3 * kDayMs);
+    move("withdraw", -25000, kNow - 2 * kDayMs);
+    move("buy", 5050, kNow - kDayMs);
     auto info = get("v1/account/login/info");
     EXPECT_EQ(info["data"]["account"]["totalAssets"], "800.50");
     EXPECT_EQ(info["data"]["planlist"].size(), 3u);
@@ -51,7 +50,7 @@ TEST_F(AccountRoutesTest, AccountFiguresAndAssetRecordsFollowTheLedger) {
     EXPECT_EQ(assets["data"]["listData"].size(), 2u);  // the two purchases
 
     // 2 days ago, as "yyyy/MM/dd" in the server's zone: the withdrawal, with the balance after it.
-    std::time_t t = static_cast<std::time_t>((kNow - 2 * kDay + 8 * 3600 * 1000) / 1000);
+    std::time_t t = static_cast<std::time_t>((kNow - 2 * kDayMs + 8 * 3600 * 1000) / 1000);
     std::tm tm{};
     gmtime_r(&t, &tm);
     char day[16];

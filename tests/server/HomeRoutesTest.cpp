@@ -2,6 +2,7 @@
 
 #include "server/Ledger.h"
 #include "server/routes/HomeRoutes.h"
+#include "server/routes/RouteSupport.h"
 #include "tests/server/ServerTestFixture.h"
 
 using namespace qvserver;
@@ -27,12 +28,10 @@ class HomeRoutesTest : public ServerTest {
     }
 };
 
-constexpr std::int64_t kDay = 24LL * 60 * 60 * 1000;
-
 }  // namespace
 
 TEST_F(HomeRoutesTest, SignedInHomeShowsTheLedgerAndAVisitorGetsTheVisitorShape) {
-    buy(10000000, kNow - 3 * kDay);  // 100,000.00 three days ago
+    buy(10000000, kNow - 3 * kDayMs);  // 100,000.00 three days ago
     auto home = signedOldCall("v3/home/info", {});
     ASSERT_EQ(home["control"].value("type", 0L), 113);
     const auto& earnings = home["data"]["earningsInfo"];
@@ -54,7 +53,7 @@ TEST_F(HomeRoutesTest, SignedInHomeShowsTheLedgerAndAVisitorGetsTheVisitorShape)
 }
 
 TEST_F(HomeRoutesTest, RecentBuysWaitToBeMatchedAndPageByTransactionId) {
-    buy(500000, kNow - 3 * kDay);  // matched by now
+    buy(500000, kNow - 3 * kDayMs);  // matched by now
     for (int i = 0; i < 25; ++i) buy(100, kNow - 1000 * (25 - i));
     auto assets = signedOldCall("profile/v4/loadTotalAssetsDetail", {});
     EXPECT_EQ(assets["data"]["totalAssets"], "5025.00");

@@ -12,10 +12,6 @@ using namespace qvserver::fixture;
 
 namespace {
 
-std::string md5Upper(const std::string& digits) {
-    return platform::toHex(platform::md5(digits), true);
-}
-
 class PaymentPasswordTest : public ServerTest {
   protected:
     nlohmann::json call(const std::string& path, const platform::QueryItems& fields) {

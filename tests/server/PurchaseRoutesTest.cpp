@@ -16,10 +16,6 @@ namespace {
 
 constexpr const char kPassword[] = "135790";
 
-std::string md5Upper(const std::string& digits) {
-    return platform::toHex(platform::md5(digits), true);
-}
-
 class PurchaseRoutesTest : public ServerTest {
   protected:
     void SetUp() override {

@@ -75,6 +75,11 @@ inline std::string authorization(const std::string& userId, const std::string& t
     return "basic " + platform::base64Encode(userId + ":" + token);
 }
 
+// The upper-case MD5 of a payment password, as the app sends it.
+inline std::string md5Upper(const std::string& digits) {
+    return platform::toHex(platform::md5(digits), true);
+}
+
 inline std::vector<std::uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
 
 class ServerTest : public ::testing::Test {

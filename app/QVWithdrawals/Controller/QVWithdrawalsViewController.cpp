@@ -30,8 +30,6 @@ using namespace platform::ui;
 namespace {
 
 constexpr char kRedeemModule[] = "redeem";
-constexpr double kAmountFontSize = 15;
-constexpr double kAmountTypedFontSize = 18;
 // The pop-up follows the biometric prompt's fallback after this delay.
 constexpr double kPasswordAfterBiometricsDelay = 0.1;
 
@@ -262,8 +260,9 @@ void QVWithdrawalsViewController::scrollViewWillBeginDragging(ScrollView&) {
 void QVWithdrawalsViewController::handleInputTextFieldValueChanged(
     const std::shared_ptr<QVTextField>& textField) {
     if (!textField) return;
-    textField->setFont(
-        Font::systemFont(textField->text().empty() ? kAmountFontSize : kAmountTypedFontSize));
+    textField->setFont(Font::systemFont(textField->text().empty()
+                                            ? kQVWithdrawalAmountFontSize
+                                            : kQVWithdrawalAmountTypedFontSize));
     if (!withdrawalInfoItem_) return;
     updateWarningCellAndSubmitButtonCellStatus(
         QVWithdrawalAmountRules::liveWarning(*withdrawalInfoItem_, textField->text()));

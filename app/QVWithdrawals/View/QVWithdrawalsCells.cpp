@@ -21,8 +21,6 @@ constexpr std::uint32_t kWithdrawalTextColor = 0xFF333333;
 constexpr std::uint32_t kWithdrawalGreyColor = 0xFF999999;
 constexpr std::uint32_t kWithdrawalWarningColor = 0xFFFF5A5A;
 constexpr std::uint32_t kWithdrawalTipBackground = 0xFFFFF7E6;
-constexpr double kAmountFontSize = 15;
-constexpr double kAmountTypedFontSize = 18;
 
 template <class T>
 void registerWithdrawalCell() {
@@ -118,7 +116,7 @@ void QVWithDrawalsNormalHeadCell::init() {
     inputTextField = View::make<QVTextField>();
     inputTextField->setTextFieldType(5);
     inputTextField->setKeyboardType(KeyboardType::DecimalPad);
-    inputTextField->setFont(Font::systemFont(kAmountFontSize));
+    inputTextField->setFont(Font::systemFont(kQVWithdrawalAmountFontSize));
     inputTextField->setTextColor(QVColor::colorWithValue(kWithdrawalTextColor));
     inputTextField->setAccessibilityIdentifier("withdrawalAmount");
     auto weak = weakCell(this);
@@ -193,7 +191,7 @@ void QVWithDrawalsNormalHeadCell::setWithdrawalNormalHeadItem(
         inputTextField->setText(
             QVWithdrawalAmountRules::amountFromText(item->singleDaySurplusAmount.value_or(""))
                 .text());
-        inputTextField->setFont(Font::systemFont(kAmountTypedFontSize));
+        inputTextField->setFont(Font::systemFont(kQVWithdrawalAmountTypedFontSize));
     }
 }
 

@@ -26,6 +26,10 @@ void QVRegisterWithdrawalsCellNibs();
 // Row 1: bank icon and line, the assets, the second-investment tip and the amount field
 // (input type 5: digits and one point, at most two decimals). The cell is the field's
 // delegate; every edit calls normalHeadCellTextFieldValueChangedBlock with the field.
+// The amount field's font: the placeholder's size, and the size once digits are typed.
+inline constexpr double kQVWithdrawalAmountFontSize = 15;
+inline constexpr double kQVWithdrawalAmountTypedFontSize = 18;
+
 class QVWithDrawalsNormalHeadCell : public platform::ui::TableViewCell,
                                     public platform::ui::TextFieldDelegate {
   public:

@@ -15,9 +15,9 @@ using nlohmann::json;
 
 namespace {
 
-class PathRequest : public QVBaseRequest {
+class OrderPathRequest : public QVBaseRequest {
   public:
-    explicit PathRequest(std::string path, QVRequestMethod method = QVRequestMethodGet)
+    explicit OrderPathRequest(std::string path, QVRequestMethod method = QVRequestMethodGet)
         : path_(std::move(path)), method_(method) {}
     std::string requestUrl() const override { return path_; }
     QVRequestMethod requestMethod() const override { return method_; }
@@ -90,8 +90,8 @@ TEST_F(QVBaseRequestOrderTest, CompletionsFollowTheOrderRepliesArriveIn) {
         QVNetworkConfig::sharedInstance().setBaseUrl(holding.url("app/"));
         std::vector<std::string> log;
         // The first request's reply is held back until the second's has come in.
-        auto held = std::make_shared<PathRequest>("slow/first", c.method);
-        auto quick = std::make_shared<PathRequest>("v1/second", c.method);
+        auto held = std::make_shared<OrderPathRequest>("slow/first", c.method);
+        auto quick = std::make_shared<OrderPathRequest>("v1/second", c.method);
         held->startRequestWithCompletionBlock(logInto(log, "first"));
         quick->startRequestWithCompletionBlock(logInto(log, "second"));
         ASSERT_TRUE(pumpUntil([&] { return log.size() == 1; }));
@@ -115,7 +115,7 @@ TEST_F(QVBaseRequestOrderTest, AReplyDecodedBeforeItsRequestEndedReachesNoOneOrR
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> log;
-        auto request = std::make_shared<PathRequest>("v1/late");
+        auto request = std::make_shared<OrderPathRequest>("v1/late");
         request->startRequestWithCompletionBlock(logInto(log, "reply"));
         platform::RunLoop::main().runUntilIdle();
         ASSERT_TRUE(waitForDeliveryPosted(platform::RunLoop::main().pendingCount()));

@@ -26,7 +26,6 @@ class QVDreamPlanDetailViewController : public QVBaseViewController {};
 class QVSalaryPlanSettingViewController : public QVBaseViewController {};
 class QVSalaryPlanAlreadySettingViewController : public QVBaseViewController {};
 }  // namespace stackpages
-using namespace stackpages;
 
 namespace {
 
@@ -93,14 +92,17 @@ TEST_F(QVBindCardStatusViewControllerTest, LeavingReturnsToWhereTheErrandBegan) 
         return [] { return ViewController::make<T>(); };
     };
     const Make cards = [] { return ViewController::make<QVMyBankCardsViewController>(); };
-    const Make baby = make(std::type_identity<QVCurrentBabyViewController>{});
-    const Make buy = make(std::type_identity<QVBuyViewController>{});
-    const Make web = make(std::type_identity<QVWKWebViewController>{});
-    const Make addRate = make(std::type_identity<QVAddRateInfoViewController>{});
-    const Make rent = make(std::type_identity<QVRentOrMortgagePlanSettingViewController>{});
-    const Make dream = make(std::type_identity<QVDreamPlanDetailViewController>{});
-    const Make salarySet = make(std::type_identity<QVSalaryPlanSettingViewController>{});
-    const Make salary = make(std::type_identity<QVSalaryPlanAlreadySettingViewController>{});
+    const Make baby = make(std::type_identity<stackpages::QVCurrentBabyViewController>{});
+    const Make buy = make(std::type_identity<stackpages::QVBuyViewController>{});
+    const Make web = make(std::type_identity<stackpages::QVWKWebViewController>{});
+    const Make addRate = make(std::type_identity<stackpages::QVAddRateInfoViewController>{});
+    const Make rent =
+        make(std::type_identity<stackpages::QVRentOrMortgagePlanSettingViewController>{});
+    const Make dream = make(std::type_identity<stackpages::QVDreamPlanDetailViewController>{});
+    const Make salarySet =
+        make(std::type_identity<stackpages::QVSalaryPlanSettingViewController>{});
+    const Make salary =
+        make(std::type_identity<stackpages::QVSalaryPlanAlreadySettingViewController>{});
     const Make other = make(std::type_identity<QVBaseViewController>{});
     struct Case {
         const char* name;

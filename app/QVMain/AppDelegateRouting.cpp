@@ -13,6 +13,7 @@
 #include "QVBindCards/Controller/QVMyBankCardsViewController.h"
 #include "QVBindCards/Model/QVCheckBankStatusRequest.h"
 #include "QVBuy/Controller/QVBuyViewController.h"
+#include "QVBuy/QVBuyEvent.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithUnloginViewController.h"
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
@@ -38,6 +39,8 @@
 #include "QVTouchID/QVTouchID.h"
 #include "QVTradeRecords/Controller/QVTradeRecordsViewController.h"
 #include "QVTradeResult/Controller/QVAuthenticationViewController.h"
+#include "QVTradeResult/Controller/QVAuthorizeViewController.h"
+#include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
 #include "QVTradeResult/Model/QVTradeResultRecords.h"
 #include "QVWithdrawals/Controller/QVWithdrawalTipsViewController.h"
@@ -236,6 +239,36 @@ class QVShellRoutes final : public QVAppRoutes {
 // The screens lower layers open by class name without including their feature.
 static void registerScreens() {
     using platform::ui::ViewController;
+    // The buy page's bank-SMS confirmation (QVBuySmsScreenParameter) and authorisation
+    // pop-up (QVBuyAuthorizeScreenParameter).
+    QVAppRoutes::registerScreen(
+        KQVBuyPaymentMessageValidationName,
+        [](const std::any& params) -> std::shared_ptr<ViewController> {
+            auto given = std::any_cast<std::shared_ptr<QVBuySmsScreenParameter>>(&params);
+            if (!given || !*given) return nullptr;
+            const auto& p = **given;
+            auto sms = ViewController::make<QVPaymentMessageValidationViewController>();
+            sms->setPaymentMessageValidationType(QVPaymentMessageValidationTypeBuy);
+            sms->setPayCheckInfo(p.payCheckInfo);
+            // The screen formats its amount with two decimals; whole fen convert exactly.
+            sms->setRechargeAmount(static_cast<double>(p.amount.fen()) / 100.0);
+            sms->setPaymentMessageValidationViewControllerSuccessCompletion(p.success);
+            sms->setPaymentMessageValidationViewControllerFailureCompletion(p.failure);
+            sms->setPaymentMessageValidationViewControllerToastCompletion(p.toast);
+            return sms;
+        });
+    QVAppRoutes::registerScreen(
+        KQVBuyAuthorizeName, [](const std::any& params) -> std::shared_ptr<ViewController> {
+            auto given = std::any_cast<std::shared_ptr<QVBuyAuthorizeScreenParameter>>(&params);
+            if (!given || !*given) return nullptr;
+            auto pop = ViewController::make<QVAuthorizeViewController>();
+            pop->setAuthorizeSuccessEventBlock((*given)->success);
+            std::weak_ptr<QVAuthorizeViewController> weak = pop;
+            (*given)->setAuthorizeInfoItem = [weak](std::shared_ptr<QVAuthorizeInfoItem> item) {
+                if (auto shown = weak.lock()) shown->setAuthorizeInfoItem(std::move(item));
+            };
+            return pop;
+        });
     QVWKWebViewController::registerWebViewControllerFactory();
     QVAppRoutes::registerScreen(
         "QVChangePhoneNumberWithUnloginViewController", [](const std::any&) {

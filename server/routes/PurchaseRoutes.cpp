@@ -37,6 +37,13 @@ std::optional<CardRecord> boundCard(RequestContext& ctx, const std::string& user
     return std::nullopt;
 }
 
+// Payment codes go where the page says they went: the phone the bank holds for the bound
+// card, else the login phone.
+std::string paymentSmsPhone(RequestContext& ctx, const UserRecord& user) {
+    const auto card = boundCard(ctx, user.userId);
+    return card && !card->phone.empty() ? card->phone : user.phone;
+}
+
 bool hasBoundCard(RequestContext& ctx, const UserRecord& user) {
     return boundCard(ctx, user.userId).has_value() || stateInt(user.state, "isBindCard", 0) == 1;
 }
@@ -296,7 +303,7 @@ Reply agentSubmit(RequestContext& ctx) {
 Reply firstBuySmsSend(RequestContext& ctx) {
     auto user = purchaseUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    ctx.store->issueSmsCode(user->phone, kSmsPurposeFirstBuy);
+    ctx.store->issueSmsCode(paymentSmsPhone(ctx, *user), kSmsPurposeFirstBuy);
     return Reply::ok({}, "验证码已发送");
 }
 
@@ -305,7 +312,7 @@ Reply firstBuySmsSubmit(RequestContext& ctx) {
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const auto fen = amountFen(ctx.text("rechargeAmount").value_or(""));
     if (auto failed = purchaseChecks(ctx, *user, fen)) return *failed;
-    if (!ctx.store->consumeSmsCode(user->phone, kSmsPurposeFirstBuy,
+    if (!ctx.store->consumeSmsCode(paymentSmsPhone(ctx, *user), kSmsPurposeFirstBuy,
                                    ctx.text("smsCode").value_or("")))
         return Reply::fail(KQVErrorCodeRechargeSmsCodeWrong, kMessageSmsCodeWrong);
     return purchase(ctx, *user, *fen);
@@ -314,7 +321,7 @@ Reply firstBuySmsSubmit(RequestContext& ctx) {
 Reply firstBuySmsVerify(RequestContext& ctx) {
     auto user = purchaseUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    if (!ctx.store->consumeSmsCode(user->phone, kSmsPurposeFirstBuy,
+    if (!ctx.store->consumeSmsCode(paymentSmsPhone(ctx, *user), kSmsPurposeFirstBuy,
                                    ctx.text("smsCode").value_or("")))
         return Reply::fail(KQVErrorCodeRechargeSmsCodeWrong, kMessageSmsCodeWrong);
     const std::string payToken = randomHex(16);
@@ -330,7 +337,7 @@ Reply sendOrderSms(RequestContext& ctx, long purpose, bool quickCodeAsText) {
     std::string orderNo = ctx.text("orderNo").value_or("");
     if (orderNo.empty() || stateText(user->state, "rechargeSmsOrderNo") != orderNo)
         orderNo = "SMS" + randomHex(9);
-    ctx.store->issueSmsCode(user->phone, purpose);
+    ctx.store->issueSmsCode(paymentSmsPhone(ctx, *user), purpose);
     ctx.store->updateUserState(user->userId, {{"rechargeSmsOrderNo", orderNo}});
     nlohmann::json data = {{"orderNo", orderNo}};
     data["quickCode"] = quickCodeAsText ? nlohmann::json("1") : nlohmann::json(1);
@@ -355,7 +362,7 @@ Reply bankSmsSubmit(RequestContext& ctx) {
         return Reply::fail(kOldSmsClosed, "交易已失效，请重新买入");
     const auto fen = amountFen(ctx.text("rechargeAmount").value_or(""));
     if (auto failed = purchaseChecks(ctx, *user, fen)) return *failed;
-    if (!ctx.store->consumeSmsCode(user->phone, kSmsPurposeBankSms,
+    if (!ctx.store->consumeSmsCode(paymentSmsPhone(ctx, *user), kSmsPurposeBankSms,
                                    ctx.text("smsCode").value_or("")))
         return Reply::fail(kOldSmsWrongCode, kMessageSmsCodeWrong);
     ctx.store->updateUserState(user->userId, {{"rechargeSmsOrderNo", nullptr}});

@@ -39,6 +39,8 @@ constexpr char kIdentityUntil[] = "paymentPasswordIdentityUntilMs";
 constexpr char kIdentityErrors[] = "paymentPasswordIdentityErrorCount";
 constexpr char kTouchIdMd5[] = "touchIdPayPwdMd5";
 constexpr char kTouchIdPending[] = "touchIdPayPwdPendingMd5";
+// When the payment password was last proved (server ms).
+constexpr char kPasswordProvedMs[] = "paymentPasswordProvedMs";
 constexpr char kTouchIdPendingUntil[] = "touchIdPayPwdPendingUntilMs";
 constexpr char kPayToken[] = "payToken";
 constexpr char kPayTokenType[] = "payTokenCheckType";
@@ -72,7 +74,7 @@ std::string newToken() {
 
 // Caller holds passwordMutex().
 PaymentSecretCheck checkLocked(Store& store, const UserRecord& user, const std::string& secret,
-                               PaymentSecretKind kind) {
+                               PaymentSecretKind kind, std::int64_t nowMs) {
     const auto& s = user.state;
     if (kind != PaymentSecretKind::PasswordMd5) {
         const std::string expected = stateText(s, kTouchIdMd5);
@@ -90,7 +92,7 @@ PaymentSecretCheck checkLocked(Store& store, const UserRecord& user, const std::
         return errors + 1 >= kPayPasswordTries ? PaymentSecretCheck::Locked
                                                : PaymentSecretCheck::Wrong;
     }
-    if (errors != 0) store.updateUserState(user.userId, {{kErrors, 0}});
+    store.updateUserState(user.userId, {{kErrors, 0}, {kPasswordProvedMs, nowMs}});
     return PaymentSecretCheck::Passed;
 }
 
@@ -115,7 +117,7 @@ Reply checkPaymentPassword(RequestContext& ctx, const ServerCore& core) {
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const auto kind =
         *passwordType == 0 ? PaymentSecretKind::PasswordMd5 : PaymentSecretKind::Biometric;
-    switch (checkLocked(*ctx.store, *user, *secret, kind)) {
+    switch (checkLocked(*ctx.store, *user, *secret, kind, ctx.nowMs)) {
         case PaymentSecretCheck::NotSet:
             return kind == PaymentSecretKind::PasswordMd5
                        ? Reply::fail(KQVErrorCodeBadRequest, kMessageNotSet)
@@ -249,7 +251,16 @@ Reply setTouchIdPayPwd(RequestContext& ctx) {
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     if (stateInt(user->state, "paymentPasswordStatus", 0) != 1)
         return Reply::fail(KQVErrorCodeBadRequest, kMessageNotSet);
-    // Usable once the payment password is proved (check type 4) within the grant time.
+    // Usable at once when the payment password was proved within the grant time before (a
+    // purchase by password, then the offer on its result page); else once it is proved
+    // (check type 4) within the grant time after.
+    const std::int64_t proved = stateInt(user->state, kPasswordProvedMs, 0);
+    if (proved > 0 && ctx.nowMs - proved <= kPasswordGrantMs) {
+        ctx.store->updateUserState(user->userId, {{kTouchIdMd5, upperCased(*md5)},
+                                                  {kTouchIdPending, nullptr},
+                                                  {kTouchIdPendingUntil, nullptr}});
+        return Reply::ok();
+    }
     ctx.store->updateUserState(user->userId,
                                {{kTouchIdPending, upperCased(*md5)},
                                 {kTouchIdPendingUntil, ctx.nowMs + kPasswordGrantMs}});
@@ -266,11 +277,12 @@ Reply contractEmailAddress(RequestContext& ctx) {
 }  // namespace
 
 PaymentSecretCheck checkPaymentSecret(Store& store, const std::string& userId,
-                                      const std::string& secret, PaymentSecretKind kind) {
+                                      const std::string& secret, PaymentSecretKind kind,
+                                      std::int64_t nowMs) {
     std::lock_guard lock(passwordMutex());
     auto user = store.userById(userId);
     if (!user) return PaymentSecretCheck::NotSet;
-    return checkLocked(store, *user, secret, kind);
+    return checkLocked(store, *user, secret, kind, nowMs);
 }
 
 bool consumePayToken(Store& store, const std::string& userId, const std::string& payToken,

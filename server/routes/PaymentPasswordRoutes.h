@@ -44,9 +44,11 @@ enum class PaymentSecretKind { PasswordMd5 = 0, Biometric = 1 };
 enum class PaymentSecretCheck { Passed, Wrong, Locked, NotSet };
 
 // Checks a trade's secret for the user, counting wrong passwords towards the lock as the
-// check request does. Thread-safe.
+// check request does. A password that passes records nowMs (when given), so a biometric
+// secret registered within kPasswordGrantMs after counts at once. Thread-safe.
 PaymentSecretCheck checkPaymentSecret(Store& store, const std::string& userId,
-                                      const std::string& secret, PaymentSecretKind kind);
+                                      const std::string& secret, PaymentSecretKind kind,
+                                      std::int64_t nowMs = 0);
 
 // Uses up the user's pay token when it matches, is younger than kPayTokenLifetimeMs and was
 // issued for checkType (0 accepts any type).

@@ -284,7 +284,7 @@ Reply agentSubmit(RequestContext& ctx) {
     if (type != 1 && type != 2) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     const auto check = checkPaymentSecret(
         *ctx.store, user->userId, secret,
-        type == 1 ? PaymentSecretKind::PasswordMd5 : PaymentSecretKind::Biometric);
+        type == 1 ? PaymentSecretKind::PasswordMd5 : PaymentSecretKind::Biometric, ctx.nowMs);
     switch (check) {
         case PaymentSecretCheck::Passed:
             break;

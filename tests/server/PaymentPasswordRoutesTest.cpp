@@ -168,6 +168,31 @@ TEST_F(PaymentPasswordTest, BiometricSecretCountsOnlyAfterThePasswordIsProved) {
     EXPECT_EQ(error(check("123456")), 0);
 }
 
+TEST_F(PaymentPasswordTest, BiometricSecretCountsAtOnceRightAfterAPasswordProof) {
+    const std::string secret = "00112233445566778899aabbccddeeff";
+    auto touchCheck = [&] {
+        return call("password/v3/checkPaymentPassword",
+                    {{"password", secret}, {"checkType", "3"}, {"passwordType", "1"}});
+    };
+    ASSERT_EQ(error(set("123456")), 0);
+    // A trade paid by password, then the offer to pay by biometrics within the grant time.
+    ASSERT_EQ(checkPaymentSecret(core_->store(), user_.userId, md5Upper("123456"),
+                                 PaymentSecretKind::PasswordMd5, kNow - kPasswordGrantMs),
+              PaymentSecretCheck::Passed);
+    ASSERT_EQ(error(call("password/setTouchIdPayPwd", {{"touchIdPayPwd", secret}})), 0);
+    EXPECT_EQ(error(touchCheck()), 0);
+
+    // Later than the grant time, a new secret waits for a new proof.
+    ASSERT_EQ(checkPaymentSecret(core_->store(), user_.userId, md5Upper("123456"),
+                                 PaymentSecretKind::PasswordMd5, kNow - kPasswordGrantMs - 1),
+              PaymentSecretCheck::Passed);
+    const std::string later = "ffeeddccbbaa99887766554433221100";
+    ASSERT_EQ(error(call("password/setTouchIdPayPwd", {{"touchIdPayPwd", later}})), 0);
+    EXPECT_EQ(error(call("password/v3/checkPaymentPassword",
+                         {{"password", later}, {"checkType", "3"}, {"passwordType", "1"}})),
+              KQVErrorCodeTouchIdPayInvalid);
+}
+
 TEST_F(PaymentPasswordTest, HolderNameForTheReset) {
     giveIdentity();
     auto envelope = envelopeOf(send(newRequest(HttpMethod::Get, "v1/user/contract/emailAddress")));

@@ -137,9 +137,12 @@ class QVChangePhoneTest : public QVEntriesTest {
     }
     // Waits until the last logged request went to the path and the main loop has settled.
     bool waitForRequestTo(const std::string& path, std::size_t countBefore) {
+        // Any request after countBefore: background uploads (analytics) may arrive after it.
         return waitFor([&] {
             auto requests = server_->core().requests();
-            return requests.size() > countBefore && requests.back().path == "/app/" + path;
+            for (std::size_t i = countBefore; i < requests.size(); ++i)
+                if (requests[i].path == "/app/" + path) return true;
+            return false;
         });
     }
     std::size_t requestCount() const { return server_->core().requests().size(); }

@@ -101,25 +101,25 @@ std::string maskCardNumber(const std::string& cardNo) {
 }
 
 std::optional<std::int64_t> putBankCard(Store& store, Ledger& ledger, const std::string& phone,
-                                        const nlohmann::json& spec, std::string* error) {
+                                        const nlohmann::json& cardJson, std::string* error) {
     auto fail = [error](const char* why) -> std::optional<std::int64_t> {
         if (error) *error = why;
         return std::nullopt;
     };
     auto user = store.userByPhone(phone);
     if (!user) return fail("no account has that phone number");
-    if (!spec.is_object()) return fail("the card is not a JSON object");
+    if (!cardJson.is_object()) return fail("the card is not a JSON object");
     CardRecord card;
     card.userId = user->userId;
-    card.bankName = stateText(spec, "bankName", "招商银行");
-    card.bankCode = stateText(spec, "bankCode", "CMB");
-    card.cardNo = stateText(spec, "cardNo", "6225880012345678");
+    card.bankName = stateText(cardJson, "bankName", "招商银行");
+    card.bankCode = stateText(cardJson, "bankCode", "CMB");
+    card.cardNo = stateText(cardJson, "cardNo", "6225880012345678");
     card.phone = phone;
-    card.status = static_cast<int>(stateInt(spec, "status", kLedgerCardBound));
+    card.status = static_cast<int>(stateInt(cardJson, "status", kLedgerCardBound));
     if (card.cardNo.empty() || card.cardNo.find_first_not_of("0123456789") != std::string::npos)
         return fail("the card number must be digits");
     for (const char* key : {"bindStatus", "isNewCard", "bankIconImageUrl"}) {
-        if (spec.contains(key)) card.extra[key] = spec[key];
+        if (cardJson.contains(key)) card.extra[key] = cardJson[key];
     }
     const std::int64_t id = ledger.addCard(card);
     if (id == 0) return fail("the card was not stored");

@@ -33,12 +33,13 @@ inline constexpr long kLoadMyBankCardListConnectionType = 158;
 
 void registerBankCardRoutes(Router& router);
 
-// The card as the list shows it (see above). Spec members: "bankName", "bankCode",
+// The card as the list shows it (see above). Members of cardJson: "bankName", "bankCode",
 // "cardNo" (digits), "status" (Ledger status, 0 when absent), and optionally
 // "bindStatus", "isNewCard", "bankIconImageUrl". Returns the card's id, or nullopt with a
-// reason for an unknown phone or a malformed spec.
+// reason for an unknown phone or a malformed card.
 std::optional<std::int64_t> putBankCard(Store& store, Ledger& ledger, const std::string& phone,
-                                        const nlohmann::json& spec, std::string* error = nullptr);
+                                        const nlohmann::json& cardJson,
+                                        std::string* error = nullptr);
 
 // "**** **** **** 1234"; numbers of four digits or fewer unchanged.
 std::string maskCardNumber(const std::string& cardNo);

@@ -14,9 +14,9 @@ namespace {
 
 class BankCardRoutesTest : public ServerTest {
   protected:
-    std::int64_t put(const nlohmann::json& spec) {
+    std::int64_t put(const nlohmann::json& cardJson) {
         std::string why;
-        auto id = putBankCard(core_->store(), core_->ledger(), kPhone, spec, &why);
+        auto id = putBankCard(core_->store(), core_->ledger(), kPhone, cardJson, &why);
         EXPECT_TRUE(id) << why;
         return id.value_or(0);
     }

@@ -56,10 +56,10 @@ class QVMyBankCardsTest : public QVEntriesTest {
         QVUserAccount::sharedUserAccount().saveUserAccount(session->userId, session->token,
                                                            session->phone);
     }
-    void putCard(const nlohmann::json& spec) {
+    void putCard(const nlohmann::json& cardJson) {
         std::string why;
-        ASSERT_TRUE(
-            qvserver::putBankCard(server_->core().store(), server_->ledger(), kPhone, spec, &why))
+        ASSERT_TRUE(qvserver::putBankCard(server_->core().store(), server_->ledger(), kPhone,
+                                          cardJson, &why))
             << why;
     }
 

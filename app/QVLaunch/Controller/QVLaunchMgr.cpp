@@ -10,8 +10,10 @@
 #include "QVLaunch/Controller/QVLaunchDataMgr.h"
 #include "QVLaunch/Model/QVLoadRedDotStatusReply.h"
 #include "QVLayerMgr/QVVersionUpdate/QVLayerVersionUpdateMgr.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ProcessState.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Window.h"
 
@@ -146,7 +148,21 @@ void QVLaunchMgr::showImageWithRequestOpration(CompletionBlock block) {
 
 void QVLaunchMgr::showLaunchView() {
     auto data = QVLaunchDataMgr::sharedInstance();
-    handleShowLaunchViewEvent(data->getLaunchImage());
+    // The cover shows at once; its full-screen picture is decoded off the main loop and set
+    // when ready (decoding it took most of a launch).
+    handleShowLaunchViewEvent(nullptr);
+    const unsigned generation = ++coverPictureGeneration_;
+    if (auto path = data->getLaunchImagePath()) {
+        std::weak_ptr<QVLaunchMgr> weak = weak_from_this();
+        platform::DispatchQueue::globalQueue()->async([weak, generation, file = *path] {
+            auto picture = platform::media::Image::imageWithContentsOfFile(file);
+            platform::RunLoop::main().post([weak, generation, picture] {
+                auto self = weak.lock();
+                if (!self || generation != self->coverPictureGeneration_) return;
+                self->launchViewController()->launchImageView()->setImage(picture);
+            });
+        });
+    }
     auto vc = launchViewController();
     if (!data->isBirthday()) {
         vc->birthdayView()->setHidden(true);

@@ -82,5 +82,8 @@ class QVLaunchMgr : public QVConnectionItemDelegate,
     bool isJumpIndex_ = false;
     std::optional<double> indexDate_;
     std::shared_ptr<platform::Timer> timer_;
+    // Each showing of the cover counts up, so a picture decoded for an earlier showing is
+    // dropped.
+    unsigned coverPictureGeneration_ = 0;
     double jumpDuration_ = 0;
 };

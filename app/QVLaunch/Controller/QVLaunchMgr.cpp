@@ -130,7 +130,9 @@ void QVLaunchMgr::showLaunchVideoView() {
     vc->configAVPlayerView();
     addCover(vc, w);
     vc->launchImageView()->setHidden(false);
-    vc->launchImageView()->setImage(platform::media::Image::named(launchImageName()));
+    vc->launchImageView()->setImage(nullptr);
+    showCoverPictureWhenDecoded(
+        [name = launchImageName()] { return platform::media::Image::named(name); });
     vc->jumpButton()->setHidden(true);
 }
 
@@ -151,17 +153,11 @@ void QVLaunchMgr::showLaunchView() {
     // The cover shows at once; its full-screen picture is decoded off the main loop and set
     // when ready (decoding it took most of a launch).
     handleShowLaunchViewEvent(nullptr);
-    const unsigned generation = ++coverPictureGeneration_;
     if (auto path = data->getLaunchImagePath()) {
-        std::weak_ptr<QVLaunchMgr> weak = weak_from_this();
-        platform::DispatchQueue::globalQueue()->async([weak, generation, file = *path] {
-            auto picture = platform::media::Image::imageWithContentsOfFile(file);
-            platform::RunLoop::main().post([weak, generation, picture] {
-                auto self = weak.lock();
-                if (!self || generation != self->coverPictureGeneration_) return;
-                self->launchViewController()->launchImageView()->setImage(picture);
-            });
-        });
+        showCoverPictureWhenDecoded(
+            [file = *path] { return platform::media::Image::imageWithContentsOfFile(file); });
+    } else {
+        ++coverPictureGeneration_;  // whatever an earlier showing decodes stays out
     }
     auto vc = launchViewController();
     if (!data->isBirthday()) {
@@ -181,6 +177,19 @@ void QVLaunchMgr::showLaunchView() {
     }
     if (!desc.empty() && !parts.empty()) vc->birthdayDescLabel()->setText(parts[0]);
     if (parts.size() >= 2) vc->birthdaySubDescLabel()->setText(parts[1]);
+}
+
+void QVLaunchMgr::showCoverPictureWhenDecoded(std::function<platform::media::ImagePtr()> decode) {
+    const unsigned generation = ++coverPictureGeneration_;
+    std::weak_ptr<QVLaunchMgr> weak = weak_from_this();
+    platform::DispatchQueue::globalQueue()->async([weak, generation, decode = std::move(decode)] {
+        auto picture = decode();
+        platform::RunLoop::main().post([weak, generation, picture] {
+            auto self = weak.lock();
+            if (!self || generation != self->coverPictureGeneration_) return;
+            self->launchViewController()->launchImageView()->setImage(picture);
+        });
+    });
 }
 
 void QVLaunchMgr::handleShowLaunchViewEvent(const platform::media::ImagePtr& image) {

@@ -24,9 +24,16 @@ nlohmann::json Bundle::infoDictionary() const {
 }
 
 std::optional<nlohmann::json> Bundle::objectForInfoDictionaryKey(const std::string& key) const {
-    nlohmann::json info = infoDictionary();
-    auto it = info.find(key);
-    if (it == info.end()) return std::nullopt;
+    // Looked up in place: callers ask for single values often (analytics, per event).
+    std::lock_guard lock(mutex_);
+    if (!info_) {
+        if (key != kBundleIdentifierKey) return std::nullopt;
+        std::string identifier = Sandbox::bundleIdentifier();
+        if (identifier.empty()) return std::nullopt;
+        return nlohmann::json(identifier);
+    }
+    auto it = info_->find(key);
+    if (it == info_->end()) return std::nullopt;
     return *it;
 }
 

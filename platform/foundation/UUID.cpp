@@ -19,6 +19,7 @@ namespace {
 struct DeviceIdentifierState {
     std::mutex mutex;
     std::string loadedFrom;  // the file the values below belong to
+    std::string loadedHome;  // the sandbox home that file lies in
     std::optional<std::string> vendor;
     std::string advertising;
     bool trackingEnabled = true;
@@ -43,7 +44,12 @@ void deviceIdentifierSave(const DeviceIdentifierState& s) {
 
 // Loads (or makes) the identifiers of the current home. Caller holds the lock.
 void deviceIdentifierLoadLocked(DeviceIdentifierState& s) {
+    // The home is compared first: building the file's path on every read cost more than the
+    // read itself.
+    std::string home = Sandbox::home();
+    if (!s.loadedFrom.empty() && home == s.loadedHome) return;
     std::string file = deviceIdentifierFile();
+    s.loadedHome = std::move(home);
     if (file == s.loadedFrom) return;
     s.loadedFrom = file;
     auto record = Plist::readFile(file).value_or(nlohmann::json::object());
@@ -151,6 +157,7 @@ void DeviceIdentifiers::reset() {
     auto& s = deviceIdentifierState();
     std::lock_guard lock(s.mutex);
     s.loadedFrom.clear();
+    s.loadedHome.clear();
 }
 
 }  // namespace platform

@@ -162,8 +162,17 @@ std::string QVBuriedPoint::handleGetIPAddress(bool preferIPv4) {
 std::string QVBuriedPoint::screenText() {
     const auto& screen = platform::ui::Screen::mainScreen();
     const auto bounds = screen.bounds();
-    char text[64];
-    std::snprintf(text, sizeof text, "%.fX%.f", bounds.size.width * screen.scale(),
-                  bounds.size.height * screen.scale());
-    return text;
+    const double width = bounds.size.width * screen.scale();
+    const double height = bounds.size.height * screen.scale();
+    // Formatted once per screen size: every analytics event carries it.
+    thread_local double lastWidth = -1, lastHeight = -1;
+    thread_local std::string last;
+    if (width != lastWidth || height != lastHeight) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.fX%.f", width, height);
+        last = text;
+        lastWidth = width;
+        lastHeight = height;
+    }
+    return last;
 }

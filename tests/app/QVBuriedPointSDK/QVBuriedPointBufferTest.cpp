@@ -164,6 +164,12 @@ TEST_F(QVBuriedPointBufferTest, EventTextIsTheStoredFormOfTheRecord) {
         "tab\tnew\nline\x01",
         "中文内容",
         std::string("bad \xff utf8"),
+        "emoji 😀 and del \x7f",
+        std::string("overlong \xc0\x80"),
+        std::string("surrogate \xed\xa0\x80"),
+        std::string("cut at the end \xe4\xb8"),
+        std::string("beyond U+10FFFF \xf4\x90\x80\x80"),
+        std::string("\x1f\b\f\r"),
     };
     auto& config = QVBuriedPointConfig::sharedInstance();
     config.setLatitude(31.25);

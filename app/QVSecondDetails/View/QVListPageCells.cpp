@@ -46,7 +46,14 @@ void fillListPageAmount(const std::shared_ptr<Label>& label, const std::string& 
     if (text.find("元") == std::string::npos) return;
     auto styled = QVBaseUICommon::fillLabel(
         text, QVFont::fontBiggerWithName("HelveticaNeue-Light", 13), Font::systemFont(12));
-    if (styled) label->setAttributedText(styled);
+    if (styled) {
+        // The styled amount comes centred; the column reads from the right.
+        ParagraphStyle right;
+        right.alignment = TextAlignment::Right;
+        styled->addAttributes(TextAttributes{.paragraphStyle = right},
+                              TextRange{0, styled->length()});
+        label->setAttributedText(styled);
+    }
     label->setTextAlignment(TextAlignment::Right);
 }
 

@@ -155,6 +155,8 @@ void QVPolygonalLineView::layoutWithFrame(const Rect& frame,
     if (n == 0) return;
     const double W = frame.width();
     const double H = frame.height();
+    // No room for a plot beside the axis margin: nothing to draw.
+    if (W <= kPolygonalRightMargin || H <= 0) return;
     const ValueRange range = valueRangeForNumbers(Numbers, scale());
     lastRange_ = range;
     const double r = H / 6;

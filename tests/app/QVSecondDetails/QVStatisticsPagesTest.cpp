@@ -297,6 +297,15 @@ TEST_F(QVStatisticsPagesTest, PhonesAreMaskedAndFiguresExact) {
         EXPECT_EQ(QVSecondDetailsFormat::fixedDecimalText(std::string(f.in), f.decimals), f.out)
             << f.in;
 
+    // Bar lengths read a leading number whatever the locale; anything else is 0.
+    struct Value {
+        const char* in;
+        double out;
+    };
+    for (const Value& v : {Value{"12abc", 12}, Value{" +4.5", 4.5}, Value{".5", 0.5},
+                           Value{"abc", 0}, Value{"inf", 0}, Value{"", 0}})
+        EXPECT_DOUBLE_EQ(QVSecondDetailsFormat::doubleValueOfText(v.in), v.out) << v.in;
+
     const nlohmann::json amounts = {1234.5, "1234.5", 0.1, "1,234.56", "x", nullptr};
     const std::vector<std::optional<std::int64_t>> fen = {123450, 123450,       10,
                                                           123456, std::nullopt, std::nullopt};

@@ -50,8 +50,9 @@ void fillListPageAmount(const std::shared_ptr<Label>& label, const std::string& 
         // The styled amount comes centred; the column reads from the right.
         ParagraphStyle right;
         right.alignment = TextAlignment::Right;
-        styled->addAttributes(TextAttributes{.paragraphStyle = right},
-                              TextRange{0, styled->length()});
+        TextAttributes attributes;
+        attributes.paragraphStyle = right;
+        styled->addAttributes(attributes, TextRange{0, styled->length()});
         label->setAttributedText(styled);
     }
     label->setTextAlignment(TextAlignment::Right);

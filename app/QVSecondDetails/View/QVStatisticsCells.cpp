@@ -44,7 +44,9 @@ std::shared_ptr<ImageView> statisticsHeaderBackground() {
 void statisticsAlignRight(AttributedString& text) {
     ParagraphStyle right;
     right.alignment = TextAlignment::Right;
-    text.addAttributes(TextAttributes{.paragraphStyle = right}, TextRange{0, text.length()});
+    TextAttributes attributes;
+    attributes.paragraphStyle = right;
+    text.addAttributes(attributes, TextRange{0, text.length()});
 }
 
 double statisticsScreenWidth() { return Screen::mainScreen().bounds().width(); }
@@ -242,8 +244,10 @@ void QVHistoryHeaderViewTableViewCell::setHeaderInfo(
     const std::string high = fixedDecimalText(info.maxHisAnnualizedRate, 4) + "%";
     const std::string low = fixedDecimalText(info.minHisAnnualizedRate, 4) + "%";
     const std::string line = "历史最高 " + high + " , 历史最低 " + low;
-    AttributedString styled(line, TextAttributes{.font = maxAndMinLabel_->font(),
-                                                 .foregroundColor = maxAndMinLabel_->textColor()});
+    TextAttributes plain;
+    plain.font = maxAndMinLabel_->font();
+    plain.foregroundColor = maxAndMinLabel_->textColor();
+    AttributedString styled(line, plain);
     TextAttributes figure;
     figure.font = statisticsLightFont(12);
     figure.foregroundColor = QVColor::colorWithValue(0xFF373737);

@@ -437,6 +437,52 @@ TEST_F(QVStatisticsPagesTest, SevenDaysRatesStyleTheFirstOccurrenceOnly) {
     EXPECT_NE(styled.attributesAt(second).foregroundColor, QVColor::colorWithValue(0xFF373737));
 }
 
+TEST_F(QVStatisticsPagesTest, SevenDaysShowsTheHeaderAloneWithoutDaysAndHighlightsTheFirstDay) {
+    auto page = open<QVSevenDaysEarningsViewController>();
+    sharedToast()->hide();
+    page->handleHistoryAnnualizedRateReply(
+        false,
+        statisticsReply({{"hisAnnualizedRateTitle", "近一月平均年化收益率(%)"},
+                         {"hisAnnualizedRate", "4.2723"}}),
+        std::nullopt);
+    ASSERT_EQ(page->historyItemList().size(), 1u);
+    EXPECT_TRUE(page->historyItemList().front().header);
+
+    page->handleHistoryAnnualizedRateReply(
+        false,
+        statisticsReply({{"listData",
+                          {{{"date", "2026-12-01"}, {"hisAnnualizedRate", "2.25"}},
+                           "not a day",
+                           {{"date", "2026-11-30"}, {"hisAnnualizedRate", "4.5"}}}}}),
+        std::nullopt);
+    ASSERT_EQ(page->historyItemList().size(), 3u);
+    EXPECT_DOUBLE_EQ(page->maxLoadHistoryAnnualizedRate(), 4.5);
+    const double W = page->tableView()->bounds().width();
+    auto row = [&](long r) {
+        auto cell =
+            std::dynamic_pointer_cast<QVHistoryTableViewCell>(page->tableView_cellForRowAtIndexPath(
+                *page->tableView(), ui::IndexPath::indexPathForRow(r, 0)));
+        cell->setFrame(ui::Rect{0, 0, W, QVHistoryTableViewCell::cellHeight()});
+        cell->layoutIfNeeded();
+        return cell;
+    };
+    auto first = row(1);
+    EXPECT_TRUE(first->isHighlightedRow());
+    EXPECT_FALSE(first->backgroundImageView()->isHidden());
+    EXPECT_EQ(first->rateLabel()->text(), "2.2500%");
+    EXPECT_NEAR(first->rightRateIntervalCons(), W / 2, 1e-9);
+    auto second = row(2);
+    EXPECT_FALSE(second->isHighlightedRow());
+    EXPECT_TRUE(second->backgroundImageView()->isHidden());
+    EXPECT_EQ(second->rateView()->backgroundColor(), QVColor::colorWithValue(0xFFB6B6B6));
+    EXPECT_DOUBLE_EQ(second->rightRateIntervalCons(), 0);
+    // The header keeps the fields of the reply that brought them.
+    auto header = std::dynamic_pointer_cast<QVHistoryHeaderViewTableViewCell>(
+        page->tableView_cellForRowAtIndexPath(*page->tableView(),
+                                              ui::IndexPath::indexPathForRow(0, 0)));
+    EXPECT_EQ(header->averageYieldsNumberLabel()->text(), "4.2723%");
+}
+
 TEST_F(QVStatisticsPagesTest, TurnoverShowsWholeYuanAndExactRowsOnTheFirstPageOnly) {
     auto page = open<QVAllVolumeTableViewController>();
     sharedToast()->hide();

@@ -145,9 +145,10 @@ TEST_F(QVStatisticsPagesServerTest, PagedListsSendTheLastRowAsTheNextCursor) {
     ranking->handleLeftListLoadMoreEvent();
     ASSERT_TRUE(qvRunLoopUntil([&] { return statisticsRows(ranking->leftList()) == 40; }));
     auto sent = requestsTo("v1/project/leaderboard");
+    // The other tab's first page may still be on its way: only this tab's requests count.
+    std::erase_if(sent, [](const auto& r) { return statisticsParam(r, "dataType") != "1"; });
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(statisticsParam(sent[0], "startIndex"), "19");
-    EXPECT_EQ(statisticsParam(sent[0], "dataType"), "1");
     // Phones arrive masked and stay masked.
     EXPECT_NE(ranking->leftList().back().row->userMobile.find("****"), std::string::npos);
     nav_->popViewControllerAnimated(false);

@@ -32,6 +32,11 @@
 #include "QVMain/QVMainViewController.h"
 #include "QVModifyPassword/Controller/QVModifyPasswordController.h"
 #include "QVPayPassword/QVPaymentMgr.h"
+#include "QVSecondDetails/Controller/QVAllVolumeTableViewController.h"
+#include "QVSecondDetails/Controller/QVMillionIncomeViewController.h"
+#include "QVSecondDetails/Controller/QVRankingListViewController.h"
+#include "QVSecondDetails/Controller/QVSevenDaysEarningsViewController.h"
+#include "QVSecondDetails/Controller/QVVestorViewController.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
 #include "QVShare/QVShareMgr.h"
@@ -283,6 +288,22 @@ static void registerScreens() {
         if (auto number = std::any_cast<std::string>(&params))
             result->setChangingPhoneNumber(*number);
         return result;
+    });
+    // The current product's statistics pages, opened by name from its figure cells.
+    QVAppRoutes::registerScreen("QVRankingListViewController", [](const std::any&) {
+        return ViewController::make<QVRankingListViewController>();
+    });
+    QVAppRoutes::registerScreen("QVVestorViewController", [](const std::any&) {
+        return ViewController::make<QVVestorViewController>();
+    });
+    QVAppRoutes::registerScreen("QVMillionIncomeViewController", [](const std::any&) {
+        return ViewController::make<QVMillionIncomeViewController>();
+    });
+    QVAppRoutes::registerScreen("QVSevenDaysEarningsViewController", [](const std::any&) {
+        return ViewController::make<QVSevenDaysEarningsViewController>();
+    });
+    QVAppRoutes::registerScreen("QVAllVolumeTableViewController", [](const std::any&) {
+        return ViewController::make<QVAllVolumeTableViewController>();
     });
     // The settings page of the account tab, and the pages the set-password screen continues
     // to after a card binding (the buy page is registered with the payment manager's).

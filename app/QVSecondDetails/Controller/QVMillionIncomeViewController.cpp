@@ -1,0 +1,126 @@
+#include "QVSecondDetails/Controller/QVMillionIncomeViewController.h"
+
+#include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVSecondDetails/View/QVStatisticsCells.h"
+
+using namespace platform::ui;
+
+void QVMillionIncomeViewController::viewDidLoad() {
+    QVTableViewController::viewDidLoad();
+    QVStatisticsCells::registerInterfaceFiles();
+    setTitle(KQVExtremeIncomes);
+    view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    if (auto bar = navigationBar()) bar->setBarTitle(KQVExtremeIncomes);
+    tableView()->setAccessibilityIdentifier("millionIncomeTable");
+    setShowPullToRefresh(true);
+    toastView_ = QVToastView::toastViewWithIndicatorAndText("");
+    toastView_->showInView(view(), 30);
+    millionIncomeNetRequest();
+}
+
+void QVMillionIncomeViewController::millionIncomeNetRequest() {
+    auto request = std::make_shared<QVLoadMillionIncomeRequest>();
+    auto self = std::static_pointer_cast<QVMillionIncomeViewController>(shared_from_this());
+    request->startRequestWithCompletionBlock([self](bool failed,
+                                                    std::shared_ptr<QVBaseResponse> response,
+                                                    std::optional<QVRequestError> error) {
+        self->handleMillionIncomeReply(failed, response, error);
+    });
+}
+
+void QVMillionIncomeViewController::endLoading() {
+    // Every reply, failed or not, takes the indicator down and ends a pull.
+    if (toastView_) {
+        toastView_->hide();
+        toastView_.reset();
+    }
+    if (isRefreshViewAnimating()) stopRefreshAction();
+}
+
+void QVMillionIncomeViewController::handleMillionIncomeReply(
+    bool failed, const std::shared_ptr<QVBaseResponse>& response,
+    const std::optional<QVRequestError>& error) {
+    if (!failed) {
+        handleLoadMillionIncomeResponse(response ? response->data() : std::nullopt);
+        return;
+    }
+    endLoading();
+    const long code = response ? static_cast<long>(response->error()) : 0;
+    if (QVPortMgr::isKickedOffline(code)) return;
+    const QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
+    showTextToastView(e.messageForError());
+}
+
+void QVMillionIncomeViewController::handleLoadMillionIncomeResponse(
+    const std::optional<nlohmann::json>& data) {
+    endLoading();
+    handleMillionIncomeResponse(data);
+}
+
+void QVMillionIncomeViewController::handleMillionIncomeResponse(
+    const std::optional<nlohmann::json>& data) {
+    auto parser = QVMillionIncomeParser::jsonParserWithSelfClass();
+    parser->setDataDictionary(data);
+    entries_.clear();
+    if (auto header = parser->millionIncomeHeaderInfo())
+        entries_.push_back({header, nullptr, nullptr});
+    if (auto maxAndMin = parser->millionIncomeMaxAndMinInfo())
+        entries_.push_back({nullptr, maxAndMin, nullptr});
+    if (!parser->listData().empty()) {
+        for (const auto& day : parser->listData()) entries_.push_back({nullptr, nullptr, day});
+        maxMillionIncome_ = parser->maxMillionIncome();
+    }
+    if (auto table = tableView()) table->reloadData();
+}
+
+void QVMillionIncomeViewController::handleRefreshEvent(QVSender sender) {
+    (void)sender;
+    millionIncomeNetRequest();
+}
+
+long QVMillionIncomeViewController::tableView_numberOfRowsInSection(TableView& tableView,
+                                                                    long section) {
+    (void)tableView, (void)section;
+    return static_cast<long>(entries_.size());
+}
+
+std::shared_ptr<TableViewCell> QVMillionIncomeViewController::tableView_cellForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row >= entries_.size()) return cellForSpace(tableView);
+    auto table = std::static_pointer_cast<TableView>(tableView.shared_from_this());
+    const Entry& entry = entries_[row];
+    if (entry.header) {
+        auto cell = std::dynamic_pointer_cast<QVMillionIncomeHeaderTableViewCell>(
+            QVBaseUICommon::cellFromIdentifier("QVMillionIncomeHeaderTableViewCell", table));
+        if (!cell) cell = View::make<QVMillionIncomeHeaderTableViewCell>();
+        cell->setHeaderInfo(*entry.header);
+        return cell;
+    }
+    if (entry.maxAndMin) {
+        auto cell = std::dynamic_pointer_cast<QVMaxAndMinTableViewCell>(
+            QVBaseUICommon::cellFromIdentifier("QVMaxAndMinTableViewCell", table));
+        if (!cell) cell = View::make<QVMaxAndMinTableViewCell>();
+        cell->setMaxAndMinInfo(*entry.maxAndMin);
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<QVMillionIncomeTableViewCell>(
+        QVBaseUICommon::cellFromIdentifier("QVMillionIncomeTableViewCell", table));
+    if (!cell) cell = View::make<QVMillionIncomeTableViewCell>();
+    // The first day row, after the header and the highest-and-lowest rows, is highlighted.
+    if (entry.day) cell->setMillionIncomeInfo(*entry.day, maxMillionIncome_, row == 2);
+    return cell;
+}
+
+double QVMillionIncomeViewController::tableView_heightForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
+    (void)tableView;
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row >= entries_.size()) return 0;
+    if (entries_[row].header) return QVMillionIncomeHeaderTableViewCell::cellHeight();
+    if (entries_[row].maxAndMin) return QVMaxAndMinTableViewCell::cellHeight();
+    if (entries_[row].day) return QVMillionIncomeTableViewCell::cellHeight();
+    return 0;
+}

@@ -1,0 +1,115 @@
+#include "QVSecondDetails/Controller/QVSevenDaysEarningsViewController.h"
+
+#include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVSecondDetails/View/QVStatisticsCells.h"
+
+using namespace platform::ui;
+
+void QVSevenDaysEarningsViewController::viewDidLoad() {
+    QVTableViewController::viewDidLoad();
+    setupView();
+    toastView_ = QVToastView::toastViewWithIndicatorAndText("");
+    toastView_->showInView(view(), 60);
+    loadHistoryAnnualizedRateDataNetRequest();
+}
+
+void QVSevenDaysEarningsViewController::setupView() {
+    QVStatisticsCells::registerInterfaceFiles();
+    historyItemList_.clear();
+    setTitle(KQVSevenDaysEarnings);
+    view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    if (auto bar = navigationBar()) bar->setBarTitle(KQVSevenDaysEarnings);
+    tableView()->setAccessibilityIdentifier("sevenDaysEarningsTable");
+    setShowPullToRefresh(true);
+}
+
+void QVSevenDaysEarningsViewController::loadHistoryAnnualizedRateDataNetRequest() {
+    auto request = std::make_shared<QVLoadHistoryAnnualizedRateRequest>();
+    auto self = std::static_pointer_cast<QVSevenDaysEarningsViewController>(shared_from_this());
+    request->startRequestWithCompletionBlock([self](bool failed,
+                                                    std::shared_ptr<QVBaseResponse> response,
+                                                    std::optional<QVRequestError> error) {
+        self->handleHistoryAnnualizedRateReply(failed, response, error);
+    });
+}
+
+void QVSevenDaysEarningsViewController::endLoading() {
+    if (toastView_) {
+        toastView_->hide();
+        toastView_.reset();
+    }
+    if (isRefreshViewAnimating()) stopRefreshAction();
+}
+
+void QVSevenDaysEarningsViewController::handleHistoryAnnualizedRateReply(
+    bool failed, const std::shared_ptr<QVBaseResponse>& response,
+    const std::optional<QVRequestError>& error) {
+    if (!failed) {
+        handleLoadHistoryAnnualizedRateResponse(response ? response->data() : std::nullopt);
+        return;
+    }
+    endLoading();
+    const long code = response ? static_cast<long>(response->error()) : 0;
+    if (QVPortMgr::isKickedOffline(code)) return;
+    const QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
+    showTextToastView(e.messageForError());
+}
+
+void QVSevenDaysEarningsViewController::handleLoadHistoryAnnualizedRateResponse(
+    const std::optional<nlohmann::json>& data) {
+    endLoading();
+    auto parser = QVLoadHistoryAnnualizedRateParser::jsonParserWithSelfClass();
+    parser->setDataDictionary(data);
+    historyItemList_.clear();
+    if (auto header = parser->loadHistoryAnnualizedRateHeaderInfo())
+        historyItemList_.push_back({header, nullptr});
+    if (!parser->listData().empty()) {
+        for (const auto& day : parser->listData()) historyItemList_.push_back({nullptr, day});
+        maxLoadHistoryAnnualizedRate_ = parser->maxLoadHistoryAnnualizedRate();
+    }
+    if (auto table = tableView()) table->reloadData();
+}
+
+void QVSevenDaysEarningsViewController::handleRefreshControlChangedEvent(QVSender sender) {
+    (void)sender;
+    loadHistoryAnnualizedRateDataNetRequest();
+}
+
+long QVSevenDaysEarningsViewController::tableView_numberOfRowsInSection(TableView& tableView,
+                                                                        long section) {
+    (void)tableView, (void)section;
+    return static_cast<long>(historyItemList_.size());
+}
+
+std::shared_ptr<TableViewCell> QVSevenDaysEarningsViewController::tableView_cellForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row >= historyItemList_.size()) return cellForSpace(tableView);
+    auto table = std::static_pointer_cast<TableView>(tableView.shared_from_this());
+    const Entry& entry = historyItemList_[row];
+    if (entry.header) {
+        auto cell = std::dynamic_pointer_cast<QVHistoryHeaderViewTableViewCell>(
+            QVBaseUICommon::cellFromIdentifier("QVHistoryHeaderViewTableViewCell", table));
+        if (!cell) cell = View::make<QVHistoryHeaderViewTableViewCell>();
+        cell->setHeaderInfo(*entry.header);
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<QVHistoryTableViewCell>(
+        QVBaseUICommon::cellFromIdentifier("QVHistoryTableViewCell", table));
+    if (!cell) cell = View::make<QVHistoryTableViewCell>();
+    // The first day row after the header is highlighted.
+    if (entry.day) cell->setHistoryInfo(*entry.day, maxLoadHistoryAnnualizedRate_, row == 1);
+    return cell;
+}
+
+double QVSevenDaysEarningsViewController::tableView_heightForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
+    (void)tableView;
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row >= historyItemList_.size()) return 0;
+    if (historyItemList_[row].header) return QVHistoryHeaderViewTableViewCell::cellHeight();
+    if (historyItemList_[row].day) return QVHistoryTableViewCell::cellHeight();
+    return 0;
+}

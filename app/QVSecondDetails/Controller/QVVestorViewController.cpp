@@ -1,0 +1,225 @@
+#include "QVSecondDetails/Controller/QVVestorViewController.h"
+
+#include <algorithm>
+
+#include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVTableViewController.h"
+#include "QVBaseUI/QVToastView.h"
+#include "QVSecondDetails/View/QVListPageCells.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Refresh.h"
+
+using namespace platform::ui;
+
+void QVVestorViewController::loadView() {
+    QVBaseViewController::loadView();
+    view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+}
+
+void QVVestorViewController::viewDidLoad() {
+    QVBaseViewController::viewDidLoad();
+    setupSubView();
+}
+
+void QVVestorViewController::setupSubView() {
+    QVListPageCells::registerInterfaceFiles();
+    setTitle(KQVInvesterList);
+    auto self = std::static_pointer_cast<QVVestorViewController>(shared_from_this());
+    if (auto bar = navigationBar()) {
+        bar->setBarTitle(KQVInvesterList);
+        bar->setLeftBarItemTarget(self, &QVVestorViewController::handleBackEvent);
+    }
+    isLoadingNewData_ = true;
+    investmentItemList_.clear();
+    tableViewTopConstraint_ = isIPhoneX() ? 88 : QVNavigationBar::navigationBarHeight();
+    const Rect b = view()->bounds();
+
+    auto empty = View::make<Label>(
+        Rect{0, tableViewTopConstraint_, b.width(), b.height() - tableViewTopConstraint_});
+    empty->setText(KQVInvesterListEmptyText);
+    empty->setTextAlignment(TextAlignment::Center);
+    empty->setTextColor(QVColor::colorWithValue(0xFF999999));
+    empty->setFont(QVFont::fontBiggerWithName("HelveticaNeue-Light", 14));
+    empty->setUserInteractionEnabled(false);
+    backgroundView_ = empty;
+    view()->addSubview(backgroundView_);
+
+    tableView_ = View::make<TableView>(
+        Rect{0, tableViewTopConstraint_, b.width(), b.height() - tableViewTopConstraint_});
+    tableView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    tableView_->setBackgroundColor(Color::clear());
+    tableView_->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    tableView_->setAccessibilityIdentifier("vestorTable");
+    tableView_->setDataSource(
+        std::weak_ptr<TableViewDataSource>(std::shared_ptr<TableViewDataSource>(self)));
+    tableView_->setDelegate(
+        std::weak_ptr<TableViewDelegate>(std::shared_ptr<TableViewDelegate>(self)));
+    view()->addSubview(tableView_);
+    std::weak_ptr<QVVestorViewController> weak = self;
+    tableView_->setRefreshHeader(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
+        if (auto s = weak.lock()) s->handleLoadInvestmentListDataEvent();
+    }));
+    tableView_->setRefreshFooter(
+        RefreshFooter::footerWithRefreshingBlock<RefreshAutoStateFooter>([weak] {
+            if (auto s = weak.lock()) s->handleLoadInvestmentListMoreDataEvent();
+        }));
+    tableView_->refreshFooter()->setHidden(true);
+    if (auto bar = navigationBar()) view()->bringSubviewToFront(bar);
+}
+
+void QVVestorViewController::viewWillAppear(bool animated) {
+    QVBaseViewController::viewWillAppear(animated);
+    if (!hasAppeared_) {
+        hasAppeared_ = true;
+        listDataNetRequest();
+        return;
+    }
+    // Coming back reloads from the first page instead of appending one more.
+    handleLoadInvestmentListDataEvent();
+}
+
+std::string QVVestorViewController::startId() const {
+    if (isLoadingNewData_) return "";
+    for (auto it = investmentItemList_.rbegin(); it != investmentItemList_.rend(); ++it)
+        if (it->row) return std::to_string(it->row->indexID);
+    return "";
+}
+
+void QVVestorViewController::listDataNetRequest() {
+    QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(view(), 30);
+    auto request =
+        QVLoadTodayInvestmentRequest::initWithStartIndex(startId(), KQVTodayInvestmentPageCount);
+    std::weak_ptr<QVVestorViewController> weak =
+        std::static_pointer_cast<QVVestorViewController>(shared_from_this());
+    request->startRequestWithCompletionBlock([weak](bool failed,
+                                                    std::shared_ptr<QVBaseResponse> response,
+                                                    std::optional<QVRequestError> error) {
+        if (auto self = weak.lock()) self->handleInvestmentListReply(failed, response, error);
+    });
+}
+
+void QVVestorViewController::handleLoadInvestmentListDataEvent(QVSender sender) {
+    (void)sender;
+    if (isLoadingNewData_) return;
+    isLoadingNewData_ = true;
+    listDataNetRequest();
+}
+
+void QVVestorViewController::handleLoadInvestmentListMoreDataEvent(QVSender sender) {
+    (void)sender;
+    listDataNetRequest();
+}
+
+void QVVestorViewController::handleBackEvent(QVSender sender) {
+    (void)sender;
+    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void QVVestorViewController::endLoading() {
+    if (!tableView_) return;
+    auto header = tableView_->refreshHeader();
+    auto footer = tableView_->refreshFooter();
+    if (header && header->isRefreshing())
+        header->endRefreshing();
+    else if (footer && footer->isRefreshing())
+        footer->endRefreshing();
+}
+
+void QVVestorViewController::handleInvestmentListReply(
+    bool failed, const std::shared_ptr<QVBaseResponse>& response,
+    const std::optional<QVRequestError>& error) {
+    if (!failed) {
+        handleUpdateInvestorList(response && response->sourceData() ? *response->sourceData()
+                                                                    : nlohmann::json::object());
+        return;
+    }
+    // A failure ends the loading state, so that a pull asks again.
+    QVToastView::sharedToastView()->hide();
+    endLoading();
+    isLoadingNewData_ = false;
+    const long code = response ? static_cast<long>(response->error()) : (error ? error->code() : 0);
+    if (!QVPortMgr::isKickedOffline(code)) {
+        const QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
+        showTextToastView(e.messageForError());
+    }
+}
+
+void QVVestorViewController::handleUpdateInvestorList(const nlohmann::json& sourceData) {
+    QVToastView::sharedToastView()->hide();
+    endLoading();
+    auto parser = QVLoadTodayInvestmentParser::jsonParserWithSelfClass();
+    parser->setSourceData(sourceData);
+    handleInvestmentParserSuccess(parser);
+}
+
+void QVVestorViewController::handleInvestmentParserSuccess(
+    const std::shared_ptr<QVLoadTodayInvestmentParser>& parser) {
+    // A reply without a data object brings no rows (the reused parser would still hold
+    // the previous reply's).
+    const auto* data = parser->sourceData() && parser->sourceData()->is_object() &&
+                               parser->sourceData()->contains("data")
+                           ? &(*parser->sourceData())["data"]
+                           : nullptr;
+    const bool hasData = data && data->is_object();
+    const std::vector<std::shared_ptr<QVTodayInvestmentInfo>> page =
+        hasData ? parser->listData() : std::vector<std::shared_ptr<QVTodayInvestmentInfo>>{};
+    auto footer = tableView_ ? tableView_->refreshFooter() : nullptr;
+    if (footer) {
+        footer->setHidden(false);
+        footer->setState(static_cast<long>(page.size()) >= KQVTodayInvestmentPageCount
+                             ? RefreshState::Idle
+                             : RefreshState::NoMoreData);
+    }
+    if (isLoadingNewData_ && !investmentItemList_.empty()) investmentItemList_.clear();
+    const bool hasHeader = std::any_of(investmentItemList_.begin(), investmentItemList_.end(),
+                                       [](const Entry& e) { return e.header != nullptr; });
+    if (isLoadingNewData_ && !hasHeader)
+        investmentItemList_.push_back(Entry{parser->headerInfoItem(), nullptr});
+    for (const auto& row : page) {
+        const bool shown =
+            std::any_of(investmentItemList_.begin(), investmentItemList_.end(),
+                        [&row](const Entry& e) { return e.row && e.row->indexID == row->indexID; });
+        if (!shown) investmentItemList_.push_back(Entry{nullptr, row});
+    }
+    if (footer && (investmentItemList_.empty() ||
+                   static_cast<long>(investmentItemList_.size()) < KQVTodayInvestmentPageCount))
+        footer->setHidden(true);
+    if (backgroundView_) backgroundView_->setHidden(!investmentItemList_.empty());
+    if (tableView_) tableView_->reloadData();
+    isLoadingNewData_ = false;
+}
+
+long QVVestorViewController::tableView_numberOfRowsInSection(TableView& tableView, long section) {
+    (void)tableView, (void)section;
+    return static_cast<long>(investmentItemList_.size());
+}
+
+std::shared_ptr<TableViewCell> QVVestorViewController::tableView_cellForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    auto table = std::static_pointer_cast<TableView>(tableView.shared_from_this());
+    if (row >= investmentItemList_.size()) return View::make<TableViewCell>();
+    const Entry& entry = investmentItemList_[row];
+    if (entry.header) {
+        auto cell = QVBaseUICommon::cellFromIdentifier("QVTodayVestorHeaderTableViewCell", table);
+        return cell ? cell : View::make<QVTodayVestorHeaderTableViewCell>();
+    }
+    auto cell = std::dynamic_pointer_cast<QVTodayVestorTableViewCell>(
+        QVBaseUICommon::cellFromIdentifier("QVTodayVestorTableViewCell", table));
+    if (!cell) cell = View::make<QVTodayVestorTableViewCell>();
+    if (entry.row) cell->setTodayInvestmentInfo(*entry.row);
+    return cell;
+}
+
+double QVVestorViewController::tableView_heightForRowAtIndexPath(TableView& tableView,
+                                                                 const IndexPath& indexPath) {
+    (void)tableView;
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row >= investmentItemList_.size()) return 0;
+    if (investmentItemList_[row].header) return QVTodayVestorHeaderTableViewCell::cellHeight();
+    if (investmentItemList_[row].row) return QVTodayVestorTableViewCell::cellHeight();
+    return 0;
+}

@@ -66,6 +66,8 @@ void QVCurrentBabyViewController::init() {
 void QVCurrentBabyViewController::viewDidLoad() {
     QVBaseViewController::viewDidLoad();
     setTitle(kTitle);
+    // The product's name as text: it stays readable where no title picture is shipped.
+    navigationBar()->setBarTitle(kTitle);
     auto root = view();
     root->setBackgroundColor(QVColor::colorWithValue(kPageLight));
 
@@ -130,6 +132,7 @@ void QVCurrentBabyViewController::viewDidLoad() {
 
     presenter_->handleSetupSubViewsEvent(tableView_, navigationBar());
     presenter_->updateNavigationTitleImageView(nullptr);
+    placeFooter();
     mgr_->handleLoadCurrentBabyCacheDataEvent();
 
     bottomHomeIndicatorView_->setHidden(!isIPhoneX());
@@ -148,13 +151,40 @@ void QVCurrentBabyViewController::viewWillAppear(bool animated) {
     mgr_->handleLoadCurrentBabyInfoNetRequestEvent();
 }
 
+void QVCurrentBabyViewController::viewDidLayoutSubviews() {
+    QVBaseViewController::viewDidLayoutSubviews();
+    auto footer = presenter_->shownFootorView();
+    if (!footer || !isViewLoaded()) return;
+    const auto bounds = view()->bounds();
+    const double height = presenter_->tableView_heightForFooterInSection(*tableView_, 0);
+    const double indicator = bottomHomeIndicatorView_->isHidden() ? 0 : kHomeIndicatorHeight;
+    footer->setFrame(Rect{0, bounds.height() - indicator - height, bounds.width(), height});
+}
+
+void QVCurrentBabyViewController::placeFooter() {
+    if (!tableView_) return;
+    auto footer = presenter_->tableView_viewForFooterInSection(*tableView_, 0);
+    if (!footer) return;
+    if (footer->superview() != view()) view()->addSubview(footer);
+    view()->bringSubviewToFront(bottomHomeIndicatorView_);
+    view()->bringSubviewToFront(operationButton_);
+    const double height = presenter_->tableView_heightForFooterInSection(*tableView_, 0);
+    auto inset = tableView_->contentInset();
+    if (inset.bottom != height) {
+        inset.bottom = height;
+        tableView_->setContentInset(inset);
+    }
+    viewDidLayoutSubviews();
+}
+
 void QVCurrentBabyViewController::viewWillDisappear(bool animated) {
     QVBaseViewController::viewWillDisappear(animated);
     QVBaseUICommon::updateStatusBarStyle(StatusBarStyle::LightContent);
 }
 
 std::shared_ptr<QVCommonButton> QVCurrentBabyViewController::buyButton() const {
-    return presenter_->currentBanyFootorView()->immediateSubmitButton();
+    auto footer = presenter_->shownFootorView();
+    return footer ? footer->immediateSubmitButton() : nullptr;
 }
 
 // ---- Manager and presenter events
@@ -174,6 +204,7 @@ void QVCurrentBabyViewController::handleCurrentBabyMgrEventCallBackEvent(
             userType_ = item ? item->userType : userType_;
             presenter_->updateNavigationTitleImageView(item);
             if (tableView_) tableView_->reloadData();
+            placeFooter();
             break;
         }
         case KQVCurrentBabyMgrEventServerMessage:
@@ -289,14 +320,19 @@ double QVCurrentBabyViewController::tableView_heightForRowAtIndexPath(TableView&
     return presenter_->tableView_heightForRowAtIndexPath(tableView, indexPath);
 }
 
+// The footer is pinned by the page (placeFooter), not scrolled with the rows.
 double QVCurrentBabyViewController::tableView_heightForFooterInSection(TableView& tableView,
                                                                        long section) {
-    return presenter_->tableView_heightForFooterInSection(tableView, section);
+    (void)tableView;
+    (void)section;
+    return 0;
 }
 
 std::shared_ptr<View> QVCurrentBabyViewController::tableView_viewForFooterInSection(
     TableView& tableView, long section) {
-    return presenter_->tableView_viewForFooterInSection(tableView, section);
+    (void)tableView;
+    (void)section;
+    return nullptr;
 }
 
 void QVCurrentBabyViewController::scrollViewDidScroll(ScrollView& scrollView) {

@@ -12,6 +12,11 @@
 // Callers create it by class name with nothing set and push it. It keeps what its
 // callers set: tradeResultSucceedType, read by the payment manager's buy entry.
 //
+// The footer floats over the table's bottom edge, as a plain table's section footer does on
+// the phone: this platform's tables scroll section footers with the rows, so the page pins
+// the presenter's footer itself (set up again on every reload) and the table's own footer
+// slot stays empty; the table keeps the footer's height free below its last row.
+//
 // Main thread only. The page observes no notifications: a login or logout shows the next
 // time it comes on screen, when it asks for the detail again.
 
@@ -41,6 +46,7 @@ class QVCurrentBabyViewController : public QVBaseViewController,
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
 
     std::int64_t tradeResultSucceedType() const override { return tradeResultSucceedType_; }
     void setTradeResultSucceedType(std::int64_t v) { tradeResultSucceedType_ = v; }
@@ -101,6 +107,8 @@ class QVCurrentBabyViewController : public QVBaseViewController,
 
   private:
     void showToast(const std::any& message, double hideDelay);
+    // Sets the footer up again and pins it over the table's bottom edge.
+    void placeFooter();
 
     std::shared_ptr<platform::ui::View> bottomBackgroundView_;
     std::shared_ptr<platform::ui::TableView> tableView_;

@@ -7,6 +7,7 @@
 #include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVCurrentBaby/Model/QVCurrentBabyRequests.h"
+#include "QVSecondDetails/View/QVPolygonalLineView.h"
 
 QVCurrentBabyMgr::QVCurrentBabyMgr() : dataArray_(std::make_shared<QVCurrentBabyRowList>()) {}
 
@@ -140,6 +141,7 @@ void QVCurrentBabyMgr::handleDetailParserWithResponseData(const std::string& res
                 dataArray_->push_back(parser->currentBabyUnloginEarningRateItem());
             dataArray_->push_back(parser->currenBabyCompareItem());
         }
+        QVPolygonalLineView::setScale(infoItem_->iosScale);
     } else {
         if (!QVPortMgr::isKickedOffline(static_cast<long>(parser->error())))
             handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventServerMessage,

@@ -46,6 +46,7 @@ class QVCurrentBabyPresenter : public std::enable_shared_from_this<QVCurrentBaby
     static constexpr const char* kReserveSuccessTitle = "预约成功";
     static constexpr const char* kReserveSuccessOK = "朕知道了";
 
+    const EventCallBackBlock& currentBabyPresenterEventCallBackBlock() const { return callBack_; }
     void setCurrentBabyPresenterEventCallBackBlock(EventCallBackBlock block) {
         callBack_ = std::move(block);
     }
@@ -67,6 +68,8 @@ class QVCurrentBabyPresenter : public std::enable_shared_from_this<QVCurrentBaby
     // Created on first access; every access sets it up with the current info record.
     std::shared_ptr<QVCurrentBabyFootorView> currentBanyFootorView();
     std::shared_ptr<QVCurrentBabyFootorView> handleGetCurrentBabyFooterView();
+    // The footer as it is, without setting it up again (null before the first access).
+    const std::shared_ptr<QVCurrentBabyFootorView>& shownFootorView() const { return footorView_; }
 
     // ---- Set-up, called by the page
     void handleSetupSubViewsEvent(const std::shared_ptr<platform::ui::TableView>& tableView,

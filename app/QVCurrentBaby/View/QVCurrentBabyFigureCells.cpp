@@ -193,6 +193,8 @@ void QVCurrentBabyTopCell::buildFigureCell() {
     });
     leftTitleLabel->setText("历史年化收益率(%)");
     rightTitleLabel->setText("万份收益(元)");
+    leftButton->setAccessibilityIdentifier("currentBabyRateButton");
+    rightButton->setAccessibilityIdentifier("currentBabyIncomeButton");
 }
 
 void QVCurrentBabyTopCell::setCurrentBabyTopItem(
@@ -247,6 +249,8 @@ void QVCurrentBabyUnloginTopCell::buildFigureCell() {
     });
     leftTitleLabel->setText("累计成交额");
     rightTitleLabel->setText("注册用户");
+    leftButton->setAccessibilityIdentifier("currentBabyTurnoverButton");
+    rightButton->setAccessibilityIdentifier("currentBabyInvestorsButton");
 }
 
 void QVCurrentBabyUnloginTopCell::setCurrentBabyUnloginTopItem(
@@ -319,6 +323,8 @@ void QVCurrentBabyAccumulateCell::buildFigureCell() {
     });
     leftTitleLabel->setText("累计成交额(元)");
     rightTitleLabel->setText("注册用户(人)");
+    leftButton->setAccessibilityIdentifier("currentBabyTurnoverButton");
+    rightButton->setAccessibilityIdentifier("currentBabyInvestorsButton");
 }
 
 void QVCurrentBabyAccumulateCell::setCurrentBabyAccumulateItem(

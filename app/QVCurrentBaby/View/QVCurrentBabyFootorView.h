@@ -51,6 +51,9 @@ class QVCurrentBabyFootorView : public platform::ui::View, public QVCountTimeTim
     bool isReserveInvestment() const { return isReserveInvestment_; }
     double jetLag() const { return jetLag_; }
     bool isTimerEnded() const { return isTimerEnded_; }
+    const SubmitBuyButtonClickBlock& submitBuyButtonClickBlock() const {
+        return submitBuyButtonClickBlock_;
+    }
     void setSubmitBuyButtonClickBlock(SubmitBuyButtonClickBlock block) {
         submitBuyButtonClickBlock_ = std::move(block);
     }

@@ -12,6 +12,9 @@ using namespace platform::ui;
 using platform::media::Image;
 
 namespace {
+// The gap before each of the four titles (30 on screens up to 320 points wide).
+constexpr double kInfoLeading = 36;
+
 template <class Cell>
 void infoRegisterNib() {
     if (QVBaseUICommon::hasNib(Cell::kReuseIdentifier)) return;

@@ -212,6 +212,63 @@ TEST_F(QVCurrentBabyPageTest, TapsOpenTheStatisticsAndWebPages) {
     EXPECT_NE(top(), page);
 }
 
+TEST_F(QVCurrentBabyPageTest, OperationsButtonShowsForSignedInUsersAndLeadsWhereItSays) {
+    makeUser();
+    auto page = openPage();
+    auto operations = [](std::int64_t show, std::uint64_t jump, const char* image) {
+        auto item = std::make_shared<QVCurrentBabyOperationsItem>();
+        item->showStatus = show;
+        item->jumpType = jump;
+        item->imageUrl = image;
+        item->linkUrl = "https://m.qvwealth.test/activity.html";
+        return item;
+    };
+    const std::string picture = server_->core().origin() + "/home/img/banner1.png";
+    struct Case {
+        const char* name;
+        std::shared_ptr<QVCurrentBabyOperationsItem> item;
+        bool hidden;
+        const char* opens;  // class name, "web", or "" for nothing
+    } cases[] = {
+        {"seven-days page", operations(1, 1, picture.c_str()), false,
+         "QVSevenDaysPlanDetailViewController"},
+        {"add-rate page", operations(1, 2, picture.c_str()), false, "QVAddRateInfoViewController"},
+        {"web page", operations(1, 3, picture.c_str()), false, "web"},
+        {"unknown jump", operations(1, 9, picture.c_str()), false, ""},
+        {"no picture", operations(1, 3, ""), true, "web"},
+        {"not to show", operations(0, 3, picture.c_str()), true, "web"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->handleCurrentBabyMgrEventCallBackEvent(KQVCurrentBabyMgrEventOperations, c.item);
+        EXPECT_EQ(page->operationButton()->isHidden(), c.hidden);
+        page->handleOperationsJumpEvent();
+        settle();
+        if (std::string(c.opens) == "web")
+            EXPECT_TRUE(std::dynamic_pointer_cast<QVRecordingWebScreen>(top()));
+        else if (*c.opens)
+            EXPECT_EQ(top()->className(), c.opens);
+        else
+            EXPECT_EQ(top(), page);
+        root_->popToViewController(page, false);
+        settle();
+    }
+    // With the button on show, the table stops bouncing once it is scrolled down.
+    page->handleCurrentBabyMgrEventCallBackEvent(KQVCurrentBabyMgrEventOperations,
+                                                 operations(1, 3, ""));
+    page->tableView()->setContentOffset(platform::ui::Point{0, 40});
+    page->scrollViewDidScroll(*page->tableView());
+    EXPECT_FALSE(page->tableView()->bounces());
+    page->tableView()->setContentOffset(platform::ui::Point{0, 0});
+    page->scrollViewDidScroll(*page->tableView());
+    EXPECT_TRUE(page->tableView()->bounces());
+
+    // An object of another class changes nothing.
+    page->handleCurrentBabyMgrEventCallBackEvent(KQVCurrentBabyMgrEventOperations,
+                                                 std::string("no record"));
+    EXPECT_EQ(page->operationsItem()->jumpType, 3u);
+}
+
 TEST_F(QVCurrentBabyPageTest, GoldenPage) {
     makeUser();
     makeHolder();

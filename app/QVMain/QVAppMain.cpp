@@ -33,6 +33,8 @@
 #include "QVShake/Model/QVAudioPlayerMgr.h"
 #include "QVShare/QVShareMgr.h"
 #include "QVTouchID/QVTouchID.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextMeasureWarmup.h"
@@ -94,7 +96,8 @@ void QVInstallSessionSteps() {
 int QVAppMain(int argc, char** argv) {
     // Fonts load on their own thread while the launch runs; the first label waits for them
     // only if it comes first.
-    platform::ui::prepareTextMeasuring();
+    platform::ui::prepareTextMeasuring(
+        platform::FileUtil::join(platform::Sandbox::cachesPath(), "TextMeasureFonts"));
     QVInstallAppParts();
     platform::services::Services::shared().performanceMonitor().startWithApplicationToken(
         QVAppInfo::oneAPMAppKey());

@@ -165,7 +165,13 @@ ImagePtr Image::fromCairoARGB32(const std::uint8_t* data, int pixelWidth, int pi
             unsigned a = word >> 24;
             unsigned r = (word >> 16) & 0xFF, g = (word >> 8) & 0xFF, b = word & 0xFF;
             std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * pixelWidth + x) * 4];
-            if (a == 0) {
+            // Screens are mostly opaque: no division there.
+            if (a == 255) {
+                out[0] = static_cast<std::uint8_t>(r);
+                out[1] = static_cast<std::uint8_t>(g);
+                out[2] = static_cast<std::uint8_t>(b);
+                out[3] = 255;
+            } else if (a == 0) {
                 out[0] = out[1] = out[2] = out[3] = 0;
             } else {
                 out[0] = static_cast<std::uint8_t>(std::min(255u, (r * 255 + a / 2) / a));

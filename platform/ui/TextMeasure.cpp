@@ -7,7 +7,11 @@
 #include <cmath>
 #include <future>
 #include <mutex>
+#include <set>
+#include <sstream>
+#include <unordered_map>
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/ui/TextMeasureWarmup.h"
 
 namespace platform::ui {
@@ -24,6 +28,57 @@ PangoContext* makeMeasuringContext() {
     g_object_unref(map);  // the context keeps it
     configureContext(c);
     return c;
+}
+
+// The fonts (weight and absolute size) this process has laid text out in. They are written
+// to the record file named to prepareTextMeasuring(), so the next start loads them off the
+// main thread before the first screen measures.
+std::mutex gFontsUsedMutex;
+std::set<std::pair<int, int>> gFontsUsed;  // Pango weight, size in Pango units
+std::string gFontsRecordPath;
+constexpr std::size_t kFontsRecordLimit = 64;
+
+void noteFontUsed(const PangoFontDescription* d) {
+    const std::pair<int, int> font{int(pango_font_description_get_weight(d)),
+                                   pango_font_description_get_size(d)};
+    std::string record;
+    std::string path;
+    {
+        std::lock_guard lock(gFontsUsedMutex);
+        if (gFontsRecordPath.empty() || gFontsUsed.size() >= kFontsRecordLimit ||
+            !gFontsUsed.insert(font).second)
+            return;
+        for (const auto& [weight, size] : gFontsUsed)
+            record += std::to_string(weight) + " " + std::to_string(size) + "\n";
+        path = gFontsRecordPath;
+    }
+    FileUtil::writeAtomicallyLater(path, std::move(record));
+}
+
+// Lays a sample out in each font of the record: its font set, files and the sample's
+// glyphs are then cached in the context's font map.
+void loadRecordedFonts(PangoContext* c, const std::string& path) {
+    auto record = FileUtil::readFile(path);
+    if (!record) return;
+    const char* sample = "0123456789.,%¥元 登录首页我的资产理财收益";
+    std::istringstream lines(*record);
+    int weight = 0, size = 0;
+    std::size_t loaded = 0;
+    while (loaded < kFontsRecordLimit && lines >> weight >> size) {
+        if (size <= 0 || size > 400 * PANGO_SCALE || weight < 100 || weight > 1000) continue;
+        PangoFontDescription* d = pango_font_description_new();
+        pango_font_description_set_family(d, kFamily);
+        pango_font_description_set_weight(d, PangoWeight(weight));
+        pango_font_description_set_absolute_size(d, size);
+        PangoLayout* layout = pango_layout_new(c);
+        pango_layout_set_font_description(layout, d);
+        pango_font_description_free(d);
+        pango_layout_set_text(layout, sample, -1);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        g_object_unref(layout);
+        ++loaded;
+    }
 }
 
 // The context prepared off the main thread, when prepareTextMeasuring() ran.
@@ -116,6 +171,7 @@ void fill(PangoLayout* layout, const AttributedString& text, const TextLayoutPar
     pango_layout_set_text(layout, s.data(), int(s.size()));
 
     PangoFontDescription* base = createFontDescription(params.defaultFont, params.fontScale);
+    if (text.runs().empty() || !text.runs().front().attributes.font) noteFontUsed(base);
     pango_layout_set_font_description(layout, base);
     pango_font_description_free(base);
 
@@ -126,6 +182,7 @@ void fill(PangoLayout* layout, const AttributedString& text, const TextLayoutPar
         const TextAttributes& a = run.attributes;
         if (a.font) {
             PangoFontDescription* d = createFontDescription(*a.font, params.fontScale);
+            noteFontUsed(d);
             insertAttr(list, pango_attr_font_desc_new(d), start, end);
             pango_font_description_free(d);
         }
@@ -276,6 +333,38 @@ Built build(PangoContext* ctx, const AttributedString& text, const TextLayoutPar
     return b;
 }
 
+// Laying text out is the dearest part of layout, and screens measure the same titles and
+// labels on every pass: measurements are kept by their whole input. The entries are
+// dropped all at once when there are many, which keeps the bookkeeping trivial.
+struct MeasureKey {
+    AttributedString text;
+    TextLayoutParams params;
+    bool operator==(const MeasureKey& o) const {
+        const auto& a = params;
+        const auto& b = o.params;
+        return a.width == b.width && a.height == b.height && a.numberOfLines == b.numberOfLines &&
+               a.lineBreakMode == b.lineBreakMode && a.alignment == b.alignment &&
+               a.defaultFont == b.defaultFont && a.fontScale == b.fontScale && text == o.text;
+    }
+};
+
+struct MeasureKeyHash {
+    std::size_t operator()(const MeasureKey& k) const {
+        std::size_t h = std::hash<std::string>{}(k.text.string());
+        auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        mix(std::hash<double>{}(k.params.width));
+        mix(std::hash<double>{}(k.params.height));
+        mix(std::hash<int>{}(k.params.numberOfLines));
+        mix(std::hash<double>{}(k.params.defaultFont.pointSize));
+        mix(k.text.runs().size());
+        return h;
+    }
+};
+
+constexpr std::size_t kMeasureCacheLimit = 2048;
+std::mutex gMeasureCacheMutex;
+std::unordered_map<MeasureKey, TextMeasurement, MeasureKeyHash> gMeasureCache;
+
 }  // namespace
 
 const char* systemFontFamily() { return kFamily; }
@@ -339,8 +428,17 @@ PangoLayout* createLayout(PangoContext* context, const AttributedString& text,
 }
 
 TextMeasurement measureText(const AttributedString& text, const TextLayoutParams& params) {
+    MeasureKey key{text, params};
+    {
+        std::lock_guard lock(gMeasureCacheMutex);
+        if (auto found = gMeasureCache.find(key); found != gMeasureCache.end())
+            return found->second;
+    }
     Built b = build(measuringContext(), text, params);
     g_object_unref(b.layout);
+    std::lock_guard lock(gMeasureCacheMutex);
+    if (gMeasureCache.size() >= kMeasureCacheLimit) gMeasureCache.clear();
+    gMeasureCache.emplace(std::move(key), b.m);
     return b.m;
 }
 
@@ -377,12 +475,17 @@ double fitFontScale(const AttributedString& text, const TextLayoutParams& params
     return std::max(minimumScale, std::floor(lo * 100) / 100);
 }
 
-void prepareTextMeasuring() {
+void prepareTextMeasuring(const std::string& fontsRecordPath) {
     std::lock_guard lock(gPreparedContextMutex);
     if (gPreparedContext.valid()) return;
+    {
+        std::lock_guard fontsLock(gFontsUsedMutex);
+        gFontsRecordPath = fontsRecordPath;
+    }
     gPreparedContext =
-        std::async(std::launch::async, [] {
+        std::async(std::launch::async, [fontsRecordPath] {
             PangoContext* c = makeMeasuringContext();
+            if (!fontsRecordPath.empty()) loadRecordedFonts(c, fontsRecordPath);
             // Latin, digits and Chinese in the weights the screens use: the
             // fonts, their tables and the shaper are ready for the first label.
             const char* sample = "Aa0.9%¥ 登录首页我的资产理财发现";

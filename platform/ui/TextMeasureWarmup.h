@@ -4,9 +4,13 @@
 // own and hands the prepared measuring context to the main thread, which waits for it only
 // if it measures before it is ready. Call it once, early (the app's main does, before the
 // launch); without it the main thread prepares the context on first use, as before.
+// With a record file, the fonts laid out in this process are written there and the fonts
+// recorded by the previous start are loaded on that thread too.
+
+#include <string>
 
 namespace platform::ui {
 
-void prepareTextMeasuring();
+void prepareTextMeasuring(const std::string& fontsRecordPath = {});
 
 }  // namespace platform::ui

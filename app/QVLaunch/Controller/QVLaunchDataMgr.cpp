@@ -21,9 +21,12 @@ namespace {
 bool isScreenType5() { return static_cast<long>(QVDeviceInfo::deviceScreenSizeType()) == 5; }
 
 // A shipped WebP picture of the app bundle.
-platform::media::ImagePtr shippedWebP(const std::string& name) {
-    const auto path = platform::FileUtil::join(platform::Sandbox::resourcesPath(), name + ".webp");
-    return platform::media::Image::imageWithContentsOfFile(path);
+std::string shippedWebPPath(const std::string& name) {
+    return platform::FileUtil::join(platform::Sandbox::resourcesPath(), name + ".webp");
+}
+
+platform::media::ImagePtr decodedLaunchPicture(const std::optional<std::string>& path) {
+    return path ? platform::media::Image::imageWithContentsOfFile(*path) : nullptr;
 }
 
 }  // namespace
@@ -165,13 +168,17 @@ std::optional<std::string> QVLaunchDataMgr::createImagePatch(const std::string& 
 // ---- Choice
 
 platform::media::ImagePtr QVLaunchDataMgr::getLaunchImage() {
+    return decodedLaunchPicture(getLaunchImagePath());
+}
+
+std::optional<std::string> QVLaunchDataMgr::getLaunchImagePath() {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) {
         isBirthday_ = false;
-        return getOtherThemeLaunchImage();
+        return getOtherThemeLaunchImagePath();
     }
     isBirthday_ = todayIsUserBirthday();
-    if (isBirthday_) return getBirthdayLaunchImage();
-    return getOtherThemeLaunchImage();
+    if (isBirthday_) return getBirthdayLaunchImagePath();
+    return getOtherThemeLaunchImagePath();
 }
 
 bool QVLaunchDataMgr::todayIsUserBirthday() {
@@ -198,10 +205,23 @@ bool QVLaunchDataMgr::isDuringStartDate(std::int64_t startDate, std::int64_t end
 }
 
 platform::media::ImagePtr QVLaunchDataMgr::getBirthdayLaunchImage() {
-    return shippedWebP(isScreenType5() ? "launch_birthday1125x2343" : "launch_birthday750x1334");
+    return decodedLaunchPicture(getBirthdayLaunchImagePath());
 }
 
 platform::media::ImagePtr QVLaunchDataMgr::getOtherThemeLaunchImage() {
+    return decodedLaunchPicture(getOtherThemeLaunchImagePath());
+}
+
+platform::media::ImagePtr QVLaunchDataMgr::getDefaultLaunchImage() {
+    return decodedLaunchPicture(getDefaultLaunchImagePath());
+}
+
+std::optional<std::string> QVLaunchDataMgr::getBirthdayLaunchImagePath() {
+    return shippedWebPPath(isScreenType5() ? "launch_birthday1125x2343"
+                                           : "launch_birthday750x1334");
+}
+
+std::optional<std::string> QVLaunchDataMgr::getOtherThemeLaunchImagePath() {
     auto store = keyValueStoreMgr();
     if (store) {
         for (const char* table : {kQVLaunchDayDataTable, kQVLaunchMonthDataTable}) {
@@ -213,14 +233,13 @@ platform::media::ImagePtr QVLaunchDataMgr::getOtherThemeLaunchImage() {
                 duration_ = item.duration;
                 QVBuriedPointTool::lauchShowModuleBuriedPointEvent("startupscreen001",
                                                                    *item.launchId);
-                auto path = createImagePatch(*item.launchId);
-                return path ? platform::media::Image::imageWithContentsOfFile(*path) : nullptr;
+                return createImagePatch(*item.launchId);
             }
         }
     }
-    return getDefaultLaunchImage();
+    return getDefaultLaunchImagePath();
 }
 
-platform::media::ImagePtr QVLaunchDataMgr::getDefaultLaunchImage() {
-    return shippedWebP(isScreenType5() ? "loading1125x2343" : "loading750x1334");
+std::optional<std::string> QVLaunchDataMgr::getDefaultLaunchImagePath() {
+    return shippedWebPPath(isScreenType5() ? "loading1125x2343" : "loading750x1334");
 }

@@ -34,6 +34,9 @@ class QVLaunchDataMgr : public std::enable_shared_from_this<QVLaunchDataMgr> {
     void launchDataRequest();
     // Chooses the cover picture; sets isBirthday, birthdayLaunchDesc, duration, jumpOverStatus.
     platform::media::ImagePtr getLaunchImage();
+    // The same choice, giving the picture's file instead of decoding it (nullopt: no
+    // picture), so the launch can decode it off the main loop.
+    std::optional<std::string> getLaunchImagePath();
 
     bool isBirthday() const { return isBirthday_; }
     const std::string& birthdayLaunchDesc() const { return birthdayLaunchDesc_; }
@@ -55,6 +58,9 @@ class QVLaunchDataMgr : public std::enable_shared_from_this<QVLaunchDataMgr> {
     platform::media::ImagePtr getBirthdayLaunchImage();
     platform::media::ImagePtr getOtherThemeLaunchImage();
     platform::media::ImagePtr getDefaultLaunchImage();
+    std::optional<std::string> getBirthdayLaunchImagePath();
+    std::optional<std::string> getOtherThemeLaunchImagePath();
+    std::optional<std::string> getDefaultLaunchImagePath();
 
     // A file name stem the store accepts.
     static bool isPlainLaunchId(const std::string& launchId);

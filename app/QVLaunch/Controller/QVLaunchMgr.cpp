@@ -10,8 +10,10 @@
 #include "QVLaunch/Controller/QVLaunchDataMgr.h"
 #include "QVLaunch/Model/QVLoadRedDotStatusReply.h"
 #include "QVLayerMgr/QVVersionUpdate/QVLayerVersionUpdateMgr.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ProcessState.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Window.h"
 
@@ -128,7 +130,9 @@ void QVLaunchMgr::showLaunchVideoView() {
     vc->configAVPlayerView();
     addCover(vc, w);
     vc->launchImageView()->setHidden(false);
-    vc->launchImageView()->setImage(platform::media::Image::named(launchImageName()));
+    vc->launchImageView()->setImage(nullptr);
+    showCoverPictureWhenDecoded(
+        [name = launchImageName()] { return platform::media::Image::named(name); });
     vc->jumpButton()->setHidden(true);
 }
 
@@ -146,7 +150,15 @@ void QVLaunchMgr::showImageWithRequestOpration(CompletionBlock block) {
 
 void QVLaunchMgr::showLaunchView() {
     auto data = QVLaunchDataMgr::sharedInstance();
-    handleShowLaunchViewEvent(data->getLaunchImage());
+    // The cover shows at once; its full-screen picture is decoded off the main loop and set
+    // when ready (decoding it took most of a launch).
+    handleShowLaunchViewEvent(nullptr);
+    if (auto path = data->getLaunchImagePath()) {
+        showCoverPictureWhenDecoded(
+            [file = *path] { return platform::media::Image::imageWithContentsOfFile(file); });
+    } else {
+        ++coverPictureGeneration_;  // whatever an earlier showing decodes stays out
+    }
     auto vc = launchViewController();
     if (!data->isBirthday()) {
         vc->birthdayView()->setHidden(true);
@@ -165,6 +177,19 @@ void QVLaunchMgr::showLaunchView() {
     }
     if (!desc.empty() && !parts.empty()) vc->birthdayDescLabel()->setText(parts[0]);
     if (parts.size() >= 2) vc->birthdaySubDescLabel()->setText(parts[1]);
+}
+
+void QVLaunchMgr::showCoverPictureWhenDecoded(std::function<platform::media::ImagePtr()> decode) {
+    const unsigned generation = ++coverPictureGeneration_;
+    std::weak_ptr<QVLaunchMgr> weak = weak_from_this();
+    platform::DispatchQueue::globalQueue()->async([weak, generation, decode = std::move(decode)] {
+        auto picture = decode();
+        platform::RunLoop::main().post([weak, generation, picture] {
+            auto self = weak.lock();
+            if (!self || generation != self->coverPictureGeneration_) return;
+            self->launchViewController()->launchImageView()->setImage(picture);
+        });
+    });
 }
 
 void QVLaunchMgr::handleShowLaunchViewEvent(const platform::media::ImagePtr& image) {

@@ -82,5 +82,11 @@ class QVLaunchMgr : public QVConnectionItemDelegate,
     bool isJumpIndex_ = false;
     std::optional<double> indexDate_;
     std::shared_ptr<platform::Timer> timer_;
+    // Decodes the cover's full-screen picture off the main loop and shows it when ready,
+    // unless the cover was shown again meanwhile.
+    void showCoverPictureWhenDecoded(std::function<platform::media::ImagePtr()> decode);
+    // Each showing of the cover counts up, so a picture decoded for an earlier showing is
+    // dropped.
+    unsigned coverPictureGeneration_ = 0;
     double jumpDuration_ = 0;
 };

@@ -46,7 +46,15 @@ void fillListPageAmount(const std::shared_ptr<Label>& label, const std::string& 
     if (text.find("元") == std::string::npos) return;
     auto styled = QVBaseUICommon::fillLabel(
         text, QVFont::fontBiggerWithName("HelveticaNeue-Light", 13), Font::systemFont(12));
-    if (styled) label->setAttributedText(styled);
+    if (styled) {
+        // The styled amount comes centred; the column reads from the right.
+        ParagraphStyle right;
+        right.alignment = TextAlignment::Right;
+        TextAttributes attributes;
+        attributes.paragraphStyle = right;
+        styled->addAttributes(attributes, TextRange{0, styled->length()});
+        label->setAttributedText(styled);
+    }
     label->setTextAlignment(TextAlignment::Right);
 }
 

@@ -133,12 +133,13 @@ void QVPolygonalLineView::removeLastDrawing() {
     for (const auto& sub : std::vector<std::shared_ptr<View>>(subviews()))
         sub->removeFromSuperview();
     for (const auto& grid : gridLayers_) grid->removeFromSuperlayer();
+    for (const auto& stripe : stripeLayers_) stripe->removeFromSuperlayer();
     if (curveLayer_) curveLayer_->removeFromSuperlayer();
     if (fillLayer_) fillLayer_->removeFromSuperlayer();
     gridLayers_.clear();
     valueLabels_.clear();
     dateLabels_.clear();
-    stripeViews_.clear();
+    stripeLayers_.clear();
     pointXs_.clear();
     curveLayer_.reset();
     fillLayer_.reset();
@@ -154,6 +155,8 @@ void QVPolygonalLineView::layoutWithFrame(const Rect& frame,
     if (n == 0) return;
     const double W = frame.width();
     const double H = frame.height();
+    // No room for a plot beside the axis margin: nothing to draw.
+    if (W <= kPolygonalRightMargin || H <= 0) return;
     const ValueRange range = valueRangeForNumbers(Numbers, scale());
     lastRange_ = range;
     const double r = H / 6;
@@ -187,11 +190,11 @@ void QVPolygonalLineView::layoutWithFrame(const Rect& frame,
         const double x = pointXs_[i];
         // Every second column (1-based even) has a pale stripe up to the next point.
         if ((i + 1) % 2 == 0 && i + 1 < n) {
-            auto stripe = View::make<View>(Rect{x, 5, u, kPolygonalGridRows * r});
+            auto stripe = std::make_shared<Layer>();
+            stripe->setFrame(Rect{x, 5, u, kPolygonalGridRows * r});
             stripe->setBackgroundColor(QVColor::colorWithValue(0xFFFEFDFB));
-            stripe->setUserInteractionEnabled(false);
-            addSubview(stripe);
-            stripeViews_.push_back(stripe);
+            layer().addSublayer(stripe);
+            stripeLayers_.push_back(stripe);
         }
         auto vertical = polygonalGridLine({x, 5}, {x, 5 + H - r});
         layer().addSublayer(vertical);

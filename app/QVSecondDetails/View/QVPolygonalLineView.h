@@ -97,8 +97,9 @@ class QVPolygonalLineView : public platform::ui::View {
     const std::vector<std::shared_ptr<platform::ui::Label>>& dateLabels() const {
         return dateLabels_;
     }
-    const std::vector<std::shared_ptr<platform::ui::View>>& stripeViews() const {
-        return stripeViews_;
+    // The stripes are layers under the band (a view would cover it).
+    const std::vector<std::shared_ptr<platform::ui::Layer>>& stripeLayers() const {
+        return stripeLayers_;
     }
     const std::vector<std::shared_ptr<platform::ui::ShapeLayer>>& gridLayers() const {
         return gridLayers_;
@@ -124,7 +125,7 @@ class QVPolygonalLineView : public platform::ui::View {
 
     std::vector<std::shared_ptr<platform::ui::Label>> valueLabels_;
     std::vector<std::shared_ptr<platform::ui::Label>> dateLabels_;
-    std::vector<std::shared_ptr<platform::ui::View>> stripeViews_;
+    std::vector<std::shared_ptr<platform::ui::Layer>> stripeLayers_;
     std::vector<std::shared_ptr<platform::ui::ShapeLayer>> gridLayers_;
     std::vector<double> pointXs_;
     ValueRange lastRange_;

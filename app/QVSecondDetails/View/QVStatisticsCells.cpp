@@ -30,12 +30,23 @@ Font statisticsLightFont(double size) {
     return QVFont::fontBiggerWithName("HelveticaNeue-Light", size);
 }
 
-// The gold header picture, stretched from its centre.
+// The gold header picture, redrawn small and filling the header (stretched from its
+// centre, a picture this small would leave no centre to stretch).
 std::shared_ptr<ImageView> statisticsHeaderBackground() {
     auto image = View::make<ImageView>();
-    image->setImage(QVImage::stretchImage("graduallyChangeImage"));
+    image->setImage(
+        QVImage::stretchImage(platform::media::Image::named("graduallyChangeImage"), Size{10, 10}));
     image->setUserInteractionEnabled(false);
     return image;
+}
+
+// A styled amount reads from the right of its column.
+void statisticsAlignRight(AttributedString& text) {
+    ParagraphStyle right;
+    right.alignment = TextAlignment::Right;
+    TextAttributes attributes;
+    attributes.paragraphStyle = right;
+    text.addAttributes(attributes, TextRange{0, text.length()});
 }
 
 double statisticsScreenWidth() { return Screen::mainScreen().bounds().width(); }
@@ -134,8 +145,6 @@ void QVMillionIncomeHeaderTableViewCell::init() {
     setSelectionStyle(TableViewCellSelectionStyle::None);
     setFrame(Rect{0, 0, 375, cellHeight()});
     bgImage_ = statisticsHeaderBackground();
-    bgImage_->setImage(
-        QVImage::stretchImage(platform::media::Image::named("graduallyChangeImage"), Size{10, 10}));
     contentView()->addSubview(bgImage_);
     titleLabel_ = statisticsLabel(statisticsLightFont(13), 0xFFFFFFFF, TextAlignment::Center);
     contentView()->addSubview(titleLabel_);
@@ -235,8 +244,10 @@ void QVHistoryHeaderViewTableViewCell::setHeaderInfo(
     const std::string high = fixedDecimalText(info.maxHisAnnualizedRate, 4) + "%";
     const std::string low = fixedDecimalText(info.minHisAnnualizedRate, 4) + "%";
     const std::string line = "历史最高 " + high + " , 历史最低 " + low;
-    AttributedString styled(line, TextAttributes{.font = maxAndMinLabel_->font(),
-                                                 .foregroundColor = maxAndMinLabel_->textColor()});
+    TextAttributes plain;
+    plain.font = maxAndMinLabel_->font();
+    plain.foregroundColor = maxAndMinLabel_->textColor();
+    AttributedString styled(line, plain);
     TextAttributes figure;
     figure.font = statisticsLightFont(12);
     figure.foregroundColor = QVColor::colorWithValue(0xFF373737);
@@ -323,6 +334,7 @@ void QVAllAccumulatedTableViewCell::setAccumulatedInfo(const QVAccumulatedInfo& 
     moneyLab_->setText(text);
     if (auto styled =
             QVBaseUICommon::fillLabel(text, statisticsLightFont(13), Font::systemFont(12))) {
+        statisticsAlignRight(*styled);
         moneyLab_->setAttributedText(styled);
         moneyLab_->setTextAlignment(TextAlignment::Right);
     }

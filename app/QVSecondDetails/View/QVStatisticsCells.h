@@ -90,6 +90,7 @@ class QVMillionIncomeTableViewCell : public QVStatisticsBarCell {
     static double cellHeight();
     void setMillionIncomeInfo(const QVMillionIncomeInfo& info, double maxMillionIncome,
                               bool highlighted);
+    std::shared_ptr<platform::ui::View> whiteBackgroundView() const { return barBackView_; }
     std::shared_ptr<platform::ui::View> percentView() const { return barView_; }
     std::shared_ptr<platform::ui::Label> timeLabel() const { return barTimeLabel_; }
     std::shared_ptr<platform::ui::Label> millionIncomeLabel() const { return barFigureLabel_; }

@@ -182,3 +182,29 @@ TEST(QVLaunchTitle, SkipTitleColoursTextAndNumber) {
     EXPECT_EQ(title->attributesAt(0).foregroundColor, QVColor::colorWithValue(0xFF976A01));
     EXPECT_EQ(title->attributesAt(3).foregroundColor, QVColor::colorWithValue(0xFFC8A556));
 }
+
+TEST_F(QVLaunchMgrTest, CoverShowsAtOnceAndTakesOnlyTheNewestShowingsPicture) {
+    const double now = nowMs();
+    storeAdvert(kQVLaunchDayDataTable, "d1", now - 1000, now + 100000, 3, 1);
+    logIn("u1");
+    auto coverPicture = [] { return launch()->launchViewController()->launchImageView()->image(); };
+    platform::BackgroundQueues::drain();
+    platform::RunLoop::main().runUntilIdle();
+
+    launch()->showLaunchView();
+    EXPECT_TRUE(coverUp());
+    EXPECT_FALSE(coverPicture()) << "decoded off the main loop";
+
+    // A second showing before the advert's picture arrives: the advert's row is gone, so the
+    // shipped default applies, and the advert's late picture must not be shown.
+    data()->keyValueStoreMgr()->deleteId(kQVLaunchDayDataTable, "d1");
+    launch()->showLaunchView();
+    platform::BackgroundQueues::drain(1);
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(coverPicture()) << "the earlier showing's picture";
+    platform::BackgroundQueues::drain();
+    platform::RunLoop::main().runUntilIdle();
+    auto picture = coverPicture();
+    ASSERT_TRUE(picture);
+    EXPECT_GT(picture->pixelWidth(), 4) << "the shipped default, not the 4 x 4 advert";
+}

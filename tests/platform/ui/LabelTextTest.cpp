@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMeasure.h"
+#include "platform/ui/TextMeasureWarmup.h"
 
 using namespace platform::ui;
 
@@ -241,4 +244,61 @@ TEST(LabelTest, ShrinksOnlySingleLineLabelsWithAMinimumScale) {
     EXPECT_FALSE(label->isTruncated());
     label->setNumberOfLines(2);
     EXPECT_DOUBLE_EQ(label->fontScale(), 1.0);
+}
+
+// Measurements are kept by their whole input: any input that lays out differently must
+// measure differently, whichever was measured first.
+TEST(TextMeasureTest, KeptMeasurementsNeverServeADifferentInput) {
+    const std::string words = "收益 earnings 0.01 收益 earnings";
+    AttributedString plain(words, fontAttrs(15));
+    AttributedString bigger(words, fontAttrs(20));
+    AttributedString mixed(words, fontAttrs(15));
+    mixed.addAttributes(fontAttrs(30), {0, 2});
+    TextLayoutParams free;
+    TextLayoutParams narrow;
+    narrow.width = 60;
+    TextLayoutParams twoLines = narrow;
+    twoLines.numberOfLines = 2;
+    TextLayoutParams scaled;
+    scaled.fontScale = 0.5;
+    struct Case {
+        const char* what;
+        AttributedString text;
+        TextLayoutParams params;
+    } cases[] = {
+        {"plain", plain, free},    {"bigger font", bigger, free},   {"a run's font", mixed, free},
+        {"narrow", plain, narrow}, {"line limit", plain, twoLines}, {"font scale", plain, scaled},
+    };
+    std::vector<TextMeasurement> first;
+    for (const auto& c : cases) first.push_back(measureText(c.text, c.params));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        // Measured again, in reverse order: the same answers.
+        const auto& c = cases[std::size(cases) - 1 - i];
+        const auto again = measureText(c.text, c.params);
+        const auto& before = first[std::size(cases) - 1 - i];
+        EXPECT_EQ(again.size.width, before.size.width) << c.what;
+        EXPECT_EQ(again.size.height, before.size.height) << c.what;
+        EXPECT_EQ(again.lineCount, before.lineCount) << c.what;
+    }
+    for (std::size_t i = 1; i < std::size(cases); ++i) {
+        const bool differs = first[i].size.width != first[0].size.width ||
+                             first[i].size.height != first[0].size.height ||
+                             first[i].lineCount != first[0].lineCount;
+        EXPECT_TRUE(differs) << cases[i].what << " measured as the plain text";
+    }
+}
+
+// The fonts a start lays text out in are recorded for the next start, which loads them off
+// the main thread; a damaged record is skipped.
+TEST(TextMeasureTest, FontsLaidOutAreRecordedForTheNextStart) {
+    const std::string path = platform::FileUtil::join(platform::Sandbox::tmpPath(), "fonts-record");
+    ASSERT_TRUE(
+        platform::FileUtil::writeAtomically(path, std::string_view("x y\n-5 0\n400 15360\n")));
+    prepareTextMeasuring(path);
+    measureText("余额", Font::systemFont(23.5, FontWeight::Bold));
+    platform::FileUtil::flushPendingWrites();
+    auto record = platform::FileUtil::readFile(path);
+    ASSERT_TRUE(record);
+    EXPECT_NE(record->find("700 24064\n"), std::string::npos) << *record;  // bold, 23.5 pt
+    EXPECT_EQ(record->find("x y"), std::string::npos) << "written afresh";
 }

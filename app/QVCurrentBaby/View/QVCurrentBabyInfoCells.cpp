@@ -13,7 +13,7 @@ using platform::media::Image;
 
 namespace {
 // The gap before each of the four titles (30 on screens up to 320 points wide).
-constexpr double kInfoLeading = 36;
+constexpr double kInfoLeading = 24;
 
 template <class Cell>
 void infoRegisterNib() {
@@ -82,6 +82,7 @@ void QVCurrentBabyBottomCell::init() {
         label->setFont(QVFont::fontSize(13));
         label->setTextColor(QVColor::colorWithValue(0xFF666666));
         label->setTextAlignment(TextAlignment::Center);
+        label->setAdjustsFontSizeToFitWidth(true);
         label->setText(captions[i]);
         content->addSubview(label);
         labels.push_back(label);
@@ -103,19 +104,25 @@ void QVCurrentBabyBottomCell::init() {
     secondLabel = labels[1];
     thirdLabel = labels[2];
     fouthLabel = labels[3];
-    // Four columns: each label's leading distance from the previous column's start.
+    // Four columns of one width fill the row; each label's leading distance is from the
+    // previous column's end.
     firstLeadingConstrait =
-        firstLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), 40);
-    secondLeadingConstrait =
-        secondLabel->leadingAnchor().constraintEqualToAnchor(firstLabel->trailingAnchor(), 40);
-    thirdLeadingConstrait =
-        thirdLabel->leadingAnchor().constraintEqualToAnchor(secondLabel->trailingAnchor(), 40);
+        firstLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), kInfoLeading);
+    secondLeadingConstrait = secondLabel->leadingAnchor().constraintEqualToAnchor(
+        firstLabel->trailingAnchor(), kInfoLeading);
+    thirdLeadingConstrait = thirdLabel->leadingAnchor().constraintEqualToAnchor(
+        secondLabel->trailingAnchor(), kInfoLeading);
     std::vector<LayoutConstraintPtr> constraints = {
         firstLeadingConstrait,
         secondLeadingConstrait,
         thirdLeadingConstrait,
-        fouthLabel->leadingAnchor().constraintEqualToAnchor(thirdLabel->trailingAnchor(), 40),
+        fouthLabel->leadingAnchor().constraintEqualToAnchor(thirdLabel->trailingAnchor(),
+                                                            kInfoLeading),
+        content->trailingAnchor().constraintEqualToAnchor(fouthLabel->trailingAnchor(), 15),
     };
+    for (int i = 1; i < 4; ++i)
+        constraints.push_back(
+            labels[i]->widthAnchor().constraintEqualToAnchor(labels[0]->widthAnchor(), 1, 0));
     for (int i = 0; i < 4; ++i) {
         constraints.push_back(
             labels[i]->centerYAnchor().constraintEqualToAnchor(content->centerYAnchor()));

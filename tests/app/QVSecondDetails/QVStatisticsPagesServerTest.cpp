@@ -15,6 +15,7 @@
 #include "QVSecondDetails/Controller/QVRankingListViewController.h"
 #include "QVSecondDetails/Controller/QVSevenDaysEarningsViewController.h"
 #include "QVSecondDetails/Controller/QVVestorViewController.h"
+#include "QVSecondDetails/View/QVListPageCells.h"
 #include "server/QVTestServer.h"
 #include "tests/app/QVMain/QVMainTestFixture.h"
 #include "tests/support/QVLoopbackWait.h"
@@ -161,4 +162,34 @@ TEST_F(QVStatisticsPagesServerTest, PagedListsSendTheLastRowAsTheNextCursor) {
     sent = requestsTo("v1/project/investmentList");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(statisticsParam(sent[0], "startIndex"), last);
+}
+
+TEST_F(QVStatisticsPagesServerTest, ASignedInUserSeesHisOwnRankingWithHisAvatar) {
+    auto session = server_->createUserWithSession("13800001234");
+    ASSERT_TRUE(session);
+    QVUserAccount::sharedUserAccount().saveUserAccount(session->userId, session->token,
+                                                       "13800001234");
+    auto ranking = ui::ViewController::make<QVRankingListViewController>();
+    nav_->pushViewController(ranking, false);
+    ASSERT_TRUE(qvRunLoopUntil([&] {
+        return statisticsRows(ranking->leftList()) == 20 &&
+               statisticsRows(ranking->rightList()) == 20;
+    }));
+    ASSERT_TRUE(ranking->leftList().front().header);
+    ASSERT_TRUE(ranking->rightList().front().header);
+    // Each tab keeps its own header record, though the two share one parser.
+    EXPECT_EQ(ranking->leftList().front().header->rankingDescription, "今日排名：未上榜");
+    EXPECT_EQ(ranking->rightList().front().header->rankingDescription, "本周排名：未上榜");
+    EXPECT_EQ(ranking->leftList().front().header->rankingSubDescription,
+              "买入活期产品即可参与排名");
+
+    // The header row's avatar replaces the stand-in picture once it has arrived.
+    window_->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<QVRankingPictuerTableViewCell>(
+        ranking->leftTableView()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRow(0, 0)));
+    ASSERT_TRUE(cell);
+    const auto standIn = platform::media::Image::named("defaultHeadPicture");
+    EXPECT_TRUE(qvRunLoopUntil([&] { return cell->HeadImageView()->image() != standIn; }));
+    EXPECT_DOUBLE_EQ(cell->HeadImageView()->layer().cornerRadius(),
+                     cell->HeadImageView()->frame().width() / 2);
 }

@@ -438,6 +438,19 @@ ParsedLine parseCommand(std::string_view line) {
         }
         return ok(std::move(c));
     }
+    if (word == "sale") {
+        constexpr const char* usage = "usage: sale +<seconds>|now";
+        auto w = words(rest);
+        if (w.size() != 1) return fail(usage);
+        Command c;
+        c.kind = CommandKind::Sale;
+        if (w[0] == "now") return ok(std::move(c));
+        if (w[0].size() < 2 || w[0][0] != '+') return fail(usage);
+        auto seconds = integer(w[0].substr(1));
+        if (!seconds || *seconds < 0) return fail(usage);
+        c.seconds = static_cast<double>(*seconds);
+        return ok(std::move(c));
+    }
     if (word == "captcha") {
         if (!words(rest).empty()) return fail("usage: captcha");
         Command c;
@@ -486,6 +499,7 @@ const char* commandSummary() {
            "holding <phone> [<fen>]              (its current-product holding; expects it)\n"
            "face yes|no|cancel|fail              (the person at the next face check)\n"
            "card <phone> <json object>           (gives that user a bank card in qv-server)\n"
+           "sale +<seconds>|now                  (the current product's sale opens then)\n"
            "# a comment\n";
 }
 

@@ -29,6 +29,8 @@
 //                                    a number without an account gets one; "demandFen" sets
 //                                    the current-product balance in fen, "debitCard" adds a
 //                                    bound card, see server/routes/WithdrawalRoutes.h)
+//   sale +<seconds>|now             (the current product's sale opens that many seconds from
+//                                    qv-server's now, or is open now)
 //
 // A line whose first visible character is "#" is a comment. A text argument may be put in
 // double quotes (with \" and \\ inside) to keep spaces at its ends or to tap a text that
@@ -90,6 +92,7 @@ enum class CommandKind {
     Holding,          // text: a phone number; json: the fen its "demand" holding must be, or null
     Face,             // face: the person's answer at the next face check
     Card,             // text: a phone number; json: the card to give that user
+    Sale,             // seconds: the sale opens this long from the server's now (0: open)
 };
 
 // Lockout: too many failed matches; the device-passcode prompt follows, answered by the

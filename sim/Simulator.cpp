@@ -33,6 +33,7 @@
 #include "server/collector/CollectorRoutes.h"
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
+#include "server/routes/ProductRoutes.h"
 #include "server/routes/WithdrawalRoutes.h"
 
 namespace qvsim {
@@ -725,6 +726,19 @@ Simulator::Result Simulator::act(const Command& c) {
             auto id = qvserver::putBankCard(core.store(), core.ledger(), c.text, c.json, &why);
             if (!id) return bad(why);
             return good("card " + std::to_string(*id));
+        }
+        case K::Sale: {
+            if (!server_ || !server_->server)
+                return bad("the sale can be moved only in the simulator's own qv-server");
+            // 0 means on sale; otherwise the start on the server's clock.
+            const std::int64_t start = c.seconds > 0
+                                           ? server_->server->core().clock().nowMs() +
+                                                 static_cast<std::int64_t>(c.seconds * 1000)
+                                           : 0;
+            qvserver::setProductSaleStartMs(start);
+            return good(start
+                            ? "sale opens in " + std::to_string(static_cast<long>(c.seconds)) + " s"
+                            : "on sale");
         }
         case K::Captcha: {
             if (!server_ || !server_->server)

@@ -38,6 +38,7 @@
 #include "QVSecondDetails/Controller/QVSevenDaysEarningsViewController.h"
 #include "QVSecondDetails/Controller/QVVestorViewController.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
+#include "QVSevenDaysPlan/Controller/QVSevenDaysPlanDetailViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
 #include "QVShare/QVShareMgr.h"
 #include "QVTouchID/Controller/QVTouchIDSettingController.h"
@@ -320,6 +321,10 @@ static void registerScreens() {
         if (auto item = std::any_cast<std::shared_ptr<QVWithdrawalResultItem>>(&params))
             tips->setWithdrawalResultItem(*item);
         return tips;
+    });
+    // The seven-days product page the current product's operations button opens.
+    QVAppRoutes::registerScreen("QVSevenDaysPlanDetailViewController", [](const std::any&) {
+        return ViewController::make<QVSevenDaysPlanDetailViewController>();
     });
     QVAppRoutes::registerScreen("QVSevenDaysPlanPurchaseInfoViewController", [](const std::any&) {
         return ViewController::make<QVSevenDaysPlanPurchaseInfoViewController>();

@@ -144,6 +144,13 @@ TEST(SimCommandTest, NumbersAndChoices) {
     ASSERT_TRUE(p.command);
     EXPECT_EQ(p.command->text, "");
 
+    p = parseCommand("sale +90");
+    ASSERT_TRUE(p.command);
+    EXPECT_DOUBLE_EQ(p.command->seconds, 90);
+    p = parseCommand("sale now");
+    ASSERT_TRUE(p.command);
+    EXPECT_DOUBLE_EQ(p.command->seconds, 0);
+
     p = parseCommand("draw 1 2 3 6 9");
     ASSERT_TRUE(p.command);
     EXPECT_EQ(p.command->kind, K::Draw);
@@ -171,6 +178,8 @@ TEST(SimCommandTest, KeywordsOfSeveralWords) {
         {"account 13800001234 {\"userName\": \"张三\"}", K::Account},
         {"holding 13800001234", K::Holding},
         {"holding 13800001234 12345", K::Holding},
+        {"sale now", K::Sale},
+        {"sale +90", K::Sale},
     };
     for (auto& [line, kind] : cases) {
         auto p = parseCommand(line);
@@ -184,6 +193,11 @@ TEST(SimCommandTest, MalformedLinesSayWhy) {
         "tapp 登录",
         "holding 1380000",
         "holding 13800001234 lots",
+        "sale",
+        "sale 90",
+        "sale +",
+        "sale -5",
+        "sale +soon",
         "tap",
         "tap #",
         "type",

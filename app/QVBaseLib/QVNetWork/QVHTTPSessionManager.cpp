@@ -96,10 +96,13 @@ std::shared_ptr<platform::HttpTask> QVHTTPSessionManager::send(
         if (!request.headers.has(name)) request.headers.set(name, value);
     if (observer_) observer_(request);
     auto holder = std::make_shared<const platform::HttpTask*>(nullptr);
+    // A reply can be on its way when the process state is torn down and a new manager made:
+    // it then has no manager to leave.
+    std::weak_ptr<QVHTTPSessionManager> weak = weak_from_this();
     auto task = platform::HttpClient::shared().send(
         std::move(request),
-        [this, holder, completion = std::move(completion)](platform::HttpResponse response) {
-            forget(*holder);
+        [weak, holder, completion = std::move(completion)](platform::HttpResponse response) {
+            if (auto self = weak.lock()) self->forget(*holder);
             completion(std::move(response));
         });
     *holder = task.get();

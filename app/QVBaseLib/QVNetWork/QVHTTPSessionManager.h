@@ -29,7 +29,7 @@ inline constexpr const char* KQVAcceptableContentTypes[] = {"application/json",
                                                             "text/xml",
                                                             "image/*"};
 
-class QVHTTPSessionManager {
+class QVHTTPSessionManager : public std::enable_shared_from_this<QVHTTPSessionManager> {
   public:
     enum class SerializerKind { Form, Json };
 

@@ -307,3 +307,17 @@ TEST_F(QVBaseRequestTest, AddressFallsBackToTheEnvironmentWhenNoBaseIsSet) {
     run(request);
     EXPECT_EQ(server.seen().at(0).path, "/env/v1/e");
 }
+
+// A reply on its way when the process state is torn down (the session manager made anew)
+// still reaches its request, and nothing touches the manager that is gone.
+TEST_F(QVBaseRequestTest, AReplyOutlivingTheSessionManagerStillArrives) {
+    RequestOutcome outcome;
+    auto request = std::make_shared<TestRequest>("slow/list");
+    request->startRequestWithCompletionBlock(recordInto(outcome));
+    ASSERT_TRUE(pumpUntil([&] { return server.hits() == 1; }));
+    platform::ProcessState::resetInstance("QVHTTPSessionManager");
+    server.release();
+    ASSERT_TRUE(pumpUntil([&] { return outcome.calls > 0; }));
+    pumpFor(0.05);
+    EXPECT_EQ(outcome.calls, 1);
+}

@@ -71,16 +71,17 @@ void QVCommonRestrictionBuyTipsController::viewDidLoad() {
     restrictionBuyView_->setClipsToBounds(true);
 }
 
-void QVCommonRestrictionBuyTipsController::setRestrictionTitle(const std::string& title) {
-    if (title.empty()) return;
+void QVCommonRestrictionBuyTipsController::setRestrictionTitle(
+    const std::string& restrictionTitle) {
+    if (restrictionTitle.empty()) return;
     view();  // the labels come with the view
-    titleLabel_->setText(title);
+    titleLabel_->setText(restrictionTitle);
 }
 
-void QVCommonRestrictionBuyTipsController::setRestrictionTips(const std::string& tips) {
-    if (tips.empty()) return;
+void QVCommonRestrictionBuyTipsController::setRestrictionTips(const std::string& restrictionTips) {
+    if (restrictionTips.empty()) return;
     view();  // the labels come with the view
-    tipsLabel_->setText(tips);
+    tipsLabel_->setText(restrictionTips);
 }
 
 void QVCommonRestrictionBuyTipsController::handleRestrictionBuyButtonEvent(Control*) {

@@ -23,9 +23,15 @@ class QVCommonRestrictionBuyTipsController : public QVBaseViewController {
 
     // A non-empty text goes into its label; an empty one leaves the label as it is. Nothing
     // is stored.
-    void setRestrictionTitle(const std::string& title);
-    void setRestrictionTips(const std::string& tips);
+    void setRestrictionTitle(const std::string& restrictionTitle);
+    void setRestrictionTips(const std::string& restrictionTips);
 
+    const std::function<void()>& restrictionBuyTipsButtonBlock() const {
+        return restrictionBuyTipsButtonBlock_;
+    }
+    const std::function<void()>& restrictionBuyTipsCloseButtonBlock() const {
+        return restrictionBuyTipsCloseButtonBlock_;
+    }
     void setRestrictionBuyTipsButtonBlock(std::function<void()> block) {
         restrictionBuyTipsButtonBlock_ = std::move(block);
     }

@@ -30,8 +30,14 @@ class QVHomePlanLayerViewController : public QVBaseViewController {
 
     // Button titles, the logo (placeholder "salaryplan_homelayer_icon"), the text with each
     // "##" as a line break, centred, and the spacing of the screen-size class.
-    void setPlanLayerItem(const std::shared_ptr<QVHomePlanLayerItem>& item);
+    void setPlanLayerItem(const std::shared_ptr<QVHomePlanLayerItem>& planLayerItem);
 
+    const std::function<void()>& homePlanLayerMainButtonBlock() const {
+        return homePlanLayerMainButtonBlock_;
+    }
+    const std::function<void()>& homePlanLayerSecondButtonBlock() const {
+        return homePlanLayerSecondButtonBlock_;
+    }
     void setHomePlanLayerMainButtonBlock(std::function<void()> block) {
         homePlanLayerMainButtonBlock_ = std::move(block);
     }

@@ -29,6 +29,11 @@
 //                                    a number without an account gets one; "demandFen" sets
 //                                    the current-product balance in fen, "debitCard" adds a
 //                                    bound card, see server/routes/WithdrawalRoutes.h)
+//   layers <json object>            (members of the pop-up layer data qv-server answers
+//                                    from now on, e.g. {"notificationInfo":{...}}; a
+//                                    member set to null is dropped; the app fetches the
+//                                    layers at start, on return to the foreground and after
+//                                    a login)
 //
 // A line whose first visible character is "#" is a comment. A text argument may be put in
 // double quotes (with \" and \\ inside) to keep spaces at its ends or to tap a text that
@@ -91,6 +96,7 @@ enum class CommandKind {
     Face,             // face: the person's answer at the next face check
     Card,             // text: a phone number; json: the card to give that user
     Home,             // json: {"loggedIn": members, "visitor": members} merged into home replies
+    Layers,           // json: members of qv-server's pop-up layer data to set
 };
 
 // Lockout: too many failed matches; the device-passcode prompt follows, answered by the

@@ -34,6 +34,7 @@
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/HomeRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
+#include "server/routes/ShellWebRoutes.h"
 #include "server/routes/WithdrawalRoutes.h"
 
 namespace qvsim {
@@ -738,6 +739,20 @@ Simulator::Result Simulator::act(const Command& c) {
             auto id = qvserver::putBankCard(core.store(), core.ledger(), c.text, c.json, &why);
             if (!id) return bad(why);
             return good("card " + std::to_string(*id));
+        }
+        case K::Layers: {
+            if (!server_ || !server_->server)
+                return bad("the pop-up layers can be set only in the simulator's own qv-server");
+            auto data = qvserver::shellLayerData();
+            for (const auto& [key, value] : c.json.items()) {
+                if (value.is_null()) {
+                    data.erase(key);
+                } else {
+                    data[key] = value;
+                }
+            }
+            qvserver::setShellLayerData(data);
+            return good(data.dump());
         }
         case K::Captcha: {
             if (!server_ || !server_->server)

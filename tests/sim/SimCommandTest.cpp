@@ -171,6 +171,7 @@ TEST(SimCommandTest, KeywordsOfSeveralWords) {
         {"account 13800001234 {\"userName\": \"张三\"}", K::Account},
         {"holding 13800001234", K::Holding},
         {"holding 13800001234 12345", K::Holding},
+        {"layers {\"notificationInfo\": null}", K::Layers},
     };
     for (auto& [line, kind] : cases) {
         auto p = parseCommand(line);
@@ -202,6 +203,8 @@ TEST(SimCommandTest, MalformedLinesSayWhy) {
         "background now",
         "push [1, 2]",
         "push {not json",
+        "layers",
+        "layers [1]",
         "deeplink",
         "deeplink no-scheme",
         "quickaction",

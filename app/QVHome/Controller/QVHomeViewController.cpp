@@ -623,10 +623,12 @@ bool QVHomeViewController::isActivityButtonFullExposed() const {
 }
 
 void QVHomeViewController::scheduleHalfExposed() {
-    // Held strongly until it fires, like the phone's delayed perform.
-    auto self = selfPtr();
-    platform::RunLoop::main().postDelayed(kActivityTuckDelay,
-                                          [self] { self->animateToHalfExposed(); });
+    // Held weakly: the screen lives as long as the frame, and a screen dropped with a
+    // pending tuck must not be destroyed inside the run loop's own bookkeeping.
+    std::weak_ptr<QVHomeViewController> weak = selfPtr();
+    platform::RunLoop::main().postDelayed(kActivityTuckDelay, [weak] {
+        if (auto self = weak.lock()) self->animateToHalfExposed();
+    });
 }
 
 // ---- Table

@@ -16,8 +16,8 @@
 // Guarantees:
 //  - Main thread only. The main frame creates it once and keeps it.
 //  - Every setIsShow(true) asks for the home again and records the page event.
-//  - The manager's callback and the pull-to-refresh hold the screen weakly; the delayed
-//    tucks of the activity button hold it until they fire.
+//  - The manager's callback, the pull-to-refresh and the delayed tucks of the activity
+//    button hold the screen weakly.
 //  - Login and logout change the rows only through the manager.
 
 #include <any>
@@ -32,6 +32,7 @@
 #include "QVHome/Model/QVHomeMgr.h"
 #include "QVHome/Model/QVHomeRecords.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -239,6 +240,9 @@ class QVHomeViewController : public QVBaseViewController,
     void scheduleHalfExposed();
     std::shared_ptr<QVHomeViewController> selfPtr();
     void buildTransformViews();
+    // The guide's timed close, and taking its overlay down (the layers released).
+    void cancelTransformOverTime();
+    void hideNewUserTransformView();
     // The presenter's side (its own source file).
     void attachHomePresenter();
     void handOverViewsToPresenter();
@@ -260,6 +264,7 @@ class QVHomeViewController : public QVBaseViewController,
     int dataRequestCount_ = 0;
     QVNewUserTransformShowType showType_ = 0;
     bool isShowNewUserView_ = false;
+    platform::RunLoop::TaskId transformOverTimeTask_ = 0;
     double lastContentOffset_ = 0;
     bool scrollAnimating_ = false;
     bool isUserDragging_ = false;

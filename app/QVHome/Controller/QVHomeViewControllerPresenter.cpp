@@ -72,9 +72,7 @@ void QVHomeViewController::handOverViewsToPresenter() {
 }
 
 void QVHomeViewController::presenterUpdate(const std::any& extras) {
-    const auto* dictionary = std::any_cast<QVHomeExtras>(&extras);
-    homePresenter_->updateHomePresenter(
-        selfPtr(), dictionary ? std::optional<QVHomeExtras>(*dictionary) : std::nullopt);
+    homePresenter_->updateHomePresenter(selfPtr(), extras);
 }
 
 void QVHomeViewController::presenterSetIsHomeNoticeExpand(bool expand) {

@@ -18,7 +18,9 @@ constexpr const char kHomeBuiltInDetailText[] = "转出灵活，平均用时14.5
 // The forced upgrade: never answered from the cache.
 constexpr std::int64_t kHomeForcedUpgradeError = -50301;
 
-QVHomeRow homeSpacer(long type) { return QVHomeUITypeRow(type); }
+std::shared_ptr<QVHomeSpacerItem> homeSpacer(std::uint64_t type) {
+    return std::make_shared<QVHomeSpacerItem>(type);
+}
 
 }  // namespace
 
@@ -46,8 +48,7 @@ bool QVHomeMgr::isHaveLoginData() const {
 
 std::shared_ptr<QVHomeNoticeItem> QVHomeMgr::homeNoticeItem() const {
     if (!QVUserAccount::sharedUserAccount().isLoginned() || itemList_->empty()) return nullptr;
-    const auto* notice = std::any_cast<std::shared_ptr<QVHomeNoticeItem>>(&itemList_->front());
-    return notice ? *notice : nullptr;
+    return std::dynamic_pointer_cast<QVHomeNoticeItem>(itemList_->front());
 }
 
 void QVHomeMgr::sendEvent(QVHomeMgrEventCode code, const std::any& context) {
@@ -215,10 +216,10 @@ void QVHomeMgr::handleHomeParser(const nlohmann::json& response, const std::stri
         }
     }
     // The cache fallback above has read its own reply into the shared parser.
-    QVHomeExtras extras{{KQVHomeActivityItem, parser->activityItem()},
-                        {KQVHomeRestrictionBuyItem, parser->restrictionBuyItem()},
-                        {KQVHomePlanLayerItem, parser->planLayerItem()}};
-    if (!session.loginned)
-        extras[KQVHomeUnloginAwardItem] = parser->awardSecImageUrl().value_or("");
+    QVHomeExtras extras;
+    extras.activityItem = parser->activityItem();
+    extras.restrictionBuyItem = parser->restrictionBuyItem();
+    extras.planLayerItem = parser->planLayerItem();
+    if (!session.loginned) extras.unloginAwardItem = parser->awardSecImageUrl().value_or("");
     sendEvent(QVHomeMgrEventCodeDataReady, extras);
 }

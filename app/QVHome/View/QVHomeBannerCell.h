@@ -22,13 +22,16 @@
 #include <string>
 #include <vector>
 
-#include "QVHome/Model/QVHomeRows.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 
 class QVCountTimeTimer;
+struct QVHomeBannerItem;
+
+// The banners in display order.
+using QVHomeBannerItems = std::vector<std::shared_ptr<QVHomeBannerItem>>;
 
 class QVHomeBannerCell : public platform::ui::TableViewCell,
                          public platform::ui::ScrollViewDelegate {
@@ -37,7 +40,8 @@ class QVHomeBannerCell : public platform::ui::TableViewCell,
     static constexpr const char* kDefaultImageName = "home_bannerDefault";
     static constexpr double kAdvanceInterval = 3;
     // (link, jump goal)
-    using HomeBannerClickBlock = std::function<void(const std::string& linkUrl, long jumpGoal)>;
+    using HomeBannerClickBlock =
+        std::function<void(const std::string& linkUrl, std::int64_t jumpGoal)>;
 
     explicit QVHomeBannerCell(
         platform::ui::TableViewCellStyle style = platform::ui::TableViewCellStyle::Default,
@@ -48,8 +52,8 @@ class QVHomeBannerCell : public platform::ui::TableViewCell,
     // 152 on class 1, else ceil(198 × W).
     static double cellHeight();
 
-    const QVHomeBannerList& bannerItems() const { return bannerItems_; }
-    void setBannerItems(const QVHomeBannerList& bannerItems);
+    const QVHomeBannerItems& bannerItems() const { return bannerItems_; }
+    void setBannerItems(const QVHomeBannerItems& bannerItems);
     const HomeBannerClickBlock& homeBannerClickBlock() const { return homeBannerClickBlock_; }
     void setHomeBannerClickBlock(HomeBannerClickBlock block) {
         homeBannerClickBlock_ = std::move(block);
@@ -76,7 +80,7 @@ class QVHomeBannerCell : public platform::ui::TableViewCell,
   private:
     void layoutBannerViews();
 
-    QVHomeBannerList bannerItems_;
+    QVHomeBannerItems bannerItems_;
     std::vector<std::shared_ptr<platform::ui::ImageView>> bannerItemViewList_;
     std::unique_ptr<QVCountTimeTimer> countTimeTimer_;
     HomeBannerClickBlock homeBannerClickBlock_;

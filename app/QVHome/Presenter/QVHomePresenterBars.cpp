@@ -4,7 +4,7 @@
 #include "QVHome/Presenter/QVHomePresenter.h"
 
 void QVHomePresenter::updateHomePresenter(const std::shared_ptr<platform::ui::ViewController>&,
-                                          const std::any&) {}
+                                          const std::optional<QVHomeExtras>&) {}
 void QVHomePresenter::setUpHomeActivityItem(const std::shared_ptr<QVHomeActivityItem>&) {}
 std::shared_ptr<QVCommonRestrictionBuyTipsController>
 QVHomePresenter::commonRestrictionBuyTipsController() {

@@ -96,6 +96,7 @@ enum class CommandKind {
     Face,             // face: the person's answer at the next face check
     Card,             // text: a phone number; json: the card to give that user
     Layers,           // json: members of qv-server's pop-up layer data to set
+    Home,             // json: {"loggedIn": members, "visitor": members} merged into home replies
 };
 
 // Lockout: too many failed matches; the device-passcode prompt follows, answered by the

@@ -44,6 +44,7 @@ void QVAccountViewController::viewDidLoad() {
         },
         platform::ui::ControlEventTouchUpInside);
     view()->addSubview(settingButton_);
+    addStandInEntries();
 }
 
 void QVAccountViewController::handleEnterSettingViewEvent() {

@@ -118,16 +118,12 @@ class QVHomePresenterBarsTest : public ::testing::Test {
         item->recordId = recordId;
         return item;
     }
-    void arrive(QVHomeExtras extras) { presenter_->updateHomePresenter(home_, std::any(extras)); }
+    void arrive(QVHomeExtras extras) { presenter_->updateHomePresenter(home_, extras); }
     void arrive(std::shared_ptr<QVHomeRestrictionBuyItem> record) {
-        QVHomeExtras extras;
-        extras.restrictionBuyItem = std::move(record);
-        arrive(extras);
+        arrive(QVHomeExtras{{KQVHomeRestrictionBuyItem, std::move(record)}});
     }
     void arrive(std::shared_ptr<QVHomePlanLayerItem> record) {
-        QVHomeExtras extras;
-        extras.planLayerItem = std::move(record);
-        arrive(extras);
+        arrive(QVHomeExtras{{KQVHomePlanLayerItem, std::move(record)}});
     }
     bool barIsUp() const {
         auto bar = presenter_->commonRestrictionBuyTipsController();
@@ -214,6 +210,11 @@ TEST_F(QVHomePresenterBarsTest, RestrictionBarFollowsRecordLoginAndClose) {
     EXPECT_EQ(bar->restrictionBuyTitleLabel()->text(), "限购");
     bar->restrictionBuyButton()->sendActionsForControlEvents(ControlEventTouchUpInside);
 
+    // An entry of another kind is skipped; the others are still handled.
+    arrive(QVHomeExtras{{KQVHomeRestrictionBuyItem, plan(1, "p9")},
+                        {KQVHomePlanLayerItem, plan(1, "p9")}});
+    EXPECT_TRUE(barIsUp());
+    EXPECT_EQ(presenter_->homePlanLayerItem()->recordId, "p9");
     // A record without show type 1 takes it away; a reply without a record changes nothing.
     arrive(restriction(0, "限购"));
     EXPECT_FALSE(barIsUp());

@@ -72,7 +72,9 @@ void QVHomeViewController::handOverViewsToPresenter() {
 }
 
 void QVHomeViewController::presenterUpdate(const std::any& extras) {
-    homePresenter_->updateHomePresenter(selfPtr(), extras);
+    const auto* dictionary = std::any_cast<QVHomeExtras>(&extras);
+    homePresenter_->updateHomePresenter(
+        selfPtr(), dictionary ? std::optional<QVHomeExtras>(*dictionary) : std::nullopt);
 }
 
 void QVHomeViewController::presenterSetIsHomeNoticeExpand(bool expand) {

@@ -18,9 +18,7 @@ constexpr const char kHomeBuiltInDetailText[] = "转出灵活，平均用时14.5
 // The forced upgrade: never answered from the cache.
 constexpr std::int64_t kHomeForcedUpgradeError = -50301;
 
-std::shared_ptr<QVHomeSpacerItem> homeSpacer(std::uint64_t type) {
-    return std::make_shared<QVHomeSpacerItem>(type);
-}
+QVHomeRow homeSpacer(long type) { return QVHomeUITypeRow(type); }
 
 }  // namespace
 
@@ -48,7 +46,8 @@ bool QVHomeMgr::isHaveLoginData() const {
 
 std::shared_ptr<QVHomeNoticeItem> QVHomeMgr::homeNoticeItem() const {
     if (!QVUserAccount::sharedUserAccount().isLoginned() || itemList_->empty()) return nullptr;
-    return std::dynamic_pointer_cast<QVHomeNoticeItem>(itemList_->front());
+    const auto* notice = std::any_cast<std::shared_ptr<QVHomeNoticeItem>>(&itemList_->front());
+    return notice ? *notice : nullptr;
 }
 
 void QVHomeMgr::sendEvent(QVHomeMgrEventCode code, const std::any& context) {
@@ -216,10 +215,10 @@ void QVHomeMgr::handleHomeParser(const nlohmann::json& response, const std::stri
         }
     }
     // The cache fallback above has read its own reply into the shared parser.
-    QVHomeExtras extras;
-    extras.activityItem = parser->activityItem();
-    extras.restrictionBuyItem = parser->restrictionBuyItem();
-    extras.planLayerItem = parser->planLayerItem();
-    if (!session.loginned) extras.unloginAwardItem = parser->awardSecImageUrl().value_or("");
+    QVHomeExtras extras{{KQVHomeActivityItem, parser->activityItem()},
+                        {KQVHomeRestrictionBuyItem, parser->restrictionBuyItem()},
+                        {KQVHomePlanLayerItem, parser->planLayerItem()}};
+    if (!session.loginned)
+        extras[KQVHomeUnloginAwardItem] = parser->awardSecImageUrl().value_or("");
     sendEvent(QVHomeMgrEventCodeDataReady, extras);
 }

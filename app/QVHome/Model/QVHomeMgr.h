@@ -32,13 +32,16 @@
 
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
 #include "QVHome/Model/QVHomeRecords.h"
+#include "QVHome/Model/QVHomeRows.h"
 
 class QVHomeParser;
 
 // What the manager tells its owner (the context of each in brackets).
 using QVHomeMgrEventCode = std::uint64_t;
-// Rows rebuilt from a reply or the cache (QVHomeExtras), or the built-in visitor rows
-// after a network failure (no context).
+// Rows rebuilt from a reply or the cache (QVHomeExtras: KQVHomeActivityItem,
+// KQVHomeRestrictionBuyItem, KQVHomePlanLayerItem and, for visitors only,
+// KQVHomeUnloginAwardItem, the award picture's address or ""), or the built-in visitor
+// rows after a network failure (no context).
 inline constexpr QVHomeMgrEventCode QVHomeMgrEventCodeDataReady = 0;
 // A failure the user is told of (message string).
 inline constexpr QVHomeMgrEventCode QVHomeMgrEventCodeMessage = 1;
@@ -50,19 +53,6 @@ inline constexpr QVHomeMgrEventCode QVHomeMgrEventCodeNothingToShow = 3;
 inline constexpr QVHomeMgrEventCode QVHomeMgrEventCodeUnexpectedReply = 4;
 // A successful reply from the network is being handled (the guide record, or none).
 inline constexpr QVHomeMgrEventCode QVHomeMgrEventCodeTransformInfo = 5;
-
-// The table rows.
-using QVHomeRowList = std::vector<std::shared_ptr<QVHomeRowObject>>;
-
-// The extras handed with code 0, by key: KQVHomeActivityItem, KQVHomeRestrictionBuyItem,
-// KQVHomePlanLayerItem and, for visitors only, KQVHomeUnloginAwardItem (the visitor award
-// picture's address, "" when there is none).
-struct QVHomeExtras {
-    std::shared_ptr<QVHomeActivityItem> activityItem;
-    std::shared_ptr<QVHomeRestrictionBuyItem> restrictionBuyItem;
-    std::shared_ptr<QVHomePlanLayerItem> planLayerItem;
-    std::optional<std::string> unloginAwardItem;
-};
 
 class QVHomeMgr : public QVConnectionItemDelegate, public std::enable_shared_from_this<QVHomeMgr> {
   public:

@@ -40,7 +40,7 @@ QVHomeParser::QVHomeParser() { resetRecords(); }
 
 void QVHomeParser::resetRecords() {
     noticeItem_ = std::make_shared<QVHomeNoticeItem>();
-    banners_ = std::make_shared<QVHomeBannerList>();
+    banners_.clear();
     earningsItem_ = std::make_shared<QVHomeEarningsItem>();
     tradeItem_ = std::make_shared<QVHomeTradeItem>();
     detailItem_ = std::make_shared<QVHomeDetailItem>();
@@ -166,7 +166,7 @@ void QVHomeParser::parseUnloginData(const nlohmann::json& data) {
         readHomeNotice(*info, *noticeItem_);
     if (auto info = dictionaryValueForKey(data, "activitysInfo"))
         readHomeActivity(*info, *activityItem_);
-    banners_->items.clear();
+    banners_.clear();
     if (auto list = arrayValueForKey(data, "banners")) {
         for (const auto& element : *list) {
             if (!element.is_object()) continue;
@@ -174,7 +174,7 @@ void QVHomeParser::parseUnloginData(const nlohmann::json& data) {
             banner->imageUrl = stringValueForKey(element, "imageUrl");
             banner->linkUrl = stringValueForKey(element, "linkUrl");
             banner->jumpGoal = integerValueForKey(element, "jumpGoal", 0);
-            banners_->items.push_back(std::move(banner));
+            banners_.push_back(std::move(banner));
         }
     }
     if (auto info = dictionaryValueForKey(data, "demandInfo")) {

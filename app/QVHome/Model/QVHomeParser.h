@@ -20,6 +20,7 @@
 
 #include "QVBaseLib/QVJsonProtocol/QVJsonParser.h"
 #include "QVHome/Model/QVHomeRecords.h"
+#include "QVHome/Model/QVHomeRows.h"
 
 class QVHomeParser : public QVJsonParser {
   public:
@@ -42,8 +43,8 @@ class QVHomeParser : public QVJsonParser {
 
     const std::shared_ptr<QVHomeNoticeItem>& noticeItem() const { return noticeItem_; }
     void setNoticeItem(std::shared_ptr<QVHomeNoticeItem> v) { noticeItem_ = std::move(v); }
-    const std::shared_ptr<QVHomeBannerList>& banners() const { return banners_; }
-    void setBanners(std::shared_ptr<QVHomeBannerList> v) { banners_ = std::move(v); }
+    const QVHomeBannerList& banners() const { return banners_; }
+    void setBanners(QVHomeBannerList v) { banners_ = std::move(v); }
     const std::shared_ptr<QVHomeEarningsItem>& earningsItem() const { return earningsItem_; }
     void setEarningsItem(std::shared_ptr<QVHomeEarningsItem> v) { earningsItem_ = std::move(v); }
     const std::shared_ptr<QVHomeTradeItem>& tradeItem() const { return tradeItem_; }
@@ -95,7 +96,7 @@ class QVHomeParser : public QVJsonParser {
     std::optional<bool> readsLoginnedShape_;
     std::optional<std::string> recordsOwner_;
     std::shared_ptr<QVHomeNoticeItem> noticeItem_;
-    std::shared_ptr<QVHomeBannerList> banners_;
+    QVHomeBannerList banners_;
     std::shared_ptr<QVHomeEarningsItem> earningsItem_;
     std::shared_ptr<QVHomeTradeItem> tradeItem_;
     std::shared_ptr<QVHomeDetailItem> detailItem_;

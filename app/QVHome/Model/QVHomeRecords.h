@@ -2,9 +2,8 @@
 // The home tab's records: what the home reply ("v3/home/info") is read into, the rows the
 // home table is drawn from, and the small records of the asset pages that share their base.
 //
-// A row of the home table is a QVHomeRowObject: one of the records below (its class is its
-// kind), the banner list as one row, or a spacer row (QVHomeSpacerItem) whose only entry is
-// its KQVHomeUIType number. Rows are found by class with std::dynamic_pointer_cast.
+// The rows of the home table hold these records by their own class (QVHomeRows.h); every
+// record also derives from QVHomeRowObject, so a tap can hand any record on as one type.
 //
 // Records are plain value holders, filled in place by their parsers and read by the cells;
 // every amount and rate stays the server's text. Main thread only.
@@ -15,7 +14,7 @@
 #include <string>
 #include <vector>
 
-// The root of every object that can be a row of the home table.
+// The root of every home record.
 class QVHomeRowObject {
   public:
     virtual ~QVHomeRowObject() = default;
@@ -30,23 +29,6 @@ class QVBaseItem : public QVHomeRowObject {
 
   private:
     bool isDataAvailable_ = true;
-};
-
-// ---- Spacer rows and the extras handed with the rows
-
-// The key of a spacer row's one entry.
-inline constexpr const char KQVHomeUIType[] = "QVHomeUIType";
-// The extras' keys.
-inline constexpr const char KQVHomeActivityItem[] = "QVHomeActivityItem";
-inline constexpr const char KQVHomeRestrictionBuyItem[] = "QVHomeRestrictionBuyItem";
-inline constexpr const char KQVHomePlanLayerItem[] = "QVHomePlanLayerItem";
-inline constexpr const char KQVHomeUnloginAwardItem[] = "KQVHomeUnloginAwardItem";
-
-// A spacer row: the dictionary {KQVHomeUIType: uiType}. The presenter draws kinds 1, 2, 3
-// and 5.
-struct QVHomeSpacerItem : QVHomeRowObject {
-    explicit QVHomeSpacerItem(std::uint64_t type = 0) : uiType(type) {}
-    std::uint64_t uiType = 0;
 };
 
 // ---- Records of the home reply
@@ -76,11 +58,6 @@ struct QVHomeBannerItem : QVBaseItem, QVHomeBannerItemProtocol {
     // 0 opens linkUrl in a web page, 1 asks the visitor to log in; others do nothing.
     std::int64_t jumpGoal = 0;
     std::string eventID;
-};
-
-// The banners of the visitor's feed: one list, drawn as one row.
-struct QVHomeBannerList : QVHomeRowObject {
-    std::vector<std::shared_ptr<QVHomeBannerItem>> items;
 };
 
 // The experience-gold line of the earnings row, with the amount and masked.

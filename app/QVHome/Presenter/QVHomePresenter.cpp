@@ -10,6 +10,7 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVHome/Controller/QVHomeEvent.h"
 #include "QVHome/Controller/QVHomeTradeViewController.h"
+#include "QVHome/Model/QVHomeRows.h"
 #include "QVHome/View/QVHomeBannerCell.h"
 #include "QVHome/View/QVHomeEarningsCell.h"
 #include "QVHome/View/QVHomeFeedCells.h"
@@ -66,18 +67,14 @@ std::optional<std::string> presenterGuideState() {
     return value->get<std::string>();
 }
 
-// The number of a spacer row, or nullopt when the row is no spacer.
-std::optional<std::uint64_t> presenterSpacerNumber(const std::shared_ptr<QVHomeRowObject>& row) {
-    auto spacer = std::dynamic_pointer_cast<QVHomeSpacerItem>(row);
-    if (!spacer) return std::nullopt;
-    return spacer->uiType;
+// The number of a spacer row, or nullopt when the row is no spacer. A dictionary without
+// the key counts as number 0 (an empty row).
+std::optional<long> presenterSpacerNumber(const QVHomeRow& row) {
+    auto dictionary = std::any_cast<QVHomeUITypeDictionary>(&row);
+    if (!dictionary) return std::nullopt;
+    auto it = dictionary->find(KQVHomeUIType);
+    return it == dictionary->end() ? 0 : it->second;
 }
-
-// The numbers a spacer row carries.
-constexpr std::uint64_t kHomeSpliteArea = 1;
-constexpr std::uint64_t kHomeUnloginBlackArea = 2;
-constexpr std::uint64_t kHomeUnloginSpliteArea = 3;
-constexpr std::uint64_t kHomeScrollTip = 5;
 
 double presenterSpliteHeight() {
     return presenterSmallScreen() ? 10 : std::ceil(13 * QVDeviceInfo::uiScale());
@@ -90,9 +87,11 @@ double presenterBlackAreaHeight() {
     return 5;
 }
 
+// The row's record when it is one of class T (never null).
 template <class T>
-std::shared_ptr<T> presenterRecord(const std::shared_ptr<QVHomeRowObject>& row) {
-    return std::dynamic_pointer_cast<T>(row);
+std::shared_ptr<T> presenterRecord(const QVHomeRow& row) {
+    auto record = std::any_cast<std::shared_ptr<T>>(&row);
+    return record ? *record : nullptr;
 }
 
 }  // namespace
@@ -124,8 +123,8 @@ QVHomePresenter::CellPtr QVHomePresenter::tableView_cellForRowAtIndexPath(
     CellPtr cell;
     if (auto notice = presenterRecord<QVHomeNoticeItem>(row)) {
         cell = tableView_cellForHomeNoticeItem(tableView, notice);
-    } else if (auto banners = presenterRecord<QVHomeBannerList>(row)) {
-        cell = tableView_cellForHomeBannersArray(tableView, banners);
+    } else if (auto banners = std::any_cast<QVHomeBannerList>(&row)) {
+        cell = tableView_cellForHomeBannersArray(tableView, *banners);
     } else if (auto yield = presenterRecord<QVHomeSevenDayYieldItem>(row)) {
         cell = yield->isLoginned()
                    ? tableView_cellForHomeSevenDayYieldItem(tableView, yield)
@@ -156,7 +155,7 @@ double QVHomePresenter::tableView_heightForRowAtIndexPath(const TableViewPtr&,
         return 0;
     const auto& row = (*itemList_)[static_cast<std::size_t>(indexPath.row)];
     if (presenterRecord<QVHomeNoticeItem>(row)) return 0;
-    if (presenterRecord<QVHomeBannerList>(row)) return QVHomeBannerCell::cellHeight();
+    if (std::any_cast<QVHomeBannerList>(&row)) return QVHomeBannerCell::cellHeight();
     if (auto yield = presenterRecord<QVHomeSevenDayYieldItem>(row))
         return yield->isLoginned() ? QVHomeSevenDayYieldCell::cellHeight()
                                    : QVHomeSevenDayYieldUnloginCell::cellHeight();
@@ -166,12 +165,12 @@ double QVHomePresenter::tableView_heightForRowAtIndexPath(const TableViewPtr&,
     if (presenterRecord<QVHomeEarningsItem>(row)) return QVHomeEarningsCell::cellHeight();
     if (auto number = presenterSpacerNumber(row)) {
         switch (*number) {
-            case kHomeSpliteArea:
-            case kHomeUnloginSpliteArea:
+            case QVHomeUITypeSpliteArea:
+            case QVHomeUITypeUnloginSpliteArea:
                 return presenterSpliteHeight();
-            case kHomeUnloginBlackArea:
+            case QVHomeUITypeUnloginBlackArea:
                 return presenterBlackAreaHeight();
-            case kHomeScrollTip:
+            case QVHomeUITypeScrollTip:
                 return QVHomeScrollTipCell::cellHeight();
             default:
                 return 0;
@@ -194,7 +193,7 @@ namespace {
 std::shared_ptr<QVHomeTradeItem> presenterFooterRecord(const std::shared_ptr<QVHomeRowList>& list,
                                                        long section) {
     if (!list || section < 0 || static_cast<std::size_t>(section) >= list->size()) return nullptr;
-    return std::dynamic_pointer_cast<QVHomeTradeItem>((*list)[static_cast<std::size_t>(section)]);
+    return presenterRecord<QVHomeTradeItem>((*list)[static_cast<std::size_t>(section)]);
 }
 }  // namespace
 
@@ -263,7 +262,7 @@ QVHomePresenter::CellPtr QVHomePresenter::tableView_cellForHomeNoticeItem(
 }
 
 QVHomePresenter::CellPtr QVHomePresenter::tableView_cellForHomeBannersArray(
-    const TableViewPtr& tableView, const std::shared_ptr<QVHomeBannerList>& banners) {
+    const TableViewPtr& tableView, const QVHomeBannerList& banners) {
     auto cell =
         presenterSharedCell<QVHomeBannerCell>(tableView, QVHomeBannerCell::kReuseIdentifier);
     if (!cell) return nullptr;
@@ -275,7 +274,7 @@ QVHomePresenter::CellPtr QVHomePresenter::tableView_cellForHomeBannersArray(
     });
     // Visitors have no notice: the bar goes.
     updateHomeNoticeItem(nullptr);
-    cell->setBannerItems(banners ? banners->items : QVHomeBannerItems{});
+    cell->setBannerItems(banners);
     return cell;
 }
 
@@ -558,23 +557,23 @@ QVHomePresenter::CellPtr QVHomePresenter::tableView_cellForHomeNewUserAwardItem(
     return cell;
 }
 
-QVHomePresenter::CellPtr QVHomePresenter::tableView_cellForOther(
-    const TableViewPtr& tableView, const std::shared_ptr<QVHomeRowObject>& item) {
+QVHomePresenter::CellPtr QVHomePresenter::tableView_cellForOther(const TableViewPtr& tableView,
+                                                                 const QVHomeRow& item) {
     const auto number = presenterSpacerNumber(item);
     if (!number) return presenterEmptyCell();
-    if (*number == kHomeScrollTip)
+    if (*number == QVHomeUITypeScrollTip)
         return presenterSharedCell<QVHomeScrollTipCell>(tableView,
                                                         QVHomeScrollTipCell::kReuseIdentifier);
     const char* identifier = nullptr;
     const char* picture = nullptr;
     switch (*number) {
-        case kHomeSpliteArea:
+        case QVHomeUITypeSpliteArea:
             identifier = "QVHomeUITypeSpliteArea", picture = "home_circular_arc_area";
             break;
-        case kHomeUnloginBlackArea:
+        case QVHomeUITypeUnloginBlackArea:
             identifier = "QVHomeUITypeUnloginBlackArea";
             break;
-        case kHomeUnloginSpliteArea:
+        case QVHomeUITypeUnloginSpliteArea:
             identifier = "QVHomeUITypeUnloginSpliteArea", picture = "home_unlogin_splite_area";
             break;
         default:

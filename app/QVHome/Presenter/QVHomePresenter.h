@@ -11,8 +11,8 @@
 // Guarantees:
 //  - Main thread only. It sends no requests and writes no stored state.
 //  - itemList and itemFootList are the data manager's own lists (shared, not copied), so
-//    a rebuild by the manager shows at the next reload. A row's kind is its record's class
-//    (QVHomeRecords.h); a row of any other class is an empty row 0 high.
+//    a rebuild by the manager shows at the next reload. A row's kind is what it holds
+//    (QVHomeRows.h); a row of any other kind is an empty row 0 high.
 //  - Every block given to a cell or a controller holds the presenter weakly and looks up
 //    homeEventInterface at the moment of the tap: when either is gone a tap does nothing.
 //  - The footer panel and the two bar controllers are made on first use and live as long
@@ -26,8 +26,8 @@
 #include <optional>
 #include <string>
 
-#include "QVHome/Model/QVHomeMgr.h"
 #include "QVHome/Model/QVHomeRecords.h"
+#include "QVHome/Model/QVHomeRows.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Geometry.h"
@@ -82,7 +82,7 @@ class QVHomePresenter : public platform::ui::AnimationDelegate,
     CellPtr tableView_cellForHomeNoticeItem(const TableViewPtr& tableView,
                                             const std::shared_ptr<QVHomeNoticeItem>& item);
     CellPtr tableView_cellForHomeBannersArray(const TableViewPtr& tableView,
-                                              const std::shared_ptr<QVHomeBannerList>& banners);
+                                              const QVHomeBannerList& banners);
     CellPtr tableView_cellForHomeSevenDayYieldItem(
         const TableViewPtr& tableView, const std::shared_ptr<QVHomeSevenDayYieldItem>& item);
     CellPtr tableView_cellForHomeSevenDayYieldUnloginItem(
@@ -100,8 +100,7 @@ class QVHomePresenter : public platform::ui::AnimationDelegate,
     CellPtr tableView_cellForHomeNewUserAwardItem(
         const TableViewPtr& tableView, const std::shared_ptr<QVHomeNewUserAwardItem>& item);
     // Spacer rows, and an empty row for anything else.
-    CellPtr tableView_cellForOther(const TableViewPtr& tableView,
-                                   const std::shared_ptr<QVHomeRowObject>& item);
+    CellPtr tableView_cellForOther(const TableViewPtr& tableView, const QVHomeRow& item);
     // Which parts of the earnings cell show for the record's earningsStatus, and the
     // cell's bottom constraints by screen-size class.
     void handleEarningCellSubviewsHiddenOrNot(const std::shared_ptr<QVHomeEarningsCell>& cell,
@@ -137,9 +136,10 @@ class QVHomePresenter : public platform::ui::AnimationDelegate,
         platform::ui::Point fromValue, platform::ui::Point toValue);
 
     // ---- Notice bar, restricted-purchase bar, activity button
-    // After each data arrival: nothing unless the object holds the extras (QVHomeExtras).
+    // After each data arrival: nothing unless the object is the extras dictionary; an entry
+    // of the wrong type is skipped.
     void updateHomePresenter(const std::shared_ptr<platform::ui::ViewController>& parent,
-                             const std::any& object);
+                             const std::optional<QVHomeExtras>& object);
     void setUpHomeActivityItem(const std::shared_ptr<QVHomeActivityItem>& item);
     // Made on first use.
     std::shared_ptr<QVCommonRestrictionBuyTipsController> commonRestrictionBuyTipsController();

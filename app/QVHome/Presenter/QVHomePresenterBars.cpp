@@ -38,6 +38,15 @@ void setBarsNoticeIcon(const std::shared_ptr<Button>& button, const char* name) 
 
 bool homeBarsLoggedIn() { return QVUserAccount::sharedUserAccount().isLoginned(); }
 
+// The extras' entry under the key when it holds the record the key names.
+template <class T>
+std::shared_ptr<T> barsExtrasRecord(const QVHomeExtras& extras, const char* key) {
+    auto it = extras.find(key);
+    if (it == extras.end()) return nullptr;
+    if (const auto* record = std::any_cast<std::shared_ptr<T>>(&it->second)) return *record;
+    return nullptr;
+}
+
 void setBarsTitlePictureAlpha(const std::shared_ptr<QVNavigationBar>& bar, double alpha) {
     if (!bar) return;
     if (auto title = bar->titleImageView()) title->setAlpha(alpha);
@@ -46,11 +55,14 @@ void setBarsTitlePictureAlpha(const std::shared_ptr<QVNavigationBar>& bar, doubl
 }  // namespace
 
 void QVHomePresenter::updateHomePresenter(const std::shared_ptr<ViewController>& parent,
-                                          const std::any& object) {
-    const auto* extras = std::any_cast<QVHomeExtras>(&object);
-    if (!extras) return;
-    if (extras->activityItem) setUpHomeActivityItem(extras->activityItem);
-    if (const auto& restriction = extras->restrictionBuyItem) {
+                                          const std::optional<QVHomeExtras>& object) {
+    if (!object) return;
+    const auto& extras = *object;
+    // An entry of another kind than its key names is skipped.
+    if (auto activity = barsExtrasRecord<QVHomeActivityItem>(extras, KQVHomeActivityItem))
+        setUpHomeActivityItem(activity);
+    if (auto restriction =
+            barsExtrasRecord<QVHomeRestrictionBuyItem>(extras, KQVHomeRestrictionBuyItem)) {
         if (restriction->restrictionBuyShowType == 1 && homeBarsLoggedIn() &&
             !restrictionBuyViewHiden()) {
             setUpHomeRestrictionBuyVC(parent, restriction);
@@ -58,7 +70,7 @@ void QVHomePresenter::updateHomePresenter(const std::shared_ptr<ViewController>&
             clearHomeRestrictionBuyVC(parent);
         }
     }
-    if (const auto& plan = extras->planLayerItem) {
+    if (auto plan = barsExtrasRecord<QVHomePlanLayerItem>(extras, KQVHomePlanLayerItem)) {
         if (plan->layerShowType == 1 && homeBarsLoggedIn()) {
             const auto shown = platform::UserDefaults::standardUserDefaults().stringForKey(
                 kBarsPlanLayerRecordIdKey);
@@ -66,8 +78,10 @@ void QVHomePresenter::updateHomePresenter(const std::shared_ptr<ViewController>&
                 setHomePlanLayerItem(plan);
         }
     }
-    if (extras->unloginAwardItem)
-        QVHomeImageLoader::setImageWithURL(experienceGoldImageView(), *extras->unloginAwardItem);
+    if (auto it = extras.find(KQVHomeUnloginAwardItem); it != extras.end()) {
+        if (const auto* award = std::any_cast<std::string>(&it->second))
+            QVHomeImageLoader::setImageWithURL(experienceGoldImageView(), *award);
+    }
 }
 
 void QVHomePresenter::setUpHomeActivityItem(const std::shared_ptr<QVHomeActivityItem>& item) {

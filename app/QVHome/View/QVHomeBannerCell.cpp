@@ -76,7 +76,7 @@ QVCountTimeTimer& QVHomeBannerCell::countTimeTimer() {
     return *countTimeTimer_;
 }
 
-void QVHomeBannerCell::setBannerItems(const QVHomeBannerItems& bannerItems) {
+void QVHomeBannerCell::setBannerItems(const QVHomeBannerList& bannerItems) {
     bannerItems_ = bannerItems;
     for (const auto& view : bannerItemViewList_) view->removeFromSuperview();
     bannerItemViewList_.clear();

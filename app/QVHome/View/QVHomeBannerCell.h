@@ -22,16 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "QVHome/Model/QVHomeRows.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 
 class QVCountTimeTimer;
-struct QVHomeBannerItem;
-
-// The banners in display order.
-using QVHomeBannerItems = std::vector<std::shared_ptr<QVHomeBannerItem>>;
 
 class QVHomeBannerCell : public platform::ui::TableViewCell,
                          public platform::ui::ScrollViewDelegate {
@@ -52,8 +49,8 @@ class QVHomeBannerCell : public platform::ui::TableViewCell,
     // 152 on class 1, else ceil(198 × W).
     static double cellHeight();
 
-    const QVHomeBannerItems& bannerItems() const { return bannerItems_; }
-    void setBannerItems(const QVHomeBannerItems& bannerItems);
+    const QVHomeBannerList& bannerItems() const { return bannerItems_; }
+    void setBannerItems(const QVHomeBannerList& bannerItems);
     const HomeBannerClickBlock& homeBannerClickBlock() const { return homeBannerClickBlock_; }
     void setHomeBannerClickBlock(HomeBannerClickBlock block) {
         homeBannerClickBlock_ = std::move(block);
@@ -80,7 +77,7 @@ class QVHomeBannerCell : public platform::ui::TableViewCell,
   private:
     void layoutBannerViews();
 
-    QVHomeBannerItems bannerItems_;
+    QVHomeBannerList bannerItems_;
     std::vector<std::shared_ptr<platform::ui::ImageView>> bannerItemViewList_;
     std::unique_ptr<QVCountTimeTimer> countTimeTimer_;
     HomeBannerClickBlock homeBannerClickBlock_;

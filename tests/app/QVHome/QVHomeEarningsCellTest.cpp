@@ -225,7 +225,7 @@ TEST_F(QVHomeEarningsCellTest, AnEmptyNoteKeepsItsLine) {
 class QVHomeBannerCellTest : public QVHomeEarningsCellTest {
   protected:
     void fill(int count) {
-        QVHomeBannerItems items;
+        QVHomeBannerList items;
         for (int i = 0; i < count; ++i) {
             auto item = std::make_shared<QVHomeBannerItem>();
             item->linkUrl = "https://h5.example/" + std::to_string(i);

@@ -97,7 +97,25 @@ class QVHomeMgrTest : public QVCoreTest {
     template <class T>
     std::shared_ptr<T> row(std::size_t index) const {
         const auto& list = *mgr_->itemList();
-        return index < list.size() ? std::dynamic_pointer_cast<T>(list[index]) : nullptr;
+        if (index >= list.size()) return nullptr;
+        const auto* held = std::any_cast<std::shared_ptr<T>>(&list[index]);
+        return held ? *held : nullptr;
+    }
+    long spacer(std::size_t index) const {
+        const auto& list = *mgr_->itemList();
+        const auto* held =
+            index < list.size() ? std::any_cast<QVHomeUITypeDictionary>(&list[index]) : nullptr;
+        return held && held->count(KQVHomeUIType) ? held->at(KQVHomeUIType) : -1;
+    }
+    static std::shared_ptr<void> extra(const QVHomeExtras& extras, const char* key) {
+        auto found = extras.find(key);
+        if (found == extras.end()) return nullptr;
+        if (auto* p = std::any_cast<std::shared_ptr<QVHomeActivityItem>>(&found->second)) return *p;
+        if (auto* p = std::any_cast<std::shared_ptr<QVHomeRestrictionBuyItem>>(&found->second))
+            return *p;
+        if (auto* p = std::any_cast<std::shared_ptr<QVHomePlanLayerItem>>(&found->second))
+            return *p;
+        return nullptr;
     }
     static json homeReply(std::int64_t type, std::int64_t error, json data) {
         return {{"control", {{"type", type}, {"error", error}, {"message", "服务繁忙"}}},
@@ -124,20 +142,21 @@ TEST_F(QVHomeMgrTest, FreshReplyThenCacheForAUser) {
     ASSERT_TRUE(earnings);
     EXPECT_EQ(earnings->totalAssets, "1234.56") << "the ledger's holding";
     EXPECT_TRUE(row<QVHomeAddRateItem>(2));
-    ASSERT_TRUE(row<QVHomeSpacerItem>(3));
-    EXPECT_EQ(row<QVHomeSpacerItem>(3)->uiType, 1u);
+    EXPECT_EQ(spacer(3), 1);
     EXPECT_TRUE(row<QVHomeSevenDayYieldItem>(4));
     EXPECT_TRUE(row<QVHomeDetailItem>(5));
     ASSERT_EQ(mgr_->itemFootList()->size(), 1u);
-    EXPECT_TRUE(std::dynamic_pointer_cast<QVHomeTradeItem>(mgr_->itemFootList()->front()));
+    EXPECT_TRUE(std::any_cast<std::shared_ptr<QVHomeTradeItem>>(&mgr_->itemFootList()->front()));
     EXPECT_EQ(mgr_->homeNoticeItem(), row<QVHomeNoticeItem>(0));
     EXPECT_TRUE(mgr_->homeActivityItem());
     EXPECT_EQ(QVAppSharedDataMgr::sharedAppSharedDataMgr().totalAssets(), "1234.56");
     EXPECT_EQ(QVBaseLibCommon::stateBoolForKey("KQVEarningStatus"), true);
     auto extras = std::any_cast<QVHomeExtras>(&heard_.back().context);
     ASSERT_TRUE(extras);
-    EXPECT_TRUE(extras->activityItem && extras->restrictionBuyItem && extras->planLayerItem);
-    EXPECT_FALSE(extras->unloginAwardItem) << "visitors only";
+    EXPECT_TRUE(extra(*extras, KQVHomeActivityItem));
+    EXPECT_TRUE(extra(*extras, KQVHomeRestrictionBuyItem));
+    EXPECT_TRUE(extra(*extras, KQVHomePlanLayerItem));
+    EXPECT_FALSE(extras->count(KQVHomeUnloginAwardItem)) << "visitors only";
     EXPECT_TRUE(mgr_->isHaveLoginData());
 
     // A new process: the user's page comes from the cache at once, without code 5.
@@ -164,15 +183,21 @@ TEST_F(QVHomeMgrTest, VisitorRowsFromTheReplyAndBuiltInWithoutNetwork) {
     request();
     EXPECT_EQ(codes(), (std::vector<QVHomeMgrEventCode>{2, 5, 0}));
     ASSERT_EQ(mgr_->itemList()->size(), 8u);
-    EXPECT_TRUE(row<QVHomeBannerList>(0));
-    EXPECT_EQ(row<QVHomeBannerList>(0)->items.size(), 3u);
+    const auto* banners = std::any_cast<QVHomeBannerList>(&mgr_->itemList()->front());
+    ASSERT_TRUE(banners);
+    EXPECT_EQ(banners->size(), 3u);
+    EXPECT_EQ(spacer(2), 3);
+    EXPECT_EQ(spacer(3), 2);
+    EXPECT_EQ(spacer(6), 5);
     EXPECT_TRUE(row<QVHomeSevenDayYieldItem>(4)->isDataAvailable());
     EXPECT_TRUE(row<QVHomeSecurityItem>(7));
     EXPECT_TRUE(mgr_->itemFootList()->empty());
     EXPECT_FALSE(mgr_->homeNoticeItem()) << "a visitor has no notice row";
     auto extras = std::any_cast<QVHomeExtras>(&heard_.back().context);
-    ASSERT_TRUE(extras && extras->unloginAwardItem);
-    EXPECT_TRUE(extras->unloginAwardItem->ends_with("/home/img/award2.png"));
+    ASSERT_TRUE(extras && extras->count(KQVHomeUnloginAwardItem));
+    const auto* award = std::any_cast<std::string>(&extras->at(KQVHomeUnloginAwardItem));
+    ASSERT_TRUE(award);
+    EXPECT_TRUE(award->ends_with("/home/img/award2.png"));
 
     // No network with rows on screen: told, rows kept.
     platform::HttpClient::setOffline(true);

@@ -123,15 +123,15 @@ TEST_F(QVHomeParserTest, LoggedInReplyFillsEveryRecord) {
     ASSERT_TRUE(p.transformInfoItem());
     EXPECT_EQ(p.transformInfoItem()->status, 3);
     EXPECT_EQ(p.transformInfoItem()->statusDescriptionArray.size(), 2u);
-    EXPECT_TRUE(p.banners()->items.empty()) << "a logged-in reply never touches the banners";
+    EXPECT_TRUE(p.banners().empty()) << "a logged-in reply never touches the banners";
 }
 
 TEST_F(QVHomeParserTest, VisitorReplyFillsItsRecordsAndSkipsNonObjects) {
     parse(visitorData());
     const auto& p = *parser_;
-    ASSERT_EQ(p.banners()->items.size(), 2u);
-    EXPECT_EQ(p.banners()->items[0]->linkUrl, "https://h5/1");
-    EXPECT_EQ(p.banners()->items[1]->jumpGoal, 1);
+    ASSERT_EQ(p.banners().size(), 2u);
+    EXPECT_EQ(p.banners()[0]->linkUrl, "https://h5/1");
+    EXPECT_EQ(p.banners()[1]->jumpGoal, 1);
     ASSERT_EQ(p.securityItem()->securityInfoList.size(), 1u);
     EXPECT_EQ(p.securityItem()->securityInfoList[0]->linkH5Url, "https://h5/s");
     EXPECT_EQ(p.detailItem()->descriptionText, "随存随取");
@@ -235,7 +235,7 @@ TEST_F(QVHomeParserTest, ShapeFollowsTheLoginStateOrTheRequestsState) {
     logIn();
     parser_->setReadsLoginnedShape(false);
     parse(visitorData());
-    EXPECT_EQ(parser_->banners()->items.size(), 2u);
+    EXPECT_EQ(parser_->banners().size(), 2u);
 }
 
 TEST_F(QVHomeParserTest, EmptyBannersEmptyTheListAndResetMakesFreshRecords) {
@@ -243,7 +243,7 @@ TEST_F(QVHomeParserTest, EmptyBannersEmptyTheListAndResetMakesFreshRecords) {
     json data = visitorData();
     data["banners"] = json::array();
     parse(data);
-    EXPECT_TRUE(parser_->banners()->items.empty());
+    EXPECT_TRUE(parser_->banners().empty());
 
     logIn();
     parse(loggedInData());

@@ -18,6 +18,8 @@ class QVHomePlanLayerTest : public ::testing::Test {
   protected:
     qvtest::QVTestEnvironment env_;
 
+    void TearDown() override { Screen::mainScreen().reset(); }
+
     static std::shared_ptr<QVHomePlanLayerItem> planRecord(const std::string& description) {
         auto item = std::make_shared<QVHomePlanLayerItem>();
         item->recordId = "r1";

@@ -146,19 +146,12 @@ class QVHomePresenterTest : public QVCoreTest {
 
     // The rows the data manager builds for each kind of reply.
     void useLoggedInRows() {
-        *itemList_ = {notice_, earnings_, addRate_, std::make_shared<QVHomeSpacerItem>(1),
-                      yield_,  detail_};
+        *itemList_ = {notice_, earnings_, addRate_, QVHomeUITypeRow(1), yield_, detail_};
         *footList_ = {trade_};
     }
     void useVisitorRows() {
-        *itemList_ = {banners_,
-                      award_,
-                      std::make_shared<QVHomeSpacerItem>(3),
-                      std::make_shared<QVHomeSpacerItem>(2),
-                      yield_,
-                      detail_,
-                      std::make_shared<QVHomeSpacerItem>(5),
-                      security_};
+        *itemList_ = {banners_, award_,  QVHomeUITypeRow(3), QVHomeUITypeRow(2),
+                      yield_,   detail_, QVHomeUITypeRow(5), security_};
         footList_->clear();
     }
 
@@ -175,7 +168,7 @@ class QVHomePresenterTest : public QVCoreTest {
     std::shared_ptr<QVHomeSevenDayYieldItem> yield_ = std::make_shared<QVHomeSevenDayYieldItem>();
     std::shared_ptr<QVHomeDetailItem> detail_ = std::make_shared<QVHomeDetailItem>();
     std::shared_ptr<QVHomeTradeItem> trade_ = std::make_shared<QVHomeTradeItem>();
-    std::shared_ptr<QVHomeBannerList> banners_ = std::make_shared<QVHomeBannerList>();
+    QVHomeBannerList banners_;
     std::shared_ptr<QVHomeNewUserAwardItem> award_ = std::make_shared<QVHomeNewUserAwardItem>();
     std::shared_ptr<QVHomeSecurityItem> security_ = std::make_shared<QVHomeSecurityItem>();
 };
@@ -218,11 +211,12 @@ TEST_F(QVHomePresenterTest, EachReplyShapeGetsItsCellsAndHeights) {
         {"other rows",
          false,
          [&] {
-             *itemList_ = {std::make_shared<QVHomeSpacerItem>(4),
-                           std::make_shared<QVHomeActivityItem>(), nullptr};
+             *itemList_ = {QVHomeUITypeRow(4), QVHomeUITypeDictionary{},
+                           std::make_shared<QVHomeActivityItem>(), std::string("text"),
+                           QVHomeRow{}};
              *footList_ = {std::make_shared<QVHomeNoticeItem>()};
          },
-         {{"", 0}, {"", 0}, {"", 0}},
+         {{"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}},
          0},
     };
     for (const auto& feed : feeds) {
@@ -268,7 +262,7 @@ TEST_F(QVHomePresenterTest, EveryTapReachesTheHomeScreen) {
     auto bannerItem = std::make_shared<QVHomeBannerItem>();
     bannerItem->linkUrl = "https://h5.example/banner";
     bannerItem->jumpGoal = 1;
-    banners_->items = {bannerItem};
+    banners_ = {bannerItem};
     for (const char* link : {"https://h5.example/a", "https://h5.example/b"}) {
         auto info = std::make_shared<QVHomeSecurityInfo>();
         info->linkH5Url = link;
@@ -538,7 +532,7 @@ TEST_F(QVHomeEarningsRowTest, LogoutClearsTheVisibleTotal) {
 
 TEST_F(QVHomePresenterTest, FeedGoldens) {
     auto bannerItem = std::make_shared<QVHomeBannerItem>();
-    banners_->items = {bannerItem, std::make_shared<QVHomeBannerItem>()};
+    banners_ = {bannerItem, std::make_shared<QVHomeBannerItem>()};
     yield_->sevenDayYield = "4.56%";
     detail_->arriveTimeTitle = "今日买入,明日计息";
     detail_->descriptionText = "了解更多活期产品详情";

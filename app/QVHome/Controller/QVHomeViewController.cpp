@@ -423,6 +423,8 @@ void QVHomeViewController::handleLoginSuccessNotification(const platform::Notifi
         QVNewToastView::sharedNewToastViewWithText("加载中...")->showInView(view(), 30);
     if (homeSignInViewTopConstraint)
         homeSignInViewTopConstraint->setConstant(QVDeviceInfo::screenHeight() - kHomeTabBarHeight);
+    // The user's feed starts at its top, not at the visitor's second rest.
+    if (tableView) tableView->setContentOffset({0, 0});
     if (homeRedEnvelopeButton) setActivityButtonFullExposed();
     // The unlock screens send themselves with the broadcast; the login manager sends nothing.
     if (note.object.has_value()) scheduleHalfExposed();

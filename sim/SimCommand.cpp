@@ -438,6 +438,7 @@ ParsedLine parseCommand(std::string_view line) {
         }
         return ok(std::move(c));
     }
+    if (word == "home") return parseJsonObject(CommandKind::Home, rest, "home <json object>");
     if (word == "captcha") {
         if (!words(rest).empty()) return fail("usage: captcha");
         Command c;
@@ -486,6 +487,7 @@ const char* commandSummary() {
            "holding <phone> [<fen>]              (its current-product holding; expects it)\n"
            "face yes|no|cancel|fail              (the person at the next face check)\n"
            "card <phone> <json object>           (gives that user a bank card in qv-server)\n"
+           "home <json object>                   (members of the home replies: loggedIn, visitor)\n"
            "# a comment\n";
 }
 

@@ -90,6 +90,7 @@ enum class CommandKind {
     Holding,          // text: a phone number; json: the fen its "demand" holding must be, or null
     Face,             // face: the person's answer at the next face check
     Card,             // text: a phone number; json: the card to give that user
+    Home,             // json: {"loggedIn": members, "visitor": members} merged into home replies
 };
 
 // Lockout: too many failed matches; the device-passcode prompt follows, answered by the

@@ -32,6 +32,7 @@
 #include "server/QVTestServer.h"
 #include "server/collector/CollectorRoutes.h"
 #include "server/routes/BankCardRoutes.h"
+#include "server/routes/HomeRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
 #include "server/routes/WithdrawalRoutes.h"
 
@@ -716,6 +717,18 @@ Simulator::Result Simulator::act(const Command& c) {
             if (c.json.is_number_integer() && c.json.get<std::int64_t>() != fen)
                 return bad("holding is " + std::to_string(fen) + " fen, expected " + c.json.dump());
             return good(std::to_string(fen));
+        }
+        case K::Home: {
+            if (!server_ || !server_->server)
+                return bad("the home replies can be set only in the simulator's own qv-server");
+            // Each shape's members replace the last ones given; a shape left out has none.
+            auto shape = [&c](const char* name) {
+                auto found = c.json.find(name);
+                return found != c.json.end() && found->is_object() ? *found
+                                                                   : nlohmann::json::object();
+            };
+            qvserver::setHomeOverrides(shape("loggedIn"), shape("visitor"));
+            return good("set");
         }
         case K::Card: {
             if (!server_ || !server_->server)

@@ -28,6 +28,7 @@
 #include "QVHome/Controller/QVHomeTotalAssetsViewController.h"
 #include "QVHome/Controller/QVHomeTotalEarningsViewController.h"
 #include "QVHome/Controller/QVHomeWaitToBeMatchViewController.h"
+#include "QVLaunch/Controller/QVLaunchDataMgr.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
@@ -36,6 +37,7 @@
 #include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "QVMain/QVMainViewController.h"
 #include "QVModifyPassword/Controller/QVModifyPasswordController.h"
+#include "QVNotice/QVAnnouncementMgr.h"
 #include "QVPayPassword/QVPaymentMgr.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
@@ -223,6 +225,22 @@ class QVShellRoutes final : public QVAppRoutes {
     void setIsPreventedBirthdayLayerShow(bool value) override {
         QVLayerMgr::shareInstance().setIsPreventedBirthdayLayerShow(value);
     }
+    bool isPreventedBirthdayLayerShow() override {
+        return QVLayerMgr::shareInstance().isPreventedBirthdayLayerShow();
+    }
+    void setIsHaveHomeNetData(bool value) override {
+        QVLayerMgr::shareInstance().setIsHaveHomeNetData(value);
+    }
+    void setIsPreventedNewUserTransformShow(bool value) override {
+        QVLayerMgr::shareInstance().setIsPreventedNewUserTransformShow(value);
+    }
+    OptString latestAnnounceId() override {
+        return QVAnnouncementMgr::sharedAnnouncementMgr().latestAnnounceId();
+    }
+    void saveLatestAnnounceId() override {
+        QVAnnouncementMgr::sharedAnnouncementMgr().saveLatestAnnounceId();
+    }
+    void launchDataRequest() override { QVLaunchDataMgr::sharedInstance()->launchDataRequest(); }
     void requestConfigCenterInfo() override {
         // Installed by the config center with the other start-up steps.
         if (auto& request = QVApplicationSteps::shared().requestConfigCenterInfo) request();

@@ -169,7 +169,7 @@ Reply homeInfo(RequestContext& ctx) {
                              {"majorActivityType", 0},
                              {"majorActivityUrl", ""},
                              {"earningsDescription", "七日年化收益率(%)"},
-                             {"arriveTimeTitle", "今日买入，明日计息"},
+                             {"arriveTimeTitle", "活期产品,今日买入 明日计息"},
                              {"demandBottomDescription", "1元起投 · 随存随取"}}},
                            {"planPopInfo", {{"planPopStatus", 0}}},
                            {"restrictionBuyInfo", {{"restrictionBuyShowType", 0}}},

@@ -46,6 +46,7 @@ void QVAccountViewController::viewDidLoad() {
         },
         platform::ui::ControlEventTouchUpInside);
     view()->addSubview(settingButton_);
+    addStandInEntries();
 
     totalAssetsButton_ =
         platform::ui::View::make<platform::ui::Button>(platform::ui::Rect{10, top + 10, 100, 40});

@@ -42,6 +42,12 @@ class QVAccountViewController : public QVBaseViewController {
     void handleEnterExperienceGoldEvent() {}
     void handleEnterInviteEvent() {}
 
+    // Plain entries standing in until the tab is built: the user's bank cards and the
+    // withdrawal ("accountEntryCards", "accountEntryWithdraw"); a visitor logs in first.
+    void addStandInEntries();
+    void handleOpenMyBankCardsEvent();
+    void handleWithdrawalEvent();
+
     std::shared_ptr<platform::ui::Label> titleLabel() const { return titleLabel_; }
     std::shared_ptr<platform::ui::Button> settingButton() {
         view();

@@ -18,6 +18,7 @@
 #include "QVHome/Controller/QVDialogWithDetailedDescriptionViewController.h"
 #include "QVHome/View/QVHomeTotalEarningsCells.h"
 #include "QVHome/View/QVHomeWaitToBeMatchCells.h"
+#include "QVHome/View/QVHomeWaitToBeMatchHaveNoRecordsCell.h"
 #include "platform/ui/NavigationController.h"
 
 using namespace platform::ui;
@@ -238,7 +239,13 @@ std::shared_ptr<TableViewCell> QVHomeWaitToBeMatchViewController::tableView_cell
         return cell;
     }
     if (item.cellType == 0u) return waitMatchCell<QVHomeWaitToBeMatchNewestRankCell>(tableView);
-    if (item.cellType == 1u) return waitMatchCell<QVHomeWaitToBeMatchHaveNoRecordsCell>(tableView);
+    if (item.cellType == 1u) {
+        QVRegisterHomeWaitToBeMatchHaveNoRecordsCellNib();
+        auto cell = QVBaseUICommon::cellFromIdentifier(
+            QVHomeWaitToBeMatchHaveNoRecordsCell::kReuseIdentifier,
+            std::static_pointer_cast<TableView>(tableView.shared_from_this()));
+        if (cell) return cell;
+    }
     return cellForSpace(tableView);
 }
 

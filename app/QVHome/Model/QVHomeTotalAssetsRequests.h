@@ -16,6 +16,7 @@
 #include "QVBaseLib/QVJsonProtocol/QVJsonBuilder.h"
 #include "QVBaseLib/QVJsonProtocol/QVJsonParser.h"
 #include "QVBaseLib/QVNetworkLib/QVNetworkDefines.h"
+#include "QVHome/Model/QVHomeRecords.h"
 
 inline constexpr QVConnectionType QVConnectionTypeLoadTotalAssets = 161;
 inline constexpr const char KQVLoadTotalAssetsPath[] = "profile/v4/loadTotalAssetsDetail";
@@ -44,8 +45,7 @@ struct QVHomeTotalAssetsMatchStatusItem {
 };
 
 // One breakdown row. title and planAmount are not filled by the reply.
-struct QVHomeTotalAssetsItem {
-    bool isDataAvailable = true;
+struct QVHomeTotalAssetsItem : QVBaseItem {
     QVHomeTotalAssetsItemType itemType = QVHomeTotalAssetsItemTypeNone;
     std::string title;
     std::string amountText;

@@ -16,12 +16,12 @@
 
 #include "QVBaseLib/QVNetWork/QVBaseParser.h"
 #include "QVBaseLib/QVNetWork/QVBaseRequest.h"
+#include "QVHome/Model/QVHomeRecords.h"
 
 inline constexpr const char KQVLoadTotalEarningsPath[] = "v1/account/incomes";
 
 // The head row: the total and the last week's and month's earnings with their captions.
-struct QVHomeTotalEarningsInfoItem {
-    bool isDataAvailable = true;
+struct QVHomeTotalEarningsInfoItem : QVBaseItem {
     std::string totalEarnings;
     std::string totalEarningDescription;
     std::string nearWeekEarnings;
@@ -37,8 +37,7 @@ class QVHomeTotalEarningsItemProtocol {
 };
 
 // One entry; earningId is the cursor of the page after it.
-struct QVHomeTotalEarningsItem : QVHomeTotalEarningsItemProtocol {
-    bool isDataAvailable = true;
+struct QVHomeTotalEarningsItem : QVBaseItem, QVHomeTotalEarningsItemProtocol {
     std::string earningId;
     std::string earningTitle;
     std::string earningDate;
@@ -46,8 +45,7 @@ struct QVHomeTotalEarningsItem : QVHomeTotalEarningsItemProtocol {
     std::string earningAmount;
 };
 
-struct QVHomeTotalEarningsTipsItem {
-    bool isDataAvailable = true;
+struct QVHomeTotalEarningsTipsItem : QVBaseItem {
     std::string earningsTips;
 };
 

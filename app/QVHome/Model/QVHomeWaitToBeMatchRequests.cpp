@@ -1,26 +1,8 @@
 #include "QVHome/Model/QVHomeWaitToBeMatchRequests.h"
 
-#include "QVBaseLib/QVCommon/QVAppInfo.h"
-#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
-#include "QVBaseLib/QVCommon/QVUserAccount.h"
 
 using namespace QVSafety;
-
-QVLoadToBeMatchAssetsBuilder::QVLoadToBeMatchAssetsBuilder() {
-    setRequestPath(KQVLoadWaitMatchAssetsPath);
-}
-
-std::shared_ptr<QVLoadToBeMatchAssetsBuilder>
-QVLoadToBeMatchAssetsBuilder::jsonBuilderWithSelfClass() {
-    return jsonBuilderWithClass<QVLoadToBeMatchAssetsBuilder>();
-}
-
-void QVLoadToBeMatchAssetsBuilder::buildPostData(const std::string& startIndex, long andCount) {
-    setPostData(QVUserAccount::sharedUserAccount().postDataWithUserInfo() + "&packageName=" +
-                formValue(QVAppInfo::packageName()) + "&" + QVBaseLibCommon::statistics() +
-                "&startIndex=" + formValue(startIndex) + "&count=" + std::to_string(andCount));
-}
 
 QVLoadToBeMatchAssetsParser::QVLoadToBeMatchAssetsParser()
     : homeWaitToBeMatchEarningStatusItem_(std::make_shared<QVHomeWaitToBeMatchEarningStatusItem>()),

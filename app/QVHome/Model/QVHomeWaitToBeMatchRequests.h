@@ -1,9 +1,10 @@
 #pragma once
 // The wait-to-be-matched list of the older protocol: the request
 // "profile/v2/loadWaitMatchAssets" (connection type 181, paged by the last transaction id),
-// its reply reader and the records it fills. Every figure is the server's text as sent.
+// its reply reader and the records it fills (the builder and the head record live with the
+// home requests and records). Every figure is the server's text as sent.
 //
-// Builder and parser are the reused instances of the per-class cache. The parser makes its
+// The parser is the reused instance of the per-class cache. The parser makes its
 // status record (with its allowance record) and its notice record once and refills them
 // on every reply; a reply without an "activityInfo" object leaves the allowance record as
 // it was. The transaction list holds the last reply's transactions only. Main thread only.
@@ -14,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "QVBaseLib/QVJsonProtocol/QVJsonBuilder.h"
 #include "QVBaseLib/QVJsonProtocol/QVJsonParser.h"
 #include "QVBaseLib/QVNetworkLib/QVNetworkDefines.h"
+#include "QVHome/Model/QVHomeRecords.h"
+#include "QVHome/Model/QVHomeRequests.h"
 
-inline constexpr QVConnectionType QVConnectionTypeLoadWaitMatchAssets = 181;
-inline constexpr const char KQVLoadWaitMatchAssetsPath[] = "profile/v2/loadWaitMatchAssets";
 
 // The allowance campaign on waiting money ("activityInfo"); allowanceStatus 1 shows the badge.
-struct QVHomeWaitToBeMatchAllowanceItem {
+class QVHomeWaitToBeMatchAllowanceItem {
+  public:
     std::string activityTitle;
     std::string activityDescription;
     std::string netAssetValueText;
@@ -31,15 +32,6 @@ struct QVHomeWaitToBeMatchAllowanceItem {
     std::string platformSubsidyYieldRate;
     std::string attention;
     std::int64_t allowanceStatus = 0;
-};
-
-// The page's head: the waiting amount, yesterday's earnings and the seven-day yield.
-struct QVHomeWaitToBeMatchEarningStatusItem {
-    bool isDataAvailable = true;
-    std::string waitMatchAssetsAmounts;
-    std::string yesterdayEarnings;
-    std::string sevenDayYield;
-    std::shared_ptr<QVHomeWaitToBeMatchAllowanceItem> allowanceItem;
 };
 
 // The notice line; showTipsStatus 1 shows it.
@@ -58,17 +50,8 @@ struct QVHomeWaitToBeMatchCalculateStateListItem {
 };
 
 // A title row of the record family; the page does not list it.
-struct QVHomeWaitToBeMatchTitleItem {
-    bool isDataAvailable = true;
+struct QVHomeWaitToBeMatchTitleItem : QVBaseItem {
     std::string amountTitle;
-};
-
-class QVLoadToBeMatchAssetsBuilder : public QVJsonBuilder {
-  public:
-    QVLoadToBeMatchAssetsBuilder();
-    static std::shared_ptr<QVLoadToBeMatchAssetsBuilder> jsonBuilderWithSelfClass();
-    // "<session>&packageName=<bundle id>&<statistics>&startIndex=<cursor>&count=<count>".
-    void buildPostData(const std::string& startIndex, long andCount);
 };
 
 class QVLoadToBeMatchAssetsParser : public QVJsonParser {

@@ -1,6 +1,6 @@
 #pragma once
-// The rows of the wait-to-be-matched page besides its head: the notice line, the heading
-// above the transactions, one waiting transaction and the no-records row. Each is made from
+// The rows of the wait-to-be-matched page besides its head and its no-records row: the
+// notice line, the heading above the transactions and one waiting transaction. Each is made from
 // its interface file (registered under its class name, which is also its reuse
 // identifier). Main thread only.
 
@@ -64,21 +64,4 @@ class QVHomeWaitToBeMatchCalculateStateCell : public platform::ui::TableViewCell
 
   private:
     std::shared_ptr<QVHomeWaitToBeMatchCalculateStateListItem> calculateStateListItem_;
-};
-
-class QVHomeWaitToBeMatchHaveNoRecordsCell : public platform::ui::TableViewCell {
-  public:
-    static constexpr const char* kReuseIdentifier = "QVHomeWaitToBeMatchHaveNoRecordsCell";
-    explicit QVHomeWaitToBeMatchHaveNoRecordsCell(
-        platform::ui::TableViewCellStyle style = platform::ui::TableViewCellStyle::Default,
-        std::string reuseIdentifier = kReuseIdentifier);
-    void init() override;
-    // listItemTopLayoutConstraint by screen class: 15 on 1, 20 on 2, 83 on 4, else 63.
-    void awakeFromNib();
-    static void registerNib();
-    // 200 on screen class 1, else 400.
-    static double cellHeight();
-
-    std::shared_ptr<platform::ui::Label> noRecordsLabel;
-    platform::ui::LayoutConstraintPtr listItemTopLayoutConstraint;
 };

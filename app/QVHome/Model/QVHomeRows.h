@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-class QVHomeBannerItem;
+struct QVHomeBannerItem;
 
 inline constexpr const char* KQVHomeUIType = "QVHomeUIType";
 

@@ -3,7 +3,7 @@
 // The view logic of the home tab. The home screen stays the table's data source and
 // delegate; for every row it asks the presenter for the cell, the row height and the
 // footer, and forwards willDisplayCell. The presenter builds and fills each row's cell
-// from the row's record (QVHomeRows.h), sizes rows by the screen-size class and turns
+// from the row's record, sizes rows by the screen-size class and turns
 // every tap a cell reports into one call on the screen's QVHomeEventInterface. It also
 // drives the overlays whose views the screen hands it: the new-user guide, the notice
 // bar, the restricted-purchase bar and the activity button.
@@ -11,19 +11,22 @@
 // Guarantees:
 //  - Main thread only. It sends no requests and writes no stored state.
 //  - itemList and itemFootList are the data manager's own lists (shared, not copied), so
-//    a rebuild by the manager shows at the next reload.
+//    a rebuild by the manager shows at the next reload. A row's kind is what it holds
+//    (QVHomeRows.h); a row of any other kind is an empty row 0 high.
 //  - Every block given to a cell or a controller holds the presenter weakly and looks up
 //    homeEventInterface at the moment of the tap: when either is gone a tap does nothing.
 //  - The footer panel and the two bar controllers are made on first use and live as long
 //    as the presenter; the overlay views are the screen's, kept strongly, never added or
 //    removed here.
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "QVHome/Model/QVHomeRecords.h"
 #include "QVHome/Model/QVHomeRows.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
@@ -44,17 +47,6 @@ class QVHomeTradeViewController;
 class QVCommonRestrictionBuyTipsController;
 class QVHomePlanLayerViewController;
 class QVHomeEarningsCell;
-class QVHomeNoticeItem;
-class QVHomeSevenDayYieldItem;
-class QVHomeDetailItem;
-class QVHomeEarningsItem;
-class QVHomeAddRateItem;
-class QVHomeSecurityItem;
-class QVHomeNewUserAwardItem;
-class QVHomeActivityItem;
-class QVHomeRestrictionBuyItem;
-class QVHomePlanLayerItem;
-class QVNewUserTransformInfoItem;
 
 class QVHomePresenter : public platform::ui::AnimationDelegate,
                         public std::enable_shared_from_this<QVHomePresenter> {
@@ -107,6 +99,7 @@ class QVHomePresenter : public platform::ui::AnimationDelegate,
                                               const std::shared_ptr<QVHomeSecurityItem>& item);
     CellPtr tableView_cellForHomeNewUserAwardItem(
         const TableViewPtr& tableView, const std::shared_ptr<QVHomeNewUserAwardItem>& item);
+    // Spacer rows, and an empty row for anything else.
     CellPtr tableView_cellForOther(const TableViewPtr& tableView, const QVHomeRow& item);
     // Which parts of the earnings cell show for the record's earningsStatus, and the
     // cell's bottom constraints by screen-size class.
@@ -143,7 +136,8 @@ class QVHomePresenter : public platform::ui::AnimationDelegate,
         platform::ui::Point fromValue, platform::ui::Point toValue);
 
     // ---- Notice bar, restricted-purchase bar, activity button
-    // After each data arrival: nothing unless the object is the extras dictionary.
+    // After each data arrival: nothing unless the object is the extras dictionary; an entry
+    // of the wrong type is skipped.
     void updateHomePresenter(const std::shared_ptr<platform::ui::ViewController>& parent,
                              const std::optional<QVHomeExtras>& object);
     void setUpHomeActivityItem(const std::shared_ptr<QVHomeActivityItem>& item);

@@ -37,7 +37,8 @@ class QVHomeBannerCell : public platform::ui::TableViewCell,
     static constexpr const char* kDefaultImageName = "home_bannerDefault";
     static constexpr double kAdvanceInterval = 3;
     // (link, jump goal)
-    using HomeBannerClickBlock = std::function<void(const std::string& linkUrl, long jumpGoal)>;
+    using HomeBannerClickBlock =
+        std::function<void(const std::string& linkUrl, std::int64_t jumpGoal)>;
 
     explicit QVHomeBannerCell(
         platform::ui::TableViewCellStyle style = platform::ui::TableViewCellStyle::Default,

@@ -35,8 +35,8 @@
 #include "platform/ui/TableViewCell.h"
 
 class QVCountTimeTimer;
-class QVHomeEarningsItem;
-class QVHomeExperienceGlodItem;
+struct QVHomeEarningsItem;
+struct QVHomeExperienceGlodItem;
 
 // The user-defaults key of the eye (YES: amounts hidden).
 inline constexpr const char* KQVShowHomeAmountKey = "KQVShowHomeAmountKey";
@@ -147,7 +147,7 @@ class QVHomeEarningsCell : public platform::ui::TableViewCell {
 
   private:
     void drawTotal(const std::shared_ptr<platform::ui::Label>& label, const std::string& text);
-    void drawYesterdayEarnings();
+    void updateText();
     const platform::ui::AttributedString& hiddenYesterdayString();
     const platform::ui::AttributedString& hiddenTotalString();
 

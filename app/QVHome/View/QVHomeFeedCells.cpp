@@ -10,6 +10,7 @@
 #include "QVBaseUI/QVCommon/QVImage.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
+#include "QVHome/Model/QVHomeRecords.h"
 #include "QVHome/View/QVHomeImageLoader.h"
 #include "platform/media/Image.h"
 
@@ -145,7 +146,8 @@ void QVHomeSignInCell::awakeFromNib() {
 
 void QVHomeSignInCell::setHomeNewUserAwardItem(
     const std::shared_ptr<QVHomeNewUserAwardItem>& item) {
-    (void)item;
+    if (!item) return;
+    QVHomeImageLoader::setImageWithURL(rookieUserAwardImageView, item->rookieUserAwardImageUrl);
 }
 
 void QVHomeSignInCell::handleSignInButtonEvent() {
@@ -223,13 +225,32 @@ void QVHomeAddRateCell::awakeFromNib() {
     imageHeightConstraint->setConstant(16);
 }
 
+namespace {
+// An HTML line of the add-rate entry; an empty one reads a single space, keeping its height
+// (read as HTML a lone space would collapse to nothing).
+void addRateHTMLLine(const std::shared_ptr<Label>& label, const std::string& html,
+                     const Font& font) {
+    if (html.empty()) {
+        label->setText(" ");
+        return;
+    }
+    QVBaseUICommon::fillGCDLable(label, html, TextAlignment::Left, font);
+}
+}  // namespace
+
 void QVHomeAddRateCell::setAddRateItem(const std::shared_ptr<QVHomeAddRateItem>& item) {
     addRateItem_ = item;
+    if (!item) return;
+    addRateHTMLLine(addDescritpionLabel, item->linkDescription,
+                    Font::systemFont(12, FontWeight::Bold));
+    addRateHTMLLine(descritpionLabel, item->operationDescription, Font::systemFont(12));
 }
 
 void QVHomeAddRateCell::setAddRateImageUrl(const std::string& url) {
     if (url == addRateImageUrl_ && isLoadImageSuccess_) return;
     addRateImageUrl_ = url;
+    // A load on its way has not succeeded yet: asked again meanwhile, it is asked anew.
+    isLoadImageSuccess_ = false;
     std::weak_ptr<QVHomeAddRateCell> weak =
         std::static_pointer_cast<QVHomeAddRateCell>(shared_from_this());
     QVHomeImageLoader::setImageWithURL(titleImageView, url, kPlaceholderImageName,
@@ -572,7 +593,13 @@ void QVHomeSecurityCell::awakeFromNib() {
 }
 
 void QVHomeSecurityCell::setSecurityItem(const std::shared_ptr<QVHomeSecurityItem>& item) {
-    (void)item;
+    if (!item) return;
+    const auto& list = item->securityInfoList;
+    for (std::size_t i = 0; i < list.size() && i < securityImageViewList.size(); ++i) {
+        if (!list[i]) continue;
+        QVHomeImageLoader::setImageWithURL(securityImageViewList[i], list[i]->imageUrl,
+                                           kPlaceholderImageName);
+    }
 }
 
 void QVHomeSecurityCell::handleSecurityButtonEvent(const std::shared_ptr<Button>& sender) {

@@ -24,9 +24,9 @@
 
 class QVCountTimeTimer;
 class QVCommonButton;
-class QVHomeAddRateItem;
-class QVHomeSecurityItem;
-class QVHomeNewUserAwardItem;
+struct QVHomeAddRateItem;
+struct QVHomeSecurityItem;
+struct QVHomeNewUserAwardItem;
 
 class QVHomeSignInCell : public platform::ui::TableViewCell {
   public:

@@ -23,6 +23,8 @@ namespace {
 constexpr const char* kSevenDayYieldRollNotification = "KQVSevenDayYieldAnimationNotification";
 constexpr const char* kSevenDayYieldBubbleImage = "newInterest_sevenDayYield";
 constexpr std::uint32_t kSevenDayYieldGold = 0xFFC8A556;
+// The yield's baseline lies this far under the top the layout gives it.
+constexpr double kSevenDayYieldBaselineDrop = 40;
 
 // S: the width scale on the 375 × 812 class, the height scale on the others.
 double sevenDayYieldScale() {
@@ -45,14 +47,23 @@ std::shared_ptr<Button> sevenDayYieldBackgroundButton(const std::shared_ptr<View
     return button;
 }
 
-std::shared_ptr<Label> sevenDayYieldCaption(const std::shared_ptr<View>& content) {
-    auto caption = View::make<Label>();
-    caption->setTranslatesAutoresizingMaskIntoConstraints(false);
-    caption->setText("七日年化收益率");
-    caption->setFont(QVFont::fontSize(12));
-    caption->setTextColor(QVColor::colorWithValue(0xFF9B9B9B));
-    content->addSubview(caption);
-    return caption;
+// The bubble picture with its words on it.
+std::shared_ptr<ImageView> sevenDayYieldBubble(const std::shared_ptr<View>& content) {
+    auto bubble = View::make<ImageView>();
+    bubble->setTranslatesAutoresizingMaskIntoConstraints(false);
+    content->addSubview(bubble);
+    auto words = View::make<Label>();
+    words->setTranslatesAutoresizingMaskIntoConstraints(false);
+    words->setText("七日年化");
+    words->setFont(Font::systemFont(10));
+    words->setTextColor(Color::white());
+    words->setTextAlignment(TextAlignment::Center);
+    bubble->addSubview(words);
+    LayoutConstraint::activateConstraints({
+        words->centerXAnchor().constraintEqualToAnchor(bubble->centerXAnchor()),
+        words->topAnchor().constraintEqualToAnchor(bubble->topAnchor(), 2),
+    });
+    return bubble;
 }
 
 void sevenDayYieldShadow(const std::shared_ptr<Label>& label, Size offset, double opacity) {
@@ -71,13 +82,14 @@ QVHomeSevenDayYieldCell::QVHomeSevenDayYieldCell(TableViewCellStyle style,
                                                  std::string reuseIdentifier)
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
-// The interface file: the yield centred, its caption under it, the bubble picture at the
-// yield's upper right, a tap area over the whole row.
+// The interface file: the yield centred, its baseline 40 points under the top constraint,
+// the bubble picture over its upper left, a tap area over the whole row.
 void QVHomeSevenDayYieldCell::init() {
     TableViewCell::init();
     setSelectionStyle(TableViewCellSelectionStyle::None);
     setBackgroundColor(QVColor::colorWithValue(0xFF2B2B2B));
     setFrame(Rect{0, 0, QVDeviceInfo::screenWidth(), cellHeight()});
+    setClipsToBounds(true);
     auto content = contentView();
     content->setFrame(bounds());
 
@@ -87,14 +99,23 @@ void QVHomeSevenDayYieldCell::init() {
     sevenDayYieldLabel->setTextAlignment(TextAlignment::Center);
     sevenDayYieldLabel->setAccessibilityIdentifier("homeSevenDayYieldLabel");
     content->addSubview(sevenDayYieldLabel);
-    auto caption = sevenDayYieldCaption(content);
-    bubbleImageView = View::make<ImageView>();
-    bubbleImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    content->addSubview(bubbleImageView);
+    bubbleImageView = sevenDayYieldBubble(content);
     backgroundButton = sevenDayYieldBackgroundButton(content);
 
+    // The top the layout gives the yield: its baseline lies a fixed drop under it.
+    auto yieldTop = View::make<View>();
+    yieldTop->setTranslatesAutoresizingMaskIntoConstraints(false);
+    yieldTop->setUserInteractionEnabled(false);
+    content->addSubview(yieldTop);
     sevenDayYieldLabelTopConstraint =
-        sevenDayYieldLabel->topAnchor().constraintEqualToAnchor(content->topAnchor(), 12);
+        yieldTop->topAnchor().constraintEqualToAnchor(content->topAnchor(), 22);
+    LayoutConstraint::activateConstraints({
+        yieldTop->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor()),
+        yieldTop->widthAnchor().constraintEqualToConstant(0),
+        yieldTop->heightAnchor().constraintEqualToConstant(0),
+        sevenDayYieldLabel->lastBaselineAnchor().constraintEqualToAnchor(
+            yieldTop->topAnchor(), kSevenDayYieldBaselineDrop),
+    });
     bubbleImageViewXLayoutConstraint =
         bubbleImageView->centerXAnchor().constraintEqualToAnchor(content->centerXAnchor(), -80);
     bubbleImageViewWidthLayoutConstraint =
@@ -104,8 +125,6 @@ void QVHomeSevenDayYieldCell::init() {
     LayoutConstraint::activateConstraints({
         sevenDayYieldLabelTopConstraint,
         sevenDayYieldLabel->centerXAnchor().constraintEqualToAnchor(content->centerXAnchor()),
-        caption->topAnchor().constraintEqualToAnchor(sevenDayYieldLabel->bottomAnchor(), 2),
-        caption->centerXAnchor().constraintEqualToAnchor(content->centerXAnchor()),
         bubbleImageViewXLayoutConstraint,
         bubbleImageViewWidthLayoutConstraint,
         bubbleImageView->heightAnchor().constraintEqualToConstant(22),
@@ -155,7 +174,7 @@ void QVHomeSevenDayYieldCell::setSevenDayYield(const std::string& sevenDayYield)
     if (!sevenDayYield.empty() && percent != std::string::npos) {
         double f = sevenDayYieldScale();
         if (QVDeviceInfo::screenHeight() == 568) f -= 0.04;
-        AttributedString text(sevenDayYield);
+        auto& text = sevenDayYieldMutableAttributedString.emplace(sevenDayYield);
         const auto head = utf16Length(sevenDayYield.substr(0, percent));
         TextAttributes colour;
         colour.foregroundColor = QVColor::colorWithValue(kSevenDayYieldGold);
@@ -188,10 +207,11 @@ QVHomeSevenDayYieldUnloginCell::~QVHomeSevenDayYieldUnloginCell() {
 }
 
 // The interface file: five labels in a row ("0", ".", "0", "0", "%") inside the yield view,
-// the single "--" label in its place (hidden), the caption, the bubble and a tap area.
+// the single "--" label in its place (hidden), the bubble and a tap area.
 void QVHomeSevenDayYieldUnloginCell::init() {
     TableViewCell::init();
     setSelectionStyle(TableViewCellSelectionStyle::None);
+    setClipsToBounds(true);
     setBackgroundColor(QVColor::colorWithValue(0xFF373737));
     setFrame(Rect{0, 0, QVDeviceInfo::screenWidth(), cellHeight()});
     auto content = contentView();
@@ -227,10 +247,7 @@ void QVHomeSevenDayYieldUnloginCell::init() {
     sevenDayYieldLabel->setAccessibilityIdentifier("homeSevenDayYieldLabel");
     sevenDayYieldLabel->setHidden(true);
     content->addSubview(sevenDayYieldLabel);
-    auto caption = sevenDayYieldCaption(content);
-    bubbleImageView = View::make<ImageView>();
-    bubbleImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    content->addSubview(bubbleImageView);
+    bubbleImageView = sevenDayYieldBubble(content);
     backgroundButton = sevenDayYieldBackgroundButton(content);
 
     sevenDayYieldViewCenterYConstraint =
@@ -245,14 +262,12 @@ void QVHomeSevenDayYieldUnloginCell::init() {
         constraints.end(),
         {
             previous->trailingAnchor().constraintEqualToAnchor(sevenDayYieldView->trailingAnchor()),
-            sevenDayYieldView->heightAnchor().constraintEqualToConstant(60),
+            sevenDayYieldView->heightAnchor().constraintEqualToConstant(70),
             sevenDayYieldView->centerXAnchor().constraintEqualToAnchor(content->centerXAnchor()),
             sevenDayYieldViewCenterYConstraint,
             sevenDayYieldLabel->centerXAnchor().constraintEqualToAnchor(content->centerXAnchor()),
             sevenDayYieldLabel->centerYAnchor().constraintEqualToAnchor(
                 sevenDayYieldView->centerYAnchor()),
-            caption->topAnchor().constraintEqualToAnchor(sevenDayYieldView->bottomAnchor(), 4),
-            caption->centerXAnchor().constraintEqualToAnchor(content->centerXAnchor()),
             bubbleImageViewXLayoutConstraint,
             bubbleImageViewWidthLayoutConstraint,
             bubbleImageView->heightAnchor().constraintEqualToConstant(22),

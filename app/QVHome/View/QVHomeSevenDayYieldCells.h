@@ -17,10 +17,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -50,6 +52,8 @@ class QVHomeSevenDayYieldCell : public platform::ui::TableViewCell {
     HomeSevenDayYieldButtonBlock homeSevenDayYieldButtonBlock;
 
     std::shared_ptr<platform::ui::Label> sevenDayYieldLabel;
+    // The styled text's buffer, made on first use.
+    std::optional<platform::ui::AttributedString> sevenDayYieldMutableAttributedString;
     std::shared_ptr<platform::ui::ImageView> bubbleImageView;
     platform::ui::LayoutConstraintPtr bubbleImageViewXLayoutConstraint;
     platform::ui::LayoutConstraintPtr bubbleImageViewWidthLayoutConstraint;

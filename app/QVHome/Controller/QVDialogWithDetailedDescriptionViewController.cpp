@@ -160,6 +160,12 @@ void QVDialogWithDetailedDescriptionViewController::viewDidLoad() {
         containerLeftLayoutConstraint->setConstant(kDialogNarrowSideMargin);
         containerRightLayoutConstraint->setConstant(kDialogNarrowSideMargin);
     }
+    // The multi-line texts wrap within the card.
+    const double textWidth = QVDeviceInfo::screenWidth() -
+                             containerLeftLayoutConstraint->constant() -
+                             containerRightLayoutConstraint->constant() - 40;
+    messageLabel->setPreferredMaxLayoutWidth(textWidth);
+    descriptionLabel->setPreferredMaxLayoutWidth(textWidth);
 }
 
 void QVDialogWithDetailedDescriptionViewController::setDiaglogTitle(

@@ -358,6 +358,9 @@ void QVHomeTotalAssetsPlanUnJoinCell::init() {
     joinButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     joinButton->setAccessibilityIdentifier("planJoinButton");
     joinButton->setCommonButtonStyle(4);
+    // The style keeps the title's colour and size; the row gives them.
+    joinButton->setTitleColor(QVColor::colorWithValue(kAssetsGold), ControlStateNormal);
+    joinButton->titleLabel()->setFont(QVFont::fontSize(13));
     content->addSubview(joinButton);
     joinButtonWidthConstraint = joinButton->widthAnchor().constraintEqualToConstant(80);
     LayoutConstraint::activateConstraints({

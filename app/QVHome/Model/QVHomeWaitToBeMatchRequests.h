@@ -20,7 +20,6 @@
 #include "QVHome/Model/QVHomeRecords.h"
 #include "QVHome/Model/QVHomeRequests.h"
 
-
 // The allowance campaign on waiting money ("activityInfo"); allowanceStatus 1 shows the badge.
 class QVHomeWaitToBeMatchAllowanceItem {
   public:

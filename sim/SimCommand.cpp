@@ -451,6 +451,8 @@ ParsedLine parseCommand(std::string_view line) {
         c.seconds = static_cast<double>(*seconds);
         return ok(std::move(c));
     }
+    if (word == "layers") return parseJsonObject(CommandKind::Layers, rest, "layers <json object>");
+    if (word == "home") return parseJsonObject(CommandKind::Home, rest, "home <json object>");
     if (word == "captcha") {
         if (!words(rest).empty()) return fail("usage: captcha");
         Command c;
@@ -500,6 +502,8 @@ const char* commandSummary() {
            "face yes|no|cancel|fail              (the person at the next face check)\n"
            "card <phone> <json object>           (gives that user a bank card in qv-server)\n"
            "sale +<seconds>|now                  (the current product's sale opens then)\n"
+           "layers <json object>                 (sets members of qv-server's pop-up layers)\n"
+           "home <json object>                   (members of the home replies: loggedIn, visitor)\n"
            "# a comment\n";
 }
 

@@ -31,6 +31,11 @@
 //                                    bound card, see server/routes/WithdrawalRoutes.h)
 //   sale +<seconds>|now             (the current product's sale opens that many seconds from
 //                                    qv-server's now, or is open now)
+//   layers <json object>            (members of the pop-up layer data qv-server answers
+//                                    from now on, e.g. {"notificationInfo":{...}}; a
+//                                    member set to null is dropped; the app fetches the
+//                                    layers at start, on return to the foreground and after
+//                                    a login)
 //
 // A line whose first visible character is "#" is a comment. A text argument may be put in
 // double quotes (with \" and \\ inside) to keep spaces at its ends or to tap a text that
@@ -93,6 +98,8 @@ enum class CommandKind {
     Face,             // face: the person's answer at the next face check
     Card,             // text: a phone number; json: the card to give that user
     Sale,             // seconds: the sale opens this long from the server's now (0: open)
+    Layers,           // json: members of qv-server's pop-up layer data to set
+    Home,             // json: {"loggedIn": members, "visitor": members} merged into home replies
 };
 
 // Lockout: too many failed matches; the device-passcode prompt follows, answered by the

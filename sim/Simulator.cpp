@@ -32,8 +32,10 @@
 #include "server/QVTestServer.h"
 #include "server/collector/CollectorRoutes.h"
 #include "server/routes/BankCardRoutes.h"
+#include "server/routes/HomeRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
 #include "server/routes/ProductRoutes.h"
+#include "server/routes/ShellWebRoutes.h"
 #include "server/routes/WithdrawalRoutes.h"
 
 namespace qvsim {
@@ -718,6 +720,18 @@ Simulator::Result Simulator::act(const Command& c) {
                 return bad("holding is " + std::to_string(fen) + " fen, expected " + c.json.dump());
             return good(std::to_string(fen));
         }
+        case K::Home: {
+            if (!server_ || !server_->server)
+                return bad("the home replies can be set only in the simulator's own qv-server");
+            // Each shape's members replace the last ones given; a shape left out has none.
+            auto shape = [&c](const char* name) {
+                auto found = c.json.find(name);
+                return found != c.json.end() && found->is_object() ? *found
+                                                                   : nlohmann::json::object();
+            };
+            qvserver::setHomeOverrides(shape("loggedIn"), shape("visitor"));
+            return good("set");
+        }
         case K::Card: {
             if (!server_ || !server_->server)
                 return bad("cards can be given only in the simulator's own qv-server");
@@ -739,6 +753,20 @@ Simulator::Result Simulator::act(const Command& c) {
             return good(start
                             ? "sale opens in " + std::to_string(static_cast<long>(c.seconds)) + " s"
                             : "on sale");
+        }
+        case K::Layers: {
+            if (!server_ || !server_->server)
+                return bad("the pop-up layers can be set only in the simulator's own qv-server");
+            auto data = qvserver::shellLayerData();
+            for (const auto& [key, value] : c.json.items()) {
+                if (value.is_null()) {
+                    data.erase(key);
+                } else {
+                    data[key] = value;
+                }
+            }
+            qvserver::setShellLayerData(data);
+            return good(data.dump());
         }
         case K::Captcha: {
             if (!server_ || !server_->server)

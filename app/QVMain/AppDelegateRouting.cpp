@@ -2,6 +2,7 @@
 // shell installs for the libraries below it (QVAppRoutes): each call forwards to the
 // object of the shell or of the start-up folder that answers it.
 
+#include "QVAddRate/Controller/QVAddRateAssetsViewController.h"
 #include "QVAddRate/Controller/QVAddRateInfoViewController.h"
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
@@ -19,10 +20,15 @@
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
 #include "QVConfigCenter/QVConfigCenterMgr.h"
 #include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
+#include "QVDreamPlan/Controller/QVDreamPlanAssetsViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
 #include "QVFirstBuyWithSms/Controller/QVFirstBuyWithSmsLayerViewController.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVHome/Controller/QVHomeDownloadProtocolViewController.h"
+#include "QVHome/Controller/QVHomeTotalAssetsViewController.h"
+#include "QVHome/Controller/QVHomeTotalEarningsViewController.h"
+#include "QVHome/Controller/QVHomeWaitToBeMatchViewController.h"
+#include "QVLaunch/Controller/QVLaunchDataMgr.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
@@ -31,6 +37,7 @@
 #include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "QVMain/QVMainViewController.h"
 #include "QVModifyPassword/Controller/QVModifyPasswordController.h"
+#include "QVNotice/QVAnnouncementMgr.h"
 #include "QVPayPassword/QVPaymentMgr.h"
 #include "QVSecondDetails/Controller/QVAllVolumeTableViewController.h"
 #include "QVSecondDetails/Controller/QVMillionIncomeViewController.h"
@@ -224,6 +231,22 @@ class QVShellRoutes final : public QVAppRoutes {
     void setIsPreventedBirthdayLayerShow(bool value) override {
         QVLayerMgr::shareInstance().setIsPreventedBirthdayLayerShow(value);
     }
+    bool isPreventedBirthdayLayerShow() override {
+        return QVLayerMgr::shareInstance().isPreventedBirthdayLayerShow();
+    }
+    void setIsHaveHomeNetData(bool value) override {
+        QVLayerMgr::shareInstance().setIsHaveHomeNetData(value);
+    }
+    void setIsPreventedNewUserTransformShow(bool value) override {
+        QVLayerMgr::shareInstance().setIsPreventedNewUserTransformShow(value);
+    }
+    OptString latestAnnounceId() override {
+        return QVAnnouncementMgr::sharedAnnouncementMgr().latestAnnounceId();
+    }
+    void saveLatestAnnounceId() override {
+        QVAnnouncementMgr::sharedAnnouncementMgr().saveLatestAnnounceId();
+    }
+    void launchDataRequest() override { QVLaunchDataMgr::sharedInstance()->launchDataRequest(); }
     void requestConfigCenterInfo() override {
         // Installed by the config center with the other start-up steps.
         if (auto& request = QVApplicationSteps::shared().requestConfigCenterInfo) request();
@@ -399,6 +422,30 @@ static void registerScreens() {
         auto page = ViewController::make<QVDreamPlanDetailViewController>();
         if (auto id = std::any_cast<std::string>(&params)) page->setDreamPlanId(*id);
         page->setDreamPlanAssetsDetailListType(1);  // a saving plan
+        return page;
+    });
+    // The asset pages the home tab, the account tab, the total-assets breakdown and the
+    // purchase result open by name.
+    QVAppRoutes::registerScreen("QVHomeTotalEarningsViewController", [](const std::any&) {
+        return ViewController::make<QVHomeTotalEarningsViewController>();
+    });
+    QVAppRoutes::registerScreen("QVHomeTotalAssetsViewController", [](const std::any&) {
+        return ViewController::make<QVHomeTotalAssetsViewController>();
+    });
+    QVAppRoutes::registerScreen("QVHomeWaitToBeMatchViewController", [](const std::any&) {
+        return ViewController::make<QVHomeWaitToBeMatchViewController>();
+    });
+    QVAppRoutes::registerScreen(KQVAddRateAssetsViewControllerName, [](const std::any& params) {
+        auto page = ViewController::make<QVAddRateAssetsViewController>();
+        if (auto amount = std::any_cast<std::string>(&params)) page->setAddRateAssets(*amount);
+        return page;
+    });
+    QVAppRoutes::registerScreen(KQVDreamPlanAssetsViewControllerName, [](const std::any& params) {
+        auto page = ViewController::make<QVDreamPlanAssetsViewController>();
+        if (auto p = std::any_cast<std::pair<std::string, long>>(&params)) {
+            page->setPlanAmount(p->first);
+            page->setSelectedIndex(p->second);
+        }
         return page;
     });
     // Given the investment's id and the protocol type.

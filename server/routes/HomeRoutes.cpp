@@ -64,6 +64,9 @@ std::int64_t sumOf(const std::vector<TradeRecord>& trades, const char* kind, Tra
     return sum;
 }
 
+// Money on its way is sent only while there is some: the page shows its rows for a text.
+std::string fenTextOrEmpty(std::int64_t fen) { return fen == 0 ? std::string() : fenText(fen); }
+
 // Buys of the last day, still waiting to be matched.
 std::vector<TradeRecord> waitingBuys(Ledger& ledger, const std::string& userId,
                                      std::int64_t nowMs) {
@@ -120,7 +123,7 @@ Reply homeInfo(RequestContext& ctx) {
                {"linkUrl", page(ctx, "banner3")},
                {"jumpGoal", 0}}}},
             {"demandInfo",
-             {{"sevenDayYield", kDemandSevenDayYield},
+             {{"sevenDayYield", kHomeSevenDayYieldText},
               {"learnMoreDesc", "1元起投，随存随取，收益每日到账"}}},
             {"securityInfo",
              {{{"securityImageUrl", picture(ctx, "security1")},
@@ -164,12 +167,12 @@ Reply homeInfo(RequestContext& ctx) {
                              {"jumpType", 1}}},
                            {"earningsInfo", earnings},
                            {"demandInfo",
-                            {{"sevenDayYield", kDemandSevenDayYield},
+                            {{"sevenDayYield", kHomeSevenDayYieldText},
                              {"sevenDayYieldImageUrl", picture(ctx, "bubble")},
                              {"majorActivityType", 0},
                              {"majorActivityUrl", ""},
                              {"earningsDescription", "七日年化收益率(%)"},
-                             {"arriveTimeTitle", "今日买入，明日计息"},
+                             {"arriveTimeTitle", "活期产品,今日买入 明日计息"},
                              {"demandBottomDescription", "1元起投 · 随存随取"}}},
                            {"planPopInfo", {{"planPopStatus", 0}}},
                            {"restrictionBuyInfo", {{"restrictionBuyShowType", 0}}},
@@ -212,9 +215,10 @@ Reply totalAssets(RequestContext& ctx) {
           {{"joinDreamPlanStatus", ledger.holdingFen(userId, "dream") > 0 ? 1 : 0},
            {"assets", fenText(ledger.holdingFen(userId, "dream"))},
            {"introduceH5Url", page(ctx, "dream")}}},
-         {"buyingAssets", fenText(sumOf(trades, "buy", TradeStatus::Processing))},
+         {"buyingAssets", fenTextOrEmpty(sumOf(trades, "buy", TradeStatus::Processing))},
          {"withdrawInfo",
-          {{"withdrawProcessing", fenText(sumOf(trades, "withdraw", TradeStatus::Processing))},
+          {{"withdrawProcessing",
+            fenTextOrEmpty(sumOf(trades, "withdraw", TradeStatus::Processing))},
            {"withdrawProcessingLinkUrl", page(ctx, "withdrawing")}}}});
 }
 
@@ -258,6 +262,16 @@ Reply waitMatchAssets(RequestContext& ctx) {
          {"sevenDayYield", kDemandSevenDayYield},
          {"showTipsStatus", sum > 0 ? 1 : 0},
          {"tipsContent", "待匹配资金同样计算收益，匹配完成后自动转入已匹配"},
+         // While money waits, the platform tops its yield up; the page's badge explains it.
+         {"activityInfo",
+          {{"activityTitle", "待匹配补贴"},
+           {"activityDescription", "资金匹配完成前，平台为待匹配资金补贴收益。"},
+           {"netAssetValueText", "产品收益"},
+           {"netAssetValueYieldRate", std::string(kDemandSevenDayYield) + "%"},
+           {"platformSubsidyText", "平台补贴"},
+           {"platformSubsidyYieldRate", "0.5000%"},
+           {"attention", "补贴按日计入收益，匹配完成后停止。"},
+           {"activityShowFlag", sum > 0 ? 1 : 0}}},
          {"toBeMatchDetailStatus", rows}});
 }
 

@@ -157,6 +157,11 @@ void setShellLayerData(const nlohmann::json& data) {
     layerData() = data;
 }
 
+nlohmann::json shellLayerData() {
+    std::lock_guard lock(stateMutex());
+    return layerData();
+}
+
 void setShellWebScript(const std::string& jsId, const std::string& script) {
     std::lock_guard lock(stateMutex());
     scripts()[jsId] = script;

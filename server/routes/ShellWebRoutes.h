@@ -14,6 +14,8 @@ class Router;
 
 // The "data" object of the next layer replies (serverTime is filled in by the server).
 void setShellLayerData(const nlohmann::json& data);
+// The layer data the next replies carry (without serverTime).
+nlohmann::json shellLayerData();
 // A script the app may fetch by id; the reply carries it encrypted with the body key.
 void setShellWebScript(const std::string& jsId, const std::string& script);
 

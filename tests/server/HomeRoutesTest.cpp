@@ -70,6 +70,7 @@ TEST_F(HomeRoutesTest, RecentBuysWaitToBeMatchedAndPageByTransactionId) {
         signedOldCall("profile/v2/loadWaitMatchAssets", {{"startIndex", cursor}, {"count", "20"}});
     EXPECT_EQ(second["data"]["toBeMatchDetailStatus"].size(), 5u);
     EXPECT_EQ(first["data"]["waitMatchAssetsAmounts"], "25.00");
+    EXPECT_EQ(first["data"]["activityInfo"]["activityShowFlag"], 1);
 }
 
 TEST_F(HomeRoutesTest, IncomesPageByPosition) {

@@ -180,6 +180,7 @@ TEST(SimCommandTest, KeywordsOfSeveralWords) {
         {"holding 13800001234 12345", K::Holding},
         {"sale now", K::Sale},
         {"sale +90", K::Sale},
+        {"layers {\"notificationInfo\": null}", K::Layers},
     };
     for (auto& [line, kind] : cases) {
         auto p = parseCommand(line);
@@ -216,6 +217,8 @@ TEST(SimCommandTest, MalformedLinesSayWhy) {
         "background now",
         "push [1, 2]",
         "push {not json",
+        "layers",
+        "layers [1]",
         "deeplink",
         "deeplink no-scheme",
         "quickaction",

@@ -9,6 +9,8 @@
 namespace {
 // The login's after-login jump that opens the settings page (QVLoginEnterType).
 constexpr long KQVAccountLoginEnterTypeSetting = 11;
+// A plain login, for the total-assets entry of a visitor.
+constexpr long KQVAccountLoginEnterTypeLoginOnly = 16;
 }  // namespace
 
 void QVAccountViewController::viewDidLoad() {
@@ -44,6 +46,34 @@ void QVAccountViewController::viewDidLoad() {
         },
         platform::ui::ControlEventTouchUpInside);
     view()->addSubview(settingButton_);
+    addStandInEntries();
+
+    totalAssetsButton_ =
+        platform::ui::View::make<platform::ui::Button>(platform::ui::Rect{10, top + 10, 100, 40});
+    totalAssetsButton_->setTitle("总资产明细", platform::ui::ControlStateNormal);
+    totalAssetsButton_->setTitleColor(QVColor::colorWithValue(0xFF333333),
+                                      platform::ui::ControlStateNormal);
+    totalAssetsButton_->titleLabel()->setFont(QVFont::fontSize(15));
+    totalAssetsButton_->setAccessibilityIdentifier("accountTotalAssetsButton");
+    totalAssetsButton_->addTarget(
+        std::weak_ptr<const void>(weak.lock()),
+        [weak](platform::ui::Control&) {
+            if (auto self = weak.lock()) self->handleEnterTotalAssetsEvent();
+        },
+        platform::ui::ControlEventTouchUpInside);
+    view()->addSubview(totalAssetsButton_);
+}
+
+void QVAccountViewController::handleEnterTotalAssetsEvent() {
+    if (!QVUserAccount::sharedUserAccount().isLoginned()) {
+        QVAppRoutes::shared().handlePresentUserLoginViewControllerWithLoginTypeEvent(
+            KQVAccountLoginEnterTypeLoginOnly);
+        return;
+    }
+    // The breakdown lives in the home folder; the shell registers it by name.
+    auto page = QVAppRoutes::makeScreen("QVHomeTotalAssetsViewController");
+    auto nav = QVAppRoutes::shared().rootNavigationCotroller();
+    if (page && nav) nav->pushViewController(page, true);
 }
 
 void QVAccountViewController::handleEnterSettingViewEvent() {

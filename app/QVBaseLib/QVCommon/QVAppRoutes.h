@@ -144,6 +144,16 @@ class QVAppRoutes {
     virtual void handleShareEvent(const std::shared_ptr<QVShareInfo>&) {}
     // The lock screens hold the pop-up layers back while they are up.
     virtual void setIsPreventedBirthdayLayerShow(bool) {}
+    virtual bool isPreventedBirthdayLayerShow() { return false; }
+    // The home tab: its data came from the network (the layers may show); its new-user
+    // guide holds the layers back while due or shown.
+    virtual void setIsHaveHomeNetData(bool) {}
+    virtual void setIsPreventedNewUserTransformShow(bool) {}
+    // The announcements' latest id (the home badge) and marking it seen.
+    virtual OptString latestAnnounceId() { return std::nullopt; }
+    virtual void saveLatestAnnounceId() {}
+    // The launch adverts' request (the home tab starts it when its view loads).
+    virtual void launchDataRequest() {}
     virtual void requestConfigCenterInfo() {}
     virtual void handleDeepLinkWithParams() {}
     virtual std::string pushClientId() { return {}; }

@@ -29,8 +29,6 @@ class Ledger;
 // The current product's yield: 4.235 % a year, as numerator / denominator.
 inline constexpr std::int64_t kDemandYieldPerMillion = 42350;
 inline constexpr const char* kDemandSevenDayYield = "4.2350";
-// The same yield as the home feed shows it: two decimals and the per-cent sign.
-inline constexpr const char* kHomeFeedSevenDayYield = "4.24%";
 
 // Members merged into "data" of the logged-in / visitor home reply (null removes one).
 void setHomeOverrides(const nlohmann::json& loggedIn, const nlohmann::json& visitor);

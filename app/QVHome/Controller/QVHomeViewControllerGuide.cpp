@@ -43,8 +43,7 @@ bool transformUserLoggedIn() { return QVUserAccount::sharedUserAccount().isLogin
 std::string transformUserId() { return QVUserAccount::sharedUserAccount().userId(); }
 
 std::optional<std::string> savedTransformStep(const std::string& userId) {
-    auto value =
-        QVBaseLibCommon::stateObjectForKey(userId + std::string(kGuideStatusKey));
+    auto value = QVBaseLibCommon::stateObjectForKey(userId + std::string(kGuideStatusKey));
     if (!value) return std::nullopt;
     if (value->is_string()) return value->get<std::string>();
     // A value of another kind is something saved that matches no step.
@@ -52,8 +51,7 @@ std::optional<std::string> savedTransformStep(const std::string& userId) {
 }
 
 bool transformTwelveHoursPassed(const std::string& userId) {
-    auto saved =
-        QVBaseLibCommon::stateObjectForKey(userId + std::string(kGuideTimeRecordKey));
+    auto saved = QVBaseLibCommon::stateObjectForKey(userId + std::string(kGuideTimeRecordKey));
     if (!saved || !saved->is_number()) return true;
     return platform::RunLoop::main().now() - saved->get<double>() > kTransformTwelveHours;
 }
@@ -81,8 +79,7 @@ QVNewUserTransformShowType transformShowTypeFor(
     const std::shared_ptr<QVNewUserTransformInfoItem>& item) {
     const bool loggedIn = transformUserLoggedIn();
     if (!item || !loggedIn) {
-        if (!loggedIn && !QVBaseLibCommon::stateObjectForKey(kGuideFirstStepKey))
-            return 1;
+        if (!loggedIn && !QVBaseLibCommon::stateObjectForKey(kGuideFirstStepKey)) return 1;
         return 0;
     }
     const std::string userId = transformUserId();
@@ -116,6 +113,9 @@ void QVHomeViewController::handleCheckAppOtherLPopLayerEvent(
     const std::shared_ptr<QVNewUserTransformInfoItem>& item) {
     auto& routes = QVAppRoutes::shared();
     if (transformShowTypeFor(item) == 0) {
+        // A hold left from a step that never came up (a visitor's first step refused while a
+        // screen was in front, then a login) must not keep the layers back for good.
+        if (!isShowNewUserView_) routes.setIsPreventedNewUserTransformShow(false);
         routes.checkShowLayerInfo();
         return;
     }

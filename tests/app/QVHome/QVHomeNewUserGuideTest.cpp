@@ -270,6 +270,20 @@ TEST_F(QVHomeNewUserGuideTest, AScreenInFrontDefersTheStepButKeepsTheLayersHeld)
     EXPECT_EQ(analytics().size(), 1u);
 }
 
+TEST_F(QVHomeNewUserGuideTest, AHoldWithoutAStepToComeIsLetGo) {
+    // A visitor's first step is due while a screen is in front, then the user logs in: the
+    // user's reply has no step, so the layers are let go again and asked for their next one.
+    routes_->screenHold = true;
+    arrive(nullptr);
+    EXPECT_EQ(shown(), 0);
+    EXPECT_EQ(routes_->holds, (std::vector<bool>{true}));
+    routes_->screenHold = false;
+    logIn("48");
+    arrive(nullptr);
+    EXPECT_EQ(routes_->holds, (std::vector<bool>{true, false}));
+    EXPECT_EQ(routes_->layerChecks, 1);
+}
+
 TEST_F(QVHomeNewUserGuideTest, ButtonsLeadWhereTheStepSays) {
     struct Case {
         std::int64_t stage;

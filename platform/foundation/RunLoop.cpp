@@ -73,11 +73,20 @@ RunLoop::TaskId RunLoop::scheduleRepeating(double intervalSeconds, Task task, co
 }
 
 bool RunLoop::cancel(TaskId id) {
-    std::lock_guard lock(mutex_);
-    auto it = index_.find(id);
-    if (it == index_.end()) return false;
-    delayed_.erase(it->second);
-    index_.erase(it);
+    // The task is destroyed after the lock is released: what it holds may be the last
+    // reference to an object whose destructor cancels or posts tasks itself.
+    Task dropped;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = index_.find(id);
+        if (it == index_.end()) return false;
+        auto entry = delayed_.find(it->second);
+        if (entry != delayed_.end()) {
+            dropped = std::move(entry->second.task);
+            delayed_.erase(entry);
+        }
+        index_.erase(it);
+    }
     return true;
 }
 
@@ -226,10 +235,15 @@ void RunLoop::setTrace(std::shared_ptr<RunLoopTrace> trace) {
 }
 
 void RunLoop::reset() {
-    std::lock_guard lock(mutex_);
-    posted_.clear();
-    delayed_.clear();
-    index_.clear();
+    // Destroyed outside the lock, as in cancel().
+    decltype(posted_) posted;
+    decltype(delayed_) delayed;
+    {
+        std::lock_guard lock(mutex_);
+        posted.swap(posted_);
+        delayed.swap(delayed_);
+        index_.clear();
+    }
 }
 
 std::size_t RunLoop::pendingCount() const {

@@ -94,3 +94,26 @@ TEST_F(RunLoopTest, PostFromAnotherThreadRunsOnTheLoop) {
 }
 
 }  // namespace
+
+// A cancelled or reset task may hold the last reference to something whose destructor
+// cancels its own task (a cell with a timer): that must not deadlock on the loop's lock.
+TEST_F(RunLoopTest, DroppingATaskMayCancelOtherTasksFromADestructor) {
+    auto& loop = RunLoop::main();
+    struct CancelsOnDestruction {
+        RunLoop::TaskId own = 0;
+        ~CancelsOnDestruction() { RunLoop::main().cancel(own); }
+    };
+    for (const bool byReset : {false, true}) {
+        SCOPED_TRACE(byReset ? "reset" : "cancel");
+        auto holder = std::make_shared<CancelsOnDestruction>();
+        holder->own = loop.postDelayed(5.0, [] {});
+        const auto id = loop.postDelayed(1.0, [holder] {});
+        holder.reset();  // the task now holds the last reference
+        if (byReset) {
+            loop.reset();
+        } else {
+            EXPECT_TRUE(loop.cancel(id));
+        }
+        EXPECT_EQ(loop.pendingCount(), 0u);
+    }
+}

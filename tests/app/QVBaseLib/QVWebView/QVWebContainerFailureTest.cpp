@@ -107,7 +107,9 @@ TEST_F(QVWebContainerFailureTest, EveryFailedFirstPageEndsOnAnErrorWithItsTitleA
     for (const auto& c : cases) {
         auto web = open(c.url);
         ASSERT_TRUE(web) << c.name;
-        EXPECT_FALSE(QVToastView::sharedToastView()->superview()) << c.name;
+        // No loading toast is left up (the home tab behind may toast its own failed request).
+        const auto toast = QVToastView::sharedToastView();
+        EXPECT_FALSE(toast->superview() && toast->showIndicatorView()) << c.name;
         EXPECT_TRUE(web->isShowingLoadFailure()) << c.name;
         EXPECT_EQ(web->webView()->alpha(), 0) << c.name;
         if (c.shown == Shown::NetworkError) {

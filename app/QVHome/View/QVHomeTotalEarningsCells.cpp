@@ -29,8 +29,8 @@ void registerEarningsNib(const char* name) {
     });
 }
 
-std::shared_ptr<Label> earningsLabel(const std::shared_ptr<View>& parent, double size,
-                                     std::uint32_t colour, const std::string& identifier) {
+std::shared_ptr<Label> totalEarningsLabel(const std::shared_ptr<View>& parent, double size,
+                                          std::uint32_t colour, const std::string& identifier) {
     auto label = View::make<Label>();
     label->setTranslatesAutoresizingMaskIntoConstraints(false);
     label->setFont(QVFont::fontSize(size));
@@ -65,15 +65,16 @@ void QVHomeTotalEarningsInfoCell::init() {
     content->addSubview(backgroundImage);
 
     toalEarningsDescriptionLabel =
-        earningsLabel(content, 13, kEarningsHeadCaption, "toalEarningsDescriptionLabel");
-    toalEarningsLabel = earningsLabel(content, 43, kEarningsHeadText, "toalEarningsLabel");
+        totalEarningsLabel(content, 13, kEarningsHeadCaption, "toalEarningsDescriptionLabel");
+    toalEarningsLabel = totalEarningsLabel(content, 43, kEarningsHeadText, "toalEarningsLabel");
     nearWeekDescriptionLabel =
-        earningsLabel(content, 12, kEarningsHeadCaption, "nearWeekDescriptionLabel");
-    nearWeekEarningsLabel = earningsLabel(content, 24, kEarningsHeadText, "nearWeekEarningsLabel");
+        totalEarningsLabel(content, 12, kEarningsHeadCaption, "nearWeekDescriptionLabel");
+    nearWeekEarningsLabel =
+        totalEarningsLabel(content, 24, kEarningsHeadText, "nearWeekEarningsLabel");
     nearMonthDescriptionLabel =
-        earningsLabel(content, 12, kEarningsHeadCaption, "nearMonthDescriptionLabel");
+        totalEarningsLabel(content, 12, kEarningsHeadCaption, "nearMonthDescriptionLabel");
     nearMonthEarningsLabel =
-        earningsLabel(content, 24, kEarningsHeadText, "nearMonthEarningsLabel");
+        totalEarningsLabel(content, 24, kEarningsHeadText, "nearMonthEarningsLabel");
 
     auto middle = View::make<View>();
     middle->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -85,7 +86,7 @@ void QVHomeTotalEarningsInfoCell::init() {
     activityImageView->setAccessibilityIdentifier("allowanceBadge");
     activityImageView->setHidden(true);
     content->addSubview(activityImageView);
-    auto badgeText = earningsLabel(activityImageView, 11, kEarningsHeadText, "");
+    auto badgeText = totalEarningsLabel(activityImageView, 11, kEarningsHeadText, "");
     badgeText->setText("补贴");
     activityButton = View::make<Button>();
     activityButton->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -176,7 +177,7 @@ void QVHomeTotalEarningsTipsCell::init() {
     setFrame(Rect{0, 0, 375, 30});
     auto content = contentView();
     content->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tipsLabel = earningsLabel(content, 11, kEarningsRowCaption, "earningsTipsLabel");
+    tipsLabel = totalEarningsLabel(content, 11, kEarningsRowCaption, "earningsTipsLabel");
     tipsLabel->setTextAlignment(TextAlignment::Left);
     LayoutConstraint::activateConstraints({
         tipsLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), 15),
@@ -200,11 +201,11 @@ void QVHomeTotalEarningsCell::init() {
     setFrame(Rect{0, 0, 375, 60});
     auto content = contentView();
     content->setBackgroundColor(Color::white());
-    titleLabel = earningsLabel(content, 15, kEarningsRowTitle, "earningTitleLabel");
+    titleLabel = totalEarningsLabel(content, 15, kEarningsRowTitle, "earningTitleLabel");
     titleLabel->setTextAlignment(TextAlignment::Left);
-    dateLabel = earningsLabel(content, 11, kEarningsRowCaption, "earningDateLabel");
+    dateLabel = totalEarningsLabel(content, 11, kEarningsRowCaption, "earningDateLabel");
     dateLabel->setTextAlignment(TextAlignment::Left);
-    earninsLabel = earningsLabel(content, 16, kEarningsRowTitle, "earningAmountLabel");
+    earninsLabel = totalEarningsLabel(content, 16, kEarningsRowTitle, "earningAmountLabel");
     earninsLabel->setTextAlignment(TextAlignment::Right);
     auto line = View::make<View>();
     line->setTranslatesAutoresizingMaskIntoConstraints(false);

@@ -287,6 +287,13 @@ ParsedLine parseCommand(std::string_view line) {
         }
         return ok(std::move(c));
     }
+    if (word == "notifications") {
+        if (rest != "on" && rest != "off") return fail("usage: notifications on|off");
+        Command c;
+        c.kind = CommandKind::Notifications;
+        c.text = std::string(rest);
+        return ok(std::move(c));
+    }
     if (word == "face") {
         Command c;
         c.kind = CommandKind::Face;
@@ -500,6 +507,7 @@ const char* commandSummary() {
            "show <screen class name>             (a page the app opens by name, pushed)\n"
            "holding <phone> [<fen>]              (its current-product holding; expects it)\n"
            "face yes|no|cancel|fail              (the person at the next face check)\n"
+           "notifications on|off                 (whether the phone lets the app notify)\n"
            "card <phone> <json object>           (gives that user a bank card in qv-server)\n"
            "sale +<seconds>|now                  (the current product's sale opens then)\n"
            "layers <json object>                 (sets members of qv-server's pop-up layers)\n"

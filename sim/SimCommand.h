@@ -21,6 +21,8 @@
 //   account <phone> <json object>   (sets members of that user's account state in qv-server,
 //                                    e.g. the real name a card binding would have recorded;
 //                                    a number without an account gets one)
+//   notifications on|off            (whether the phone's settings let the app notify; "off"
+//                                    brings the prompt to turn them on)
 //   face yes|no|cancel|fail         (the person at the next face check: passes, is not
 //                                    recognised, cancels; or the kit cannot start)
 //   card <phone> <json object>      (gives that user a bank card in qv-server, e.g.
@@ -96,6 +98,7 @@ enum class CommandKind {
     Show,             // text: a screen's registered class name, pushed on the root stack
     Holding,          // text: a phone number; json: the fen its "demand" holding must be, or null
     Face,             // face: the person's answer at the next face check
+    Notifications,    // text: "on" or "off", the phone's notification permission for the app
     Card,             // text: a phone number; json: the card to give that user
     Sale,             // seconds: the sale opens this long from the server's now (0: open)
     Layers,           // json: members of qv-server's pop-up layer data to set

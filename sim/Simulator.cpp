@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QVSourcePaths.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/HttpClient.h"
@@ -472,6 +473,15 @@ Simulator::Result Simulator::act(const Command& c) {
             }
             return good(waiting ? "answers the biometric prompt"
                                 : "answers the next biometric prompt");
+        }
+        case K::Notifications: {
+            auto& device = platform::Device::currentDevice();
+            device.setAllowedNotificationTypes(c.text == "on"
+                                                   ? platform::UserNotificationTypeBadge |
+                                                         platform::UserNotificationTypeSound |
+                                                         platform::UserNotificationTypeAlert
+                                                   : platform::UserNotificationTypeNone);
+            return good("notifications " + c.text);
         }
         case K::Face: {
             using platform::services::Answer;

@@ -179,6 +179,7 @@ TEST(SimCommandTest, KeywordsOfSeveralWords) {
         {"holding 13800001234", K::Holding},
         {"holding 13800001234 12345", K::Holding},
         {"sale now", K::Sale},
+        {"notifications off", K::Notifications},
         {"sale +90", K::Sale},
         {"layers {\"notificationInfo\": null}", K::Layers},
     };
@@ -219,6 +220,7 @@ TEST(SimCommandTest, MalformedLinesSayWhy) {
         "push {not json",
         "layers",
         "layers [1]",
+        "notifications maybe",
         "deeplink",
         "deeplink no-scheme",
         "quickaction",

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/media/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -27,24 +29,34 @@ std::string QVRefreshGifHeader::loadingFrameName(int n) {
 
 void QVRefreshGifHeader::prepare() {
     RefreshGifHeader::prepare();
-    std::vector<ImagePtr> idle;
-    for (int i = 1; i <= kPullingFrameCount; ++i) {
-        if (auto image = platform::media::Image::named(pullingFrameName(i))) idle.push_back(image);
-    }
-    std::vector<ImagePtr> loading;
-    for (int i = 1; i <= kLoadingFrameCount; ++i) {
-        if (auto image = platform::media::Image::named(loadingFrameName(i)))
-            loading.push_back(image);
-    }
-    // The last frame holds for a while before the sequence starts again.
-    if (auto last = platform::media::Image::named(loadingFrameName(kLoadingFrameCount))) {
-        for (int i = 0; i < kLoadingHoldCount; ++i) loading.push_back(last);
-    }
-    setImages(idle, RefreshState::Idle);
-    setImages(loading, RefreshState::Pulling);
-    setImages(loading, RefreshState::Refreshing);
     lastUpdatedTimeLabel()->setHidden(true);
     stateLabel()->setHidden(true);
+    // Decoding the 57 frames took a third of the home tab's first load; the header is out
+    // of sight until a pull, so they are decoded off the main loop and set when ready.
+    std::weak_ptr<View> weak = weak_from_this();
+    platform::DispatchQueue::globalQueue()->async([weak] {
+        auto idle = std::make_shared<std::vector<ImagePtr>>();
+        auto loading = std::make_shared<std::vector<ImagePtr>>();
+        for (int i = 1; i <= kPullingFrameCount; ++i) {
+            if (auto image = platform::media::Image::named(pullingFrameName(i)))
+                idle->push_back(image);
+        }
+        for (int i = 1; i <= kLoadingFrameCount; ++i) {
+            if (auto image = platform::media::Image::named(loadingFrameName(i)))
+                loading->push_back(image);
+        }
+        // The last frame holds for a while before the sequence starts again.
+        if (auto last = platform::media::Image::named(loadingFrameName(kLoadingFrameCount))) {
+            for (int i = 0; i < kLoadingHoldCount; ++i) loading->push_back(last);
+        }
+        platform::RunLoop::main().post([weak, idle, loading] {
+            auto header = std::static_pointer_cast<QVRefreshGifHeader>(weak.lock());
+            if (!header) return;
+            header->setImages(*idle, RefreshState::Idle);
+            header->setImages(*loading, RefreshState::Pulling);
+            header->setImages(*loading, RefreshState::Refreshing);
+        });
+    });
 }
 
 // ---- QVTableViewController

@@ -6,6 +6,7 @@
 
 #include "QVBaseUI/QVNoRecordsView.h"
 #include "QVBaseUI/QVTableViewController.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "tests/app/QVBaseUI/QVBaseScreenTestFixture.h"
 
 using namespace platform::ui;
@@ -130,6 +131,10 @@ TEST_F(QVTableViewControllerTest, RefreshHeaderSequences) {
     EXPECT_EQ(QVRefreshGifHeader::pullingFrameName(10), "dropdown_pulling__00010");
     EXPECT_EQ(QVRefreshGifHeader::loadingFrameName(29), "dropdown_loading_029");
     auto header = QVRefreshGifHeader::headerWithRefreshingBlock([] {});
+    // The frames are decoded off the main loop.
+    platform::BackgroundQueues::drain();
+    ASSERT_TRUE(platform::BackgroundQueues::waitUntilIdle(30));
+    platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(header->imagesForState(RefreshState::Idle).size(), 28u);
     const auto& loading = header->imagesForState(RefreshState::Refreshing);
     ASSERT_EQ(loading.size(), 39u);

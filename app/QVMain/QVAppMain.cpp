@@ -97,7 +97,8 @@ int QVAppMain(int argc, char** argv) {
     // Fonts load on their own thread while the launch runs; the first label waits for them
     // only if it comes first.
     platform::ui::prepareTextMeasuring(
-        platform::FileUtil::join(platform::Sandbox::cachesPath(), "TextMeasureFonts"));
+        platform::FileUtil::join(platform::Sandbox::cachesPath(), "TextMeasureFonts"),
+        platform::FileUtil::join(platform::Sandbox::resourcesPath(), "TextMeasureFonts"));
     QVInstallAppParts();
     platform::services::Services::shared().performanceMonitor().startWithApplicationToken(
         QVAppInfo::oneAPMAppKey());

@@ -57,8 +57,10 @@ void noteFontUsed(const PangoFontDescription* d) {
 
 // Lays a sample out in each font of the record: its font set, files and the sample's
 // glyphs are then cached in the context's font map.
-void loadRecordedFonts(PangoContext* c, const std::string& path) {
+void loadRecordedFonts(PangoContext* c, const std::string& path, const std::string& shippedPath) {
     auto record = FileUtil::readFile(path);
+    // A first start has no record of its own yet: the one shipped with the app stands in.
+    if (!record && !shippedPath.empty()) record = FileUtil::readFile(shippedPath);
     if (!record) return;
     const char* sample = "0123456789.,%¥元 登录首页我的资产理财收益";
     std::istringstream lines(*record);
@@ -475,7 +477,8 @@ double fitFontScale(const AttributedString& text, const TextLayoutParams& params
     return std::max(minimumScale, std::floor(lo * 100) / 100);
 }
 
-void prepareTextMeasuring(const std::string& fontsRecordPath) {
+void prepareTextMeasuring(const std::string& fontsRecordPath,
+                          const std::string& shippedRecordPath) {
     std::lock_guard lock(gPreparedContextMutex);
     if (gPreparedContext.valid()) return;
     {
@@ -483,9 +486,9 @@ void prepareTextMeasuring(const std::string& fontsRecordPath) {
         gFontsRecordPath = fontsRecordPath;
     }
     gPreparedContext =
-        std::async(std::launch::async, [fontsRecordPath] {
+        std::async(std::launch::async, [fontsRecordPath, shippedRecordPath] {
             PangoContext* c = makeMeasuringContext();
-            if (!fontsRecordPath.empty()) loadRecordedFonts(c, fontsRecordPath);
+            if (!fontsRecordPath.empty()) loadRecordedFonts(c, fontsRecordPath, shippedRecordPath);
             // Latin, digits and Chinese in the weights the screens use: the
             // fonts, their tables and the shaper are ready for the first label.
             const char* sample = "Aa0.9%¥ 登录首页我的资产理财发现";

@@ -5,12 +5,14 @@
 // if it measures before it is ready. Call it once, early (the app's main does, before the
 // launch); without it the main thread prepares the context on first use, as before.
 // With a record file, the fonts laid out in this process are written there and the fonts
-// recorded by the previous start are loaded on that thread too.
+// recorded by the previous start (or, on a first start, those of the shipped record) are
+// loaded on that thread too.
 
 #include <string>
 
 namespace platform::ui {
 
-void prepareTextMeasuring(const std::string& fontsRecordPath = {});
+void prepareTextMeasuring(const std::string& fontsRecordPath = {},
+                          const std::string& shippedRecordPath = {});
 
 }  // namespace platform::ui

@@ -59,14 +59,16 @@ std::shared_ptr<platform::KeyValueStore> QVLaunchDataMgr::keyValueStoreMgr() {
 void QVLaunchDataMgr::launchDataRequest() {
     auto request = std::make_shared<QVLaunchReqeuest>();
     auto self = shared_from_this();
-    request->startRequestWithCompletionBlock(
-        [self, request](bool failed, std::shared_ptr<QVBaseResponse> response,
-                        std::optional<QVRequestError>) {
-            if (failed || !response) return;
-            QVPortMgr::sharedPortMgr().handleUpdateServerTime(response->hostServerTime());
-            self->handleResponse(
-                QVLaunchModel::fromJson(response->data().value_or(nlohmann::json::object())));
-        });
+    // The request keeps itself alive while it runs; holding it here too would tie it to its
+    // own completion for good when no reply ever comes.
+    request->startRequestWithCompletionBlock([self](bool failed,
+                                                    std::shared_ptr<QVBaseResponse> response,
+                                                    std::optional<QVRequestError>) {
+        if (failed || !response) return;
+        QVPortMgr::sharedPortMgr().handleUpdateServerTime(response->hostServerTime());
+        self->handleResponse(
+            QVLaunchModel::fromJson(response->data().value_or(nlohmann::json::object())));
+    });
 }
 
 void QVLaunchDataMgr::handleResponse(const QVLaunchModel& model) {

@@ -80,13 +80,16 @@ class QVUserStatusMgrTest : public QVNetTest {
         pumpFor(0.05);
         return log;
     }
-    std::vector<std::string> runWithdrawal() {
+    std::vector<std::string> runWithdrawal(bool expectsCall = true) {
         log.clear();
         std::size_t before = server.hits();
         mgr().updateUserStatusNetRequestForWithdrawal();
-        // Cases that call nothing wait until the reply has surely been handled.
-        pumpUntil([&] { return !log.empty(); }, 0.3);
-        pumpFor(0.05);
+        // A call is awaited as long as a slow (sanitizer) build needs, so its reply never
+        // spills into the next case; cases that call nothing wait until the reply has surely
+        // been handled.
+        pumpUntil([&] { return server.hits() > before; }, 10);
+        if (expectsCall) pumpUntil([&] { return !log.empty(); }, 10);
+        pumpFor(expectsCall ? 0.05 : 0.3);
         EXPECT_EQ(server.hits(), before + 1);
         return log;
     }
@@ -193,14 +196,14 @@ TEST_F(QVUserStatusMgrTest, WithdrawalCheck) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         answer(envelope(0, "", c.data));
-        EXPECT_EQ(runWithdrawal(), c.expected);
+        EXPECT_EQ(runWithdrawal(!c.expected.empty()), c.expected);
     }
     EXPECT_EQ(server.seen().back().path, "/v1/cash/withdrawals");
 
     answer(envelope(-40001, "暂不可提现", Json::object()));
     EXPECT_EQ(runWithdrawal(), (Log{"event 1 暂不可提现"}));  // never an event 2
     answer(envelope(-20401, "登录已失效", Json::object()));
-    EXPECT_EQ(runWithdrawal(), Log{});
+    EXPECT_EQ(runWithdrawal(false), Log{});
 }
 
 }  // namespace

@@ -172,8 +172,15 @@ void QVHomeViewController::buildViews() {
     root->addSubview(homeNoticeContainerView);
     homeNoticeContainerViewTopConstraint = homeConstraint(
         homeNoticeContainerView, LayoutAttribute::Top, root, LayoutAttribute::Top, 32);
+    homeNoticeIconButton = View::make<Button>();
+    homeNoticeIconButton->setTranslatesAutoresizingMaskIntoConstraints(false);
+    homeNoticeIconButton->setAccessibilityIdentifier("homeNoticeIcon");
+    homeNoticeIconButton->setImage(homeImageNamed("home_notice_icon"),
+                                   platform::ui::ControlStateNormal);
+    // The bar spans the icon and the title's width (the constant the presenter sets).
     homeNoticeContainerTextButtonWidthLayoutConstraint =
-        homeSize(homeNoticeContainerView, LayoutAttribute::Width, kHomeNoticeHeight);
+        homeConstraint(homeNoticeContainerView, LayoutAttribute::Width, homeNoticeIconButton,
+                       LayoutAttribute::Width, 0);
     root->addConstraints(
         {homeNoticeContainerViewTopConstraint,
          homeConstraint(homeNoticeContainerView, LayoutAttribute::Leading, root,
@@ -186,19 +193,15 @@ void QVHomeViewController::buildViews() {
     homeNoticeTextButton->titleLabel()->setFont(QVFont::fontSize(12));
     homeNoticeTextButton->setTitleColor(QVColor::colorWithValue(0xFF976A01),
                                         platform::ui::ControlStateNormal);
-    homeNoticeIconButton = View::make<Button>();
-    homeNoticeIconButton->setTranslatesAutoresizingMaskIntoConstraints(false);
-    homeNoticeIconButton->setAccessibilityIdentifier("homeNoticeIcon");
-    homeNoticeIconButton->setImage(homeImageNamed("home_notice_icon"),
-                                   platform::ui::ControlStateNormal);
     homeNoticeHalfCircleImageView = View::make<ImageView>();
     homeNoticeHalfCircleImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
     homeNoticeContainerView->addSubview(homeNoticeTextButton);
     homeNoticeContainerView->addSubview(homeNoticeHalfCircleImageView);
     homeNoticeContainerView->addSubview(homeNoticeIconButton);
+    // The title starts after the icon; folded, it slides back behind it.
     homeNoticeTextButtonLeftLayoutConstraint =
-        homeConstraint(homeNoticeTextButton, LayoutAttribute::Leading, homeNoticeContainerView,
-                       LayoutAttribute::Leading, 0);
+        homeConstraint(homeNoticeTextButton, LayoutAttribute::Leading, homeNoticeIconButton,
+                       LayoutAttribute::Trailing, 0);
     homeNoticeTextButtonWidthLayoutConstraint =
         homeSize(homeNoticeTextButton, LayoutAttribute::Width, 0);
     homeNoticeHalfCircleImageViewLeftLayoutConstraint =

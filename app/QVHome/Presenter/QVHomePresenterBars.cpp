@@ -50,6 +50,8 @@ std::shared_ptr<T> barsExtrasRecord(const QVHomeExtras& extras, const char* key)
 void setBarsTitlePictureAlpha(const std::shared_ptr<QVNavigationBar>& bar, double alpha) {
     if (!bar) return;
     if (auto title = bar->titleImageView()) title->setAlpha(alpha);
+    // Without a title picture the bar shows its title as text, which the notice covers.
+    if (auto title = bar->barTitleLabel()) title->setAlpha(alpha);
 }
 
 }  // namespace

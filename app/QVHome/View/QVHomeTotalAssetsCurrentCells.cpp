@@ -91,7 +91,7 @@ void QVHomeTotalAssetsCurrentCell::init() {
     auto content = contentView();
     content->setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
     titleLabel = currentAssetsRowLabel(content, Rect{15, 10, 170, 20}, 15, 0xFF333333,
-                                       "currentAssetsTitleLabel");
+                                       "currentAssetsEntryTitleLabel");
     dateLabel = currentAssetsRowLabel(content, Rect{15, 34, 170, 16}, 11, 0xFF999999,
                                       "currentAssetsDateLabel");
     amountLabel = currentAssetsRowLabel(content, Rect{185, 10, 175, 22}, 16, 0xFF333333,

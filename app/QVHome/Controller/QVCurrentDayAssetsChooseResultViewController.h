@@ -74,6 +74,7 @@ class QVCurrentDayAssetsChooseResultViewController : public QVTableViewControlle
     void setChooseModel(std::shared_ptr<QVCurrentDayAssetsChooseModel> model) {
         chooseModel_ = std::move(model);
     }
+    const ChooseCallBackBlock& chooseCallBackBlock() const { return chooseCallBackBlock_; }
     void setChooseCallBackBlock(ChooseCallBackBlock block) {
         chooseCallBackBlock_ = std::move(block);
     }

@@ -41,6 +41,7 @@ class QVCurrentAssetsDatePickerView : public platform::ui::View,
     // Rebuilds the month and day lists for the date (none: now) and selects its rows.
     void getNowDate(std::optional<QVDateValue> date, bool animated);
 
+    const SelectedBlock& selectedBlock() const { return selectedBlock_; }
     void setSelectedBlock(SelectedBlock block) { selectedBlock_ = std::move(block); }
     const platform::ui::Rect& pickerViewFrame() const { return pickerViewFrame_; }
     void setPickerViewFrame(const platform::ui::Rect& frame);

@@ -112,6 +112,8 @@ void QVCurrentDayAssetsChooseTagCell::init() {
     setSelectionStyle(TableViewCellSelectionStyle::None);
     const double width = QVDeviceInfo::screenWidth();
     setFrame(Rect{0, 0, width, cellHeight()});
+    // Subviews are placed against this width and follow it through their masks.
+    contentView()->setFrame(bounds());
     auto content = contentView();
     content->setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
     titleLabel =
@@ -163,6 +165,8 @@ void QVCurrentDayAssetsChooseDateTitleCell::init() {
     setSelectionStyle(TableViewCellSelectionStyle::None);
     const double width = QVDeviceInfo::screenWidth();
     setFrame(Rect{0, 0, width, cellHeight()});
+    // Subviews are placed against this width and follow it through their masks.
+    contentView()->setFrame(bounds());
     auto content = contentView();
     content->setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
     auto top = View::make<View>(Rect{0, 0, width, 10});
@@ -210,6 +214,8 @@ void QVCurrentDayAssetsChooseDateCell::init() {
     setSelectionStyle(TableViewCellSelectionStyle::None);
     const double width = QVDeviceInfo::screenWidth();
     setFrame(Rect{0, 0, width, cellHeight()});
+    // Subviews are placed against this width and follow it through their masks.
+    contentView()->setFrame(bounds());
     auto content = contentView();
     content->setClipsToBounds(true);
     content->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
@@ -383,6 +389,8 @@ void QVCurrentDayAssetsChooseResultListCell::init() {
     setSelectionStyle(TableViewCellSelectionStyle::None);
     const double width = QVDeviceInfo::screenWidth();
     setFrame(Rect{0, 0, width, cellHeight()});
+    // Subviews are placed against this width and follow it through their masks.
+    contentView()->setFrame(bounds());
     auto content = contentView();
     content->setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
     titleLabel = chooseLabel(content, Rect{15, 10, 170, 20}, 15, 0xFF333333, "resultTitleLabel");
@@ -450,9 +458,15 @@ void QVCurrentDayAssetsChooseResultTotalBalanceCell::init() {
     setSelectionStyle(TableViewCellSelectionStyle::None);
     const double width = QVDeviceInfo::screenWidth();
     setFrame(Rect{0, 0, width, cellHeight()});
+    // Subviews are placed against this width and follow it through their masks.
+    contentView()->setFrame(bounds());
     auto content = contentView();
     content->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    totalBalanceLabel = chooseLabel(content, Rect{15, 0, width - 30, cellHeight()}, 13, 0xFF999999,
-                                    "totalBalanceLabel");
+    auto caption = chooseLabel(content, Rect{15, 0, 150, cellHeight()}, 13, 0xFF999999,
+                               "totalBalanceCaptionLabel");
+    caption->setText("可转出余额(元)");
+    totalBalanceLabel = chooseLabel(content, Rect{165, 0, width - 180, cellHeight()}, 13,
+                                    0xFF999999, "totalBalanceLabel");
+    totalBalanceLabel->setTextAlignment(TextAlignment::Right);
     totalBalanceLabel->setAutoresizingMask(FlexibleWidth);
 }

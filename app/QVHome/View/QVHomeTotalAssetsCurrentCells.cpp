@@ -52,6 +52,8 @@ void QVHomeTotalAssetsCurrentTitleCell::init() {
     TableViewCell::init();
     setSelectionStyle(TableViewCellSelectionStyle::None);
     setFrame(Rect{0, 0, 375, cellHeight()});
+    // Subviews are placed against this width and follow it through their masks.
+    contentView()->setFrame(bounds());
     auto content = contentView();
     content->setBackgroundColor(QVColor::colorWithValue(kCurrentAssetsHeadBackground));
     backgroundImage = View::make<ImageView>(content->bounds());
@@ -88,6 +90,8 @@ void QVHomeTotalAssetsCurrentCell::init() {
     TableViewCell::init();
     setSelectionStyle(TableViewCellSelectionStyle::None);
     setFrame(Rect{0, 0, 375, cellHeight()});
+    // Subviews are placed against this width and follow it through their masks.
+    contentView()->setFrame(bounds());
     auto content = contentView();
     content->setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
     titleLabel = currentAssetsRowLabel(content, Rect{15, 10, 170, 20}, 15, 0xFF333333,

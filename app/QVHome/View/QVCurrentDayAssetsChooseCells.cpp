@@ -80,7 +80,9 @@ void QVCurrentDayAssetsDateTabsView::init() {
     endLineView->setBackgroundColor(
         QVColor::colorWithValue(KQVCurrentDayAssetsDateInactiveLineColor));
     addSubview(endLineView);
-    datePickerView = View::make<QVCurrentAssetsDatePickerView>(Rect{0, 40, width, 113});
+    // The wheel sits 20 points into the picker, 113 high; rows beyond it are cut off.
+    datePickerView = View::make<QVCurrentAssetsDatePickerView>(Rect{0, 40, width, 133});
+    datePickerView->setClipsToBounds(true);
     addSubview(datePickerView);
 
     std::weak_ptr<QVCurrentDayAssetsDateTabsView> weak =

@@ -37,7 +37,7 @@ inline constexpr std::uint32_t KQVCurrentDayAssetsDatePlaceholderColor = 0xFFCCC
 
 class QVCurrentDayAssetsDateTabsView : public platform::ui::View {
   public:
-    static constexpr double kHeight = 153;
+    static constexpr double kHeight = 173;
     void init() override;
 
     // Tab taps: true for the start tab.

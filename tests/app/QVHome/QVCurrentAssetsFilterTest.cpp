@@ -265,14 +265,23 @@ TEST_F(QVCurrentAssetsFilterTest, ResultPagePagingAndSheets) {
     EXPECT_EQ(result->categoryLabel->text(), "买入");
     EXPECT_EQ(filter->chooseModel()->selectedTagItem->categoryDesc(), "买入");
 
-    // A cancelled date sheet leaves everything.
+    // Cancelled sheets leave everything.
+    const auto requests = recordRequests().size();
+    result->handleShowCategoryEvent();
+    sheet = std::dynamic_pointer_cast<QVCurrentDayAssetsChooseResultCategoryViewController>(
+        result->childViewControllers().back());
+    ASSERT_TRUE(sheet);
+    settle();
+    sheet->cancelAction(nullptr);
+    settle();
+    EXPECT_TRUE(result->childViewControllers().empty());
+    EXPECT_EQ(result->categoryLabel->text(), "买入");
     result->handleShowDateEvent();
     auto dates = std::dynamic_pointer_cast<QVCurrentDayAssetsChooseResultDateViewController>(
         result->childViewControllers().back());
     ASSERT_TRUE(dates);
     settle();
     EXPECT_EQ(dates->endDateLabel->text(), KQVEndDateDefaultDes);
-    const auto requests = recordRequests().size();
     dates->cancelAction(nullptr);
     settle();
     EXPECT_TRUE(result->childViewControllers().empty());

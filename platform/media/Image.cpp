@@ -1,13 +1,17 @@
 #include "platform/media/Image.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/media/ImagePixels.h"
 
 namespace platform::media {
 
@@ -84,9 +88,10 @@ ImagePtr loadNamed(const std::string& root, int preferred, const std::string& na
             std::error_code ec;
             auto full = rootPath / file;
             if (!std::filesystem::is_regular_file(full, ec)) continue;
-            if (auto image = Image::imageWithContentsOfFile(full.string())) {
-                return image->withScale(s);
-            }
+            std::ifstream in(full, std::ios::binary);
+            std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+            if (auto image = Image::lazyImageWithData(std::move(data), s)) return image;
         }
     }
     return nullptr;
@@ -98,7 +103,7 @@ Image::Image(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba, do
     : width_(pixelWidth),
       height_(pixelHeight),
       scale_(scale > 0 ? scale : 1),
-      rgba_(std::move(rgba)) {}
+      pixels_(std::make_shared<detail::ImagePixels>(std::move(rgba))) {}
 
 ImagePtr Image::create(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba,
                        double scale) {
@@ -136,7 +141,9 @@ ImagePtr Image::animatedImage(std::vector<Frame> frames) {
                  frames.end());
     if (frames.empty()) return nullptr;
     const Image& first = *frames.front().image;
-    auto image = std::make_shared<Image>(first.width_, first.height_, first.rgba_, first.scale_);
+    auto image = std::make_shared<Image>(first.width_, first.height_, std::vector<std::uint8_t>{},
+                                         first.scale_);
+    image->pixels_ = first.pixels_;
     image->frames_ = std::move(frames);
     return image;
 }
@@ -248,9 +255,13 @@ PointSize Image::size() const {
     return s;
 }
 
+const std::vector<std::uint8_t>& Image::pixels() const { return pixels_->get(); }
+
+bool Image::isDecoded() const { return pixels_->ready.load(std::memory_order_acquire); }
+
 Pixel Image::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
-    const std::uint8_t* p = &rgba_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    const std::uint8_t* p = &pixels()[(static_cast<std::size_t>(y) * width_ + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -310,17 +321,18 @@ ImagePtr Image::imageWithRenderingMode(RenderingMode mode) const {
 // --- Cairo ----------------------------------------------------------------------------------
 
 std::vector<std::uint8_t> Image::cairoARGB32() const {
-    std::vector<std::uint8_t> out(rgba_.size());
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width_) * height_ * 4);
     writeCairoARGB32(out.data(), width_ * 4);
     return out;
 }
 
 void Image::writeCairoARGB32(std::uint8_t* dst, int stride) const {
     if (!dst || stride < width_ * 4) return;
+    const auto& rgba = pixels();
     for (int y = 0; y < height_; ++y) {
         std::uint8_t* row = dst + static_cast<std::size_t>(y) * stride;
         for (int x = 0; x < width_; ++x) {
-            const std::uint8_t* p = &rgba_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+            const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width_ + x) * 4];
             unsigned a = p[3];
             auto pm = [a](unsigned c) { return (c * a + 127) / 255; };
             std::uint32_t word = (a << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);

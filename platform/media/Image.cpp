@@ -160,6 +160,30 @@ ImagePtr Image::animatedImageWithImages(const std::vector<ImagePtr>& images, dou
     return animatedImage(std::move(frames));
 }
 
+namespace {
+
+// One premultiplied native-endian ARGB32 word to straight RGBA bytes.
+inline void unpremultiplyCairoWord(std::uint32_t word, std::uint8_t* out) {
+    unsigned a = word >> 24;
+    unsigned r = (word >> 16) & 0xFF, g = (word >> 8) & 0xFF, b = word & 0xFF;
+    // Screens are mostly opaque: no division there.
+    if (a == 255) {
+        out[0] = static_cast<std::uint8_t>(r);
+        out[1] = static_cast<std::uint8_t>(g);
+        out[2] = static_cast<std::uint8_t>(b);
+        out[3] = 255;
+    } else if (a == 0) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+    } else {
+        out[0] = static_cast<std::uint8_t>(std::min(255u, (r * 255 + a / 2) / a));
+        out[1] = static_cast<std::uint8_t>(std::min(255u, (g * 255 + a / 2) / a));
+        out[2] = static_cast<std::uint8_t>(std::min(255u, (b * 255 + a / 2) / a));
+        out[3] = static_cast<std::uint8_t>(a);
+    }
+}
+
+}  // namespace
+
 ImagePtr Image::fromCairoARGB32(const std::uint8_t* data, int pixelWidth, int pixelHeight,
                                 int stride, double scale) {
     if (!data || pixelWidth <= 0 || pixelHeight <= 0 || stride < pixelWidth * 4) return nullptr;
@@ -169,26 +193,24 @@ ImagePtr Image::fromCairoARGB32(const std::uint8_t* data, int pixelWidth, int pi
         for (int x = 0; x < pixelWidth; ++x) {
             std::uint32_t word;
             std::memcpy(&word, row + x * 4, 4);
-            unsigned a = word >> 24;
-            unsigned r = (word >> 16) & 0xFF, g = (word >> 8) & 0xFF, b = word & 0xFF;
-            std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * pixelWidth + x) * 4];
-            // Screens are mostly opaque: no division there.
-            if (a == 255) {
-                out[0] = static_cast<std::uint8_t>(r);
-                out[1] = static_cast<std::uint8_t>(g);
-                out[2] = static_cast<std::uint8_t>(b);
-                out[3] = 255;
-            } else if (a == 0) {
-                out[0] = out[1] = out[2] = out[3] = 0;
-            } else {
-                out[0] = static_cast<std::uint8_t>(std::min(255u, (r * 255 + a / 2) / a));
-                out[1] = static_cast<std::uint8_t>(std::min(255u, (g * 255 + a / 2) / a));
-                out[2] = static_cast<std::uint8_t>(std::min(255u, (b * 255 + a / 2) / a));
-                out[3] = static_cast<std::uint8_t>(a);
-            }
+            unpremultiplyCairoWord(word, &rgba[(static_cast<std::size_t>(y) * pixelWidth + x) * 4]);
         }
     }
     return create(pixelWidth, pixelHeight, std::move(rgba), scale);
+}
+
+ImagePtr Image::fromCairoARGB32(std::vector<std::uint8_t> argb, int pixelWidth, int pixelHeight,
+                                double scale) {
+    if (pixelWidth <= 0 || pixelHeight <= 0 ||
+        argb.size() != static_cast<std::size_t>(pixelWidth) * pixelHeight * 4) {
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < argb.size(); i += 4) {
+        std::uint32_t word;
+        std::memcpy(&word, &argb[i], 4);
+        unpremultiplyCairoWord(word, &argb[i]);
+    }
+    return create(pixelWidth, pixelHeight, std::move(argb), scale);
 }
 
 // --- Named images ---------------------------------------------------------------------------

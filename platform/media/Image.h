@@ -118,6 +118,10 @@ class Image : public std::enable_shared_from_this<Image> {
     // Cairo ARGB32 (premultiplied, native-endian 32-bit words) to an Image.
     static ImagePtr fromCairoARGB32(const std::uint8_t* data, int pixelWidth, int pixelHeight,
                                     int stride, double scale = 1);
+    // The same, converting in place a buffer of stride pixelWidth * 4 that becomes the
+    // image's own: a big snapshot needs no second buffer (fresh memory is slow to touch).
+    static ImagePtr fromCairoARGB32(std::vector<std::uint8_t> argb, int pixelWidth, int pixelHeight,
+                                    double scale = 1);
     static ImageFormat sniffFormat(const std::vector<std::uint8_t>& data);
     // imageWithData() on a serial background queue; `done` gets the image (nullptr when the
     // bytes are no picture) on the main loop, calls completing in the order they were made.

@@ -1,13 +1,17 @@
 #include "platform/media/Image.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/media/ImagePixels.h"
 
 namespace platform::media {
 
@@ -84,9 +88,10 @@ ImagePtr loadNamed(const std::string& root, int preferred, const std::string& na
             std::error_code ec;
             auto full = rootPath / file;
             if (!std::filesystem::is_regular_file(full, ec)) continue;
-            if (auto image = Image::imageWithContentsOfFile(full.string())) {
-                return image->withScale(s);
-            }
+            std::ifstream in(full, std::ios::binary);
+            std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+            if (auto image = Image::lazyImageWithData(std::move(data), s)) return image;
         }
     }
     return nullptr;
@@ -98,7 +103,7 @@ Image::Image(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba, do
     : width_(pixelWidth),
       height_(pixelHeight),
       scale_(scale > 0 ? scale : 1),
-      rgba_(std::move(rgba)) {}
+      pixels_(std::make_shared<detail::ImagePixels>(std::move(rgba))) {}
 
 ImagePtr Image::create(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba,
                        double scale) {
@@ -136,7 +141,9 @@ ImagePtr Image::animatedImage(std::vector<Frame> frames) {
                  frames.end());
     if (frames.empty()) return nullptr;
     const Image& first = *frames.front().image;
-    auto image = std::make_shared<Image>(first.width_, first.height_, first.rgba_, first.scale_);
+    auto image = std::make_shared<Image>(first.width_, first.height_, std::vector<std::uint8_t>{},
+                                         first.scale_);
+    image->pixels_ = first.pixels_;
     image->frames_ = std::move(frames);
     return image;
 }
@@ -153,6 +160,30 @@ ImagePtr Image::animatedImageWithImages(const std::vector<ImagePtr>& images, dou
     return animatedImage(std::move(frames));
 }
 
+namespace {
+
+// One premultiplied native-endian ARGB32 word to straight RGBA bytes.
+inline void unpremultiplyCairoWord(std::uint32_t word, std::uint8_t* out) {
+    unsigned a = word >> 24;
+    unsigned r = (word >> 16) & 0xFF, g = (word >> 8) & 0xFF, b = word & 0xFF;
+    // Screens are mostly opaque: no division there.
+    if (a == 255) {
+        out[0] = static_cast<std::uint8_t>(r);
+        out[1] = static_cast<std::uint8_t>(g);
+        out[2] = static_cast<std::uint8_t>(b);
+        out[3] = 255;
+    } else if (a == 0) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+    } else {
+        out[0] = static_cast<std::uint8_t>(std::min(255u, (r * 255 + a / 2) / a));
+        out[1] = static_cast<std::uint8_t>(std::min(255u, (g * 255 + a / 2) / a));
+        out[2] = static_cast<std::uint8_t>(std::min(255u, (b * 255 + a / 2) / a));
+        out[3] = static_cast<std::uint8_t>(a);
+    }
+}
+
+}  // namespace
+
 ImagePtr Image::fromCairoARGB32(const std::uint8_t* data, int pixelWidth, int pixelHeight,
                                 int stride, double scale) {
     if (!data || pixelWidth <= 0 || pixelHeight <= 0 || stride < pixelWidth * 4) return nullptr;
@@ -162,26 +193,24 @@ ImagePtr Image::fromCairoARGB32(const std::uint8_t* data, int pixelWidth, int pi
         for (int x = 0; x < pixelWidth; ++x) {
             std::uint32_t word;
             std::memcpy(&word, row + x * 4, 4);
-            unsigned a = word >> 24;
-            unsigned r = (word >> 16) & 0xFF, g = (word >> 8) & 0xFF, b = word & 0xFF;
-            std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * pixelWidth + x) * 4];
-            // Screens are mostly opaque: no division there.
-            if (a == 255) {
-                out[0] = static_cast<std::uint8_t>(r);
-                out[1] = static_cast<std::uint8_t>(g);
-                out[2] = static_cast<std::uint8_t>(b);
-                out[3] = 255;
-            } else if (a == 0) {
-                out[0] = out[1] = out[2] = out[3] = 0;
-            } else {
-                out[0] = static_cast<std::uint8_t>(std::min(255u, (r * 255 + a / 2) / a));
-                out[1] = static_cast<std::uint8_t>(std::min(255u, (g * 255 + a / 2) / a));
-                out[2] = static_cast<std::uint8_t>(std::min(255u, (b * 255 + a / 2) / a));
-                out[3] = static_cast<std::uint8_t>(a);
-            }
+            unpremultiplyCairoWord(word, &rgba[(static_cast<std::size_t>(y) * pixelWidth + x) * 4]);
         }
     }
     return create(pixelWidth, pixelHeight, std::move(rgba), scale);
+}
+
+ImagePtr Image::fromCairoARGB32(std::vector<std::uint8_t> argb, int pixelWidth, int pixelHeight,
+                                double scale) {
+    if (pixelWidth <= 0 || pixelHeight <= 0 ||
+        argb.size() != static_cast<std::size_t>(pixelWidth) * pixelHeight * 4) {
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < argb.size(); i += 4) {
+        std::uint32_t word;
+        std::memcpy(&word, &argb[i], 4);
+        unpremultiplyCairoWord(word, &argb[i]);
+    }
+    return create(pixelWidth, pixelHeight, std::move(argb), scale);
 }
 
 // --- Named images ---------------------------------------------------------------------------
@@ -248,9 +277,13 @@ PointSize Image::size() const {
     return s;
 }
 
+const std::vector<std::uint8_t>& Image::pixels() const { return pixels_->get(); }
+
+bool Image::isDecoded() const { return pixels_->ready.load(std::memory_order_acquire); }
+
 Pixel Image::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
-    const std::uint8_t* p = &rgba_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    const std::uint8_t* p = &pixels()[(static_cast<std::size_t>(y) * width_ + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -310,17 +343,18 @@ ImagePtr Image::imageWithRenderingMode(RenderingMode mode) const {
 // --- Cairo ----------------------------------------------------------------------------------
 
 std::vector<std::uint8_t> Image::cairoARGB32() const {
-    std::vector<std::uint8_t> out(rgba_.size());
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width_) * height_ * 4);
     writeCairoARGB32(out.data(), width_ * 4);
     return out;
 }
 
 void Image::writeCairoARGB32(std::uint8_t* dst, int stride) const {
     if (!dst || stride < width_ * 4) return;
+    const auto& rgba = pixels();
     for (int y = 0; y < height_; ++y) {
         std::uint8_t* row = dst + static_cast<std::size_t>(y) * stride;
         for (int x = 0; x < width_; ++x) {
-            const std::uint8_t* p = &rgba_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+            const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width_ + x) * 4];
             unsigned a = p[3];
             auto pm = [a](unsigned c) { return (c * a + 127) / 255; };
             std::uint32_t word = (a << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);

@@ -12,9 +12,16 @@
 //  - An Image never changes after it is made; every transform returns a new Image. So an
 //    Image may be read from any thread (blurs run on background queues). The named-image
 //    cache and its settings are guarded by a mutex.
+//  - Named images read only their file's header when asked for: size, scale and orientation
+//    are known at once, the pixels are decoded on first use (or earlier, on a background
+//    queue). Whoever reads pixels first decodes; others wait for that one decode. Copies
+//    that only change metadata share their pixels.
+//  - decodeAsync() decodes off the main loop and hands the images back on the main loop in
+//    the order it was called.
 //  - Factories return nullptr on failure (missing file, bad data); nothing throws.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +30,10 @@ namespace platform::media {
 
 class Image;
 using ImagePtr = std::shared_ptr<Image>;
+
+namespace detail {
+struct ImagePixels;
+}
 
 // A colour with components in 0..1 (straight alpha).
 struct Rgba {
@@ -95,6 +106,9 @@ class Image : public std::enable_shared_from_this<Image> {
     // Decodes PNG, JPEG, WebP or GIF (sniffed from the bytes). A GIF with more than one
     // frame becomes an animated image.
     static ImagePtr imageWithData(const std::vector<std::uint8_t>& data, double scale = 1);
+    // Reads only the header now (size, orientation; nullptr when it is no picture) and
+    // decodes the pixels on first use. A GIF is decoded at once (its frames are needed).
+    static ImagePtr lazyImageWithData(std::vector<std::uint8_t> data, double scale = 1);
     // Reads and decodes a file. "name@2x.ext"/"name@3x.ext" in the file name set the scale.
     static ImagePtr imageWithContentsOfFile(const std::string& path);
     // An animated image: its own pixels are the first frame's.
@@ -104,7 +118,16 @@ class Image : public std::enable_shared_from_this<Image> {
     // Cairo ARGB32 (premultiplied, native-endian 32-bit words) to an Image.
     static ImagePtr fromCairoARGB32(const std::uint8_t* data, int pixelWidth, int pixelHeight,
                                     int stride, double scale = 1);
+    // The same, converting in place a buffer of stride pixelWidth * 4 that becomes the
+    // image's own: a big snapshot needs no second buffer (fresh memory is slow to touch).
+    static ImagePtr fromCairoARGB32(std::vector<std::uint8_t> argb, int pixelWidth, int pixelHeight,
+                                    double scale = 1);
     static ImageFormat sniffFormat(const std::vector<std::uint8_t>& data);
+    // imageWithData() on a serial background queue; `done` gets the image (nullptr when the
+    // bytes are no picture) on the main loop, calls completing in the order they were made.
+    // Whoever waits for it checks on arrival that the picture is still wanted.
+    static void decodeAsync(std::vector<std::uint8_t> data, double scale,
+                            std::function<void(ImagePtr)> done);
 
     // --- Named images from the app bundle's resources folder -----------------------------
     // Looks up "name@<s>x.png" for the preferred scale, then the other scales, then
@@ -127,7 +150,10 @@ class Image : public std::enable_shared_from_this<Image> {
     double scale() const { return scale_; }
     // Upright size in points.
     PointSize size() const;
-    const std::vector<std::uint8_t>& pixels() const { return rgba_; }
+    // Decodes a named image's pixels on first use.
+    const std::vector<std::uint8_t>& pixels() const;
+    // Whether the pixels are in memory (false only for a named image not used yet).
+    bool isDecoded() const;
     // (0, 0) is the top-left stored pixel; out of range gives a transparent pixel.
     Pixel pixelAt(int x, int y) const;
 
@@ -193,12 +219,14 @@ class Image : public std::enable_shared_from_this<Image> {
     Image(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba, double scale);
 
   private:
+    friend struct detail::ImagePixels;
     ImagePtr copyMeta() const;
 
     int width_ = 0;
     int height_ = 0;
     double scale_ = 1;
-    std::vector<std::uint8_t> rgba_;
+    // Shared by the metadata copies of one image.
+    std::shared_ptr<const detail::ImagePixels> pixels_;
     ImageOrientation orientation_ = ImageOrientation::Up;
     CapInsets capInsets_;
     ResizingMode resizingMode_ = ResizingMode::Tile;

@@ -13,7 +13,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/media/Image.h"
+#include "platform/media/ImagePixels.h"
 
 namespace platform::media {
 
@@ -260,6 +263,60 @@ ImagePtr Image::imageWithData(const std::vector<std::uint8_t>& data, double scal
     return nullptr;
 }
 
+ImagePtr Image::lazyImageWithData(std::vector<std::uint8_t> data, double scale) {
+    int w = 0, h = 0;
+    ImageOrientation orientation = ImageOrientation::Up;
+    switch (sniffFormat(data)) {
+        case ImageFormat::PNG: {
+            png_image image;
+            std::memset(&image, 0, sizeof image);
+            image.version = PNG_IMAGE_VERSION;
+            if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return nullptr;
+            w = static_cast<int>(image.width);
+            h = static_cast<int>(image.height);
+            png_image_free(&image);
+            break;
+        }
+        case ImageFormat::JPEG: {
+            tjhandle handle = tjInitDecompress();
+            if (!handle) return nullptr;
+            int subsamp = 0, colorspace = 0;
+            const bool ok =
+                tjDecompressHeader3(handle, data.data(), static_cast<unsigned long>(data.size()),
+                                    &w, &h, &subsamp, &colorspace) == 0;
+            tjDestroy(handle);
+            if (!ok) return nullptr;
+            orientation = fromExif(jpegExifOrientation(data));
+            break;
+        }
+        case ImageFormat::WebP:
+            if (!WebPGetInfo(data.data(), data.size(), &w, &h)) return nullptr;
+            break;
+        case ImageFormat::GIF:
+        case ImageFormat::Unknown:
+            // Frames are known only by decoding them all.
+            return imageWithData(data, scale);
+    }
+    if (w <= 0 || h <= 0 || w > 32768 || h > 32768) return nullptr;
+    auto image = std::make_shared<Image>(w, h, std::vector<std::uint8_t>{}, scale);
+    image->pixels_ = std::make_shared<detail::ImagePixels>(std::move(data), w, h);
+    image->orientation_ = orientation;
+    return image;
+}
+
+void Image::decodeAsync(std::vector<std::uint8_t> data, double scale,
+                        std::function<void(ImagePtr)> done) {
+    // One serial queue: decodes finish in the order they were asked for, and so do the
+    // posts that hand them back.
+    static const auto queue = DispatchQueue::createSerial("image decode");
+    queue->async([data = std::move(data), scale, done = std::move(done)]() mutable {
+        auto image = imageWithData(data, scale);
+        RunLoop::main().post([image = std::move(image), done = std::move(done)] {
+            if (done) done(image);
+        });
+    });
+}
+
 ImagePtr Image::imageWithContentsOfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
@@ -275,11 +332,11 @@ std::vector<std::uint8_t> Image::pngData() const {
     image.height = static_cast<png_uint_32>(height_);
     image.format = PNG_FORMAT_RGBA;
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba_.data(), 0, nullptr)) {
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels().data(), 0, nullptr)) {
         return {};
     }
     Bytes out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba_.data(), 0, nullptr)) {
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels().data(), 0, nullptr)) {
         return {};
     }
     out.resize(size);
@@ -295,8 +352,8 @@ std::vector<std::uint8_t> Image::jpegData(double quality) const {
     unsigned char* buf = nullptr;
     unsigned long size = 0;
     Bytes out;
-    if (tjCompress2(handle, rgba_.data(), width_, 0, height_, TJPF_RGBA, &buf, &size, TJSAMP_420, q,
-                    0) == 0) {
+    if (tjCompress2(handle, pixels().data(), width_, 0, height_, TJPF_RGBA, &buf, &size, TJSAMP_420,
+                    q, 0) == 0) {
         out.assign(buf, buf + size);
     }
     tjFree(buf);

@@ -103,7 +103,7 @@ ImagePtr separableFilter(const Image& src, const std::vector<float>& weights) {
 ImagePtr Image::resizedToPixels(int dw, int dh) const {
     if (dw <= 0 || dh <= 0) return nullptr;
     const int sw = width_, sh = height_;
-    auto pm = toPremultiplied(rgba_);
+    auto pm = toPremultiplied(pixels());
     std::vector<float> out(static_cast<std::size_t>(dw) * dh * 4);
     const double fx = static_cast<double>(sw) / dw, fy = static_cast<double>(sh) / dh;
     for (int y = 0; y < dh; ++y) {
@@ -227,13 +227,13 @@ ImagePtr Image::fixOrientation() const {
 }
 
 ImagePtr Image::boxBlurred(int radius) const {
-    if (radius <= 0) return create(width_, height_, rgba_, scale_);
+    if (radius <= 0) return create(width_, height_, pixels(), scale_);
     const int n = 2 * radius + 1;
     return separableFilter(*this, std::vector<float>(n, 1.0f / n));
 }
 
 ImagePtr Image::gaussianBlurred(double radius) const {
-    if (!(radius > 0)) return create(width_, height_, rgba_, scale_);
+    if (!(radius > 0)) return create(width_, height_, pixels(), scale_);
     const double sigma = radius;
     const int half = static_cast<int>(std::ceil(3 * sigma));
     std::vector<float> weights(2 * half + 1);
@@ -248,17 +248,18 @@ ImagePtr Image::gaussianBlurred(double radius) const {
 }
 
 ImagePtr Image::tinted(Rgba color) const {
-    Bytes out(rgba_.size());
+    const Bytes& in = pixels();
+    Bytes out(in.size());
     auto byte = [](double v) {
         return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
     };
     const std::uint8_t r = byte(color.r), g = byte(color.g), b = byte(color.b);
     const double ca = std::clamp(color.a, 0.0, 1.0);
-    for (std::size_t i = 0; i < rgba_.size(); i += 4) {
+    for (std::size_t i = 0; i < in.size(); i += 4) {
         out[i] = r;
         out[i + 1] = g;
         out[i + 2] = b;
-        out[i + 3] = static_cast<std::uint8_t>(std::lround(rgba_[i + 3] * ca));
+        out[i + 3] = static_cast<std::uint8_t>(std::lround(in[i + 3] * ca));
     }
     return create(width_, height_, std::move(out), scale_);
 }

@@ -978,7 +978,13 @@ std::shared_ptr<media::Image> renderView(ui::View& view, double scale) {
     double pw = std::ceil(size.width * scale - 1e-6), ph = std::ceil(size.height * scale - 1e-6);
     if (!(pw >= 1 && ph >= 1) || pw > kMaxSide || ph > kMaxSide) return nullptr;
     int w = int(pw), h = int(ph);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    // Drawn straight into the buffer that becomes the snapshot's pixels: a second buffer of
+    // a whole screen costs more to touch for the first time than to draw.
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    if (stride != w * 4) return nullptr;
+    std::vector<std::uint8_t> pixels(std::size_t(stride) * std::size_t(h));
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, w, h, stride);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
@@ -990,11 +996,9 @@ std::shared_ptr<media::Image> renderView(ui::View& view, double scale) {
         painter.drawRoot(view);
     }
     cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    auto image = media::Image::fromCairoARGB32(cairo_image_surface_get_data(surface), w, h,
-                                               cairo_image_surface_get_stride(surface), scale);
+    cairo_surface_finish(surface);  // nothing touches the buffer after this
     cairo_surface_destroy(surface);
-    return image;
+    return media::Image::fromCairoARGB32(std::move(pixels), w, h, scale);
 }
 
 std::vector<std::uint8_t> renderToPNGData(ui::View& view, double scale) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -179,6 +180,15 @@ struct QVBuriedPoint::Writer {
             if (batches.empty()) return;
             auto rows = std::move(batches.front());
             batches.pop_front();
+            // Batches that queued up while the last transaction ran go in with this one:
+            // each commit writes and checkpoints the log, so fewer commits keep up with a
+            // burst. Still in the order recorded.
+            while (!batches.empty() && rows.size() < kMostRowsPerTransaction) {
+                auto& next = batches.front();
+                rows.insert(rows.end(), std::make_move_iterator(next.begin()),
+                            std::make_move_iterator(next.end()));
+                batches.pop_front();
+            }
             busy = true;
             lock.unlock();
             store->putRows(rows);
@@ -187,6 +197,8 @@ struct QVBuriedPoint::Writer {
             changed.notify_all();
         }
     }
+
+    static constexpr std::size_t kMostRowsPerTransaction = 4 * KQVBuriedPointMaxBatchCount;
 
     std::shared_ptr<platform::KeyValueStore> store;
     std::mutex mutex;

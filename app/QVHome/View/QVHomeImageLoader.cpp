@@ -38,15 +38,23 @@ void loadHomeImage(const std::shared_ptr<platform::ui::View>& view, const std::s
     request.url = url;
     platform::HttpClient::shared().send(
         std::move(request), [weakView, url, show, completion](platform::HttpResponse reply) {
-            platform::media::ImagePtr image;
-            if (!reply.failed() && reply.statusCode >= 200 && reply.statusCode < 300)
-                image = platform::media::Image::imageWithData(reply.body);
-            if (image) QVImageCache::setImage(image, url);
-            auto target = weakView.lock();
-            auto it = homeImageTargets().find(weakView);
-            const bool current = target && it != homeImageTargets().end() && it->second == url;
-            if (current && image) show(image);
-            if (completion) completion(image != nullptr);
+            if (reply.failed() || reply.statusCode < 200 || reply.statusCode >= 300) {
+                if (completion) completion(false);
+                return;
+            }
+            // Decoded off the main loop; by the time it is back the view may be gone or
+            // showing another address, and then the picture only goes into the cache.
+            platform::media::Image::decodeAsync(
+                std::move(reply.body), 1,
+                [weakView, url, show, completion](platform::media::ImagePtr image) {
+                    if (image) QVImageCache::setImage(image, url);
+                    auto target = weakView.lock();
+                    auto it = homeImageTargets().find(weakView);
+                    const bool current =
+                        target && it != homeImageTargets().end() && it->second == url;
+                    if (current && image) show(image);
+                    if (completion) completion(image != nullptr);
+                });
         });
 }
 

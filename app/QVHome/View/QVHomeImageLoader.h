@@ -4,6 +4,9 @@
 // an earlier address that arrives later is not shown. Failed addresses are asked again on
 // the next call (nothing is remembered as failed).
 //
+// A downloaded picture is decoded off the main loop and handed back in the order the
+// replies came; whether it is still wanted is decided when it is back.
+//
 // Main thread only; the completion runs on the main loop (at once for a cached picture or
 // an empty address) with whether a picture came for that address.
 

@@ -81,6 +81,17 @@ TEST_F(QVBuriedPointBufferTest, RowsReachTheDatabaseTogetherInTheOrderRecorded) 
     }
 }
 
+// A burst queues many batches behind a running transaction; the writer takes those that
+// waited together, and every row still lands once, in order.
+TEST_F(QVBuriedPointBufferTest, ABurstOfBatchesIsWrittenCompleteAndInOrder) {
+    const int total = static_cast<int>(9 * KQVBuriedPointFlushCount) + 5;
+    record(1, total);
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        platform::ui::ApplicationDidEnterBackgroundNotification);
+    expectWrittenInOrder(total);
+    EXPECT_EQ(client()->pendingRowCount(), 0u);
+}
+
 // A process that ends without writing its queue (a crash) leaves the rows in the journal;
 // the next client writes them before anything else and numbers on after them.
 TEST_F(QVBuriedPointBufferTest, RowsOfACrashedProcessAreWrittenByTheNextOne) {

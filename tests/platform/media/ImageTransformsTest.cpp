@@ -217,3 +217,23 @@ TEST(ImageTransforms, CairoConversionPremultipliesAndComesBack) {
     EXPECT_EQ(p.a, 128);
     EXPECT_EQ(back->pixelAt(1, 0), (Pixel{}));
 }
+
+TEST(ImageTransforms, CairoConversionInPlaceMatchesTheCopyingOne) {
+    // Opaque, transparent, half and faint pixels, over a padded stride for the copying form.
+    const std::uint32_t words[] = {0xFF336699u, 0x00000000u, 0x80402010u,
+                                   0x01010101u, 0xC0C00000u, 0xFFFFFFFFu};
+    std::vector<std::uint8_t> packed(sizeof words);
+    std::memcpy(packed.data(), words, sizeof words);
+    std::vector<std::uint8_t> padded(2 * 16, 0xEE);
+    std::memcpy(padded.data(), words, 12);
+    std::memcpy(padded.data() + 16, words + 3, 12);
+
+    auto copied = Image::fromCairoARGB32(padded.data(), 3, 2, 16, 3);
+    auto inPlace = Image::fromCairoARGB32(std::move(packed), 3, 2, 3);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(inPlace, nullptr);
+    EXPECT_EQ(inPlace->pixels(), copied->pixels());
+    EXPECT_EQ(inPlace->scale(), 3);
+    EXPECT_EQ(Image::fromCairoARGB32(std::vector<std::uint8_t>(20), 3, 2), nullptr)
+        << "a buffer of the wrong size";
+}

@@ -325,24 +325,24 @@ void QVTradeRecordsViewController::handleTagCategoryViewControllerWithItemList(
 
 void QVTradeRecordsViewController::handleChooseTradeTypeClose(
     bool chosen, const std::optional<nlohmann::json>& choice) {
-    auto popUp = chooseTradeTypeViewController_;
-    if (!popUp) return;
-    auto container = popUp->containerView();
-    const double screenHeight = QVDeviceInfo::screenHeight();
-    const Rect from = container->frame();
-    std::weak_ptr<QVTradeRecordsViewController> weak =
-        std::static_pointer_cast<QVTradeRecordsViewController>(shared_from_this());
-    View::animateWithDuration(
-        kFilterSlideDuration,
-        [container, from, screenHeight] {
-            container->setFrame(Rect{from.x(), screenHeight, from.width(), from.height()});
-        },
-        [weak](bool) {
-            auto page = weak.lock();
-            if (!page || !page->chooseTradeTypeViewController_) return;
-            page->chooseTradeTypeViewController_->view()->removeFromSuperview();
-            page->chooseTradeTypeViewController_->removeFromParentViewController();
-        });
+    if (auto popUp = chooseTradeTypeViewController_) {
+        auto container = popUp->containerView();
+        const double screenHeight = QVDeviceInfo::screenHeight();
+        const Rect from = container->frame();
+        std::weak_ptr<QVTradeRecordsViewController> weak =
+            std::static_pointer_cast<QVTradeRecordsViewController>(shared_from_this());
+        View::animateWithDuration(
+            kFilterSlideDuration,
+            [container, from, screenHeight] {
+                container->setFrame(Rect{from.x(), screenHeight, from.width(), from.height()});
+            },
+            [weak](bool) {
+                auto page = weak.lock();
+                if (!page || !page->chooseTradeTypeViewController_) return;
+                page->chooseTradeTypeViewController_->view()->removeFromSuperview();
+                page->chooseTradeTypeViewController_->removeFromParentViewController();
+            });
+    }
     if (!chosen || !choice) return;
     isLoadingNewData_ = true;
     categoryId_ = choice->value("categoryId", "0");

@@ -121,6 +121,9 @@ void QVTradeRecordsChooseTradeTypeViewController::setUpBasicView() {
     setIsHiddenNavigationBar(true);
     if (isIPhoneX()) viewBottomConstraint_->setConstant(34);
     tagAllView_->setup();
+    // Lined up with the blocks below it.
+    tagAllView_->setTagPaddingVertical(kTagPaddingVertical);
+    tagAllView_->setTagPaddingHorizontal(kTagPaddingHorizontal);
     tagAllView_->setButtonHeight(kTagButtonHeight);
     tagAllView_->setButtonWidth(105);
 }
@@ -156,6 +159,10 @@ void QVTradeRecordsChooseTradeTypeViewController::layoutBlock(
         (QVDeviceInfo::screenWidth() - 2 * (kTagPaddingVertical + kTagPaddingHorizontal)) / 3);
     tags->setTagListViewType(1);
     tags->addTags(titles);
+    // Tags are found by their category, as titles may repeat.
+    const auto& buttons = tags->tagButtons();
+    for (std::size_t i = 0; i < buttons.size() && i < list.size(); ++i)
+        buttons[i]->setAccessibilityIdentifier("tradeTypeTag" + list[i]->categoryId);
 }
 
 void QVTradeRecordsChooseTradeTypeViewController::setItemList(
@@ -184,6 +191,8 @@ void QVTradeRecordsChooseTradeTypeViewController::setItemList(
     layoutBlock(tagBuyListView_, tagBuyListHeightLayoutConstraint_, buyList_);
     tagAllView_->setButtonWidth(tagBuyListView_->buttonWidth());
     tagAllView_->addTags({KQVTradeRecordAllTag});
+    if (!tagAllView_->tagButtons().empty())
+        tagAllView_->tagButtons().front()->setAccessibilityIdentifier("tradeTypeTagAll");
     layoutBlock(tagTransferListView_, tagTransferListHeightLayoutConstraint_, transferList_);
 
     std::weak_ptr<QVTradeRecordsChooseTradeTypeViewController> weak =

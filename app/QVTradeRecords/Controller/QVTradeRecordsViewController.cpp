@@ -97,6 +97,8 @@ void QVTradeRecordsViewController::viewDidLoad() {
     navigationBar()->setBarTitle(kTitle);
     auto self = std::static_pointer_cast<QVTradeRecordsViewController>(shared_from_this());
     navigationBar()->setLeftBarItemTarget(self, &QVTradeRecordsViewController::handleBackEvent);
+    if (auto back = navigationBar()->leftBarItem())
+        back->setAccessibilityIdentifier("tradeRecordsBackButton");
     navigationBar()->setRightBarItemOnlyText(
         kFilterTitle,
         QVTargetAction::make(self, &QVTradeRecordsViewController::handleRightBarButtonItemEvent),

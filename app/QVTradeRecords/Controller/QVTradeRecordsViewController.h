@@ -93,6 +93,13 @@ class QVTradeRecordsViewController : public QVTableViewController {
     std::shared_ptr<platform::ui::Label> noDataDescriptionLabel() const {
         return noDataDescriptionLabel_;
     }
+    // Created empty and refilled each time the empty state's HTML lines are filled.
+    const platform::ui::AttributedString& noDataSubTitleAttributedString() const {
+        return noDataSubTitleAttributedString_;
+    }
+    const platform::ui::AttributedString& noDataDescriptionAttributedString() const {
+        return noDataDescriptionAttributedString_;
+    }
     // The sequence number of the newest page request; replies of older ones are dropped.
     std::uint64_t latestPageRequest() const { return latestPageRequest_; }
 

@@ -13,8 +13,6 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char kRecordsPath[] = "v1/account/tradeRecords";
-
 nlohmann::json group(const char* name, std::vector<std::pair<const char*, const char*>> cats) {
     auto list = nlohmann::json::array();
     for (const auto& [id, desc] : cats)
@@ -33,7 +31,7 @@ class QVTradeRecordsFilterTest : public QVTradeRecordsTest {
     std::shared_ptr<QVTradeRecordsViewController> openList() {
         startServerWithUser();
         auto page = push(ViewController::make<QVTradeRecordsViewController>());
-        EXPECT_TRUE(qvRunLoopUntil([&] { return queriesTo(kRecordsPath).size() == 1; }));
+        EXPECT_TRUE(qvRunLoopUntil([&] { return queriesTo(KQVTradeRecordsPath).size() == 1; }));
         settle();
         return page;
     }
@@ -47,7 +45,7 @@ class QVTradeRecordsFilterTest : public QVTradeRecordsTest {
     }
     // Waits for the page request the choice sent.
     void waitForPageRequests(std::size_t n) {
-        EXPECT_TRUE(qvRunLoopUntil([&] { return queriesTo(kRecordsPath).size() >= n; }));
+        EXPECT_TRUE(qvRunLoopUntil([&] { return queriesTo(KQVTradeRecordsPath).size() >= n; }));
         settle();
     }
 };
@@ -90,8 +88,8 @@ TEST_F(QVTradeRecordsFilterTest, AChoiceReloadsOnce) {
     tap(*popUp->tagBuyListView(), "提现");
     tap(*popUp->tagBuyListView(), "提现");  // during the slide-out: nothing more
     waitForPageRequests(2);
-    EXPECT_EQ(queriesTo(kRecordsPath).size(), 2u);
-    EXPECT_EQ(queriesTo(kRecordsPath).back(), "count=20&dataType=2&startIndex=0");
+    EXPECT_EQ(queriesTo(KQVTradeRecordsPath).size(), 2u);
+    EXPECT_EQ(queriesTo(KQVTradeRecordsPath).back(), "count=20&dataType=2&startIndex=0");
     EXPECT_EQ(page->categoryId(), "2");
     EXPECT_EQ(page->navigationBar()->barTitle(), "提现");
     EXPECT_EQ(popUp->view()->superview(), nullptr);
@@ -103,14 +101,14 @@ TEST_F(QVTradeRecordsFilterTest, AChoiceReloadsOnce) {
     EXPECT_EQ(popUp->tagBuyListView()->tagTitle(), std::optional<std::string>("提现"));
     tap(*popUp->tagAllView(), "全部");
     waitForPageRequests(3);
-    EXPECT_EQ(queriesTo(kRecordsPath).back(), "count=20&dataType=0&startIndex=0");
+    EXPECT_EQ(queriesTo(KQVTradeRecordsPath).back(), "count=20&dataType=0&startIndex=0");
     EXPECT_EQ(page->navigationBar()->barTitle(), "交易记录");
 
     page->handleUpdateTagCategory(kTags);
     settle();
     popUp->handleCancelChooseTradeTypeEvent(nullptr);
     settle();
-    EXPECT_EQ(queriesTo(kRecordsPath).size(), 3u) << "cancel sends nothing";
+    EXPECT_EQ(queriesTo(KQVTradeRecordsPath).size(), 3u) << "cancel sends nothing";
     EXPECT_EQ(page->categoryId(), "0");
     EXPECT_EQ(popUp->view()->superview(), nullptr);
 }

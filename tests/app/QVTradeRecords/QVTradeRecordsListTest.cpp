@@ -20,8 +20,6 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char kRecordsPath[] = "v1/account/tradeRecords";
-
 class QVTradeRecordsListTest : public QVTradeRecordsTest {
   protected:
     // A user with `buys` purchases of 1.00, 2.00, ... and the list open on them.
@@ -38,7 +36,8 @@ class QVTradeRecordsListTest : public QVTradeRecordsTest {
         EXPECT_TRUE(qvRunLoopUntil([&] {
             std::size_t answered = 0;
             for (const auto& r : server_->core().requests())
-                if (r.path == std::string("/app/") + kRecordsPath && r.httpStatus != 0) ++answered;
+                if (r.path == std::string("/app/") + KQVTradeRecordsPath && r.httpStatus != 0)
+                    ++answered;
             return answered >= requests;
         }));
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
@@ -55,8 +54,8 @@ class QVTradeRecordsListTest : public QVTradeRecordsTest {
 // list with the server's tip; a refresh starts over and replaces the rows.
 TEST_F(QVTradeRecordsListTest, PagesByTheRecordsOwnCursor) {
     auto page = openListWithBuys(23, 20);
-    ASSERT_EQ(queriesTo(kRecordsPath).size(), 1u);
-    EXPECT_EQ(queriesTo(kRecordsPath)[0], "count=20&dataType=0&startIndex=0");
+    ASSERT_EQ(queriesTo(KQVTradeRecordsPath).size(), 1u);
+    EXPECT_EQ(queriesTo(KQVTradeRecordsPath)[0], "count=20&dataType=0&startIndex=0");
     EXPECT_EQ(page->recordAt(0)->tradeAmount, "+23.00") << "newest first, exact text";
     auto footer = footerOf(*page);
     ASSERT_TRUE(footer);
@@ -67,18 +66,18 @@ TEST_F(QVTradeRecordsListTest, PagesByTheRecordsOwnCursor) {
     EXPECT_EQ(page->startIndex(), cursor);
     footer->beginRefreshing();
     waitForReplies(2);
-    EXPECT_EQ(queriesTo(kRecordsPath).back(),
+    EXPECT_EQ(queriesTo(KQVTradeRecordsPath).back(),
               "count=20&dataType=0&startIndex=" + std::to_string(cursor));
     EXPECT_EQ(footer->state(), RefreshState::NoMoreData);
     EXPECT_EQ(footer->titleForState(RefreshState::NoMoreData), "没有更多记录了");
     EXPECT_EQ(page->recordAt(22)->tradeAmount, "+1.00");
 
-    const auto sent = queriesTo(kRecordsPath).size();
+    const auto sent = queriesTo(KQVTradeRecordsPath).size();
     page->handleListLoadInitDataEvent(nullptr);
     page->handleListLoadInitDataEvent(nullptr);  // a reload is running: nothing more is sent
     waitForReplies(3);
-    EXPECT_EQ(queriesTo(kRecordsPath).size(), sent + 1);
-    EXPECT_EQ(queriesTo(kRecordsPath).back(), "count=20&dataType=0&startIndex=0");
+    EXPECT_EQ(queriesTo(KQVTradeRecordsPath).size(), sent + 1);
+    EXPECT_EQ(queriesTo(KQVTradeRecordsPath).back(), "count=20&dataType=0&startIndex=0");
     EXPECT_FALSE(page->isLoadingNewData());
 }
 
@@ -103,7 +102,7 @@ TEST_F(QVTradeRecordsListTest, AReplyOvertakenByALaterRequestIsDropped) {
         ids.push_back(page->recordAt(i)->tradeRecordId);
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "no record twice";
-    EXPECT_EQ(queriesTo(kRecordsPath).back(), "count=20&dataType=1&startIndex=0");
+    EXPECT_EQ(queriesTo(KQVTradeRecordsPath).back(), "count=20&dataType=1&startIndex=0");
 }
 
 // Applying replies directly: the footer's end title, the empty state's three lines, a reply
@@ -190,7 +189,7 @@ TEST_F(QVTradeRecordsListTest, AVisitorSendsNothing) {
     settle();
     EXPECT_FALSE(page->refreshHeader()->isRefreshing());
     EXPECT_FALSE(page->isLoadingNewData());
-    EXPECT_TRUE(queriesTo(kRecordsPath).empty());
+    EXPECT_TRUE(queriesTo(KQVTradeRecordsPath).empty());
 }
 
 // A row opens its detail with the record's id, type and title; back from the list opened

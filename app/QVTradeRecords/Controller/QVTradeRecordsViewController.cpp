@@ -147,9 +147,8 @@ void QVTradeRecordsViewController::handleListLoadMoreEvent(QVSender sender) {
 }
 
 int QVTradeRecordsViewController::startIndex() const {
-    auto& list = const_cast<QVTradeRecordsViewController*>(this)->itemList();
-    if (isLoadingNewData_ || list.empty()) return 0;
-    auto last = std::static_pointer_cast<QVTradeRecordItem>(list.back());
+    if (isLoadingNewData_ || recordCount_ == 0) return 0;
+    auto last = recordAt(recordCount_ - 1);
     return last ? static_cast<int>(last->startIndex) : 0;
 }
 
@@ -172,6 +171,8 @@ void QVTradeRecordsViewController::listDataNetRequestWithDataType(const std::str
     const bool headerRefreshing = isRefreshViewAnimating();
     const bool footerRefreshing = isInfiniteScrollingViewAnimating();
     if (!headerRefreshing && !footerRefreshing) {
+        // One loading toast at a time: an overtaken request's toast goes with it.
+        if (toastView_) toastView_->hide();
         toastView_ = QVToastView::toastViewWithIndicatorAndText("");
         toastView_->showInView(view(), kLoadingToastDelay);
     }
@@ -231,6 +232,7 @@ void QVTradeRecordsViewController::handleUpdateList(const std::optional<nlohmann
     auto& list = itemList();
     if (isLoadingNewData_) list.clear();
     for (const auto& record : records) list.push_back(record);
+    recordCount_ = list.size();
     backgroundView_->setHidden(!list.empty());
     if (list.empty()) handleNoDataEvent(*parser->noDataItem());
     tableView()->reloadData();
@@ -255,6 +257,7 @@ void QVTradeRecordsViewController::handleRightBarButtonItemEvent(QVSender sender
 
 void QVTradeRecordsViewController::loadTagCategory() {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
+    if (toastView_) toastView_->hide();
     toastView_ = QVToastView::toastViewWithIndicatorAndText("");
     toastView_->showInView(view(), kLoadingToastDelay);
     auto request = QVTradeRecordGetTagCategoryRequest::init();

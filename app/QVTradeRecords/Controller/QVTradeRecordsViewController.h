@@ -112,6 +112,7 @@ class QVTradeRecordsViewController : public QVTableViewController {
     std::string categoryId_ = "0";
     bool isLoadingNewData_ = false;
     std::uint64_t latestPageRequest_ = 0;
+    std::size_t recordCount_ = 0;  // the list's length, for the const cursor
     std::shared_ptr<QVToastView> toastView_;
     std::shared_ptr<QVNetWorkBadView> networkBadView_;
     std::shared_ptr<platform::ui::View> backgroundView_;

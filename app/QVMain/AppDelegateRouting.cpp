@@ -50,11 +50,13 @@
 #include "QVShare/QVShareMgr.h"
 #include "QVTouchID/Controller/QVTouchIDSettingController.h"
 #include "QVTouchID/QVTouchID.h"
+#include "QVTradeRecords/Controller/QVTradeRecordDetailsController.h"
 #include "QVTradeRecords/Controller/QVTradeRecordsViewController.h"
 #include "QVTradeResult/Controller/QVAuthenticationViewController.h"
 #include "QVTradeResult/Controller/QVAuthorizeViewController.h"
 #include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
+#include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "QVTradeResult/Model/QVTradeResultRecords.h"
 #include "QVWithdrawals/Controller/QVWithdrawalTipsViewController.h"
 #include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
@@ -407,6 +409,15 @@ static void registerScreens() {
     // The trade records the failure page leads to.
     QVAppRoutes::registerScreen("QVTradeRecordsViewController", [](const std::any&) {
         return ViewController::make<QVTradeRecordsViewController>();
+    });
+    // A trade record's detail, given its QVTradeRecordDetailsParams.
+    QVAppRoutes::registerScreen(KQVTradeRecordDetailsControllerName, [](const std::any& params) {
+        auto page = ViewController::make<QVTradeRecordDetailsController>();
+        if (auto given = std::any_cast<QVTradeRecordDetailsParams>(&params)) {
+            page->setTradeRecordId(given->tradeRecordId);
+            page->setTradeType(static_cast<std::uint64_t>(given->tradeType));
+        }
+        return page;
     });
     QVAppRoutes::registerScreen("QVAuthenticationViewController", [](const std::any&) {
         return ViewController::make<QVAuthenticationViewController>();

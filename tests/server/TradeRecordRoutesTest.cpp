@@ -65,3 +65,37 @@ TEST_F(TradeRecordRoutesTest, DetailOnlyForTheOwner) {
                        {{"tradeType", 1}, {"tradeRecordId", theirs}, {"planRecordId", ""}});
     EXPECT_NE(refused["control"].value("error", 0L), 0);
 }
+
+// A trade's status decides the shown status, the tip and the last step; the amount line is
+// the ledger's exact amount.
+TEST_F(TradeRecordRoutesTest, DetailFollowsTheTradesStatus) {
+    struct Row {
+        TradeStatus status;
+        int shown;
+        bool tip;
+        int lastStep;
+        const char* lastTitle;
+    };
+    const Row rows[] = {
+        {TradeStatus::Processing, 3, true, 2, "处理中"},
+        {TradeStatus::Succeeded, 1, false, 1, "交易成功"},
+        {TradeStatus::Failed, 2, false, 1, "交易失败"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        std::string order = post("buy", 100050, user_.userId, row.status);
+        auto data = get("v1/account/trade/recordDetail",
+                        {{"tradeType", 1}, {"tradeRecordId", order}, {"planRecordId", ""}})["data"];
+        EXPECT_EQ(data["tradeStatus"], row.shown);
+        EXPECT_EQ(data["tradeTips"].get<std::string>().empty(), !row.tip);
+        EXPECT_EQ(data["tradeDetailList"][1]["description"], "1000.50元");
+        EXPECT_EQ(data["tradeProgressList"][2]["isHighLight"], row.lastStep);
+        EXPECT_EQ(data["tradeProgressList"][2]["progressTitle"], row.lastTitle);
+        auto list =
+            get("v1/account/tradeRecords",
+                {{"startIndex", 0}, {"count", 20}, {"dataType", "1"}})["data"]["recordList"];
+        EXPECT_EQ(list[0]["tradeRecordId"], order);
+        EXPECT_EQ(list[0]["tradeAmount"], "+1000.50");
+        EXPECT_EQ(list[0]["tradeStatus"], row.shown);
+    }
+}

@@ -341,6 +341,9 @@ void QVWebViewJSCallBack::handleJumpToSalaryPlanDetail(const UserInfo& info) {
 }
 
 void QVWebViewJSCallBack::handleTradeRecordCallBack(const UserInfo&) {
+    // The records are the user's own: a visitor logs in first, and the login's jump opens them.
+    if (!QVUserAccount::sharedUserAccount().isLoginned())
+        return handleLoginEvent(QVLoginEnterTypeTradeRecords);
     push(ViewController::make<QVTradeRecordsViewController>());
 }
 

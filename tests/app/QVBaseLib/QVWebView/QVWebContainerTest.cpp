@@ -180,7 +180,7 @@ TEST_F(QVWebContainerTest, BridgeCommandsLandOnTheirScreens) {
         {"qvapp::addrate::g1::1000::3::50", false, is((QVAddRateInfoViewController*)nullptr)},
         {"qvapp::currentAssets", false, is((QVHomeTotalAssetsCurrentViewController*)nullptr)},
         {"qvapp::dreamPlan", false, is((QVDreamPlanSettingViewController*)nullptr)},
-        {"qvapp::tradeRecord::{}", false, is((QVTradeRecordsViewController*)nullptr)},
+        {"qvapp::tradeRecord::{}", true, is((QVTradeRecordsViewController*)nullptr)},
         {"qvapp::bindCreditCard", false, is((QVCreditCardBindViewController*)nullptr)},
         {"qvapp::creditCardList", false, is((QVCreditCardListViewController*)nullptr)},
         {"qvapp::sevenDaysPlanDetail", false, is((QVSevenDaysPlanDetailViewController*)nullptr)},
@@ -231,6 +231,7 @@ TEST_F(QVWebContainerTest, TabsLoginAndNothingCommands) {
         {"qvapp::actionLogin::%7B%22goType%22%3A3%7D", {7}},
         {"qvapp::actionLogin::%7B%22goType%22%3A5%7D", {}},
         {"qvapp::sevenDaysPlanPurchase::{}", {}},  // visitor: nothing
+        {"qvapp::tradeRecord::{}", {12}},          // visitor: login first
         {"qvapp::share", {}},
         {"qvapp::unknown", {}},
         {"qvapp::home%FF", {}},  // not UTF-8

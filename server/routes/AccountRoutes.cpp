@@ -34,7 +34,7 @@ nlohmann::json planGroups(const RequestContext& ctx) {
         return ctx.userId && ctx.ledger && ctx.ledger->holdingFen(*ctx.userId, product) > 0 ? 2 : 1;
     };
     auto plan = [&](const char* id, const char* title, long type, long group, const char* product,
-                    const char* desc, const char* second) {
+                    const char* desc, const char* second, long jumpType = 0) {
         return nlohmann::json{{"planId", id},
                               {"planH5Url", page(ctx, "operation")},
                               {"planImageUrl", picture(ctx, "operation")},
@@ -47,7 +47,7 @@ nlohmann::json planGroups(const RequestContext& ctx) {
                               {"newTagImageUrl", ""},
                               {"planType", type},
                               {"planStatus", running(product)},
-                              {"jumpType", type == 5 ? 5 : 2},
+                              {"jumpType", jumpType ? jumpType : (type == 5 ? 5 : 2)},
                               {"planGroupType", group}};
     };
     return nlohmann::json::array(
@@ -61,6 +61,36 @@ nlohmann::json planGroups(const RequestContext& ctx) {
           {"planGroupList",
            {plan("dream-1", "梦想计划", 2, 2, "dream", "为梦想存一笔钱", "每月定投，积少成多"),
             plan("seven-1", "七天计划", 5, 2, "sevenDays", "七天一个周期", "到期自动转入活期")}}}});
+}
+
+// The plans tab's catalogue: the plans above, then one plan for each other way a tap is
+// routed (the dream-plan list, web pages by jump types 1 and 4, kinds without a screen).
+nlohmann::json planTabGroups(const RequestContext& ctx) {
+    nlohmann::json groups = planGroups(ctx);
+    auto plan = [&](const char* id, const char* title, long type, long jumpType, const char* desc) {
+        return nlohmann::json{{"planId", id},
+                              {"planH5Url", page(ctx, "operation")},
+                              {"planImageUrl", picture(ctx, "operation")},
+                              {"planDetailId", ""},
+                              {"planIconUrl", picture(ctx, "activity")},
+                              {"planSubtitle", title},
+                              {"planDesc", desc},
+                              {"planSecondDesc", ""},
+                              {"newUsersDesc", ""},
+                              {"newTagImageUrl", ""},
+                              {"planType", type},
+                              {"planStatus", 1},
+                              {"jumpType", jumpType},
+                              {"planGroupType", 2}};
+    };
+    groups.push_back({{"planGroupIconUrl", picture(ctx, "bubble")},
+                      {"planGroupTitle", "更多计划"},
+                      {"planGroupList",
+                       {plan("dream-list", "我的梦想", 2, 3, "查看我的梦想计划"),
+                        plan("salary-1", "工资计划", 3, 1, "工资到账自动理财"),
+                        plan("rent-1", "房租房贷计划", 4, 4, "按月还租还贷"),
+                        plan("credit-1", "信用卡还款", 6, 1, "到期自动还款")}}});
+    return groups;
 }
 
 nlohmann::json flatPlans(const RequestContext& ctx) {
@@ -310,7 +340,7 @@ void registerAccountRoutes(Router& router) {
                 .path = "v1/plans",
                 .auth = Auth::Optional,
                 .handler = [](RequestContext& ctx) {
-                    return Reply::ok({{"planList", planGroups(ctx)}});
+                    return Reply::ok({{"planList", planTabGroups(ctx)}});
                 }});
 }
 

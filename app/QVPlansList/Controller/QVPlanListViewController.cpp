@@ -94,7 +94,11 @@ void QVPlanListViewController::handleSessionChangeEvent() {
     if (rowsSession_ == currentSession()) return;
     // Another session's rows never show: drop them, then this session's stored reply.
     itemList().clear();
-    if (tableView()) tableView()->reloadData();
+    if (auto table = tableView()) {
+        table->reloadData();
+        // The next session's list starts at its top, not where the last one was read.
+        table->setContentOffset(Point{0, -table->contentInset().top});
+    }
     loadCache();
 }
 

@@ -1,5 +1,7 @@
 #include "QVPlansList/View/QVPlanListCells.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "QVBaseLib/QVCache/QVImageCache.h"
@@ -151,6 +153,10 @@ void QVPlanListFinancialCell::init() {
              planSecondDescLabel_})
         contentView()->addSubview(v);
     planImageView_->addSubview(keepingButton_);
+    // A grey gap parts this row from the next.
+    bottomGapView_ = View::make<View>();
+    bottomGapView_->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    contentView()->addSubview(bottomGapView_);
 }
 
 void QVPlanListFinancialCell::layoutSubviews() {
@@ -167,10 +173,13 @@ void QVPlanListFinancialCell::layoutSubviews() {
     planImageView_->setFrame(Rect{kPlanCellMargin, imageTop, width, imageHeight});
     keepingButton_->setFrame(
         Rect{width - 70, imageHeight + keepingButtonBottomConstraint_ - 18, 58, 18});
-    planDescLabel_->setFrame(Rect{kPlanCellMargin, imageTop + imageHeight + 12, width, 22});
-    const double secondTop = imageTop + imageHeight + 40;
+    planDescLabel_->setFrame(Rect{kPlanCellMargin, imageTop + imageHeight + 16, width, 24});
+    // The row's height beyond a row without a second description is that text's own.
+    const double secondTop = imageTop + imageHeight + 48;
+    const double textHeight = std::max(0.0, b.height() - cellHeight(""));
     planSecondDescLabel_->setFrame(
-        Rect{kPlanCellMargin, secondTop, width, std::max(0.0, b.height() - secondTop - 20)});
+        Rect{kPlanCellMargin, secondTop, width, textHeight > 0 ? std::ceil(textHeight) + 4 : 0});
+    bottomGapView_->setFrame(Rect{0, b.height() - 10, b.width(), 10});
 }
 
 double QVPlanListFinancialCell::cellHeight(const std::string& planSecondDesc) {

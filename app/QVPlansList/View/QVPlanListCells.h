@@ -82,6 +82,7 @@ class QVPlanListFinancialCell : public platform::ui::TableViewCell {
     std::shared_ptr<platform::ui::Label> planDescLabel_;
     std::shared_ptr<platform::ui::Label> planSecondDescLabel_;
     std::optional<platform::ui::AttributedString> keepingButtonTitle_;
+    std::shared_ptr<platform::ui::View> bottomGapView_;
     double keepingButtonBottomConstraint_ = -15;
     double planIconImageViewWidthConstraint_ = 18;
 };

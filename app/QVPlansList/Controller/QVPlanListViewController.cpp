@@ -105,9 +105,9 @@ void QVPlanListViewController::handleSessionChangeEvent() {
 void QVPlanListViewController::setIsShow(bool isShow) {
     isShow_ = isShow;
     view()->setHidden(!isShow);
-    if (!isShow) return;
+    // Every logout ends with the main frame selecting a tab, which tells this page too.
     handleSessionChangeEvent();
-    handlePlanListDataRequestEvent();
+    if (isShow) handlePlanListDataRequestEvent();
 }
 
 void QVPlanListViewController::handlePlanListDataRequestEvent() {

@@ -15,7 +15,9 @@
 //    cancelled or merged.
 //  - Rows belong to the session (user or visitor) that fetched them. When the session
 //    changes (a logout, another user) the rows are cleared and that session's stored reply
-//    shows instead, and a reply that was asked for by another session is dropped unread.
+//    shows instead, at the next setIsShow (either value: every logout ends with the main
+//    frame selecting a tab) or appearance; a reply that was asked for by another session is
+//    dropped unread.
 //  - A successful reply replaces all rows and the session's stored entry; a failure keeps
 //    both, ends the pull and shows the error's message (nothing for the codes that log the
 //    user out).

@@ -139,6 +139,11 @@ TEST_F(QVPlanListTest, EachSessionSeesItsOwnStoredRowsAndNeverAnother) {
         EXPECT_EQ(shownTitles(*page), s.shown) << s.what;
         EXPECT_EQ(page->rowsSession(), s.userId) << s.what;
     }
+    // A logout while another tab is selected: the frame's next selection hides this page,
+    // and the user's rows go at once.
+    QVUserAccount::sharedUserAccount().clearUserAccount();
+    page->setIsShow(false);
+    EXPECT_EQ(shownTitles(*page), "访客;");
     // Failed asks change no stored entry.
     EXPECT_EQ(storedTitles(), "访客;");
     EXPECT_EQ(storedTitles("10001"), "甲;");

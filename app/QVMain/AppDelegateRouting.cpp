@@ -22,6 +22,8 @@
 #include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanAssetsViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
+#include "QVDreamPlan/Controller/QVDreamPlanListViewController.h"
+#include "QVDreamPlan/Controller/QVDreamPlanSettingViewController.h"
 #include "QVFirstBuyWithSms/Controller/QVFirstBuyWithSmsLayerViewController.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVHome/Controller/QVHomeDownloadProtocolViewController.h"
@@ -427,6 +429,17 @@ static void registerScreens() {
     });
     QVAppRoutes::registerScreen("QVAddRateInfoViewController", [](const std::any&) {
         return ViewController::make<QVAddRateInfoViewController>();
+    });
+    // The plans tab's dream-plan pages: the wizard takes nothing, the list the tab it was
+    // opened from (std::uint64_t; 1 the plans tab).
+    QVAppRoutes::registerScreen("QVDreamPlanSettingViewController", [](const std::any&) {
+        return ViewController::make<QVDreamPlanSettingViewController>();
+    });
+    QVAppRoutes::registerScreen("QVDreamPlanListViewController", [](const std::any& params) {
+        auto list = ViewController::make<QVDreamPlanListViewController>();
+        if (auto from = std::any_cast<std::uint64_t>(&params))
+            list->setPlanListControllerFromType(*from);
+        return list;
     });
     // Given the saving plan's id.
     QVAppRoutes::registerScreen("QVDreamPlanDetailViewController", [](const std::any& params) {

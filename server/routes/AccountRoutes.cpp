@@ -28,13 +28,15 @@ std::int64_t countOf(const RequestContext& ctx) {
     return std::clamp<std::int64_t>(ctx.integer("count").value_or(20), 1, 100);
 }
 
-// The plan catalogue, with the user's running plans marked (planStatus 2).
-nlohmann::json planGroups(const RequestContext& ctx) {
+// The plan catalogue, with the user's running plans marked (planStatus 2). The plans tab's
+// own catalogue adds one plan for each other way a tap is routed there (the dream-plan
+// list, web pages by jump types 1 and 4, kinds without a screen).
+nlohmann::json planGroups(const RequestContext& ctx, bool withEveryRoute = false) {
     auto running = [&ctx](const char* product) {
         return ctx.userId && ctx.ledger && ctx.ledger->holdingFen(*ctx.userId, product) > 0 ? 2 : 1;
     };
     auto plan = [&](const char* id, const char* title, long type, long group, const char* product,
-                    const char* desc, const char* second) {
+                    const char* desc, const char* second, long jumpType = 0) {
         return nlohmann::json{{"planId", id},
                               {"planH5Url", page(ctx, "operation")},
                               {"planImageUrl", picture(ctx, "operation")},
@@ -47,10 +49,10 @@ nlohmann::json planGroups(const RequestContext& ctx) {
                               {"newTagImageUrl", ""},
                               {"planType", type},
                               {"planStatus", running(product)},
-                              {"jumpType", type == 5 ? 5 : 2},
+                              {"jumpType", jumpType ? jumpType : (type == 5 ? 5 : 2)},
                               {"planGroupType", group}};
     };
-    return nlohmann::json::array(
+    auto groups = nlohmann::json::array(
         {{{"planGroupIconUrl", picture(ctx, "bubble")},
           {"planGroupTitle", "提升收益"},
           {"planGroupList",
@@ -61,6 +63,17 @@ nlohmann::json planGroups(const RequestContext& ctx) {
           {"planGroupList",
            {plan("dream-1", "梦想计划", 2, 2, "dream", "为梦想存一笔钱", "每月定投，积少成多"),
             plan("seven-1", "七天计划", 5, 2, "sevenDays", "七天一个周期", "到期自动转入活期")}}}});
+    if (withEveryRoute) {
+        groups.push_back(
+            {{"planGroupIconUrl", picture(ctx, "bubble")},
+             {"planGroupTitle", "更多计划"},
+             {"planGroupList",
+              {plan("dream-list", "我的梦想", 2, 2, "dream", "查看我的梦想计划", "", 3),
+               plan("salary-1", "工资计划", 3, 2, "salary", "工资到账自动理财", "", 1),
+               plan("rent-1", "房租房贷计划", 4, 2, "rent", "按月还租还贷", "", 4),
+               plan("credit-1", "信用卡还款", 6, 2, "credit", "到期自动还款", "", 1)}}});
+    }
+    return groups;
 }
 
 nlohmann::json flatPlans(const RequestContext& ctx) {
@@ -338,7 +351,7 @@ void registerAccountRoutes(Router& router) {
                 .path = "v1/plans",
                 .auth = Auth::Optional,
                 .handler = [](RequestContext& ctx) {
-                    return Reply::ok({{"planList", planGroups(ctx)}});
+                    return Reply::ok({{"planList", planGroups(ctx, true)}});
                 }});
 }
 

@@ -13,7 +13,8 @@
 // - "changeThirdPartyBindStatus" (older protocol, type 189): bind WeChat by authorisation code
 //   (a code already bound to another account is proposed as a change of binding), unbind, or
 //   accept the proposal;
-// - "v1/plans" (GET): the plan groups with the user's running plans marked.
+// - "v1/plans" (GET): the plan groups with the user's running plans marked, and a group with
+//   one plan for each other way a tap is routed (dream-plan list, web pages).
 
 namespace qvserver {
 

@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <memory>
 
 #include "QVBaseUI/QVBaseViewController.h"
@@ -18,6 +19,11 @@ class QVDreamPlanListViewController : public QVBaseViewController {
 
     std::shared_ptr<platform::ui::Label> titleLabel() const { return titleLabel_; }
 
+    // Where the list was opened from (1: the plans tab; 0 when not told).
+    std::uint64_t planListControllerFromType() const { return planListControllerFromType_; }
+    void setPlanListControllerFromType(std::uint64_t type) { planListControllerFromType_ = type; }
+
   private:
+    std::uint64_t planListControllerFromType_ = 0;
     std::shared_ptr<platform::ui::Label> titleLabel_;
 };

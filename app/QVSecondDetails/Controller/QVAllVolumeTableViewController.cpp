@@ -1,10 +1,10 @@
 #include "QVSecondDetails/Controller/QVAllVolumeTableViewController.h"
 
-#include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVTableViewController.h"
+#include "QVSecondDetails/Controller/QVStatisticsPageSupport.h"
 #include "QVSecondDetails/View/QVStatisticsCells.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Refresh.h"
@@ -38,24 +38,10 @@ void QVAllVolumeTableViewController::setupView() {
     const Rect below{0, tableViewTopConstraint_, b.width(), b.height() - tableViewTopConstraint_};
 
     // Shown only until the first successful reply.
-    auto empty = View::make<Label>(below);
-    empty->setText(KQVAllVolumeEmptyText);
-    empty->setTextAlignment(TextAlignment::Center);
-    empty->setTextColor(QVColor::colorWithValue(0xFF999999));
-    empty->setFont(QVFont::fontBiggerWithName("HelveticaNeue-Light", 14));
-    empty->setUserInteractionEnabled(false);
-    backgroundView_ = empty;
+    backgroundView_ = QVStatisticsPageSupport::makeEmptyLabel(KQVAllVolumeEmptyText, below);
     view()->addSubview(backgroundView_);
 
-    tableView_ = View::make<TableView>(below);
-    tableView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    tableView_->setBackgroundColor(Color::clear());
-    tableView_->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    tableView_->setAccessibilityIdentifier("allVolumeTable");
-    tableView_->setDataSource(
-        std::weak_ptr<TableViewDataSource>(std::shared_ptr<TableViewDataSource>(self)));
-    tableView_->setDelegate(
-        std::weak_ptr<TableViewDelegate>(std::shared_ptr<TableViewDelegate>(self)));
+    tableView_ = QVStatisticsPageSupport::makeTable(below, "allVolumeTable", self, self);
     view()->addSubview(tableView_);
     std::weak_ptr<QVAllVolumeTableViewController> weak = self;
     tableView_->setRefreshHeader(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
@@ -65,23 +51,15 @@ void QVAllVolumeTableViewController::setupView() {
 }
 
 void QVAllVolumeTableViewController::loadData(std::int64_t startIndex) {
-    auto request =
-        QVLoadAccumulatedRequest::initWithStartIndex(startIndex, KQVAccumulatedPageCount);
-    auto self = std::static_pointer_cast<QVAllVolumeTableViewController>(shared_from_this());
-    request->startRequestWithCompletionBlock([self](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        self->handleAccumulatedReply(failed, response, error);
-    });
+    QVStatisticsPageSupport::startRequest(
+        QVLoadAccumulatedRequest::initWithStartIndex(startIndex, KQVAccumulatedPageCount),
+        std::static_pointer_cast<QVAllVolumeTableViewController>(shared_from_this()), true,
+        &QVAllVolumeTableViewController::handleAccumulatedReply);
 }
 
 void QVAllVolumeTableViewController::endLoading() {
-    if (toastView_) {
-        toastView_->hide();
-        toastView_.reset();
-    }
-    if (auto header = tableView_ ? tableView_->refreshHeader() : nullptr)
-        if (header->isRefreshing()) header->endRefreshing();
+    QVStatisticsPageSupport::dismissLoadingToast(toastView_);
+    QVStatisticsPageSupport::endRefreshing(tableView_);
 }
 
 void QVAllVolumeTableViewController::handleAccumulatedReply(
@@ -93,10 +71,7 @@ void QVAllVolumeTableViewController::handleAccumulatedReply(
         return;
     }
     endLoading();
-    const long code = response ? static_cast<long>(response->error()) : 0;
-    if (QVPortMgr::isKickedOffline(code)) return;
-    const QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
-    showTextToastView(e.messageForError());
+    QVStatisticsPageSupport::showFailure(*this, response, error);
 }
 
 void QVAllVolumeTableViewController::handleAccumulatedResponse(const nlohmann::json& sourceData) {
@@ -130,15 +105,13 @@ std::shared_ptr<TableViewCell> QVAllVolumeTableViewController::tableView_cellFor
     auto table = std::static_pointer_cast<TableView>(tableView.shared_from_this());
     const Entry& entry = accumlateItemList_[row];
     if (entry.header) {
-        auto cell = std::dynamic_pointer_cast<QVAllVolumeHeaderTableViewCell>(
-            QVBaseUICommon::cellFromIdentifier("QVAllVolumeHeaderTableViewCell", table));
-        if (!cell) cell = View::make<QVAllVolumeHeaderTableViewCell>();
+        auto cell = QVStatisticsPageSupport::dequeueCell<QVAllVolumeHeaderTableViewCell>(
+            "QVAllVolumeHeaderTableViewCell", table);
         cell->setHeaderInfo(*entry.header);
         return cell;
     }
-    auto cell = std::dynamic_pointer_cast<QVAllAccumulatedTableViewCell>(
-        QVBaseUICommon::cellFromIdentifier("QVAllAccumulatedTableViewCell", table));
-    if (!cell) cell = View::make<QVAllAccumulatedTableViewCell>();
+    auto cell = QVStatisticsPageSupport::dequeueCell<QVAllAccumulatedTableViewCell>(
+        "QVAllAccumulatedTableViewCell", table);
     if (entry.record) cell->setAccumulatedInfo(*entry.record);
     return cell;
 }

@@ -1,8 +1,8 @@
 #include "QVSecondDetails/Controller/QVMillionIncomeViewController.h"
 
-#include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVSecondDetails/Controller/QVStatisticsPageSupport.h"
 #include "QVSecondDetails/View/QVStatisticsCells.h"
 
 using namespace platform::ui;
@@ -21,22 +21,16 @@ void QVMillionIncomeViewController::viewDidLoad() {
 }
 
 void QVMillionIncomeViewController::millionIncomeNetRequest() {
-    auto request = std::make_shared<QVLoadMillionIncomeRequest>();
-    auto self = std::static_pointer_cast<QVMillionIncomeViewController>(shared_from_this());
-    request->startRequestWithCompletionBlock([self](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        self->handleMillionIncomeReply(failed, response, error);
-    });
+    QVStatisticsPageSupport::startRequest(
+        std::make_shared<QVLoadMillionIncomeRequest>(),
+        std::static_pointer_cast<QVMillionIncomeViewController>(shared_from_this()), true,
+        &QVMillionIncomeViewController::handleMillionIncomeReply);
 }
 
 void QVMillionIncomeViewController::endLoading() {
     // Every reply, failed or not, takes the indicator down and ends a pull.
-    if (toastView_) {
-        toastView_->hide();
-        toastView_.reset();
-    }
-    if (isRefreshViewAnimating()) stopRefreshAction();
+    QVStatisticsPageSupport::dismissLoadingToast(toastView_);
+    QVStatisticsPageSupport::endRefreshing(tableView());
 }
 
 void QVMillionIncomeViewController::handleMillionIncomeReply(
@@ -47,10 +41,7 @@ void QVMillionIncomeViewController::handleMillionIncomeReply(
         return;
     }
     endLoading();
-    const long code = response ? static_cast<long>(response->error()) : 0;
-    if (QVPortMgr::isKickedOffline(code)) return;
-    const QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
-    showTextToastView(e.messageForError());
+    QVStatisticsPageSupport::showFailure(*this, response, error);
 }
 
 void QVMillionIncomeViewController::handleLoadMillionIncomeResponse(
@@ -93,22 +84,19 @@ std::shared_ptr<TableViewCell> QVMillionIncomeViewController::tableView_cellForR
     auto table = std::static_pointer_cast<TableView>(tableView.shared_from_this());
     const Entry& entry = entries_[row];
     if (entry.header) {
-        auto cell = std::dynamic_pointer_cast<QVMillionIncomeHeaderTableViewCell>(
-            QVBaseUICommon::cellFromIdentifier("QVMillionIncomeHeaderTableViewCell", table));
-        if (!cell) cell = View::make<QVMillionIncomeHeaderTableViewCell>();
+        auto cell = QVStatisticsPageSupport::dequeueCell<QVMillionIncomeHeaderTableViewCell>(
+            "QVMillionIncomeHeaderTableViewCell", table);
         cell->setHeaderInfo(*entry.header);
         return cell;
     }
     if (entry.maxAndMin) {
-        auto cell = std::dynamic_pointer_cast<QVMaxAndMinTableViewCell>(
-            QVBaseUICommon::cellFromIdentifier("QVMaxAndMinTableViewCell", table));
-        if (!cell) cell = View::make<QVMaxAndMinTableViewCell>();
+        auto cell = QVStatisticsPageSupport::dequeueCell<QVMaxAndMinTableViewCell>(
+            "QVMaxAndMinTableViewCell", table);
         cell->setMaxAndMinInfo(*entry.maxAndMin);
         return cell;
     }
-    auto cell = std::dynamic_pointer_cast<QVMillionIncomeTableViewCell>(
-        QVBaseUICommon::cellFromIdentifier("QVMillionIncomeTableViewCell", table));
-    if (!cell) cell = View::make<QVMillionIncomeTableViewCell>();
+    auto cell = QVStatisticsPageSupport::dequeueCell<QVMillionIncomeTableViewCell>(
+        "QVMillionIncomeTableViewCell", table);
     // The first day row, after the header and the highest-and-lowest rows, is highlighted.
     if (entry.day) cell->setMillionIncomeInfo(*entry.day, maxMillionIncome_, row == 2);
     return cell;

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
-#include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVTableViewController.h"
+#include "QVSecondDetails/Controller/QVStatisticsPageSupport.h"
 #include "QVSecondDetails/View/QVListPageCells.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Refresh.h"
@@ -17,13 +17,6 @@ using namespace platform::ui;
 namespace {
 
 constexpr double kRankingTabBarHeight = 44;
-
-// The failure's code for the kicked-offline test: the envelope's, else the error's.
-long rankingFailureCode(const std::shared_ptr<QVBaseResponse>& response,
-                        const std::optional<QVRequestError>& error) {
-    if (response) return static_cast<long>(response->error());
-    return error ? error->code() : 0;
-}
 
 void styleRankingTabButton(const std::shared_ptr<Button>& button, const char* title) {
     button->setTitle(title, ControlStateNormal);
@@ -94,26 +87,14 @@ void QVRankingListViewController::setUpTab(QVRankingListType type) {
     tab.container->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     view()->addSubview(tab.container);
 
-    tab.background = View::make<Label>(Rect{0, 0, b.width(), 160});
-    auto empty = std::static_pointer_cast<Label>(tab.background);
-    empty->setText(KQVRankingListEmptyText);
-    empty->setTextAlignment(TextAlignment::Center);
-    empty->setTextColor(QVColor::colorWithValue(0xFF999999));
-    empty->setFont(QVFont::fontBiggerWithName("HelveticaNeue-Light", 14));
-    empty->setUserInteractionEnabled(false);
-    empty->setHidden(true);
+    tab.background = QVStatisticsPageSupport::makeEmptyLabel(KQVRankingListEmptyText,
+                                                             Rect{0, 0, b.width(), 160});
+    tab.background->setHidden(true);
 
-    tab.table = View::make<TableView>(tab.container->bounds());
-    tab.table->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    tab.table->setBackgroundColor(Color::clear());
-    tab.table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    tab.table->setAccessibilityIdentifier(left ? "rankingYesterdayTable"
-                                               : "rankingAccumulateTable");
     auto self = std::static_pointer_cast<QVRankingListViewController>(shared_from_this());
-    tab.table->setDataSource(
-        std::weak_ptr<TableViewDataSource>(std::shared_ptr<TableViewDataSource>(self)));
-    tab.table->setDelegate(
-        std::weak_ptr<TableViewDelegate>(std::shared_ptr<TableViewDelegate>(self)));
+    tab.table = QVStatisticsPageSupport::makeTable(
+        tab.container->bounds(), left ? "rankingYesterdayTable" : "rankingAccumulateTable", self,
+        self);
     tab.container->addSubview(tab.table);
     tab.container->addSubview(tab.background);
 
@@ -158,13 +139,10 @@ std::string QVRankingListViewController::startIndexOf(const Tab& tab) {
 void QVRankingListViewController::rankingListNetRequest(QVRankingListType type) {
     auto request = QVLoadRankingListRequest::initWithStartIndex(startIndexOf(tabFor(type)),
                                                                 KQVRankingListPageCount, type);
-    std::weak_ptr<QVRankingListViewController> weak =
-        std::static_pointer_cast<QVRankingListViewController>(shared_from_this());
-    request->startRequestWithCompletionBlock([weak, type](bool failed,
-                                                          std::shared_ptr<QVBaseResponse> response,
-                                                          std::optional<QVRequestError> error) {
-        if (auto self = weak.lock()) self->handleRankingListReply(type, failed, response, error);
-    });
+    // The tab travels with the reply: both tabs' requests may be on their way at once.
+    QVStatisticsPageSupport::startRequest(
+        request, std::static_pointer_cast<QVRankingListViewController>(shared_from_this()), false,
+        &QVRankingListViewController::handleRankingListReply, type);
 }
 
 void QVRankingListViewController::handleRankingListReply(
@@ -173,11 +151,7 @@ void QVRankingListViewController::handleRankingListReply(
     if (failed) {
         // A failure ends the loading state too, so that a pull asks again.
         endLoading(tabFor(type));
-        const long code = rankingFailureCode(response, error);
-        if (!QVPortMgr::isKickedOffline(code)) {
-            const QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
-            showTextToastView(e.messageForError());
-        }
+        QVStatisticsPageSupport::showFailure(*this, response, error);
         return;
     }
     const std::optional<nlohmann::json> data = response ? response->data() : std::nullopt;
@@ -190,14 +164,7 @@ void QVRankingListViewController::handleRankingListReply(
 }
 
 void QVRankingListViewController::endLoading(Tab& tab) {
-    if (tab.table) {
-        auto header = tab.table->refreshHeader();
-        auto footer = tab.table->refreshFooter();
-        if (header && header->isRefreshing())
-            header->endRefreshing();
-        else if (footer && footer->isRefreshing())
-            footer->endRefreshing();
-    }
+    QVStatisticsPageSupport::endRefreshing(tab.table);
     if (tab.toast) tab.toast->hide();
     tab.loading = false;
 }
@@ -215,12 +182,7 @@ void QVRankingListViewController::handleUpdateAccumulateRankingList(
 void QVRankingListViewController::applyReply(QVRankingListType type,
                                              const std::optional<nlohmann::json>& data) {
     Tab& tab = tabFor(type);
-    auto header = tab.table ? tab.table->refreshHeader() : nullptr;
-    auto footer = tab.table ? tab.table->refreshFooter() : nullptr;
-    if (header && header->isRefreshing())
-        header->endRefreshing();
-    else if (footer && footer->isRefreshing())
-        footer->endRefreshing();
+    QVStatisticsPageSupport::endRefreshing(tab.table);
     if (tab.toast) tab.toast->hide();
 
     auto parser = QVLoadRankingListParser::jsonParserWithSelfClass();
@@ -233,30 +195,19 @@ void QVRankingListViewController::applyReply(QVRankingListType type,
         hasData ? parser->listData() : std::vector<std::shared_ptr<QVLoadRankingListInfo>>{};
     const auto headerInfo = parser->headerInfo();
 
-    if (footer) {
-        footer->setHidden(false);
-        footer->setState(static_cast<long>(page.size()) == KQVRankingListPageCount
-                             ? RefreshState::Idle
-                             : RefreshState::NoMoreData);
-    }
-    if (tab.loading && !tab.list.empty()) tab.list.clear();
+    // A signed-in user's own ranking heads the list.
     const bool loggedIn = QVUserAccount::sharedUserAccount().isLoginned();
-    const bool hasHeader = std::any_of(tab.list.begin(), tab.list.end(),
-                                       [](const Entry& e) { return e.header != nullptr; });
-    if (!hasHeader && loggedIn) tab.list.insert(tab.list.begin(), Entry{headerInfo, nullptr});
-    for (const auto& row : page) {
-        const bool shown = std::any_of(tab.list.begin(), tab.list.end(), [&row](const Entry& e) {
-            return e.row && e.row->leaderboardId == row->leaderboardId;
+    QVStatisticsPageSupport::appendPage(
+        tab.list, page, tab.loading, static_cast<long>(page.size()) == KQVRankingListPageCount,
+        loggedIn ? std::optional<Entry>(Entry{headerInfo, nullptr}) : std::nullopt,
+        KQVRankingListPageCount, tab.table ? tab.table->refreshFooter() : nullptr,
+        [](const QVLoadRankingListInfo& a, const QVLoadRankingListInfo& b) {
+            return a.leaderboardId == b.leaderboardId;
         });
-        if (!shown) tab.list.push_back(Entry{nullptr, row});
-    }
     if (tab.background) {
         const std::size_t count = tab.list.size();
         tab.background->setHidden(loggedIn ? count > 1 : count >= 1);
     }
-    if (footer &&
-        (tab.list.empty() || static_cast<long>(tab.list.size()) < KQVRankingListPageCount))
-        footer->setHidden(true);
     if (tab.table) tab.table->reloadData();
     tab.loading = false;
 }
@@ -335,15 +286,13 @@ std::shared_ptr<TableViewCell> QVRankingListViewController::tableView_cellForRow
     if (!tab || row >= tab->list.size()) return View::make<TableViewCell>();
     const Entry& entry = tab->list[row];
     if (entry.header) {
-        auto cell = std::dynamic_pointer_cast<QVRankingPictuerTableViewCell>(
-            QVBaseUICommon::cellFromIdentifier("QVRankingPictuerTableViewCell", table));
-        if (!cell) cell = View::make<QVRankingPictuerTableViewCell>();
+        auto cell = QVStatisticsPageSupport::dequeueCell<QVRankingPictuerTableViewCell>(
+            "QVRankingPictuerTableViewCell", table);
         cell->setRankHeaderInfo(*entry.header);
         return cell;
     }
-    auto cell = std::dynamic_pointer_cast<QVRankingListTableViewCell>(
-        QVBaseUICommon::cellFromIdentifier("QVRankingListTableViewCell", table));
-    if (!cell) cell = View::make<QVRankingListTableViewCell>();
+    auto cell = QVStatisticsPageSupport::dequeueCell<QVRankingListTableViewCell>(
+        "QVRankingListTableViewCell", table);
     if (entry.row) cell->setRankingListInfo(*entry.row);
     return cell;
 }

@@ -1,8 +1,8 @@
 #include "QVSecondDetails/Controller/QVSevenDaysEarningsViewController.h"
 
-#include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVSecondDetails/Controller/QVStatisticsPageSupport.h"
 #include "QVSecondDetails/View/QVStatisticsCells.h"
 
 using namespace platform::ui;
@@ -26,21 +26,15 @@ void QVSevenDaysEarningsViewController::setupView() {
 }
 
 void QVSevenDaysEarningsViewController::loadHistoryAnnualizedRateDataNetRequest() {
-    auto request = std::make_shared<QVLoadHistoryAnnualizedRateRequest>();
-    auto self = std::static_pointer_cast<QVSevenDaysEarningsViewController>(shared_from_this());
-    request->startRequestWithCompletionBlock([self](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        self->handleHistoryAnnualizedRateReply(failed, response, error);
-    });
+    QVStatisticsPageSupport::startRequest(
+        std::make_shared<QVLoadHistoryAnnualizedRateRequest>(),
+        std::static_pointer_cast<QVSevenDaysEarningsViewController>(shared_from_this()), true,
+        &QVSevenDaysEarningsViewController::handleHistoryAnnualizedRateReply);
 }
 
 void QVSevenDaysEarningsViewController::endLoading() {
-    if (toastView_) {
-        toastView_->hide();
-        toastView_.reset();
-    }
-    if (isRefreshViewAnimating()) stopRefreshAction();
+    QVStatisticsPageSupport::dismissLoadingToast(toastView_);
+    QVStatisticsPageSupport::endRefreshing(tableView());
 }
 
 void QVSevenDaysEarningsViewController::handleHistoryAnnualizedRateReply(
@@ -51,10 +45,7 @@ void QVSevenDaysEarningsViewController::handleHistoryAnnualizedRateReply(
         return;
     }
     endLoading();
-    const long code = response ? static_cast<long>(response->error()) : 0;
-    if (QVPortMgr::isKickedOffline(code)) return;
-    const QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
-    showTextToastView(e.messageForError());
+    QVStatisticsPageSupport::showFailure(*this, response, error);
 }
 
 void QVSevenDaysEarningsViewController::handleLoadHistoryAnnualizedRateResponse(
@@ -90,15 +81,13 @@ std::shared_ptr<TableViewCell> QVSevenDaysEarningsViewController::tableView_cell
     auto table = std::static_pointer_cast<TableView>(tableView.shared_from_this());
     const Entry& entry = historyItemList_[row];
     if (entry.header) {
-        auto cell = std::dynamic_pointer_cast<QVHistoryHeaderViewTableViewCell>(
-            QVBaseUICommon::cellFromIdentifier("QVHistoryHeaderViewTableViewCell", table));
-        if (!cell) cell = View::make<QVHistoryHeaderViewTableViewCell>();
+        auto cell = QVStatisticsPageSupport::dequeueCell<QVHistoryHeaderViewTableViewCell>(
+            "QVHistoryHeaderViewTableViewCell", table);
         cell->setHeaderInfo(*entry.header);
         return cell;
     }
-    auto cell = std::dynamic_pointer_cast<QVHistoryTableViewCell>(
-        QVBaseUICommon::cellFromIdentifier("QVHistoryTableViewCell", table));
-    if (!cell) cell = View::make<QVHistoryTableViewCell>();
+    auto cell = QVStatisticsPageSupport::dequeueCell<QVHistoryTableViewCell>(
+        "QVHistoryTableViewCell", table);
     // The first day row after the header is highlighted.
     if (entry.day) cell->setHistoryInfo(*entry.day, maxLoadHistoryAnnualizedRate_, row == 1);
     return cell;

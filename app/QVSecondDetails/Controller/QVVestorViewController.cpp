@@ -1,13 +1,11 @@
 #include "QVSecondDetails/Controller/QVVestorViewController.h"
 
-#include <algorithm>
-
-#include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVTableViewController.h"
 #include "QVBaseUI/QVToastView.h"
+#include "QVSecondDetails/Controller/QVStatisticsPageSupport.h"
 #include "QVSecondDetails/View/QVListPageCells.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Refresh.h"
@@ -37,26 +35,11 @@ void QVVestorViewController::setupSubView() {
     tableViewTopConstraint_ = isIPhoneX() ? 88 : QVNavigationBar::navigationBarHeight();
     const Rect b = view()->bounds();
 
-    auto empty = View::make<Label>(
-        Rect{0, tableViewTopConstraint_, b.width(), b.height() - tableViewTopConstraint_});
-    empty->setText(KQVInvesterListEmptyText);
-    empty->setTextAlignment(TextAlignment::Center);
-    empty->setTextColor(QVColor::colorWithValue(0xFF999999));
-    empty->setFont(QVFont::fontBiggerWithName("HelveticaNeue-Light", 14));
-    empty->setUserInteractionEnabled(false);
-    backgroundView_ = empty;
+    const Rect below{0, tableViewTopConstraint_, b.width(), b.height() - tableViewTopConstraint_};
+    backgroundView_ = QVStatisticsPageSupport::makeEmptyLabel(KQVInvesterListEmptyText, below);
     view()->addSubview(backgroundView_);
 
-    tableView_ = View::make<TableView>(
-        Rect{0, tableViewTopConstraint_, b.width(), b.height() - tableViewTopConstraint_});
-    tableView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    tableView_->setBackgroundColor(Color::clear());
-    tableView_->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    tableView_->setAccessibilityIdentifier("vestorTable");
-    tableView_->setDataSource(
-        std::weak_ptr<TableViewDataSource>(std::shared_ptr<TableViewDataSource>(self)));
-    tableView_->setDelegate(
-        std::weak_ptr<TableViewDelegate>(std::shared_ptr<TableViewDelegate>(self)));
+    tableView_ = QVStatisticsPageSupport::makeTable(below, "vestorTable", self, self);
     view()->addSubview(tableView_);
     std::weak_ptr<QVVestorViewController> weak = self;
     tableView_->setRefreshHeader(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
@@ -90,15 +73,10 @@ std::string QVVestorViewController::startId() const {
 
 void QVVestorViewController::listDataNetRequest() {
     QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(view(), 30);
-    auto request =
-        QVLoadTodayInvestmentRequest::initWithStartIndex(startId(), KQVTodayInvestmentPageCount);
-    std::weak_ptr<QVVestorViewController> weak =
-        std::static_pointer_cast<QVVestorViewController>(shared_from_this());
-    request->startRequestWithCompletionBlock([weak](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        if (auto self = weak.lock()) self->handleInvestmentListReply(failed, response, error);
-    });
+    QVStatisticsPageSupport::startRequest(
+        QVLoadTodayInvestmentRequest::initWithStartIndex(startId(), KQVTodayInvestmentPageCount),
+        std::static_pointer_cast<QVVestorViewController>(shared_from_this()), false,
+        &QVVestorViewController::handleInvestmentListReply);
 }
 
 void QVVestorViewController::handleLoadInvestmentListDataEvent(QVSender sender) {
@@ -118,16 +96,6 @@ void QVVestorViewController::handleBackEvent(QVSender sender) {
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 
-void QVVestorViewController::endLoading() {
-    if (!tableView_) return;
-    auto header = tableView_->refreshHeader();
-    auto footer = tableView_->refreshFooter();
-    if (header && header->isRefreshing())
-        header->endRefreshing();
-    else if (footer && footer->isRefreshing())
-        footer->endRefreshing();
-}
-
 void QVVestorViewController::handleInvestmentListReply(
     bool failed, const std::shared_ptr<QVBaseResponse>& response,
     const std::optional<QVRequestError>& error) {
@@ -138,18 +106,14 @@ void QVVestorViewController::handleInvestmentListReply(
     }
     // A failure ends the loading state, so that a pull asks again.
     QVToastView::sharedToastView()->hide();
-    endLoading();
+    QVStatisticsPageSupport::endRefreshing(tableView_);
     isLoadingNewData_ = false;
-    const long code = response ? static_cast<long>(response->error()) : (error ? error->code() : 0);
-    if (!QVPortMgr::isKickedOffline(code)) {
-        const QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
-        showTextToastView(e.messageForError());
-    }
+    QVStatisticsPageSupport::showFailure(*this, response, error);
 }
 
 void QVVestorViewController::handleUpdateInvestorList(const nlohmann::json& sourceData) {
     QVToastView::sharedToastView()->hide();
-    endLoading();
+    QVStatisticsPageSupport::endRefreshing(tableView_);
     auto parser = QVLoadTodayInvestmentParser::jsonParserWithSelfClass();
     parser->setSourceData(sourceData);
     handleInvestmentParserSuccess(parser);
@@ -166,27 +130,16 @@ void QVVestorViewController::handleInvestmentParserSuccess(
     const bool hasData = data && data->is_object();
     const std::vector<std::shared_ptr<QVTodayInvestmentInfo>> page =
         hasData ? parser->listData() : std::vector<std::shared_ptr<QVTodayInvestmentInfo>>{};
-    auto footer = tableView_ ? tableView_->refreshFooter() : nullptr;
-    if (footer) {
-        footer->setHidden(false);
-        footer->setState(static_cast<long>(page.size()) >= KQVTodayInvestmentPageCount
-                             ? RefreshState::Idle
-                             : RefreshState::NoMoreData);
-    }
-    if (isLoadingNewData_ && !investmentItemList_.empty()) investmentItemList_.clear();
-    const bool hasHeader = std::any_of(investmentItemList_.begin(), investmentItemList_.end(),
-                                       [](const Entry& e) { return e.header != nullptr; });
-    if (isLoadingNewData_ && !hasHeader)
-        investmentItemList_.push_back(Entry{parser->headerInfoItem(), nullptr});
-    for (const auto& row : page) {
-        const bool shown =
-            std::any_of(investmentItemList_.begin(), investmentItemList_.end(),
-                        [&row](const Entry& e) { return e.row && e.row->indexID == row->indexID; });
-        if (!shown) investmentItemList_.push_back(Entry{nullptr, row});
-    }
-    if (footer && (investmentItemList_.empty() ||
-                   static_cast<long>(investmentItemList_.size()) < KQVTodayInvestmentPageCount))
-        footer->setHidden(true);
+    // The column titles head a reloaded list.
+    QVStatisticsPageSupport::appendPage(
+        investmentItemList_, page, isLoadingNewData_,
+        static_cast<long>(page.size()) >= KQVTodayInvestmentPageCount,
+        isLoadingNewData_ ? std::optional<Entry>(Entry{parser->headerInfoItem(), nullptr})
+                          : std::nullopt,
+        KQVTodayInvestmentPageCount, tableView_ ? tableView_->refreshFooter() : nullptr,
+        [](const QVTodayInvestmentInfo& a, const QVTodayInvestmentInfo& b) {
+            return a.indexID == b.indexID;
+        });
     if (backgroundView_) backgroundView_->setHidden(!investmentItemList_.empty());
     if (tableView_) tableView_->reloadData();
     isLoadingNewData_ = false;
@@ -204,12 +157,11 @@ std::shared_ptr<TableViewCell> QVVestorViewController::tableView_cellForRowAtInd
     if (row >= investmentItemList_.size()) return View::make<TableViewCell>();
     const Entry& entry = investmentItemList_[row];
     if (entry.header) {
-        auto cell = QVBaseUICommon::cellFromIdentifier("QVTodayVestorHeaderTableViewCell", table);
-        return cell ? cell : View::make<QVTodayVestorHeaderTableViewCell>();
+        return QVStatisticsPageSupport::dequeueCell<QVTodayVestorHeaderTableViewCell>(
+            "QVTodayVestorHeaderTableViewCell", table);
     }
-    auto cell = std::dynamic_pointer_cast<QVTodayVestorTableViewCell>(
-        QVBaseUICommon::cellFromIdentifier("QVTodayVestorTableViewCell", table));
-    if (!cell) cell = View::make<QVTodayVestorTableViewCell>();
+    auto cell = QVStatisticsPageSupport::dequeueCell<QVTodayVestorTableViewCell>(
+        "QVTodayVestorTableViewCell", table);
     if (entry.row) cell->setTodayInvestmentInfo(*entry.row);
     return cell;
 }

@@ -71,8 +71,6 @@ class QVVestorViewController : public QVBaseViewController,
     std::string startId() const;
 
   private:
-    void endLoading();
-
     std::shared_ptr<platform::ui::TableView> tableView_;
     EntryList investmentItemList_;
     bool isLoadingNewData_ = false;

@@ -101,7 +101,10 @@ void QVHomePresenter::setUpHomeActivityItem(const std::shared_ptr<QVHomeActivity
     const std::string url = item->activityIconUrl;
     QVHomeImageLoader::setImageWithURL(button, ControlStateNormal, url, {},
                                        [weak, url](bool loaded) {
-                                           if (auto self = weak.lock())
+                                           // A download for an address since replaced
+                                           // says nothing about the current picture.
+                                           auto self = weak.lock();
+                                           if (self && self->activityIconUrl() == url)
                                                self->setIsLoadImageSuccess(loaded && !url.empty());
                                        });
 }

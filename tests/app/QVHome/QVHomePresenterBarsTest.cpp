@@ -14,6 +14,8 @@
 #include "QVHome/Model/QVHomeMgr.h"
 #include "QVHome/Model/QVHomeRecords.h"
 #include "QVHome/Presenter/QVHomePresenter.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Image.h"
 #include "platform/ui/Screen.h"
@@ -301,6 +303,24 @@ TEST_F(QVHomePresenterBarsTest, ActivityPictureIsFetchedOnceUntilItFails) {
     presenter_->setUpHomeActivityItem(activity(1, picture));
     ASSERT_TRUE(qvRunLoopUntil([&] { return presenter_->isLoadImageSuccess(); }));
     EXPECT_TRUE(button->imageForState(ControlStateNormal));
+
+    // A failed download for an address already replaced leaves the current state alone: the
+    // cached picture answers at once, the missing one fails afterwards.
+    int active = 0;
+    bool busy = false;
+    platform::HttpClient::setNetworkActivityHandler([&](int count) {
+        active = count;
+        busy = busy || count > 0;
+    });
+    presenter_->setUpHomeActivityItem(activity(1, missing));
+    presenter_->setUpHomeActivityItem(activity(1, picture));
+    EXPECT_TRUE(presenter_->isLoadImageSuccess());
+    ASSERT_TRUE(qvRunLoopUntil([&] { return busy && active == 0; }));
+    while (platform::RunLoop::main().runOnce() != 0) {
+    }
+    platform::HttpClient::setNetworkActivityHandler(nullptr);
+    EXPECT_TRUE(presenter_->isLoadImageSuccess());
+    EXPECT_EQ(presenter_->activityIconUrl(), picture);
 }
 #endif
 

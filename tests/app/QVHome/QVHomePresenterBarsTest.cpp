@@ -305,17 +305,19 @@ TEST_F(QVHomePresenterBarsTest, ActivityPictureIsFetchedOnceUntilItFails) {
     EXPECT_TRUE(button->imageForState(ControlStateNormal));
 
     // A failed download for an address already replaced leaves the current state alone: the
-    // cached picture answers at once, the missing one fails afterwards.
-    int active = 0;
-    bool busy = false;
+    // cached picture answers at once, the missing one fails afterwards. Other tests' requests
+    // may still be about, so wait for a fall in the count after ours raised it.
+    int last = -1;
+    bool raised = false, fell = false;
     platform::HttpClient::setNetworkActivityHandler([&](int count) {
-        active = count;
-        busy = busy || count > 0;
+        if (count > last && count > 0) raised = true;
+        if (raised && count < last) fell = true;
+        last = count;
     });
     presenter_->setUpHomeActivityItem(activity(1, missing));
     presenter_->setUpHomeActivityItem(activity(1, picture));
     EXPECT_TRUE(presenter_->isLoadImageSuccess());
-    ASSERT_TRUE(qvRunLoopUntil([&] { return busy && active == 0; }));
+    ASSERT_TRUE(qvRunLoopUntil([&] { return fell; }));
     while (platform::RunLoop::main().runOnce() != 0) {
     }
     platform::HttpClient::setNetworkActivityHandler(nullptr);

@@ -102,7 +102,11 @@ TEST_F(QVTradeRecordsListTest, AReplyOvertakenByALaterRequestIsDropped) {
         ids.push_back(page->recordAt(i)->tradeRecordId);
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "no record twice";
-    EXPECT_EQ(queriesTo(KQVTradeRecordsPath).back(), "count=20&dataType=1&startIndex=0");
+    // Both requests are in flight at once, so the server may see them in either order.
+    const auto queries = queriesTo(KQVTradeRecordsPath);
+    ASSERT_GE(queries.size(), 2u);
+    EXPECT_TRUE(std::find(queries.end() - 2, queries.end(), "count=20&dataType=1&startIndex=0") !=
+                queries.end());
 }
 
 // Applying replies directly: the footer's end title, the empty state's three lines, a reply

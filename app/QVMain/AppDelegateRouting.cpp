@@ -30,6 +30,7 @@
 #include "QVHome/Controller/QVHomeWaitToBeMatchViewController.h"
 #include "QVLaunch/Controller/QVLaunchDataMgr.h"
 #include "QVLayerMgr/QVLayerMgr.h"
+#include "QVLayerMgr/QVVersionUpdate/QVVerstionUpdateMgr.h"
 #include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVMain/AppDelegate.h"
@@ -145,6 +146,16 @@ class QVShellRoutes final : public QVAppRoutes {
     }
     void handleUpdateMyExperienceGoldIdEvent() override {
         QVMyExperienceGoldRedTipMgr::sharedInstance()->handleUpdateMyExperienceGoldIdEvent();
+    }
+    bool handleCheckMyExperienceGoldRedTipStatus() override {
+        return QVMyExperienceGoldRedTipMgr::sharedInstance()
+            ->handleCheckMyExperienceGoldRedTipStatus();
+    }
+    void handleSaveLatestExperienceGoldIdEvent() override {
+        QVMyExperienceGoldRedTipMgr::sharedInstance()->handleSaveLatestExperienceGoldIdEvent();
+    }
+    bool checkVersionUpdateRedTipStatus() override {
+        return QVVerstionUpdateMgr::sharedInstance().checkVersionUpdateRedTipStatus();
     }
     void loadActivityTabbarImages() override {
         QVTabbarImageMgr::sharedInstance()->loadActivityTabbarImages();

@@ -103,6 +103,11 @@ class QVAppRoutes {
     // The frame's red tips and activity tab images that follow the session.
     virtual void handleUpdateMyExperienceGoldIdEvent() {}
     virtual void handleSetMyExperienceGoldIdEvent(const OptString&) {}
+    // The experience-gold dot: YES when none is needed; marking the newest id seen.
+    virtual bool handleCheckMyExperienceGoldRedTipStatus() { return true; }
+    virtual void handleSaveLatestExperienceGoldIdEvent() {}
+    // The new-version dot: YES when there is no new version to tell of.
+    virtual bool checkVersionUpdateRedTipStatus() { return true; }
     virtual void loadActivityTabbarImages() {}
 
     // ---- Session (QVUserLoginMgr)

@@ -43,7 +43,8 @@ void QVHomeCheckIdentificationCardViewController::viewDidLoad() {
     const double width = view()->bounds().width();
     double y = QVNavigationBar::navigationBarHeight();
 
-    tipsView_ = View::make<View>(Rect{0, isIPhoneX() ? 88 : y, width, 36});
+    tipsLabelTopConstraint_ = isIPhoneX() ? 88 : y;
+    tipsView_ = View::make<View>(Rect{0, tipsLabelTopConstraint_, width, 36});
     tipsView_->setBackgroundColor(QVColor::colorWithValue(0xFFFFF4E5));
     warningImageView_ = View::make<ImageView>(Rect{kCheckCardMargin, 11, 14, 14});
     tipsView_->addSubview(warningImageView_);
@@ -90,8 +91,9 @@ void QVHomeCheckIdentificationCardViewController::viewDidLoad() {
     y += kCheckCardRowHeight + 30;
 
     nextStepButton_ = View::make<QVCommonButton>();
-    const double buttonY =
-        QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSize4S ? y - 2 : y;
+    if (QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSize4S)
+        nextStepButtonLayoutConstraint_ = -2;
+    const double buttonY = y + nextStepButtonLayoutConstraint_;
     nextStepButton_->setFrame(Rect{kCheckCardMargin, buttonY, width - 2 * kCheckCardMargin, 44});
     nextStepButton_->setCommonButtonStyle(0);
     nextStepButton_->setTitle("下一步", ControlStateNormal);

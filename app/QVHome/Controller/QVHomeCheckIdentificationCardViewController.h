@@ -63,6 +63,10 @@ class QVHomeCheckIdentificationCardViewController : public QVBaseViewController,
     std::shared_ptr<platform::ui::View> tipsView() const { return tipsView_; }
     std::shared_ptr<platform::ui::Label> tipsLabel() const { return tipsLabel_; }
     std::shared_ptr<platform::ui::Label> nameLabel() const { return nameLabel_; }
+    // The next button's offset (-2 on the smallest screens) and the tips' top (88 on a
+    // notched screen, else under the bar).
+    double nextStepButtonLayoutConstraint() const { return nextStepButtonLayoutConstraint_; }
+    double tipsLabelTopConstraint() const { return tipsLabelTopConstraint_; }
 
   private:
     void showTips(const std::string& text);
@@ -72,6 +76,8 @@ class QVHomeCheckIdentificationCardViewController : public QVBaseViewController,
     std::string email_;
     std::int64_t protocolType_ = 0;
     std::uint64_t jumpType_ = 0;
+    double nextStepButtonLayoutConstraint_ = 0;
+    double tipsLabelTopConstraint_ = 0;
     std::shared_ptr<platform::ui::Label> nameLabel_;
     std::shared_ptr<QVTextField> identifyCardTextField_;
     std::shared_ptr<QVCommonButton> nextStepButton_;

@@ -15,7 +15,8 @@ void QVHomeSendProtocolResultViewController::viewDidLoad() {
     navigationBar()->setBarTitle(KQVHomeTotalSendProtocolResult);
     view()->setBackgroundColor(Color::white());
     const double width = view()->bounds().width();
-    double y = (isIPhoneX() ? 88 : QVNavigationBar::navigationBarHeight()) + 60;
+    containViewTopConstraint_ = isIPhoneX() ? 88 : QVNavigationBar::navigationBarHeight();
+    double y = containViewTopConstraint_ + 60;
     auto title = View::make<Label>(Rect{0, y, width, 24});
     title->setText("协议发送成功");
     title->setFont(QVFont::fontSize(18));

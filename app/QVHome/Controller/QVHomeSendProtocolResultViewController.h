@@ -27,7 +27,11 @@ class QVHomeSendProtocolResultViewController : public QVBaseViewController {
     std::shared_ptr<platform::ui::Label> emailLabel() const { return emailLabel_; }
     std::shared_ptr<QVCommonButton> backButton() const { return backButton_; }
 
+    // The content's top: 88 on a notched screen, else under the bar.
+    double containViewTopConstraint() const { return containViewTopConstraint_; }
+
   private:
+    double containViewTopConstraint_ = 0;
     std::string email_;
     std::shared_ptr<platform::ui::Label> emailLabel_;
     std::shared_ptr<QVCommonButton> backButton_;

@@ -29,7 +29,8 @@ void QVHomeSendProtocolViewController::viewDidLoad() {
     navigationBar()->setBarTitle(KQVHomeTotalSendProtocol);
     view()->setBackgroundColor(Color::white());
     const double width = view()->bounds().width();
-    const double top = isIPhoneX() ? 88 : QVNavigationBar::navigationBarHeight();
+    containViewTopConstraint_ = isIPhoneX() ? 88 : QVNavigationBar::navigationBarHeight();
+    const double top = containViewTopConstraint_;
     protocolImageView_ =
         View::make<ImageView>(Rect{(width - kSendProtocolImageSize) / 2, top + 60,
                                    kSendProtocolImageSize, kSendProtocolImageSize});

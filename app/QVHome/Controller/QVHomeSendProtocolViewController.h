@@ -47,7 +47,11 @@ class QVHomeSendProtocolViewController : public QVBaseViewController {
         return protocolImageView_;
     }
 
+    // The content's top: 88 on a notched screen, else under the bar.
+    double containViewTopConstraint() const { return containViewTopConstraint_; }
+
   private:
+    double containViewTopConstraint_ = 0;
     void scheduleSendOvertime(double delay);
     void cancelSendOvertime();
 

@@ -40,6 +40,7 @@ class QVAboutViewController : public QVTableViewController {
     void viewDidLoad() override;
 
     // Set by the opener; called after a tap on the version row.
+    const VoidBlock& versionUpdateClickBlock() const { return versionUpdateClickBlock_; }
     void setVersionUpdateClickBlock(VoidBlock block) {
         versionUpdateClickBlock_ = std::move(block);
     }

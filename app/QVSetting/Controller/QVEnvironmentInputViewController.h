@@ -30,6 +30,9 @@ class QVEnvironmentInputViewController : public QVBaseViewController,
 
     // Sizes the page to the host's view and presents it over the host, animated.
     void showInViewController(const std::shared_ptr<platform::ui::ViewController>& host);
+    const EnvironmentInputClickBlock& environmentInputClickBlock() const {
+        return environmentInputClickBlock_;
+    }
     void setEnvironmentInputClickBlock(EnvironmentInputClickBlock block) {
         environmentInputClickBlock_ = std::move(block);
     }

@@ -27,6 +27,9 @@ class QVEnvironmentPickerViewController : public QVBaseViewController,
 
     // Adds the picker over the host's view as its child; nothing when already shown.
     void showInViewController(const std::shared_ptr<platform::ui::ViewController>& host);
+    const EnvironmentPickerClickBlock& environmentPickerClickBlock() const {
+        return environmentPickerClickBlock_;
+    }
     void setEnvironmentPickerClickBlock(EnvironmentPickerClickBlock block) {
         environmentPickerClickBlock_ = std::move(block);
     }

@@ -525,7 +525,8 @@ void QVMySettingViewController::loadPaymentPasswordStatus() {
                                                     std::shared_ptr<QVBaseResponse> response,
                                                     std::optional<QVRequestError> error) {
         auto page = weak.lock();
-        if (!page) return;
+        // A reply that comes after the log-out has nothing left to show.
+        if (!page || !QVUserAccount::sharedUserAccount().isLoginned()) return;
         if (failed) {
             if (error && !QVPortMgr::isKickedOffline(error->code()))
                 page->showTextToastView(error->messageForError());

@@ -43,6 +43,8 @@ class QVSettingCell : public platform::ui::TableViewCell {
     std::shared_ptr<QVSettingItem> settingItem() const { return settingItem_; }
     void setSettingItem(std::shared_ptr<QVSettingItem> item);
     void setSwitchChangeBolck(SwitchChangeBlock block) { switchChangeBlock_ = std::move(block); }
+    const SwitchChangeBlock& switchChangeBolck() const { return switchChangeBlock_; }
+    const RightDescButtonBlock& rightDescButtonBolck() const { return rightDescButtonBlock_; }
     void setRightDescButtonBolck(RightDescButtonBlock block) {
         rightDescButtonBlock_ = std::move(block);
     }

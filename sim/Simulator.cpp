@@ -150,6 +150,7 @@ const char* eventKind(CommandKind kind) {
         case K::QuickAction:
         case K::Biometric:
         case K::Open:
+        case K::Shake:
             return "system event";
         default:
             return nullptr;
@@ -663,6 +664,9 @@ Simulator::Result Simulator::act(const Command& c) {
                 return bad("the app is not in the background");
             app.enterForeground();
             return good(stateName(app.applicationState()));
+        case K::Shake:
+            app.shake();
+            return good("shaken");
         case K::Open: {
             if (!app_.openWebPage) return bad("this app has no web container to open pages in");
             std::string url = c.text;

@@ -45,6 +45,7 @@
 #include "QVSecondDetails/Controller/QVRankingListViewController.h"
 #include "QVSecondDetails/Controller/QVSevenDaysEarningsViewController.h"
 #include "QVSecondDetails/Controller/QVVestorViewController.h"
+#include "QVSetting/Controller/QVAboutViewController.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanDetailViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
@@ -124,6 +125,9 @@ class QVShellRoutes final : public QVAppRoutes {
     }
     void updateHomeViewWhenLoginSuccess() override {
         if (auto main = AppDelegate::mainViewController()) main->updateHomeViewWhenLoginSuccess();
+    }
+    void updateHomeViewWhenUserExit() override {
+        if (auto main = AppDelegate::mainViewController()) main->updateHomeViewWhenUserExit();
     }
     void handleEnterSettingViewEvent() override {
         if (auto main = AppDelegate::mainViewController()) main->handleEnterSettingViewEvent();
@@ -262,6 +266,16 @@ class QVShellRoutes final : public QVAppRoutes {
         // Installed by the config center with the other start-up steps.
         if (auto& request = QVApplicationSteps::shared().requestConfigCenterInfo) request();
     }
+    std::string latestAppVersion() override {
+        return QVVerstionUpdateMgr::sharedInstance().versionUpdateInfo()->latestVersion;
+    }
+    bool checkVersionUpdateRedTipStatus() override {
+        return QVVerstionUpdateMgr::sharedInstance().checkVersionUpdateRedTipStatus();
+    }
+    void checkTolvarVerstionUpdate(bool isFromAbout, std::function<void()> completion) override {
+        QVVerstionUpdateMgr::sharedInstance().checkTolvarVerstionUpdate(isFromAbout,
+                                                                        std::move(completion));
+    }
     void handleDeepLinkWithParams() override {
         QVLinkMeMgr::shareLinkMge()->handleDeepLinkWithParams();
     }
@@ -344,6 +358,9 @@ static void registerScreens() {
     // to after a card binding (the buy page is registered with the payment manager's).
     QVAppRoutes::registerScreen("QVMySettingViewController", [](const std::any&) {
         return ViewController::make<QVMySettingViewController>();
+    });
+    QVAppRoutes::registerScreen("QVAboutViewController", [](const std::any&) {
+        return ViewController::make<QVAboutViewController>();
     });
     QVAppRoutes::registerScreen("QVWithdrawalsViewController", [](const std::any&) {
         return ViewController::make<QVWithdrawalsViewController>();

@@ -158,9 +158,6 @@ class QVShellRoutes final : public QVAppRoutes {
     void handleSaveLatestExperienceGoldIdEvent() override {
         QVMyExperienceGoldRedTipMgr::sharedInstance()->handleSaveLatestExperienceGoldIdEvent();
     }
-    bool checkVersionUpdateRedTipStatus() override {
-        return QVVerstionUpdateMgr::sharedInstance().checkVersionUpdateRedTipStatus();
-    }
     void loadActivityTabbarImages() override {
         QVTabbarImageMgr::sharedInstance()->loadActivityTabbarImages();
     }

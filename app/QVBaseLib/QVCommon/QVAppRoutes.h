@@ -107,8 +107,6 @@ class QVAppRoutes {
     // The experience-gold dot: YES when none is needed; marking the newest id seen.
     virtual bool handleCheckMyExperienceGoldRedTipStatus() { return true; }
     virtual void handleSaveLatestExperienceGoldIdEvent() {}
-    // The new-version dot: YES when there is no new version to tell of.
-    virtual bool checkVersionUpdateRedTipStatus() { return true; }
     virtual void loadActivityTabbarImages() {}
 
     // ---- Session (QVUserLoginMgr)

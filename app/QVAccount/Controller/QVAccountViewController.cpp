@@ -36,6 +36,9 @@ constexpr double kAccountRingFullPull = 100;
 constexpr double kAccountBlankHeight = 10;
 constexpr const char* kAccountFooterNotice = "资金安全由银行存管保障";
 
+// The footer's hotline line.
+const std::string KQVHotLineString = std::string("客服电话 ") + KQVCustomerServiceHotline;
+
 bool accountHasText(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 QVAccountRow accountRow(QVAccountUIType type) { return QVAccountRow{{KQVAccountUIType, type}}; }
@@ -185,6 +188,8 @@ void QVAccountViewController::setupSubviews() {
         ControlEventTouchUpInside);
     shareRedEnvelopeView_->addSubview(shareRedEnvelopeCloseButton_);
 
+    // The tab's view is laid out by the main frame; the ring exists from the start.
+    layoutHeadImage();
     updateHeaderView();
     tableView_->setTableFooterView(tableFooterView());
     isDraggable_ = true;
@@ -227,6 +232,10 @@ void QVAccountViewController::setUpNavigationBar() {
 
 void QVAccountViewController::viewDidLayoutSubviews() {
     QVBaseViewController::viewDidLayoutSubviews();
+    layoutHeadImage();
+}
+
+void QVAccountViewController::layoutHeadImage() {
     const double side = headImageView_->bounds().size.width;
     headImageView_->layer().setCornerRadius(side / 2);
     headImageView_->setClipsToBounds(true);
@@ -303,7 +312,9 @@ void QVAccountViewController::updateHeaderView() {
         tableView_->setContentInset(EdgeInsets{KQVImageOriginHight, 0, 0, 0});
         auto header = accountHeaderView();
         if (header->superview() != tableView_) {
+            // A header newly in place shows at rest.
             tableView_->addSubview(header);
+            tableView_->setContentOffset(Point{0, -KQVImageOriginHight}, false);
             header->totalAssetsButton->addTarget(
                 std::weak_ptr<const void>(self),
                 [weak](Control& sender) {
@@ -323,6 +334,7 @@ void QVAccountViewController::updateHeaderView() {
         auto header = accountHeaderWithOutLoginView();
         if (header->superview() != tableView_) {
             tableView_->addSubview(header);
+            tableView_->setContentOffset(Point{0, -KQVHeaderHeight}, false);
             header->eventButton->addTarget(
                 std::weak_ptr<const void>(self),
                 [weak](Control& sender) {
@@ -332,6 +344,15 @@ void QVAccountViewController::updateHeaderView() {
         }
         settingButton_->setHidden(true);
     }
+    // The header spans the table, whatever width the tab was given since it was made.
+    const double width = tableView_->bounds().size.width;
+    if (accountHeaderView_ && accountHeaderView_->superview() == tableView_ &&
+        accountHeaderView_->frame().size.width != width)
+        accountHeaderView_->setFrame(Rect{0, -KQVImageOriginHight, width, KQVImageOriginHight});
+    if (accountHeaderWithOutLoginView_ &&
+        accountHeaderWithOutLoginView_->superview() == tableView_ &&
+        accountHeaderWithOutLoginView_->frame().size.width != width)
+        accountHeaderWithOutLoginView_->setFrame(Rect{0, -KQVHeaderHeight, width, KQVHeaderHeight});
     // The container rests below the header's top, as a pull of nothing would place it.
     scrollViewDidScroll(*tableView_);
 }
@@ -539,7 +560,7 @@ std::shared_ptr<View> QVAccountViewController::tableFooterView() {
     }
     auto hotline =
         View::make<Label>(Rect{0, noticeFrame.origin.y + noticeFrame.size.height + 8, width, 11});
-    hotline->setText(std::string("客服电话 ") + KQVCustomerServiceHotline);
+    hotline->setText(KQVHotLineString);
     hotline->setTextColor(colour);
     hotline->setTextAlignment(TextAlignment::Center);
     hotline->setFont(Font::systemFont(12));
@@ -624,7 +645,8 @@ void QVAccountViewController::scrollViewDidScroll(ScrollView& scrollView) {
     }
 
     const double pull = -d;
-    if (headImageLayer_) headImageLayer_->strokeEnd = std::min(1.0, pull / kAccountRingFullPull);
+    if (headImageLayer_)
+        headImageLayer_->strokeEnd = std::clamp(pull / kAccountRingFullPull, 0.0, 1.0);
 
     if (d < -kAccountRefreshPull && refreshcount_ == 0) {
         if (QVUserAccount::sharedUserAccount().isLoginned())
@@ -645,3 +667,9 @@ void QVAccountViewController::scrollViewDidScroll(ScrollView& scrollView) {
 void QVAccountViewController::scrollViewWillBeginDragging(ScrollView&) { isDraggable_ = false; }
 
 void QVAccountViewController::scrollViewDidEndDecelerating(ScrollView&) { refreshcount_ = 0; }
+
+void QVAccountViewController::dynamicAnimatorWillResume() { tableView_->setScrollEnabled(false); }
+
+void QVAccountViewController::dynamicAnimatorDidPause(bool hasSnapBehavior) {
+    if (hasSnapBehavior) tableView_->setScrollEnabled(true);
+}

@@ -132,6 +132,10 @@ class QVAccountViewController : public QVBaseViewController,
     void handleToLoginEvent(platform::ui::Control& sender);
     void handleTotalAssetsButtonEvent(platform::ui::Control& sender);
     void handleExperienceGoldConvertEvent(const std::string& url);
+    // Offered by no control of the tab: the experience-gold exchange page, and the way back
+    // out of an embedded page.
+    void handleConvertExperienceGoldEvent();
+    void handleBackEvent(QVSender sender) override;
     void handleAboutViewController();
     void handleContactWayViewController();
     void handeleOperationEvent(const std::shared_ptr<QVAccountOperationItem>& item, long row);
@@ -177,6 +181,10 @@ class QVAccountViewController : public QVBaseViewController,
                                              const platform::ui::IndexPath& indexPath) override;
     void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
     void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView) override;
+    // The head image's snap-back: the table stands still while the picture animates and
+    // scrolls again once a snap has come to rest.
+    void dynamicAnimatorWillResume();
+    void dynamicAnimatorDidPause(bool hasSnapBehavior);
     void scrollViewDidEndDecelerating(platform::ui::ScrollView& scrollView) override;
 
     // ---- Properties
@@ -219,12 +227,20 @@ class QVAccountViewController : public QVBaseViewController,
     std::shared_ptr<platform::ui::Button> shareRedEnvelopeButton() const {
         return shareRedEnvelopeButton_;
     }
+    platform::ui::LayoutConstraintPtr settingButtonTopConstraint() const {
+        return settingButtonTopConstraint_;
+    }
+    platform::ui::LayoutConstraintPtr tableViewBottomConstraint() const {
+        return tableViewBottomConstraint_;
+    }
     platform::ui::LayoutConstraintPtr shareRedEnvelopeViewConstraint() const {
         return shareRedEnvelopeViewConstraint_;
     }
 
   private:
     std::weak_ptr<QVAccountViewController> weakSelf();
+    // Round picture and button, the snap point and, once, the ring.
+    void layoutHeadImage();
     void pushAccountScreen(const std::string& name, const std::any& params = {});
 
     bool isShow_ = false;

@@ -8,6 +8,7 @@
 #include "QVAccount/Controller/QVAccountViewController.h"
 #include "QVAccount/Model/QVAccountRequests.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVCustomerService/QVChatStyle.h"
 #include "QVBaseLib/QVUtils/QVCameraAuthorityMgr.h"
@@ -18,6 +19,7 @@
 #include "QVBuildSettings.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVHome/View/QVHomeImageLoader.h"
+#include "QVSetting/Controller/QVAboutViewController.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
 #include "platform/foundation/Pasteboard.h"
 #include "platform/services/Services.h"
@@ -56,11 +58,14 @@ void entryOpenWeb(const std::optional<std::string>& url) {
 
 // What a row shows; every row sets all of it, so a reused cell keeps nothing of another.
 struct AccountEntryLook {
-    AccountEntryLook(const char* iconName, const char* titleName, const char* identifierName)
-        : icon(iconName), title(titleName), identifier(identifierName) {}
+    AccountEntryLook(const char* iconName, const char* titleName, const char* identifierName,
+                     const char* spokenTitle)
+        : icon(iconName), title(titleName), identifier(identifierName), label(spokenTitle) {}
     const char* icon;
     const char* title;
     const char* identifier;
+    // The title the picture shows, for accessibility.
+    const char* label;
     bool redTip = false;
     std::optional<std::string> detail;
     bool line = true;
@@ -85,7 +90,7 @@ std::shared_ptr<QVAccountCell> configureAccountEntry(TableView& tv, const Accoun
     cell->descriptionLabel->setText(look.detail.value_or(""));
     cell->lineImageView->setHidden(!look.line);
     cell->nextButton->setAccessibilityIdentifier(look.identifier);
-    cell->nextButton->setAccessibilityLabel(look.identifier);
+    cell->nextButton->setAccessibilityLabel(look.label);
     cell->accountButtonEventBlock = std::move(tap);
     return cell;
 }
@@ -94,20 +99,23 @@ std::shared_ptr<QVAccountCell> configureAccountEntry(TableView& tv, const Accoun
 
 std::shared_ptr<TableViewCell> QVAccountViewController::cellForTradeRecords(TableView& tv) {
     auto weak = weakSelf();
-    return configureAccountEntry(
-        tv, {"account_tradeRecords", "account_tradeRecordsTextImage", "accountEntryTradeRecords"},
-        [weak] {
-            auto screen = weak.lock();
-            if (!screen) return;
-            if (!entryLoggedIn()) return entryLogin(kEntryLoginTradeRecords);
-            screen->handleEnterTradeRecordsEvent();
-        });
+    return configureAccountEntry(tv,
+                                 {"account_tradeRecords", "account_tradeRecordsTextImage",
+                                  "accountEntryTradeRecords", "交易记录"},
+                                 [weak] {
+                                     auto screen = weak.lock();
+                                     if (!screen) return;
+                                     if (!entryLoggedIn())
+                                         return entryLogin(kEntryLoginTradeRecords);
+                                     screen->handleEnterTradeRecordsEvent();
+                                 });
 }
 
 std::shared_ptr<TableViewCell> QVAccountViewController::cellForMyBanks(TableView& tv) {
     auto weak = weakSelf();
     return configureAccountEntry(
-        tv, {"account_myBanks", "account_myBanksTextImage", "accountEntryCards"}, [weak] {
+        tv, {"account_myBanks", "account_myBanksTextImage", "accountEntryCards", "我的银行卡"},
+        [weak] {
             auto screen = weak.lock();
             if (!screen) return;
             if (!entryLoggedIn()) return entryLogin(kEntryLoginBanks);
@@ -117,7 +125,7 @@ std::shared_ptr<TableViewCell> QVAccountViewController::cellForMyBanks(TableView
 
 std::shared_ptr<TableViewCell> QVAccountViewController::cellForMyExperienceGold(TableView& tv) {
     AccountEntryLook look{"account_experienceGold", "account_experienceGoldTextImage",
-                          "accountEntryExperienceGold"};
+                          "accountEntryExperienceGold", "体验金"};
     look.redTip = !QVAppRoutes::shared().handleCheckMyExperienceGoldRedTipStatus();
     if (accountInfoItem_ && entryHasText(accountInfoItem_->toBeActivatedExpMoney))
         look.detail = accountInfoItem_->toBeActivatedExpMoney;
@@ -131,7 +139,8 @@ std::shared_ptr<TableViewCell> QVAccountViewController::cellForMyExperienceGold(
 }
 
 std::shared_ptr<TableViewCell> QVAccountViewController::cellForInvite(TableView& tv) {
-    AccountEntryLook look{"account_invite", "account_inviteTextImage", "accountEntryInvite"};
+    AccountEntryLook look{"account_invite", "account_inviteTextImage", "accountEntryInvite",
+                          "邀请好友"};
     if (accountInfoItem_ && entryHasText(accountInfoItem_->earningsArrivedDesc))
         look.detail = accountInfoItem_->earningsArrivedDesc;
     look.line = false;
@@ -148,7 +157,8 @@ std::shared_ptr<TableViewCell> QVAccountViewController::cellForInvite(TableView&
 std::shared_ptr<TableViewCell> QVAccountViewController::cellForHelpCenter(TableView& tv) {
     auto weak = weakSelf();
     return configureAccountEntry(
-        tv, {"account_help", "account_helpCenterTextImage", "accountEntryHelp"}, [weak] {
+        tv, {"account_help", "account_helpCenterTextImage", "accountEntryHelp", "帮助中心"},
+        [weak] {
             auto screen = weak.lock();
             if (!screen) return;
             if (entryLoggedIn())
@@ -162,7 +172,8 @@ std::shared_ptr<TableViewCell> QVAccountViewController::cellForHelpCenter(TableV
 }
 
 std::shared_ptr<TableViewCell> QVAccountViewController::cellForVipBelong(TableView& tv) {
-    AccountEntryLook look{"account_vipBelong", "account_vipBelongTextImage", "accountEntryVip"};
+    AccountEntryLook look{"account_vipBelong", "account_vipBelongTextImage", "accountEntryVip",
+                          "VIP专属服务"};
     look.detail = "大额买入转出专属";
     auto weak = weakSelf();
     return configureAccountEntry(tv, look, [weak] {
@@ -175,7 +186,8 @@ std::shared_ptr<TableViewCell> QVAccountViewController::cellForVipBelong(TableVi
 std::shared_ptr<TableViewCell> QVAccountViewController::cellForContact(TableView& tv) {
     auto weak = weakSelf();
     return configureAccountEntry(
-        tv, {"account_contact", "account_contactTextImage", "accountEntryContact"}, [weak] {
+        tv, {"account_contact", "account_contactTextImage", "accountEntryContact", "联系客服"},
+        [weak] {
             QVBuriedPointTool::mineModuleBuriedPointEvent("mine01011");
             if (auto screen = weak.lock()) screen->handleContactWayViewController();
         });
@@ -184,7 +196,10 @@ std::shared_ptr<TableViewCell> QVAccountViewController::cellForContact(TableView
 std::shared_ptr<TableViewCell> QVAccountViewController::cellForWeChat(TableView& tv) {
     auto weak = weakSelf();
     return configureAccountEntry(
-        tv, {"account_weChat", "account_wechatAttentionTextImage", "accountEntryWeChat"}, [weak] {
+        tv,
+        {"account_weChat", "account_wechatAttentionTextImage", "accountEntryWeChat",
+         "关注微信公众号"},
+        [weak] {
             QVBuriedPointTool::mineModuleBuriedPointEvent("mine01006");
             platform::Pasteboard::generalPasteboard().setString(KQVWeChatAccountId);
             auto screen = weak.lock();
@@ -201,7 +216,7 @@ std::shared_ptr<TableViewCell> QVAccountViewController::cellForWeChat(TableView&
 
 std::shared_ptr<TableViewCell> QVAccountViewController::cellForFinanceExamination(TableView& tv) {
     AccountEntryLook look{"account_financeExamination", "account_financeExaminationTextImage",
-                          "accountEntryFinanceExamination"};
+                          "accountEntryFinanceExamination", "理财体检"};
     look.detail =
         accountInfoItem_ && accountInfoItem_->examinationStatus == 1 ? "查看报告" : "未体检";
     auto weak = weakSelf();
@@ -216,7 +231,8 @@ std::shared_ptr<TableViewCell> QVAccountViewController::cellForFinanceExaminatio
 }
 
 std::shared_ptr<TableViewCell> QVAccountViewController::cellForAbout(TableView& tv) {
-    AccountEntryLook look{"account_about", "account_aboutTextImage", "accountEntryAbout"};
+    AccountEntryLook look{"account_about", "account_aboutTextImage", "accountEntryAbout",
+                          "关于我们"};
     look.redTip = !QVAppRoutes::shared().checkVersionUpdateRedTipStatus();
     look.line = false;
     auto weak = weakSelf();
@@ -260,8 +276,13 @@ void QVAccountViewController::handleEnterSettingViewEvent() {
     auto screen = QVAppRoutes::makeScreen("QVMySettingViewController");
     if (auto setting = std::dynamic_pointer_cast<QVMySettingViewController>(screen)) {
         auto& account = QVUserAccount::sharedUserAccount();
-        setting->setPaymentPasswordStatus(
-            static_cast<std::uint64_t>(account.paymentPasswordStatus()));
+        setting->setPaymentPasswordStatus(account.paymentPasswordStatus());
+        setting->setIsBindCard(account.isBindCard() ? 1 : 0);
+        const bool wechat = accountInfoItem_ && accountInfoItem_->wechatBindStatus == 1;
+        setting->setIsBindWechat(wechat);
+        if (wechat)
+            setting->setThirdPartyNickName("绑定微信（" +
+                                           accountInfoItem_->wechatNickName.value_or("") + "）");
         if (accountInfoItem_) {
             setting->setPhoneStatus(static_cast<std::int64_t>(accountInfoItem_->phoneStatus));
             setting->setNotCertifiedMessage(accountInfoItem_->notCertifiedMessage.value_or(""));
@@ -295,17 +316,31 @@ void QVAccountViewController::handleExperienceGoldConvertEvent(const std::string
     QVBaseUICommon::showWebViewController(model);
 }
 
+void QVAccountViewController::handleConvertExperienceGoldEvent() {
+    QVBuriedPointTool::buriedPointEvent(std::string("gold"), std::string("gold01001"));
+    QVBaseUICommon::showWebViewControllerWithUrl(QVBaseLibCommon::baseH5URL() +
+                                                 "app/convertgold.html");
+}
+
+void QVAccountViewController::handleBackEvent(QVSender) {
+    auto nav = QVAppRoutes::shared().rootNavigationCotroller();
+    if (nav) (void)nav->popViewControllerAnimated(true);
+}
+
 void QVAccountViewController::handleEnterInviteEvent() {
     QVBaseUICommon::showWebViewControllerWithUrl(invitationLinkUrl_.value_or(""));
 }
 
 void QVAccountViewController::handleAboutViewController() {
-    // The About page calls the block after a tap on its version-update row.
-    auto weak = weakSelf();
-    std::function<void()> versionUpdateClickBlock = [weak] {
-        if (auto screen = weak.lock()) screen->handleUpdateRedTipViewEvent();
-    };
-    pushAccountScreen("QVAboutViewController", versionUpdateClickBlock);
+    auto screen = QVAppRoutes::makeScreen("QVAboutViewController");
+    if (auto about = std::dynamic_pointer_cast<QVAboutViewController>(screen)) {
+        auto weak = weakSelf();
+        about->setVersionUpdateClickBlock([weak] {
+            if (auto tab = weak.lock()) tab->handleUpdateRedTipViewEvent();
+        });
+    }
+    auto nav = QVAppRoutes::shared().rootNavigationCotroller();
+    if (screen && nav) nav->pushViewController(screen, true);
 }
 
 void QVAccountViewController::handleContactWayViewController() {

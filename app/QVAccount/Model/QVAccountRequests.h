@@ -25,6 +25,10 @@ std::int64_t QVAccountImageType();
 class QVUpdateAccountRequest : public QVBaseRequest {
   public:
     QVUpdateAccountRequest(std::string registrationID, std::int64_t imageType);
+    static std::shared_ptr<QVUpdateAccountRequest> initWithRegistrationID(
+        std::string registrationID, std::int64_t imageType) {
+        return std::make_shared<QVUpdateAccountRequest>(std::move(registrationID), imageType);
+    }
 
     std::string requestUrl() const override;
     // {"imageType": imageType, "registrationID": registrationID}.

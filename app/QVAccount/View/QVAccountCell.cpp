@@ -1,5 +1,7 @@
 #include "QVAccount/View/QVAccountCell.h"
 
+#include <algorithm>
+
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
@@ -66,15 +68,25 @@ void QVAccountCell::init() {
     descriptionLabel->setHidden(true);
     content->addSubview(descriptionLabel);
 
-    auto arrow = View::make<ImageView>(Image::named("common_arrow"));
-    arrow->setFrame(Rect{353, 24, 7, 12});
-    arrow->setAutoresizingMask(FlexibleLeftMargin);
-    content->addSubview(arrow);
+    arrowImageView_ = View::make<ImageView>(Image::named("common_arrow"));
+    arrowImageView_->setFrame(Rect{353, 24, 7, 12});
+    content->addSubview(arrowImageView_);
 
     lineImageView = View::make<ImageView>(Rect{15, cellHeight() - 0.5, 360, 0.5});
     lineImageView->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
     lineImageView->setBackgroundColor(QVColor::colorWithValue(0xFFE5E5E5));
     content->addSubview(lineImageView);
+}
+
+void QVAccountCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    // The right-hand parts follow the row's width.
+    const auto bounds = contentView()->bounds();
+    const double width = bounds.size.width;
+    nextButton->setFrame(bounds);
+    arrowImageView_->setFrame(Rect{width - 22, (cellHeight() - 12) / 2, 7, 12});
+    descriptionLabel->setFrame(Rect{150, 0, std::max(0.0, width - 180), cellHeight()});
+    lineImageView->setFrame(Rect{15, cellHeight() - 0.5, std::max(0.0, width - 15), 0.5});
 }
 
 void QVAccountCell::updateTitleImageView(const platform::media::ImagePtr& image) {

@@ -21,6 +21,7 @@ class QVAccountCell : public platform::ui::TableViewCell {
         platform::ui::TableViewCellStyle style = platform::ui::TableViewCellStyle::Default,
         std::string reuseIdentifier = kReuseIdentifier);
     void init() override;
+    void layoutSubviews() override;
     static void registerNib();
     static double cellHeight() { return 60; }
 
@@ -38,4 +39,7 @@ class QVAccountCell : public platform::ui::TableViewCell {
     std::shared_ptr<platform::ui::Label> descriptionLabel;
     std::shared_ptr<platform::ui::ImageView> lineImageView;
     std::shared_ptr<platform::ui::Button> nextButton;
+
+  private:
+    std::shared_ptr<platform::ui::ImageView> arrowImageView_;
 };

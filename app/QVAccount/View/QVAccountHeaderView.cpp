@@ -1,6 +1,7 @@
 #include "QVAccount/View/QVAccountHeaderView.h"
 
 #include "QVBaseLib/QVCommon/QVAppSharedDataMgr.h"
+#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
@@ -14,10 +15,9 @@ using platform::media::Image;
 namespace {
 
 constexpr const char* kAccountHeaderBackground = "account_headerViewBg";
-constexpr double kAccountHeaderWidth = 375;
 
 std::shared_ptr<ImageView> accountHeaderBackground(View& header, double height) {
-    auto background = View::make<ImageView>(Rect{0, 0, kAccountHeaderWidth, height});
+    auto background = View::make<ImageView>(Rect{0, 0, header.bounds().size.width, height});
     background->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     background->setBackgroundColor(QVColor::colorWithValue(0xFF373737));
     background->setContentMode(ContentMode::ScaleAspectFill);
@@ -49,7 +49,8 @@ void QVAccountHeaderView::registerNib() {
     if (QVBaseUICommon::hasNib(kNibName)) return;
     QVBaseUICommon::registerNib(kNibName, [] {
         std::vector<std::shared_ptr<View>> objects;
-        objects.push_back(View::make<QVAccountHeaderView>(Rect{0, 0, kAccountHeaderWidth, 285}));
+        objects.push_back(
+            View::make<QVAccountHeaderView>(Rect{0, 0, QVDeviceInfo::screenWidth(), 285}));
         return objects;
     });
 }
@@ -64,27 +65,28 @@ void QVAccountHeaderView::init() {
     View::init();
     setAccessibilityIdentifier("accountHeaderView");
     setClipsToBounds(true);
+    const double headerWidth = bounds().size.width;
     const double height = bounds().size.height > 0 ? bounds().size.height : 285;
     viewBgImageView = accountHeaderBackground(*this, height);
 
     // Head image above; tips, certification strip, then the total below it.
-    headTipLabel = accountHeaderLabel(*this, Rect{20, 150, kAccountHeaderWidth - 40, 18}, 15,
-                                      0xFFC8A556, "accountHeadTipLabel");
-    accountCertificationBgView = View::make<View>(Rect{60, 146, kAccountHeaderWidth - 120, 26});
+    headTipLabel = accountHeaderLabel(*this, Rect{20, 150, headerWidth - 40, 18}, 15, 0xFFC8A556,
+                                      "accountHeadTipLabel");
+    accountCertificationBgView = View::make<View>(Rect{60, 146, headerWidth - 120, 26});
     accountCertificationBgView->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin |
                                                     FlexibleTopMargin);
     accountCertificationBgView->setBackgroundColor(QVColor::colorWithValue(0x66000000));
     accountCertificationBgView->layer().setCornerRadius(13);
     accountCertificationBgView->setHidden(true);
     addSubview(accountCertificationBgView);
-    accountCertificationLabel = View::make<Label>(Rect{0, 0, kAccountHeaderWidth - 120, 26});
+    accountCertificationLabel = View::make<Label>(Rect{0, 0, headerWidth - 120, 26});
     accountCertificationLabel->setAutoresizingMask(FlexibleWidth);
     accountCertificationLabel->setFont(QVFont::fontSize(13));
     accountCertificationLabel->setTextColor(QVColor::colorWithValue(0xFFC8A556));
     accountCertificationLabel->setTextAlignment(TextAlignment::Center);
     accountCertificationLabel->setAccessibilityIdentifier("accountCertificationLabel");
     accountCertificationBgView->addSubview(accountCertificationLabel);
-    auto certificationButton = View::make<Button>(Rect{0, 0, kAccountHeaderWidth - 120, 26});
+    auto certificationButton = View::make<Button>(Rect{0, 0, headerWidth - 120, 26});
     certificationButton->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     certificationButton->setAccessibilityIdentifier("accountCertificationButton");
     std::weak_ptr<QVAccountHeaderView> weak =
@@ -97,16 +99,16 @@ void QVAccountHeaderView::init() {
         ControlEventTouchUpInside);
     accountCertificationBgView->addSubview(certificationButton);
 
-    headDescriptionLabel = accountHeaderLabel(*this, Rect{20, 176, kAccountHeaderWidth - 40, 16},
-                                              12, 0xFF999999, "accountHeadDescriptionLabel");
+    headDescriptionLabel = accountHeaderLabel(*this, Rect{20, 176, headerWidth - 40, 16}, 12,
+                                              0xFF999999, "accountHeadDescriptionLabel");
 
-    auto caption = accountHeaderLabel(*this, Rect{20, 206, kAccountHeaderWidth - 40, 14}, 12,
-                                      0xFF999999, "accountTotalAssetsCaption");
+    auto caption = accountHeaderLabel(*this, Rect{20, 206, headerWidth - 40, 14}, 12, 0xFF999999,
+                                      "accountTotalAssetsCaption");
     caption->setText("总资产(元)");
-    totalAssetsLabel = accountHeaderLabel(*this, Rect{20, 224, kAccountHeaderWidth - 40, 36}, 30,
+    totalAssetsLabel = accountHeaderLabel(*this, Rect{20, 224, headerWidth - 40, 36}, 30,
                                           0xFFFFFFFF, "accountTotalAssetsLabel");
     totalAssetsLabel->setText("0.00");
-    totalAssetsButton = View::make<Button>(Rect{40, 200, kAccountHeaderWidth - 80, 66});
+    totalAssetsButton = View::make<Button>(Rect{40, 200, headerWidth - 80, 66});
     totalAssetsButton->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
     totalAssetsButton->setAccessibilityIdentifier("accountTotalAssetsButton");
     addSubview(totalAssetsButton);
@@ -147,8 +149,8 @@ void QVAccountHeaderWithOutLoginView::registerNib() {
     if (QVBaseUICommon::hasNib(kNibName)) return;
     QVBaseUICommon::registerNib(kNibName, [] {
         std::vector<std::shared_ptr<View>> objects;
-        objects.push_back(
-            View::make<QVAccountHeaderWithOutLoginView>(Rect{0, 0, kAccountHeaderWidth, 245}));
+        objects.push_back(View::make<QVAccountHeaderWithOutLoginView>(
+            Rect{0, 0, QVDeviceInfo::screenWidth(), 245}));
         return objects;
     });
 }
@@ -164,10 +166,11 @@ void QVAccountHeaderWithOutLoginView::init() {
     View::init();
     setAccessibilityIdentifier("accountHeaderWithOutLoginView");
     setClipsToBounds(true);
+    const double headerWidth = bounds().size.width;
     const double height = bounds().size.height > 0 ? bounds().size.height : 245;
     viewBgImageView = accountHeaderBackground(*this, height);
 
-    eventButton = View::make<Button>(Rect{(kAccountHeaderWidth - 150) / 2, 150, 150, 36});
+    eventButton = View::make<Button>(Rect{(headerWidth - 150) / 2, 150, 150, 36});
     eventButton->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin);
     eventButton->layer().setCornerRadius(18);
     eventButton->layer().setBorderWidth(1);
@@ -198,8 +201,8 @@ void QVAccountHeaderWithOutLoginView::init() {
         ControlEventTouchUpInside | ControlEventTouchUpOutside | ControlEventTouchDragExit |
             ControlEventTouchCancel);
 
-    headDescriptionLabel = accountHeaderLabel(*this, Rect{20, 196, kAccountHeaderWidth - 40, 16},
-                                              12, 0xFF999999, "accountHeadDescriptionLabel");
+    headDescriptionLabel = accountHeaderLabel(*this, Rect{20, 196, headerWidth - 40, 16}, 12,
+                                              0xFF999999, "accountHeadDescriptionLabel");
     headDescriptionLabel->setText("登录后查看您的资产");
 }
 

@@ -14,27 +14,30 @@
 namespace {
 
 nlohmann::json signedInReply() {
-    return {{"helpLinkUrl", "https://h5/help"},
-            {"weChatHelpUrl", "https://h5/wechat"},
-            {"vipInfo", {{"vipDesc", "VIP"}, {"vipLinkUrl", "https://h5/vip"}, {"showVipStatus", 1}}},
-            {"account",
-             {{"headImageUrl", "https://img/head.jpg"},
-              {"totalAssets", "1,234.50"},
-              {"isBindCard", 1},
-              {"paymentPasswordStatus", 1},
-              {"wechatBindStatus", 1},
-              {"wechatNickName", "小橙"},
-              {"phoneStatus", 2},
-              {"showCertification", 1},
-              {"certificationInfo", "请完成实名认证"}}},
-            {"openNewInterestType", 1},
-            {"headTips", {{"headTipTitle", "你好"}, {"headTipDescription", "稳健理财"}}},
-            {"redEnvelope", {{"redEnvelopeId", "R1"}, {"redEnvelopeStatus", 1}}},
-            {"financeExamination", {{"examinationStatus", 1}}},
-            {"planlist", {{{"planId", "p1"}}}},
-            {"operationArray",
-             {{{"operationImageUrl", "https://img/1.png"}, {"operationType", 3}, {"jumpGoal", 3},
-               {"planId", "P3"}}}}};
+    return {
+        {"helpLinkUrl", "https://h5/help"},
+        {"weChatHelpUrl", "https://h5/wechat"},
+        {"vipInfo", {{"vipDesc", "VIP"}, {"vipLinkUrl", "https://h5/vip"}, {"showVipStatus", 1}}},
+        {"account",
+         {{"headImageUrl", "https://img/head.jpg"},
+          {"totalAssets", "1,234.50"},
+          {"isBindCard", 1},
+          {"paymentPasswordStatus", 1},
+          {"wechatBindStatus", 1},
+          {"wechatNickName", "小橙"},
+          {"phoneStatus", 2},
+          {"showCertification", 1},
+          {"certificationInfo", "请完成实名认证"}}},
+        {"openNewInterestType", 1},
+        {"headTips", {{"headTipTitle", "你好"}, {"headTipDescription", "稳健理财"}}},
+        {"redEnvelope", {{"redEnvelopeId", "R1"}, {"redEnvelopeStatus", 1}}},
+        {"financeExamination", {{"examinationStatus", 1}}},
+        {"planlist", {{{"planId", "p1"}}}},
+        {"operationArray",
+         {{{"operationImageUrl", "https://img/1.png"},
+           {"operationType", 3},
+           {"jumpGoal", 3},
+           {"planId", "P3"}}}}};
 }
 
 class QVAccountRepliesTest : public QVCoreTest {
@@ -72,7 +75,8 @@ TEST_F(QVAccountRepliesTest, SignedInReplyShapes) {
              EXPECT_EQ(p.operationArray()->at(0)->planId, "P3");
              EXPECT_EQ(p.operationArray()->at(0)->planDetailId, std::nullopt);
          }},
-        {"account missing", {{"account", nullptr}},
+        {"account missing",
+         {{"account", nullptr}},
          [](const QVUpdateAccountParser& p) {
              const auto& item = *p.updateAccountInfoItem();
              EXPECT_EQ(item.headImageUrl, std::nullopt);
@@ -84,7 +88,8 @@ TEST_F(QVAccountRepliesTest, SignedInReplyShapes) {
              EXPECT_TRUE(p.vipUserItem());
              EXPECT_EQ(p.planItemList()->size(), 1u);
          }},
-        {"groups not objects", {{"headTips", "x"}, {"redEnvelope", {1, 2}}},
+        {"groups not objects",
+         {{"headTips", "x"}, {"redEnvelope", {1, 2}}},
          [](const QVUpdateAccountParser& p) {
              EXPECT_EQ(p.updateAccountInfoItem()->headTipTitle, std::nullopt);
              EXPECT_EQ(p.updateAccountInfoItem()->redEnvelopeStatus, 0u);
@@ -102,7 +107,8 @@ TEST_F(QVAccountRepliesTest, SignedInReplyShapes) {
              EXPECT_EQ(p.planItemList()->size(), 1u);
              EXPECT_TRUE(p.operationArray()->empty());
          }},
-        {"no vip block", {{"vipInfo", nullptr}},
+        {"no vip block",
+         {{"vipInfo", nullptr}},
          [](const QVUpdateAccountParser& p) { EXPECT_EQ(p.vipUserItem(), nullptr); }},
     };
     for (const auto& c : cases) {

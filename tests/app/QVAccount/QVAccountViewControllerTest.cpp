@@ -6,6 +6,7 @@
 
 #include "QVAccount/Controller/QVAccountViewController.h"
 #include "QVBaseUI/QVActionSheetView/QVActionSheetViewMgr.h"
+#include "QVSetting/Controller/QVMySettingViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/ImagePickerController.h"
 #include "server/Store.h"
@@ -59,13 +60,18 @@ class QVAccountViewControllerTest : public QVAccountTest {
 TEST_F(QVAccountViewControllerTest, VisitorTabRowsAndHeader) {
     auto tab = showTab();
     using T = QVAccountUIType;
-    const std::vector<std::uint64_t> rows = {
-        T::QVAccountUITypeOperation,    T::QVAccountUITypeBlank,
-        T::QVAccountUITypeTradeRecords, T::QVAccountUITypeMyBanks,
-        T::QVAccountUITypeExperienceGold, T::QVAccountUITypeInvite,
-        T::QVAccountUITypeBlank,        T::QVAccountUITypeHelpCenter,
-        T::QVAccountUITypeContact,      T::QVAccountUITypeWeChat,
-        T::QVAccountUITypeFinanceExamination, T::QVAccountUITypeAbout};
+    const std::vector<std::uint64_t> rows = {T::QVAccountUITypeOperation,
+                                             T::QVAccountUITypeBlank,
+                                             T::QVAccountUITypeTradeRecords,
+                                             T::QVAccountUITypeMyBanks,
+                                             T::QVAccountUITypeExperienceGold,
+                                             T::QVAccountUITypeInvite,
+                                             T::QVAccountUITypeBlank,
+                                             T::QVAccountUITypeHelpCenter,
+                                             T::QVAccountUITypeContact,
+                                             T::QVAccountUITypeWeChat,
+                                             T::QVAccountUITypeFinanceExamination,
+                                             T::QVAccountUITypeAbout};
     EXPECT_EQ(rowTypes(*tab), rows);
     EXPECT_EQ(tab->tableView()->contentInset().top, 245);
     EXPECT_TRUE(tab->settingButton()->isHidden());
@@ -130,6 +136,7 @@ TEST_F(QVAccountViewControllerTest, EntriesLeadToTheirScreensOrTheLogin) {
     tab->headImageButton()->sendActionsForControlEvents(ControlEventTouchUpInside);
     EXPECT_EQ(routes_->loginTypes, (std::vector<long>{10, 10}));
 
+    routes_->loginTypes.clear();
     logIn();
     tab = showTab();
     tab->handleAccountResponse(signedInData(), signedInData().dump());
@@ -147,12 +154,16 @@ TEST_F(QVAccountViewControllerTest, EntriesLeadToTheirScreensOrTheLogin) {
             if (c.row != T::QVAccountUITypeHelpCenter) EXPECT_EQ(web->url, c.url);
         }
     }
-    EXPECT_TRUE(routes_->loginTypes.empty() || routes_->loginTypes == std::vector<long>{10, 10});
+    EXPECT_TRUE(routes_->loginTypes.empty());
     root_->popToRootViewControllerAnimated(false);
     settle();
     tab->settingButton()->sendActionsForControlEvents(ControlEventTouchUpInside);
     settle();
-    EXPECT_EQ(topName(), "QVMySettingViewController");
+    auto setting = topAs<QVMySettingViewController>();
+    ASSERT_TRUE(setting);
+    EXPECT_TRUE(setting->isBindWechat());
+    EXPECT_EQ(setting->thirdPartyNickName(), "绑定微信（小橙）");
+    EXPECT_EQ(setting->phoneStatus(), 2);
     root_->popToRootViewControllerAnimated(false);
     settle();
     tab->accountHeaderView()->totalAssetsButton->sendActionsForControlEvents(
@@ -193,7 +204,7 @@ TEST_F(QVAccountViewControllerTest, PullBarAndRing) {
         double top;
     };
     const Case cases[] = {
-        {rest, 0, 0, 0, 60},       {rest + 22, 0.5, 0, 0, 38},  {rest + 50, 1, 0, 0, 10},
+        {rest, 0, 0, 0, 60},        {rest + 22, 0.5, 0, 0, 38},  {rest + 50, 1, 0, 0, 10},
         {rest - 30, 0, 0, 0.3, 90}, {rest - 31, 0, 1, 0.31, 91}, {rest - 50, 0, 1, 0.5, 110},
         {rest - 140, 0, 1, 1, 200},
     };
@@ -245,9 +256,10 @@ TEST_F(QVAccountViewControllerTest, ShareRedEnvelope) {
     auto tab = showTab();
     settle();
     auto reply = signedInData();
-    reply["redEnvelope"] = {{"redEnvelopeId", "R7"},
-                            {"redEnvelopeStatus", 1},
-                            {"redEnvelopeImageUrl", server_->core().origin() + "/home/img/award.png"}};
+    reply["redEnvelope"] = {
+        {"redEnvelopeId", "R7"},
+        {"redEnvelopeStatus", 1},
+        {"redEnvelopeImageUrl", server_->core().origin() + "/home/img/award.png"}};
     struct Case {
         const char* name;
         const char* closedId;
@@ -311,17 +323,16 @@ TEST_F(QVAccountViewControllerTest, HeadImageUpload) {
     QVToastView::sharedToastView()->hide();
     tab->netAccountUploadHeadImageRequest(upload->fileBytes);
     ASSERT_TRUE(qvRunLoopUntil([&] { return toastText() == "头像上传失败"; }));
-    EXPECT_EQ(tab->headImageView()->image(), shown);
+    EXPECT_EQ(tab->headImageView()->image()->pngData(), shown->pngData());
 }
 
 // The picture is encoded at falling quality only while it is 512 KiB or more.
 TEST_F(QVAccountViewControllerTest, HeadImageCompression) {
     auto small = platform::media::Image::imageWithColor({0.2, 0.4, 0.6, 1}, {100, 100});
-    EXPECT_EQ(QVAccountViewController::compressedHeadImageData(*small),
-              [&] {
-                  auto d = small->jpegData(1.0);
-                  return std::string(d.begin(), d.end());
-              }());
+    EXPECT_EQ(QVAccountViewController::compressedHeadImageData(*small), [&] {
+        auto d = small->jpegData(1.0);
+        return std::string(d.begin(), d.end());
+    }());
     // Noise does not compress: a big noisy picture needs lower qualities.
     std::vector<std::uint8_t> pixels(1200 * 1200 * 4);
     std::uint32_t seed = 7;

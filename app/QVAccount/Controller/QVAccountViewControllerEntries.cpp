@@ -21,6 +21,7 @@
 #include "QVHome/View/QVHomeImageLoader.h"
 #include "QVSetting/Controller/QVAboutViewController.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Pasteboard.h"
 #include "platform/services/Services.h"
 #include "platform/ui/NavigationController.h"
@@ -480,7 +481,16 @@ void QVAccountViewController::imagePickerController(ImagePickerController&,
                                                     const platform::media::ImagePickerInfo& info) {
     auto image = info.editedImage ? info.editedImage : info.originalImage;
     if (!image || !entryLoggedIn()) return;
-    netAccountUploadHeadImageRequest(compressedHeadImageData(*image));
+    // Encoding a camera picture, perhaps several times, is too long for the main loop.
+    auto weak = weakSelf();
+    platform::DispatchQueue::globalQueue()->async([weak, image] {
+        auto data = compressedHeadImageData(*image);
+        platform::DispatchQueue::mainQueue()->async([weak, data = std::move(data)] {
+            auto screen = weak.lock();
+            // A pick completed after a logout uploads nothing.
+            if (screen && entryLoggedIn()) screen->netAccountUploadHeadImageRequest(data);
+        });
+    });
 }
 
 std::string QVAccountViewController::compressedHeadImageData(const Image& image) {

@@ -237,3 +237,30 @@ TEST_F(QVHomeProtocolEmailTest, NoAnswerWithinThirtySecondsClosesTheSendingPage)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QVHomeProtocolEmailTest, AddressFormDecidesBetweenHintAndConfirmation) {
+    auto page = push(ViewController::make<QVHomeDownloadProtocolViewController>());
+    struct Case {
+        const char* address;
+        bool accepted;
+    };
+    for (const auto& c : {Case{"li@example.cn", true}, Case{"li+tag@example.com", true},
+                          Case{"li%x@example.com", true}, Case{"li@mail.corp.example.com", true},
+                          Case{"li@example.c", false}, Case{"li@example.comms", false},
+                          Case{"li.example.com", false}, Case{"li @example.com", false},
+                          Case{"li@example.com.", false}, Case{"李@example.com", false}}) {
+        SCOPED_TRACE(c.address);
+        page->emailTextField()->setText(c.address);
+        page->handelNextStepButtonEvent();
+        EXPECT_EQ(page->tipsView()->isHidden(), c.accepted);
+        EXPECT_EQ(!page->childViewControllers().empty(), c.accepted);
+        for (const auto& child : page->childViewControllers())
+            if (auto dialog = std::dynamic_pointer_cast<QVDialogViewController>(child))
+                dialog->hidden();
+        settle(0.1);
+    }
+}
+
+}  // namespace

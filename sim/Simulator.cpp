@@ -509,6 +509,10 @@ Simulator::Result Simulator::act(const Command& c) {
         }
         case K::CameraPhoto: {
             auto image = platform::media::Image::imageWithContentsOfFile(c.text);
+            // A bare name is also looked for among the app's pictures, so scripts need no path.
+            if (!image)
+                image = platform::media::Image::imageWithContentsOfFile(
+                    std::string(KQVAppResourcesDir) + "/" + c.text);
             if (!image) return bad("cannot read the photo " + c.text);
             platform::media::ImagePickerController::queuePickedImage(image);
             return good("the next camera or photo picker takes it");

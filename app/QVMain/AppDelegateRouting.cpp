@@ -151,6 +151,13 @@ class QVShellRoutes final : public QVAppRoutes {
     void handleUpdateMyExperienceGoldIdEvent() override {
         QVMyExperienceGoldRedTipMgr::sharedInstance()->handleUpdateMyExperienceGoldIdEvent();
     }
+    bool handleCheckMyExperienceGoldRedTipStatus() override {
+        return QVMyExperienceGoldRedTipMgr::sharedInstance()
+            ->handleCheckMyExperienceGoldRedTipStatus();
+    }
+    void handleSaveLatestExperienceGoldIdEvent() override {
+        QVMyExperienceGoldRedTipMgr::sharedInstance()->handleSaveLatestExperienceGoldIdEvent();
+    }
     void loadActivityTabbarImages() override {
         QVTabbarImageMgr::sharedInstance()->loadActivityTabbarImages();
     }

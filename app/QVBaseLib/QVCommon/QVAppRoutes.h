@@ -104,6 +104,9 @@ class QVAppRoutes {
     // The frame's red tips and activity tab images that follow the session.
     virtual void handleUpdateMyExperienceGoldIdEvent() {}
     virtual void handleSetMyExperienceGoldIdEvent(const OptString&) {}
+    // The experience-gold dot: YES when none is needed; marking the newest id seen.
+    virtual bool handleCheckMyExperienceGoldRedTipStatus() { return true; }
+    virtual void handleSaveLatestExperienceGoldIdEvent() {}
     virtual void loadActivityTabbarImages() {}
 
     // ---- Session (QVUserLoginMgr)

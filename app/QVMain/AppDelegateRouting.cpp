@@ -356,8 +356,12 @@ static void registerScreens() {
     QVAppRoutes::registerScreen("QVMySettingViewController", [](const std::any&) {
         return ViewController::make<QVMySettingViewController>();
     });
-    QVAppRoutes::registerScreen("QVAboutViewController", [](const std::any&) {
-        return ViewController::make<QVAboutViewController>();
+    // Given, when the opener has one, the block the version row calls (std::function<void()>).
+    QVAppRoutes::registerScreen("QVAboutViewController", [](const std::any& params) {
+        auto about = ViewController::make<QVAboutViewController>();
+        if (auto block = std::any_cast<std::function<void()>>(&params))
+            about->setVersionUpdateClickBlock(*block);
+        return about;
     });
     QVAppRoutes::registerScreen("QVWithdrawalsViewController", [](const std::any&) {
         return ViewController::make<QVWithdrawalsViewController>();

@@ -154,22 +154,45 @@ std::vector<Movement> demandMovements(Ledger& ledger, const std::string& userId)
     return out;
 }
 
+// The movements the current-assets pages list: what moved the "demand" holding, newest
+// first, each with the holding after it.
+std::vector<Movement> demandMovementsNewestFirst(Ledger& ledger, const std::string& userId) {
+    auto movements = demandMovements(ledger, userId);
+    std::reverse(movements.begin(), movements.end());
+    return movements;
+}
+
+// "+100.00" for money in, "-100.00" for money out.
+std::string signedFen(const TradeRecord& t) {
+    return (t.holdingDeltaFen < 0 ? "-" : "+") + fenText(t.amountFen);
+}
+
+// The category of a movement: "1" purchases, "2" withdrawals, "3" anything else.
+const char* movementCategory(const TradeRecord& t) {
+    return t.kind == "buy" ? "1" : t.kind == "withdraw" ? "2" : "3";
+}
+
+const char* movementTitle(const TradeRecord& t) {
+    return t.kind == "buy" ? "买入活期产品" : t.kind == "withdraw" ? "转出到银行卡" : "资产调整";
+}
+
 Reply assets(RequestContext& ctx) {
     if (!ctx.userId || !ctx.ledger) return Reply::fail(-1, "请先登录");
     std::int64_t cursor = std::max<std::int64_t>(0, ctx.integer("startIndex").value_or(0));
     std::int64_t count = countOf(ctx);
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& t : ctx.ledger->trades(*ctx.userId, {"buy"})) {
-        if (t.product != "demand" || t.status == TradeStatus::Failed) continue;
+    for (const auto& m : demandMovementsNewestFirst(*ctx.ledger, *ctx.userId)) {
+        const TradeRecord& t = m.trade;
         if (cursor > 0 && t.id >= cursor) continue;
         if (static_cast<std::int64_t>(list.size()) >= count) break;
+        const bool purchase = t.kind == "buy";
         list.push_back({{"startIndex", t.id},
                         {"investid", t.orderNo},
-                        {"currentAssetsTitle", "买入活期产品"},
+                        {"currentAssetsTitle", movementTitle(t)},
                         {"currentAssetsDate", chinaTimeText(t.createdMs, "%Y-%m-%d %H:%M")},
-                        {"currentAssetsAmountIos", fenText(t.amountFen)},
-                        {"investProtocolUrl", page(ctx, "operation")},
-                        {"hasInvestmentAgreement", 1}});
+                        {"currentAssetsAmountIos", signedFen(t) + "元"},
+                        {"investProtocolUrl", purchase ? page(ctx, "agreement") : ""},
+                        {"hasInvestmentAgreement", purchase ? 1 : 0}});
     }
     return Reply::ok({{"currentAssets", fenText(ctx.ledger->holdingFen(*ctx.userId, "demand"))},
                       {"linkUrl", page(ctx, "assets")},
@@ -195,6 +218,8 @@ std::string dayOf(const std::string& text) {
     return day;
 }
 
+// The movements of one category ("0" or none: all) within a day range (either end may be
+// open), newest first, 20 a page after the cursor.
 Reply assetsByCategory(RequestContext& ctx) {
     if (!ctx.userId || !ctx.ledger) return Reply::fail(-1, "请先登录");
     std::string category = ctx.text("categoryId").value_or("0");
@@ -205,22 +230,19 @@ Reply assetsByCategory(RequestContext& ctx) {
         return Reply::fail(-1, "日期范围有误");
     std::int64_t cursor = std::max<std::int64_t>(0, ctx.integer("startIndex").value_or(0));
     std::int64_t count = countOf(ctx);
-    auto movements = demandMovements(*ctx.ledger, *ctx.userId);
     nlohmann::json list = nlohmann::json::array();
-    for (auto it = movements.rbegin(); it != movements.rend(); ++it) {
-        const TradeRecord& t = it->trade;
-        std::string kindId = t.kind == "buy" ? "1" : t.kind == "withdraw" ? "2" : "3";
-        if (category != "0" && !category.empty() && category != kindId) continue;
+    for (const auto& m : demandMovementsNewestFirst(*ctx.ledger, *ctx.userId)) {
+        const TradeRecord& t = m.trade;
+        if (category != "0" && !category.empty() && category != movementCategory(t)) continue;
         std::string day = chinaTimeText(t.createdMs, "%Y-%m-%d");
         if ((!from.empty() && day < from) || (!to.empty() && day > to)) continue;
         if (cursor > 0 && t.id >= cursor) continue;
         if (static_cast<std::int64_t>(list.size()) >= count) break;
-        list.push_back(
-            {{"startIndex", t.id},
-             {"currentAssetsTitle", kindId == "1" ? "买入" : "提现"},
-             {"currentAssetsDate", chinaTimeText(t.createdMs, "%Y-%m-%d %H:%M")},
-             {"currentAssetsAmount", (t.holdingDeltaFen < 0 ? "-" : "+") + fenText(t.amountFen)},
-             {"balance", fenText(it->balanceFen)}});
+        list.push_back({{"startIndex", t.id},
+                        {"currentAssetsTitle", movementTitle(t)},
+                        {"currentAssetsDate", chinaTimeText(t.createdMs, "%Y-%m-%d %H:%M")},
+                        {"currentAssetsAmount", signedFen(t)},
+                        {"balance", fenText(m.balanceFen)}});
     }
     return Reply::ok({{"totalBalance", fenText(ctx.ledger->holdingFen(*ctx.userId, "demand"))},
                       {"loadAllDataTip", "没有更多记录了"},
@@ -299,6 +321,12 @@ void registerAccountRoutes(Router& router) {
                 .path = "v1/account/currentAssets/records/byCategory",
                 .auth = Auth::Required,
                 .handler = assetsByCategory});
+    // The agreement an entry of the current-assets list opens.
+    router.addContent("/home/page/agreement.html",
+                      {"text/html; charset=utf-8",
+                       std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                   "<title>投资协议</title></head><body><h1>投资协议</h1>"
+                                   "<p>本协议由出借人与平台签订。</p></body></html>")});
     router.add({.method = "POST",
                 .path = "v1/user/contract/verify/identityCard",
                 .auth = Auth::Required,

@@ -47,7 +47,7 @@ TEST_F(AccountRoutesTest, AccountFiguresAndAssetRecordsFollowTheLedger) {
 
     auto assets = get("v1/account/assets", {{"startIndex", 0}, {"count", 20}});
     EXPECT_EQ(assets["data"]["currentAssets"], "800.50");
-    EXPECT_EQ(assets["data"]["listData"].size(), 2u);  // the two purchases
+    EXPECT_EQ(assets["data"]["listData"].size(), 3u);  // the purchases and the withdrawal
 
     // 2 days ago, as "yyyy/MM/dd" in the server's zone: the withdrawal, with the balance after it.
     std::time_t t = static_cast<std::time_t>((kNow - 2 * kDayMs + 8 * 3600 * 1000) / 1000);

@@ -138,14 +138,15 @@ void QVHomeDownloadProtocolViewController::sendEmailNetRequest() {
 void QVHomeDownloadProtocolViewController::handleConnectionSuccess(
     const std::shared_ptr<QVBaseResponse>& response) {
     auto parser = QVHomeLoadGetEmailParser::jsonParserWithSelfClass();
-    parser->setDataDictionary(response ? response->data() : std::nullopt);
+    const auto data = response ? response->data() : std::nullopt;
+    parser->setDataDictionary(data.value_or(nlohmann::json::object()));
     const auto item = parser->downloadProtocolItem();
-    if (!item->email.empty()) {
-        emailTextField_->setText(item->email);
+    if (item->email && !item->email->empty()) {
+        emailTextField_->setText(*item->email);
         emailTextField_->setTextColor(QVColor::colorWithValue(0xFF333333));
         nextStepButton_->setEnabled(true);
     }
-    name_ = item->name;
+    name_ = item->name.value_or("");
 }
 
 void QVHomeDownloadProtocolViewController::changeTextField() {

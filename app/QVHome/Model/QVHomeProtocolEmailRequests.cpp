@@ -2,18 +2,6 @@
 
 #include "QVBaseLib/QVCommon/QVSafety.h"
 
-QVHomeLoadGetEmailParser::QVHomeLoadGetEmailParser()
-    : downloadProtocolItem_(std::make_shared<QVHomeTotalAssetsDownloadProtocolItem>()) {}
-
-void QVHomeLoadGetEmailParser::parseData(const std::optional<nlohmann::json>& data) {
-    // Every reply refills the record; an absent member leaves its field empty.
-    downloadProtocolItem_->email.clear();
-    downloadProtocolItem_->name.clear();
-    if (!data || !data->is_object()) return;
-    downloadProtocolItem_->email = QVSafety::stringValueForKey(*data, "email", "");
-    downloadProtocolItem_->name = QVSafety::stringValueForKey(*data, "name", "");
-}
-
 std::shared_ptr<QVHomeLoadCheckIdentifyCardRequest>
 QVHomeLoadCheckIdentifyCardRequest::initProjectForCheckIdentifyCard(
     const std::optional<std::string>& identityCard) {

@@ -1,6 +1,8 @@
 #pragma once
 // The agreement e-mail flow's requests, replies and records (new protocol):
-//  - the stored contract address, GET "v1/user/contract/emailAddress" -> "email", "name";
+//  - the stored contract address, GET "v1/user/contract/emailAddress" -> "email", "name"
+//    (QVHomeLoadGetEmailRequest and its parser, shared with the payment-password reset,
+//    which reads the same reply, and kept with it in QVFindPassword);
 //  - the identity check, POST "v1/user/contract/verify/identityCard" ("identityCard")
 //    -> "openId";
 //  - the sending, POST "v1/user/contract/email" ("investId", "email", "protocolType",
@@ -17,42 +19,14 @@
 
 #include "QVBaseLib/QVNetWork/QVBaseParser.h"
 #include "QVBaseLib/QVNetWork/QVBaseRequest.h"
-#include "QVHome/Model/QVHomeRecords.h"
+#include "QVFindPassword/Model/QVFindPasswordRequests.h"
 
-inline constexpr const char KQVHomeLoadGetEmailPath[] = "v1/user/contract/emailAddress";
 inline constexpr const char KQVHomeCheckIdentifyCardPath[] = "v1/user/contract/verify/identityCard";
 inline constexpr const char KQVSendInvestmentAgreementPath[] = "v1/user/contract/email";
-
-// The stored contract address and the holder's name (absent members stay empty).
-struct QVHomeTotalAssetsDownloadProtocolItem : QVBaseItem {
-    std::string email;
-    std::string name;
-};
 
 // The token a passed identity check returns.
 struct QVHomeTotalAssetsCheckIdentifyCardItem {
     std::string openId;
-};
-
-class QVHomeLoadGetEmailRequest : public QVBaseRequest {
-  public:
-    std::string requestUrl() const override { return KQVHomeLoadGetEmailPath; }
-    QVRequestMethod requestMethod() const override { return QVRequestMethodGet; }
-};
-
-class QVHomeLoadGetEmailParser : public QVBaseParser {
-  public:
-    QVHomeLoadGetEmailParser();
-    static std::shared_ptr<QVHomeLoadGetEmailParser> jsonParserWithSelfClass() {
-        return jsonParserWithClass<QVHomeLoadGetEmailParser>();
-    }
-    void parseData(const std::optional<nlohmann::json>& data) override;
-    std::shared_ptr<QVHomeTotalAssetsDownloadProtocolItem> downloadProtocolItem() const {
-        return downloadProtocolItem_;
-    }
-
-  private:
-    std::shared_ptr<QVHomeTotalAssetsDownloadProtocolItem> downloadProtocolItem_;
 };
 
 class QVHomeLoadCheckIdentifyCardRequest : public QVBaseRequest {

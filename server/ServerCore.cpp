@@ -16,6 +16,7 @@
 #include "server/Protocol.h"
 #include "server/TlsCertificate.h"
 #include "server/collector/CollectorRoutes.h"
+#include "server/routes/AccountHeadRoutes.h"
 #include "server/routes/AccountRoutes.h"
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/BindCardRoutes.h"
@@ -274,6 +275,11 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
         if (const Content* content = core.router_.findContent(req.path)) {
             res.status = 200;
             res.set_content(content->body, content->contentType.c_str());
+            return finish(std::move(entry), res);
+        }
+        if (auto picture = accountHeadImageContent(*store, req.path)) {
+            res.status = 200;
+            res.set_content(picture->body, picture->contentType.c_str());
             return finish(std::move(entry), res);
         }
     }

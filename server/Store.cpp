@@ -385,12 +385,9 @@ std::int64_t Store::addUpload(const UploadRecord& upload) {
     return insert.run() ? sqlite3_last_insert_rowid(db_) : 0;
 }
 
-std::optional<UploadRecord> Store::lastUpload() {
-    std::lock_guard lock(mutex_);
-    Statement select(
-        db_,
-        "SELECT id, userId, path, fields, fileField, filename, contentType, bytes FROM uploads "
-        "ORDER BY id DESC LIMIT 1");
+namespace {
+
+std::optional<UploadRecord> readStoredUpload(Statement& select) {
     if (!select.step()) return std::nullopt;
     UploadRecord upload;
     upload.id = select.integer(0);
@@ -403,6 +400,27 @@ std::optional<UploadRecord> Store::lastUpload() {
     upload.fileContentType = select.text(6);
     upload.fileBytes = select.text(7);
     return upload;
+}
+
+}  // namespace
+
+std::optional<UploadRecord> Store::lastUpload() {
+    std::lock_guard lock(mutex_);
+    Statement select(
+        db_,
+        "SELECT id, userId, path, fields, fileField, filename, contentType, bytes FROM uploads "
+        "ORDER BY id DESC LIMIT 1");
+    return readStoredUpload(select);
+}
+
+std::optional<UploadRecord> Store::uploadById(std::int64_t id) {
+    std::lock_guard lock(mutex_);
+    Statement select(
+        db_,
+        "SELECT id, userId, path, fields, fileField, filename, contentType, bytes FROM uploads "
+        "WHERE id = ?");
+    select.bind(1, id);
+    return readStoredUpload(select);
 }
 
 }  // namespace qvserver

@@ -119,6 +119,7 @@ class Store {
     // Returns the new record's id.
     std::int64_t addUpload(const UploadRecord& upload);
     std::optional<UploadRecord> lastUpload();
+    std::optional<UploadRecord> uploadById(std::int64_t id);
 
   private:
     Store(sqlite3* db, const ServerClock& clock) : db_(db), clock_(clock) {}

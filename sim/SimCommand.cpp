@@ -247,6 +247,7 @@ ParsedLine parseCommand(std::string_view line) {
     }
     if (word == "background") return simple(CommandKind::Background, rest, word);
     if (word == "foreground") return simple(CommandKind::Foreground, rest, word);
+    if (word == "shake") return simple(CommandKind::Shake, rest, word);
     if (word == "terminate") return simple(CommandKind::Terminate, rest, word);
     if (word == "relaunch") return simple(CommandKind::Relaunch, rest, word);
     if (word == "dump") return simple(CommandKind::Dump, rest, word);
@@ -489,7 +490,7 @@ const char* commandSummary() {
            "swipe back                           scroll <target> <dx> <dy>\n"
            "select row <section> <row> [in <target>]\n"
            "wait <seconds>                       (moves the manual clock)\n"
-           "background | foreground | terminate | relaunch\n"
+           "background | foreground | terminate | relaunch | shake\n"
            "push <json object>                   deeplink <url|json object>\n"
            "quickaction <type>                   biometric yes|no|cancel|lockout\n"
            "camera photo <png path>              camera cancel\n"

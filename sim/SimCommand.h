@@ -103,6 +103,7 @@ enum class CommandKind {
     Sale,             // seconds: the sale opens this long from the server's now (0: open)
     Layers,           // json: members of qv-server's pop-up layer data to set
     Home,             // json: {"loggedIn": members, "visitor": members} merged into home replies
+    Shake,            // the phone is shaken (the first responder or the visible screen hears it)
 };
 
 // Lockout: too many failed matches; the device-passcode prompt follows, answered by the

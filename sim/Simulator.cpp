@@ -150,6 +150,7 @@ const char* eventKind(CommandKind kind) {
         case K::QuickAction:
         case K::Biometric:
         case K::Open:
+        case K::Shake:
             return "system event";
         default:
             return nullptr;
@@ -508,6 +509,10 @@ Simulator::Result Simulator::act(const Command& c) {
         }
         case K::CameraPhoto: {
             auto image = platform::media::Image::imageWithContentsOfFile(c.text);
+            // A bare name is also looked for among the app's pictures, so scripts need no path.
+            if (!image)
+                image = platform::media::Image::imageWithContentsOfFile(
+                    std::string(KQVAppResourcesDir) + "/" + c.text);
             if (!image) return bad("cannot read the photo " + c.text);
             platform::media::ImagePickerController::queuePickedImage(image);
             return good("the next camera or photo picker takes it");
@@ -663,6 +668,9 @@ Simulator::Result Simulator::act(const Command& c) {
                 return bad("the app is not in the background");
             app.enterForeground();
             return good(stateName(app.applicationState()));
+        case K::Shake:
+            app.shake();
+            return good("shaken");
         case K::Open: {
             if (!app_.openWebPage) return bad("this app has no web container to open pages in");
             std::string url = c.text;

@@ -17,6 +17,7 @@
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVMain/QVAppMain.h"
+#include "QVSetting/Controller/QVAboutViewController.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/ui/NavigationController.h"
 #include "sim/SimOptions.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The simulator is a test build: the About page's hidden environment switch works here.
+    QVAboutViewController::setEnvironmentSwitchAvailableOverride(true);
     qvsim::Simulator simulator(
         options,
         {QVAppMain,

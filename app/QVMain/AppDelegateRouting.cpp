@@ -32,6 +32,7 @@
 #include "QVHome/Controller/QVHomeWaitToBeMatchViewController.h"
 #include "QVLaunch/Controller/QVLaunchDataMgr.h"
 #include "QVLayerMgr/QVLayerMgr.h"
+#include "QVLayerMgr/QVVersionUpdate/QVVerstionUpdateMgr.h"
 #include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVMain/AppDelegate.h"
@@ -46,6 +47,7 @@
 #include "QVSecondDetails/Controller/QVRankingListViewController.h"
 #include "QVSecondDetails/Controller/QVSevenDaysEarningsViewController.h"
 #include "QVSecondDetails/Controller/QVVestorViewController.h"
+#include "QVSetting/Controller/QVAboutViewController.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanDetailViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
@@ -128,6 +130,9 @@ class QVShellRoutes final : public QVAppRoutes {
     void updateHomeViewWhenLoginSuccess() override {
         if (auto main = AppDelegate::mainViewController()) main->updateHomeViewWhenLoginSuccess();
     }
+    void updateHomeViewWhenUserExit() override {
+        if (auto main = AppDelegate::mainViewController()) main->updateHomeViewWhenUserExit();
+    }
     void handleEnterSettingViewEvent() override {
         if (auto main = AppDelegate::mainViewController()) main->handleEnterSettingViewEvent();
     }
@@ -149,6 +154,13 @@ class QVShellRoutes final : public QVAppRoutes {
     }
     void handleUpdateMyExperienceGoldIdEvent() override {
         QVMyExperienceGoldRedTipMgr::sharedInstance()->handleUpdateMyExperienceGoldIdEvent();
+    }
+    bool handleCheckMyExperienceGoldRedTipStatus() override {
+        return QVMyExperienceGoldRedTipMgr::sharedInstance()
+            ->handleCheckMyExperienceGoldRedTipStatus();
+    }
+    void handleSaveLatestExperienceGoldIdEvent() override {
+        QVMyExperienceGoldRedTipMgr::sharedInstance()->handleSaveLatestExperienceGoldIdEvent();
     }
     void loadActivityTabbarImages() override {
         QVTabbarImageMgr::sharedInstance()->loadActivityTabbarImages();
@@ -255,6 +267,16 @@ class QVShellRoutes final : public QVAppRoutes {
         // Installed by the config center with the other start-up steps.
         if (auto& request = QVApplicationSteps::shared().requestConfigCenterInfo) request();
     }
+    std::string latestAppVersion() override {
+        return QVVerstionUpdateMgr::sharedInstance().versionUpdateInfo()->latestVersion;
+    }
+    bool checkVersionUpdateRedTipStatus() override {
+        return QVVerstionUpdateMgr::sharedInstance().checkVersionUpdateRedTipStatus();
+    }
+    void checkTolvarVerstionUpdate(bool isFromAbout, std::function<void()> completion) override {
+        QVVerstionUpdateMgr::sharedInstance().checkTolvarVerstionUpdate(isFromAbout,
+                                                                        std::move(completion));
+    }
     void handleDeepLinkWithParams() override {
         QVLinkMeMgr::shareLinkMge()->handleDeepLinkWithParams();
     }
@@ -337,6 +359,13 @@ static void registerScreens() {
     // to after a card binding (the buy page is registered with the payment manager's).
     QVAppRoutes::registerScreen("QVMySettingViewController", [](const std::any&) {
         return ViewController::make<QVMySettingViewController>();
+    });
+    // Given, when the opener has one, the block the version row calls (std::function<void()>).
+    QVAppRoutes::registerScreen("QVAboutViewController", [](const std::any& params) {
+        auto about = ViewController::make<QVAboutViewController>();
+        if (auto block = std::any_cast<std::function<void()>>(&params))
+            about->setVersionUpdateClickBlock(*block);
+        return about;
     });
     QVAppRoutes::registerScreen("QVWithdrawalsViewController", [](const std::any&) {
         return ViewController::make<QVWithdrawalsViewController>();

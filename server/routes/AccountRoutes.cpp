@@ -9,6 +9,7 @@
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/AccountHeadRoutes.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -108,7 +109,7 @@ Reply loginInfo(RequestContext& ctx) {
          {"vipInfo",
           {{"vipDesc", "普通会员"}, {"vipLinkUrl", page(ctx, "activity")}, {"showVipStatus", 0}}},
          {"account",
-          {{"headImageUrl", stateText(s, "headImageUrl")},
+          {{"headImageUrl", accountHeadImageUrl(ctx, s)},
            {"totalAssets", fenText(total)},
            {"totalAssetsLinkUrl", page(ctx, "assets")},
            {"invitationLinkUrl", page(ctx, "invite")},

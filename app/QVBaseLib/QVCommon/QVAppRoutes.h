@@ -94,6 +94,7 @@ class QVAppRoutes {
     virtual void updateEventTipViewWithEventId(const OptString&, QVBaseViewType) {}
     virtual void updateRightBadgeWithAnnouncementId(const OptString&) {}
     virtual void updateHomeViewWhenLoginSuccess() {}
+    virtual void updateHomeViewWhenUserExit() {}
     // The account tab's entries, opened after a login asked for on the way there.
     virtual void handleEnterSettingViewEvent() {}
     virtual void handleEnterTradeRecordsEvent() {}
@@ -103,6 +104,9 @@ class QVAppRoutes {
     // The frame's red tips and activity tab images that follow the session.
     virtual void handleUpdateMyExperienceGoldIdEvent() {}
     virtual void handleSetMyExperienceGoldIdEvent(const OptString&) {}
+    // The experience-gold dot: YES when none is needed; marking the newest id seen.
+    virtual bool handleCheckMyExperienceGoldRedTipStatus() { return true; }
+    virtual void handleSaveLatestExperienceGoldIdEvent() {}
     virtual void loadActivityTabbarImages() {}
 
     // ---- Session (QVUserLoginMgr)
@@ -155,6 +159,12 @@ class QVAppRoutes {
     // The launch adverts' request (the home tab starts it when its view loads).
     virtual void launchDataRequest() {}
     virtual void requestConfigCenterInfo() {}
+    // The version-update offer as the About page sees it (QVVerstionUpdateMgr): the latest
+    // version known ("" when none), whether the new-version red tip is to be hidden, and the
+    // About page's check (marks the offer seen; shows it or says the app is up to date).
+    virtual std::string latestAppVersion() { return {}; }
+    virtual bool checkVersionUpdateRedTipStatus() { return true; }
+    virtual void checkTolvarVerstionUpdate(bool /*isFromAbout*/, std::function<void()>) {}
     virtual void handleDeepLinkWithParams() {}
     virtual std::string pushClientId() { return {}; }
     virtual void setPushAlias(const std::string&) {}

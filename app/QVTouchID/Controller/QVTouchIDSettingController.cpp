@@ -123,7 +123,7 @@ std::shared_ptr<TableViewCell> QVTouchIDSettingController::addSwitchCellItem(Tab
     std::weak_ptr<QVSettingCell> weakCell = cell;
     std::weak_ptr<QVTouchIDSettingController> weakSelf =
         std::static_pointer_cast<QVTouchIDSettingController>(shared_from_this());
-    cell->setSwitchChangeBolck([weakCell, weakSelf] {
+    cell->setSwitchChangeBolck([weakCell, weakSelf](bool) {
         auto self = weakSelf.lock();
         auto strongCell = weakCell.lock();
         if (!self || !strongCell || !strongCell->settingItem()) return;

@@ -1,0 +1,75 @@
+// The head image: an upload becomes the picture the account reply names, served back as sent;
+// other users' replies and unknown picture addresses are not touched.
+
+#include <nlohmann/json.hpp>
+
+#include "server/Store.h"
+#include "tests/server/ServerTestFixture.h"
+
+using namespace qvserver;
+using namespace qvserver::fixture;
+
+namespace {
+
+class AccountHeadRoutesTest : public ServerTest {
+  protected:
+    // A multipart upload of the picture as the app sends it.
+    HttpResponse upload(const std::string& picture) {
+        const std::string boundary = "--WebKitFormBoundaryqRL9PfS8f0kLqJF0";
+        const std::string body =
+            "--" + boundary +
+            "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"filename.jpg\"\r\n"
+            "Content-Type: image/jpeg\r\n\r\n" +
+            picture + "\r\n--" + boundary + "--";
+        auto request = newRequest(HttpMethod::Post, "uploadHeadImageByStream");
+        request.headers.set("Content-Type", "multipart/form-data; boundary=" + boundary);
+        request.body = bytesOf(body);
+        return send(std::move(request));
+    }
+    std::string headImageUrl() {
+        auto info = envelopeOf(send(newRequest(HttpMethod::Get, "v1/account/login/info")));
+        return info["data"]["account"].value("headImageUrl", std::string("?"));
+    }
+    HttpResponse fetch(const std::string& url) {
+        HttpRequest request;
+        request.url = url;
+        return send(std::move(request));
+    }
+};
+
+}  // namespace
+
+TEST_F(AccountHeadRoutesTest, AnUploadIsTheNamedPictureServedAsSent) {
+    EXPECT_EQ(headImageUrl(), "");
+
+    std::string first = "\xff\xd8\xff\xe0";
+    for (int i = 0; i < 3000; ++i) first.push_back(static_cast<char>(i * 7));
+    first += "\xff\xd9";
+    EXPECT_EQ(envelopeOf(upload(first))["control"]["error"], 0);
+    const std::string firstUrl = headImageUrl();
+    ASSERT_EQ(firstUrl.rfind(core_->origin() + "/account/head/", 0), 0u) << firstUrl;
+    auto served = fetch(firstUrl);
+    EXPECT_EQ(served.statusCode, 200);
+    EXPECT_EQ(served.bodyText(), first);
+    EXPECT_EQ(served.headers.get("Content-Type").value_or(""), "image/jpeg");
+
+    // A later upload replaces the picture; the earlier address still answers its own bytes.
+    const std::string second = "\xff\xd8second\xff\xd9";
+    ASSERT_EQ(envelopeOf(upload(second))["control"]["error"], 0);
+    const std::string secondUrl = headImageUrl();
+    EXPECT_NE(secondUrl, firstUrl);
+    EXPECT_EQ(fetch(secondUrl).bodyText(), second);
+
+    // Another user has no picture of this one.
+    auto other = core_->createUserWithSession("13800009999");
+    ASSERT_TRUE(other);
+    user_ = *other;
+    EXPECT_EQ(headImageUrl(), "");
+}
+
+TEST_F(AccountHeadRoutesTest, OnlyUploadedHeadImagesAreServed) {
+    ASSERT_EQ(envelopeOf(upload("\xff\xd8x\xff\xd9"))["control"]["error"], 0);
+    for (const char* path : {"/account/head/999.jpg", "/account/head/abc.jpg",
+                             "/account/head/1.png", "/account/head/-1.jpg", "/account/head/.jpg"})
+        EXPECT_EQ(fetch(core_->origin() + path).statusCode, 404) << path;
+}

@@ -414,6 +414,7 @@ void QVAccountViewController::handleAccountResponse(const nlohmann::json& respon
 }
 
 void QVAccountViewController::updateAccountInfoWithOutLoginNetRequest() {
+    ++shareRedEnvelopeGeneration_;  // a visitor sees no envelope, even one still loading
     shareRedEnvelopeView_->setHidden(true);
     auto builder = QVUpdateAccountWithOutLoginBuilder::jsonBuilderWithSelfClass();
     builder->buildPostData();
@@ -479,6 +480,7 @@ void QVAccountViewController::showToastView(const std::string& text, double dela
 // ---- Share red envelope
 
 void QVAccountViewController::handleShowShareRedEnvelopeViewEvent() {
+    ++shareRedEnvelopeGeneration_;
     shareRedEnvelopeView_->setHidden(true);
     handleAdjustShareRedEnvelopeViewConstraintEvent();
     if (!accountInfoItem_) return;
@@ -488,13 +490,15 @@ void QVAccountViewController::handleShowShareRedEnvelopeViewEvent() {
         platform::UserDefaults::standardUserDefaults().stringForKey(KQVShareRedEnvelopeID);
     if (closed && *closed == *record.redEnvelopeId) return;
     auto weak = weakSelf();
-    QVHomeImageLoader::setImageWithURL(shareRedEnvelopeButton_, ControlStateNormal,
-                                       record.redEnvelopeImageUrl.value_or(""), {},
-                                       [weak](bool success) {
-                                           auto screen = weak.lock();
-                                           if (screen && success)
-                                               screen->shareRedEnvelopeView_->setHidden(false);
-                                       });
+    const auto generation = shareRedEnvelopeGeneration_;
+    QVHomeImageLoader::setImageWithURL(
+        shareRedEnvelopeButton_, ControlStateNormal, record.redEnvelopeImageUrl.value_or(""), {},
+        [weak, generation](bool success) {
+            // A picture that arrives after a newer reply may be for an envelope since dropped.
+            auto screen = weak.lock();
+            if (screen && success && screen->shareRedEnvelopeGeneration_ == generation)
+                screen->shareRedEnvelopeView_->setHidden(false);
+        });
 }
 
 void QVAccountViewController::handleAdjustShareRedEnvelopeViewConstraintEvent() {

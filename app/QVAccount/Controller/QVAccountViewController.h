@@ -264,6 +264,8 @@ class QVAccountViewController : public QVBaseViewController,
     std::shared_ptr<platform::ui::ShapeLayer> headImageLayer_;
     std::shared_ptr<QVUpdateAccountWithOutLoginInfo> accountWithOutLoginInfo_;
     std::shared_ptr<QVUpdateAccountInfoItem> accountInfoItem_;
+    // Which showing a red envelope's picture download belongs to.
+    std::uint64_t shareRedEnvelopeGeneration_ = 0;
     std::shared_ptr<platform::media::ImagePickerController> imagePickerController_;
     long refreshcount_ = 0;
     std::shared_ptr<platform::ui::View> tableFooterView_;

@@ -254,6 +254,8 @@ TEST_F(QVAccountViewControllerTest, RedTips) {
 TEST_F(QVAccountViewControllerTest, ShareRedEnvelope) {
     startServer(true);
     auto tab = showTab();
+    // The tab's own request first, so its reply cannot land between the cases.
+    ASSERT_TRUE(qvRunLoopUntil([&] { return tab->accountInfoItem() != nullptr; }));
     settle();
     auto reply = signedInData();
     reply["redEnvelope"] = {

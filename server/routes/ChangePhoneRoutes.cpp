@@ -26,7 +26,7 @@ constexpr long kSmsPurposeOldNumber = 301;
 constexpr char kMessageOutOfOrder[] = "请按步骤完成手机号更换验证";
 constexpr char kMessageSmsLimit[] = "验证码获取次数过多，请明天再试";
 constexpr char kMessageCaptchaWrong[] = "图形验证码错误，请重新输入";
-constexpr char kMessagePayTokenRefused[] = "验证已失效，请重新验证身份";
+constexpr char kChangePhoneMessagePayTokenRefused[] = "验证已失效，请重新验证身份";
 
 // One change in progress.
 struct Road {
@@ -239,7 +239,7 @@ Reply upload(RequestContext& ctx, Roads& roads, const ServerCore& core, bool log
     if (it == roads.byKey.end() || it->second.loggedIn != loggedIn) return outOfOrder();
     Road& road = it->second;
     if (road.payToken.empty() || *payToken != road.payToken) {
-        return Reply::fail(KQVErrorCodePayTokenRefused, kMessagePayTokenRefused);
+        return Reply::fail(KQVErrorCodePayTokenRefused, kChangePhoneMessagePayTokenRefused);
     }
     if (*newPhone != road.newPhone) return outOfOrder();
     if (!loggedIn && decrypt("oldPhoneNumber") != road.oldPhone) return outOfOrder();

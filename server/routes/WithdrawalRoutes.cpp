@@ -23,7 +23,7 @@ constexpr std::int64_t kCheckTypeWithdrawal = 3;
 constexpr char kMessageNoCard[] = "请先绑定银行卡";
 constexpr char kMessageBadAmount[] = "请输入正确的转出金额";
 constexpr char kMessageNoAssets[] = "暂无可转出金额";
-constexpr char kMessagePayTokenRefused[] = "支付验证已失效，请重新验证";
+constexpr char kWithdrawalMessagePayTokenRefused[] = "支付验证已失效，请重新验证";
 constexpr char kFailedTitle[] = "转出失败";
 
 const char* const kCashRules[] = {
@@ -200,7 +200,7 @@ Reply apply(RequestContext& ctx) {
     // The token is used up by the attempt, whatever its outcome.
     if (!consumePayToken(*ctx.store, user->userId, ctx.text("payToken").value_or(""), ctx.nowMs,
                          kCheckTypeWithdrawal)) {
-        return Reply::fail(KQVErrorCodePayTokenRefused, kMessagePayTokenRefused);
+        return Reply::fail(KQVErrorCodePayTokenRefused, kWithdrawalMessagePayTokenRefused);
     }
     auto card = boundCard(*ctx.ledger, user->userId);
     if (!card) return refusal(kMessageNoCard);

@@ -30,6 +30,7 @@
 #include "QVAccount/View/QVAccountHeaderView.h"
 #include "QVAccount/View/QVAccountOperationCell.h"
 #include "QVBaseLib/QVCache/QVLocalCache.h"
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
 #include "QVBaseUI/QVActionSheetView/QVActionSheetViewMgr.h"
 #include "QVBaseUI/QVBaseViewController.h"
@@ -68,7 +69,6 @@ struct QVAccountPlanParams {
 };
 
 inline constexpr const char KQVUserHeadImageUrl[] = "KQVUserHeadImageUrl";
-inline constexpr const char KQVUserHeadTipDescriptionKey[] = "KQVUserHeadTipDescriptionKey";
 inline constexpr const char KQVShareRedEnvelopeID[] = "KQVShareRedEnvelopeID";
 
 class QVAccountViewController : public QVBaseViewController,

@@ -20,6 +20,11 @@ inline constexpr const char KQVEnvironmentKey[] = "KQVEnvironmentKey";
 inline constexpr const char KQVEnvironmentInterfaceKey[] = "KQVEnvironmentInterfaceKey";
 inline constexpr const char KQVEnvironmentH5Key[] = "KQVEnvironmentH5Key";
 
+// The config center's praise switch (the rate-app layer and the About page read it).
+inline constexpr const char KQVShowPraiseKey[] = "KQVShowPraiseKey";
+// The account reply's head tip, which the lock screen shows.
+inline constexpr const char KQVUserHeadTipDescriptionKey[] = "KQVUserHeadTipDescriptionKey";
+
 // A server environment is stored by its name.
 using QVEnvironment = std::string;
 

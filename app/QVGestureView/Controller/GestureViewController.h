@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseUI/QVBaseViewController.h"
 #include "QVGestureView/View/GestureView.h"
 #include "platform/ui/Responder.h"
@@ -29,7 +30,6 @@ class GestureViewController;
 
 // The saying the top area shows when the account page left no tip.
 inline constexpr const char KQVUserHeadTipDefaultDescription[] = "时间是一切财富中最宝贵的财富。";
-inline constexpr const char KQVUserHeadTipDescriptionKey[] = "KQVUserHeadTipDescriptionKey";
 
 class GestureBaseViewController : public QVBaseViewController, public GestureViewDelegate {
   public:

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "platform/ui/ViewController.h"
 
 class QVGiveMePraiseController;
 
-inline constexpr const char KQVShowPraiseKey[] = "KQVShowPraiseKey";
 inline constexpr const char KQVGiveMePraiseVersionKey[] = "KQVGiveMePraiseVersionKey";
 inline constexpr const char KQVGiveMePraiseServerTimeKey[] = "KQVGiveMePraiseServerTimeKey";
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseUI/QVTableViewController.h"
 
 class QVEnvironmentPickerViewController;
@@ -28,8 +29,6 @@ class QVEnvironmentInputViewController;
 
 // The screen title.
 inline constexpr const char KQVAboutUs[] = "关于";
-// The config center's praise switch.
-inline constexpr const char KQVShowPraiseKey[] = "KQVShowPraiseKey";
 inline constexpr const char KQVChangeNetEnvironmentSuccess[] = "切换网络环境成功";
 
 class QVAboutViewController : public QVTableViewController {

@@ -5,6 +5,7 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVImage.h"
+#include "QVBaseUI/QVCommon/QVViewNib.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -13,18 +14,6 @@ namespace {
 
 constexpr double kChooseDateOpenConfirmTop = 198;
 constexpr double kChooseDateAnimation = 0.3;
-
-template <class T>
-void registerChooseNib(const char* name) {
-    if (QVBaseUICommon::hasNib(name)) return;
-    QVBaseUICommon::registerNib(name, [] {
-        std::vector<std::shared_ptr<View>> objects;
-        auto cell = View::make<T>();
-        if constexpr (requires(T & t) { t.awakeFromNib(); }) cell->awakeFromNib();
-        objects.push_back(cell);
-        return objects;
-    });
-}
 
 std::shared_ptr<Label> chooseLabel(const std::shared_ptr<View>& parent, const Rect& frame,
                                    double size, std::uint32_t colour,
@@ -106,7 +95,7 @@ QVCurrentDayAssetsChooseTagCell::QVCurrentDayAssetsChooseTagCell(TableViewCellSt
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVCurrentDayAssetsChooseTagCell::registerNib() {
-    registerChooseNib<QVCurrentDayAssetsChooseTagCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVCurrentDayAssetsChooseTagCell>(kReuseIdentifier);
 }
 
 void QVCurrentDayAssetsChooseTagCell::init() {
@@ -159,7 +148,7 @@ QVCurrentDayAssetsChooseDateTitleCell::QVCurrentDayAssetsChooseDateTitleCell(
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVCurrentDayAssetsChooseDateTitleCell::registerNib() {
-    registerChooseNib<QVCurrentDayAssetsChooseDateTitleCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVCurrentDayAssetsChooseDateTitleCell>(kReuseIdentifier);
 }
 
 void QVCurrentDayAssetsChooseDateTitleCell::init() {
@@ -208,7 +197,7 @@ QVCurrentDayAssetsChooseDateCell::QVCurrentDayAssetsChooseDateCell(TableViewCell
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVCurrentDayAssetsChooseDateCell::registerNib() {
-    registerChooseNib<QVCurrentDayAssetsChooseDateCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVCurrentDayAssetsChooseDateCell>(kReuseIdentifier);
 }
 
 void QVCurrentDayAssetsChooseDateCell::init() {
@@ -383,7 +372,7 @@ QVCurrentDayAssetsChooseResultListCell::QVCurrentDayAssetsChooseResultListCell(
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVCurrentDayAssetsChooseResultListCell::registerNib() {
-    registerChooseNib<QVCurrentDayAssetsChooseResultListCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVCurrentDayAssetsChooseResultListCell>(kReuseIdentifier);
 }
 
 void QVCurrentDayAssetsChooseResultListCell::init() {
@@ -452,7 +441,7 @@ QVCurrentDayAssetsChooseResultTotalBalanceCell::QVCurrentDayAssetsChooseResultTo
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVCurrentDayAssetsChooseResultTotalBalanceCell::registerNib() {
-    registerChooseNib<QVCurrentDayAssetsChooseResultTotalBalanceCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVCurrentDayAssetsChooseResultTotalBalanceCell>(kReuseIdentifier);
 }
 
 void QVCurrentDayAssetsChooseResultTotalBalanceCell::init() {

@@ -3,6 +3,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVCommon/QVViewNib.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -12,18 +13,6 @@ namespace {
 
 // Shown under the title row's picture, and instead of it when the picture is missing.
 constexpr std::uint32_t kCurrentAssetsHeadBackground = 0xFFD4A35A;
-
-template <class T>
-void registerCurrentAssetsNib(const char* name) {
-    if (QVBaseUICommon::hasNib(name)) return;
-    QVBaseUICommon::registerNib(name, [] {
-        std::vector<std::shared_ptr<View>> objects;
-        auto cell = View::make<T>();
-        if constexpr (requires(T & t) { t.awakeFromNib(); }) cell->awakeFromNib();
-        objects.push_back(cell);
-        return objects;
-    });
-}
 
 std::shared_ptr<Label> currentAssetsRowLabel(const std::shared_ptr<View>& parent, const Rect& frame,
                                              double size, std::uint32_t colour,
@@ -45,7 +34,7 @@ QVHomeTotalAssetsCurrentTitleCell::QVHomeTotalAssetsCurrentTitleCell(TableViewCe
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVHomeTotalAssetsCurrentTitleCell::registerNib() {
-    registerCurrentAssetsNib<QVHomeTotalAssetsCurrentTitleCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVHomeTotalAssetsCurrentTitleCell>(kReuseIdentifier);
 }
 
 void QVHomeTotalAssetsCurrentTitleCell::init() {
@@ -83,7 +72,7 @@ QVHomeTotalAssetsCurrentCell::QVHomeTotalAssetsCurrentCell(TableViewCellStyle st
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVHomeTotalAssetsCurrentCell::registerNib() {
-    registerCurrentAssetsNib<QVHomeTotalAssetsCurrentCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVHomeTotalAssetsCurrentCell>(kReuseIdentifier);
 }
 
 void QVHomeTotalAssetsCurrentCell::init() {

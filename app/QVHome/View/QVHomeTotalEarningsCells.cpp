@@ -3,6 +3,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVCommon/QVViewNib.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -16,18 +17,6 @@ constexpr std::uint32_t kEarningsRowTitle = 0xFF333333;
 constexpr std::uint32_t kEarningsRowCaption = 0xFF999999;
 // Shown under the head's picture, and instead of it when the picture is missing.
 constexpr std::uint32_t kEarningsHeadBackground = 0xFFD4A35A;
-
-template <class T>
-void registerEarningsNib(const char* name) {
-    if (QVBaseUICommon::hasNib(name)) return;
-    QVBaseUICommon::registerNib(name, [] {
-        std::vector<std::shared_ptr<View>> objects;
-        auto cell = View::make<T>();
-        if constexpr (requires(T & t) { t.awakeFromNib(); }) cell->awakeFromNib();
-        objects.push_back(cell);
-        return objects;
-    });
-}
 
 std::shared_ptr<Label> totalEarningsLabel(const std::shared_ptr<View>& parent, double size,
                                           std::uint32_t colour, const std::string& identifier) {
@@ -50,7 +39,7 @@ QVHomeTotalEarningsInfoCell::QVHomeTotalEarningsInfoCell(TableViewCellStyle styl
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVHomeTotalEarningsInfoCell::registerNib() {
-    registerEarningsNib<QVHomeTotalEarningsInfoCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVHomeTotalEarningsInfoCell>(kReuseIdentifier);
 }
 
 void QVHomeTotalEarningsInfoCell::init() {
@@ -168,7 +157,7 @@ QVHomeTotalEarningsTipsCell::QVHomeTotalEarningsTipsCell(TableViewCellStyle styl
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVHomeTotalEarningsTipsCell::registerNib() {
-    registerEarningsNib<QVHomeTotalEarningsTipsCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVHomeTotalEarningsTipsCell>(kReuseIdentifier);
 }
 
 void QVHomeTotalEarningsTipsCell::init() {
@@ -192,7 +181,7 @@ QVHomeTotalEarningsCell::QVHomeTotalEarningsCell(TableViewCellStyle style,
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVHomeTotalEarningsCell::registerNib() {
-    registerEarningsNib<QVHomeTotalEarningsCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVHomeTotalEarningsCell>(kReuseIdentifier);
 }
 
 void QVHomeTotalEarningsCell::init() {

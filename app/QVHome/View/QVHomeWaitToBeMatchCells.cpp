@@ -4,6 +4,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVCommon/QVViewNib.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -14,18 +15,6 @@ namespace {
 constexpr std::uint32_t kWaitMatchTitle = 0xFF333333;
 constexpr std::uint32_t kWaitMatchCaption = 0xFF999999;
 constexpr std::uint32_t kWaitMatchGold = 0xFF976A01;
-
-template <class T>
-void registerWaitMatchNib(const char* name) {
-    if (QVBaseUICommon::hasNib(name)) return;
-    QVBaseUICommon::registerNib(name, [] {
-        std::vector<std::shared_ptr<View>> objects;
-        auto cell = View::make<T>();
-        if constexpr (requires(T & t) { t.awakeFromNib(); }) cell->awakeFromNib();
-        objects.push_back(cell);
-        return objects;
-    });
-}
 
 std::shared_ptr<Label> waitMatchLabel(const std::shared_ptr<View>& parent, double size,
                                       std::uint32_t colour, const std::string& identifier,
@@ -61,7 +50,7 @@ QVHomeWaitToBeMatchTipsCell::QVHomeWaitToBeMatchTipsCell(TableViewCellStyle styl
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVHomeWaitToBeMatchTipsCell::registerNib() {
-    registerWaitMatchNib<QVHomeWaitToBeMatchTipsCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVHomeWaitToBeMatchTipsCell>(kReuseIdentifier);
 }
 
 void QVHomeWaitToBeMatchTipsCell::init() {
@@ -94,7 +83,7 @@ QVHomeWaitToBeMatchNewestRankCell::QVHomeWaitToBeMatchNewestRankCell(TableViewCe
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVHomeWaitToBeMatchNewestRankCell::registerNib() {
-    registerWaitMatchNib<QVHomeWaitToBeMatchNewestRankCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVHomeWaitToBeMatchNewestRankCell>(kReuseIdentifier);
 }
 
 void QVHomeWaitToBeMatchNewestRankCell::init() {
@@ -116,7 +105,7 @@ QVHomeWaitToBeMatchCalculateStateCell::QVHomeWaitToBeMatchCalculateStateCell(
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVHomeWaitToBeMatchCalculateStateCell::registerNib() {
-    registerWaitMatchNib<QVHomeWaitToBeMatchCalculateStateCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVHomeWaitToBeMatchCalculateStateCell>(kReuseIdentifier);
 }
 
 void QVHomeWaitToBeMatchCalculateStateCell::init() {

@@ -8,6 +8,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVCommon/QVViewNib.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/media/Image.h"
 
@@ -15,16 +16,6 @@ using namespace platform::ui;
 using platform::media::Image;
 
 namespace {
-
-template <class T>
-void registerTradeDetailNib(const char* name) {
-    if (QVBaseUICommon::hasNib(name)) return;
-    QVBaseUICommon::registerNib(name, [] {
-        auto object = View::make<T>();
-        if constexpr (requires(T & t) { t.awakeFromNib(); }) object->awakeFromNib();
-        return std::vector<std::shared_ptr<View>>{object};
-    });
-}
 
 std::shared_ptr<Label> tradeDetailLabel(const std::shared_ptr<View>& parent, double size,
                                         std::uint32_t colour, TextAlignment alignment,
@@ -70,7 +61,7 @@ QVTradeRecordProgressCell::QVTradeRecordProgressCell(TableViewCellStyle style,
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVTradeRecordProgressCell::registerNib() {
-    registerTradeDetailNib<QVTradeRecordProgressCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVTradeRecordProgressCell>(kReuseIdentifier);
 }
 
 double QVTradeRecordProgressCell::cellHeight() {
@@ -236,7 +227,7 @@ QVTradeRecordWithdrawTipCell::QVTradeRecordWithdrawTipCell(TableViewCellStyle st
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVTradeRecordWithdrawTipCell::registerNib() {
-    registerTradeDetailNib<QVTradeRecordWithdrawTipCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVTradeRecordWithdrawTipCell>(kReuseIdentifier);
 }
 
 double QVTradeRecordWithdrawTipCell::cellHeight(const std::string& tip) {
@@ -270,7 +261,7 @@ QVTradeRecordDetailsCell::QVTradeRecordDetailsCell(TableViewCellStyle style,
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVTradeRecordDetailsCell::registerNib() {
-    registerTradeDetailNib<QVTradeRecordDetailsCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVTradeRecordDetailsCell>(kReuseIdentifier);
 }
 
 double QVTradeRecordDetailsCell::cellHeight() {
@@ -400,5 +391,5 @@ void QVTradeRecordDetailsFooterView::init() {
 }
 
 void QVTradeRecordDetailsFooterView::registerNib() {
-    registerTradeDetailNib<QVTradeRecordDetailsFooterView>(kNibName);
+    QVRegisterViewNib<QVTradeRecordDetailsFooterView>(kNibName);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #if __has_include(<httplib.h>)
 #include <httplib.h>
 
@@ -107,8 +109,11 @@ TEST_F(QVHomeImageLoaderTest, ThePictureShowsOnceDecodedExceptInAViewReusedOrClo
         << "decoded pictures come back through the main loop";
     platform::RunLoop::main().runUntilIdle();
 
-    EXPECT_EQ(log, (std::vector<std::string>{"reused again failed", "shown ok", "reused ok",
-                                             "closed ok"}));
+    // The three replies may come back in any order, and their pictures with them.
+    ASSERT_EQ(log.size(), 4u);
+    std::sort(log.begin() + 1, log.end());
+    EXPECT_EQ(log, (std::vector<std::string>{"reused again failed", "closed ok", "reused ok",
+                                             "shown ok"}));
     const auto picture = shown->image();
     ASSERT_TRUE(picture);
     EXPECT_NE(picture, placeholder);

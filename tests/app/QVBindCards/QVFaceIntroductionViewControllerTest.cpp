@@ -145,8 +145,15 @@ TEST_F(QVFaceIntroductionViewControllerTest, KitOutcomesReachTheOpener) {
         auto face = open(QVFaceVerifyViewTypeBindCard);
         kit().answers().enqueue(c.answer);
         tap("faceNextButton");
-        settle(0.5);
-        if (c.toast) EXPECT_EQ(toastText(), KQVNetErrorMessage);
+        // The main frame's own requests fail against nowhere with a toast of their own, which
+        // on a slow machine can land over the kit's; so look for the kit's as it shows.
+        bool netToast = false;
+        for (int step = 0; step < 50; ++step) {
+            platform::BackgroundQueues::waitUntilIdle(30);
+            platform::RunLoop::main().advance(0.01);
+            netToast = netToast || toastText() == KQVNetErrorMessage;
+        }
+        EXPECT_EQ(netToast, c.toast);
         settle(3);
         EXPECT_EQ(requests_->results, c.resultSent ? 1 : 0);
         EXPECT_EQ(bindContinued_, c.resultSent ? 1 : 0);

@@ -183,10 +183,10 @@ std::mutex gActivityMutex;
 int gActivityCount = 0;
 std::function<void(int)> gActivityHandler;
 
-void changeActivity(int delta) {
+void changeActivity(int delta, bool notify = true) {
     std::lock_guard lock(gActivityMutex);
     gActivityCount += delta;
-    if (!gActivityHandler) return;
+    if (!notify || !gActivityHandler) return;
     // Posted under the lock so the handler sees the counts in the order they happened.
     int value = gActivityCount;
     RunLoop::main().post([value] {
@@ -400,7 +400,10 @@ struct PendingDelivery {
     bool delivered = false;
 
     ~PendingDelivery() {
-        if (!delivered && state) state->completion = nullptr;
+        if (delivered || !state) return;
+        state->completion = nullptr;
+        // The request is over all the same; the run loop that would tell the handler is gone.
+        if (!state->finished.exchange(true)) changeActivity(-1, false);
     }
 };
 

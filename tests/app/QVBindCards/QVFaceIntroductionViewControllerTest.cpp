@@ -139,6 +139,7 @@ TEST_F(QVFaceIntroductionViewControllerTest, KitOutcomesReachTheOpener) {
         SCOPED_TRACE(c.name);
         root_->popToRootViewControllerAnimated(false);
         settle();
+        settleNetwork();
         requests_->results = 0;
         bindContinued_ = 0;
         QVToastView::sharedToastView()->hide();
@@ -186,6 +187,7 @@ TEST_F(QVFaceIntroductionViewControllerTest, NextPageByType) {
             SCOPED_TRACE(std::string(c.page) + (registered ? " registered" : " missing"));
             root_->popToRootViewControllerAnimated(false);
             settle();
+            settleNetwork();
             QVToastView::sharedToastView()->hide();
             std::string opened;
             std::any params;
@@ -255,6 +257,7 @@ TEST_F(QVFaceIntroductionViewControllerTest, Refusals) {
         SCOPED_TRACE(c.name);
         root_->popToRootViewControllerAnimated(false);
         settle();
+        settleNetwork();
         QVToastView::sharedToastView()->hide();
         QVAlertViewMgr::dismissAlertView();
         settle();
@@ -299,6 +302,7 @@ TEST_F(QVFaceIntroductionViewControllerTest, LoggedOutSendsNothing) {
         SCOPED_TRACE(type);
         root_->popToRootViewControllerAnimated(false);
         settle();
+        settleNetwork();
         const auto startsBefore = kit().callCount("start");
         open(type);
         tapAndFinish();

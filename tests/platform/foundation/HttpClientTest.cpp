@@ -442,6 +442,20 @@ TEST_F(HttpClientTest, NetworkActivityCountsRequestsInFlight) {
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 1, 0}));
 }
 
+// A reply the run loop drops unrun (its state reset, as at a relaunch) still ends the request's
+// activity, so the count does not stay up for good.
+TEST_F(HttpClientTest, DroppedReplyEndsItsActivity) {
+    Outcome outcome;
+    client.send(get("/body"), outcome.completion());
+    EXPECT_EQ(HttpClient::networkActivityCount(), 1);
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (RunLoop::main().pendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    RunLoop::main().reset();
+    EXPECT_FALSE(outcome.done());
+    EXPECT_EQ(HttpClient::networkActivityCount(), 0);
+}
+
 TEST_F(HttpClientTest, RefusedConnectionFailsWithCannotConnect) {
     // A bound socket that never listens refuses connections, and keeps its port ours.
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -19,12 +19,14 @@
 #include "QVMain/AppDelegate.h"
 #include "QVMain/QVMainViewController.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/HttpClient.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "tests/app/QVBaseLib/QVCoreTestEnvironment.h"
+#include "tests/support/QVLoopbackWait.h"
 
 // The web container as the entries see it: a screen that keeps its address.
 class QVRecordingWebScreen : public QVBaseViewController {
@@ -94,6 +96,14 @@ class QVEntriesTest : public QVCoreTest {
     static void settle(double seconds = 1.0) {
         platform::BackgroundQueues::waitUntilIdle(30);
         platform::RunLoop::main().advance(seconds);
+    }
+
+    // Lets every request in flight end and its reply run: the main frame's own requests fail
+    // against nowhere with a toast of their own, which must not land over the one under test.
+    static void settleNetwork() {
+        EXPECT_TRUE(
+            qvRunLoopUntil([] { return platform::HttpClient::networkActivityCount() == 0; }));
+        settle(0);
     }
 
     static void logIn() {

@@ -4,6 +4,7 @@
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -16,15 +17,6 @@
 #include "platform/media/Image.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Window.h"
-
-namespace {
-
-bool lockIsOn() {
-    auto& defaults = platform::UserDefaults::standardUserDefaults();
-    return defaults.boolForKey("QVGestureCodeKey") || defaults.boolForKey("QVTouchIDKey");
-}
-
-}  // namespace
 
 // ---- Guide screen
 
@@ -84,7 +76,7 @@ void QVGuideViewController::viewWillAppear(bool animated) {
 
 void QVGuideViewController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
-    if (lockIsOn()) return;
+    if (QVGuideMgr::lockScreenWillReleaseLayers()) return;
     QVLayerMgr::shareInstance().setIsPreventedBirthdayLayerShow(false);
     platform::NotificationCenter::defaultCenter().postNotificationName(
         KQVNewUserTransformStatusCheckNotification);
@@ -143,6 +135,13 @@ void QVGuideMgr::exitGuide() {
 
 std::shared_ptr<platform::ui::View> QVGuideMgr::guideView() const {
     return guideViewController_ ? guideViewController_->view() : nullptr;
+}
+
+bool QVGuideMgr::lockScreenWillReleaseLayers() {
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    const bool lockOn =
+        defaults.boolForKey("QVGestureCodeKey") || defaults.boolForKey("QVTouchIDKey");
+    return lockOn && QVUserAccount::sharedUserAccount().isLoginned();
 }
 
 void QVGuideMgr::installApplicationSteps() {

@@ -66,6 +66,11 @@ class QVGuideMgr {
     // Puts showGuide and the guide-up query into the start-up steps.
     static void installApplicationSteps();
 
+    // Whether a lock screen will come after the start-up covers and release the pop-up
+    // layers: a lock switch is on and a user is logged in. A visitor's gesture switch is on
+    // by default, yet no lock screen is ever built for a visitor.
+    static bool lockScreenWillReleaseLayers();
+
   private:
     std::shared_ptr<QVGuideViewController> guideViewController_;
 };

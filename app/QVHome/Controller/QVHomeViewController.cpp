@@ -419,6 +419,7 @@ void QVHomeViewController::updateHomeViewWhenUserExit() {
 }
 
 void QVHomeViewController::handleLoginSuccessNotification(const platform::Notification& note) {
+    closeVisitorTransformStep();
     presenterSetIsHomeNoticeExpand(true);
     ++dataRequestCount_;
     homeMgr_->homeDataNetRequest();

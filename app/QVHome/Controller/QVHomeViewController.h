@@ -86,6 +86,9 @@ class QVHomeViewController : public QVBaseViewController,
 
     // ---- Broadcasts
     void handleLoginSuccessNotification(const platform::Notification& notification);
+    // A visitor's first step still up (it asks to register) closes once somebody has logged
+    // in, so it neither covers the user's home nor keeps the user's own step away.
+    void closeVisitorTransformStep();
     void handleLaunchViewControllerWillDisappearNotification(
         const platform::Notification& notification);
 

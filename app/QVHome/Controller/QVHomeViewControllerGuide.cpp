@@ -193,6 +193,12 @@ void QVHomeViewController::hideNewUserTransformView() {
     QVAppRoutes::shared().setIsPreventedNewUserTransformShow(false);
 }
 
+void QVHomeViewController::closeVisitorTransformStep() {
+    if (!isShowNewUserView_ || showType_ != 1) return;
+    cancelTransformOverTime();
+    hideNewUserTransformView();
+}
+
 void QVHomeViewController::handleNewUserTransformStatusOverTimeEvent() {
     cancelTransformOverTime();
     if (!transformBgView || transformBgView->isHidden()) return;

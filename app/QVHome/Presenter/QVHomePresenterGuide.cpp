@@ -1,6 +1,7 @@
 // The new-user guide overlay of the home presenter: one step's pictures, text and
 // positions, the text fade-in, and the falling coins of step 2.
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -242,6 +243,14 @@ void configureTransformStep(QVHomePresenter& presenter, std::int64_t showType) {
                                  *row->ring);
         }
     }
+    // The text wraps within the width its two edges leave inside the bubble.
+    auto label = presenter.transformTipLabel();
+    auto bubble = presenter.transformBubbleImageViewWidthConstraint();
+    auto left = presenter.transformTipLabelLeftConstraint();
+    auto right = presenter.transformTipLabelRightConstraint();
+    if (label && bubble && left && right)
+        label->setPreferredMaxLayoutWidth(
+            std::max(0.0, bubble->constant() - left->constant() + right->constant()));
     presenter.handleTransformTipLabelAnimationEvent();
 }
 

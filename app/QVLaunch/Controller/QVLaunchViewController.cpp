@@ -95,8 +95,7 @@ void QVLaunchViewController::viewWillAppear(bool animated) {
 
 void QVLaunchViewController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
-    auto& defaults = platform::UserDefaults::standardUserDefaults();
-    if (!defaults.boolForKey("QVGestureCodeKey") && !defaults.boolForKey("QVTouchIDKey") &&
+    if (!QVGuideMgr::lockScreenWillReleaseLayers() &&
         !QVGuideMgr::sharedInstance().existGuideView()) {
         QVLayerMgr::shareInstance().setIsPreventedBirthdayLayerShow(false);
         platform::NotificationCenter::defaultCenter().postNotificationName(

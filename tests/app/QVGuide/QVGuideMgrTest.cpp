@@ -78,14 +78,40 @@ TEST_F(QVGuideMgrTest, StartAreaEndsTheGuideReleasesLayersAndRunsTheKeptLinkLate
     EXPECT_TRUE(platform::RunLoop::main().pendingCount() > 0);
 }
 
-TEST_F(QVGuideMgrTest, WithTheGestureLockOnTheLayersStayHeld) {
+// The layers stay held only for a lock screen that will come and release them: a visitor's
+// gesture switch is on by default, but a visitor gets no lock screen.
+TEST_F(QVGuideMgrTest, LayersStayHeldOnlyForALockScreenThatWillCome) {
+    struct Case {
+        const char* name;
+        bool loggedIn, gesture, touchID;
+        bool held;
+    };
+    const Case cases[] = {
+        {"visitor, gesture switch on", false, true, false, false},
+        {"visitor, no switch", false, false, false, false},
+        {"user, gesture lock", true, true, false, true},
+        {"user, biometric lock", true, false, true, true},
+        {"user, no lock", true, false, false, false},
+    };
     launchWithGuide();
-    defaults().setBool(true, "QVGestureCodeKey");
-    int checks = 0;
-    auto token = platform::NotificationCenter::defaultCenter().addObserverForName(
-        KQVNewUserTransformStatusCheckNotification,
-        [&](const platform::Notification&) { ++checks; });
     guide().exitGuide();
-    EXPECT_TRUE(QVLayerMgr::shareInstance().isPreventedBirthdayLayerShow());
-    EXPECT_EQ(checks, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().removeObjectForKey(KQVAppVersionKey);
+        guide().showGuide();
+        ASSERT_TRUE(guide().existGuideView());
+        if (c.loggedIn)
+            logIn("u1");
+        else
+            QVUserAccount::sharedUserAccount().clearUserAccount();
+        defaults().setBool(c.gesture, "QVGestureCodeKey");
+        defaults().setBool(c.touchID, "QVTouchIDKey");
+        int checks = 0;
+        auto token = platform::NotificationCenter::defaultCenter().addObserverForName(
+            KQVNewUserTransformStatusCheckNotification,
+            [&](const platform::Notification&) { ++checks; });
+        guide().exitGuide();
+        EXPECT_EQ(QVLayerMgr::shareInstance().isPreventedBirthdayLayerShow(), c.held);
+        EXPECT_EQ(checks, c.held ? 0 : 1);
+    }
 }

@@ -14,8 +14,10 @@
 #include "QVHome/Controller/QVHomeViewController.h"
 #include "QVHome/Model/QVHomeRecords.h"
 #include "QVHome/Presenter/QVHomePresenter.h"
+#include "QVLogin/QVUserLoginMgr.h"
 #include "QVPayPassword/Model/QVPaymentPasswordItem.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/services/Services.h"
 #include "tests/app/QVBaseLib/QVCoreTestEnvironment.h"
 
@@ -190,6 +192,24 @@ TEST_F(QVHomeNewUserGuideTest, VisitorSeesTheFirstStepOncePerInstallation) {
     arrive(nullptr);
     EXPECT_EQ(shown(), 0);
     EXPECT_EQ(routes_->layerChecks, 2);
+}
+
+// A visitor who logs in elsewhere (the account tab, a web page) while step 1 is up: the step
+// closes at the login, so the user's own step comes with the user's reply.
+TEST_F(QVHomeNewUserGuideTest, ALoginClosesTheVisitorsFirstStep) {
+    arrive(nullptr);
+    ASSERT_EQ(shown(), 1);
+    advance(0.5);
+    logIn("42");
+    platform::NotificationCenter::defaultCenter().postNotificationName(KQVLoginSuccessNotification);
+    EXPECT_EQ(shown(), 0);
+    EXPECT_FALSE(home_->isShowNewUserView());
+    EXPECT_EQ(routes_->holds, (std::vector<bool>{true, false}));
+    arrive(record(1));
+    EXPECT_EQ(shown(), 2);
+    // The visitor's timed close is gone with it: step 2 keeps its own 15 s.
+    advance(10);
+    EXPECT_EQ(shown(), 2);
 }
 
 TEST_F(QVHomeNewUserGuideTest, StageOneGoesFromTwoToFourOnTheClock) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVRadarView/QVRadarView.h"
 #include "QVHome/Model/QVHomeRecords.h"
@@ -122,7 +124,23 @@ TEST_F(QVHomePresenterGuideTest, StepsPlaceTheOverlayPerScreenClass) {
         const double w = QVDeviceInfo::uiScaleForWidth();
         for (int i : {0, 1, 4, 5}) expected[i] *= w;
         EXPECT_EQ(constants(), expected);
+        // The text wraps within what its edges leave of the bubble's width.
+        EXPECT_EQ(label_->preferredMaxLayoutWidth(),
+                  std::max(0.0, expected[0] - expected[8] + expected[10]));
     }
+}
+
+// Step 1's fixed text is longer than one line of the bubble: it wraps, so all of it shows.
+TEST_F(QVHomePresenterGuideTest, FirstStepTextWrapsInsideTheBubble) {
+    Screen::mainScreen().setSizeClass(3);
+    label_->setNumberOfLines(0);  // as the screen makes it
+    constraints_[0]->setConstant(340);
+    constraints_[8]->setConstant(115);
+    constraints_[10]->setConstant(-30);
+    presenter_->showNewUserTransformStatusView(step(1), nullptr);
+    const auto size = label_->intrinsicContentSize();
+    EXPECT_LE(size.width, 195);
+    EXPECT_GT(size.height, label_->font().lineHeight() * 1.5);
 }
 
 TEST_F(QVHomePresenterGuideTest, OnlyTheNewStepsRingShows) {

@@ -75,6 +75,40 @@ TEST_F(QVLaunchMgrTest, SkipTapThenCountdownEndHidesOnceAndVisitorGetsYieldAnima
     EXPECT_EQ(yields, 1);
 }
 
+// The cover leaves the layers held only for a lock screen that will come: a visitor's gesture
+// switch is on by default, but a visitor gets no lock screen.
+TEST_F(QVLaunchMgrTest, CoverReleasesTheLayersUnlessALockScreenWillCome) {
+    struct Case {
+        const char* name;
+        bool loggedIn, gesture;
+        bool held;
+    };
+    const Case cases[] = {
+        {"visitor, gesture switch on", false, true, false},
+        {"user, gesture lock", true, true, true},
+        {"user, no lock", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.loggedIn)
+            logIn("u1");
+        else
+            QVUserAccount::sharedUserAccount().clearUserAccount();
+        defaults().setBool(c.gesture, "QVGestureCodeKey");
+        int checks = 0;
+        auto token = platform::NotificationCenter::defaultCenter().addObserverForName(
+            KQVNewUserTransformStatusCheckNotification,
+            [&](const platform::Notification&) { ++checks; });
+        launch()->showLaunchWithRequestOpration(false, [] {});
+        ASSERT_TRUE(coverUp());
+        platform::RunLoop::main().advance(5);
+        ASSERT_FALSE(coverUp());
+        EXPECT_EQ(QVLayerMgr::shareInstance().isPreventedBirthdayLayerShow(), c.held);
+        EXPECT_EQ(checks, c.held ? 0 : 1);
+        QVLayerMgr::shareInstance().setIsPreventedBirthdayLayerShow(false);
+    }
+}
+
 TEST_F(QVLaunchMgrTest, NoAdvertGivesTwoSecondsWithoutSkipButton) {
     logIn("u1");
     int completions = 0;

@@ -15,6 +15,7 @@
 #include "QVBaseLib/QVCommon/QVShareInfo.h"
 #include "QVBaseLib/QVWebView/QVWKWebViewController.h"
 #include "QVBaseLib/QVWebView/QVWebViewJSCallBack.h"
+#include "QVHome/Controller/QVHomeTotalAssetsViewController.h"
 #include "platform/foundation/ProcessState.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 #include "tests/app/QVBaseLib/QVStandInRoutes.h"
@@ -190,6 +191,29 @@ TEST_F(QVWebBridgeScreensTest, CommandsAskTheRoutesForTheirScreenByNameWithItsRe
         EXPECT_EQ(root_->viewControllers().size(), row.replacesWebScreen ? 2u : 3u) << what;
     }
     EXPECT_TRUE(routes_->logins.empty());
+}
+
+// The product page takes the place of the screen over the main frame when that is a web
+// screen or the total-assets page (known by its class name), and of nothing else.
+TEST_F(QVWebBridgeScreensTest, InvestmentReplacesOnlyAWebScreenOrTheTotalAssetsPage) {
+    registerFakeScreens();
+    const std::pair<std::shared_ptr<ViewController>, bool> rows[] = {
+        {QVWKWebViewController::initWithNibName(), true},
+        {ViewController::make<QVHomeTotalAssetsViewController>(), true},
+        {ViewController::make<QVBaseViewController>(), false},
+    };
+    for (const auto& [second, replaced] : rows) {
+        const std::string what = second->className();
+        asked_.clear();
+        root_->setViewControllers({main_, second}, false);
+        settle();
+        fire(3, std::nullopt);
+        ASSERT_EQ(asked_.size(), replaced ? 1u : 0u) << what;
+        const auto expected = replaced ? asked_[0].made : second;
+        EXPECT_EQ(root_->viewControllers(),
+                  (std::vector<std::shared_ptr<ViewController>>{main_, expected}))
+            << what;
+    }
 }
 
 TEST_F(QVWebBridgeScreensTest, AScreenNobodyRegisteredOpensNothing) {

@@ -2,10 +2,13 @@
 // shell installs for the libraries below it (QVAppRoutes): each call forwards to the
 // object of the shell or of the start-up folder that answers it.
 
+#include "QVAccount/Controller/QVAccountViewController.h"
 #include "QVAddRate/Controller/QVAddRateAssetsViewController.h"
 #include "QVAddRate/Controller/QVAddRateInfoViewController.h"
+#include "QVAddRate/Model/QVAddRateExperienceGoldListItem.h"
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
+#include "QVBaseLib/QVCommon/QVScreenParams.h"
 #include "QVBaseLib/QVLinkMe/QVLinkMeMgr.h"
 #include "QVBaseLib/QVPush/QVPushConfigMgr.h"
 #include "QVBaseLib/QVWebView/QVWKWebViewController.h"
@@ -19,6 +22,8 @@
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithUnloginViewController.h"
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
 #include "QVConfigCenter/QVConfigCenterMgr.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardBindViewController.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
 #include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanAssetsViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
@@ -27,6 +32,8 @@
 #include "QVFirstBuyWithSms/Controller/QVFirstBuyWithSmsLayerViewController.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVHome/Controller/QVHomeDownloadProtocolViewController.h"
+#include "QVHome/Controller/QVHomeEvent.h"
+#include "QVHome/Controller/QVHomeTotalAssetsCurrentViewController.h"
 #include "QVHome/Controller/QVHomeTotalAssetsViewController.h"
 #include "QVHome/Controller/QVHomeTotalEarningsViewController.h"
 #include "QVHome/Controller/QVHomeWaitToBeMatchViewController.h"
@@ -42,6 +49,10 @@
 #include "QVModifyPassword/Controller/QVModifyPasswordController.h"
 #include "QVNotice/QVAnnouncementMgr.h"
 #include "QVPayPassword/QVPaymentMgr.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanListViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
+#include "QVSalaryPlan/Controller/QVSalaryPlanAlreadySettingViewController.h"
+#include "QVSalaryPlan/Controller/QVSalaryPlanSettingViewController.h"
 #include "QVSecondDetails/Controller/QVAllVolumeTableViewController.h"
 #include "QVSecondDetails/Controller/QVMillionIncomeViewController.h"
 #include "QVSecondDetails/Controller/QVRankingListViewController.h"
@@ -49,6 +60,7 @@
 #include "QVSecondDetails/Controller/QVVestorViewController.h"
 #include "QVSetting/Controller/QVAboutViewController.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
+#include "QVSevenDaysPlan/Controller/QVSevenDaysPlanAssetsViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanDetailViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
 #include "QVShare/QVShareMgr.h"
@@ -291,6 +303,60 @@ class QVShellRoutes final : public QVAppRoutes {
 
 }  // namespace
 
+// A plan page's record: QVPlanScreenParams (the web bridge), or the record of the tab that
+// opened it (the account tab's QVAccountPlanParams, the home tab's salary-plan records).
+static std::optional<QVPlanScreenParams> shellPlanScreenParams(const std::any& params) {
+    if (auto p = std::any_cast<QVPlanScreenParams>(&params)) return *p;
+    if (auto p = std::any_cast<QVAccountPlanParams>(&params))
+        return QVPlanScreenParams{p->planId, p->planDetailId, p->planSettingType};
+    if (auto p = std::any_cast<QVSalaryPlanSettingParams>(&params))
+        return QVPlanScreenParams{p->planId, {}, p->salaryPlanSettingType};
+    if (auto p = std::any_cast<QVSalaryPlanAlreadySettingParams>(&params))
+        return QVPlanScreenParams{p->salaryPlanId, p->detailPlanId, 0};
+    return std::nullopt;
+}
+
+// The plan pages and the credit-card pages the web bridge, the home tab and the account
+// tab open by name.
+static void registerPlanScreens() {
+    using platform::ui::ViewController;
+    QVAppRoutes::registerScreen(
+        "QVRentOrMortgagePlanSettingViewController", [](const std::any& params) {
+            auto page = ViewController::make<QVRentOrMortgagePlanSettingViewController>();
+            if (auto given = shellPlanScreenParams(params)) {
+                page->setPlanSettingType(given->planSettingType);
+                page->setPlanId(given->planId);
+            }
+            return page;
+        });
+    QVAppRoutes::registerScreen("QVRentOrMortgagePlanListViewController", [](const std::any&) {
+        return ViewController::make<QVRentOrMortgagePlanListViewController>();
+    });
+    QVAppRoutes::registerScreen("QVSalaryPlanSettingViewController", [](const std::any& params) {
+        auto page = ViewController::make<QVSalaryPlanSettingViewController>();
+        if (auto given = shellPlanScreenParams(params)) {
+            page->setPlanId(given->planId);
+            page->setSalaryPlanSettingType(given->planSettingType);
+        }
+        return page;
+    });
+    QVAppRoutes::registerScreen(
+        "QVSalaryPlanAlreadySettingViewController", [](const std::any& params) {
+            auto page = ViewController::make<QVSalaryPlanAlreadySettingViewController>();
+            if (auto given = shellPlanScreenParams(params)) {
+                page->setSalaryPlanId(given->planId);
+                page->setDetailPlanId(given->detailPlanId);
+            }
+            return page;
+        });
+    QVAppRoutes::registerScreen("QVCreditCardBindViewController", [](const std::any&) {
+        return ViewController::make<QVCreditCardBindViewController>();
+    });
+    QVAppRoutes::registerScreen("QVCreditCardListViewController", [](const std::any&) {
+        return ViewController::make<QVCreditCardListViewController>();
+    });
+}
+
 // The screens lower layers open by class name without including their feature.
 static void registerScreens() {
     using platform::ui::ViewController;
@@ -382,8 +448,19 @@ static void registerScreens() {
     QVAppRoutes::registerScreen("QVSevenDaysPlanDetailViewController", [](const std::any&) {
         return ViewController::make<QVSevenDaysPlanDetailViewController>();
     });
-    QVAppRoutes::registerScreen("QVSevenDaysPlanPurchaseInfoViewController", [](const std::any&) {
-        return ViewController::make<QVSevenDaysPlanPurchaseInfoViewController>();
+    // Given, from a web page, the amount and coupon to buy with
+    // (QVSevenDaysPurchaseScreenParams).
+    QVAppRoutes::registerScreen(
+        "QVSevenDaysPlanPurchaseInfoViewController", [](const std::any& params) {
+            auto page = ViewController::make<QVSevenDaysPlanPurchaseInfoViewController>();
+            if (auto given = std::any_cast<QVSevenDaysPurchaseScreenParams>(&params)) {
+                page->setAmount(given->amount);
+                page->setExperienceGoldId(given->experienceGoldId);
+            }
+            return page;
+        });
+    QVAppRoutes::registerScreen("QVSevenDaysPlanAssetsViewController", [](const std::any&) {
+        return ViewController::make<QVSevenDaysPlanAssetsViewController>();
     });
     // The payment-password check the biometric settings open (QVTouchIDPasswordCheckParams).
     QVAppRoutes::registerScreen("QVModifyPasswordController", [](const std::any& params) {
@@ -456,8 +533,20 @@ static void registerScreens() {
     QVAppRoutes::registerScreen(KQVCurrentBabyViewControllerName, [](const std::any&) {
         return ViewController::make<QVCurrentBabyViewController>();
     });
-    QVAppRoutes::registerScreen("QVAddRateInfoViewController", [](const std::any&) {
-        return ViewController::make<QVAddRateInfoViewController>();
+    // Given, from a web page, the experience-gold coupon it opens on
+    // (QVExperienceGoldScreenParams).
+    QVAppRoutes::registerScreen("QVAddRateInfoViewController", [](const std::any& params) {
+        auto page = ViewController::make<QVAddRateInfoViewController>();
+        if (auto given = std::any_cast<QVExperienceGoldScreenParams>(&params)) {
+            auto coupon = std::make_shared<QVAddRateExperienceGoldListItem>();
+            coupon->setExperienceGoldId(given->experienceGoldId);
+            coupon->setExperienceGoldBuyAmount(given->experienceGoldBuyAmount);
+            coupon->setExperienceGoldPeriod(given->experienceGoldPeriod);
+            coupon->setExperienceGoldMoney(given->experienceGoldMoney);
+            page->setExperienceGoldListItem(coupon);
+            page->setFromWhichViewController(given->fromWhichViewController);
+        }
+        return page;
     });
     // The plans tab's dream-plan pages: the wizard takes nothing, the list the tab it was
     // opened from (std::uint64_t; 1 the plans tab).
@@ -488,6 +577,9 @@ static void registerScreens() {
     QVAppRoutes::registerScreen("QVHomeWaitToBeMatchViewController", [](const std::any&) {
         return ViewController::make<QVHomeWaitToBeMatchViewController>();
     });
+    QVAppRoutes::registerScreen("QVHomeTotalAssetsCurrentViewController", [](const std::any&) {
+        return ViewController::make<QVHomeTotalAssetsCurrentViewController>();
+    });
     QVAppRoutes::registerScreen(KQVAddRateAssetsViewControllerName, [](const std::any& params) {
         auto page = ViewController::make<QVAddRateAssetsViewController>();
         if (auto amount = std::any_cast<std::string>(&params)) page->setAddRateAssets(*amount);
@@ -510,6 +602,7 @@ static void registerScreens() {
         }
         return page;
     });
+    registerPlanScreens();
 }
 
 void AppDelegate::installRoutes() {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "QVShare/Model/QVShareInfo.h"
+#include "QVBaseLib/QVCommon/QVShareInfo.h"
 
 class QVShareSheetViewController;
 

@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "QVBaseLib/QVCommon/QVShareInfo.h"
 #include "QVBaseUI/QVBaseViewController.h"
 #include "QVBaseUI/QVTargetAction.h"
 #include "QVBaseUI/QVWebView/QVWebViewModel.h"
-#include "QVShare/Model/QVShareInfo.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/WebView.h"

@@ -1,36 +1,20 @@
 #include "QVBaseLib/QVWebView/QVWebViewJSCallBack.h"
 
-#include "QVAddRate/Controller/QVAddRateAssetsViewController.h"
-#include "QVAddRate/Controller/QVAddRateInfoViewController.h"
-#include "QVAddRate/Model/QVAddRateExperienceGoldListItem.h"
+#include <any>
+#include <cstdint>
+#include <string>
+#include <utility>
+
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
+#include "QVBaseLib/QVCommon/QVScreenParams.h"
+#include "QVBaseLib/QVCommon/QVShareInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVCustomerService/QVChatScreenStyle.h"
 #include "QVBaseLib/QVWebView/QVWKWebViewController.h"
 #include "QVBaseUI/QVToastView.h"
-#include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
-#include "QVCreditCardPayment/Controller/QVCreditCardBindViewController.h"
-#include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
-#include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
-#include "QVDreamPlan/Controller/QVDreamPlanAssetsViewController.h"
-#include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
-#include "QVDreamPlan/Controller/QVDreamPlanListViewController.h"
-#include "QVDreamPlan/Controller/QVDreamPlanSettingViewController.h"
-#include "QVHome/Controller/QVHomeTotalAssetsCurrentViewController.h"
-#include "QVHome/Controller/QVHomeTotalAssetsViewController.h"
-#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanListViewController.h"
-#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
-#include "QVSalaryPlan/Controller/QVSalaryPlanAlreadySettingViewController.h"
-#include "QVSalaryPlan/Controller/QVSalaryPlanSettingViewController.h"
-#include "QVSevenDaysPlan/Controller/QVSevenDaysPlanAssetsViewController.h"
-#include "QVSevenDaysPlan/Controller/QVSevenDaysPlanDetailViewController.h"
-#include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
-#include "QVShare/Model/QVShareInfo.h"
-#include "QVShare/QVShareMgr.h"
-#include "QVTradeRecords/Controller/QVTradeRecordsViewController.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/services/Services.h"
 #include "platform/ui/NavigationController.h"
@@ -40,6 +24,9 @@ using platform::ui::ViewController;
 namespace {
 
 using Stack = std::vector<std::shared_ptr<ViewController>>;
+
+// The binding page's code for a binding asked for by a web page (QVBindBankcardType).
+constexpr std::uint64_t kBridgeBindBankcardTypeWeb = 1008;
 
 Stack rootStack() {
     auto root = QVAppRoutes::shared().rootNavigationCotroller();
@@ -64,9 +51,12 @@ bool mainFrameAndOneWebContainer() {
            isA<QVWKWebViewController>(stack[1]);
 }
 
-void push(const std::shared_ptr<ViewController>& vc) {
-    if (auto root = QVAppRoutes::shared().rootNavigationCotroller())
-        root->pushViewController(vc, true);
+// The feature screens are made by the factories the shell registered under their class
+// names; a name nobody registered opens nothing.
+void pushScreen(const std::string& className, const std::any& params = {}) {
+    auto vc = QVAppRoutes::makeScreen(className, params);
+    auto root = QVAppRoutes::shared().rootNavigationCotroller();
+    if (vc && root) root->pushViewController(vc, true);
 }
 
 // The tab first, then the pop: the main frame shows the chosen tab when the web screen
@@ -96,8 +86,7 @@ QVWebViewJSCallBack& QVWebViewJSCallBack::sharedWebViewJSCallBack() {
 }
 
 void QVWebViewJSCallBack::handleLoginEvent(QVLoginEnterType loginType) {
-    QVUserLoginMgr::sharedUserLoginMgr().handlePresentUserLoginViewControllerWithLoginTypeEvent(
-        loginType);
+    QVAppRoutes::shared().handlePresentUserLoginViewControllerWithLoginTypeEvent(loginType);
 }
 
 void QVWebViewJSCallBack::webViewJSCallBack(QVWebBridgeEvent event, const UserInfo& rawInfo) {
@@ -185,7 +174,7 @@ void QVWebViewJSCallBack::handleSharedCallBack(const UserInfo& info) {
     if (!info) return;
     auto shareInfo = std::make_shared<QVShareInfo>();
     shareInfo->setData(*info);
-    QVShareMgr::handleShareEvent(shareInfo);
+    QVAppRoutes::shared().handleShareEvent(shareInfo);
 }
 
 void QVWebViewJSCallBack::handleLoginCallBack(const UserInfo&) {
@@ -197,10 +186,13 @@ void QVWebViewJSCallBack::handleLoginCallBack(const UserInfo&) {
 void QVWebViewJSCallBack::handleInvestmentCallBack(const UserInfo&) {
     if (!mainFrameFirst()) return;
     auto stack = rootStack();
-    if (!isA<QVWKWebViewController>(stack[1]) && !isA<QVHomeTotalAssetsViewController>(stack[1]))
+    if (!isA<QVWKWebViewController>(stack[1]) &&
+        stack[1]->className() != "QVHomeTotalAssetsViewController")
         return;
-    QVAppRoutes::shared().rootNavigationCotroller()->setViewControllers(
-        {stack.front(), ViewController::make<QVCurrentBabyViewController>()}, true);
+    auto product = QVAppRoutes::makeScreen("QVCurrentBabyViewController");
+    if (!product) return;
+    QVAppRoutes::shared().rootNavigationCotroller()->setViewControllers({stack.front(), product},
+                                                                        true);
 }
 
 void QVWebViewJSCallBack::handleHomeCallBack(const UserInfo&) { selectTabAndPopToRoot(1); }
@@ -223,7 +215,7 @@ void QVWebViewJSCallBack::handleFeedbackCallBack(const UserInfo&) {
 
 void QVWebViewJSCallBack::handleAddRateCallBack(const UserInfo&) {
     if (isLoggedIn()) {
-        push(ViewController::make<QVAddRateInfoViewController>());
+        pushScreen("QVAddRateInfoViewController");
         return;
     }
     if (mainFrameAndOneWebContainer())
@@ -233,7 +225,7 @@ void QVWebViewJSCallBack::handleAddRateCallBack(const UserInfo&) {
 
 void QVWebViewJSCallBack::handleNewUserAddRateCallBack(const UserInfo&) {
     if (isLoggedIn()) {
-        push(ViewController::make<QVAddRateInfoViewController>());
+        pushScreen("QVAddRateInfoViewController");
     } else {
         handleLoginEvent(QVLoginEnterTypeAddRate);
     }
@@ -245,18 +237,16 @@ void QVWebViewJSCallBack::handleLimitedAddrateCallBack(const UserInfo& info) {
         handleLoginEvent(QVLoginEnterTypeWebPage);
         return;
     }
-    auto item = std::make_shared<QVAddRateExperienceGoldListItem>();
-    item->setExperienceGoldBuyAmount(text(info, "investLimitAmount"));
-    item->setExperienceGoldPeriod(text(info, "investLimitMonth"));
-    auto vc = ViewController::make<QVAddRateInfoViewController>();
-    vc->setExperienceGoldListItem(item);
-    vc->setFromWhichViewController(2);
-    push(vc);
+    QVExperienceGoldScreenParams coupon;
+    coupon.experienceGoldBuyAmount = text(info, "investLimitAmount");
+    coupon.experienceGoldPeriod = text(info, "investLimitMonth");
+    coupon.fromWhichViewController = 2;
+    pushScreen("QVAddRateInfoViewController", coupon);
 }
 
 void QVWebViewJSCallBack::handleCurrentAssetsCallBack(const UserInfo&) {
     QVBuriedPointTool::assetsModuleBuriedPointEvent("assets01008");
-    push(ViewController::make<QVHomeTotalAssetsCurrentViewController>());
+    pushScreen("QVHomeTotalAssetsCurrentViewController");
 }
 
 void QVWebViewJSCallBack::handleH5LoginCallBack(const UserInfo&) {
@@ -274,30 +264,26 @@ void QVWebViewJSCallBack::handleMyExperienceGoldCallBack(const UserInfo&) {
 
 void QVWebViewJSCallBack::handleActiveExperienceGoldCallBack(const UserInfo& info) {
     if (QVSafety::integerValueForKey(objectOf(info), "addrate", 0) != 15) return;
-    auto item = std::make_shared<QVAddRateExperienceGoldListItem>();
-    item->setExperienceGoldId(text(info, "experienceGoldId"));
-    item->setExperienceGoldBuyAmount(text(info, "experienceGoldBuyMoney"));
-    item->setExperienceGoldPeriod(text(info, "experienceGoldBuyMonth"));
-    item->setExperienceGoldMoney(text(info, "experienceGoldMoney"));
-    auto vc = ViewController::make<QVAddRateInfoViewController>();
-    vc->setExperienceGoldListItem(item);
-    vc->setFromWhichViewController(1);
-    push(vc);
+    QVExperienceGoldScreenParams coupon;
+    coupon.experienceGoldId = text(info, "experienceGoldId");
+    coupon.experienceGoldBuyAmount = text(info, "experienceGoldBuyMoney");
+    coupon.experienceGoldPeriod = text(info, "experienceGoldBuyMonth");
+    coupon.experienceGoldMoney = text(info, "experienceGoldMoney");
+    coupon.fromWhichViewController = 1;
+    pushScreen("QVAddRateInfoViewController", coupon);
 }
 
 void QVWebViewJSCallBack::handleCreatDreamPlanCallBack(const UserInfo&) {
-    push(ViewController::make<QVDreamPlanSettingViewController>());
+    pushScreen("QVDreamPlanSettingViewController");
 }
 
 void QVWebViewJSCallBack::handleCreatMortgageOrRentPlanCallBack(const UserInfo& info) {
-    auto vc = ViewController::make<QVRentOrMortgagePlanSettingViewController>();
-    vc->setPlanSettingType(1);
-    vc->setPlanId(text(info, "planId"));
-    push(vc);
+    pushScreen("QVRentOrMortgagePlanSettingViewController",
+               QVPlanScreenParams{text(info, "planId"), {}, 1});
 }
 
 void QVWebViewJSCallBack::handleJumpToRentOrMortgagePlanList(const UserInfo&) {
-    push(ViewController::make<QVRentOrMortgagePlanListViewController>());
+    pushScreen("QVRentOrMortgagePlanListViewController");
 }
 
 void QVWebViewJSCallBack::handleLoginActionCallBack(const UserInfo& info) {
@@ -327,37 +313,30 @@ void QVWebViewJSCallBack::handleLoginActionCallBack(const UserInfo& info) {
 void QVWebViewJSCallBack::handleUpdateAppEvent(const UserInfo&) { QVAppInfo::goToAppStore(); }
 
 void QVWebViewJSCallBack::handleWagePlanCallBack(const UserInfo& info) {
-    auto vc = ViewController::make<QVSalaryPlanSettingViewController>();
-    vc->setPlanId(text(info, "planId"));
-    vc->setSalaryPlanSettingType(1);
-    push(vc);
+    pushScreen("QVSalaryPlanSettingViewController",
+               QVPlanScreenParams{text(info, "planId"), {}, 1});
 }
 
 void QVWebViewJSCallBack::handleJumpToSalaryPlanDetail(const UserInfo& info) {
-    auto vc = ViewController::make<QVSalaryPlanAlreadySettingViewController>();
-    vc->setSalaryPlanId(text(info, "planId"));
-    vc->setDetailPlanId(text(info, "planDetailId"));
-    push(vc);
+    pushScreen("QVSalaryPlanAlreadySettingViewController",
+               QVPlanScreenParams{text(info, "planId"), text(info, "planDetailId"), 0});
 }
 
 void QVWebViewJSCallBack::handleTradeRecordCallBack(const UserInfo&) {
     // The records are the user's own: a visitor logs in first, and the login's jump opens them.
     if (!QVUserAccount::sharedUserAccount().isLoginned())
         return handleLoginEvent(QVLoginEnterTypeTradeRecords);
-    push(ViewController::make<QVTradeRecordsViewController>());
+    pushScreen("QVTradeRecordsViewController");
 }
 
 void QVWebViewJSCallBack::handleAddRateDetailListCallBack(const UserInfo& info) {
-    auto vc = ViewController::make<QVAddRateAssetsViewController>();
-    vc->setAddRateAssets(text(info, "assets"));
-    push(vc);
+    pushScreen("QVAddRateAssetsViewController", text(info, "assets"));
 }
 
 void QVWebViewJSCallBack::handleDreamPlanDetailListCallBack(const UserInfo& info) {
-    auto vc = ViewController::make<QVDreamPlanAssetsViewController>();
-    vc->setPlanAmount(text(info, "assets"));
-    vc->setSelectedIndex(0);
-    push(vc);
+    // The amount and the first tab.
+    pushScreen("QVDreamPlanAssetsViewController",
+               std::pair<std::string, long>(text(info, "assets"), 0));
 }
 
 void QVWebViewJSCallBack::popViewController(const UserInfo&) {
@@ -372,41 +351,37 @@ void QVWebViewJSCallBack::popToRootViewController(const UserInfo&) {
 }
 
 void QVWebViewJSCallBack::handelCreateDreamPlanFromDetail(const UserInfo& info) {
-    auto vc = ViewController::make<QVDreamPlanDetailViewController>();
-    vc->setDreamPlanId(text(info, "dreamPlanId"));
-    vc->setDreamPlanAssetsDetailListType(1);
-    push(vc);
+    // The page opens as a saving plan's detail.
+    pushScreen("QVDreamPlanDetailViewController", text(info, "dreamPlanId"));
 }
 
 void QVWebViewJSCallBack::handleJumpToDreamPlanList(const UserInfo&) {
-    push(ViewController::make<QVDreamPlanListViewController>());
+    pushScreen("QVDreamPlanListViewController");
 }
 
 void QVWebViewJSCallBack::handleCreditCardBind(const UserInfo&) {
-    push(ViewController::make<QVCreditCardBindViewController>());
+    pushScreen("QVCreditCardBindViewController");
 }
 
 void QVWebViewJSCallBack::handleCreditCardList(const UserInfo&) {
-    push(ViewController::make<QVCreditCardListViewController>());
+    pushScreen("QVCreditCardListViewController");
 }
 
 void QVWebViewJSCallBack::handleSevenDaysPlanListCallBack(const UserInfo&) {
     QVBuriedPointTool::assetsModuleBuriedPointEvent("assets01009");
-    push(ViewController::make<QVSevenDaysPlanAssetsViewController>());
+    pushScreen("QVSevenDaysPlanAssetsViewController");
 }
 
 void QVWebViewJSCallBack::handleSevenDaysDetailCallBack(const UserInfo&) {
-    push(ViewController::make<QVSevenDaysPlanDetailViewController>());
+    pushScreen("QVSevenDaysPlanDetailViewController");
 }
 
 void QVWebViewJSCallBack::handleSevenDaysPurchaseCallBack(const UserInfo& info) {
     if (!isLoggedIn()) return;
-    auto vc = ViewController::make<QVSevenDaysPlanPurchaseInfoViewController>();
-    if (info) {
-        vc->setAmount(text(info, "amount"));
-        vc->setExperienceGoldId(text(info, "experienceGoldId"));
-    }
-    push(vc);
+    if (!info) return pushScreen("QVSevenDaysPlanPurchaseInfoViewController");
+    pushScreen(
+        "QVSevenDaysPlanPurchaseInfoViewController",
+        QVSevenDaysPurchaseScreenParams{text(info, "amount"), text(info, "experienceGoldId")});
 }
 
 void QVWebViewJSCallBack::handleOpenWechatCallBack(const UserInfo&) {
@@ -424,8 +399,8 @@ void QVWebViewJSCallBack::handleOpenWechatCallBack(const UserInfo&) {
 void QVWebViewJSCallBack::handleBindCardCallBack(const UserInfo&) {
     auto stack = rootStack();
     if (stack.empty() || !isA<QVWKWebViewController>(stack.back())) return;
-    auto vc = ViewController::make<QVBindCardViewController>();
-    vc->setBindBankcardType(1008);
+    auto vc = QVAppRoutes::makeScreen("QVBindCardViewController", kBridgeBindBankcardTypeWeb);
+    if (!vc) return;
     stack.back() = vc;
     QVAppRoutes::shared().rootNavigationCotroller()->setViewControllers(stack, true);
 }

@@ -5,14 +5,17 @@
 // with a purpose, sharing, opening WeChat or the App Store. It keeps no state and reports
 // nothing back to the page.
 //
-// Main thread only. One instance for the process. Logins go to the session manager's
-// login presenter (QVUserLoginMgr), shares to the share manager (QVShareMgr).
+// Main thread only. One instance for the process. It sits below the features: the screens
+// it opens are made by the factories the shell registered under their class names
+// (QVAppRoutes::makeScreen, given the records of QVScreenParams.h), and logins and shares
+// go through the routes the shell installed (the session manager's login presenter, the
+// share manager). A screen nobody registered opens nothing.
 
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "QVLogin/QVUserLoginMgr.h"
+#include "QVBaseLib/QVCommon/QVLoginEnterType.h"
 
 using QVWebBridgeEvent = unsigned long;
 

@@ -2,11 +2,11 @@
 
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseLib/QVCommon/QVShareInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
-#include "QVShare/Model/QVShareInfo.h"
 
 using namespace platform::ui;
 

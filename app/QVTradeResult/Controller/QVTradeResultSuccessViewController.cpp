@@ -4,6 +4,7 @@
 
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseLib/QVCommon/QVShareInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
@@ -13,7 +14,6 @@
 #include "QVBaseUI/QVOperationView/QVOpreationView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
-#include "QVShare/Model/QVShareInfo.h"
 #include "QVTouchID/QVTouchID.h"
 #include "QVTradeResult/Controller/QVTradeResultActivityViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultRemarkViewController.h"

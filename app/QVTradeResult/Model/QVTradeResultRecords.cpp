@@ -1,7 +1,7 @@
 #include "QVTradeResult/Model/QVTradeResultRecords.h"
 
 #include "QVBaseLib/QVCommon/QVSafety.h"
-#include "QVShare/Model/QVShareInfo.h"
+#include "QVBaseLib/QVCommon/QVShareInfo.h"
 
 std::shared_ptr<QVAddRateHandleResultItem> QVAddRateHandleResultItem::fromJSON(
     const nlohmann::json& data) {

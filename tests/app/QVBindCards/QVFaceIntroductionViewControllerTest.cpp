@@ -197,6 +197,8 @@ TEST_F(QVFaceIntroductionViewControllerTest, NextPageByType) {
                     params = p;
                     return ViewController::make<QVBaseViewController>();
                 });
+            } else {
+                QVAppRoutes::registerScreen(c.page, nullptr);  // whatever the shell registers
             }
             requests_->securityLevel = c.securityLevel;
             auto face = open(c.type);

@@ -1,4 +1,4 @@
-#include "QVShare/Model/QVShareInfo.h"
+#include "QVBaseLib/QVCommon/QVShareInfo.h"
 
 #include "QVBaseLib/QVCommon/QVSafety.h"
 

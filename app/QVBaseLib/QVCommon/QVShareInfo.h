@@ -1,5 +1,6 @@
 #pragma once
-// The share record a page's owner fills from server data and hands to QVShareMgr.
+// The share record a page's owner fills from server data and hands to the share route
+// (QVAppRoutes::handleShareEvent, which the shell answers with the share manager).
 //
 // Two ways to fill it, both reading the same keys:
 //  - setData(dict): the typed getters with empty text / 0 as defaults; anything that is

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QVShare/Model/QVShareInfo.h"
+#include "QVBaseLib/QVCommon/QVShareInfo.h"
 
 namespace {
 

@@ -39,6 +39,11 @@ class QVCurrentDayAssetsDateTabsView : public platform::ui::View {
   public:
     static constexpr double kHeight = 173;
     void init() override;
+    // Marks the start (true) or the end tab active in gold and the other inactive; an end
+    // tab that still shows KQVEndDateDefaultDes keeps the placeholder colour.
+    void selectTab(bool startPart);
+    // A day as the tabs show it ("yyyy/MM/dd"); "" for none.
+    static std::string dayText(std::optional<QVDateValue> date);
 
     // Tab taps: true for the start tab.
     std::function<void(bool startPart)> tabBlock;

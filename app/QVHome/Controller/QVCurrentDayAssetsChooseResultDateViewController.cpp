@@ -106,11 +106,9 @@ void QVCurrentDayAssetsChooseResultDateViewController::setupSubviews() {
         QVCurrentDayAssetsChooseModel::defaultStartDateForToday(model.todayDate);
     datePickerView->setSelectedDate(defaultStart);
     if (model.isSelectedStartPart && startDate_) {
-        datePickerView->getNowDate(startDate_, true);
-        startDateLabel->setText(QVCurrentDayAssetsDateTabsView::dayText(startDate_));
+        tabsView->showDay(true, startDate_);
     } else if (!model.isSelectedStartPart) {
-        datePickerView->getNowDate(endDate_, true);
-        endDateLabel->setText(QVCurrentDayAssetsDateTabsView::dayText(endDate_));
+        tabsView->showDay(false, endDate_);
     }
     if (!startDate_) startDate_ = defaultStart;
     startDateLabel->setText(QVCurrentDayAssetsDateTabsView::dayText(startDate_));
@@ -139,25 +137,13 @@ void QVCurrentDayAssetsChooseResultDateViewController::changeTopViewSelectedEven
     bool isStartPart) {
     isSelectedStartPart_ = isStartPart;
     tabsView->selectTab(isStartPart);
-    if (isStartPart) {
-        datePickerView->getNowDate(startDate_, true);
-        startDateLabel->setText(QVCurrentDayAssetsDateTabsView::dayText(startDate_));
-    } else {
-        datePickerView->getNowDate(endDate_, true);
-        endDateLabel->setText(QVCurrentDayAssetsDateTabsView::dayText(endDate_));
-    }
+    tabsView->showDay(isStartPart, isStartPart ? startDate_ : endDate_);
 }
 
 void QVCurrentDayAssetsChooseResultDateViewController::handleSelectedEvent(
     const std::string& date) {
-    const auto picked = QVDate::dateWithString(date, QVDateFormatterTypeSlashDate);
-    if (isSelectedStartPart_) {
-        startDateLabel->setText(date);
-        startDate_ = picked;
-    } else {
-        endDateLabel->setText(date);
-        endDate_ = picked;
-    }
+    (isSelectedStartPart_ ? startDate_ : endDate_) =
+        tabsView->showPickedDay(isSelectedStartPart_, date);
 }
 
 void QVCurrentDayAssetsChooseResultDateViewController::completionAction(QVSender sender) {

@@ -95,6 +95,17 @@ void QVCurrentDayAssetsDateTabsView::selectTab(bool startPart) {
     }
 }
 
+void QVCurrentDayAssetsDateTabsView::showDay(bool startPart, std::optional<QVDateValue> day) {
+    datePickerView->getNowDate(day, true);
+    (startPart ? startDateLabel : endDateLabel)->setText(dayText(day));
+}
+
+std::optional<QVDateValue> QVCurrentDayAssetsDateTabsView::showPickedDay(bool startPart,
+                                                                         const std::string& date) {
+    (startPart ? startDateLabel : endDateLabel)->setText(date);
+    return QVDate::dateWithString(date, QVDateFormatterTypeSlashDate);
+}
+
 std::string QVCurrentDayAssetsDateTabsView::dayText(std::optional<QVDateValue> date) {
     return QVDate::dateWithDate(date, QVDateFormatterTypeSlashDate).value_or("");
 }
@@ -312,25 +323,13 @@ void QVCurrentDayAssetsChooseDateCell::endDateAction(QVSender sender) {
 void QVCurrentDayAssetsChooseDateCell::changeTopViewSelectedEvent(bool isStartPart) {
     isSelectedStartPart_ = isStartPart;
     tabsView->selectTab(isStartPart);
-    if (isStartPart) {
-        datePickerView->getNowDate(startDate_, true);
-        startDateLabel->setText(QVCurrentDayAssetsDateTabsView::dayText(startDate_));
-    } else {
-        if (!endDate_) endDate_ = todayDate_;
-        datePickerView->getNowDate(endDate_, true);
-        endDateLabel->setText(QVCurrentDayAssetsDateTabsView::dayText(endDate_));
-    }
+    if (!isStartPart && !endDate_) endDate_ = todayDate_;
+    tabsView->showDay(isStartPart, isStartPart ? startDate_ : endDate_);
 }
 
 void QVCurrentDayAssetsChooseDateCell::handleSelectedEvent(const std::string& date) {
-    const auto picked = QVDate::dateWithString(date, QVDateFormatterTypeSlashDate);
-    if (isSelectedStartPart_) {
-        startDateLabel->setText(date);
-        startDate_ = picked;
-    } else {
-        endDateLabel->setText(date);
-        endDate_ = picked;
-    }
+    (isSelectedStartPart_ ? startDate_ : endDate_) =
+        tabsView->showPickedDay(isSelectedStartPart_, date);
 }
 
 // ---- Filtered record

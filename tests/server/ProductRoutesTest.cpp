@@ -65,9 +65,11 @@ TEST_F(ProductRoutesTest, ListsPageFromTheirCursorsAndMaskPhones) {
         auto second = get(c.path, next);
         ASSERT_FALSE(second["listData"].empty()) << c.path;
         EXPECT_NE(second["listData"][0][c.cursorKey], last) << c.path;  // no row twice
-        for (const auto& row : first["listData"])
-            if (row.contains("userMobile"))
+        for (const auto& row : first["listData"]) {
+            if (row.contains("userMobile")) {
                 EXPECT_NE(row["userMobile"].get<std::string>().find("****"), std::string::npos);
+            }
+        }
     }
     auto rates = get("v1/project/returnRates", {{"upgradeVersion", 1}});
     EXPECT_EQ(rates["listData"].size(), 30u);

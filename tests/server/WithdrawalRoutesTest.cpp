@@ -138,9 +138,10 @@ TEST_F(WithdrawalRoutesTest, ARefusedApplyMovesNothing) {
         SCOPED_TRACE(c.name);
         auto reply = apply(c.amount, c.token());
         EXPECT_EQ(error(reply), c.error);
-        if (c.error == KQVErrorCodeWithdrawalRefused)
+        if (c.error == KQVErrorCodeWithdrawalRefused) {
             EXPECT_FALSE(reply["data"]["descriptionList"][0].value("title", "").empty())
                 << "the failure page has a title to show";
+        }
         EXPECT_EQ(holding(), 5000);
     }
     EXPECT_TRUE(core_->ledger().trades(user_.userId, {"withdraw"}).empty());

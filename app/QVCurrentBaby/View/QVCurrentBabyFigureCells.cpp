@@ -61,6 +61,38 @@ const bool kFigureCellsRegistered =
      figureRegisterNib<QVCurrentBabyComplianceBottomCell>(), true);
 
 bool figureIsClass5() { return QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSizeX; }
+
+// Places the figures `valueTop` below the content's top with their titles under them;
+// returns the constraint that holds the figures' top.
+LayoutConstraintPtr figureValuesAboveTitles(QVCurrentBabyFigureCell& cell, double valueTop) {
+    auto valueTopConstraint = cell.leftValueLabel->topAnchor().constraintEqualToAnchor(
+        cell.contentView()->topAnchor(), valueTop);
+    LayoutConstraint::activateConstraints({
+        valueTopConstraint,
+        cell.leftTitleLabel->topAnchor().constraintEqualToAnchor(
+            cell.leftValueLabel->bottomAnchor(), kFigureTitleGap),
+    });
+    return valueTopConstraint;
+}
+
+// The compliance variants: the average amount (its "万元" at amountSize) and the average
+// holders with their descriptions; a button opens its page only where the record says so.
+template <class Item>
+void fillComplianceFigures(QVCurrentBabyFigureCell& cell, const Item& item, double amountSize) {
+    cell.leftButton->setEnabled(item.productAverAmountJumpType == 1);
+    cell.rightButton->setEnabled(item.productAverOwnerJumpType == 1);
+    if (!item.productAverAmount.empty())
+        cell.leftValueLabel->setAttributedText(QVCurrentBabyFigureCell::unitStyledText(
+            item.productAverAmount, cell.leftValueLabel->font(), "万元", amountSize, "元"));
+    if (!item.productAverAmountDescription.empty())
+        cell.leftTitleLabel->setText(item.productAverAmountDescription);
+    if (!item.productAverOwner.empty())
+        cell.rightValueLabel->setAttributedText(QVCurrentBabyFigureCell::partStyledText(
+            item.productAverOwner, cell.rightValueLabel->font(), "人", 15));
+    if (!item.productAverOwnerDescription.empty())
+        cell.rightTitleLabel->setText(item.productAverOwnerDescription);
+}
+
 }  // namespace
 
 // ---- The family
@@ -239,14 +271,7 @@ void QVCurrentBabyUnloginTopCell::awakeFromNib() {
 }
 
 void QVCurrentBabyUnloginTopCell::buildFigureCell() {
-    auto content = contentView();
-    leftValueLabelTopConstraint = leftValueLabel->topAnchor().constraintEqualToAnchor(
-        content->topAnchor(), kFigureDefaultValueTop);
-    LayoutConstraint::activateConstraints({
-        leftValueLabelTopConstraint,
-        leftTitleLabel->topAnchor().constraintEqualToAnchor(leftValueLabel->bottomAnchor(),
-                                                            kFigureTitleGap),
-    });
+    leftValueLabelTopConstraint = figureValuesAboveTitles(*this, kFigureDefaultValueTop);
     leftTitleLabel->setText("累计成交额");
     rightTitleLabel->setText("注册用户");
     leftButton->setAccessibilityIdentifier("currentBabyTurnoverButton");
@@ -286,18 +311,7 @@ void QVCurrentBabyComplianceCell::buildFigureCell() {
 void QVCurrentBabyComplianceCell::setCurrentBabyUnloginTopItem(
     const std::shared_ptr<QVCurrentBabyUnloginTopItem>& item) {
     if (!item || item->complianceStatus != 1) return;
-    leftButton->setEnabled(item->productAverAmountJumpType == 1);
-    rightButton->setEnabled(item->productAverOwnerJumpType == 1);
-    if (!item->productAverAmount.empty())
-        leftValueLabel->setAttributedText(
-            unitStyledText(item->productAverAmount, leftValueLabel->font(), "万元", 25, "元"));
-    if (!item->productAverAmountDescription.empty())
-        leftTitleLabel->setText(item->productAverAmountDescription);
-    if (!item->productAverOwner.empty())
-        rightValueLabel->setAttributedText(
-            partStyledText(item->productAverOwner, rightValueLabel->font(), "人", 15));
-    if (!item->productAverOwnerDescription.empty())
-        rightTitleLabel->setText(item->productAverOwnerDescription);
+    fillComplianceFigures(*this, *item, 25);
 }
 
 // ---- Full layout's figures row
@@ -313,14 +327,7 @@ void QVCurrentBabyAccumulateCell::awakeFromNib() {
 }
 
 void QVCurrentBabyAccumulateCell::buildFigureCell() {
-    auto content = contentView();
-    topMarginConstraint =
-        leftValueLabel->topAnchor().constraintEqualToAnchor(content->topAnchor(), 20);
-    LayoutConstraint::activateConstraints({
-        topMarginConstraint,
-        leftTitleLabel->topAnchor().constraintEqualToAnchor(leftValueLabel->bottomAnchor(),
-                                                            kFigureTitleGap),
-    });
+    topMarginConstraint = figureValuesAboveTitles(*this, 20);
     leftTitleLabel->setText("累计成交额(元)");
     rightTitleLabel->setText("注册用户(人)");
     leftButton->setAccessibilityIdentifier("currentBabyTurnoverButton");
@@ -345,16 +352,5 @@ void QVCurrentBabyComplianceBottomCell::buildFigureCell() {
 void QVCurrentBabyComplianceBottomCell::setCurrentBabyAccumulateItem(
     const std::shared_ptr<QVCurrentBabyAccumulateItem>& item) {
     if (!item || item->complianceStatus != 1) return;
-    leftButton->setEnabled(item->productAverAmountJumpType == 1);
-    rightButton->setEnabled(item->productAverOwnerJumpType == 1);
-    if (!item->productAverAmount.empty())
-        leftValueLabel->setAttributedText(
-            unitStyledText(item->productAverAmount, leftValueLabel->font(), "万元", 20, "元"));
-    if (!item->productAverAmountDescription.empty())
-        leftTitleLabel->setText(item->productAverAmountDescription);
-    if (!item->productAverOwner.empty())
-        rightValueLabel->setAttributedText(
-            partStyledText(item->productAverOwner, rightValueLabel->font(), "人", 15));
-    if (!item->productAverOwnerDescription.empty())
-        rightTitleLabel->setText(item->productAverOwnerDescription);
+    fillComplianceFigures(*this, *item, 20);
 }

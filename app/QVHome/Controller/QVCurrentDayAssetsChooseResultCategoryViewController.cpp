@@ -3,7 +3,7 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
-#include "QVBaseUI/QVCommon/QVImage.h"
+#include "QVHome/View/QVCurrentAssetsRowLayout.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
@@ -11,30 +11,15 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr double kCategorySheetAnimation = 0.3;
-constexpr double kCategorySheetNotchedBottom = 34;
 constexpr double kCategorySheetTitleHeight = 50;
 
 }  // namespace
 
 void QVCurrentDayAssetsChooseResultCategoryViewController::loadView() {
-    QVBaseViewController::loadView();
-    auto root = view();
-    root->setBackgroundColor(Color{0, 0, 0, 0.4});
-    const double width = QVDeviceInfo::screenWidth();
-
+    QVCurrentAssetsSheetViewController::loadView();
     // A tap on the dimmed backdrop closes the sheet.
-    auto backdrop = Button::buttonWithType(ButtonType::Custom);
-    backdrop->setFrame(root->bounds());
-    backdrop->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    backdrop->setAccessibilityIdentifier("categorySheetBackdrop");
-    root->addSubview(backdrop);
-
-    containedView = View::make<View>();
-    containedView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    containedView->setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
-    containedView->setAccessibilityIdentifier("categorySheet");
-    root->addSubview(containedView);
+    auto backdrop = loadSheetViews("categorySheetBackdrop", "categorySheet", 0);
+    const double width = QVDeviceInfo::screenWidth();
     auto title = View::make<Label>(Rect{20, 0, width - 80, kCategorySheetTitleHeight});
     title->setFont(QVFont::fontSize(15));
     title->setTextColor(QVColor::colorWithValue(0xFF333333));
@@ -53,20 +38,19 @@ void QVCurrentDayAssetsChooseResultCategoryViewController::loadView() {
     containedView->addSubview(tagListView);
 
     tagListViewHeightConstraint = tagListView->heightAnchor().constraintEqualToConstant(0);
-    containedViewBottomConstraint =
-        containedView->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor(), 0);
-    LayoutConstraint::activateConstraints({
-        containedViewBottomConstraint,
-        containedView->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
-        containedView->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
-        tagListView->topAnchor().constraintEqualToAnchor(containedView->topAnchor(),
-                                                         kCategorySheetTitleHeight),
-        tagListView->leadingAnchor().constraintEqualToAnchor(containedView->leadingAnchor()),
-        tagListView->trailingAnchor().constraintEqualToAnchor(containedView->trailingAnchor()),
-        tagListViewHeightConstraint,
-        containedView->heightAnchor().constraintEqualToAnchor(tagListView->heightAnchor(), 1.0,
-                                                              kChromeHeight),
-    });
+    auto constraints = sheetConstraints();
+    constraints.insert(
+        constraints.end(),
+        {
+            tagListView->topAnchor().constraintEqualToAnchor(containedView->topAnchor(),
+                                                             kCategorySheetTitleHeight),
+            tagListView->leadingAnchor().constraintEqualToAnchor(containedView->leadingAnchor()),
+            tagListView->trailingAnchor().constraintEqualToAnchor(containedView->trailingAnchor()),
+            tagListViewHeightConstraint,
+            containedView->heightAnchor().constraintEqualToAnchor(tagListView->heightAnchor(), 1.0,
+                                                                  kChromeHeight),
+        });
+    LayoutConstraint::activateConstraints(constraints);
 
     std::weak_ptr<QVCurrentDayAssetsChooseResultCategoryViewController> weak =
         std::static_pointer_cast<QVCurrentDayAssetsChooseResultCategoryViewController>(
@@ -81,27 +65,13 @@ void QVCurrentDayAssetsChooseResultCategoryViewController::loadView() {
 }
 
 void QVCurrentDayAssetsChooseResultCategoryViewController::viewDidLoad() {
-    QVBaseViewController::viewDidLoad();
+    QVCurrentAssetsSheetViewController::viewDidLoad();
     setupSubviews();
 }
 
 void QVCurrentDayAssetsChooseResultCategoryViewController::setupSubviews() {
     setIsHiddenNavigationBar(true);
-    const auto sizeType = QVDeviceInfo::deviceScreenSizeType();
-    const bool narrow = sizeType == 1 || sizeType == 2;
-    tagListView->setLeftMargin(20);
-    tagListView->setTopMargin(20);
-    tagListView->setCornerRadius(15);
-    tagListView->setTitleFontSize(narrow ? 12 : 14);
-    tagListView->setTagVerticalSpace(narrow ? 12 : 20);
-    tagListView->setTagHorizontalSpace(10);
-    tagListView->setTagHeight(30);
-    tagListView->setTagViewWidth(QVDeviceInfo::screenWidth());
-    tagListView->setIsEqualTagWidth(true);
-    tagListView->setNormalBgImage(QVImage::stretchImage("icon_tagButton_normal"));
-    tagListView->setSelectedBgImage(QVImage::stretchImage("icon_tagButton_selected"));
-    tagListView->setTitleNormalColor(QVColor::colorWithValue(0xFF333333));
-    tagListView->setTitleSelectedColor(QVColor::colorWithValue(0xFF976A01));
+    QVCurrentAssetsRowLayout::styleTagView(*tagListView, QVDeviceInfo::screenWidth());
     tagListView->setTagList(QVTagItemArray(tagList_.begin(), tagList_.end()));
 
     const double height = tagListView->totalHeight();
@@ -120,44 +90,11 @@ void QVCurrentDayAssetsChooseResultCategoryViewController::setupSubviews() {
     view()->layoutIfNeeded();
 }
 
-void QVCurrentDayAssetsChooseResultCategoryViewController::viewDidAppear(bool animated) {
-    QVBaseViewController::viewDidAppear(animated);
-    View::animateWithDuration(kCategorySheetAnimation, [this] {
-        containedViewBottomConstraint->setConstant(isIPhoneX() ? kCategorySheetNotchedBottom : 0);
-        view()->layoutIfNeeded();
-    });
-}
-
-void QVCurrentDayAssetsChooseResultCategoryViewController::showInViewController(
-    const std::shared_ptr<ViewController>& controller) {
-    if (!controller || parentViewController() == controller) return;
-    controller->addChildViewController(shared_from_this());
-    view()->setFrame(controller->view()->frame());
-    const bool appearNow = controller->isAppeared();
-    if (appearNow) beginAppearanceTransition(true, false);
-    controller->view()->addSubview(view());
-    didMoveToParentViewController(controller.get());
-    if (appearNow) endAppearanceTransition();
-}
-
 void QVCurrentDayAssetsChooseResultCategoryViewController::cancelAction(QVSender sender) {
     (void)sender;
-    std::weak_ptr<QVCurrentDayAssetsChooseResultCategoryViewController> weak =
-        std::static_pointer_cast<QVCurrentDayAssetsChooseResultCategoryViewController>(
-            shared_from_this());
-    View::animateWithDuration(
-        kCategorySheetAnimation,
-        [this] {
-            containedViewBottomConstraint->setConstant(
-                -(kChromeHeight + tagListView->totalHeight()));
-            view()->layoutIfNeeded();
-        },
-        [weak](bool) {
-            auto sheet = weak.lock();
-            if (!sheet || !sheet->parentViewController()) return;
-            sheet->removeFromParentViewController();
-            sheet->view()->removeFromSuperview();
-            if (sheet->completionBlock_ && sheet->selectedItem_)
-                sheet->completionBlock_(sheet->selectedItem_);
-        });
+    slideSheetAway(-(kChromeHeight + tagListView->totalHeight()));
+}
+
+void QVCurrentDayAssetsChooseResultCategoryViewController::sheetDidSlideAway() {
+    if (completionBlock_ && selectedItem_) completionBlock_(selectedItem_);
 }

@@ -9,12 +9,12 @@
 #include <functional>
 #include <memory>
 
-#include "QVBaseUI/QVBaseViewController.h"
 #include "QVBaseUI/QVTagView/QVTagView.h"
+#include "QVHome/Controller/QVCurrentAssetsSheetViewController.h"
 #include "QVHome/Model/QVCurrentDayAssetsChooseRequests.h"
-#include "platform/ui/LayoutConstraint.h"
 
-class QVCurrentDayAssetsChooseResultCategoryViewController : public QVBaseViewController {
+class QVCurrentDayAssetsChooseResultCategoryViewController
+    : public QVCurrentAssetsSheetViewController {
   public:
     using CompletionBlock =
         std::function<void(const std::shared_ptr<QVCurrentDayAssetsChooseTagItem>& item)>;
@@ -23,10 +23,7 @@ class QVCurrentDayAssetsChooseResultCategoryViewController : public QVBaseViewCo
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewDidAppear(bool animated) override;
 
-    // Adds the sheet as a child of the opener, over the opener's whole view.
-    void showInViewController(const std::shared_ptr<platform::ui::ViewController>& controller);
     // Slides the sheet away, removes it, then hands back the tapped tag (if any).
     void cancelAction(QVSender sender);
 
@@ -36,9 +33,10 @@ class QVCurrentDayAssetsChooseResultCategoryViewController : public QVBaseViewCo
     std::shared_ptr<QVCurrentDayAssetsChooseTagItem> selectedItem() const { return selectedItem_; }
 
     std::shared_ptr<QVTagView> tagListView;
-    std::shared_ptr<platform::ui::View> containedView;
     platform::ui::LayoutConstraintPtr tagListViewHeightConstraint;
-    platform::ui::LayoutConstraintPtr containedViewBottomConstraint;
+
+  protected:
+    void sheetDidSlideAway() override;
 
   private:
     void setupSubviews();

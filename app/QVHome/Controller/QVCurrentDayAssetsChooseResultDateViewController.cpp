@@ -10,34 +10,15 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr double kDateSheetAnimation = 0.3;
-constexpr double kDateSheetNotchedBottom = 34;
 constexpr double kDateSheetBarHeight = 50;
 constexpr double kDateSheetHeight = 248;
-
-std::string dateSheetDayText(std::optional<QVDateValue> date) {
-    return QVDate::dateWithDate(date, QVDateFormatterTypeSlashDate).value_or("");
-}
 
 }  // namespace
 
 void QVCurrentDayAssetsChooseResultDateViewController::loadView() {
-    QVBaseViewController::loadView();
-    auto root = view();
-    root->setBackgroundColor(Color{0, 0, 0, 0.4});
+    QVCurrentAssetsSheetViewController::loadView();
+    auto backdrop = loadSheetViews("dateSheetBackdrop", "dateSheet", kHiddenBottom);
     const double width = QVDeviceInfo::screenWidth();
-
-    auto backdrop = Button::buttonWithType(ButtonType::Custom);
-    backdrop->setFrame(root->bounds());
-    backdrop->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    backdrop->setAccessibilityIdentifier("dateSheetBackdrop");
-    root->addSubview(backdrop);
-
-    containedView = View::make<View>();
-    containedView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    containedView->setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
-    containedView->setAccessibilityIdentifier("dateSheet");
-    root->addSubview(containedView);
 
     auto makeBarButton = [this](const Rect& frame, const char* title, std::uint32_t colour,
                                 const char* identifier) {
@@ -71,14 +52,10 @@ void QVCurrentDayAssetsChooseResultDateViewController::loadView() {
     startLineView = tabsView->startLineView;
     endLineView = tabsView->endLineView;
 
-    containedViewBottomConstraint =
-        containedView->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor(), kHiddenBottom);
-    LayoutConstraint::activateConstraints({
-        containedViewBottomConstraint,
-        containedView->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
-        containedView->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
-        containedView->heightAnchor().constraintEqualToConstant(kDateSheetHeight),
-    });
+    auto constraints = sheetConstraints();
+    constraints.push_back(
+        containedView->heightAnchor().constraintEqualToConstant(kDateSheetHeight));
+    LayoutConstraint::activateConstraints(constraints);
 
     std::weak_ptr<QVCurrentDayAssetsChooseResultDateViewController> weak =
         std::static_pointer_cast<QVCurrentDayAssetsChooseResultDateViewController>(
@@ -106,7 +83,7 @@ void QVCurrentDayAssetsChooseResultDateViewController::loadView() {
 }
 
 void QVCurrentDayAssetsChooseResultDateViewController::viewDidLoad() {
-    QVBaseViewController::viewDidLoad();
+    QVCurrentAssetsSheetViewController::viewDidLoad();
     setupSubviews();
 }
 
@@ -129,16 +106,14 @@ void QVCurrentDayAssetsChooseResultDateViewController::setupSubviews() {
         QVCurrentDayAssetsChooseModel::defaultStartDateForToday(model.todayDate);
     datePickerView->setSelectedDate(defaultStart);
     if (model.isSelectedStartPart && startDate_) {
-        datePickerView->getNowDate(startDate_, true);
-        startDateLabel->setText(dateSheetDayText(startDate_));
+        tabsView->showDay(true, startDate_);
     } else if (!model.isSelectedStartPart) {
-        datePickerView->getNowDate(endDate_, true);
-        endDateLabel->setText(dateSheetDayText(endDate_));
+        tabsView->showDay(false, endDate_);
     }
     if (!startDate_) startDate_ = defaultStart;
-    startDateLabel->setText(dateSheetDayText(startDate_));
+    startDateLabel->setText(QVCurrentDayAssetsDateTabsView::dayText(startDate_));
     if (model.isShowDatePickerView) {
-        endDateLabel->setText(dateSheetDayText(endDate_));
+        endDateLabel->setText(QVCurrentDayAssetsDateTabsView::dayText(endDate_));
     } else {
         endDate_ = model.todayDate;
         endDateLabel->setText(KQVEndDateDefaultDes);
@@ -146,26 +121,6 @@ void QVCurrentDayAssetsChooseResultDateViewController::setupSubviews() {
     isSelectedStartPart_ = model.isSelectedStartPart;
     changeTopViewSelectedEvent(isSelectedStartPart_);
     view()->layoutIfNeeded();
-}
-
-void QVCurrentDayAssetsChooseResultDateViewController::viewDidAppear(bool animated) {
-    QVBaseViewController::viewDidAppear(animated);
-    View::animateWithDuration(kDateSheetAnimation, [this] {
-        containedViewBottomConstraint->setConstant(isIPhoneX() ? kDateSheetNotchedBottom : 0);
-        view()->layoutIfNeeded();
-    });
-}
-
-void QVCurrentDayAssetsChooseResultDateViewController::showInViewController(
-    const std::shared_ptr<ViewController>& controller) {
-    if (!controller || parentViewController() == controller) return;
-    controller->addChildViewController(shared_from_this());
-    view()->setFrame(controller->view()->frame());
-    const bool appearNow = controller->isAppeared();
-    if (appearNow) beginAppearanceTransition(true, false);
-    controller->view()->addSubview(view());
-    didMoveToParentViewController(controller.get());
-    if (appearNow) endAppearanceTransition();
 }
 
 void QVCurrentDayAssetsChooseResultDateViewController::startDateAction(QVSender sender) {
@@ -181,40 +136,14 @@ void QVCurrentDayAssetsChooseResultDateViewController::endDateAction(QVSender se
 void QVCurrentDayAssetsChooseResultDateViewController::changeTopViewSelectedEvent(
     bool isStartPart) {
     isSelectedStartPart_ = isStartPart;
-    const Color gold = QVColor::colorWithValue(KQVCurrentDayAssetsDateActiveColor);
-    if (isStartPart) {
-        startLineView->setBackgroundColor(gold);
-        startDateLabel->setTextColor(gold);
-        endLineView->setBackgroundColor(
-            QVColor::colorWithValue(KQVCurrentDayAssetsDateInactiveLineColor));
-        endDateLabel->setTextColor(
-            QVColor::colorWithValue(endDateLabel->text() == KQVEndDateDefaultDes
-                                        ? KQVCurrentDayAssetsDatePlaceholderColor
-                                        : KQVCurrentDayAssetsDateInactiveTextColor));
-        datePickerView->getNowDate(startDate_, true);
-        startDateLabel->setText(dateSheetDayText(startDate_));
-    } else {
-        startLineView->setBackgroundColor(
-            QVColor::colorWithValue(KQVCurrentDayAssetsDateInactiveLineColor));
-        startDateLabel->setTextColor(
-            QVColor::colorWithValue(KQVCurrentDayAssetsDateInactiveTextColor));
-        endLineView->setBackgroundColor(gold);
-        endDateLabel->setTextColor(gold);
-        datePickerView->getNowDate(endDate_, true);
-        endDateLabel->setText(dateSheetDayText(endDate_));
-    }
+    tabsView->selectTab(isStartPart);
+    tabsView->showDay(isStartPart, isStartPart ? startDate_ : endDate_);
 }
 
 void QVCurrentDayAssetsChooseResultDateViewController::handleSelectedEvent(
     const std::string& date) {
-    const auto picked = QVDate::dateWithString(date, QVDateFormatterTypeSlashDate);
-    if (isSelectedStartPart_) {
-        startDateLabel->setText(date);
-        startDate_ = picked;
-    } else {
-        endDateLabel->setText(date);
-        endDate_ = picked;
-    }
+    (isSelectedStartPart_ ? startDate_ : endDate_) =
+        tabsView->showPickedDay(isSelectedStartPart_, date);
 }
 
 void QVCurrentDayAssetsChooseResultDateViewController::completionAction(QVSender sender) {
@@ -236,19 +165,5 @@ void QVCurrentDayAssetsChooseResultDateViewController::cancelAction(QVSender sen
 void QVCurrentDayAssetsChooseResultDateViewController::handleHiddenEvent() {
     if (hiding_) return;
     hiding_ = true;
-    std::weak_ptr<QVCurrentDayAssetsChooseResultDateViewController> weak =
-        std::static_pointer_cast<QVCurrentDayAssetsChooseResultDateViewController>(
-            shared_from_this());
-    View::animateWithDuration(
-        kDateSheetAnimation,
-        [this] {
-            containedViewBottomConstraint->setConstant(kHiddenBottom);
-            view()->layoutIfNeeded();
-        },
-        [weak](bool) {
-            auto sheet = weak.lock();
-            if (!sheet || !sheet->parentViewController()) return;
-            sheet->removeFromParentViewController();
-            sheet->view()->removeFromSuperview();
-        });
+    slideSheetAway(kHiddenBottom);
 }

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "QVBaseUI/QVBaseViewController.h"
+#include "QVHome/Controller/QVCurrentAssetsSheetViewController.h"
 #include "QVHome/Model/QVCurrentDayAssetsChooseRequests.h"
 #include "QVHome/View/QVCurrentAssetsDatePickerView.h"
 #include "platform/ui/Label.h"
@@ -20,7 +20,7 @@
 
 class QVCurrentDayAssetsDateTabsView;
 
-class QVCurrentDayAssetsChooseResultDateViewController : public QVBaseViewController {
+class QVCurrentDayAssetsChooseResultDateViewController : public QVCurrentAssetsSheetViewController {
   public:
     using CompletionBlock =
         std::function<void(const std::shared_ptr<QVCurrentDayAssetsChooseModel>& model)>;
@@ -28,9 +28,7 @@ class QVCurrentDayAssetsChooseResultDateViewController : public QVBaseViewContro
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewDidAppear(bool animated) override;
 
-    void showInViewController(const std::shared_ptr<platform::ui::ViewController>& controller);
     void completionAction(QVSender sender);
     void cancelAction(QVSender sender);
     void startDateAction(QVSender sender);
@@ -49,7 +47,6 @@ class QVCurrentDayAssetsChooseResultDateViewController : public QVBaseViewContro
     const std::optional<QVDateValue>& endDate() const { return endDate_; }
     bool isSelectedStartPart() const { return isSelectedStartPart_; }
 
-    std::shared_ptr<platform::ui::View> containedView;
     std::shared_ptr<QVCurrentDayAssetsDateTabsView> tabsView;
     std::shared_ptr<QVCurrentAssetsDatePickerView> datePickerView;
     std::shared_ptr<platform::ui::Label> startDateLabel;
@@ -58,7 +55,6 @@ class QVCurrentDayAssetsChooseResultDateViewController : public QVBaseViewContro
     std::shared_ptr<platform::ui::View> endLineView;
     std::shared_ptr<platform::ui::Button> cancelButton;
     std::shared_ptr<platform::ui::Button> completionButton;
-    platform::ui::LayoutConstraintPtr containedViewBottomConstraint;
 
   private:
     void setupSubviews();

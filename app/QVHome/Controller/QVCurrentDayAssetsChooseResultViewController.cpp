@@ -8,6 +8,7 @@
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVHome/Controller/QVCurrentDayAssetsChooseResultCategoryViewController.h"
 #include "QVHome/Controller/QVCurrentDayAssetsChooseResultDateViewController.h"
+#include "QVHome/Controller/QVHomePagedListViewController.h"
 #include "QVHome/View/QVCurrentDayAssetsChooseCells.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Refresh.h"
@@ -68,23 +69,14 @@ void QVCurrentDayAssetsChooseResultViewController::loadView() {
     auto table = tableView();
     table->setTranslatesAutoresizingMaskIntoConstraints(false);
     table->setAccessibilityIdentifier("currentAssetsResultTable");
-    backgroundView = View::make<View>();
-    backgroundView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    backgroundView->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    backgroundView->setUserInteractionEnabled(false);
-    backgroundView->setHidden(true);
-    backgroundView->setAccessibilityIdentifier("resultNoRecord");
-    root->addSubview(backgroundView);
-    noRecordTipLabel = View::make<Label>();
-    noRecordTipLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
-    noRecordTipLabel->setFont(QVFont::fontSize(14));
-    noRecordTipLabel->setTextColor(QVColor::colorWithValue(0xFF999999));
-    noRecordTipLabel->setAccessibilityIdentifier("resultNoRecordTipLabel");
-    backgroundView->addSubview(noRecordTipLabel);
+    auto noRecord =
+        QVHomeNoRecordView::addTo(root, "resultNoRecord", "resultNoRecordTipLabel", nullptr, true);
+    backgroundView = noRecord.backgroundView;
+    noRecordTipLabel = noRecord.tipLabel;
 
     topTagContainedViewTopConstraint = topTagContainedView->topAnchor().constraintEqualToAnchor(
         root->topAnchor(), QVNavigationBar::navigationBarHeight());
-    LayoutConstraint::activateConstraints({
+    std::vector<LayoutConstraintPtr> constraints = {
         topTagContainedViewTopConstraint,
         topTagContainedView->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
         topTagContainedView->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
@@ -93,13 +85,10 @@ void QVCurrentDayAssetsChooseResultViewController::loadView() {
         table->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
         table->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
         table->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor()),
-        backgroundView->topAnchor().constraintEqualToAnchor(topTagContainedView->bottomAnchor()),
-        backgroundView->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
-        backgroundView->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
-        backgroundView->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor()),
-        noRecordTipLabel->centerXAnchor().constraintEqualToAnchor(backgroundView->centerXAnchor()),
-        noRecordTipLabel->topAnchor().constraintEqualToAnchor(backgroundView->topAnchor(), 80),
-    });
+    };
+    for (auto& constraint : noRecord.constraints(topTagContainedView->bottomAnchor(), 0))
+        constraints.push_back(std::move(constraint));
+    LayoutConstraint::activateConstraints(constraints);
 }
 
 void QVCurrentDayAssetsChooseResultViewController::viewDidLoad() {

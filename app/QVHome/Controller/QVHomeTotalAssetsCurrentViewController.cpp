@@ -4,83 +4,30 @@
 #include <utility>
 
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
-#include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
-#include "QVBaseUI/QVTableViewController.h"
-#include "QVBaseUI/QVToastView.h"
+#include "QVBaseUI/QVCommon/QVViewNib.h"
 #include "QVBaseUI/QVWebView/QVWebViewModel.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVHome/Controller/QVCurrentDayAssetsChooseViewController.h"
 #include "QVHome/View/QVCurrentDayAssetsChooseCells.h"
 #include "QVHome/View/QVHomeTotalAssetsCurrentCells.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Refresh.h"
 
 using namespace platform::ui;
 
 namespace {
 
-constexpr double kCurrentAssetsLoadingDelay = 30;
 constexpr long kCurrentAssetsPageSize = 20;
-constexpr double kCurrentAssetsNotchedTop = 88;
-
-template <class Cell>
-std::shared_ptr<Cell> currentAssetsCell(TableView& tableView) {
-    Cell::registerNib();
-    if (auto reused = std::dynamic_pointer_cast<Cell>(
-            tableView.dequeueReusableCellWithIdentifier(Cell::kReuseIdentifier)))
-        return reused;
-    auto objects = QVBaseUICommon::loadNibNamed(Cell::kReuseIdentifier);
-    auto cell = objects.empty() ? nullptr : std::dynamic_pointer_cast<Cell>(objects.back());
-    return cell ? cell : View::make<Cell>();
-}
 
 }  // namespace
 
 void QVHomeTotalAssetsCurrentViewController::loadView() {
     QVBaseViewController::loadView();
-    auto root = view();
-    tableView_ = View::make<TableView>();
-    tableView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    tableView_->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView_->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    tableView_->setAccessibilityIdentifier("currentAssetsTable");
-    root->addSubview(tableView_);
-
-    // The no-record view lies over the table below the title row; it shows until a reply
-    // brings entries.
-    backgroundView_ = View::make<View>();
-    backgroundView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    backgroundView_->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    backgroundView_->setUserInteractionEnabled(false);
-    backgroundView_->setAccessibilityIdentifier("currentAssetsNoRecord");
-    root->addSubview(backgroundView_);
-    noRecordTipLabel_ = View::make<Label>();
-    noRecordTipLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    noRecordTipLabel_->setFont(QVFont::fontSize(14));
-    noRecordTipLabel_->setTextColor(QVColor::colorWithValue(0xFF999999));
-    noRecordTipLabel_->setText("暂无活期资产记录");
-    noRecordTipLabel_->setAccessibilityIdentifier("noRecordTipLabel");
-    backgroundView_->addSubview(noRecordTipLabel_);
-
-    tableViewTopConstraint_ = tableView_->topAnchor().constraintEqualToAnchor(
-        root->topAnchor(), QVNavigationBar::navigationBarHeight());
-    LayoutConstraint::activateConstraints({
-        tableViewTopConstraint_,
-        tableView_->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
-        tableView_->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
-        tableView_->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor()),
-        backgroundView_->topAnchor().constraintEqualToAnchor(
-            tableView_->topAnchor(), QVHomeTotalAssetsCurrentTitleCell::cellHeight()),
-        backgroundView_->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
-        backgroundView_->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
-        backgroundView_->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor()),
-        noRecordTipLabel_->centerXAnchor().constraintEqualToAnchor(
-            backgroundView_->centerXAnchor()),
-        noRecordTipLabel_->topAnchor().constraintEqualToAnchor(backgroundView_->topAnchor(), 80),
-    });
+    // The no-record view shows until a reply brings entries.
+    loadListViews({"currentAssetsTable", "currentAssetsNoRecord", "暂无活期资产记录",
+                   QVHomeTotalAssetsCurrentTitleCell::cellHeight(), false});
 }
 
 void QVHomeTotalAssetsCurrentViewController::viewDidLoad() {
@@ -93,22 +40,7 @@ void QVHomeTotalAssetsCurrentViewController::viewDidLoad() {
         self, &QVHomeTotalAssetsCurrentViewController::handleBackButtonEvent);
     navigationBar()->setIsRightBarItemShow(false);
     view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView_->setDelegate(
-        std::weak_ptr<TableViewDelegate>(std::shared_ptr<TableViewDelegate>(self)));
-    tableView_->setDataSource(
-        std::weak_ptr<TableViewDataSource>(std::shared_ptr<TableViewDataSource>(self)));
-
-    std::weak_ptr<QVHomeTotalAssetsCurrentViewController> weak = self;
-    tableView_->setRefreshHeader(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
-        if (auto page = weak.lock()) page->handleListLoadInitDataEvent(nullptr);
-    }));
-    auto footer = RefreshFooter::footerWithRefreshingBlock<RefreshAutoStateFooter>([weak] {
-        if (auto page = weak.lock()) page->handleListLoadMoreEvent(nullptr);
-    });
-    footer->setHidden(true);
-    tableView_->setRefreshFooter(footer);
-    if (isIPhoneX()) tableViewTopConstraint_->setConstant(kCurrentAssetsNotchedTop);
-    view()->bringSubviewToFront(navigationBar());
+    setUpListTable();
     itemList_.clear();
     totalAssetsListNetRequest();
 }
@@ -118,36 +50,13 @@ void QVHomeTotalAssetsCurrentViewController::handleBackButtonEvent(QVSender send
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 
-void QVHomeTotalAssetsCurrentViewController::handleListLoadInitDataEvent(QVSender sender) {
-    (void)sender;
-    if (isLoadingNewData_) return;
-    isLoadingNewData_ = true;
-    totalAssetsListNetRequest();
-}
-
-void QVHomeTotalAssetsCurrentViewController::handleListLoadMoreEvent(QVSender sender) {
-    (void)sender;
-    auto footer = tableView_->refreshFooter();
-    if (footer && footer->isRefreshing()) {
-        totalAssetsListNetRequest();
-    } else if (footer) {
-        footer->endRefreshing();
-    }
-}
-
 std::string QVHomeTotalAssetsCurrentViewController::startId() const {
     if (isLoadingNewData_ || itemList_.empty() || !itemList_.back().entry) return "";
     return itemList_.back().entry->indexId;
 }
 
 void QVHomeTotalAssetsCurrentViewController::totalAssetsListNetRequest() {
-    auto header = tableView_->refreshHeader();
-    auto footer = tableView_->refreshFooter();
-    const bool headerRefreshing = header && header->isRefreshing();
-    const bool footerRefreshing = footer && footer->isRefreshing();
-    if (!headerRefreshing && !footerRefreshing)
-        QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(
-            view(), kCurrentAssetsLoadingDelay);
+    showListLoadingToast();
     const std::string cursor = startId();
     auto request = QVHomeLoadTotalAssetsCurrentRequest::initWithStartIndex(
         std::strtoll(cursor.c_str(), nullptr, 10), kCurrentAssetsPageSize);
@@ -161,25 +70,10 @@ void QVHomeTotalAssetsCurrentViewController::totalAssetsListNetRequest() {
             if (!page) return;
             // A later request replaced this one: its reply is the one that counts.
             if (generation != page->requestGeneration_) return;
-            QVToastView::sharedToastView()->hide();
-            auto header = page->tableView_->refreshHeader();
-            auto footer = page->tableView_->refreshFooter();
-            if (header && header->isRefreshing()) {
-                header->endRefreshing();
-            } else if (footer && footer->isRefreshing()) {
-                footer->endRefreshing();
-            }
-            if (failed) {
-                const QVRequestError err = error.value_or(QVRequestError());
-                if (err.isNetError()) {
-                    page->handleNetWorkErrorEvent();
-                } else if (!QVPortMgr::isKickedOffline(err.code())) {
-                    page->showTextToastView(err.messageForError());
-                }
-            } else {
-                page->handleUpdateCurrentList(response ? response->data() : std::nullopt);
-            }
-            page->isLoadingNewData_ = false;
+            page->handleListReply(
+                failed, error,
+                [&] { page->handleUpdateCurrentList(response ? response->data() : std::nullopt); },
+                [&] { page->handleNetWorkErrorEvent(); });
         });
 }
 
@@ -188,16 +82,8 @@ void QVHomeTotalAssetsCurrentViewController::handleUpdateCurrentList(
     auto parser = QVHomeLoadTotalAssetsCurrentParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
     const auto& entries = parser->homeTotalAssetsCurrentItemList();
-    if (auto footer = tableView_->refreshFooter()) {
-        footer->setHidden(false);
-        if (static_cast<long>(entries.size()) == kCurrentAssetsPageSize) {
-            footer->resetNoMoreData();
-        } else {
-            if (auto state = std::dynamic_pointer_cast<RefreshAutoStateFooter>(footer))
-                state->setTitle(parser->loadAllDataTip(), RefreshState::NoMoreData);
-            footer->endRefreshingWithNoMoreData();
-        }
-    }
+    updateListFooter(static_cast<long>(entries.size()) == kCurrentAssetsPageSize,
+                     parser->loadAllDataTip());
     if (isLoadingNewData_ && !itemList_.empty()) itemList_.clear();
     if (itemList_.empty()) itemList_.push_back(Row{parser->homeTotalAssetsTitleItem(), nullptr});
     for (const auto& entry : entries) itemList_.push_back(Row{nullptr, entry});
@@ -219,17 +105,7 @@ void QVHomeTotalAssetsCurrentViewController::handleUpdateCurrentList(
 }
 
 void QVHomeTotalAssetsCurrentViewController::handleNetWorkErrorEvent() {
-    if (!itemList_.empty()) {
-        if (auto footer =
-                std::dynamic_pointer_cast<RefreshAutoStateFooter>(tableView_->refreshFooter()))
-            footer->setTitle(KQVHomeTotalAssetsCurrentNoNetworkTitle, RefreshState::Idle);
-        return;
-    }
-    std::weak_ptr<QVHomeTotalAssetsCurrentViewController> weak =
-        std::static_pointer_cast<QVHomeTotalAssetsCurrentViewController>(shared_from_this());
-    showNetworkBadView([weak](bool) {
-        if (auto page = weak.lock()) page->handleListLoadInitDataEvent(nullptr);
-    });
+    showListNoNetwork(KQVHomeTotalAssetsCurrentNoNetworkTitle, !itemList_.empty());
 }
 
 // ---- Entries and their agreements
@@ -308,17 +184,6 @@ void QVHomeTotalAssetsCurrentViewController::handleRightBarActionEvent(QVSender 
 
 // ---- Table
 
-long QVHomeTotalAssetsCurrentViewController::numberOfSectionsInTableView(TableView& tableView) {
-    (void)tableView;
-    return 1;
-}
-
-long QVHomeTotalAssetsCurrentViewController::tableView_numberOfRowsInSection(TableView& tableView,
-                                                                             long section) {
-    (void)tableView, (void)section;
-    return static_cast<long>(itemList_.size());
-}
-
 double QVHomeTotalAssetsCurrentViewController::tableView_heightForRowAtIndexPath(
     TableView& tableView, const IndexPath& indexPath) {
     (void)tableView;
@@ -335,7 +200,7 @@ QVHomeTotalAssetsCurrentViewController::tableView_cellForRowAtIndexPath(
     const auto row = static_cast<std::size_t>(indexPath.row);
     const Row item = row < itemList_.size() ? itemList_[row] : Row{};
     if (item.title) {
-        auto cell = currentAssetsCell<QVHomeTotalAssetsCurrentTitleCell>(tableView);
+        auto cell = QVDequeueViewNibCell<QVHomeTotalAssetsCurrentTitleCell>(tableView);
         const std::string& amount = item.title->amountTitle;
         if (amount.empty()) {
             cell->totalAssetsTitleLabel->setAttributedText(std::nullopt);
@@ -353,7 +218,7 @@ QVHomeTotalAssetsCurrentViewController::tableView_cellForRowAtIndexPath(
         auto cell = std::dynamic_pointer_cast<QVHomeTotalAssetsCurrentCell>(
             QVBaseUICommon::cellFromIdentifier(QVHomeTotalAssetsCurrentCell::kReuseIdentifier,
                                                tableView_));
-        if (!cell) cell = currentAssetsCell<QVHomeTotalAssetsCurrentCell>(tableView);
+        if (!cell) cell = QVDequeueViewNibCell<QVHomeTotalAssetsCurrentCell>(tableView);
         tableView_cellForRowAtIndexPath_cellData(cell, item.entry);
         return cell;
     }

@@ -20,11 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "QVBaseUI/QVBaseViewController.h"
+#include "QVHome/Controller/QVHomePagedListViewController.h"
 #include "QVHome/Model/QVHomeTotalAssetsCurrentRequests.h"
-#include "platform/ui/LayoutConstraint.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/View.h"
 
 class QVHomeTotalAssetsCurrentCell;
 
@@ -32,9 +29,7 @@ inline constexpr const char KQVHomeTotalAssetsCurrentTitle[] = "可转出资产"
 // The footer's idle title after a load failed for want of a connection.
 inline constexpr const char KQVHomeTotalAssetsCurrentNoNetworkTitle[] = "没有网络，点击重新加载";
 
-class QVHomeTotalAssetsCurrentViewController : public QVBaseViewController,
-                                               public platform::ui::TableViewDataSource,
-                                               public platform::ui::TableViewDelegate {
+class QVHomeTotalAssetsCurrentViewController : public QVHomePagedListViewController {
   public:
     // The title record first, then entry records.
     struct Row {
@@ -46,9 +41,6 @@ class QVHomeTotalAssetsCurrentViewController : public QVBaseViewController,
     void viewDidLoad() override;
 
     void handleBackButtonEvent(QVSender sender);
-    // Pull-to-refresh (ignored while a reload is running) and load-more.
-    void handleListLoadInitDataEvent(QVSender sender);
-    void handleListLoadMoreEvent(QVSender sender);
     // The next page's cursor: "" while reloading or when the last row is no entry, else
     // the last entry's indexId.
     std::string startId() const;
@@ -71,8 +63,6 @@ class QVHomeTotalAssetsCurrentViewController : public QVBaseViewController,
     void handleRightBarActionEvent(QVSender sender);
 
     // ---- Table
-    long numberOfSectionsInTableView(platform::ui::TableView& tableView) override;
-    long tableView_numberOfRowsInSection(platform::ui::TableView& tableView, long section) override;
     std::shared_ptr<platform::ui::TableViewCell> tableView_cellForRowAtIndexPath(
         platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
     double tableView_heightForRowAtIndexPath(platform::ui::TableView& tableView,
@@ -80,23 +70,15 @@ class QVHomeTotalAssetsCurrentViewController : public QVBaseViewController,
 
     // ---- Properties
     const std::vector<Row>& itemList() const { return itemList_; }
-    bool isLoadingNewData() const { return isLoadingNewData_; }
     const std::string& investId() const { return investId_; }
-    std::shared_ptr<platform::ui::TableView> tableView() const { return tableView_; }
-    platform::ui::LayoutConstraintPtr tableViewTopConstraint() const {
-        return tableViewTopConstraint_;
-    }
-    std::shared_ptr<platform::ui::View> backgroundView() const { return backgroundView_; }
-    std::shared_ptr<platform::ui::Label> noRecordTipLabel() const { return noRecordTipLabel_; }
+
+  protected:
+    void requestListPage() override { totalAssetsListNetRequest(); }
+    std::size_t listRowCount() const override { return itemList_.size(); }
 
   private:
     std::vector<Row> itemList_;
-    bool isLoadingNewData_ = false;
     // Bumped by every request; a reply carrying an older number is stale.
     std::uint64_t requestGeneration_ = 0;
     std::string investId_;
-    std::shared_ptr<platform::ui::TableView> tableView_;
-    platform::ui::LayoutConstraintPtr tableViewTopConstraint_;
-    std::shared_ptr<platform::ui::View> backgroundView_;
-    std::shared_ptr<platform::ui::Label> noRecordTipLabel_;
 };

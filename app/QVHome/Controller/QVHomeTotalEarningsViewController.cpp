@@ -3,34 +3,18 @@
 #include <cstdlib>
 
 #include "QVBaseLib/QVCommon/QVAppSharedDataMgr.h"
-#include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
-#include "QVBaseUI/QVTableViewController.h"
-#include "QVBaseUI/QVToastView.h"
+#include "QVBaseUI/QVCommon/QVViewNib.h"
 #include "QVHome/View/QVHomeTotalEarningsCells.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Refresh.h"
 
 using namespace platform::ui;
 
 namespace {
 
-constexpr double kEarningsLoadingDelay = 30;
 constexpr long kEarningsPageSize = 20;
-constexpr double kEarningsNotchedTop = 88;
-
-template <class Cell>
-std::shared_ptr<Cell> earningsCell(TableView& tableView) {
-    Cell::registerNib();
-    if (auto reused = std::dynamic_pointer_cast<Cell>(
-            tableView.dequeueReusableCellWithIdentifier(Cell::kReuseIdentifier)))
-        return reused;
-    auto objects = QVBaseUICommon::loadNibNamed(Cell::kReuseIdentifier);
-    auto cell = objects.empty() ? nullptr : std::dynamic_pointer_cast<Cell>(objects.back());
-    return cell ? cell : View::make<Cell>();
-}
 
 // A head amount: the thin digits with "元" at 16, or nothing for an empty amount.
 void fillEarningsHead(const std::shared_ptr<Label>& label, const std::string& amount,
@@ -49,46 +33,8 @@ void fillEarningsHead(const std::shared_ptr<Label>& label, const std::string& am
 
 void QVHomeTotalEarningsViewController::loadView() {
     QVBaseViewController::loadView();
-    auto root = view();
-    tableView_ = View::make<TableView>();
-    tableView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    tableView_->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView_->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    tableView_->setAccessibilityIdentifier("totalEarningsTable");
-    root->addSubview(tableView_);
-
-    // The no-record view lies over the table below the head row.
-    backgroundView_ = View::make<View>();
-    backgroundView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    backgroundView_->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    backgroundView_->setUserInteractionEnabled(false);
-    backgroundView_->setHidden(true);
-    backgroundView_->setAccessibilityIdentifier("totalEarningsNoRecord");
-    root->addSubview(backgroundView_);
-    noRecordTipLabel_ = View::make<Label>();
-    noRecordTipLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    noRecordTipLabel_->setFont(QVFont::fontSize(14));
-    noRecordTipLabel_->setTextColor(QVColor::colorWithValue(0xFF999999));
-    noRecordTipLabel_->setText("暂无收益记录");
-    noRecordTipLabel_->setAccessibilityIdentifier("noRecordTipLabel");
-    backgroundView_->addSubview(noRecordTipLabel_);
-
-    tableViewTopConstraint_ = tableView_->topAnchor().constraintEqualToAnchor(
-        root->topAnchor(), QVNavigationBar::navigationBarHeight());
-    LayoutConstraint::activateConstraints({
-        tableViewTopConstraint_,
-        tableView_->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
-        tableView_->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
-        tableView_->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor()),
-        backgroundView_->topAnchor().constraintEqualToAnchor(
-            tableView_->topAnchor(), QVHomeTotalEarningsInfoCell::cellHeight()),
-        backgroundView_->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
-        backgroundView_->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
-        backgroundView_->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor()),
-        noRecordTipLabel_->centerXAnchor().constraintEqualToAnchor(
-            backgroundView_->centerXAnchor()),
-        noRecordTipLabel_->topAnchor().constraintEqualToAnchor(backgroundView_->topAnchor(), 80),
-    });
+    loadListViews({"totalEarningsTable", "totalEarningsNoRecord", "暂无收益记录",
+                   QVHomeTotalEarningsInfoCell::cellHeight(), true});
 }
 
 void QVHomeTotalEarningsViewController::viewDidLoad() {
@@ -100,22 +46,7 @@ void QVHomeTotalEarningsViewController::viewDidLoad() {
     navigationBar()->setLeftBarItemTarget(
         self, &QVHomeTotalEarningsViewController::handleBackButtonEvent);
     view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView_->setDelegate(
-        std::weak_ptr<TableViewDelegate>(std::shared_ptr<TableViewDelegate>(self)));
-    tableView_->setDataSource(
-        std::weak_ptr<TableViewDataSource>(std::shared_ptr<TableViewDataSource>(self)));
-
-    std::weak_ptr<QVHomeTotalEarningsViewController> weak = self;
-    tableView_->setRefreshHeader(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
-        if (auto page = weak.lock()) page->handleListLoadInitDataEvent(nullptr);
-    }));
-    auto footer = RefreshFooter::footerWithRefreshingBlock<RefreshAutoStateFooter>([weak] {
-        if (auto page = weak.lock()) page->handleListLoadMoreEvent(nullptr);
-    });
-    footer->setHidden(true);
-    tableView_->setRefreshFooter(footer);
-    if (isIPhoneX()) tableViewTopConstraint_->setConstant(kEarningsNotchedTop);
-    view()->bringSubviewToFront(navigationBar());
+    setUpListTable();
     totalEarningsListNetRequest();
 }
 
@@ -124,36 +55,13 @@ void QVHomeTotalEarningsViewController::handleBackButtonEvent(QVSender sender) {
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 
-void QVHomeTotalEarningsViewController::handleListLoadInitDataEvent(QVSender sender) {
-    (void)sender;
-    if (isLoadingNewData_) return;
-    isLoadingNewData_ = true;
-    totalEarningsListNetRequest();
-}
-
-void QVHomeTotalEarningsViewController::handleListLoadMoreEvent(QVSender sender) {
-    (void)sender;
-    auto footer = tableView_->refreshFooter();
-    if (footer && footer->isRefreshing()) {
-        totalEarningsListNetRequest();
-    } else if (footer) {
-        footer->endRefreshing();
-    }
-}
-
 std::string QVHomeTotalEarningsViewController::startId() const {
     if (isLoadingNewData_ || itemList_.empty() || !itemList_.back().entry) return "";
     return itemList_.back().entry->earningId;
 }
 
 void QVHomeTotalEarningsViewController::totalEarningsListNetRequest() {
-    auto header = tableView_->refreshHeader();
-    auto footer = tableView_->refreshFooter();
-    const bool headerRefreshing = header && header->isRefreshing();
-    const bool footerRefreshing = footer && footer->isRefreshing();
-    if (!headerRefreshing && !footerRefreshing)
-        QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(view(),
-                                                                          kEarningsLoadingDelay);
+    showListLoadingToast();
     const std::string cursor = startId();
     auto request = QVHomeLoadTotalEarningsRequest::initWithStartIndex(
         std::strtoll(cursor.c_str(), nullptr, 10), kEarningsPageSize);
@@ -164,25 +72,9 @@ void QVHomeTotalEarningsViewController::totalEarningsListNetRequest() {
                                                     std::optional<QVRequestError> error) {
         auto page = weak.lock();
         if (!page) return;
-        QVToastView::sharedToastView()->hide();
-        auto header = page->tableView_->refreshHeader();
-        auto footer = page->tableView_->refreshFooter();
-        if (header && header->isRefreshing()) {
-            header->endRefreshing();
-        } else if (footer && footer->isRefreshing()) {
-            footer->endRefreshing();
-        }
-        if (failed) {
-            const QVRequestError err = error.value_or(QVRequestError());
-            if (err.isNetError()) {
-                page->handleNetworkBadEvent();
-            } else if (!QVPortMgr::isKickedOffline(err.code())) {
-                page->showTextToastView(err.messageForError());
-            }
-        } else {
-            page->handleUpdateTotalEarninsList(response);
-        }
-        page->isLoadingNewData_ = false;
+        page->handleListReply(
+            failed, error, [&] { page->handleUpdateTotalEarninsList(response); },
+            [&] { page->handleNetworkBadEvent(); });
     });
 }
 
@@ -197,16 +89,8 @@ void QVHomeTotalEarningsViewController::handleUpdateTotalEarninsList(
             response ? response->hostServerTime() : 0);
 
     const auto& entries = parser->totalEarningsItemList();
-    if (auto footer = tableView_->refreshFooter()) {
-        footer->setHidden(false);
-        if (static_cast<long>(entries.size()) == kEarningsPageSize) {
-            footer->resetNoMoreData();
-        } else {
-            if (auto state = std::dynamic_pointer_cast<RefreshAutoStateFooter>(footer))
-                state->setTitle(parser->loadAllDataTip(), RefreshState::NoMoreData);
-            footer->endRefreshingWithNoMoreData();
-        }
-    }
+    updateListFooter(static_cast<long>(entries.size()) == kEarningsPageSize,
+                     parser->loadAllDataTip());
     if (isLoadingNewData_ && !itemList_.empty()) itemList_.clear();
     if (itemList_.empty())
         itemList_.push_back(Row{parser->totalEarningsInfoItem(), nullptr, nullptr});
@@ -217,31 +101,10 @@ void QVHomeTotalEarningsViewController::handleUpdateTotalEarninsList(
 }
 
 void QVHomeTotalEarningsViewController::handleNetworkBadEvent() {
-    if (!itemList_.empty()) {
-        if (auto footer =
-                std::dynamic_pointer_cast<RefreshAutoStateFooter>(tableView_->refreshFooter()))
-            footer->setTitle(KQVHomeTotalEarningsNoNetworkTitle, RefreshState::Idle);
-        return;
-    }
-    std::weak_ptr<QVHomeTotalEarningsViewController> weak =
-        std::static_pointer_cast<QVHomeTotalEarningsViewController>(shared_from_this());
-    showNetworkBadView([weak](bool) {
-        if (auto page = weak.lock()) page->handleListLoadInitDataEvent(nullptr);
-    });
+    showListNoNetwork(KQVHomeTotalEarningsNoNetworkTitle, !itemList_.empty());
 }
 
 // ---- Table
-
-long QVHomeTotalEarningsViewController::numberOfSectionsInTableView(TableView& tableView) {
-    (void)tableView;
-    return 1;
-}
-
-long QVHomeTotalEarningsViewController::tableView_numberOfRowsInSection(TableView& tableView,
-                                                                        long section) {
-    (void)tableView, (void)section;
-    return static_cast<long>(itemList_.size());
-}
 
 double QVHomeTotalEarningsViewController::tableView_heightForRowAtIndexPath(
     TableView& tableView, const IndexPath& indexPath) {
@@ -260,7 +123,7 @@ std::shared_ptr<TableViewCell> QVHomeTotalEarningsViewController::tableView_cell
     const auto row = static_cast<std::size_t>(indexPath.row);
     const Row item = row < itemList_.size() ? itemList_[row] : Row{};
     if (item.info) {
-        auto cell = earningsCell<QVHomeTotalEarningsInfoCell>(tableView);
+        auto cell = QVDequeueViewNibCell<QVHomeTotalEarningsInfoCell>(tableView);
         const auto& total = QVAppSharedDataMgr::sharedAppSharedDataMgr().totalEarnings();
         fillEarningsHead(cell->toalEarningsLabel, total.value_or(""), 43);
         fillEarningsHead(cell->nearWeekEarningsLabel, item.info->nearWeekEarnings, 24);
@@ -272,12 +135,12 @@ std::shared_ptr<TableViewCell> QVHomeTotalEarningsViewController::tableView_cell
         return cell;
     }
     if (item.tips) {
-        auto cell = earningsCell<QVHomeTotalEarningsTipsCell>(tableView);
+        auto cell = QVDequeueViewNibCell<QVHomeTotalEarningsTipsCell>(tableView);
         cell->tipsLabel->setText(item.tips->earningsTips);
         return cell;
     }
     if (item.entry) {
-        auto cell = earningsCell<QVHomeTotalEarningsCell>(tableView);
+        auto cell = QVDequeueViewNibCell<QVHomeTotalEarningsCell>(tableView);
         cell->titleLabel->setText(item.entry->earningTitle);
         cell->dateLabel->setText(item.entry->earningDate);
         cell->dateLabel->setFont(QVFont::fontBiggerWithName("HelveticaNeue-Light", 11));

@@ -16,19 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "QVBaseUI/QVBaseViewController.h"
+#include "QVHome/Controller/QVHomePagedListViewController.h"
 #include "QVHome/Model/QVHomeTotalEarningsRequests.h"
-#include "platform/ui/LayoutConstraint.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/View.h"
 
 inline constexpr const char KQVHomeTotalEarnins[] = "收益明细";
 // The footer's idle title after a load failed for want of a connection.
 inline constexpr const char KQVHomeTotalEarningsNoNetworkTitle[] = "没有网络，点击重新加载";
 
-class QVHomeTotalEarningsViewController : public QVBaseViewController,
-                                          public platform::ui::TableViewDataSource,
-                                          public platform::ui::TableViewDelegate {
+class QVHomeTotalEarningsViewController : public QVHomePagedListViewController {
   public:
     // A row: the head record or one entry.
     struct Row {
@@ -41,9 +36,6 @@ class QVHomeTotalEarningsViewController : public QVBaseViewController,
     void viewDidLoad() override;
 
     void handleBackButtonEvent(QVSender sender);
-    // Pull-to-refresh (ignored while a refresh is running) and load-more.
-    void handleListLoadInitDataEvent(QVSender sender);
-    void handleListLoadMoreEvent(QVSender sender);
     // The next page's cursor: "" while refreshing or when the last row is no entry, else
     // the last entry's earningId.
     std::string startId() const;
@@ -52,8 +44,6 @@ class QVHomeTotalEarningsViewController : public QVBaseViewController,
     void handleNetworkBadEvent();
 
     // ---- Table
-    long numberOfSectionsInTableView(platform::ui::TableView& tableView) override;
-    long tableView_numberOfRowsInSection(platform::ui::TableView& tableView, long section) override;
     std::shared_ptr<platform::ui::TableViewCell> tableView_cellForRowAtIndexPath(
         platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
     double tableView_heightForRowAtIndexPath(platform::ui::TableView& tableView,
@@ -61,20 +51,11 @@ class QVHomeTotalEarningsViewController : public QVBaseViewController,
 
     // ---- Properties
     const std::vector<Row>& itemList() const { return itemList_; }
-    bool isLoadingNewData() const { return isLoadingNewData_; }
-    std::shared_ptr<platform::ui::TableView> tableView() const { return tableView_; }
-    platform::ui::LayoutConstraintPtr tableViewTopConstraint() const {
-        return tableViewTopConstraint_;
-    }
-    // The no-record view and its text.
-    std::shared_ptr<platform::ui::View> backgroundView() const { return backgroundView_; }
-    std::shared_ptr<platform::ui::Label> noRecordTipLabel() const { return noRecordTipLabel_; }
+
+  protected:
+    void requestListPage() override { totalEarningsListNetRequest(); }
+    std::size_t listRowCount() const override { return itemList_.size(); }
 
   private:
     std::vector<Row> itemList_;
-    bool isLoadingNewData_ = false;
-    std::shared_ptr<platform::ui::TableView> tableView_;
-    platform::ui::LayoutConstraintPtr tableViewTopConstraint_;
-    std::shared_ptr<platform::ui::View> backgroundView_;
-    std::shared_ptr<platform::ui::Label> noRecordTipLabel_;
 };

@@ -12,6 +12,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVCommon/QVViewNib.h"
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
@@ -32,17 +33,6 @@ constexpr long kWaitMatchPageSize = 20;
 constexpr const char kWaitMatchMismatch[] = "您请求的服务暂无响应";
 // The purchase success page, told by name (the trade-result feature lies beside this one).
 constexpr const char kWaitMatchSuccessPageName[] = "QVTradeResultSuccessViewController";
-
-template <class Cell>
-std::shared_ptr<Cell> waitMatchCell(TableView& tableView) {
-    Cell::registerNib();
-    if (auto reused = std::dynamic_pointer_cast<Cell>(
-            tableView.dequeueReusableCellWithIdentifier(Cell::kReuseIdentifier)))
-        return reused;
-    auto objects = QVBaseUICommon::loadNibNamed(Cell::kReuseIdentifier);
-    auto cell = objects.empty() ? nullptr : std::dynamic_pointer_cast<Cell>(objects.back());
-    return cell ? cell : View::make<Cell>();
-}
 
 void fillWaitMatchAmount(const std::shared_ptr<Label>& label, const std::string& amount,
                          double numberSize, double yuanSize) {
@@ -229,16 +219,17 @@ std::shared_ptr<TableViewCell> QVHomeWaitToBeMatchViewController::tableView_cell
     const Row item = row < rows_.size() ? rows_[row] : Row{};
     if (item.status) return cellForWaitToBeMatchEarningStatusItem(tableView, *item.status);
     if (item.tips) {
-        auto cell = waitMatchCell<QVHomeWaitToBeMatchTipsCell>(tableView);
+        auto cell = QVDequeueViewNibCell<QVHomeWaitToBeMatchTipsCell>(tableView);
         cell->tipsLabel->setText(item.tips->tipsContent);
         return cell;
     }
     if (item.transaction) {
-        auto cell = waitMatchCell<QVHomeWaitToBeMatchCalculateStateCell>(tableView);
+        auto cell = QVDequeueViewNibCell<QVHomeWaitToBeMatchCalculateStateCell>(tableView);
         cell->setCalculateStateListItem(item.transaction);
         return cell;
     }
-    if (item.cellType == 0u) return waitMatchCell<QVHomeWaitToBeMatchNewestRankCell>(tableView);
+    if (item.cellType == 0u)
+        return QVDequeueViewNibCell<QVHomeWaitToBeMatchNewestRankCell>(tableView);
     if (item.cellType == 1u) {
         QVRegisterHomeWaitToBeMatchHaveNoRecordsCellNib();
         auto cell = QVBaseUICommon::cellFromIdentifier(
@@ -252,7 +243,7 @@ std::shared_ptr<TableViewCell> QVHomeWaitToBeMatchViewController::tableView_cell
 std::shared_ptr<TableViewCell>
 QVHomeWaitToBeMatchViewController::cellForWaitToBeMatchEarningStatusItem(
     TableView& tableView, const QVHomeWaitToBeMatchEarningStatusItem& item) {
-    auto cell = waitMatchCell<QVHomeTotalEarningsInfoCell>(tableView);
+    auto cell = QVDequeueViewNibCell<QVHomeTotalEarningsInfoCell>(tableView);
     const double scale = QVDeviceInfo::uiScale();
     auto allowance = item.allowanceItem;
     if (allowance && allowance->allowanceStatus == 1) {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "QVBaseLib/QVNetWork/QVBaseParser.h"
-#include "QVBaseLib/QVNetWork/QVBaseRequest.h"
+#include "QVHome/Model/QVHomePageRequest.h"
 #include "QVHome/Model/QVHomeRecords.h"
 
 inline constexpr const char KQVLoadTotalEarningsPath[] = "v1/account/incomes";
@@ -49,22 +49,13 @@ struct QVHomeTotalEarningsTipsItem : QVBaseItem {
     std::string earningsTips;
 };
 
-class QVHomeLoadTotalEarningsRequest : public QVBaseRequest {
+class QVHomeLoadTotalEarningsRequest : public QVHomePageRequest {
   public:
-    QVHomeLoadTotalEarningsRequest(std::int64_t startIndex, std::int64_t count);
+    using QVHomePageRequest::QVHomePageRequest;
     static std::shared_ptr<QVHomeLoadTotalEarningsRequest> initWithStartIndex(
         std::int64_t startIndex, std::int64_t count);
 
     std::string requestUrl() const override;
-    // {"startIndex": n, "count": n} as numbers.
-    std::optional<nlohmann::json> requestParameters() const override;
-
-    std::int64_t startIndex() const { return startIndex_; }
-    std::int64_t count() const { return count_; }
-
-  private:
-    std::int64_t startIndex_;
-    std::int64_t count_;
 };
 
 class QVHomeLoadTotalEarningsParser : public QVBaseParser {

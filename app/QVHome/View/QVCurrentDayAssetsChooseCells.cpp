@@ -4,8 +4,8 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
-#include "QVBaseUI/QVCommon/QVImage.h"
 #include "QVBaseUI/QVCommon/QVViewNib.h"
+#include "QVHome/View/QVCurrentAssetsRowLayout.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -14,21 +14,6 @@ namespace {
 
 constexpr double kChooseDateOpenConfirmTop = 198;
 constexpr double kChooseDateAnimation = 0.3;
-
-std::shared_ptr<Label> chooseLabel(const std::shared_ptr<View>& parent, const Rect& frame,
-                                   double size, std::uint32_t colour,
-                                   const std::string& identifier) {
-    auto label = View::make<Label>(frame);
-    label->setFont(QVFont::fontSize(size));
-    label->setTextColor(QVColor::colorWithValue(colour));
-    label->setAccessibilityIdentifier(identifier);
-    parent->addSubview(label);
-    return label;
-}
-
-std::string chooseDayText(std::optional<QVDateValue> date) {
-    return QVDate::dateWithDate(date, QVDateFormatterTypeSlashDate).value_or("");
-}
 
 }  // namespace
 
@@ -49,17 +34,19 @@ void QVCurrentDayAssetsDateTabsView::init() {
     };
     startDateButton = makeTab(0, "startDateTab");
     endDateButton = makeTab(half, "endDateTab");
-    startDateLabel = chooseLabel(shared_from_this(), Rect{0, 8, half, 22}, 15,
-                                 KQVCurrentDayAssetsDateActiveColor, "startDateLabel");
+    startDateLabel =
+        QVCurrentAssetsRowLayout::label(shared_from_this(), Rect{0, 8, half, 22}, 15,
+                                        KQVCurrentDayAssetsDateActiveColor, "startDateLabel");
     startDateLabel->setTextAlignment(TextAlignment::Center);
     startDateLabel->setUserInteractionEnabled(false);
-    endDateLabel = chooseLabel(shared_from_this(), Rect{half, 8, half, 22}, 15,
-                               KQVCurrentDayAssetsDatePlaceholderColor, "endDateLabel");
+    endDateLabel =
+        QVCurrentAssetsRowLayout::label(shared_from_this(), Rect{half, 8, half, 22}, 15,
+                                        KQVCurrentDayAssetsDatePlaceholderColor, "endDateLabel");
     endDateLabel->setTextAlignment(TextAlignment::Center);
     endDateLabel->setUserInteractionEnabled(false);
     endDateLabel->setText(KQVEndDateDefaultDes);
-    auto dash = chooseLabel(shared_from_this(), Rect{half - 10, 8, 20, 22}, 15, 0xFF999999,
-                            "dateRangeDash");
+    auto dash = QVCurrentAssetsRowLayout::label(shared_from_this(), Rect{half - 10, 8, 20, 22}, 15,
+                                                0xFF999999, "dateRangeDash");
     dash->setText("至");
     dash->setTextAlignment(TextAlignment::Center);
     startLineView = View::make<View>(Rect{30, 38, half - 60, 2});
@@ -88,6 +75,41 @@ void QVCurrentDayAssetsDateTabsView::init() {
         ControlEventTouchUpInside);
 }
 
+void QVCurrentDayAssetsDateTabsView::selectTab(bool startPart) {
+    const Color gold = QVColor::colorWithValue(KQVCurrentDayAssetsDateActiveColor);
+    const Color inactiveLine = QVColor::colorWithValue(KQVCurrentDayAssetsDateInactiveLineColor);
+    if (startPart) {
+        startLineView->setBackgroundColor(gold);
+        startDateLabel->setTextColor(gold);
+        endLineView->setBackgroundColor(inactiveLine);
+        endDateLabel->setTextColor(
+            QVColor::colorWithValue(endDateLabel->text() == KQVEndDateDefaultDes
+                                        ? KQVCurrentDayAssetsDatePlaceholderColor
+                                        : KQVCurrentDayAssetsDateInactiveTextColor));
+    } else {
+        startLineView->setBackgroundColor(inactiveLine);
+        startDateLabel->setTextColor(
+            QVColor::colorWithValue(KQVCurrentDayAssetsDateInactiveTextColor));
+        endLineView->setBackgroundColor(gold);
+        endDateLabel->setTextColor(gold);
+    }
+}
+
+void QVCurrentDayAssetsDateTabsView::showDay(bool startPart, std::optional<QVDateValue> day) {
+    datePickerView->getNowDate(day, true);
+    (startPart ? startDateLabel : endDateLabel)->setText(dayText(day));
+}
+
+std::optional<QVDateValue> QVCurrentDayAssetsDateTabsView::showPickedDay(bool startPart,
+                                                                         const std::string& date) {
+    (startPart ? startDateLabel : endDateLabel)->setText(date);
+    return QVDate::dateWithString(date, QVDateFormatterTypeSlashDate);
+}
+
+std::string QVCurrentDayAssetsDateTabsView::dayText(std::optional<QVDateValue> date) {
+    return QVDate::dateWithDate(date, QVDateFormatterTypeSlashDate).value_or("");
+}
+
 // ---- Tag grid
 
 QVCurrentDayAssetsChooseTagCell::QVCurrentDayAssetsChooseTagCell(TableViewCellStyle style,
@@ -100,34 +122,15 @@ void QVCurrentDayAssetsChooseTagCell::registerNib() {
 
 void QVCurrentDayAssetsChooseTagCell::init() {
     TableViewCell::init();
-    setSelectionStyle(TableViewCellSelectionStyle::None);
     const double width = QVDeviceInfo::screenWidth();
-    setFrame(Rect{0, 0, width, cellHeight()});
-    // Subviews are placed against this width and follow it through their masks.
-    contentView()->setFrame(bounds());
-    auto content = contentView();
-    content->setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
-    titleLabel =
-        chooseLabel(content, Rect{20, 15, width - 40, 20}, 15, 0xFF333333, "chooseTagTitleLabel");
+    auto content = QVCurrentAssetsRowLayout::prepareCell(*this, width, cellHeight(), 0xFFFFFFFF);
+    titleLabel = QVCurrentAssetsRowLayout::label(content, Rect{20, 15, width - 40, 20}, 15,
+                                                 0xFF333333, "chooseTagTitleLabel");
     titleLabel->setText("交易类型");
 
-    const auto sizeType = QVDeviceInfo::deviceScreenSizeType();
-    const bool narrow = sizeType == 1 || sizeType == 2;
     tagListView = View::make<QVTagView>(Rect{0, cellHeight(), width, 0});
     tagListView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    tagListView->setLeftMargin(20);
-    tagListView->setTopMargin(20);
-    tagListView->setCornerRadius(15);
-    tagListView->setTitleFontSize(narrow ? 12 : 14);
-    tagListView->setTagVerticalSpace(narrow ? 12 : 20);
-    tagListView->setTagHorizontalSpace(10);
-    tagListView->setTagHeight(30);
-    tagListView->setTagViewWidth(width);
-    tagListView->setIsEqualTagWidth(true);
-    tagListView->setNormalBgImage(QVImage::stretchImage("icon_tagButton_normal"));
-    tagListView->setSelectedBgImage(QVImage::stretchImage("icon_tagButton_selected"));
-    tagListView->setTitleNormalColor(QVColor::colorWithValue(0xFF333333));
-    tagListView->setTitleSelectedColor(QVColor::colorWithValue(0xFF976A01));
+    QVCurrentAssetsRowLayout::styleTagView(*tagListView, width);
     tagListView->setAccessibilityIdentifier("chooseTagListView");
     content->addSubview(tagListView);
 }
@@ -153,19 +156,14 @@ void QVCurrentDayAssetsChooseDateTitleCell::registerNib() {
 
 void QVCurrentDayAssetsChooseDateTitleCell::init() {
     TableViewCell::init();
-    setSelectionStyle(TableViewCellSelectionStyle::None);
     const double width = QVDeviceInfo::screenWidth();
-    setFrame(Rect{0, 0, width, cellHeight()});
-    // Subviews are placed against this width and follow it through their masks.
-    contentView()->setFrame(bounds());
-    auto content = contentView();
-    content->setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
+    auto content = QVCurrentAssetsRowLayout::prepareCell(*this, width, cellHeight(), 0xFFFFFFFF);
     auto top = View::make<View>(Rect{0, 0, width, 10});
     top->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
     top->setAutoresizingMask(FlexibleWidth);
     content->addSubview(top);
-    titleLabel =
-        chooseLabel(content, Rect{20, 25, width - 80, 20}, 15, 0xFF333333, "chooseDateTitleLabel");
+    titleLabel = QVCurrentAssetsRowLayout::label(content, Rect{20, 25, width - 80, 20}, 15,
+                                                 0xFF333333, "chooseDateTitleLabel");
     titleLabel->setText("按时间筛选");
     arrowImageView = View::make<ImageView>(Rect{width - 35, 29, 15, 12});
     arrowImageView->setAutoresizingMask(FlexibleLeftMargin);
@@ -202,14 +200,9 @@ void QVCurrentDayAssetsChooseDateCell::registerNib() {
 
 void QVCurrentDayAssetsChooseDateCell::init() {
     TableViewCell::init();
-    setSelectionStyle(TableViewCellSelectionStyle::None);
     const double width = QVDeviceInfo::screenWidth();
-    setFrame(Rect{0, 0, width, cellHeight()});
-    // Subviews are placed against this width and follow it through their masks.
-    contentView()->setFrame(bounds());
-    auto content = contentView();
+    auto content = QVCurrentAssetsRowLayout::prepareCell(*this, width, cellHeight(), 0xFFF5F5F5);
     content->setClipsToBounds(true);
-    content->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
 
     tabsView = View::make<QVCurrentDayAssetsDateTabsView>();
     tabsView->setFrame(Rect{0, 10, width, QVCurrentDayAssetsDateTabsView::kHeight});
@@ -283,9 +276,9 @@ void QVCurrentDayAssetsChooseDateCell::setTodayDate(QVDateValue todayDate) {
     } else {
         datePickerView->getNowDate(endDate_, true);
     }
-    startDateLabel->setText(chooseDayText(startDate_));
+    startDateLabel->setText(QVCurrentDayAssetsDateTabsView::dayText(startDate_));
     if (endDate_) {
-        endDateLabel->setText(chooseDayText(endDate_));
+        endDateLabel->setText(QVCurrentDayAssetsDateTabsView::dayText(endDate_));
         endDateLabel->setTextColor(
             QVColor::colorWithValue(KQVCurrentDayAssetsDateInactiveTextColor));
     } else {
@@ -329,40 +322,14 @@ void QVCurrentDayAssetsChooseDateCell::endDateAction(QVSender sender) {
 
 void QVCurrentDayAssetsChooseDateCell::changeTopViewSelectedEvent(bool isStartPart) {
     isSelectedStartPart_ = isStartPart;
-    const Color gold = QVColor::colorWithValue(KQVCurrentDayAssetsDateActiveColor);
-    if (isStartPart) {
-        startLineView->setBackgroundColor(gold);
-        startDateLabel->setTextColor(gold);
-        endLineView->setBackgroundColor(
-            QVColor::colorWithValue(KQVCurrentDayAssetsDateInactiveLineColor));
-        endDateLabel->setTextColor(
-            QVColor::colorWithValue(endDateLabel->text() == KQVEndDateDefaultDes
-                                        ? KQVCurrentDayAssetsDatePlaceholderColor
-                                        : KQVCurrentDayAssetsDateInactiveTextColor));
-        datePickerView->getNowDate(startDate_, true);
-        startDateLabel->setText(chooseDayText(startDate_));
-    } else {
-        startLineView->setBackgroundColor(
-            QVColor::colorWithValue(KQVCurrentDayAssetsDateInactiveLineColor));
-        startDateLabel->setTextColor(
-            QVColor::colorWithValue(KQVCurrentDayAssetsDateInactiveTextColor));
-        endLineView->setBackgroundColor(gold);
-        endDateLabel->setTextColor(gold);
-        if (!endDate_) endDate_ = todayDate_;
-        datePickerView->getNowDate(endDate_, true);
-        endDateLabel->setText(chooseDayText(endDate_));
-    }
+    tabsView->selectTab(isStartPart);
+    if (!isStartPart && !endDate_) endDate_ = todayDate_;
+    tabsView->showDay(isStartPart, isStartPart ? startDate_ : endDate_);
 }
 
 void QVCurrentDayAssetsChooseDateCell::handleSelectedEvent(const std::string& date) {
-    const auto picked = QVDate::dateWithString(date, QVDateFormatterTypeSlashDate);
-    if (isSelectedStartPart_) {
-        startDateLabel->setText(date);
-        startDate_ = picked;
-    } else {
-        endDateLabel->setText(date);
-        endDate_ = picked;
-    }
+    (isSelectedStartPart_ ? startDate_ : endDate_) =
+        tabsView->showPickedDay(isSelectedStartPart_, date);
 }
 
 // ---- Filtered record
@@ -377,28 +344,19 @@ void QVCurrentDayAssetsChooseResultListCell::registerNib() {
 
 void QVCurrentDayAssetsChooseResultListCell::init() {
     TableViewCell::init();
-    setSelectionStyle(TableViewCellSelectionStyle::None);
     const double width = QVDeviceInfo::screenWidth();
-    setFrame(Rect{0, 0, width, cellHeight()});
-    // Subviews are placed against this width and follow it through their masks.
-    contentView()->setFrame(bounds());
-    auto content = contentView();
-    content->setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
-    titleLabel = chooseLabel(content, Rect{15, 10, 170, 20}, 15, 0xFF333333, "resultTitleLabel");
-    dateLabel = chooseLabel(content, Rect{15, 34, 170, 16}, 11, 0xFF999999, "resultDateLabel");
+    auto content = QVCurrentAssetsRowLayout::prepareCell(*this, width, cellHeight(), 0xFFFFFFFF);
+    auto entry = QVCurrentAssetsRowLayout::addEntryLabels(content, width, "resultTitleLabel",
+                                                          "resultDateLabel", "resultAmountLabel");
+    titleLabel = entry.title;
+    dateLabel = entry.date;
     dateLabel->setFont(QVFont::fontBiggerWithName("HelveticaNeue-Light", 11));
-    amountLabel =
-        chooseLabel(content, Rect{width - 190, 10, 175, 22}, 16, 0xFF333333, "resultAmountLabel");
-    amountLabel->setTextAlignment(TextAlignment::Right);
-    amountLabel->setAutoresizingMask(FlexibleLeftMargin);
-    balanceLabel =
-        chooseLabel(content, Rect{width - 190, 34, 175, 16}, 11, 0xFF999999, "resultBalanceLabel");
+    amountLabel = entry.amount;
+    balanceLabel = QVCurrentAssetsRowLayout::label(content, Rect{width - 190, 34, 175, 16}, 11,
+                                                   0xFF999999, "resultBalanceLabel");
     balanceLabel->setTextAlignment(TextAlignment::Right);
     balanceLabel->setAutoresizingMask(FlexibleLeftMargin);
-    auto line = View::make<View>(Rect{15, cellHeight() - 0.5, width - 15, 0.5});
-    line->setBackgroundColor(QVColor::colorWithValue(0xFFE5E5E5));
-    line->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
-    content->addSubview(line);
+    QVCurrentAssetsRowLayout::addSeparator(content, width, cellHeight());
 }
 
 void QVCurrentDayAssetsChooseResultListCell::setListItem(
@@ -446,18 +404,13 @@ void QVCurrentDayAssetsChooseResultTotalBalanceCell::registerNib() {
 
 void QVCurrentDayAssetsChooseResultTotalBalanceCell::init() {
     TableViewCell::init();
-    setSelectionStyle(TableViewCellSelectionStyle::None);
     const double width = QVDeviceInfo::screenWidth();
-    setFrame(Rect{0, 0, width, cellHeight()});
-    // Subviews are placed against this width and follow it through their masks.
-    contentView()->setFrame(bounds());
-    auto content = contentView();
-    content->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    auto caption = chooseLabel(content, Rect{15, 0, 150, cellHeight()}, 13, 0xFF999999,
-                               "totalBalanceCaptionLabel");
+    auto content = QVCurrentAssetsRowLayout::prepareCell(*this, width, cellHeight(), 0xFFF5F5F5);
+    auto caption = QVCurrentAssetsRowLayout::label(content, Rect{15, 0, 150, cellHeight()}, 13,
+                                                   0xFF999999, "totalBalanceCaptionLabel");
     caption->setText("可转出余额(元)");
-    totalBalanceLabel = chooseLabel(content, Rect{165, 0, width - 180, cellHeight()}, 13,
-                                    0xFF999999, "totalBalanceLabel");
+    totalBalanceLabel = QVCurrentAssetsRowLayout::label(
+        content, Rect{165, 0, width - 180, cellHeight()}, 13, 0xFF999999, "totalBalanceLabel");
     totalBalanceLabel->setTextAlignment(TextAlignment::Right);
     totalBalanceLabel->setAutoresizingMask(FlexibleWidth);
 }

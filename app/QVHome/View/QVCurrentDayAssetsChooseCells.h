@@ -39,6 +39,15 @@ class QVCurrentDayAssetsDateTabsView : public platform::ui::View {
   public:
     static constexpr double kHeight = 173;
     void init() override;
+    // Marks the start (true) or the end tab active in gold and the other inactive; an end
+    // tab that still shows KQVEndDateDefaultDes keeps the placeholder colour.
+    void selectTab(bool startPart);
+    // Turns the picker to `day` and shows it on the start (true) or the end tab.
+    void showDay(bool startPart, std::optional<QVDateValue> day);
+    // Shows a picked "yyyy/MM/dd" on the start (true) or the end tab; returns its day.
+    std::optional<QVDateValue> showPickedDay(bool startPart, const std::string& date);
+    // A day as the tabs show it ("yyyy/MM/dd"); "" for none.
+    static std::string dayText(std::optional<QVDateValue> date);
 
     // Tab taps: true for the start tab.
     std::function<void(bool startPart)> tabBlock;

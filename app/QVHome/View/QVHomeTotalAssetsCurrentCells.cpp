@@ -4,6 +4,7 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVViewNib.h"
+#include "QVHome/View/QVCurrentAssetsRowLayout.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -13,17 +14,8 @@ namespace {
 
 // Shown under the title row's picture, and instead of it when the picture is missing.
 constexpr std::uint32_t kCurrentAssetsHeadBackground = 0xFFD4A35A;
-
-std::shared_ptr<Label> currentAssetsRowLabel(const std::shared_ptr<View>& parent, const Rect& frame,
-                                             double size, std::uint32_t colour,
-                                             const std::string& identifier) {
-    auto label = View::make<Label>(frame);
-    label->setFont(QVFont::fontSize(size));
-    label->setTextColor(QVColor::colorWithValue(colour));
-    label->setAccessibilityIdentifier(identifier);
-    parent->addSubview(label);
-    return label;
-}
+// The layout's width; the table widens the rows to its own.
+constexpr double kCurrentAssetsRowWidth = 375;
 
 }  // namespace
 
@@ -39,22 +31,18 @@ void QVHomeTotalAssetsCurrentTitleCell::registerNib() {
 
 void QVHomeTotalAssetsCurrentTitleCell::init() {
     TableViewCell::init();
-    setSelectionStyle(TableViewCellSelectionStyle::None);
-    setFrame(Rect{0, 0, 375, cellHeight()});
-    // Subviews are placed against this width and follow it through their masks.
-    contentView()->setFrame(bounds());
-    auto content = contentView();
-    content->setBackgroundColor(QVColor::colorWithValue(kCurrentAssetsHeadBackground));
+    auto content = QVCurrentAssetsRowLayout::prepareCell(
+        *this, kCurrentAssetsRowWidth, cellHeight(), kCurrentAssetsHeadBackground);
     backgroundImage = View::make<ImageView>(content->bounds());
     backgroundImage->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     content->addSubview(backgroundImage);
-    captionLabel = currentAssetsRowLabel(content, Rect{0, 18, 375, 18}, 13, 0xCCFFFFFF,
-                                         "currentAssetsCaptionLabel");
+    captionLabel = QVCurrentAssetsRowLayout::label(content, Rect{0, 18, 375, 18}, 13, 0xCCFFFFFF,
+                                                   "currentAssetsCaptionLabel");
     captionLabel->setText("活期资产(元)");
     captionLabel->setTextAlignment(TextAlignment::Center);
     captionLabel->setAutoresizingMask(FlexibleWidth);
-    totalAssetsTitleLabel = currentAssetsRowLabel(content, Rect{0, 42, 375, 60}, 50, 0xFFFFFFFF,
-                                                  "totalAssetsTitleLabel");
+    totalAssetsTitleLabel = QVCurrentAssetsRowLayout::label(content, Rect{0, 42, 375, 60}, 50,
+                                                            0xFFFFFFFF, "totalAssetsTitleLabel");
     totalAssetsTitleLabel->setTextAlignment(TextAlignment::Center);
     totalAssetsTitleLabel->setAutoresizingMask(FlexibleWidth);
 }
@@ -77,20 +65,14 @@ void QVHomeTotalAssetsCurrentCell::registerNib() {
 
 void QVHomeTotalAssetsCurrentCell::init() {
     TableViewCell::init();
-    setSelectionStyle(TableViewCellSelectionStyle::None);
-    setFrame(Rect{0, 0, 375, cellHeight()});
-    // Subviews are placed against this width and follow it through their masks.
-    contentView()->setFrame(bounds());
-    auto content = contentView();
-    content->setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
-    titleLabel = currentAssetsRowLabel(content, Rect{15, 10, 170, 20}, 15, 0xFF333333,
-                                       "currentAssetsEntryTitleLabel");
-    dateLabel = currentAssetsRowLabel(content, Rect{15, 34, 170, 16}, 11, 0xFF999999,
-                                      "currentAssetsDateLabel");
-    amountLabel = currentAssetsRowLabel(content, Rect{185, 10, 175, 22}, 16, 0xFF333333,
-                                        "currentAssetsAmountLabel");
-    amountLabel->setTextAlignment(TextAlignment::Right);
-    amountLabel->setAutoresizingMask(FlexibleLeftMargin);
+    auto content = QVCurrentAssetsRowLayout::prepareCell(*this, kCurrentAssetsRowWidth,
+                                                         cellHeight(), 0xFFFFFFFF);
+    auto entry = QVCurrentAssetsRowLayout::addEntryLabels(
+        content, kCurrentAssetsRowWidth, "currentAssetsEntryTitleLabel", "currentAssetsDateLabel",
+        "currentAssetsAmountLabel");
+    titleLabel = entry.title;
+    dateLabel = entry.date;
+    amountLabel = entry.amount;
 
     investProtocolButton = Button::buttonWithType(ButtonType::Custom);
     investProtocolButton->setFrame(Rect{260, 34, 100, 20});
@@ -110,10 +92,7 @@ void QVHomeTotalAssetsCurrentCell::init() {
         ControlEventTouchUpInside);
     content->addSubview(investProtocolButton);
 
-    auto line = View::make<View>(Rect{15, cellHeight() - 0.5, 360, 0.5});
-    line->setBackgroundColor(QVColor::colorWithValue(0xFFE5E5E5));
-    line->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
-    content->addSubview(line);
+    QVCurrentAssetsRowLayout::addSeparator(content, kCurrentAssetsRowWidth, cellHeight());
 }
 
 void QVHomeTotalAssetsCurrentCell::handleInvestProtocolButtonEvent(Control& sender) {

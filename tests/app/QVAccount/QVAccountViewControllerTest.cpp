@@ -151,7 +151,9 @@ TEST_F(QVAccountViewControllerTest, EntriesLeadToTheirScreensOrTheLogin) {
         } else {
             auto web = topAs<QVRecordingWebScreen>();
             ASSERT_TRUE(web);
-            if (c.row != T::QVAccountUITypeHelpCenter) EXPECT_EQ(web->url, c.url);
+            if (c.row != T::QVAccountUITypeHelpCenter) {
+                EXPECT_EQ(web->url, c.url);
+            }
         }
     }
     EXPECT_TRUE(routes_->loginTypes.empty());

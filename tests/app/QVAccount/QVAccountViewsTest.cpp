@@ -51,7 +51,9 @@ TEST_F(QVAccountViewsTest, SignedInHeaderStates) {
         EXPECT_EQ(header->headTipLabel->isHidden(), c.strip);
         EXPECT_EQ(header->headTipLabel->text(), c.tip);
         EXPECT_EQ(header->headDescriptionLabel->text(), "旧描述");
-        if (c.strip) EXPECT_EQ(header->accountCertificationLabel->text(), *c.certificationInfo);
+        if (c.strip) {
+            EXPECT_EQ(header->accountCertificationLabel->text(), *c.certificationInfo);
+        }
     }
 }
 

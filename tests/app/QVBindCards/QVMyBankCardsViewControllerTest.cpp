@@ -154,7 +154,9 @@ TEST_F(QVMyBankCardsViewControllerTest, CardRowLookPerState) {
         auto cell = cellAt<QVMyBankCardsYESCell>(*page, 1);
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->topTitleLabel->isHidden(), c.topTitle == nullptr);
-        if (c.topTitle) EXPECT_EQ(cell->topTitleLabel->text(), c.topTitle);
+        if (c.topTitle) {
+            EXPECT_EQ(cell->topTitleLabel->text(), c.topTitle);
+        }
         EXPECT_EQ(cell->topTitleConstraint->constant(), c.topOffset);
         EXPECT_EQ(cell->statusLabel->text(), c.status);
         EXPECT_EQ(cell->cardNumberLabel->textColor(), QVColor::colorWithValue(c.numberColour));

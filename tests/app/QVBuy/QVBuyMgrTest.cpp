@@ -236,7 +236,9 @@ TEST_F(QVBuyMgrTest, SubmitErrorsGoToTheirEvents) {
         contexts_.clear();
         mgr_->handleRechargeError(QVRequestError::errorWithCode(row.code, "服务器说"));
         EXPECT_EQ(codes_, row.codes);
-        if (!codes_.empty()) EXPECT_EQ(lastString(), "服务器说");
+        if (!codes_.empty()) {
+            EXPECT_EQ(lastString(), "服务器说");
+        }
     }
 }
 

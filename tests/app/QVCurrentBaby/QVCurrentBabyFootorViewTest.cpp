@@ -131,8 +131,9 @@ TEST_F(QVCurrentBabyFootorViewTest, SaleStatesFollowTheServerClock) {
             if (step.advance > 0) settle(step.advance);
             expectShown(*footer, step);
             // A tick that finds the sale open stops the timer.
-            if (step.shown == Shown::Buy && step.advance > 0)
+            if (step.shown == Shown::Buy && step.advance > 0) {
                 EXPECT_FALSE(footer->countTimeTimer());
+            }
         }
     }
 }

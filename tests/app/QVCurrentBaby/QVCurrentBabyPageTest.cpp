@@ -185,10 +185,11 @@ TEST_F(QVCurrentBabyPageTest, TapsOpenTheStatisticsAndWebPages) {
         SCOPED_TRACE(c.opens);
         presenter->handleCurrentBabyPresenterEventCallBackBlockEvent(c.code, c.object);
         settle();
-        if (std::string(c.opens) == "web")
+        if (std::string(c.opens) == "web") {
             EXPECT_TRUE(std::dynamic_pointer_cast<QVRecordingWebScreen>(top()));
-        else
+        } else {
             EXPECT_EQ(topName(), c.opens);
+        }
         root_->popToViewController(page, false);
         settle();
     }
@@ -244,12 +245,13 @@ TEST_F(QVCurrentBabyPageTest, OperationsButtonShowsForSignedInUsersAndLeadsWhere
         EXPECT_EQ(page->operationButton()->isHidden(), c.hidden);
         page->handleOperationsJumpEvent();
         settle();
-        if (std::string(c.opens) == "web")
+        if (std::string(c.opens) == "web") {
             EXPECT_TRUE(std::dynamic_pointer_cast<QVRecordingWebScreen>(top()));
-        else if (*c.opens)
+        } else if (*c.opens) {
             EXPECT_EQ(top()->className(), c.opens);
-        else
+        } else {
             EXPECT_EQ(top(), page);
+        }
         root_->popToViewController(page, false);
         settle();
     }

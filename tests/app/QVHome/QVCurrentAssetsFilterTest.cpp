@@ -45,17 +45,6 @@ std::string filterDay(std::optional<QVDateValue> date) {
 
 class QVCurrentAssetsFilterTest : public QVHomeAssetsTest {
   protected:
-    void withdraw(std::int64_t fen, std::int64_t ago) {
-        qvserver::TradeRecord trade;
-        trade.userId = userId_;
-        trade.kind = "withdraw";
-        trade.product = "demand";
-        trade.amountFen = fen;
-        trade.holdingDeltaFen = -fen;
-        server_->clock().setOffsetMs(-ago);
-        ASSERT_EQ(server_->ledger().post(trade), qvserver::Ledger::PostResult::Posted);
-        server_->clock().setOffsetMs(0);
-    }
     std::vector<qvserver::LoggedRequest> recordRequests() const {
         std::vector<qvserver::LoggedRequest> out;
         for (const auto& r : server_->core().requests())
@@ -93,11 +82,6 @@ class QVCurrentAssetsFilterTest : public QVHomeAssetsTest {
         page->tableView()->layoutIfNeeded();
         cellAt<QVCurrentDayAssetsChooseDateCell>(*page->tableView(), 2);
         return page;
-    }
-    static void drainReplies(double seconds) {
-        const auto until = std::chrono::steady_clock::now() +
-                           std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-        qvRunLoopUntil([&] { return std::chrono::steady_clock::now() > until; });
     }
 };
 

@@ -38,17 +38,6 @@ nlohmann::json currentEntries(int count, int hasAgreement = 1) {
 
 class QVCurrentAssetsListTest : public QVHomeAssetsTest {
   protected:
-    void withdraw(std::int64_t fen, std::int64_t ago) {
-        qvserver::TradeRecord trade;
-        trade.userId = userId_;
-        trade.kind = "withdraw";
-        trade.product = "demand";
-        trade.amountFen = fen;
-        trade.holdingDeltaFen = -fen;
-        server_->clock().setOffsetMs(-ago);
-        ASSERT_EQ(server_->ledger().post(trade), qvserver::Ledger::PostResult::Posted);
-        server_->clock().setOffsetMs(0);
-    }
     std::vector<qvserver::LoggedRequest> listRequests() const {
         std::vector<qvserver::LoggedRequest> out;
         for (const auto& r : server_->core().requests())
@@ -62,20 +51,7 @@ class QVCurrentAssetsListTest : public QVHomeAssetsTest {
         return std::dynamic_pointer_cast<RefreshAutoStateFooter>(page.tableView()->refreshFooter());
     }
     std::shared_ptr<QVHomeTotalAssetsCurrentViewController> loadedOfflinePage() {
-        platform::HttpClient::setOffline(true);
-        auto page = ViewController::make<QVHomeTotalAssetsCurrentViewController>();
-        page->view()->setFrame(window_->bounds());
-        settle();
-        QVNetWorkBadView::sharedNetWorkBadView()->removeFromSuperview();
-        QVToastView::sharedToastView()->hide();
-        platform::HttpClient::setOffline(false);
-        return page;
-    }
-    // Lets late replies arrive (they travel on qv-server's threads).
-    static void drainReplies(double seconds) {
-        const auto until = std::chrono::steady_clock::now() +
-                           std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-        qvRunLoopUntil([&] { return std::chrono::steady_clock::now() > until; });
+        return offlinePage<QVHomeTotalAssetsCurrentViewController>();
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -60,15 +61,20 @@ class QVHomeAssetsTest : public QVEntriesTest {
         QVUserAccount::sharedUserAccount().saveUserAccount(session->userId, session->token,
                                                            session->phone);
     }
-    // A purchase of the current product in the ledger, made `ago` milliseconds before the
-    // server's now (which follows the app's clock).
-    void buy(std::int64_t fen, std::int64_t ago) {
+    // A purchase or a withdrawal of the current product in the ledger, made `ago`
+    // milliseconds before the server's now (which follows the app's clock).
+    void buy(std::int64_t fen, std::int64_t ago) { postDemandTrade("buy", fen, fen, ago); }
+    void withdraw(std::int64_t fen, std::int64_t ago) {
+        postDemandTrade("withdraw", fen, -fen, ago);
+    }
+    void postDemandTrade(const char* kind, std::int64_t fen, std::int64_t holdingDelta,
+                         std::int64_t ago) {
         qvserver::TradeRecord trade;
         trade.userId = userId_;
-        trade.kind = "buy";
+        trade.kind = kind;
         trade.product = "demand";
         trade.amountFen = fen;
-        trade.holdingDeltaFen = fen;
+        trade.holdingDeltaFen = holdingDelta;
         server_->clock().setOffsetMs(-ago);
         ASSERT_EQ(server_->ledger().post(trade), qvserver::Ledger::PostResult::Posted);
         server_->clock().setOffsetMs(0);
@@ -80,6 +86,25 @@ class QVHomeAssetsTest : public QVEntriesTest {
         settle();
         screen->view()->layoutIfNeeded();
         return screen;
+    }
+
+    // A page loaded with no network, its network-bad view and the toast gone again.
+    template <class Page>
+    std::shared_ptr<Page> offlinePage() {
+        platform::HttpClient::setOffline(true);
+        auto page = platform::ui::ViewController::make<Page>();
+        page->view()->setFrame(window_->bounds());
+        settle();
+        QVNetWorkBadView::sharedNetWorkBadView()->removeFromSuperview();
+        QVToastView::sharedToastView()->hide();
+        platform::HttpClient::setOffline(false);
+        return page;
+    }
+    // Lets late replies arrive (they travel on qv-server's threads).
+    static void drainReplies(double seconds) {
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        qvRunLoopUntil([&] { return std::chrono::steady_clock::now() > until; });
     }
 
     // The cell the table shows at the row (laid out first).

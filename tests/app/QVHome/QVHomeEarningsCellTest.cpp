@@ -88,7 +88,9 @@ TEST_F(QVHomeEarningsCellTest, WhenTheTotalIsDrawnAtOnce) {
         cell_->totalAssetsLabel->setText(c.labelShows);
         cell_->setTotalAssets(std::string(c.next));
         EXPECT_EQ(counting(), c.counts);
-        if (!c.counts) EXPECT_EQ(cell_->totalAssetsLabel->text(), c.next);
+        if (!c.counts) {
+            EXPECT_EQ(cell_->totalAssetsLabel->text(), c.next);
+        }
         advance(3);
         EXPECT_EQ(cell_->totalAssetsLabel->text(), c.next);
     }

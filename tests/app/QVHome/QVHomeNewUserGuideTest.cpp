@@ -340,7 +340,9 @@ TEST_F(QVHomeNewUserGuideTest, ButtonsLeadWhereTheStepSays) {
         EXPECT_EQ(routes_->opened, c.opened);
         const auto events = analytics();
         ASSERT_EQ(events.size(), before + (c.event ? 1 : 0));
-        if (c.event) EXPECT_EQ(events.back(), c.event);
+        if (c.event) {
+            EXPECT_EQ(events.back(), c.event);
+        }
         // The timed close was cancelled with the tap.
         const int checks = routes_->layerChecks;
         advance(20);

@@ -156,7 +156,9 @@ TEST_F(QVHomePresenterBarsTest, NoticeBarShowsPerRecord) {
         container_->setHidden(c.startHidden);
         presenter_->updateHomeNoticeItem(notice(c.showType, c.jumpType, c.title));
         EXPECT_EQ(container_->isHidden(), c.hidden);
-        if (c.hidden) EXPECT_EQ(titlePictureAlpha(), 1);
+        if (c.hidden) {
+            EXPECT_EQ(titlePictureAlpha(), 1);
+        }
         EXPECT_EQ(textButton_->titleForState(ControlStateNormal), c.title);
     }
     presenter_->updateHomeNoticeItem(nullptr);

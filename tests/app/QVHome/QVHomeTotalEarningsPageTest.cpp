@@ -54,14 +54,7 @@ class QVHomeTotalEarningsPageTest : public QVHomeAssetsTest {
         return std::dynamic_pointer_cast<RefreshAutoStateFooter>(p.tableView()->refreshFooter());
     }
     std::shared_ptr<QVHomeTotalEarningsViewController> loadedOfflinePage() {
-        platform::HttpClient::setOffline(true);
-        auto page = ViewController::make<QVHomeTotalEarningsViewController>();
-        page->view()->setFrame(window_->bounds());
-        settle();
-        QVNetWorkBadView::sharedNetWorkBadView()->removeFromSuperview();
-        QVToastView::sharedToastView()->hide();
-        platform::HttpClient::setOffline(false);
-        return page;
+        return offlinePage<QVHomeTotalEarningsViewController>();
     }
 };
 

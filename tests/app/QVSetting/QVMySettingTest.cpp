@@ -163,10 +163,11 @@ TEST_F(QVMySettingTest, ChangeOfNumberRowFollowsThePhoneStatus) {
         page->pushToChangeRegistPhoneNumberViewController();
         settle(0.1);
         EXPECT_EQ(top(), page);
-        if (*c.toast)
+        if (*c.toast) {
             EXPECT_EQ(toastText(), c.toast);
-        else
+        } else {
             EXPECT_NE(toastText(), "资料审核未通过");
+        }
         QVToastView::sharedToastView()->hide();
         root_->popToRootViewControllerAnimated(false);
         settle();
@@ -205,7 +206,9 @@ TEST_F(QVMySettingTest, LogOutAlwaysEndsTheLocalSession) {
         EXPECT_EQ(alert->title(), "确认退出账号吗？");
         tapAlert("确定");
         ASSERT_TRUE(waitFor([] { return !QVUserAccount::sharedUserAccount().isLoginned(); }));
-        if (c.toast) EXPECT_EQ(toastText(), c.toast);
+        if (c.toast) {
+            EXPECT_EQ(toastText(), c.toast);
+        }
         settle();
         EXPECT_EQ(top(), main_);
         platform::HttpClient::setOffline(false);

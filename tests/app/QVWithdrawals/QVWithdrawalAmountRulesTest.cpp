@@ -99,9 +99,10 @@ TEST(QVWithdrawalAmountRulesTest, LiveRule) {
         // The row shows the warning, or the least amount while submit stays off.
         const bool enabled = Rules::submitEnabled(warning, c.amount);
         EXPECT_EQ(enabled, warning.empty() && Rules::amountFromText(c.amount).fen() > 0);
-        if (!enabled && warning.empty())
+        if (!enabled && warning.empty()) {
             EXPECT_EQ(Rules::warningRowText(info, warning),
                       Rules::formatAmount(Rules::kLeastAmountFormat, info.minWithdrawAmount));
+        }
     }
 }
 

@@ -83,7 +83,9 @@ TEST_F(AlertDrawingTest, EveryButtonTitleIsDrawnInItsKindsColour) {
             const bool live = button->action() == action;
             EXPECT_GT(pixelsNear(*image, r, live ? c.colour : Color::fromRGB(0xBBBBBD)), 20)
                 << button->action()->title();
-            if (!live) EXPECT_EQ(pixelsNear(*image, r, tint), 0);
+            if (!live) {
+                EXPECT_EQ(pixelsNear(*image, r, tint), 0);
+            }
         }
     }
 }

@@ -279,7 +279,9 @@ TEST_F(BiometricsTest, AProtectedItemIsReleasedOnlyToAContextWhoseBiometricPromp
         runLoop();
         auto released = context.copyProtectedItem("svc", "user");
         EXPECT_EQ(released.has_value(), c.released);
-        if (released) EXPECT_EQ(*released, secret);
+        if (released) {
+            EXPECT_EQ(*released, secret);
+        }
         // Another context has proved nothing, and an invalidated one releases nothing.
         EXPECT_FALSE(AuthenticationContext().copyProtectedItem("svc", "user"));
         context.invalidate();

@@ -9,6 +9,7 @@
 #if __has_include(<httplib.h>)
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -25,7 +26,8 @@ namespace {
 
 constexpr const char* kLoaderTestPlaceholder = "home_addRate_default";
 
-// Serves one picture at /p.png, bytes that are no picture at /junk.png and a 404 elsewhere.
+// Serves one picture at /p.png, bytes that are no picture at /junk.png, a 503 and then the
+// picture at /flaky.png, and a 404 elsewhere.
 class QVLoaderPictureServer {
   public:
     QVLoaderPictureServer() {
@@ -37,6 +39,13 @@ class QVLoaderPictureServer {
         });
         server_.Get("/junk.png", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("not a picture", "image/png");
+        });
+        server_.Get("/flaky.png", [this](const httplib::Request&, httplib::Response& res) {
+            if (flakyAnswered_++ == 0) {
+                res.status = 503;
+                return;
+            }
+            res.set_content(picture_, "image/png");
         });
         server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -54,6 +63,7 @@ class QVLoaderPictureServer {
 
   private:
     std::string picture_;
+    std::atomic<int> flakyAnswered_{0};
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -149,7 +159,7 @@ TEST_F(QVImageLoaderTest, FailuresKeepThePlaceholderAndDecodedPicturesComeBackIn
     auto first = View::make<ImageView>();
     auto junk = View::make<ImageView>();
     auto second = View::make<ImageView>();
-    auto missing = View::make<ImageView>();
+    auto unavailable = View::make<ImageView>();
     std::vector<std::string> log;
     load(first, pictures_.url("/p.png"), &log, "first");
     ASSERT_TRUE(decodesWaiting(1));
@@ -157,24 +167,26 @@ TEST_F(QVImageLoaderTest, FailuresKeepThePlaceholderAndDecodedPicturesComeBackIn
     ASSERT_TRUE(decodesWaiting(2));
     load(second, pictures_.url("/p.png?second"), &log, "second");
     ASSERT_TRUE(decodesWaiting(3));
-    load(missing, pictures_.url("/missing.png"), &log, "missing");
+    load(unavailable, pictures_.url("/flaky.png"), &log, "unavailable");
     ASSERT_TRUE(qvRunLoopUntil([&log] { return log.size() == 1; }));
-    EXPECT_EQ(log, std::vector<std::string>{"missing failed"}) << "a 404 has nothing to decode";
+    EXPECT_EQ(log, std::vector<std::string>{"unavailable failed"})
+        << "a failed reply has nothing to decode";
 
     decodeAll();
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"missing failed", "first ok", "junk failed", "second ok"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"unavailable failed", "first ok", "junk failed",
+                                             "second ok"}));
     EXPECT_NE(first->image(), placeholder);
     EXPECT_NE(second->image(), placeholder);
     EXPECT_EQ(junk->image(), placeholder);
-    EXPECT_EQ(missing->image(), placeholder);
+    EXPECT_EQ(unavailable->image(), placeholder);
     EXPECT_FALSE(QVImageCache::imageForKey(pictures_.url("/junk.png")));
 
     // Nothing is remembered as failed: the next call asks again.
-    load(missing, pictures_.url("/p.png?later"), &log, "asked again");
+    load(unavailable, pictures_.url("/flaky.png"), &log, "asked again");
     ASSERT_TRUE(decodesWaiting(1));
     decodeAll();
     EXPECT_EQ(log.back(), "asked again ok");
+    EXPECT_NE(unavailable->image(), placeholder);
 }
 
 TEST_F(QVImageLoaderTest, ReplacingKeepsTheEarlierPictureUntilTheNewOneArrivesOrFails) {

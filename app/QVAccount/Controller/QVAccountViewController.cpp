@@ -16,10 +16,10 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVImage.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuildSettings.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
-#include "QVHome/View/QVHomeImageLoader.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 
@@ -491,7 +491,7 @@ void QVAccountViewController::handleShowShareRedEnvelopeViewEvent() {
     if (closed && *closed == *record.redEnvelopeId) return;
     auto weak = weakSelf();
     const auto generation = shareRedEnvelopeGeneration_;
-    QVHomeImageLoader::setImageWithURL(
+    QVImageLoader::setImageWithURL(
         shareRedEnvelopeButton_, ControlStateNormal, record.redEnvelopeImageUrl.value_or(""), {},
         [weak, generation](bool success) {
             // A picture that arrives after a newer reply may be for an envelope since dropped.

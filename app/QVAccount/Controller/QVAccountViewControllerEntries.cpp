@@ -15,10 +15,10 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVImage.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVBaseUI/QVWebView/QVWebViewModel.h"
 #include "QVBuildSettings.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
-#include "QVHome/View/QVHomeImageLoader.h"
 #include "QVSetting/Controller/QVAboutViewController.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -437,7 +437,7 @@ void QVAccountViewController::showSalaryViewController(
 // ---- Head image
 
 void QVAccountViewController::updateHeadImageContainerView() {
-    QVHomeImageLoader::setImageWithURL(
+    QVImageLoader::setImageWithURL(
         headImageView_, accountInfoItem_ ? accountInfoItem_->headImageUrl.value_or("") : "",
         "defaultHeadPicture");
     birthdayImageView_->setHidden(!(accountInfoItem_ && accountInfoItem_->birthdayStatus == 1));

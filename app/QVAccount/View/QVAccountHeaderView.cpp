@@ -5,8 +5,8 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
-#include "QVHome/View/QVHomeImageLoader.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -118,8 +118,8 @@ void QVAccountHeaderView::setUpdateAccountInfoItem(std::shared_ptr<QVUpdateAccou
     updateAccountInfoItem_ = std::move(item);
     if (!updateAccountInfoItem_) return;
     const auto& record = *updateAccountInfoItem_;
-    QVHomeImageLoader::setImageWithURL(
-        viewBgImageView, record.headTipBackgroundImageUrl.value_or(""), kAccountHeaderBackground);
+    QVImageLoader::setImageWithURL(viewBgImageView, record.headTipBackgroundImageUrl.value_or(""),
+                                   kAccountHeaderBackground);
     if (record.showCertification == 1 && accountHeaderHasText(record.certificationInfo)) {
         headTipLabel->setHidden(true);
         accountCertificationBgView->setHidden(false);
@@ -214,8 +214,8 @@ void QVAccountHeaderWithOutLoginView::setUpdateAccountWithOutLoginInfo(
     if (accountHeaderHasText(record.headTipDescription))
         headDescriptionLabel->setText(*record.headTipDescription);
     if (accountHeaderHasText(record.headTipBackgroundImageUrl))
-        QVHomeImageLoader::setImageWithURL(viewBgImageView, *record.headTipBackgroundImageUrl,
-                                           kAccountHeaderBackground);
+        QVImageLoader::setImageWithURL(viewBgImageView, *record.headTipBackgroundImageUrl,
+                                       kAccountHeaderBackground);
 }
 
 void QVAccountHeaderWithOutLoginView::handleButtonHighlitedEvent(Control&) {

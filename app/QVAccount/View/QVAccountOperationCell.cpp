@@ -5,7 +5,7 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
-#include "QVHome/View/QVHomeImageLoader.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -54,8 +54,8 @@ void QVAccountOperationCollectionViewCell::prepareForReuse() {
 
 void QVAccountOperationCollectionViewCell::setOperationItem(
     std::shared_ptr<QVAccountOperationItem> item) {
-    QVHomeImageLoader::setImageWithURL(operationImageView,
-                                       item ? item->operationImageUrl.value_or("") : std::string());
+    QVImageLoader::setImageWithURL(operationImageView,
+                                   item ? item->operationImageUrl.value_or("") : std::string());
     operationItem_ = std::move(item);
 }
 

@@ -1,13 +1,12 @@
 #include "QVBaseUI/QVOperationView/QVOpreationView.h"
 
-#include "QVBaseLib/QVCache/QVImageCache.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVBaseUI/QVOperationView/QVOperationParser.h"
 #include "QVBaseUI/QVOperationView/QVOperationRequest.h"
 #include "QVBaseUI/QVToastView.h"
-#include "platform/foundation/HttpClient.h"
 #include "platform/media/Image.h"
 
 void QVOpreationView::init() {
@@ -66,26 +65,10 @@ void QVOpreationView::handleOperationData(const std::shared_ptr<QVBaseResponse>&
     }
 }
 
+// The banner keeps its picture until the new one arrives; a later banner's picture wins over
+// an earlier one that arrives late.
 void QVOpreationView::loadImage(const std::string& imageUrl) {
-    loadingImageUrl_ = imageUrl;
-    if (auto cached = QVImageCache::imageForKey(imageUrl)) {
-        imageView_->setImage(cached);
-        return;
-    }
-    std::weak_ptr<QVOpreationView> weakSelf =
-        std::static_pointer_cast<QVOpreationView>(shared_from_this());
-    platform::HttpRequest request;
-    request.url = imageUrl;
-    platform::HttpClient::shared().send(
-        std::move(request), [weakSelf, imageUrl](platform::HttpResponse reply) {
-            if (reply.failed() || reply.statusCode < 200 || reply.statusCode >= 300) return;
-            auto image = platform::media::Image::imageWithData(reply.body);
-            if (!image) return;
-            QVImageCache::setImage(image, imageUrl);
-            auto self = weakSelf.lock();
-            // A later banner's picture wins over an earlier one that arrives late.
-            if (self && self->loadingImageUrl_ == imageUrl) self->imageView_->setImage(image);
-        });
+    QVImageLoader::replaceImageWithURL(imageView_, imageUrl);
 }
 
 void QVOpreationView::buttonClickAction(platform::ui::Control& sender) {

@@ -48,5 +48,4 @@ class QVOpreationView : public platform::ui::View {
     std::shared_ptr<platform::ui::ImageView> imageView_;
     std::shared_ptr<platform::ui::Button> button_;
     std::string linkUrl_;
-    std::string loadingImageUrl_;
 };

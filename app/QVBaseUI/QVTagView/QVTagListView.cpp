@@ -12,7 +12,7 @@ namespace {
 constexpr std::uint32_t kGold = 0xFFC8A556;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 
-ImagePtr colorImage(std::uint32_t argb) {
+ImagePtr tagListColorImage(std::uint32_t argb) {
     return QVImage::imageWithColor(QVColor::colorWithValue(argb));
 }
 
@@ -60,7 +60,7 @@ Rect QVTagListView::calculateTagButtonFrame(long index, const std::string& tag) 
 }
 
 void QVTagListView::applyNormalLook(Button& button) {
-    button.setBackgroundImage(colorImage(kWhite), ControlStateNormal);
+    button.setBackgroundImage(tagListColorImage(kWhite), ControlStateNormal);
     button.setTitleColor(QVColor::colorWithValue(kGold), ControlStateNormal);
 }
 
@@ -74,7 +74,7 @@ void QVTagListView::addTag(const std::string& tag) {
     button->setTag(index);
     button->setTitle(tag, ControlStateNormal);
     applyNormalLook(*button);
-    button->setBackgroundImage(colorImage(kGold), ControlStateSelected);
+    button->setBackgroundImage(tagListColorImage(kGold), ControlStateSelected);
     button->setTitleColor(QVColor::colorWithValue(kWhite), ControlStateSelected);
     button->titleLabel()->setFont(tagFont_);
     button->layer().setBorderWidth(borderWidth_);
@@ -151,13 +151,13 @@ void QVTagListView::handleTouchEvent(Control& sender) {
     auto& button = static_cast<Button&>(sender);
     if (preSelectButton_.get() == &button) {
         // The selected tag keeps its selected look while pressed.
-        button.setBackgroundImage(colorImage(kGold), ControlStateNormal);
+        button.setBackgroundImage(tagListColorImage(kGold), ControlStateNormal);
         button.setTitleColor(QVColor::colorWithValue(kWhite), ControlStateNormal);
         return;
     }
     if (preSelectButton_) applyNormalLook(*preSelectButton_);
     button.setTitleColor(QVColor::colorWithValue(kWhite), ControlStateHighlighted);
-    button.setBackgroundImage(colorImage(kGold), ControlStateHighlighted);
+    button.setBackgroundImage(tagListColorImage(kGold), ControlStateHighlighted);
 }
 
 void QVTagListView::handleClickTagEvent(Control& sender) {

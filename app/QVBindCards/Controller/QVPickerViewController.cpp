@@ -3,8 +3,8 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVBindCards/Controller/QVBindCardOverlay.h"
-#include "QVBindCards/View/QVBindCardImageLoader.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/Sandbox.h"
@@ -170,7 +170,7 @@ std::shared_ptr<View> QVPickerViewController::pickerView_viewForRow_forComponent
         if (row < 0 || row >= static_cast<long>(bankList_.size())) return rowView;
         const auto& bank = bankList_[static_cast<std::size_t>(row)];
         auto logo = View::make<ImageView>(Rect{10, 7, 30, 30});
-        QVBindCardImageLoader::loadImage(logo, bank->bankIconImageUrl);
+        QVImageLoader::replaceImageWithURL(logo, bank->bankIconImageUrl);
         auto name = View::make<Label>(Rect{50, 0, 120, 44});
         name->setText(bank->bankName);
         name->setFont(QVFont::fontBiggerWithName("HelveticaNeue-Light", 14));

@@ -3,8 +3,8 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVBindCards/Controller/QVBindCardOverlay.h"
-#include "QVBindCards/View/QVBindCardImageLoader.h"
 #include "QVBindCards/View/QVSupportBandCardListCell.h"
 #include "platform/ui/Label.h"
 
@@ -112,7 +112,7 @@ std::shared_ptr<TableViewCell> QVSupportBandCardListViewController::tableView_ce
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= bankList_.size()) return cell;
     const auto& bank = bankList_[row];
-    QVBindCardImageLoader::loadImage(cell->bankLogoImageView, bank->bankIconImageUrl);
+    QVImageLoader::replaceImageWithURL(cell->bankLogoImageView, bank->bankIconImageUrl);
     cell->bankNameLabel->setText(bank->bankName);
     cell->bankLimitAmountLabel->setText(bank->bankShortLimit);
     return cell;

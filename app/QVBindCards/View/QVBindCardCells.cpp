@@ -4,7 +4,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
-#include "QVBindCards/View/QVBindCardImageLoader.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -332,7 +332,7 @@ void QVBindCardBankCellBase::setBankInfo(const std::shared_ptr<QVBankInfo>& bank
     bankInfoView->setHidden(false);
     bankNameLabel->setText(bankInfo->bankName);
     bankDescriptionLabel->setText(bankInfo->bankLimit);
-    QVBindCardImageLoader::loadImage(bankLogo, bankInfo->bankIconImageUrl);
+    QVImageLoader::replaceImageWithURL(bankLogo, bankInfo->bankIconImageUrl);
 }
 
 void QVBindCardOtherBankCell::layoutSubviews() {
@@ -478,8 +478,8 @@ void QVBindCardNewUserRewardCell::setRewardItem(
     rewardItem_ = item;
     if (!item) return;
     if (!item->rewardImageUrl.empty())
-        QVBindCardImageLoader::loadImage(rewardImageView, item->rewardImageUrl,
-                                         "bindcard_newUserReward");
+        QVImageLoader::setImageWithURL(rewardImageView, item->rewardImageUrl,
+                                       "bindcard_newUserReward");
     if (!item->rewardContent.empty())
         QVBaseUICommon::fillGCDLable(rewardLabel, item->rewardContent, TextAlignment::Left,
                                      Font::boldSystemFont(11));

@@ -1,12 +1,11 @@
 #include "QVBindCards/View/QVMyBankCardsCells.h"
 
-#include "QVBaseLib/QVCache/QVImageCache.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVString.h"
-#include "platform/foundation/HttpClient.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -278,23 +277,7 @@ void QVMyBankCardsYESCell::setBankcardInfo(const QVMyBankCardInfo& info) {
 // The icon through the image cache; the view keeps its picture until the icon arrives, and
 // an icon of an earlier card that arrives late is not shown.
 void QVMyBankCardsYESCell::loadBankIcon(const std::string& url) {
-    loadingIconUrl_ = url;
-    if (auto cached = QVImageCache::imageForKey(url)) {
-        bankIconImageView->setImage(cached);
-        return;
-    }
-    std::weak_ptr<QVMyBankCardsYESCell> weak =
-        std::static_pointer_cast<QVMyBankCardsYESCell>(shared_from_this());
-    platform::HttpRequest request;
-    request.url = url;
-    platform::HttpClient::shared().send(std::move(request), [weak, url](platform::HttpResponse r) {
-        if (r.failed() || r.statusCode < 200 || r.statusCode >= 300) return;
-        auto image = Image::imageWithData(r.body);
-        if (!image) return;
-        QVImageCache::setImage(image, url);
-        auto self = weak.lock();
-        if (self && self->loadingIconUrl_ == url) self->bankIconImageView->setImage(image);
-    });
+    QVImageLoader::replaceImageWithURL(bankIconImageView, url);
 }
 
 void QVMyBankCardsYESCell::handleChangeCardEvent() {

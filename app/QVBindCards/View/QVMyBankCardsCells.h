@@ -56,7 +56,6 @@ class QVMyBankCardsYESCell : public platform::ui::TableViewCell {
 
   private:
     void loadBankIcon(const std::string& url);
-    std::string loadingIconUrl_;
 };
 
 class QVMyBankAuthenticationCell : public platform::ui::TableViewCell {

@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-#include "QVBaseLib/QVCache/QVImageCache.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
-#include "platform/foundation/HttpClient.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/Image.h"
 
@@ -63,24 +62,9 @@ void QVComplianceLayerViewController::viewDidLoad() {
     contentBgView->addSubview(complianceLabel);
     view()->addSubview(contentBgView);
 
-    const std::string url = layerItem_ && layerItem_->imageUrl ? *layerItem_->imageUrl : "";
-    if (!url.empty()) {
-        if (auto cached = QVImageCache::imageForKey(url)) {
-            complianceImageView->setImage(cached);
-        } else {
-            std::weak_ptr<ImageView> weakView = complianceImageView;
-            platform::HttpRequest request;
-            request.url = url;
-            platform::HttpClient::shared().send(
-                std::move(request), [weakView, url](platform::HttpResponse reply) {
-                    if (reply.failed() || reply.statusCode < 200 || reply.statusCode >= 300) return;
-                    auto image = Image::imageWithData(reply.body);
-                    if (!image) return;
-                    QVImageCache::setImage(image, url);
-                    if (auto v = weakView.lock()) v->setImage(image);
-                });
-        }
-    }
+    // The default picture stays until the layer's own arrives, and when it fails.
+    QVImageLoader::replaceImageWithURL(
+        complianceImageView, layerItem_ && layerItem_->imageUrl ? *layerItem_->imageUrl : "");
     if (layerItem_ && layerItem_->desc && !layerItem_->desc->empty())
         complianceLabel->setText(*layerItem_->desc);
 }

@@ -1,11 +1,10 @@
 #include "QVBuy/View/QVBuyCells.h"
 
-#include "QVBaseLib/QVCache/QVImageCache.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
-#include "platform/foundation/HttpClient.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "platform/media/Image.h"
 #include "platform/ui/Gestures.h"
 
@@ -14,29 +13,6 @@ using platform::media::Image;
 
 namespace {
 constexpr double kBuyCellMargin = 15;
-
-// Shows the placeholder, then the picture at the address once it arrives (cached per
-// address); a failing address keeps the placeholder.
-void buyLoadImage(const std::shared_ptr<ImageView>& imageView, const std::string& url,
-                  const char* placeholder) {
-    if (auto cached = url.empty() ? nullptr : QVImageCache::imageForKey(url)) {
-        imageView->setImage(cached);
-        return;
-    }
-    imageView->setImage(Image::named(placeholder));
-    if (url.empty()) return;
-    std::weak_ptr<ImageView> weakView = imageView;
-    platform::HttpRequest request;
-    request.url = url;
-    platform::HttpClient::shared().send(
-        std::move(request), [weakView, url](platform::HttpResponse reply) {
-            if (reply.failed() || reply.statusCode < 200 || reply.statusCode >= 300) return;
-            auto image = Image::imageWithData(reply.body);
-            if (!image) return;
-            QVImageCache::setImage(image, url);
-            if (auto view = weakView.lock()) view->setImage(image);
-        });
-}
 
 bool buySmallScreen() {
     const auto type = QVDeviceInfo::deviceScreenSizeType();
@@ -109,7 +85,7 @@ void QVLoadBuyNewUserGuidingCell::setBuyNewUserTipsItem(
     std::shared_ptr<QVBuyNewsUserTipsItem> item) {
     item_ = std::move(item);
     if (item_ && !item_->buyNewUserRewardImageUrl.empty())
-        buyLoadImage(tipsImageView, item_->buyNewUserRewardImageUrl, "");
+        QVImageLoader::setImageWithURL(tipsImageView, item_->buyNewUserRewardImageUrl);
 }
 
 // ---- Payment row
@@ -153,7 +129,7 @@ void QVLoadBuyPayPlatformCell::setPaymentInfoItem(std::shared_ptr<QVBuyPaymentIt
         titleLabel->setText(*item_->paymentName);
     if (item_->singleLimit && !item_->singleLimit->empty())
         subTitleLabel->setText(*item_->singleLimit);
-    buyLoadImage(logoImageView, item_->paymentIcon.value_or(""), kDefaultLogo);
+    QVImageLoader::setImageWithURL(logoImageView, item_->paymentIcon.value_or(""), kDefaultLogo);
 }
 
 // ---- Operation reward row
@@ -189,7 +165,7 @@ void QVBuyOperationRewardCell::setOperationRewardItem(
     item_ = std::move(item);
     if (!item_) return;
     if (!item_->operationImageUrl.empty())
-        buyLoadImage(tipsImageView, item_->operationImageUrl, kDefaultImage);
+        QVImageLoader::setImageWithURL(tipsImageView, item_->operationImageUrl, kDefaultImage);
     if (!item_->operationContent.empty())
         QVBaseUICommon::fillGCDLable(tipsLabel, item_->operationContent, TextAlignment::Left,
                                      QVFont::fontBoldSize(11));

@@ -1,14 +1,13 @@
 #include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
 
-#include "QVBaseLib/QVCache/QVImageCache.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
-#include "platform/foundation/HttpClient.h"
 #include "platform/media/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Refresh.h"
@@ -355,22 +354,8 @@ void QVCurrentBabyViewController::handleShowOperationButtonEvent() {
                       !operationsItem_->imageUrl.empty();
     operationButton_->setHidden(!show);
     if (!show) return;
-    const std::string url = operationsItem_->imageUrl;
-    if (auto cached = QVImageCache::imageForKey(url)) {
-        operationButton_->setImage(cached, ControlStateNormal);
-        return;
-    }
-    std::weak_ptr<Button> weakButton = operationButton_;
-    platform::HttpRequest request;
-    request.url = url;
-    platform::HttpClient::shared().send(
-        std::move(request), [weakButton, url](platform::HttpResponse reply) {
-            if (reply.failed() || reply.statusCode < 200 || reply.statusCode >= 300) return;
-            auto image = Image::imageWithData(reply.body);
-            if (!image) return;
-            QVImageCache::setImage(image, url);
-            if (auto button = weakButton.lock()) button->setImage(image, ControlStateNormal);
-        });
+    QVImageLoader::replaceImageWithURL(operationButton_, ControlStateNormal,
+                                       operationsItem_->imageUrl);
 }
 
 void QVCurrentBabyViewController::handleOperationsJumpEvent(QVSender sender) {

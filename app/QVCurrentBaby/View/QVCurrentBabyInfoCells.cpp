@@ -1,11 +1,10 @@
 #include "QVCurrentBaby/View/QVCurrentBabyInfoCells.h"
 
-#include "QVBaseLib/QVCache/QVImageCache.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
-#include "platform/foundation/HttpClient.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -30,27 +29,6 @@ const bool kInfoCellsRegistered = (infoRegisterNib<QVCurrentBabyBottomCell>(),
 bool infoSmallScreen() {
     const auto type = QVDeviceInfo::deviceScreenSizeType();
     return type == KQVDeviceScreenSize4S || type == KQVDeviceScreenSize5S;
-}
-
-// Keeps the view's picture until the one at the address arrives (cached per address); a
-// failing address keeps it.
-void infoLoadImage(const std::shared_ptr<ImageView>& imageView, const std::string& url) {
-    if (url.empty()) return;
-    if (auto cached = QVImageCache::imageForKey(url)) {
-        imageView->setImage(cached);
-        return;
-    }
-    std::weak_ptr<ImageView> weakView = imageView;
-    platform::HttpRequest request;
-    request.url = url;
-    platform::HttpClient::shared().send(
-        std::move(request), [weakView, url](platform::HttpResponse reply) {
-            if (reply.failed() || reply.statusCode < 200 || reply.statusCode >= 300) return;
-            auto image = Image::imageWithData(reply.body);
-            if (!image) return;
-            QVImageCache::setImage(image, url);
-            if (auto view = weakView.lock()) view->setImage(image);
-        });
 }
 }  // namespace
 
@@ -262,6 +240,7 @@ void QVCurrentBabyUnLoginBottomCell::setCurrentBabyCompareItem(
     for (std::size_t i = 0; i < list.size() && i < currentBabyPlatformCompareImageView.size();
          ++i) {
         if (!list[i].is_string()) continue;
-        infoLoadImage(currentBabyPlatformCompareImageView[i], list[i].get<std::string>());
+        QVImageLoader::replaceImageWithURL(currentBabyPlatformCompareImageView[i],
+                                           list[i].get<std::string>());
     }
 }

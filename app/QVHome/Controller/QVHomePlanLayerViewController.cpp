@@ -3,8 +3,8 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVString.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVHome/Model/QVHomeRecords.h"
-#include "QVHome/View/QVHomeImageLoader.h"
 #include "platform/ui/Font.h"
 
 using namespace platform::ui;
@@ -169,7 +169,7 @@ void QVHomePlanLayerViewController::setPlanLayerItem(
     view();  // the outlets come with the view
     mainButton_->setTitle(item->mainButtonText, ControlStateNormal);
     secondButton_->setTitle(item->secondBtnText, ControlStateNormal);
-    QVHomeImageLoader::setImageWithURL(logoImageView_, item->imageUrl, "salaryplan_homelayer_icon");
+    QVImageLoader::setImageWithURL(logoImageView_, item->imageUrl, "salaryplan_homelayer_icon");
 
     const auto spacing = planLayerSpacingFor(QVDeviceInfo::deviceScreenSizeType());
     leading_->setConstant(spacing.sideInset);

@@ -5,8 +5,8 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
-#include "QVHome/View/QVHomeImageLoader.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -219,7 +219,7 @@ void QVHomeTradeViewController::setAwardImageUrl(const std::string& url) {
         return;
     }
     experienceGlodImageView->setHidden(false);
-    QVHomeImageLoader::setImageWithURL(experienceGlodImageView, url, kAwardPlaceholderImageName);
+    QVImageLoader::setImageWithURL(experienceGlodImageView, url, kAwardPlaceholderImageName);
 }
 
 void QVHomeTradeViewController::setDemandBottomDescription(const std::string& text) {

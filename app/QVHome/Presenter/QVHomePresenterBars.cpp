@@ -7,6 +7,7 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVBaseUI/QVNavigationBar.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVHome/Controller/QVCommonRestrictionBuyTipsController.h"
@@ -15,7 +16,6 @@
 #include "QVHome/Model/QVHomeMgr.h"
 #include "QVHome/Model/QVHomeRecords.h"
 #include "QVHome/Presenter/QVHomePresenter.h"
-#include "QVHome/View/QVHomeImageLoader.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Image.h"
 #include "platform/ui/Animation.h"
@@ -82,7 +82,7 @@ void QVHomePresenter::updateHomePresenter(const std::shared_ptr<ViewController>&
     }
     if (auto it = extras.find(KQVHomeUnloginAwardItem); it != extras.end()) {
         if (const auto* award = std::any_cast<std::string>(&it->second))
-            QVHomeImageLoader::setImageWithURL(experienceGoldImageView(), *award);
+            QVImageLoader::setImageWithURL(experienceGoldImageView(), *award);
     }
 }
 
@@ -99,14 +99,13 @@ void QVHomePresenter::setUpHomeActivityItem(const std::shared_ptr<QVHomeActivity
     setIsLoadImageSuccess(false);
     std::weak_ptr<QVHomePresenter> weak = weak_from_this();
     const std::string url = item->activityIconUrl;
-    QVHomeImageLoader::setImageWithURL(button, ControlStateNormal, url, {},
-                                       [weak, url](bool loaded) {
-                                           // A download for an address since replaced
-                                           // says nothing about the current picture.
-                                           auto self = weak.lock();
-                                           if (self && self->activityIconUrl() == url)
-                                               self->setIsLoadImageSuccess(loaded && !url.empty());
-                                       });
+    QVImageLoader::setImageWithURL(button, ControlStateNormal, url, {}, [weak, url](bool loaded) {
+        // A download for an address since replaced
+        // says nothing about the current picture.
+        auto self = weak.lock();
+        if (self && self->activityIconUrl() == url)
+            self->setIsLoadImageSuccess(loaded && !url.empty());
+    });
 }
 
 std::shared_ptr<QVCommonRestrictionBuyTipsController>

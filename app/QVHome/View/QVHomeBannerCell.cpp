@@ -6,8 +6,8 @@
 #include "QVBaseLib/QVUtils/QVCountTimeTimer.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVHome/Model/QVHomeRecords.h"
-#include "QVHome/View/QVHomeImageLoader.h"
 #include "platform/media/Image.h"
 #include "platform/ui/Gestures.h"
 
@@ -92,8 +92,8 @@ void QVHomeBannerCell::setBannerItems(const QVHomeBannerList& bannerItems) {
         view->setUserInteractionEnabled(true);
         view->setAccessibilityIdentifier("homeBanner" + std::to_string(index));
         const auto& item = bannerItems_[static_cast<std::size_t>(index)];
-        QVHomeImageLoader::setImageWithURL(view, item ? item->imageUrl : std::string(),
-                                           kDefaultImageName);
+        QVImageLoader::setImageWithURL(view, item ? item->imageUrl : std::string(),
+                                       kDefaultImageName);
         std::weak_ptr<ImageView> weakView = view;
         view->addGestureRecognizer(
             std::make_shared<TapGestureRecognizer>([weak, weakView](GestureRecognizer&) {

@@ -8,10 +8,10 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVImage.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVHome/Model/QVHomeRecords.h"
-#include "QVHome/View/QVHomeImageLoader.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -147,7 +147,7 @@ void QVHomeSignInCell::awakeFromNib() {
 void QVHomeSignInCell::setHomeNewUserAwardItem(
     const std::shared_ptr<QVHomeNewUserAwardItem>& item) {
     if (!item) return;
-    QVHomeImageLoader::setImageWithURL(rookieUserAwardImageView, item->rookieUserAwardImageUrl);
+    QVImageLoader::setImageWithURL(rookieUserAwardImageView, item->rookieUserAwardImageUrl);
 }
 
 void QVHomeSignInCell::handleSignInButtonEvent() {
@@ -253,12 +253,12 @@ void QVHomeAddRateCell::setAddRateImageUrl(const std::string& url) {
     isLoadImageSuccess_ = false;
     std::weak_ptr<QVHomeAddRateCell> weak =
         std::static_pointer_cast<QVHomeAddRateCell>(shared_from_this());
-    QVHomeImageLoader::setImageWithURL(titleImageView, url, kPlaceholderImageName,
-                                       [weak, url](bool success) {
-                                           auto self = weak.lock();
-                                           if (!self || self->addRateImageUrl_ != url) return;
-                                           self->isLoadImageSuccess_ = success && !url.empty();
-                                       });
+    QVImageLoader::setImageWithURL(titleImageView, url, kPlaceholderImageName,
+                                   [weak, url](bool success) {
+                                       auto self = weak.lock();
+                                       if (!self || self->addRateImageUrl_ != url) return;
+                                       self->isLoadImageSuccess_ = success && !url.empty();
+                                   });
 }
 
 void QVHomeAddRateCell::addButtonClicked() {
@@ -597,8 +597,8 @@ void QVHomeSecurityCell::setSecurityItem(const std::shared_ptr<QVHomeSecurityIte
     const auto& list = item->securityInfoList;
     for (std::size_t i = 0; i < list.size() && i < securityImageViewList.size(); ++i) {
         if (!list[i]) continue;
-        QVHomeImageLoader::setImageWithURL(securityImageViewList[i], list[i]->imageUrl,
-                                           kPlaceholderImageName);
+        QVImageLoader::setImageWithURL(securityImageViewList[i], list[i]->imageUrl,
+                                       kPlaceholderImageName);
     }
 }
 

@@ -8,11 +8,11 @@
 #include "QVBaseLib/QVNetworkLib/QVReachabilityMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVBaseUI/QVProgressView.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVLayerMgr/QVLayerMgr.h"
 #include "QVLayerMgr/QVNotification/QVLayerNotificationMgr.h"
-#include "platform/foundation/HttpClient.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Image.h"
@@ -23,22 +23,6 @@ namespace {
 
 constexpr double kCardWidth = 280;
 constexpr double kCardHeight = 360;
-
-// Fetches a picture; the completion runs on the main loop with the image or nothing.
-void fetchImage(const std::string& url, std::function<void(platform::media::ImagePtr)> done) {
-    if (url.empty()) {
-        platform::RunLoop::main().post([done] { done(nullptr); });
-        return;
-    }
-    platform::HttpRequest request;
-    request.url = url;
-    platform::HttpClient::shared().send(request, [done](platform::HttpResponse response) {
-        platform::media::ImagePtr image;
-        if (!response.failed() && response.statusCode == 200)
-            image = platform::media::Image::imageWithData(response.body, 2);
-        done(image);
-    });
-}
 
 }  // namespace
 
@@ -159,9 +143,11 @@ void QVNotificationViewController::showInViewController(
         toastView_->showInView(v, 30);
         std::weak_ptr<QVNotificationViewController> weak =
             std::static_pointer_cast<QVNotificationViewController>(shared_from_this());
-        fetchImage(info_->imageUrl.value_or(""), [weak](platform::media::ImagePtr image) {
-            if (auto self = weak.lock()) self->handleIrregularImage(image);
-        });
+        QVImageLoader::imageWithURL(info_->imageUrl.value_or(""), 2,
+                                    [weak](platform::media::ImagePtr image) {
+                                        if (auto self = weak.lock())
+                                            self->handleIrregularImage(image);
+                                    });
     } else if (kind != 1 && kind != 2) {
         hideHideNotificationOperationView(true);
     }
@@ -228,12 +214,13 @@ void QVNotificationViewController::loadContent() {
                                      ControlStateNormal);
     std::weak_ptr<QVNotificationViewController> weak =
         std::static_pointer_cast<QVNotificationViewController>(shared_from_this());
-    fetchImage(info_->imageUrl.value_or(""), [weak](platform::media::ImagePtr image) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (image) self->imageButton_->setBackgroundImage(image, ControlStateNormal);
-        self->removeProgressView();
-    });
+    QVImageLoader::imageWithURL(
+        info_->imageUrl.value_or(""), 2, [weak](platform::media::ImagePtr image) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (image) self->imageButton_->setBackgroundImage(image, ControlStateNormal);
+            self->removeProgressView();
+        });
 }
 
 void QVNotificationViewController::loadWebPage() {

@@ -1,10 +1,9 @@
 #include "QVLogin/View/QVRegistPhotoCell.h"
 
-#include "QVBaseLib/QVCache/QVImageCache.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
-#include "platform/foundation/HttpClient.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -88,26 +87,5 @@ double QVRegistPhotoCell::cellHeight() {
 void QVRegistPhotoCell::setThirdPartyBindItem(const QVThirdPartyBindItem& item) {
     bindTitleLabel->setText(item.bindTitle);
     bindDescriptionLabel->setText(item.bindDescription);
-    const std::string url = item.bindHeadImageUrl;
-    loadingImageUrl_ = url;
-    if (auto cached = url.empty() ? nullptr : QVImageCache::imageForKey(url)) {
-        bindHeadImageView->setImage(cached);
-        return;
-    }
-    bindHeadImageView->setImage(Image::named("defaultHeadPicture"));
-    if (url.empty()) return;
-    std::weak_ptr<QVRegistPhotoCell> weakSelf =
-        std::static_pointer_cast<QVRegistPhotoCell>(shared_from_this());
-    platform::HttpRequest request;
-    request.url = url;
-    // Failures are not remembered, so the next configuration asks again.
-    platform::HttpClient::shared().send(
-        std::move(request), [weakSelf, url](platform::HttpResponse reply) {
-            if (reply.failed() || reply.statusCode < 200 || reply.statusCode >= 300) return;
-            auto image = Image::imageWithData(reply.body);
-            if (!image) return;
-            QVImageCache::setImage(image, url);
-            auto self = weakSelf.lock();
-            if (self && self->loadingImageUrl_ == url) self->bindHeadImageView->setImage(image);
-        });
+    QVImageLoader::setImageWithURL(bindHeadImageView, item.bindHeadImageUrl, "defaultHeadPicture");
 }

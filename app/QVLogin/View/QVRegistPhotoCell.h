@@ -33,7 +33,4 @@ class QVRegistPhotoCell : public platform::ui::TableViewCell {
     platform::ui::LayoutConstraintPtr headImageViewTopConstraint;
     platform::ui::LayoutConstraintPtr descriptionLabelTopConstraint;
     platform::ui::LayoutConstraintPtr titleLabelCenterYConstraint;
-
-  private:
-    std::string loadingImageUrl_;
 };

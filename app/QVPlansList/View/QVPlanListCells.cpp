@@ -2,60 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
-#include "QVBaseLib/QVCache/QVImageCache.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
-#include "platform/foundation/HttpClient.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
-using platform::media::Image;
 
 namespace {
 
 constexpr double kPlanCellMargin = 20;
-
-// The address each image view asked for last, so a late picture of an earlier row that
-// reused the cell is not shown.
-using PlanImageTargets = std::map<std::weak_ptr<ImageView>, std::string, std::owner_less<>>;
-PlanImageTargets& planImageTargets() {
-    static PlanImageTargets targets;
-    return targets;
-}
-
-// Puts the placeholder (or nothing) in place, then the picture from the image cache or the
-// network once it arrives.
-void loadPlanImage(const std::shared_ptr<ImageView>& imageView, const std::string& url,
-                   const std::string& placeholderName) {
-    imageView->setImage(placeholderName.empty() ? nullptr : Image::named(placeholderName));
-    auto& targets = planImageTargets();
-    std::erase_if(targets, [](const auto& entry) { return entry.first.expired(); });
-    targets[imageView] = url;
-    if (url.empty()) return;
-    if (auto cached = QVImageCache::imageForKey(url)) {
-        imageView->setImage(cached);
-        return;
-    }
-    std::weak_ptr<ImageView> weak = imageView;
-    platform::HttpRequest request;
-    request.url = url;
-    platform::HttpClient::shared().send(
-        std::move(request), [weak, url](platform::HttpResponse reply) {
-            platform::media::ImagePtr image;
-            if (!reply.failed() && reply.statusCode >= 200 && reply.statusCode < 300)
-                image = Image::imageWithData(reply.body);
-            if (!image) return;
-            QVImageCache::setImage(image, url);
-            auto view = weak.lock();
-            auto it = planImageTargets().find(weak);
-            if (view && it != planImageTargets().end() && it->second == url) view->setImage(image);
-        });
-}
 
 std::shared_ptr<Label> planCellLabel(const Font& font, std::uint32_t color) {
     auto label = View::make<Label>();
@@ -110,7 +70,7 @@ void QVPlanListGroupCell::layoutSubviews() {
 void QVPlanListGroupCell::setPlanGroupItem(const std::shared_ptr<QVPlanGroupItem>& item) {
     if (!item) return;
     groupTitleLabel_->setText(item->planGroupTitle);
-    loadPlanImage(groupImageView_, item->planGroupIconUrl, "");
+    QVImageLoader::setImageWithURL(groupImageView_, item->planGroupIconUrl);
 }
 
 // ---- QVPlanListFinancialCell
@@ -224,9 +184,10 @@ const AttributedString& QVPlanListFinancialCell::keepingButtonTitleAttributeStri
 
 void QVPlanListFinancialCell::setPlanListItem(const std::shared_ptr<QVPlanListItem>& item) {
     if (!item) return;
-    loadPlanImage(planIconImageView_, item->planIconUrl, "");
+    QVImageLoader::setImageWithURL(planIconImageView_, item->planIconUrl);
     planSubtitleLabel_->setText(item->planSubtitle);
-    loadPlanImage(planImageView_, item->planImageUrl, "planList_financial_default");
+    QVImageLoader::setImageWithURL(planImageView_, item->planImageUrl,
+                                   "planList_financial_default");
     const bool running = item->planStatus == KQVPlanStatusRunning;
     keepingButton_->setHidden(!running);
     if (running)
@@ -304,12 +265,14 @@ double QVPlanListImproveEarningsCell::cellHeight() { return 190 * QVDeviceInfo::
 void QVPlanListImproveEarningsCell::setPlanListItem(const std::shared_ptr<QVPlanListItem>& item) {
     if (!item) return;
     if (!item->planIconUrl.empty())
-        loadPlanImage(planIconImageView_, item->planIconUrl, "planlist_topLeft");
+        QVImageLoader::setImageWithURL(planIconImageView_, item->planIconUrl, "planlist_topLeft");
     const bool tagged = !item->indexIconImageUrl.empty();
     indexIconImageView_->setHidden(!tagged);
-    if (tagged) loadPlanImage(indexIconImageView_, item->indexIconImageUrl, "planlist_newIndex");
+    if (tagged)
+        QVImageLoader::setImageWithURL(indexIconImageView_, item->indexIconImageUrl,
+                                       "planlist_newIndex");
     planSubtitleLabel_->setText(item->planSubtitle);
-    loadPlanImage(planImageView_, item->planImageUrl, "");
+    QVImageLoader::setImageWithURL(planImageView_, item->planImageUrl);
     planDescLabel_->setText(item->planDesc);
     planSecondDescLabel_->setText(item->planSecondDesc);
 }

@@ -2,12 +2,11 @@
 
 #include <cstdio>
 
-#include "QVBaseLib/QVCache/QVImageCache.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVString.h"
-#include "platform/foundation/HttpClient.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -107,27 +106,7 @@ void QVRankingPictuerTableViewCell::layoutSubviews() {
 void QVRankingPictuerTableViewCell::setRankHeaderInfo(const QVRankHeaderInfo& info) {
     rankingLabel_->setText(info.rankingDescription);
     rankingDetailLable_->setText(info.rankingSubDescription);
-    const std::string url = info.headImageUrl;
-    loadingUrl_ = url;
-    if (auto cached = url.empty() ? nullptr : QVImageCache::imageForKey(url)) {
-        headImageView_->setImage(cached);
-        return;
-    }
-    headImageView_->setImage(Image::named("defaultHeadPicture"));
-    if (url.empty()) return;
-    std::weak_ptr<QVRankingPictuerTableViewCell> weak =
-        std::static_pointer_cast<QVRankingPictuerTableViewCell>(shared_from_this());
-    platform::HttpRequest request;
-    request.url = url;
-    platform::HttpClient::shared().send(
-        std::move(request), [weak, url](platform::HttpResponse reply) {
-            if (reply.failed() || reply.statusCode < 200 || reply.statusCode >= 300) return;
-            auto image = Image::imageWithData(reply.body);
-            if (!image) return;
-            QVImageCache::setImage(image, url);
-            auto self = weak.lock();
-            if (self && self->loadingUrl_ == url) self->headImageView_->setImage(image);
-        });
+    QVImageLoader::setImageWithURL(headImageView_, info.headImageUrl, "defaultHeadPicture");
 }
 
 // ---- QVRankingListTableViewCell

@@ -35,7 +35,6 @@ class QVRankingPictuerTableViewCell : public platform::ui::TableViewCell {
   private:
     std::shared_ptr<platform::ui::ImageView> headImageView_;
     std::shared_ptr<platform::ui::Label> rankingLabel_, rankingDetailLable_;
-    std::string loadingUrl_;
 };
 
 // One leaderboard row: a medal for the first three places, else the place number; the

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "QVBaseLib/QVCache/QVImageCache.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVViewNib.h"
-#include "platform/foundation/HttpClient.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -355,25 +354,10 @@ void QVTradeRecordDetailsCell::setItem(const std::shared_ptr<QVTradeRecordDetail
     lineImageView_->setHidden(item->lineShowType != 1);
 }
 
-// Through the image cache; a picture that arrives after the cell was given another line is
-// not shown.
+// Empty until the icon arrives; a picture that arrives after the cell was given another line
+// is not shown.
 void QVTradeRecordDetailsCell::loadIcon(const std::string& url) {
-    loadingIconUrl_ = url;
-    bankImageView_->setImage(QVImageCache::imageForKey(url));
-    if (bankImageView_->image()) return;
-    std::weak_ptr<QVTradeRecordDetailsCell> weak =
-        std::static_pointer_cast<QVTradeRecordDetailsCell>(shared_from_this());
-    platform::HttpRequest request;
-    request.url = url;
-    platform::HttpClient::shared().send(
-        std::move(request), [weak, url](platform::HttpResponse reply) {
-            if (reply.failed() || reply.statusCode < 200 || reply.statusCode >= 300) return;
-            auto image = Image::imageWithData(reply.body);
-            if (!image) return;
-            QVImageCache::setImage(image, url);
-            auto cell = weak.lock();
-            if (cell && cell->loadingIconUrl_ == url) cell->bankImageView_->setImage(image);
-        });
+    QVImageLoader::setImageWithURL(bankImageView_, url);
 }
 
 void QVTradeRecordDetailsCell::handleTradeRecordLookDetailEvent(QVSender sender) {

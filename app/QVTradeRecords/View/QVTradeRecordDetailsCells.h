@@ -149,7 +149,6 @@ class QVTradeRecordDetailsCell : public platform::ui::TableViewCell {
     void loadIcon(const std::string& url);
 
     std::shared_ptr<QVTradeRecordDetailListItem> item_;
-    std::string loadingIconUrl_;
     std::function<void()> tradeRecordDetailCompletionBlock_;
     std::shared_ptr<platform::ui::Label> leftTitleLabel_;
     std::shared_ptr<platform::ui::ImageView> bankImageView_;

@@ -2,14 +2,13 @@
 
 #include <cstdio>
 
-#include "QVBaseLib/QVCache/QVImageCache.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVString.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVWithdrawals/Model/QVWithdrawalAmountRules.h"
 #include "QVWithdrawals/Model/QVWithdrawalsRequests.h"
-#include "platform/foundation/HttpClient.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;
@@ -53,25 +52,6 @@ std::shared_ptr<Label> makeWithdrawalLabel(double size, std::uint32_t color) {
     label->setFont(Font::systemFont(size));
     label->setTextColor(QVColor::colorWithValue(color));
     return label;
-}
-
-// The picture at the address, from the image cache or loaded once.
-void loadWithdrawalImage(const std::shared_ptr<ImageView>& view, const std::string& url) {
-    if (url.empty()) return;
-    if (auto cached = QVImageCache::imageForKey(url)) {
-        view->setImage(cached);
-        return;
-    }
-    std::weak_ptr<ImageView> weak = view;
-    platform::HttpRequest request;
-    request.url = url;
-    platform::HttpClient::shared().send(std::move(request), [weak, url](platform::HttpResponse r) {
-        if (r.failed() || r.statusCode < 200 || r.statusCode >= 300) return;
-        auto image = platform::media::Image::imageWithData(r.body);
-        if (!image) return;
-        QVImageCache::setImage(image, url);
-        if (auto self = weak.lock()) self->setImage(image);
-    });
 }
 
 }  // namespace
@@ -165,7 +145,7 @@ void QVWithDrawalsNormalHeadCell::setWithdrawalNormalHeadItem(
     const std::shared_ptr<QVWithdrawalNormalHeadItem>& item) {
     withdrawalNormalHeadItem_ = item;
     if (!item) return;
-    loadWithdrawalImage(bankIconImageView, item->bankIconImageUrl.value_or(""));
+    QVImageLoader::replaceImageWithURL(bankIconImageView, item->bankIconImageUrl.value_or(""));
     const std::string cardNumber = item->cardNumber.value_or("");
     if (cardNumber.size() > 3) {
         bankLabel->setText(
@@ -250,7 +230,7 @@ void QVWithdrawalOperationCell::setWithdrawalOperationItem(
     }
     if (!item->operationImageUrl.empty()) {
         operationImageView->setImage(platform::media::Image::named(kPlaceholderImage));
-        loadWithdrawalImage(operationImageView, item->operationImageUrl);
+        QVImageLoader::replaceImageWithURL(operationImageView, item->operationImageUrl);
     }
     if (!item->operationDes.empty()) operationLabel->setText(item->operationDes);
     contentView()->setHidden(false);

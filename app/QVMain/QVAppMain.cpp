@@ -4,6 +4,7 @@
 
 #include "QV3DTouch/QV3DTouchMgr.h"
 #include "QVBaseLib/QVApplication/QVApplicationSteps.h"
+#include "QVBaseLib/QVBuriedPoint/QVBuriedPoint.h"
 #include "QVBaseLib/QVCache/QVLocalCache.h"
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
@@ -99,6 +100,9 @@ int QVAppMain(int argc, char** argv) {
     platform::ui::prepareTextMeasuring(
         platform::FileUtil::join(platform::Sandbox::cachesPath(), "TextMeasureFonts"),
         platform::FileUtil::join(platform::Sandbox::resourcesPath(), "TextMeasureFonts"));
+    // The local stores open the same way: the launch's first reads find them ready.
+    QVBuriedPoint::sharedInstance()->prepareStore();
+    QVLaunchDataMgr::sharedInstance()->prepareStore();
     QVInstallAppParts();
     platform::services::Services::shared().performanceMonitor().startWithApplicationToken(
         QVAppInfo::oneAPMAppKey());

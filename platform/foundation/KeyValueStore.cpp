@@ -87,10 +87,19 @@ struct KeyValueStore::State {
         return rc == SQLITE_DONE;
     }
 
-    bool putRow(sqlite3_stmt* s, std::string_view id, const std::string& json,
-                const std::string& time) {
+    // The texts are bound without a copy: they outlive the step, and the bindings are
+    // cleared before the call returns.
+    bool putRow(sqlite3_stmt* s, std::string_view id, std::string_view json,
+                std::string_view time) {
         sqlite3_reset(s);
-        return bind(s, 1, id) && bind(s, 2, json) && bind(s, 3, time) && step(s);
+        const auto bindStatic = [s](int index, std::string_view text) {
+            return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()),
+                                     SQLITE_STATIC) == SQLITE_OK;
+        };
+        const bool done =
+            bindStatic(1, id) && bindStatic(2, json) && bindStatic(3, time) && step(s);
+        sqlite3_clear_bindings(s);
+        return done;
     }
 
     // Runs body inside one transaction; rolls back when it fails.

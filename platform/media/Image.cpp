@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/foundation/Sandbox.h"
 #include "platform/media/ImagePixels.h"
@@ -33,11 +35,22 @@ bool isQuarterTurn(ImageOrientation o) {
     }
 }
 
+// The regular files of one resources folder, as of the folder's modification time.
+struct FolderListing {
+    std::filesystem::file_time_type modified;
+    std::unordered_set<std::string> files;
+};
+
+// File times tick coarsely (a few ms): a folder changed within this long of its listing
+// could change again with the same time, so such a listing is not kept.
+constexpr std::chrono::seconds kListingSettleTime{2};
+
 struct NamedState {
     std::mutex mutex;
     std::string root;
     int preferredScale = 2;
     std::unordered_map<std::string, ImagePtr> cache;
+    std::unordered_map<std::string, std::shared_ptr<const FolderListing>> folders;
 };
 
 NamedState& namedState() {
@@ -53,6 +66,49 @@ bool isSafeResourceName(const std::string& name) {
         if (part == "..") return false;
     }
     return true;
+}
+
+// A name is tried under up to six file names: one listing of its folder answers them all
+// instead of a file-system lookup each. The listing is read again when the folder changes
+// (a file added or removed changes its modification time); none when it cannot be read.
+std::shared_ptr<const FolderListing> folderListing(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto modified = std::filesystem::last_write_time(folder, ec);
+    if (ec) return nullptr;
+    auto& state = namedState();
+    const std::string key = folder.string();
+    {
+        std::lock_guard lock(state.mutex);
+        if (auto it = state.folders.find(key);
+            it != state.folders.end() && it->second->modified == modified)
+            return it->second;
+    }
+    auto listing = std::make_shared<FolderListing>();
+    listing->modified = modified;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) listing->files.insert(it->path().filename().string());
+    }
+    if (ec) return nullptr;
+    std::lock_guard lock(state.mutex);
+    if (std::filesystem::file_time_type::clock::now() - modified > kListingSettleTime)
+        state.folders[key] = listing;
+    else
+        state.folders.erase(key);
+    return listing;
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const auto size = in.tellg();
+    if (size <= 0) return {};
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)))
+        return {};
+    return data;
 }
 
 ImagePtr loadNamed(const std::string& root, int preferred, const std::string& name) {
@@ -81,17 +137,15 @@ ImagePtr loadNamed(const std::string& root, int preferred, const std::string& na
     for (int s = preferred - 1; s >= 1; --s) scales.push_back(s);
     for (int s = preferred + 1; s <= 3; ++s) scales.push_back(s);
 
-    std::filesystem::path rootPath(root);
+    const std::filesystem::path folderPath = std::filesystem::path(root) / folder;
+    const auto listing = folderListing(folderPath);
+    if (!listing) return nullptr;
     for (const auto& ext : exts) {
         for (int s : scales) {
-            std::string file = folder + base + (s == 1 ? "" : "@" + std::to_string(s) + "x") + ext;
-            std::error_code ec;
-            auto full = rootPath / file;
-            if (!std::filesystem::is_regular_file(full, ec)) continue;
-            std::ifstream in(full, std::ios::binary);
-            std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
-            if (auto image = Image::lazyImageWithData(std::move(data), s)) return image;
+            std::string file = base + (s == 1 ? "" : "@" + std::to_string(s) + "x") + ext;
+            if (!listing->files.contains(file)) continue;
+            if (auto image = Image::lazyImageWithData(readWholeFile(folderPath / file), s))
+                return image;
         }
     }
     return nullptr;
@@ -239,7 +293,10 @@ ImagePtr Image::named(const std::string& name) {
 void Image::setResourcesRoot(const std::string& path) {
     auto& state = namedState();
     std::lock_guard lock(state.mutex);
-    if (state.root != path) state.cache.clear();
+    if (state.root != path) {
+        state.cache.clear();
+        state.folders.clear();
+    }
     state.root = path;
 }
 
@@ -267,6 +324,7 @@ void Image::clearNamedCache() {
     auto& state = namedState();
     std::lock_guard lock(state.mutex);
     state.cache.clear();
+    state.folders.clear();
 }
 
 // --- Properties -----------------------------------------------------------------------------

@@ -141,6 +141,13 @@ void appendRecordNumber(std::string& out, double number) {
     out += nlohmann::json(number).dump();
 }
 
+// The number of a row id the client gave (ids count up per table); 0 for any other id.
+std::int64_t recordedRowNumber(std::string_view id) {
+    std::int64_t number = 0;
+    auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), number);
+    return ec == std::errc() && end == id.data() + id.size() ? number : 0;
+}
+
 void appendRecordKey(std::string& out, std::string_view key) {
     out += out.size() == 1 ? "\"" : ",\"";
     out += key;
@@ -162,16 +169,25 @@ struct QVBuriedPoint::Writer {
         changed.notify_all();
         thread.join();  // after the batches already given
     }
-    void push(std::vector<platform::KeyValueRow> rows) {
+    // The batch's number: batches are numbered 1, 2, ... in the order given.
+    std::uint64_t push(std::vector<platform::KeyValueRow> rows) {
+        std::uint64_t number = 0;
         {
             std::lock_guard lock(mutex);
             batches.push_back(std::move(rows));
+            number = ++pushed;
         }
         changed.notify_all();
+        return number;
     }
     void waitIdle() {
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return batches.empty() && !busy; });
+    }
+    // Until the batch of that number and every one before it is written.
+    void waitFor(std::uint64_t number) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return written >= number; });
     }
     void run() {
         std::unique_lock lock(mutex);
@@ -180,6 +196,7 @@ struct QVBuriedPoint::Writer {
             if (batches.empty()) return;
             auto rows = std::move(batches.front());
             batches.pop_front();
+            std::uint64_t last = written + 1;
             // Batches that queued up while the last transaction ran go in with this one:
             // each commit writes and checkpoints the log, so fewer commits keep up with a
             // burst. Still in the order recorded.
@@ -188,12 +205,14 @@ struct QVBuriedPoint::Writer {
                 rows.insert(rows.end(), std::make_move_iterator(next.begin()),
                             std::make_move_iterator(next.end()));
                 batches.pop_front();
+                ++last;
             }
             busy = true;
             lock.unlock();
             store->putRows(rows);
             lock.lock();
             busy = false;
+            written = last;
             changed.notify_all();
         }
     }
@@ -204,6 +223,8 @@ struct QVBuriedPoint::Writer {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::vector<platform::KeyValueRow>> batches;
+    std::uint64_t pushed = 0;   // batches given
+    std::uint64_t written = 0;  // batches in the database
     bool busy = false;
     bool stopping = false;
     std::thread thread;
@@ -305,28 +326,73 @@ std::shared_ptr<platform::KeyValueStore> QVBuriedPoint::keyValueStoreMgr() {
     return store_;
 }
 
-platform::KeyValueStore* QVBuriedPoint::openStore() {
-    if (store_) return store_.get();
-    const std::string documents = platform::Sandbox::documentsPath();
+namespace {
+
+std::map<std::string, bool, std::less<>> readModuleSwitches(platform::KeyValueStore& store) {
+    std::map<std::string, bool, std::less<>> modules;
+    for (const auto& item : store.getAllItems(KQVBuriedPointAuthenticationTable))
+        modules[item.id] = isModuleSwitchOn(item.value);
+    return modules;
+}
+
+}  // namespace
+
+QVBuriedPoint::PreparedStore QVBuriedPoint::openLocalStore(const std::string& documents) {
+    PreparedStore prepared;
     platform::FileUtil::createDirectories(documents);
     auto store = platform::KeyValueStore::open(
         platform::FileUtil::join(documents, KQVBuriedPointDatabaseName));
-    if (!store) return nullptr;
+    if (!store) return prepared;
     for (const char* table :
          {KQVBuriedPointAuthenticationParameterTable, KQVBuriedPointAuthenticationTable,
           KQVBuriedPointDataUploadTable, KQVBuriedPointViewTable}) {
         store->createTable(table);
     }
-    journal_ =
-        QVBuriedPointJournal::open(platform::FileUtil::join(documents, KQVBuriedPointJournalName),
-                                   KQVBuriedPointJournalCapacity);
-    if (journal_ && !journal_->empty()) {
-        // Rows an earlier process recorded and never wrote: their ids are still free, as
-        // nothing took an id since.
-        store->putRows(journal_->records());
-        journal_->clear();
+    std::vector<platform::KeyValueRow> left;
+    int journalIndex = 0;
+    for (const char* name : {KQVBuriedPointJournalName, KQVBuriedPointSecondJournalName}) {
+        auto& journal = prepared.journals[journalIndex++];
+        journal = QVBuriedPointJournal::open(platform::FileUtil::join(documents, name),
+                                             KQVBuriedPointJournalCapacity);
+        if (!journal) continue;
+        auto rows = journal->records();
+        left.insert(left.end(), std::make_move_iterator(rows.begin()),
+                    std::make_move_iterator(rows.end()));
     }
-    store_ = std::move(store);
+    if (!left.empty()) {
+        // Rows an earlier process recorded and perhaps never wrote: their ids are still free,
+        // as nothing took an id since. Ids count up in recording order within each table.
+        std::stable_sort(left.begin(), left.end(), [](const auto& a, const auto& b) {
+            return recordedRowNumber(a.id) < recordedRowNumber(b.id);
+        });
+        store->putRows(left);
+        for (auto& journal : prepared.journals)
+            if (journal) journal->clear();
+    }
+    prepared.modules = readModuleSwitches(*store);
+    prepared.store = std::move(store);
+    return prepared;
+}
+
+void QVBuriedPoint::prepareStore() {
+    if (store_ || preparedStore_.valid()) return;
+    // Opening the database and reading its schema costs milliseconds the launch can spend
+    // elsewhere.
+    preparedStore_ = std::async(
+        std::launch::async,
+        [documents = platform::Sandbox::documentsPath()] { return openLocalStore(documents); });
+}
+
+platform::KeyValueStore* QVBuriedPoint::openStore() {
+    if (store_) return store_.get();
+    auto prepared = preparedStore_.valid() ? preparedStore_.get()
+                                           : openLocalStore(platform::Sandbox::documentsPath());
+    if (!prepared.store) return nullptr;
+    // Nothing wrote the switches since they were read: every writer opens the store first.
+    if (!modules_) modules_ = std::move(prepared.modules);
+    for (int i = 0; i < 2; ++i) journals_[i] = std::move(prepared.journals[i]);
+    activeJournal_ = journals_[0] ? 0 : 1;
+    store_ = std::move(prepared.store);
     writer_ = std::make_unique<Writer>(store_);
     return store_.get();
 }
@@ -335,7 +401,7 @@ void QVBuriedPoint::flushPendingRows() {
     if (flushTask_) platform::RunLoop::main().cancel(flushTask_);
     flushTask_ = 0;
     if (pending_.empty() || !writer_) return;
-    writer_->push(std::move(pending_));
+    journalBatches_[activeJournal_] = writer_->push(std::move(pending_));
     pending_.clear();
 }
 
@@ -346,24 +412,44 @@ void QVBuriedPoint::waitUntilWritten() {
 void QVBuriedPoint::settleRows() {
     flushPendingRows();
     waitUntilWritten();
-    // Every row of the journal is in the database now.
-    if (journal_) journal_->clear();
+    // Every row of the journals is in the database now.
+    for (int i = 0; i < 2; ++i) {
+        if (journals_[i]) journals_[i]->clear();
+        journalBatches_[i] = 0;
+    }
+}
+
+void QVBuriedPoint::switchJournal() {
+    flushPendingRows();
+    const int other = 1 - activeJournal_;
+    if (!journals_[other]) {
+        settleRows();
+        return;
+    }
+    // Usually written long ago: the writer had the whole of this journal's filling to do it.
+    if (journalBatches_[other] && writer_) writer_->waitFor(journalBatches_[other]);
+    journals_[other]->clear();
+    journalBatches_[other] = 0;
+    activeJournal_ = other;
 }
 
 void QVBuriedPoint::appendRow(const char* table, std::string json) {
     auto* store = openStore();
     if (!store) return;
     platform::KeyValueRow row{table, nextRowId(table), std::move(json)};
-    if (journal_ && !journal_->append(row.table, row.id, row.json)) {
-        settleRows();
-        if (!journal_->append(row.table, row.id, row.json)) {
-            // Larger than the whole journal: straight to the database.
+    auto* journal = journals_[activeJournal_].get();
+    if (journal && !journal->append(row.table, row.id, row.json)) {
+        switchJournal();
+        journal = journals_[activeJournal_].get();
+        if (!journal->append(row.table, row.id, row.json)) {
+            // Larger than a whole journal: straight to the database, after the rows before it.
+            settleRows();
             store->putRows({row});
             return;
         }
     }
     pending_.push_back(std::move(row));
-    if (!journal_) {
+    if (!journal) {
         // Nothing would keep the row through a crash: written before the call returns.
         settleRows();
         return;
@@ -387,9 +473,7 @@ bool QVBuriedPoint::isModuleEnabled(const std::string& module) {
     if (!modules_) {
         auto* store = openStore();
         if (!store) return false;
-        modules_.emplace();
-        for (const auto& item : store->getAllItems(KQVBuriedPointAuthenticationTable))
-            (*modules_)[item.id] = isModuleSwitchOn(item.value);
+        if (!modules_) modules_ = readModuleSwitches(*store);
     }
     auto found = modules_->find(module);
     return found != modules_->end() && found->second;

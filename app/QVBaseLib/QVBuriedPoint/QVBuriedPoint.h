@@ -26,12 +26,15 @@
 // file that outlives a crash of the process, see QVBuriedPointJournal.h). Rows go to the
 // database in batches, in the order they were recorded, written by a thread of the client's
 // own so the main loop never waits for SQLite: a batch leaves after KQVBuriedPointFlushCount
-// rows or KQVBuriedPointFlushDelay seconds after its first row. Going to the background,
-// terminating, and anything that reads the store (keyValueStoreMgr()) wait until every row
-// recorded is in the database; only then is the journal emptied. A journal left by an
-// earlier process is written into the database when the store opens. The module switches
-// are read from their table once and kept in step with each accepted authentication; the
-// address is looked up once and again after each change of reachability or network type.
+// rows or KQVBuriedPointFlushDelay seconds after its first row. There are two journals: when
+// one is full, recording goes on in the other as soon as the rows that one held are in the
+// database, and only then is it emptied. Going to the background, terminating, and anything
+// that reads the store (keyValueStoreMgr()) wait until every row recorded is in the
+// database; only then are the journals emptied. Journals left by an earlier process are
+// written into the database, in the order their rows were recorded, when the store opens. The
+// module switches are read from their table once and kept in step with each accepted
+// authentication; the address is looked up once and again after each change of reachability or
+// network type.
 //
 // Threading: main thread, except that the configuration may be written elsewhere (see
 // QVBuriedPointConfig.h). Nothing is reported to the user; outcomes go to the completion
@@ -39,6 +42,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -74,8 +78,10 @@ inline constexpr std::size_t KQVBuriedPointMaxBatchCount = 1000;
 // this long after the first of them (run loop clock).
 inline constexpr std::size_t KQVBuriedPointFlushCount = 256;
 inline constexpr double KQVBuriedPointFlushDelay = 1.0;
-// The journal of rows not yet in the database, beside it in Documents.
+// The journals of rows not yet in the database, beside it in Documents. Rows go to one
+// while the writer empties the other, so a burst never waits for the whole backlog.
 inline constexpr const char KQVBuriedPointJournalName[] = "database.sqlite-events";
+inline constexpr const char KQVBuriedPointSecondJournalName[] = "database.sqlite-events-2";
 inline constexpr std::size_t KQVBuriedPointJournalCapacity = 1 << 20;
 
 inline constexpr QVConnectionType KQVBuriedPointAuthenticationConnectionType = 9003;
@@ -133,6 +139,11 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
                                            QVBuriedPointCompletedBlock completion);
 
     // ---- Recording
+    // Opens the store and the journals (writing an earlier process's rows) and reads the
+    // module switches on a thread of its own (the app calls it early at launch); the first
+    // use of the store waits for that work only if it has not finished. Nothing happens when
+    // the store is already open.
+    void prepareStore();
     // The client's store, made with its four tables on first use; none when the database
     // cannot be opened (recording then does nothing). Rows still waiting are written first,
     // so whoever reads the store sees every row recorded.
@@ -238,8 +249,11 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     // The store without writing the waiting rows; opens it (and plays an earlier process's
     // journal into it) on first use.
     platform::KeyValueStore* openStore();
-    // Every row recorded in the database, then the journal emptied.
+    // Every row recorded in the database, then the journals emptied.
     void settleRows();
+    // The active journal is full: its rows go to the writer and recording moves to the
+    // other journal once the rows that one held are written.
+    void switchJournal();
     void appendRow(const char* table, std::string json);
     // The address of a record: looked up once per network change.
     const std::string& cachedIPAddress();
@@ -258,11 +272,23 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
 
     std::shared_ptr<platform::KeyValueStore> store_;
     std::map<std::string, std::int64_t> nextRowIds_;
-    std::unique_ptr<QVBuriedPointJournal> journal_;
+    std::unique_ptr<QVBuriedPointJournal> journals_[2];
+    // Per journal, the writer's number of the last batch holding its rows (0: none waiting).
+    std::uint64_t journalBatches_[2] = {0, 0};
+    int activeJournal_ = 0;
     std::vector<platform::KeyValueRow> pending_;
     platform::RunLoop::TaskId flushTask_ = 0;
     // Module id to enabled, read from the module table on first use.
     std::optional<std::map<std::string, bool, std::less<>>> modules_;
+    // The store with its tables, the journals (an earlier process's rows already written
+    // from them) and the switches read from the store.
+    struct PreparedStore {
+        std::shared_ptr<platform::KeyValueStore> store;
+        std::unique_ptr<QVBuriedPointJournal> journals[2];
+        std::map<std::string, bool, std::less<>> modules;
+    };
+    static PreparedStore openLocalStore(const std::string& documents);
+    std::future<PreparedStore> preparedStore_;
     std::optional<std::string> ipAddress_;
     std::optional<std::string> modelName_;
     AddressSource addressSource_;

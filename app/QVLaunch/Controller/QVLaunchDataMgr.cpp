@@ -41,15 +41,31 @@ bool QVLaunchDataMgr::isPlainLaunchId(const std::string& launchId) {
     return launchId.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
+namespace {
+
+std::shared_ptr<platform::KeyValueStore> openLaunchStore(const std::string& documents) {
+    auto store =
+        platform::KeyValueStore::open(platform::FileUtil::join(documents, "database.sqlite"));
+    if (store) {
+        for (const char* table :
+             {kQVLaunchDayDataTable, kQVLaunchMonthDataTable, kQVLaunchBirthdayDataTable})
+            if (!store->tableExists(table)) store->createTable(table);
+    }
+    return store;
+}
+
+}  // namespace
+
+void QVLaunchDataMgr::prepareStore() {
+    if (store_ || preparedStore_.valid()) return;
+    preparedStore_ =
+        std::async(std::launch::async, openLaunchStore, platform::Sandbox::documentsPath());
+}
+
 std::shared_ptr<platform::KeyValueStore> QVLaunchDataMgr::keyValueStoreMgr() {
     if (!store_) {
-        store_ = platform::KeyValueStore::open(
-            platform::FileUtil::join(platform::Sandbox::documentsPath(), "database.sqlite"));
-        if (store_) {
-            for (const char* table :
-                 {kQVLaunchDayDataTable, kQVLaunchMonthDataTable, kQVLaunchBirthdayDataTable})
-                if (!store_->tableExists(table)) store_->createTable(table);
-        }
+        store_ = preparedStore_.valid() ? preparedStore_.get()
+                                        : openLaunchStore(platform::Sandbox::documentsPath());
     }
     return store_;
 }

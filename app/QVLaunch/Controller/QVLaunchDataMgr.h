@@ -13,6 +13,7 @@
 //  - A failed refresh leaves tables and files as they were.
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ class QVLaunchDataMgr : public std::enable_shared_from_this<QVLaunchDataMgr> {
     const std::optional<QVLaunchModel>& launchModel() const { return launchModel_; }
 
     // ---- Steps
+    // Opens the store with its tables on a thread of its own (the app calls it early at
+    // launch); keyValueStoreMgr() waits for it only if it has not finished.
+    void prepareStore();
     std::shared_ptr<platform::KeyValueStore> keyValueStoreMgr();
     void handleServiceData();
     void handleData(const std::vector<platform::KeyValueItem>& rows, bool isDay);
@@ -70,6 +74,7 @@ class QVLaunchDataMgr : public std::enable_shared_from_this<QVLaunchDataMgr> {
     void handleResponse(const QVLaunchModel& model);
 
     std::shared_ptr<platform::KeyValueStore> store_;
+    std::future<std::shared_ptr<platform::KeyValueStore>> preparedStore_;
     std::optional<QVLaunchModel> launchModel_;
     bool isBirthday_ = false;
     std::string birthdayLaunchDesc_;

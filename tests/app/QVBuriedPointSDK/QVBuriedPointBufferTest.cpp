@@ -105,6 +105,68 @@ TEST_F(QVBuriedPointBufferTest, RowsOfACrashedProcessAreWrittenByTheNextOne) {
     expectWrittenInOrder(6);
 }
 
+// A burst larger than both journals together: recording goes on in one journal while the
+// writer empties the other, and no row is lost or reordered on the way.
+TEST_F(QVBuriedPointBufferTest, ABurstBeyondBothJournalsKeepsEveryRowInOrder) {
+    const std::size_t rowBytes = client()->eventRecordText("buy", "buy1", "").size();
+    const int total = static_cast<int>(5 * KQVBuriedPointJournalCapacity / rowBytes);
+    record(1, total);
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        platform::ui::ApplicationDidEnterBackgroundNotification);
+    expectWrittenInOrder(total);
+    EXPECT_EQ(client()->pendingRowCount(), 0u);
+}
+
+// A crash may leave rows in both journals, the older ones in either file: the next client
+// writes them in the order they were recorded.
+TEST_F(QVBuriedPointBufferTest, RowsLeftInBothJournalsAreWrittenInTheOrderRecorded) {
+    platform::ProcessState::resetInstance("QVBuriedPoint");  // the process is gone
+    const auto fill = [](const char* name, int from, int to) {
+        auto journal = QVBuriedPointJournal::open(
+            platform::FileUtil::join(platform::Sandbox::documentsPath(), name),
+            KQVBuriedPointJournalCapacity);
+        ASSERT_TRUE(journal);
+        for (int i = from; i <= to; ++i) {
+            const nlohmann::json row = {{"activityType", "buy" + std::to_string(i)}};
+            ASSERT_TRUE(
+                journal->append(KQVBuriedPointDataUploadTable, std::to_string(i), row.dump()));
+        }
+    };
+    // The second journal filled first, then recording went back to the first one.
+    fill(KQVBuriedPointSecondJournalName, 1, 12);
+    fill(KQVBuriedPointJournalName, 13, 15);
+
+    record(16, 16);                // the new client plays both journals into the database first
+    client()->keyValueStoreMgr();  // and the new row after them
+    expectWrittenInOrder(16);
+}
+
+// The store opened ahead on its own thread gates events by the switches stored before, and
+// a setting saved before the first event still wins over what that thread read.
+TEST_F(QVBuriedPointBufferTest, AStorePreparedAheadGatesByTheLatestSwitches) {
+    struct Case {
+        const char* name;
+        nlohmann::json savedBeforeEvent;  // null: nothing saved
+        std::size_t stored;
+    };
+    const Case cases[] = {
+        {"switches stored earlier", nullptr, 1},
+        {"turned off after preparing", {{"buy", 0}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        enableModules({{"buy", true}});
+        store().clearTable(KQVBuriedPointDataUploadTable);
+        platform::ProcessState::resetInstance("QVBuriedPoint");
+        client()->prepareStore();
+        if (!c.savedBeforeEvent.is_null())
+            client()->handleSaveBuriedPointSettingEvent(c.savedBeforeEvent);
+        record(1, 1);
+        client()->prepareStore();  // the store is open: nothing to prepare
+        EXPECT_EQ(rows(KQVBuriedPointDataUploadTable).size(), c.stored);
+    }
+}
+
 // Everything that reads the store sees every row recorded, without waiting.
 TEST_F(QVBuriedPointBufferTest, ReadersOfTheStoreSeeTheWaitingRows) {
     record(1, 2);

@@ -23,6 +23,20 @@ TEST_F(QVLaunchDataMgrTest, DayAdvertWinsOverMonthAndEarlierStoredDayAdvertWins)
     EXPECT_FALSE(data()->isBirthday());
 }
 
+// The store opened ahead at launch is the one the choice reads: adverts stored by the
+// earlier process are there, and rows written through it are seen again.
+TEST_F(QVLaunchDataMgrTest, AStorePreparedAheadServesTheChoice) {
+    const double now = nowMs();
+    storeAdvert(kQVLaunchDayDataTable, "d1", now - 1000, now + 1000, 4, 1);
+    platform::ProcessState::resetInstance("QVLaunchDataMgr");  // a new process
+    data()->prepareStore();
+    ASSERT_TRUE(data()->getLaunchImage());
+    EXPECT_EQ(data()->duration(), 4);
+    auto store = data()->keyValueStoreMgr();
+    data()->prepareStore();  // already open: the same store stays
+    EXPECT_EQ(data()->keyValueStoreMgr(), store);
+}
+
 TEST_F(QVLaunchDataMgrTest, MonthAdvertWhenNoDayAdvertQualifiesAndDefaultWhenNone) {
     const double now = nowMs();
     storeAdvert(kQVLaunchDayDataTable, "future", now + 1, now + 1000, 9, 1);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "platform/foundation/Sandbox.h"
 #include "platform/media/Image.h"
 #include "tests/platform/media/MediaTestSupport.h"
@@ -100,4 +103,28 @@ TEST_F(NamedImages, FallsBackToTheSandboxResourcesFolder) {
     platform::Sandbox::setResourcesPath(before);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->pixelWidth(), 2);
+}
+
+// Names are looked up in a listing of their folder, read again when the folder changes.
+TEST_F(NamedImages, SeesFilesAddedToAListedFolder) {
+    auto png = media_test::makeImage(1, 1, [](int, int) { return 1; })->pngData();
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto bundle = dir_.path() / "commonButtonImage.bundle";
+    for (const auto& folder : {dir_.path(), bundle}) {
+        std::filesystem::last_write_time(folder, hourAgo);
+        const std::string prefix = folder == bundle ? "commonButtonImage.bundle/" : "";
+        // A settled folder's listing is kept: the miss is answered from it.
+        EXPECT_EQ(Image::named(prefix + "added"), nullptr) << folder;
+        dir_.write(prefix + "added@2x.png", png);
+        EXPECT_NE(Image::named(prefix + "added"), nullptr) << folder;
+    }
+}
+
+TEST_F(NamedImages, AFolderChangedJustNowIsListedAgain) {
+    // A change within the same tick of the file clock leaves the folder's time as it was.
+    const auto changed = std::filesystem::last_write_time(dir_.path());
+    EXPECT_EQ(Image::named("sameTick"), nullptr);
+    dir_.write("sameTick.png", media_test::makeImage(1, 1, [](int, int) { return 1; })->pngData());
+    std::filesystem::last_write_time(dir_.path(), changed);
+    EXPECT_NE(Image::named("sameTick"), nullptr);
 }

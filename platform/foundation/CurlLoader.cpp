@@ -76,9 +76,6 @@ const CurlApi& curlApi() {
         curlLoaderBind(library, api.multi_info_read, "curl_multi_info_read");
         curlLoaderBind(library, api.slist_append, "curl_slist_append");
         curlLoaderBind(library, api.slist_free_all, "curl_slist_free_all");
-        // The library's own set-up (its TLS back end among it) runs here too, on the preload
-        // thread; the client's later call only counts one more user.
-        api.global_init(CURL_GLOBAL_DEFAULT);
     });
     return api;
 }

@@ -65,6 +65,9 @@ TEST_F(QVMessageLoginTest, StepTwoLogsInOnceTheServerHasReceivedTheText) {
     ASSERT_TRUE(waitForReplies());
 
     auto& composer = platform::services::Services::shared().smsComposer();
+    // The reply may still be on its way on a slow machine.
+    ASSERT_TRUE(waitFor([&] { return composer.shownRequest().has_value(); }))
+        << (results_.empty() ? std::string("no result") : results_.back().message);
     auto shown = composer.shownRequest();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->recipients, std::vector<std::string>{qvserver::kLoginSmsServiceNumber});

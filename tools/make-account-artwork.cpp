@@ -5,7 +5,7 @@
 //    tab bar's title picture ("main_account").
 //
 // Build and run from the repository root after a build of the platform libraries:
-//   tools/make-account-artwork.sh build/<folder>
+//   tools/make-artwork.sh account build/<folder>
 
 #include <cmath>
 #include <cstdint>
@@ -20,8 +20,12 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
+#include "tools/ArtworkSupport.h"
 
 namespace {
+
+using artwork::shape;
+using artwork::writePNG;
 
 using platform::media::ImagePtr;
 using platform::ui::BezierPath;
@@ -34,22 +38,6 @@ using platform::ui::View;
 
 const Color kGold = Color::fromRGB(0xC8A556);
 const Color kInk = Color::fromRGB(0x333333);
-
-bool writePNG(const std::string& path, const ImagePtr& image) {
-    if (!image) return false;
-    const auto bytes = image->pngData();
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-std::shared_ptr<platform::ui::ShapeLayer> shape(BezierPath path, Color fill) {
-    auto layer = std::make_shared<platform::ui::ShapeLayer>();
-    layer->path = std::move(path);
-    layer->fillColor = fill;
-    return layer;
-}
 
 // The text in one line at its own width.
 ImagePtr titleImage(const std::string& text, double size, Color colour) {

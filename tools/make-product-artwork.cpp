@@ -8,7 +8,7 @@
 //    (345 × 240).
 //
 // Build and run from the repository root after a build of the platform libraries:
-//   tools/make-product-artwork.sh build/<folder>
+//   tools/make-artwork.sh product build/<folder>
 
 #include <cstdint>
 #include <fstream>
@@ -22,8 +22,12 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
+#include "tools/ArtworkSupport.h"
 
 namespace {
+
+using artwork::shape;
+using artwork::writePNG;
 
 using platform::media::ImagePtr;
 using platform::ui::BezierPath;
@@ -39,27 +43,6 @@ const Color kDeepGold = Color::fromRGB(0xB08A3E);
 const Color kInk = Color::fromRGB(0x412F07);
 const Color kDark = Color::fromRGB(0x373737);
 const Color kGray = Color::fromRGB(0xCCCCCC);
-
-bool writePNG(const std::string& path, const ImagePtr& image) {
-    if (!image) return false;
-    const auto bytes = image->pngData();
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-std::shared_ptr<platform::ui::ShapeLayer> shape(BezierPath path, Color fill,
-                                                Color stroke = Color::clear(), double line = 0) {
-    auto layer = std::make_shared<platform::ui::ShapeLayer>();
-    layer->path = std::move(path);
-    layer->fillColor = fill;
-    layer->strokeColor = stroke;
-    layer->lineWidth = line;
-    layer->lineCap = "round";
-    layer->lineJoin = "round";
-    return layer;
-}
 
 void label(View& parent, const std::string& text, Rect frame, Font font, Color colour) {
     auto l = View::make<Label>(frame);

@@ -11,7 +11,7 @@
 //  - the card scanner's round buttons ("ocr_back", "ocr_openFlash" and their lit states).
 //
 // Build and run from the repository root after a build of the platform libraries:
-//   tools/make-screen-artwork.sh build/<folder>
+//   tools/make-artwork.sh screen build/<folder>
 
 #include <webp/encode.h>
 
@@ -29,8 +29,13 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
+#include "tools/ArtworkSupport.h"
 
 namespace {
+
+using artwork::shape;
+using artwork::writeBytes;
+using artwork::writePNG;
 
 using platform::media::ImagePtr;
 using platform::ui::BezierPath;
@@ -46,18 +51,6 @@ const Color kDeepGold = Color::fromRGB(0x976A01);
 const Color kInk = Color::fromRGB(0x333333);
 const Color kGrayText = Color::fromRGB(0x999999);
 
-bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty()) return false;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-bool writePNG(const std::string& path, const ImagePtr& image) {
-    return image && writeBytes(path, image->pngData());
-}
-
 bool writeWebP(const std::string& path, const ImagePtr& image) {
     if (!image) return false;
     std::uint8_t* out = nullptr;
@@ -67,18 +60,6 @@ bool writeWebP(const std::string& path, const ImagePtr& image) {
     std::vector<std::uint8_t> bytes(out, out + size);
     WebPFree(out);
     return writeBytes(path, bytes);
-}
-
-std::shared_ptr<platform::ui::ShapeLayer> shape(BezierPath path, Color fill,
-                                                Color stroke = Color::clear(), double line = 0) {
-    auto layer = std::make_shared<platform::ui::ShapeLayer>();
-    layer->path = std::move(path);
-    layer->fillColor = fill;
-    layer->strokeColor = stroke;
-    layer->lineWidth = line;
-    layer->lineCap = "round";
-    layer->lineJoin = "round";
-    return layer;
 }
 
 std::shared_ptr<Label> label(View& parent, const std::string& text, Rect frame, Font font,

@@ -3,7 +3,7 @@
 // pictures ("appleAd01.jpg", "appleAd02.jpg", 375 × 50 points at 2×).
 //
 // Build and run from the repository root after a build of the platform libraries:
-//   tools/make-shell-artwork.sh build/<folder>
+//   tools/make-artwork.sh shell build/<folder>
 
 #include <cmath>
 #include <cstdint>

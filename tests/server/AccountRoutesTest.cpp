@@ -13,17 +13,6 @@ namespace {
 
 class AccountRoutesTest : public ServerTest {
   protected:
-    void move(const char* kind, std::int64_t delta, std::int64_t atMs) {
-        core_->clock().setFixedMs(atMs);
-        TradeRecord trade;
-        trade.userId = user_.userId;
-        trade.kind = kind;
-        trade.product = "demand";
-        trade.amountFen = delta < 0 ? -delta : delta;
-        trade.holdingDeltaFen = delta;
-        ASSERT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted);
-        core_->clock().setFixedMs(kNow);
-    }
     nlohmann::json get(const std::string& path, const nlohmann::json& params = nullptr) {
         return envelopeOf(send(newRequest(HttpMethod::Get, path, params)));
     }
@@ -38,9 +27,9 @@ class AccountRoutesTest : public ServerTest {
 }  // namespace
 
 TEST_F(AccountRoutesTest, AccountFiguresAndAssetRecordsFollowTheLedger) {
-    move("buy", 100000, kNow - 3 * kDayMs);
-    move("withdraw", -25000, kNow - 2 * kDayMs);
-    move("buy", 5050, kNow - kDayMs);
+    moveHoldingAt("buy", 100000, kNow - 3 * kDayMs);
+    moveHoldingAt("withdraw", -25000, kNow - 2 * kDayMs);
+    moveHoldingAt("buy", 5050, kNow - kDayMs);
     auto info = get("v1/account/login/info");
     EXPECT_EQ(info["data"]["account"]["totalAssets"], "800.50");
     EXPECT_EQ(info["data"]["planlist"].size(), 3u);

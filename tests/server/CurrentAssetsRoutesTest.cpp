@@ -19,17 +19,6 @@ constexpr std::int64_t kAssetsDayMs = 24 * 3600 * 1000;
 
 class CurrentAssetsRoutesTest : public ServerTest {
   protected:
-    void move(const char* kind, std::int64_t delta, std::int64_t atMs) {
-        core_->clock().setFixedMs(atMs);
-        TradeRecord trade;
-        trade.userId = user_.userId;
-        trade.kind = kind;
-        trade.product = "demand";
-        trade.amountFen = delta < 0 ? -delta : delta;
-        trade.holdingDeltaFen = delta;
-        ASSERT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted);
-        core_->clock().setFixedMs(kNow);
-    }
     nlohmann::json data(const std::string& path, const nlohmann::json& params) {
         auto envelope = envelopeOf(send(newRequest(HttpMethod::Get, path, params)));
         EXPECT_EQ(envelope["control"].value("error", 1L), 0) << envelope.dump();
@@ -54,9 +43,9 @@ class CurrentAssetsRoutesTest : public ServerTest {
 }  // namespace
 
 TEST_F(CurrentAssetsRoutesTest, ListShowsEveryMovementNewestFirst) {
-    move("buy", 100000, kNow - 3 * kAssetsDayMs);
-    move("withdraw", -12345, kNow - 2 * kAssetsDayMs);
-    move("adjust", -5, kNow - kAssetsDayMs);
+    moveHoldingAt("buy", 100000, kNow - 3 * kAssetsDayMs);
+    moveHoldingAt("withdraw", -12345, kNow - 2 * kAssetsDayMs);
+    moveHoldingAt("adjust", -5, kNow - kAssetsDayMs);
     auto list = data("v1/account/assets", {{"startIndex", 0}, {"count", 20}});
     EXPECT_EQ(list["currentAssets"], "876.50");
     EXPECT_EQ(list["filterSwitch"], 1);
@@ -76,8 +65,8 @@ TEST_F(CurrentAssetsRoutesTest, ListShowsEveryMovementNewestFirst) {
 // Category and day range really narrow the records; paging by cursor returns each exactly
 // once, whatever the page size.
 TEST_F(CurrentAssetsRoutesTest, RecordsByCategoryAndRangeAcrossPages) {
-    for (int day = 10; day >= 1; --day) move("buy", 100 * day, kNow - day * kAssetsDayMs);
-    move("withdraw", -50, kNow - 5 * kAssetsDayMs + 1000);
+    for (int day = 10; day >= 1; --day) moveHoldingAt("buy", 100 * day, kNow - day * kAssetsDayMs);
+    moveHoldingAt("withdraw", -50, kNow - 5 * kAssetsDayMs + 1000);
     auto day = [](int back) { return chinaTimeText(kNow - back * kAssetsDayMs, "%Y/%m/%d"); };
     struct Case {
         const char* name;

@@ -116,6 +116,26 @@ class ServerTest : public ::testing::Test {
         platform::FileUtil::removeItem(dir_);
     }
 
+    // A demand-product trade in the ledger that moves the holding by `delta` fen.
+    std::string postDemandTrade(const char* kind, std::int64_t delta, const std::string& userId,
+                                TradeStatus status = TradeStatus::Succeeded) {
+        TradeRecord trade;
+        trade.userId = userId;
+        trade.kind = kind;
+        trade.product = "demand";
+        trade.amountFen = delta < 0 ? -delta : delta;
+        trade.holdingDeltaFen = delta;
+        trade.status = status;
+        EXPECT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted);
+        return trade.orderNo;
+    }
+    // The same for the signed-in user, dated `atMs`; the clock goes back to kNow.
+    void moveHoldingAt(const char* kind, std::int64_t delta, std::int64_t atMs) {
+        core_->clock().setFixedMs(atMs);
+        postDemandTrade(kind, delta, user_.userId);
+        core_->clock().setFixedMs(kNow);
+    }
+
     HttpResponse send(HttpRequest request) {
         std::optional<HttpResponse> response;
         client_.send(std::move(request), [&](HttpResponse r) { response = std::move(r); });

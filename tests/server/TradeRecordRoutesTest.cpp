@@ -10,18 +10,6 @@ namespace {
 
 class TradeRecordRoutesTest : public ServerTest {
   protected:
-    std::string post(const char* kind, std::int64_t delta, const std::string& userId,
-                     TradeStatus status = TradeStatus::Succeeded) {
-        TradeRecord trade;
-        trade.userId = userId;
-        trade.kind = kind;
-        trade.product = "demand";
-        trade.amountFen = delta < 0 ? -delta : delta;
-        trade.holdingDeltaFen = delta;
-        trade.status = status;
-        EXPECT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted);
-        return trade.orderNo;
-    }
     nlohmann::json get(const std::string& path, const nlohmann::json& params) {
         return envelopeOf(send(newRequest(HttpMethod::Get, path, params)));
     }
@@ -30,9 +18,9 @@ class TradeRecordRoutesTest : public ServerTest {
 }  // namespace
 
 TEST_F(TradeRecordRoutesTest, PagesNewestFirstByCursorAndFiltersByCategory) {
-    for (int i = 0; i < 23; ++i) post("buy", 1000, user_.userId);
-    post("withdraw", -500, user_.userId, TradeStatus::Processing);
-    post("buy", 99, "someone-else");
+    for (int i = 0; i < 23; ++i) postDemandTrade("buy", 1000, user_.userId);
+    postDemandTrade("withdraw", -500, user_.userId, TradeStatus::Processing);
+    postDemandTrade("buy", 99, "someone-else");
 
     auto first =
         get("v1/account/tradeRecords", {{"startIndex", 0}, {"count", 20}, {"dataType", "0"}});
@@ -54,8 +42,8 @@ TEST_F(TradeRecordRoutesTest, PagesNewestFirstByCursorAndFiltersByCategory) {
 }
 
 TEST_F(TradeRecordRoutesTest, DetailOnlyForTheOwner) {
-    std::string mine = post("withdraw", 0, user_.userId, TradeStatus::Processing);
-    std::string theirs = post("buy", 100, "someone-else");
+    std::string mine = postDemandTrade("withdraw", 0, user_.userId, TradeStatus::Processing);
+    std::string theirs = postDemandTrade("buy", 100, "someone-else");
     auto detail = get("v1/account/trade/recordDetail",
                       {{"tradeType", 2}, {"tradeRecordId", mine}, {"planRecordId", ""}});
     ASSERT_EQ(detail["control"].value("error", 1L), 0);
@@ -83,7 +71,7 @@ TEST_F(TradeRecordRoutesTest, DetailFollowsTheTradesStatus) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.shown);
-        std::string order = post("buy", 100050, user_.userId, row.status);
+        std::string order = postDemandTrade("buy", 100050, user_.userId, row.status);
         auto data = get("v1/account/trade/recordDetail",
                         {{"tradeType", 1}, {"tradeRecordId", order}, {"planRecordId", ""}})["data"];
         EXPECT_EQ(data["tradeStatus"], row.shown);

@@ -21,6 +21,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "server/QVTestServer.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 
 // The shell's answers where a test needs them, and a record of the logins asked for.
@@ -79,9 +80,7 @@ class QVAccountTest : public QVEntriesTest {
     void startServer(bool withUser) {
         server_ = std::make_unique<QVTestServer>();
         ASSERT_TRUE(server_->isRunning()) << server_->error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server_->baseURL(), KQVEnvironmentInterfaceKey);
-        QVBaseLibCommon::saveStateValue(server_->core().origin() + "/", KQVEnvironmentH5Key);
+        qvPointAppAtServer(*server_, true);
         if (!withUser) return;
         auto session = server_->createUserWithSession(kPhone);
         ASSERT_TRUE(session);

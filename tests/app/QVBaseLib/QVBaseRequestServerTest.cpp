@@ -8,6 +8,7 @@
 #include "QVNetTestEnvironment.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "server/QVTestServer.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 
 using nlohmann::json;
 
@@ -37,8 +38,7 @@ class QVBaseRequestServerTest : public QVNetTest {
         QVNetTest::SetUp();
         server = std::make_unique<QVTestServer>();
         ASSERT_TRUE(server->isRunning()) << server->error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server->baseURL(), KQVEnvironmentInterfaceKey);
+        qvPointAppAtServer(*server);
     }
     void TearDown() override {
         server.reset();

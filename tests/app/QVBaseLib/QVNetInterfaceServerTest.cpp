@@ -11,6 +11,7 @@
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVNetTestEnvironment.h"
 #include "server/QVTestServer.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 
 namespace {
 class ReplyDelegate : public QVConnectionItemDelegate {
@@ -32,8 +33,7 @@ class ReplyDelegate : public QVConnectionItemDelegate {
 TEST_F(QVNetTest, AuthCodeRequestRoundTripThroughTheSharedDispatcher) {
     QVTestServer server;
     ASSERT_TRUE(server.isRunning()) << server.error();
-    QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-    QVBaseLibCommon::saveStateValue(server.baseURL(), KQVEnvironmentInterfaceKey);
+    qvPointAppAtServer(server);
     QVCacheMgr::sharedCacheMgr().clearAllCacheData();
 
     const std::string phone = "13800138000";

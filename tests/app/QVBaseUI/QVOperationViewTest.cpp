@@ -7,6 +7,7 @@
 #include "QVBaseUI/QVOperationView/QVOpreationView.h"
 #include "server/QVTestServer.h"
 #include "tests/app/QVBaseLib/QVNetTestEnvironment.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVBaseLib/QVStandInRoutes.h"
 
 using nlohmann::json;
@@ -57,8 +58,7 @@ class QVOpreationViewTest : public QVNetTest {
         QVNetTest::SetUp();
         server_ = std::make_unique<QVTestServer>();
         ASSERT_TRUE(server_->isRunning()) << server_->error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server_->baseURL(), KQVEnvironmentInterfaceKey);
+        qvPointAppAtServer(*server_);
         QVAppRoutes::registerScreen(
             "QVWKWebViewController",
             [this](const std::any& params) -> std::shared_ptr<platform::ui::ViewController> {

@@ -18,6 +18,7 @@
 #include "platform/ui/Screen.h"
 #include "server/QVTestServer.h"
 #include "server/routes/BankCardRoutes.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/QVLoopbackWait.h"
@@ -48,9 +49,7 @@ class QVMyBankCardsTest : public QVEntriesTest {
     void startServerWithUser(const nlohmann::json& state = nlohmann::json::object()) {
         server_ = std::make_unique<QVTestServer>();
         ASSERT_TRUE(server_->isRunning()) << server_->error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server_->baseURL(), KQVEnvironmentInterfaceKey);
-        QVBaseLibCommon::saveStateValue(server_->core().origin() + "/", KQVEnvironmentH5Key);
+        qvPointAppAtServer(*server_, true);
         auto session = server_->createUserWithSession(kPhone, state);
         ASSERT_TRUE(session);
         QVUserAccount::sharedUserAccount().saveUserAccount(session->userId, session->token,

@@ -25,6 +25,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "server/QVTestServer.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 #include "tests/support/QVLoopbackWait.h"
 
@@ -54,9 +55,7 @@ class QVChangePhoneTest : public QVEntriesTest {
         platform::media::ImagePickerController::resetForTesting();
         server_ = std::make_unique<QVTestServer>();
         ASSERT_TRUE(server_->isRunning()) << server_->error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server_->baseURL(), KQVEnvironmentInterfaceKey);
-        QVBaseLibCommon::saveStateValue(server_->core().origin() + "/", KQVEnvironmentH5Key);
+        qvPointAppAtServer(*server_, true);
     }
     void TearDown() override {
         QVAlertViewMgr::dismissAlertView();

@@ -23,6 +23,7 @@
 #include "server/Ledger.h"
 #include "server/QVTestServer.h"
 #include "server/routes/RouteSupport.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 #include "tests/support/QVLoopbackWait.h"
 
@@ -52,9 +53,7 @@ class QVHomeAssetsTest : public QVEntriesTest {
     void startServerWithUser() {
         server_ = std::make_unique<QVTestServer>();
         ASSERT_TRUE(server_->isRunning()) << server_->error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server_->baseURL(), KQVEnvironmentInterfaceKey);
-        QVBaseLibCommon::saveStateValue(server_->core().origin() + "/", KQVEnvironmentH5Key);
+        qvPointAppAtServer(*server_, true);
         auto session = server_->createUserWithSession(kPhone);
         ASSERT_TRUE(session);
         userId_ = session->userId;

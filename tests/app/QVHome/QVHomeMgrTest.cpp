@@ -23,6 +23,7 @@
 #include "server/routes/HomeRoutes.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/app/QVBaseLib/QVCoreTestEnvironment.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/support/QVLoopbackWait.h"
 
 namespace {
@@ -43,8 +44,7 @@ class QVHomeMgrTest : public QVCoreTest {
         QVCacheMgr::sharedCacheMgr().clearAllCacheData();
         server_ = std::make_unique<QVTestServer>();
         ASSERT_TRUE(server_->isRunning()) << server_->error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server_->baseURL(), KQVEnvironmentInterfaceKey);
+        qvPointAppAtServer(*server_);
         mgr_ = makeMgr();
     }
     void TearDown() override {

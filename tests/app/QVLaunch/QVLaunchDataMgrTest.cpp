@@ -6,6 +6,7 @@
 #include "platform/foundation/ProcessState.h"
 #include "server/QVTestServer.h"
 #include "server/routes/ShellLaunchRoutes.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVLaunch/QVLaunchTestFixture.h"
 
 using QVLaunchDataMgrTest = QVLaunchTest;
@@ -124,8 +125,7 @@ class QVLaunchRefreshTest : public QVLaunchTest {
     }
     void useServer(QVTestServer& server) {
         ASSERT_TRUE(server.isRunning()) << server.error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server.baseURL(), KQVEnvironmentInterfaceKey);
+        qvPointAppAtServer(server);
     }
     // Runs the refresh until its downloads have been written.
     void refresh(std::size_t expectedDay, std::size_t expectedMonth) {

@@ -24,6 +24,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/Driver.h"
 #include "server/QVTestServer.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 #include "tests/support/QVLoopbackWait.h"
 
@@ -59,9 +60,7 @@ class QVFirstRegistTest : public QVEntriesTest {
     QVTestServer& startServer() {
         server_ = std::make_unique<QVTestServer>();
         EXPECT_TRUE(server_->isRunning()) << server_->error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server_->baseURL(), KQVEnvironmentInterfaceKey);
-        QVBaseLibCommon::saveStateValue(server_->core().origin() + "/", KQVEnvironmentH5Key);
+        qvPointAppAtServer(*server_, true);
         return *server_;
     }
 

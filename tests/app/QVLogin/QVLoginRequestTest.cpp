@@ -14,6 +14,7 @@
 #include "server/QVTestServer.h"
 #include "server/routes/LoginRoutes.h"
 #include "tests/app/QVBaseLib/QVNetTestEnvironment.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 
 namespace {
 
@@ -113,8 +114,7 @@ class QVLoginRequestTest : public QVNetTest {
     void SetUp() override {
         QVNetTest::SetUp();
         ASSERT_TRUE(server_.isRunning()) << server_.error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server_.baseURL(), KQVEnvironmentInterfaceKey);
+        qvPointAppAtServer(server_);
         QVCacheMgr::sharedCacheMgr().clearAllCacheData();
     }
     void TearDown() override {

@@ -28,6 +28,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Driver.h"
 #include "server/QVTestServer.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 #include "tests/support/QVLoopbackWait.h"
 
@@ -68,8 +69,7 @@ class QVSecondRegistTest : public QVEntriesTest {
     QVTestServer& startServer() {
         server_ = std::make_unique<QVTestServer>();
         EXPECT_TRUE(server_->isRunning()) << server_->error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server_->baseURL(), KQVEnvironmentInterfaceKey);
+        qvPointAppAtServer(*server_);
         // Reused builders keep the address they were made with.
         QVCacheMgr::sharedCacheMgr().clearAllCacheData();
         return *server_;

@@ -5,6 +5,7 @@
 #include "QVLaunch/Model/QVLoadRedDotStatusRequest.h"
 #include "server/QVTestServer.h"
 #include "server/routes/ShellFrameRoutes.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVMain/QVMainTestFixture.h"
 
 class QVRedDotStatusTest : public QVMainTest {
@@ -115,8 +116,7 @@ TEST_F(QVRedDotStatusTest, AfterALoginTheRequestBringsTheUsersExperienceGold) {
     platform::HttpClient::setOffline(false);
     QVTestServer server;
     ASSERT_TRUE(server.isRunning()) << server.error();
-    QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-    QVBaseLibCommon::saveStateValue(server.baseURL(), KQVEnvironmentInterfaceKey);
+    qvPointAppAtServer(server);
     auto session = server.createUserWithSession("13800001234");
     ASSERT_TRUE(session);
     QVUserAccount::sharedUserAccount().saveUserAccount(session->userId, session->token,

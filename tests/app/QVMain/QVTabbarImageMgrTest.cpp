@@ -9,6 +9,7 @@
 #include "platform/foundation/Zip.h"
 #include "server/QVTestServer.h"
 #include "server/routes/ShellFrameRoutes.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVMain/QVMainTestFixture.h"
 
 using platform::FileUtil;
@@ -156,8 +157,7 @@ class QVTabbarImageServerTest : public QVTabbarImageMgrTest {
         platform::BackgroundQueues::setTestMode(false);
         server_ = std::make_unique<QVTestServer>();
         ASSERT_TRUE(server_->isRunning()) << server_->error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server_->baseURL(), KQVEnvironmentInterfaceKey);
+        qvPointAppAtServer(*server_);
         qvserver::setShellFrameConfig({});
         main_ = platform::ui::ViewController::make<QVMainViewController>();
         showStack(main_);

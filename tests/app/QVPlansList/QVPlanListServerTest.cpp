@@ -13,6 +13,7 @@
 #include "QVPlansList/Controller/QVPlanListViewController.h"
 #include "server/Ledger.h"
 #include "server/QVTestServer.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVMain/QVMainTestFixture.h"
 #include "tests/support/QVLoopbackWait.h"
 
@@ -26,8 +27,7 @@ class QVPlanListServerTest : public QVMainTest {
         platform::BackgroundQueues::setTestMode(false);
         server_ = std::make_unique<QVTestServer>();
         ASSERT_TRUE(server_->isRunning()) << server_->error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server_->baseURL(), KQVEnvironmentInterfaceKey);
+        qvPointAppAtServer(*server_);
         AppDelegate::installRoutes();
         showStack(ui::ViewController::make<QVBaseViewController>());
         AppDelegate::setRootNavigationCotroller(nav_);

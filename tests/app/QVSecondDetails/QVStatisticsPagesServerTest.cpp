@@ -17,6 +17,7 @@
 #include "QVSecondDetails/Controller/QVVestorViewController.h"
 #include "QVSecondDetails/View/QVListPageCells.h"
 #include "server/QVTestServer.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVMain/QVMainTestFixture.h"
 #include "tests/support/QVLoopbackWait.h"
 
@@ -47,8 +48,7 @@ class QVStatisticsPagesServerTest : public QVMainTest {
         platform::BackgroundQueues::setTestMode(false);
         server_ = std::make_unique<QVTestServer>();
         ASSERT_TRUE(server_->isRunning()) << server_->error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server_->baseURL(), KQVEnvironmentInterfaceKey);
+        qvPointAppAtServer(*server_);
         AppDelegate::installRoutes();
         showStack(ui::ViewController::make<QVBaseViewController>());
         AppDelegate::setRootNavigationCotroller(nav_);

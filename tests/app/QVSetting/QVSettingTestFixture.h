@@ -23,6 +23,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "server/QVTestServer.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 #include "tests/support/QVLoopbackWait.h"
 
@@ -39,9 +40,7 @@ class QVSettingTest : public QVEntriesTest {
         QVToastView::sharedToastView()->hide();
         server_ = std::make_unique<QVTestServer>();
         ASSERT_TRUE(server_->isRunning()) << server_->error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server_->baseURL(), KQVEnvironmentInterfaceKey);
-        QVBaseLibCommon::saveStateValue(server_->core().origin() + "/", KQVEnvironmentH5Key);
+        qvPointAppAtServer(*server_, true);
     }
     void TearDown() override {
         QVAlertViewMgr::dismissAlertView();

@@ -28,6 +28,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/AlertController.h"
 #include "server/QVTestServer.h"
+#include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 #include "tests/support/QVLoopbackWait.h"
 
@@ -45,8 +46,7 @@ class QVTouchIDTest : public QVEntriesTest {
         QVInstallSessionSteps();
         server_ = std::make_unique<QVTestServer>();
         ASSERT_TRUE(server_->isRunning()) << server_->error();
-        QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
-        QVBaseLibCommon::saveStateValue(server_->baseURL(), KQVEnvironmentInterfaceKey);
+        qvPointAppAtServer(*server_);
         nlohmann::json state = {
             {"paymentPasswordStatus", 1},
             {"paymentPasswordMd5", platform::toHex(platform::md5(kPassword), true)}};

@@ -13,31 +13,13 @@
 #include "QVPlansList/Controller/QVPlanListViewController.h"
 #include "server/Ledger.h"
 #include "server/QVTestServer.h"
-#include "tests/app/QVBaseLib/QVPointAtServer.h"
-#include "tests/app/QVMain/QVMainTestFixture.h"
+#include "tests/app/QVMain/QVMainServerTestFixture.h"
 #include "tests/support/QVLoopbackWait.h"
 
 namespace ui = platform::ui;
 
-class QVPlanListServerTest : public QVMainTest {
+class QVPlanListServerTest : public QVMainServerTest {
   protected:
-    void SetUp() override {
-        QVMainTest::SetUp();
-        platform::HttpClient::setOffline(false);
-        platform::BackgroundQueues::setTestMode(false);
-        server_ = std::make_unique<QVTestServer>();
-        ASSERT_TRUE(server_->isRunning()) << server_->error();
-        qvPointAppAtServer(*server_);
-        AppDelegate::installRoutes();
-        showStack(ui::ViewController::make<QVBaseViewController>());
-        AppDelegate::setRootNavigationCotroller(nav_);
-    }
-    void TearDown() override {
-        QVAppRoutes::reset();
-        QVMainTest::TearDown();
-        server_.reset();
-    }
-
     // Shows the tab and waits for a catalogue reply to fill it.
     void showAndWait(QVPlanListViewController& page) {
         page.setItemList({});
@@ -53,8 +35,6 @@ class QVPlanListServerTest : public QVMainTest {
             if (row->plan) out.insert({row->plan->planJumpType, row->plan->planType});
         return out;
     }
-
-    std::unique_ptr<QVTestServer> server_;
 };
 
 TEST_F(QVPlanListServerTest, VisitorAndUserCataloguesArriveAndAreStoredApart) {

@@ -17,8 +17,7 @@
 #include "QVSecondDetails/Controller/QVVestorViewController.h"
 #include "QVSecondDetails/View/QVListPageCells.h"
 #include "server/QVTestServer.h"
-#include "tests/app/QVBaseLib/QVPointAtServer.h"
-#include "tests/app/QVMain/QVMainTestFixture.h"
+#include "tests/app/QVMain/QVMainServerTestFixture.h"
 #include "tests/support/QVLoopbackWait.h"
 
 namespace ui = platform::ui;
@@ -40,24 +39,11 @@ std::size_t statisticsRows(const Entries& list) {
 
 }  // namespace
 
-class QVStatisticsPagesServerTest : public QVMainTest {
+class QVStatisticsPagesServerTest : public QVMainServerTest {
   protected:
     void SetUp() override {
-        QVMainTest::SetUp();
-        platform::HttpClient::setOffline(false);
-        platform::BackgroundQueues::setTestMode(false);
-        server_ = std::make_unique<QVTestServer>();
-        ASSERT_TRUE(server_->isRunning()) << server_->error();
-        qvPointAppAtServer(*server_);
-        AppDelegate::installRoutes();
-        showStack(ui::ViewController::make<QVBaseViewController>());
-        AppDelegate::setRootNavigationCotroller(nav_);
+        QVMainServerTest::SetUp();
         QVNavigationController::setNavigationTransitionAnimationDisable(true);
-    }
-    void TearDown() override {
-        QVAppRoutes::reset();
-        QVMainTest::TearDown();
-        server_.reset();
     }
 
     std::vector<qvserver::LoggedRequest> requestsTo(const std::string& path) {
@@ -66,8 +52,6 @@ class QVStatisticsPagesServerTest : public QVMainTest {
             if (r.path == "/app/" + path) out.push_back(r);
         return out;
     }
-
-    std::unique_ptr<QVTestServer> server_;
 };
 
 TEST_F(QVStatisticsPagesServerTest, EachPageOpensByNameAsksAndShowsTheReply) {

@@ -18,16 +18,23 @@
 #include "server/collector/CollectorRoutes.h"
 #include "server/routes/AccountHeadRoutes.h"
 #include "server/routes/AccountRoutes.h"
+#include "server/routes/AddRateAssetsRoutes.h"
+#include "server/routes/AddRateRoutes.h"
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/BindCardRoutes.h"
 #include "server/routes/CaptchaRoutes.h"
 #include "server/routes/ChangePhoneRoutes.h"
+#include "server/routes/DreamPlanRoutes.h"
+#include "server/routes/DreamPlanSaveRoutes.h"
 #include "server/routes/HomeRoutes.h"
 #include "server/routes/LoginRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/ProductRoutes.h"
 #include "server/routes/PurchaseRoutes.h"
+#include "server/routes/SevenDaysJoinRoutes.h"
+#include "server/routes/SevenDaysRecordRoutes.h"
+#include "server/routes/SevenDaysRoutes.h"
 #include "server/routes/ShellEntriesRoutes.h"
 #include "server/routes/ShellFrameRoutes.h"
 #include "server/routes/ShellLaunchRoutes.h"
@@ -365,8 +372,13 @@ ServerCore::ServerCore(ServerOptions options)
     registerTradeRecordRoutes(router_);
     registerAccountRoutes(router_);
     registerWithdrawalRoutes(router_);
-    registerWithdrawalRoutes(router_);
-    registerTradeResultRoutes(router_);
+    registerAddRateRoutes(router_);
+    registerAddRateAssetsRoutes(router_);
+    registerSevenDaysRoutes(router_);
+    registerSevenDaysJoinRoutes(router_);
+    registerSevenDaysRecordRoutes(router_);
+    registerDreamPlanRoutes(router_);
+    registerDreamPlanSaveRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

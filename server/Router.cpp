@@ -72,4 +72,13 @@ const Content* Router::findContent(std::string_view path) const {
     return it == contents_.end() ? nullptr : &it->second;
 }
 
+void Router::addAccountSeeder(AccountSeeder seeder) { seeders_.push_back(std::move(seeder)); }
+
+bool Router::seedAccount(RequestContext& ctx, const nlohmann::json& members,
+                         std::string* error) const {
+    for (const auto& seeder : seeders_)
+        if (!seeder(ctx, members, error)) return false;
+    return true;
+}
+
 }  // namespace qvserver

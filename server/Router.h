@@ -80,6 +80,13 @@ struct RequestContext {
 
 using Handler = std::function<Reply(RequestContext&)>;
 
+// Seeds the state of one account from the members of an admin "account" call (qv-sim's
+// `account <phone> {...}`, tests): each route file reads the members it owns and ignores the
+// rest. ctx carries the user, the store, the ledger and the clock. False with *error set
+// refuses the call.
+using AccountSeeder =
+    std::function<bool(RequestContext& ctx, const nlohmann::json& members, std::string* error)>;
+
 // A fixed file the server hands out as it is (web pages, downloads) at a path outside
 // /app/, for GET.
 struct Content {
@@ -117,9 +124,14 @@ class Router {
     void addContent(std::string path, Content content);
     const Content* findContent(std::string_view path) const;
 
+    void addAccountSeeder(AccountSeeder seeder);
+    // Runs every seeder in the order added; stops at the first that refuses.
+    bool seedAccount(RequestContext& ctx, const nlohmann::json& members, std::string* error) const;
+
   private:
     std::map<std::pair<std::string, std::string>, Route> routes_;
     std::map<std::string, Content, std::less<>> contents_;
+    std::vector<AccountSeeder> seeders_;
 };
 
 }  // namespace qvserver

@@ -514,6 +514,19 @@ std::string ServerCore::tlsCertificatePath() const { return impl_->certPath; }
 Store& ServerCore::store() { return *impl_->store; }
 Ledger& ServerCore::ledger() { return *impl_->ledger; }
 
+bool ServerCore::seedAccount(const std::string& userId, const nlohmann::json& members,
+                             std::string* error) {
+    RequestContext ctx;
+    ctx.method = "POST";
+    ctx.userId = userId;
+    ctx.store = &store();
+    ctx.ledger = &ledger();
+    ctx.clock = &clock_;
+    ctx.nowMs = clock_.nowMs();
+    ctx.origin = origin();
+    return router_.seedAccount(ctx, members, error);
+}
+
 std::optional<NewUserSession> ServerCore::createUserWithSession(const std::string& phone,
                                                                 const nlohmann::json& state) {
     auto user = store().createUser(phone, state);

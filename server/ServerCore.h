@@ -143,6 +143,11 @@ class ServerCore {
     std::optional<NewUserSession> createUserWithSession(
         const std::string& phone, const nlohmann::json& state = nlohmann::json::object());
 
+    // The members of an admin "account" call that the route files seed (plans, records):
+    // see AccountSeeder in Router.h.
+    bool seedAccount(const std::string& userId, const nlohmann::json& members,
+                     std::string* error = nullptr);
+
     void injectFault(Fault fault);
     void clearFaults();
 

@@ -725,6 +725,9 @@ Simulator::Result Simulator::act(const Command& c) {
             if (!qvserver::applyAccountMoney(store, server_->server->core().ledger(), user->userId,
                                              c.json, &moneyError))
                 return bad(moneyError);
+            // Plans and records: each route file seeds the members it owns.
+            if (!server_->server->core().seedAccount(user->userId, c.json, &moneyError))
+                return bad(moneyError);
             return good(made ? "made" : "set");
         }
         case K::Holding: {

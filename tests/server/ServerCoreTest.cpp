@@ -452,3 +452,36 @@ TEST(QVTestServerFixture, FollowsTheRunLoopClockAndCleansUp) {
     platform::RunLoop::main().setClock(std::make_shared<platform::RealClock>());
     EXPECT_FALSE(platform::FileUtil::exists(stateDir));
 }
+
+// Route files seed the members they own, in the order they were added; the first refusal
+// stops the call with its reason.
+TEST(ServerRouter, AccountSeedersRunInOrderUntilOneRefuses) {
+    Router router;
+    std::vector<std::string> seen;
+    router.addAccountSeeder([&](RequestContext& ctx, const nlohmann::json& members, std::string*) {
+        seen.push_back("plans:" + ctx.userId.value_or("") + ":" + members.value("plan", ""));
+        return true;
+    });
+    router.addAccountSeeder(
+        [&](RequestContext&, const nlohmann::json& members, std::string* error) {
+            if (members.contains("bad")) {
+                *error = "bad is not a seedable member";
+                return false;
+            }
+            seen.push_back("records");
+            return true;
+        });
+    router.addAccountSeeder([&](RequestContext&, const nlohmann::json&, std::string*) {
+        seen.push_back("last");
+        return true;
+    });
+    RequestContext ctx;
+    ctx.userId = "u1";
+    std::string error;
+    EXPECT_TRUE(router.seedAccount(ctx, {{"plan", "p"}}, &error));
+    EXPECT_EQ(seen, (std::vector<std::string>{"plans:u1:p", "records", "last"}));
+    seen.clear();
+    EXPECT_FALSE(router.seedAccount(ctx, {{"bad", 1}}, &error));
+    EXPECT_EQ(seen, (std::vector<std::string>{"plans:u1:"}));
+    EXPECT_EQ(error, "bad is not a seedable member");
+}

@@ -199,10 +199,6 @@ std::string newIdentifier() {
     return bytes ? platform::toHex(*bytes) : std::string("0");
 }
 
-std::optional<UserRecord> sessionUser(RequestContext& ctx) {
-    return ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
-}
-
 Reply sessionEnded() { return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded); }
 
 Reply bindCardBadRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }

@@ -63,10 +63,6 @@ std::string wrongPasswordMessage(std::int64_t triesLeft) {
 
 Reply passwordBadRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }
 
-std::optional<UserRecord> sessionUser(RequestContext& ctx) {
-    return ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
-}
-
 std::string newToken() {
     auto bytes = platform::secureRandomBytes(16);
     return bytes ? platform::toHex(*bytes) : std::string();

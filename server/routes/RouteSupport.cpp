@@ -7,8 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Crypto.h"
+#include "server/Router.h"
+#include "server/Store.h"
 
 namespace qvserver {
+
+std::optional<UserRecord> sessionUser(RequestContext& ctx) {
+    return ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
+}
 
 bool isPhoneNumber(const std::string& text) {
     return text.size() == 11 && text[0] == '1' &&

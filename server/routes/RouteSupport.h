@@ -13,9 +13,13 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 
 namespace qvserver {
+
+struct RequestContext;
+struct UserRecord;
 
 template <class T>
 class GuardedValue {
@@ -56,6 +60,9 @@ class PerServerState {
 
 // A route family's test-set state: the number (booleans as 1 or 0) or text under key, else
 // the fallback.
+// The signed-in user of a request, read from the store; nullopt without a session.
+std::optional<UserRecord> sessionUser(RequestContext& ctx);
+
 std::int64_t stateInt(const nlohmann::json& state, const char* key, std::int64_t fallback);
 std::string stateText(const nlohmann::json& state, const char* key, std::string fallback = {});
 

@@ -14,6 +14,7 @@
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseLib/QVPush/QVPushConfigMgr.h"
 #include "QVBaseLib/QVPush/QVRemoteNotificationMgr.h"
+#include "QVBaseLib/QVSecurity/QVRSASign.h"
 #include "QVBaseLib/QVWebView/QVWKWebViewController.h"
 #include "QVBuriedPointSDK/QVBuriedPointMgr.h"
 #include "QVConfigCenter/QVConfigCenterMgr.h"
@@ -103,6 +104,8 @@ int QVAppMain(int argc, char** argv) {
     // The local stores open the same way: the launch's first reads find them ready.
     QVBuriedPoint::sharedInstance()->prepareStore();
     QVLaunchDataMgr::sharedInstance()->prepareStore();
+    // So does the certificate every request is signed with.
+    QVRSASign::preparePublicKey();
     QVInstallAppParts();
     platform::services::Services::shared().performanceMonitor().startWithApplicationToken(
         QVAppInfo::oneAPMAppKey());

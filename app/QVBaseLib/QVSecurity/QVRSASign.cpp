@@ -1,6 +1,8 @@
 #include "QVBaseLib/QVSecurity/QVRSASign.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <mutex>
 
 #include "platform/foundation/Base64.h"
@@ -14,8 +16,9 @@ namespace {
 constexpr std::size_t kBase64LineLength = 64;
 constexpr std::size_t kChunkCharacters = 80;
 
-std::optional<platform::RsaPublicKey> loadPublicKey() {
-    auto path = platform::Sandbox::pathForResource("public_key", "der");
+std::optional<platform::RsaPublicKey> loadPublicKey(
+    const std::optional<std::string>& path = platform::Sandbox::pathForResource("public_key",
+                                                                                "der")) {
     if (!path) return std::nullopt;
     auto der = platform::FileUtil::readFile(*path);
     if (!der || der->empty()) return std::nullopt;
@@ -29,6 +32,8 @@ struct QVRSAKeyCache {
     std::mutex mutex;
     std::string resourcesPath;
     std::optional<platform::RsaPublicKey> key;
+    // The parse preparePublicKey() started; waited for at exit.
+    std::future<void> prepared;
 
     void clear() {
         std::lock_guard lock(mutex);
@@ -56,6 +61,25 @@ std::optional<platform::RsaPublicKey> QVRSASign::getPublicKey() {
         cache.resourcesPath = folder;
     }
     return cache.key;
+}
+
+void QVRSASign::preparePublicKey() {
+    // OpenSSL sets up its exit clean-up on first use: have that happen here, before the
+    // cache and its thread exist, so at exit the thread is joined before OpenSSL goes.
+    (void)platform::secureRandomBytes(1);
+    auto& cache = rsaKeyCache();
+    if (cache.prepared.valid() &&
+        cache.prepared.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    // The sandbox is read here, on the caller's thread; the thread gets plain paths.
+    const std::string folder = platform::Sandbox::resourcesPath();
+    auto path = platform::Sandbox::pathForResource("public_key", "der");
+    cache.prepared = std::async(std::launch::async, [&cache, folder, path] {
+        std::lock_guard lock(cache.mutex);
+        if (cache.key && cache.resourcesPath == folder) return;
+        cache.key = loadPublicKey(path);
+        cache.resourcesPath = folder;
+    });
 }
 
 std::optional<std::string> QVRSASign::encrypotoDataWithRSA(std::string_view text) {

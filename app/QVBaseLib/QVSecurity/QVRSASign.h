@@ -19,6 +19,11 @@ class QVRSASign {
     // missing or does not hold an RSA certificate.
     static std::optional<platform::RsaPublicKey> getPublicKey();
 
+    // Reads and parses the certificate on a thread of its own, so the first request finds
+    // the key ready; a caller that comes first waits only for the rest of that parse.
+    // Call once, early (the app's main does).
+    static void preparePublicKey();
+
     // One block: nullopt for an empty text, a text longer than the key's block size
     // less 11 bytes, or an unusable certificate. Otherwise the cipher text in Base64
     // broken into 64-character lines joined by "\r\n".

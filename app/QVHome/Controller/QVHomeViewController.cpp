@@ -115,6 +115,7 @@ void QVHomeViewController::viewDidLoad() {
     tableView->setRefreshHeader(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
         if (auto self = weak.lock()) self->homeMgr_->homeDataNetRequest();
     }));
+    tableReloadedWithData_ = false;
     homeMgr_->loadCache();
     platform::DispatchQueue::globalQueue()->async([] {
         platform::DispatchQueue::mainQueue()->async(
@@ -127,7 +128,9 @@ void QVHomeViewController::viewDidLoad() {
     } else if (sizeType == KQVDeviceScreenSize6Plus) {
         experienceGlodImageViewHeightConstraint->setConstant(35);
     }
-    tableView->reloadData();
+    // A cached reply has filled the table already: reloading again would lay every visible
+    // cell out a second time within the launch.
+    if (!tableReloadedWithData_) tableView->reloadData();
 }
 
 void QVHomeViewController::buildViews() {
@@ -448,7 +451,10 @@ void QVHomeViewController::handleLaunchViewControllerWillDisappearNotification(
 void QVHomeViewController::handleHomeEvent(QVHomeMgrEventCode code, const std::any& context) {
     switch (code) {
         case QVHomeMgrEventCodeDataReady:
-            if (tableView) tableView->reloadData();
+            if (tableView) {
+                tableView->reloadData();
+                tableReloadedWithData_ = true;
+            }
             presenterUpdate(context);
             return;
         case QVHomeMgrEventCodeMessage:

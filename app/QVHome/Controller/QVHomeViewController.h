@@ -259,6 +259,8 @@ class QVHomeViewController : public QVBaseViewController,
                                   const platform::ui::IndexPath& indexPath);
 
     std::shared_ptr<QVHomeMgr> homeMgr_;
+    // Set once the manager's data has reloaded the table (viewDidLoad skips its own reload).
+    bool tableReloadedWithData_ = false;
     std::shared_ptr<QVHomeEvent> homeEvent_;
     std::shared_ptr<QVHomePresenter> homePresenter_;
     std::shared_ptr<QVNewUserTransformInfoItem> transformInfoItem_;

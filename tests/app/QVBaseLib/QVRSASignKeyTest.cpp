@@ -45,6 +45,28 @@ TEST_F(QVRSASignKeyTest, TheCertificateIsReadOnceUntilTheProcessEnds) {
     EXPECT_FALSE(QVRSASign::encryptWithRSA("6222020000000000"));
 }
 
+// Read ahead on its own thread: the key is there even once the file is gone, and a missing
+// file read ahead still fails closed and is looked for again.
+TEST_F(QVRSASignKeyTest, TheCertificateReadAheadServesTheFirstRequest) {
+    const std::string resources = folder("ahead");
+    const std::string file = platform::FileUtil::join(resources, "public_key.der");
+    ASSERT_TRUE(platform::FileUtil::writeAtomically(file, certificate()));
+    platform::Sandbox::setResourcesPath(resources);
+    QVRSASign::preparePublicKey();
+    QVRSASign::preparePublicKey();  // a second call while the first runs changes nothing
+    const auto key = QVRSASign::getPublicKey();
+    ASSERT_TRUE(platform::FileUtil::removeItem(file));
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(QVRSASign::encryptWithRSA("6222020000000000"));
+
+    platform::ProcessState::resetAll();
+    platform::Sandbox::setResourcesPath(resources);
+    QVRSASign::preparePublicKey();
+    EXPECT_FALSE(QVRSASign::getPublicKey());
+    ASSERT_TRUE(platform::FileUtil::writeAtomically(file, certificate()));
+    EXPECT_TRUE(QVRSASign::getPublicKey());
+}
+
 TEST_F(QVRSASignKeyTest, ABadFileFailsClosedEveryTimeAndAGoodOneIsTakenWhenItComes) {
     const std::string resources = folder("broken");
     const std::string file = platform::FileUtil::join(resources, "public_key.der");

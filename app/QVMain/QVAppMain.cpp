@@ -37,6 +37,7 @@
 #include "QVTouchID/QVTouchID.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/media/Image.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextMeasureWarmup.h"
@@ -104,8 +105,11 @@ int QVAppMain(int argc, char** argv) {
     // The local stores open the same way: the launch's first reads find them ready.
     QVBuriedPoint::sharedInstance()->prepareStore();
     QVLaunchDataMgr::sharedInstance()->prepareStore();
-    // So does the certificate every request is signed with.
+    // So does the certificate every request is signed with, and so do the pictures the last
+    // start drew.
     QVRSASign::preparePublicKey();
+    platform::media::Image::prepareNamedImages(
+        platform::FileUtil::join(platform::Sandbox::cachesPath(), "NamedImages"));
     QVInstallAppParts();
     platform::services::Services::shared().performanceMonitor().startWithApplicationToken(
         QVAppInfo::oneAPMAppKey());

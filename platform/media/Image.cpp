@@ -7,11 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <mutex>
+#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/media/ImagePixels.h"
 
@@ -51,7 +54,15 @@ struct NamedState {
     int preferredScale = 2;
     std::unordered_map<std::string, ImagePtr> cache;
     std::unordered_map<std::string, std::shared_ptr<const FolderListing>> folders;
+    // The names asked for in this process, written to the record for the next start.
+    std::string recordPath;
+    std::vector<std::string> recordedNames;
+    std::unordered_set<std::string> recorded;
+    // The read-ahead of prepareNamedImages(); waited for at exit.
+    std::future<void> readAhead;
 };
+
+constexpr std::size_t kNamedRecordLimit = 128;
 
 NamedState& namedState() {
     static NamedState state;
@@ -149,6 +160,18 @@ ImagePtr loadNamed(const std::string& root, int preferred, const std::string& na
         }
     }
     return nullptr;
+}
+
+// Caller holds state.mutex. The record is rewritten whole, off the main loop, on each new
+// name; the writes of one path coalesce.
+void noteNamedImageUsed(NamedState& state, const std::string& name) {
+    if (state.recordPath.empty() || state.recordedNames.size() >= kNamedRecordLimit ||
+        !state.recorded.insert(name).second)
+        return;
+    state.recordedNames.push_back(name);
+    std::string record;
+    for (const auto& recordedName : state.recordedNames) record += recordedName + "\n";
+    FileUtil::writeAtomicallyLater(state.recordPath, std::move(record));
 }
 
 }  // namespace
@@ -278,6 +301,7 @@ ImagePtr Image::named(const std::string& name) {
         std::lock_guard lock(state.mutex);
         root = state.root.empty() ? Sandbox::resourcesPath() : state.root;
         preferred = state.preferredScale;
+        noteNamedImageUsed(state, name);
         // Keyed by folder too, so a new resources folder never serves stale images.
         key = root + '\n' + name;
         if (auto it = state.cache.find(key); it != state.cache.end()) return it->second;
@@ -325,6 +349,56 @@ void Image::clearNamedCache() {
     std::lock_guard lock(state.mutex);
     state.cache.clear();
     state.folders.clear();
+}
+
+void Image::prepareNamedImages(const std::string& recordPath) {
+    auto& state = namedState();
+    std::string root;
+    int preferred;
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.readAhead.valid() &&
+            state.readAhead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        root = state.root.empty() ? Sandbox::resourcesPath() : state.root;
+        preferred = state.preferredScale;
+        state.recordPath = recordPath;
+        state.recordedNames.clear();
+        state.recorded.clear();
+    }
+    auto record = FileUtil::readFile(recordPath);
+    if (!record || root.empty()) return;
+    std::lock_guard lock(state.mutex);
+    state.readAhead =
+        std::async(std::launch::async, [&state, root, preferred, record = std::move(*record)] {
+            std::istringstream lines(record);
+            std::string name;
+            for (std::size_t n = 0; n < kNamedRecordLimit && std::getline(lines, name); ++n) {
+                if (name.empty()) continue;
+                const std::string key = root + '\n' + name;
+                {
+                    std::lock_guard lock(state.mutex);
+                    if (state.cache.contains(key)) continue;
+                }
+                ImagePtr image = loadNamed(root, preferred, name);
+                if (!image) continue;
+                std::lock_guard lock(state.mutex);
+                // Read for a scale since replaced: of no use any more. (Entries are keyed by
+                // their folder, so one read for a replaced folder is never served.)
+                if (state.preferredScale != preferred) return;
+                state.cache.emplace(key, image);
+            }
+        });
+}
+
+void Image::finishNamedReadAhead() {
+    auto& state = namedState();
+    std::future<void> readAhead;
+    {
+        std::lock_guard lock(state.mutex);
+        readAhead = std::move(state.readAhead);
+    }
+    if (readAhead.valid()) readAhead.wait();
 }
 
 // --- Properties -----------------------------------------------------------------------------

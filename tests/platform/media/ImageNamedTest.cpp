@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/media/Image.h"
 #include "tests/platform/media/MediaTestSupport.h"
@@ -127,4 +128,38 @@ TEST_F(NamedImages, AFolderChangedJustNowIsListedAgain) {
     dir_.write("sameTick.png", media_test::makeImage(1, 1, [](int, int) { return 1; })->pngData());
     std::filesystem::last_write_time(dir_.path(), changed);
     EXPECT_NE(Image::named("sameTick"), nullptr);
+}
+
+// A start records the names it drew; the next start reads those ahead, so they are there
+// even if the file can no longer be read then.
+TEST_F(NamedImages, TheNamesOfTheLastStartAreReadAhead) {
+    const std::string record = (dir_.path() / "NamedImages.record").string();
+    Image::prepareNamedImages(record);
+    ASSERT_TRUE(Image::named("icon"));
+    ASSERT_TRUE(Image::named("photo"));
+    ASSERT_TRUE(Image::named("icon"));  // recorded once
+    EXPECT_FALSE(Image::named("missing"));
+    platform::FileUtil::flushPendingWrites();
+    EXPECT_EQ(platform::FileUtil::readFile(record).value_or(""), "icon\nphoto\nmissing\n");
+
+    // The next start.
+    Image::clearNamedCache();
+    Image::prepareNamedImages(record);
+    Image::finishNamedReadAhead();
+    std::filesystem::remove(dir_.path() / "icon@2x.png");
+    std::filesystem::remove(dir_.path() / "photo.jpg");
+    auto icon = Image::named("icon");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->pixelWidth(), 2);
+    EXPECT_TRUE(Image::named("photo"));
+
+    // Read ahead for another scale: not served.
+    Image::clearNamedCache();
+    Image::prepareNamedImages(record);
+    Image::setPreferredScale(3);
+    Image::finishNamedReadAhead();
+    auto larger = Image::named("icon");
+    ASSERT_TRUE(larger);
+    EXPECT_EQ(larger->pixelWidth(), 3);
+    Image::prepareNamedImages("");
 }

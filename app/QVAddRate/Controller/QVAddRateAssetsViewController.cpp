@@ -49,7 +49,7 @@ void QVAddRateAssetsViewController::setupsubViews() {
 
     auto caption = View::make<Label>();
     caption->setTranslatesAutoresizingMaskIntoConstraints(false);
-    caption->setText("持有资产(元)");
+    caption->setText("加息计划资产(元)");
     caption->setFont(QVFont::fontSize(13));
     caption->setTextColor(QVColor::colorWithValue(0xFFFFFFFF));
     topBackgroundImg_->addSubview(caption);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -143,6 +144,13 @@ std::int32_t QVSevenDaysPlanAssetsListViewController::startIndexForStartId(
 }
 
 void QVSevenDaysPlanAssetsListViewController::handleListDataRequest(bool isPull) {
+    // A guest has no records: asking would only meet the session check.
+    if (!QVUserAccount::sharedUserAccount().isLoginned()) {
+        isLoadingNewData_ = false;
+        if (auto header = tableView_->refreshHeader(); header && header->isRefreshing())
+            header->endRefreshing();
+        return;
+    }
     if (!isPull) {
         toastView_ = QVToastView::toastViewWithIndicatorAndText("");
         toastView_->showInView(view(), kSevenDaysListLoadingDelay);

@@ -69,7 +69,7 @@ void QVSevenDaysPlanAssetsViewController::setUpSubviews() {
     topBackgroundImg_->setBackgroundColor(QVColor::colorWithValue(0xFFB69751));
     root->addSubview(topBackgroundImg_);
     auto caption = sevenDaysHeadLabel(topBackgroundImg_, 13, "");
-    caption->setText("持有金额(元)");
+    caption->setText("七天计划资产(元)");
     totalMoneyLabel_ = sevenDaysHeadLabel(topBackgroundImg_, 40, "totalMoneyLabel");
     canWithdrawTitleLabel_ = sevenDaysHeadLabel(topBackgroundImg_, 12, "canWithdrawTitleLabel");
     canWithdrawTitleLabel_->setText("今日可退出金额");

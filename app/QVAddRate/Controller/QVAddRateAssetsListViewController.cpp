@@ -216,11 +216,12 @@ void QVAddRateAssetsListViewController::openDetailAtRow(std::size_t row) {
         QVBuriedPointTool::regular02ModuleBuriedPointEvent("regular02006");
     auto detail = ViewController::make<QVAddRateDetailViewController>();
     detail->setAddRateId(itemList_[row]->assetsId);
+    // The stack the holdings page lies on (the main frame's); a page shown on a stack of
+    // its own keeps the detail above it rather than under it.
     std::shared_ptr<NavigationController> nav;
-    if (auto frame = QVAppRoutes::shared().mainViewController())
-        nav = frame->navigationController();
-    // Without the main frame (a page opened on its own) the holdings page's stack serves.
+    if (auto parent = parentViewController()) nav = parent->navigationController();
     if (!nav)
-        if (auto parent = parentViewController()) nav = parent->navigationController();
+        if (auto frame = QVAppRoutes::shared().mainViewController())
+            nav = frame->navigationController();
     if (nav) nav->pushViewController(detail, true);
 }

@@ -269,12 +269,13 @@ void QVSevenDaysPlanAssetsListViewController::openRecord(
     detail->setTradeRecordId(item->tradeRecordId);
     detail->setTradeType(item->tradeType);
     detail->setPageTitleStr(item->pageTitle);
+    // The stack the holdings page lies on (the main frame's); a page shown on a stack of
+    // its own keeps the detail above it rather than under it.
     std::shared_ptr<NavigationController> nav;
-    if (auto frame = QVAppRoutes::shared().mainViewController())
-        nav = frame->navigationController();
-    // Without the main frame (a page opened on its own) the holdings page's stack serves.
+    if (auto parent = parentViewController()) nav = parent->navigationController();
     if (!nav)
-        if (auto parent = parentViewController()) nav = parent->navigationController();
+        if (auto frame = QVAppRoutes::shared().mainViewController())
+            nav = frame->navigationController();
     if (nav) nav->pushViewController(detail, true);
     QVBuriedPointTool::sevenDaysPlanUserAccountModuleBuriedPointEvent(
         assetsListType_ == KQVSevenDaysTradeTypeJoin ? "seven04003" : "seven04004");

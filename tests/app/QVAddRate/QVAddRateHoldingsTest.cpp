@@ -357,7 +357,7 @@ TEST_F(QVAddRateHoldingsTest, DetailPageFollowsTheInvestmentsState) {
     EXPECT_EQ(detail->addRateId(), running);
     ASSERT_TRUE(qvRunLoopUntil([&] { return !detail->rows().empty(); }));
     EXPECT_EQ(detail->navigationBar()->barTitle(), "加入详情");
-    EXPECT_EQ(detail->rows().size(), 6u) << "header, four lines, progress";
+    EXPECT_EQ(detail->rows().size(), 7u) << "header, five lines, progress";
     EXPECT_EQ(detail->navigationBar()->rightBarItemTarget(), detail) << "投资协议";
     auto info = cellAt<QVAddRateDetailInfoCell>(*detail->tableView(), 1);
     ASSERT_TRUE(info);

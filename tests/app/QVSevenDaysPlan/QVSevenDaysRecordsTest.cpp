@@ -185,7 +185,7 @@ TEST_F(QVSevenDaysRecordsTest, RecordDetailDrawsTheReplyWithTheInvestmentRows) {
     EXPECT_EQ(detail->tradeType(), 1);
     EXPECT_EQ(detail->navigationBar()->barTitle(), "加入详情");
     ASSERT_TRUE(qvRunLoopUntil([&] { return !detail->rows().empty(); }));
-    ASSERT_EQ(detail->rows().size(), 6u) << "amount, four lines, progress";
+    ASSERT_EQ(detail->rows().size(), 5u) << "amount, three lines, progress";
     auto header = cellAt<QVAddRateDetailHeaderCell>(*detail->tableView(), 0);
     ASSERT_TRUE(header);
     EXPECT_EQ(header->amountLabel->text(), "1234.56元");

@@ -9,6 +9,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "platform/media/Image.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 
 using namespace platform::ui;
 using platform::media::Image;
@@ -26,6 +27,8 @@ void QVAddRateAssetsViewController::viewDidLoad() {
 }
 
 void QVAddRateAssetsViewController::setupsubViews() {
+    // A full-screen page: built at the screen's size, before any stack has framed it.
+    view()->setFrame(Screen::mainScreen().bounds());
     setTitle(kTitle);
     view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
     navigationBar()->setBarTitle(kTitle);
@@ -68,8 +71,13 @@ void QVAddRateAssetsViewController::setupsubViews() {
         totalMoneyLabel_->setText("");
     }
 
-    segmentControl_ = View::make<QVSegmentControl>();
-    segmentControl_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    // The segments are cut from the control's width when the titles arrive: frame first.
+    segmentControl_ = View::make<QVSegmentControl>(
+        Rect{0,
+             (isIPhoneX() ? kAddRateAssetsIPhoneXTop : QVNavigationBar::navigationBarHeight()) +
+                 kHeaderHeight,
+             width, kSegmentHeight});
+    segmentControl_->setAutoresizingMask(FlexibleWidth);
     segmentControl_->setButtonFont(Font::systemFont(15));
     segmentControl_->setSegmentControlDelegate(self);
     segmentControl_->setTitleArray({"持有中", "已到期"});
@@ -96,11 +104,8 @@ void QVAddRateAssetsViewController::setupsubViews() {
         totalMoneyLabel_->centerXAnchor().constraintEqualToAnchor(
             topBackgroundImg_->centerXAnchor()),
         totalMoneyLabel_->topAnchor().constraintEqualToAnchor(caption->bottomAnchor(), 14),
-        segmentControl_->topAnchor().constraintEqualToAnchor(topBackgroundImg_->bottomAnchor()),
-        segmentControl_->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
-        segmentControl_->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
-        segmentControl_->heightAnchor().constraintEqualToConstant(kSegmentHeight),
-        scrollView_->topAnchor().constraintEqualToAnchor(segmentControl_->bottomAnchor()),
+        scrollView_->topAnchor().constraintEqualToAnchor(topBackgroundImg_->bottomAnchor(),
+                                                         kSegmentHeight),
         scrollView_->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
         scrollView_->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
         scrollView_->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor()),
@@ -143,8 +148,14 @@ void QVAddRateAssetsViewController::viewDidAppear(bool animated) {
         std::static_pointer_cast<QVAddRateAssetsViewController>(shared_from_this()));
 }
 
+void QVAddRateAssetsViewController::viewDidLayoutSubviews() {
+    QVBaseViewController::viewDidLayoutSubviews();
+    if (scrollView_ && scrollView_->bounds().size != laidOutPagerSize_) layoutListPages();
+}
+
 void QVAddRateAssetsViewController::layoutListPages() {
     const auto size = scrollView_->bounds().size;
+    laidOutPagerSize_ = size;
     for (std::size_t i = 0; i < listViewControllers_.size(); ++i)
         listViewControllers_[i]->view()->setFrame(
             Rect{double(i) * size.width, 0, size.width, size.height});

@@ -33,6 +33,8 @@ class QVAddRateAssetsViewController : public QVBaseViewController,
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    // The pages follow the pager's size when it changes (the screen's final width).
+    void viewDidLayoutSubviews() override;
     void handleBackEvent(QVSender sender) override;
 
     void setupsubViews();
@@ -60,6 +62,8 @@ class QVAddRateAssetsViewController : public QVBaseViewController,
 
   private:
     void layoutListPages();
+
+    platform::ui::Size laidOutPagerSize_;
 
     std::string addRateAssets_;
     long selectedIndex_ = 0;

@@ -11,6 +11,7 @@
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanAssetsListViewController.h"
 #include "platform/media/Image.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 
 using namespace platform::ui;
 using platform::media::Image;
@@ -52,6 +53,8 @@ void QVSevenDaysPlanAssetsViewController::viewDidLoad() {
 }
 
 void QVSevenDaysPlanAssetsViewController::setUpSubviews() {
+    // A full-screen page: built at the screen's size, before any stack has framed it.
+    view()->setFrame(Screen::mainScreen().bounds());
     setTitle(kTitle);
     view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
     navigationBar()->setBarTitle(kTitle);
@@ -77,8 +80,10 @@ void QVSevenDaysPlanAssetsViewController::setUpSubviews() {
     fillSevenDaysAmount(totalMoneyLabel_, "", 50, 18);
     fillSevenDaysAmount(canWithdrawAssetLabel_, "", 16, 14);
 
-    segmentControl_ = View::make<QVSegmentControl>();
-    segmentControl_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    // The segments are cut from the control's width when the titles arrive: frame first.
+    segmentControl_ = View::make<QVSegmentControl>(
+        Rect{0, QVNavigationBar::navigationBarHeight() + kHeaderHeight, width, kSegmentHeight});
+    segmentControl_->setAutoresizingMask(FlexibleWidth);
     segmentControl_->setButtonFont(Font::systemFont(15));
     segmentControl_->setSegmentControlDelegate(self);
     segmentControl_->setTitleArray({"加入", "退出"});
@@ -102,23 +107,20 @@ void QVSevenDaysPlanAssetsViewController::setUpSubviews() {
         topBackgroundImg_->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
         topBackgroundImg_->heightAnchor().constraintEqualToConstant(kHeaderHeight),
         caption->centerXAnchor().constraintEqualToAnchor(topBackgroundImg_->centerXAnchor()),
-        caption->topAnchor().constraintEqualToAnchor(topBackgroundImg_->topAnchor(), 20),
+        caption->topAnchor().constraintEqualToAnchor(topBackgroundImg_->topAnchor(), 12),
         totalMoneyLabel_->centerXAnchor().constraintEqualToAnchor(
             topBackgroundImg_->centerXAnchor()),
-        totalMoneyLabel_->topAnchor().constraintEqualToAnchor(caption->bottomAnchor(), 10),
+        totalMoneyLabel_->topAnchor().constraintEqualToAnchor(caption->bottomAnchor(), 2),
         canWithdrawTitleLabel_->centerXAnchor().constraintEqualToAnchor(
             topBackgroundImg_->centerXAnchor()),
         canWithdrawTitleLabel_->topAnchor().constraintEqualToAnchor(
-            totalMoneyLabel_->bottomAnchor(), 12),
+            totalMoneyLabel_->bottomAnchor(), 2),
         canWithdrawAssetLabel_->centerXAnchor().constraintEqualToAnchor(
             topBackgroundImg_->centerXAnchor()),
         canWithdrawAssetLabel_->topAnchor().constraintEqualToAnchor(
-            canWithdrawTitleLabel_->bottomAnchor(), 4),
-        segmentControl_->topAnchor().constraintEqualToAnchor(topBackgroundImg_->bottomAnchor()),
-        segmentControl_->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
-        segmentControl_->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
-        segmentControl_->heightAnchor().constraintEqualToConstant(kSegmentHeight),
-        scrollView_->topAnchor().constraintEqualToAnchor(segmentControl_->bottomAnchor()),
+            canWithdrawTitleLabel_->bottomAnchor(), 2),
+        scrollView_->topAnchor().constraintEqualToAnchor(topBackgroundImg_->bottomAnchor(),
+                                                         kSegmentHeight),
         scrollView_->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
         scrollView_->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
         scrollView_->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor()),
@@ -166,8 +168,14 @@ void QVSevenDaysPlanAssetsViewController::viewDidAppear(bool animated) {
     layoutListPages();
 }
 
+void QVSevenDaysPlanAssetsViewController::viewDidLayoutSubviews() {
+    QVBaseViewController::viewDidLayoutSubviews();
+    if (scrollView_ && scrollView_->bounds().size != laidOutPagerSize_) layoutListPages();
+}
+
 void QVSevenDaysPlanAssetsViewController::layoutListPages() {
     const auto size = scrollView_->bounds().size;
+    laidOutPagerSize_ = size;
     for (std::size_t i = 0; i < listViewControllers_.size(); ++i)
         listViewControllers_[i]->view()->setFrame(
             Rect{double(i) * size.width, 0, size.width, size.height});

@@ -38,6 +38,8 @@ class QVSevenDaysPlanAssetsViewController : public QVBaseViewController,
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    // The pages follow the pager's size when it changes (the screen's final width).
+    void viewDidLayoutSubviews() override;
     void handleBackEvent(QVSender sender) override;
 
     void setUpSubviews();
@@ -71,6 +73,8 @@ class QVSevenDaysPlanAssetsViewController : public QVBaseViewController,
 
   private:
     void layoutListPages();
+
+    platform::ui::Size laidOutPagerSize_;
 
     std::string assets_;
     long selectedIndex_ = 0;

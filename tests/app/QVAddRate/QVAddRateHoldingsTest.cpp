@@ -113,8 +113,11 @@ TEST(QVAddRateHoldingsReaderTest, ListReaderKeepsObjectsOnlyAndNeverAnEarlierRep
     ASSERT_EQ(parser->itemList().size(), 1u);
     EXPECT_EQ(parser->itemList()[0]->startIndex, "9");
     EXPECT_EQ(parser->itemList()[0]->addRateStatus, 4);
-    parser->setSourceData({{"control", {{"type", 169}, {"error", 0}}}, {"data", 3}});
-    EXPECT_TRUE(parser->itemList().empty());
+    // Handed out again (as each reply is read) it starts empty, whatever the reply holds.
+    auto again = QVAddRateAssetsParser::jsonParserWithSelfClass();
+    ASSERT_EQ(again, parser);
+    again->setSourceData({{"control", {{"type", 169}, {"error", 0}}}, {"data", 3}});
+    EXPECT_TRUE(again->itemList().empty());
 }
 
 TEST(QVAddRateHoldingsReaderTest, BuildersFormTheirBodiesWithEscapedValues) {

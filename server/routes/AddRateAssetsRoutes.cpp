@@ -12,10 +12,10 @@ namespace qvserver {
 
 namespace {
 
-constexpr const char kAddRateKind[] = "addRate";
-constexpr const char kAddRateProduct[] = "addRate";
-constexpr std::size_t kAddRateMaxPage = 50;
-constexpr long kAddRateUnknownInvestment = -1;
+constexpr const char kHoldingsAddRateKind[] = "addRate";
+constexpr const char kHoldingsAddRateProduct[] = "addRate";
+constexpr std::size_t kHoldingsAddRateMaxPage = 50;
+constexpr long kHoldingsUnknownInvestment = -1;
 
 std::string addRateExtraText(const TradeRecord& trade, const char* key) {
     auto it = trade.extra.find(key);
@@ -87,7 +87,7 @@ Reply loadAddRateAssets(RequestContext& ctx) {
     const auto dataType = ctx.integer("dataType").value_or(1);
     if (dataType != 1 && dataType != 2) return Reply::fail(-1, "参数错误");
     std::size_t count = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(ctx.integer("count").value_or(20), 1, kAddRateMaxPage));
+        std::clamp<std::int64_t>(ctx.integer("count").value_or(20), 1, kHoldingsAddRateMaxPage));
     // The cursor is the last shown record's id; none (or "") starts from the newest.
     std::int64_t cursor = -1;
     if (auto start = ctx.text("startIndex"); start && !start->empty()) {
@@ -99,7 +99,7 @@ Reply loadAddRateAssets(RequestContext& ctx) {
     }
     const std::string today = chinaDate(ctx.nowMs);
     nlohmann::json rows = nlohmann::json::array();
-    for (const auto& trade : ctx.ledger->trades(*ctx.userId, {kAddRateKind})) {
+    for (const auto& trade : ctx.ledger->trades(*ctx.userId, {kHoldingsAddRateKind})) {
         if (trade.status == TradeStatus::Failed) continue;
         if (cursor >= 0 && trade.id >= cursor) continue;
         const bool running = addRateIsRunning(trade, today);
@@ -115,8 +115,8 @@ Reply loadAddRateInvestmentDetail(RequestContext& ctx) {
     const auto id = ctx.text("addRateId").value_or("");
     auto trade = id.empty() ? std::nullopt : ctx.ledger->trade(id);
     // Another user's order reads as unknown: ids are not secrets.
-    if (!trade || trade->userId != *ctx.userId || trade->kind != kAddRateKind)
-        return Reply::fail(kAddRateUnknownInvestment, "投资记录不存在");
+    if (!trade || trade->userId != *ctx.userId || trade->kind != kHoldingsAddRateKind)
+        return Reply::fail(kHoldingsUnknownInvestment, "投资记录不存在");
     const std::string today = chinaDate(ctx.nowMs);
     const bool running = addRateIsRunning(*trade, today);
     const auto start = addRateStartDate(*trade);
@@ -184,8 +184,8 @@ bool seedAddRateInvestments(RequestContext& ctx, const nlohmann::json& members,
         if (!amount || *amount <= 0) return fail("an add-rate investment needs a positive amount");
         TradeRecord trade;
         trade.userId = *ctx.userId;
-        trade.kind = kAddRateKind;
-        trade.product = kAddRateProduct;
+        trade.kind = kHoldingsAddRateKind;
+        trade.product = kHoldingsAddRateProduct;
         trade.amountFen = *amount;
         trade.holdingDeltaFen = *amount;
         trade.extra = {{"periodId", entry.value("periodId", std::string("P3"))},

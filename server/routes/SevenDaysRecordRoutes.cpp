@@ -11,12 +11,12 @@ namespace qvserver {
 
 namespace {
 
-constexpr const char kSevenDaysProduct[] = "sevenDays";
-constexpr const char kSevenDaysJoinKind[] = "sevenDaysJoin";
-constexpr const char kSevenDaysExitKind[] = "sevenDaysExit";
-constexpr std::int64_t kSevenDaysLockDays = 7;
-constexpr std::size_t kSevenDaysMaxPage = 50;
-constexpr long kSevenDaysUnknownRecord = -1;
+constexpr const char kRecordsSevenDaysProduct[] = "sevenDays";
+constexpr const char kRecordsSevenDaysJoinKind[] = "sevenDaysJoin";
+constexpr const char kRecordsSevenDaysExitKind[] = "sevenDaysExit";
+constexpr std::int64_t kRecordsSevenDaysLockDays = 7;
+constexpr std::size_t kRecordsSevenDaysMaxPage = 50;
+constexpr long kRecordsUnknownRecord = -1;
 
 // When the record happened: the seeded date when there is one, else when it was posted.
 std::int64_t sevenDaysRecordMs(const TradeRecord& trade) {
@@ -39,12 +39,12 @@ std::string sevenDaysStatusText(const TradeRecord& trade, bool join) {
 // Money a user may take out today: the holding, less joins still inside their seven days.
 std::int64_t sevenDaysExitableFen(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {
     std::int64_t locked = 0;
-    for (const auto& trade : ledger.trades(userId, {kSevenDaysJoinKind})) {
+    for (const auto& trade : ledger.trades(userId, {kRecordsSevenDaysJoinKind})) {
         if (trade.status == TradeStatus::Failed) continue;
-        if (nowMs - sevenDaysRecordMs(trade) < kSevenDaysLockDays * kDayMs)
+        if (nowMs - sevenDaysRecordMs(trade) < kRecordsSevenDaysLockDays * kDayMs)
             locked += trade.amountFen;
     }
-    const std::int64_t holding = ledger.holdingFen(userId, kSevenDaysProduct);
+    const std::int64_t holding = ledger.holdingFen(userId, kRecordsSevenDaysProduct);
     return std::max<std::int64_t>(0, holding - locked);
 }
 
@@ -68,16 +68,16 @@ Reply sevenDaysTradeList(RequestContext& ctx) {
     const bool join = type == 1;
     const auto start = ctx.integer("startIndex").value_or(0);
     const std::size_t count = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(ctx.integer("count").value_or(20), 1, kSevenDaysMaxPage));
+        std::clamp<std::int64_t>(ctx.integer("count").value_or(20), 1, kRecordsSevenDaysMaxPage));
     nlohmann::json rows = nlohmann::json::array();
-    for (const auto& trade :
-         ctx.ledger->trades(*ctx.userId, {join ? kSevenDaysJoinKind : kSevenDaysExitKind})) {
+    for (const auto& trade : ctx.ledger->trades(
+             *ctx.userId, {join ? kRecordsSevenDaysJoinKind : kRecordsSevenDaysExitKind})) {
         // Newest first: the next page holds the records older than the cursor.
         if (start > 0 && trade.id >= start) continue;
         rows.push_back(sevenDaysListRow(trade, join));
         if (rows.size() >= count) break;
     }
-    const std::int64_t holding = ctx.ledger->holdingFen(*ctx.userId, kSevenDaysProduct);
+    const std::int64_t holding = ctx.ledger->holdingFen(*ctx.userId, kRecordsSevenDaysProduct);
     return Reply::ok({{"assets", fenText(holding) + "元"},
                       {"canWithdrawTitle", "今日可退出金额(元)"},
                       {"canWithdrawAsset",
@@ -94,9 +94,9 @@ Reply sevenDaysTradeDetail(RequestContext& ctx) {
     auto trade = id.empty() ? std::nullopt : ctx.ledger->trade(id);
     // Another user's record reads as unknown: ids are not secrets.
     if (!trade || trade->userId != *ctx.userId ||
-        (trade->kind != kSevenDaysJoinKind && trade->kind != kSevenDaysExitKind))
-        return Reply::fail(kSevenDaysUnknownRecord, "交易记录不存在");
-    const bool join = trade->kind == kSevenDaysJoinKind;
+        (trade->kind != kRecordsSevenDaysJoinKind && trade->kind != kRecordsSevenDaysExitKind))
+        return Reply::fail(kRecordsUnknownRecord, "交易记录不存在");
+    const bool join = trade->kind == kRecordsSevenDaysJoinKind;
     const std::int64_t at = sevenDaysRecordMs(*trade);
     nlohmann::json lines = nlohmann::json::array();
     lines.push_back({{"title", join ? "加入时间" : "退出时间"},
@@ -112,13 +112,13 @@ Reply sevenDaysTradeDetail(RequestContext& ctx) {
             lines.push_back({{"title", "预期年化收益率"},
                              {"content", rate->get<std::string>() + "%"},
                              {"articleType", 2}});
-        const double elapsed =
-            std::clamp(double(ctx.nowMs - at) / double(kSevenDaysLockDays * kDayMs), 0.0, 1.0);
+        const double elapsed = std::clamp(
+            double(ctx.nowMs - at) / double(kRecordsSevenDaysLockDays * kDayMs), 0.0, 1.0);
         char fraction[16];
         std::snprintf(fraction, sizeof fraction, "%.4f", elapsed);
         progress = {{"startDateDesc", "加入 " + chinaDate(at)},
                     {"currentDateDesc", "今天 " + chinaDate(ctx.nowMs)},
-                    {"endDateDesc", "可退出 " + chinaDate(at + kSevenDaysLockDays * kDayMs)},
+                    {"endDateDesc", "可退出 " + chinaDate(at + kRecordsSevenDaysLockDays * kDayMs)},
                     {"progress", fraction}};
     } else {
         lines.push_back({{"title", "到账方式"}, {"content", "余额"}, {"articleType", 0}});
@@ -147,8 +147,8 @@ bool seedSevenDaysRecords(RequestContext& ctx, const nlohmann::json& members, st
         const std::int64_t daysAgo = std::max(0, entry.value("daysAgo", 0));
         TradeRecord trade;
         trade.userId = *ctx.userId;
-        trade.kind = type == 1 ? kSevenDaysJoinKind : kSevenDaysExitKind;
-        trade.product = kSevenDaysProduct;
+        trade.kind = type == 1 ? kRecordsSevenDaysJoinKind : kRecordsSevenDaysExitKind;
+        trade.product = kRecordsSevenDaysProduct;
         trade.amountFen = *amount;
         trade.holdingDeltaFen = type == 1 ? *amount : -*amount;
         trade.extra = {{"tradeMs", ctx.nowMs - daysAgo * kDayMs}};

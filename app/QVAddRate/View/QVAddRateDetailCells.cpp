@@ -14,12 +14,12 @@ using platform::media::Image;
 
 namespace {
 
-constexpr std::uint32_t kDetailTitleColour = 0xFF333333;
-constexpr std::uint32_t kDetailCaptionColour = 0xFF999999;
-constexpr double kDetailTipTitleTop = 16;
+constexpr std::uint32_t kAddRateDetailRowTitleColour = 0xFF333333;
+constexpr std::uint32_t kAddRateDetailRowCaptionColour = 0xFF999999;
+constexpr double kAddRateDetailRowTitleTop = 16;
 
-std::shared_ptr<Label> detailRowLabel(const std::shared_ptr<View>& parent, double size,
-                                      std::uint32_t colour, const std::string& identifier) {
+std::shared_ptr<Label> addRateDetailRowLabel(const std::shared_ptr<View>& parent, double size,
+                                             std::uint32_t colour, const std::string& identifier) {
     auto label = View::make<Label>();
     label->setTranslatesAutoresizingMaskIntoConstraints(false);
     label->setFont(QVFont::fontSize(size));
@@ -29,7 +29,7 @@ std::shared_ptr<Label> detailRowLabel(const std::shared_ptr<View>& parent, doubl
     return label;
 }
 
-void detailRow(TableViewCell& cell, double height) {
+void addRateDetailRowLook(TableViewCell& cell, double height) {
     cell.setSelectionStyle(TableViewCellSelectionStyle::None);
     cell.setFrame(Rect{0, 0, QVDeviceInfo::screenWidth(), height});
     cell.setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
@@ -50,15 +50,15 @@ void QVAddRateDetailHeaderCell::registerNib() {
 
 void QVAddRateDetailHeaderCell::init() {
     TableViewCell::init();
-    detailRow(*this, cellHeight());
+    addRateDetailRowLook(*this, cellHeight());
     auto content = contentView();
     addRateTitleImageView = View::make<ImageView>();
     addRateTitleImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
     addRateTitleImageView->setAccessibilityIdentifier("addRateTitleImageView");
     content->addSubview(addRateTitleImageView);
-    amountLabel = detailRowLabel(content, 25, kDetailTitleColour, "amountLabel");
+    amountLabel = addRateDetailRowLabel(content, 25, kAddRateDetailRowTitleColour, "amountLabel");
     amountLabel->setTextAlignment(TextAlignment::Center);
-    statusLabel = detailRowLabel(content, 14, kDetailCaptionColour, "statusLabel");
+    statusLabel = addRateDetailRowLabel(content, 14, kAddRateDetailRowCaptionColour, "statusLabel");
     statusLabel->setTextAlignment(TextAlignment::Center);
     LayoutConstraint::activateConstraints({
         addRateTitleImageView->centerXAnchor().constraintEqualToAnchor(content->centerXAnchor()),
@@ -84,12 +84,13 @@ void QVAddRateDetailInfoCell::registerNib() {
 
 void QVAddRateDetailInfoCell::init() {
     TableViewCell::init();
-    detailRow(*this, cellHeight());
+    addRateDetailRowLook(*this, cellHeight());
     auto content = contentView();
-    titleLabel = detailRowLabel(content, 14, kDetailCaptionColour, "titleLabel");
-    descriptionLabel = detailRowLabel(content, 15, kDetailTitleColour, "descriptionLabel");
+    titleLabel = addRateDetailRowLabel(content, 14, kAddRateDetailRowCaptionColour, "titleLabel");
+    descriptionLabel =
+        addRateDetailRowLabel(content, 15, kAddRateDetailRowTitleColour, "descriptionLabel");
     descriptionLabel->setTextAlignment(TextAlignment::Right);
-    tipLabel = detailRowLabel(content, 11, 0xFFB69751, "tipLabel");
+    tipLabel = addRateDetailRowLabel(content, 11, 0xFFB69751, "tipLabel");
     tipLabel->setHidden(true);
     tipImageView = View::make<ImageView>(Image::named("addrate_detail_tip"));
     tipImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -117,8 +118,8 @@ void QVAddRateDetailInfoCell::init() {
     line->setTranslatesAutoresizingMaskIntoConstraints(false);
     line->setBackgroundColor(QVColor::colorWithValue(0xFFEEEEEE));
     content->addSubview(line);
-    titleLabelTopLayoutConstraint =
-        titleLabel->topAnchor().constraintEqualToAnchor(content->topAnchor(), kDetailTipTitleTop);
+    titleLabelTopLayoutConstraint = titleLabel->topAnchor().constraintEqualToAnchor(
+        content->topAnchor(), kAddRateDetailRowTitleTop);
     LayoutConstraint::activateConstraints({
         titleLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), 15),
         titleLabelTopLayoutConstraint,
@@ -159,7 +160,7 @@ void QVAddRateDetailInfoCell::setTipText(const std::string& tipText) {
 }
 
 void QVAddRateDetailInfoCell::resetTitlePosition() {
-    titleLabelTopLayoutConstraint->setConstant(kDetailTipTitleTop);
+    titleLabelTopLayoutConstraint->setConstant(kAddRateDetailRowTitleTop);
 }
 
 void QVAddRateDetailInfoCell::handleShowTipEvent(QVSender sender) {
@@ -191,7 +192,7 @@ double QVAddRateDetailProgressCell::clampedProgress(double p) {
 
 void QVAddRateDetailProgressCell::init() {
     TableViewCell::init();
-    detailRow(*this, cellHeight());
+    addRateDetailRowLook(*this, cellHeight());
     auto content = contentView();
     const double width = QVDeviceInfo::screenWidth();
     const double length = trackLength(width);

@@ -60,6 +60,7 @@
 #include "QVSecondDetails/Controller/QVVestorViewController.h"
 #include "QVSetting/Controller/QVAboutViewController.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
+#include "QVSevenDaysPlan/Controller/QVAddSevenDaysPlanDetailController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanAssetsViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanDetailViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
@@ -465,6 +466,21 @@ static void registerScreens() {
     QVAppRoutes::registerScreen("QVSevenDaysPlanAssetsViewController", [](const std::any&) {
         return ViewController::make<QVSevenDaysPlanAssetsViewController>();
     });
+    // One seven-days record: given its id alone (a join, as the join's success page knows it)
+    // or the full QVSevenDaysRecordDetailParams of a holdings row.
+    QVAppRoutes::registerScreen(
+        KQVAddSevenDaysPlanDetailControllerName, [](const std::any& params) {
+            auto page = ViewController::make<QVAddSevenDaysPlanDetailController>();
+            if (auto id = std::any_cast<std::string>(&params)) {
+                page->setTradeRecordId(*id);
+                page->setTradeType(KQVSevenDaysTradeTypeJoin);
+            } else if (auto given = std::any_cast<QVSevenDaysRecordDetailParams>(&params)) {
+                page->setTradeRecordId(given->tradeRecordId);
+                page->setTradeType(given->tradeType);
+                page->setPageTitleStr(given->pageTitleStr);
+            }
+            return page;
+        });
     // The payment-password check the biometric settings open (QVTouchIDPasswordCheckParams).
     QVAppRoutes::registerScreen("QVModifyPasswordController", [](const std::any& params) {
         auto check = ViewController::make<QVModifyPasswordController>();

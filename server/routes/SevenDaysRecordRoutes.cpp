@@ -1,9 +1,174 @@
 #include "server/routes/SevenDaysRecordRoutes.h"
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "server/Ledger.h"
 #include "server/Router.h"
+#include "server/routes/RouteSupport.h"
 
 namespace qvserver {
 
-void registerSevenDaysRecordRoutes(Router& router) { (void)router; }
+namespace {
+
+constexpr const char kRecordsSevenDaysProduct[] = "sevenDays";
+constexpr const char kRecordsSevenDaysJoinKind[] = "sevenDaysJoin";
+constexpr const char kRecordsSevenDaysExitKind[] = "sevenDaysExit";
+constexpr std::int64_t kRecordsSevenDaysLockDays = 7;
+constexpr std::size_t kRecordsSevenDaysMaxPage = 50;
+constexpr long kRecordsUnknownRecord = -1;
+
+// When the record happened: the seeded date when there is one, else when it was posted.
+std::int64_t sevenDaysRecordMs(const TradeRecord& trade) {
+    auto it = trade.extra.find("tradeMs");
+    if (it != trade.extra.end() && it->is_number_integer()) return it->get<std::int64_t>();
+    return trade.createdMs;
+}
+
+std::string sevenDaysStatusText(const TradeRecord& trade, bool join) {
+    switch (trade.status) {
+        case TradeStatus::Processing:
+            return "处理中";
+        case TradeStatus::Failed:
+            return join ? "加入失败" : "退出失败";
+        default:
+            return join ? "加入成功" : "退出成功";
+    }
+}
+
+// Money a user may take out today: the holding, less joins still inside their seven days.
+std::int64_t sevenDaysExitableFen(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {
+    std::int64_t locked = 0;
+    for (const auto& trade : ledger.trades(userId, {kRecordsSevenDaysJoinKind})) {
+        if (trade.status == TradeStatus::Failed) continue;
+        if (nowMs - sevenDaysRecordMs(trade) < kRecordsSevenDaysLockDays * kDayMs)
+            locked += trade.amountFen;
+    }
+    const std::int64_t holding = ledger.holdingFen(userId, kRecordsSevenDaysProduct);
+    return std::max<std::int64_t>(0, holding - locked);
+}
+
+nlohmann::json sevenDaysListRow(const TradeRecord& trade, bool join) {
+    return {{"indexId", std::to_string(trade.id)},
+            {"tradeDate", chinaTimeText(sevenDaysRecordMs(trade), "%Y-%m-%d %H:%M")},
+            {"tradeAmount", fenText(trade.amountFen) + "元"},
+            {"tradeType", join ? 1 : 2},
+            {"tradeTitle", join ? "加入7天计划" : "退出7天计划"},
+            {"tradeStatusDescription", sevenDaysStatusText(trade, join)},
+            {"tradeRecordId", trade.orderNo},
+            {"tradeStatus", static_cast<int>(trade.status)},
+            {"pageTitle", join ? "加入详情" : "退出详情"},
+            {"dataType", 0}};
+}
+
+Reply sevenDaysTradeList(RequestContext& ctx) {
+    if (!ctx.ledger || !ctx.userId) return Reply::fail(-1, "请先登录");
+    const auto type = ctx.integer("tradeType").value_or(1);
+    if (type != 1 && type != 2) return Reply::fail(-1, "参数错误");
+    const bool join = type == 1;
+    const auto start = ctx.integer("startIndex").value_or(0);
+    const std::size_t count = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(ctx.integer("count").value_or(20), 1, kRecordsSevenDaysMaxPage));
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& trade : ctx.ledger->trades(
+             *ctx.userId, {join ? kRecordsSevenDaysJoinKind : kRecordsSevenDaysExitKind})) {
+        // Newest first: the next page holds the records older than the cursor.
+        if (start > 0 && trade.id >= start) continue;
+        rows.push_back(sevenDaysListRow(trade, join));
+        if (rows.size() >= count) break;
+    }
+    const std::int64_t holding = ctx.ledger->holdingFen(*ctx.userId, kRecordsSevenDaysProduct);
+    return Reply::ok({{"assets", fenText(holding) + "元"},
+                      {"canWithdrawTitle", "今日可退出金额(元)"},
+                      {"canWithdrawAsset",
+                       fenText(sevenDaysExitableFen(*ctx.ledger, *ctx.userId, ctx.nowMs)) + "元"},
+                      {"loadAllDataTip", "已显示全部记录"},
+                      {"noDataTips", join ? "暂无加入记录" : "暂无退出记录"},
+                      {"loadAllDataDescription", "加入7天计划，<b>7天</b>后可随时退出##稳健增值"},
+                      {"tradeRecordList", rows}});
+}
+
+Reply sevenDaysTradeDetail(RequestContext& ctx) {
+    if (!ctx.ledger || !ctx.userId) return Reply::fail(-1, "请先登录");
+    const auto id = ctx.text("tradeRecordId").value_or("");
+    auto trade = id.empty() ? std::nullopt : ctx.ledger->trade(id);
+    // Another user's record reads as unknown: ids are not secrets.
+    if (!trade || trade->userId != *ctx.userId ||
+        (trade->kind != kRecordsSevenDaysJoinKind && trade->kind != kRecordsSevenDaysExitKind))
+        return Reply::fail(kRecordsUnknownRecord, "交易记录不存在");
+    const bool join = trade->kind == kRecordsSevenDaysJoinKind;
+    const std::int64_t at = sevenDaysRecordMs(*trade);
+    nlohmann::json lines = nlohmann::json::array();
+    lines.push_back({{"title", join ? "加入时间" : "退出时间"},
+                     {"content", chinaTimeText(at, "%Y-%m-%d %H:%M")},
+                     {"articleType", 0}});
+    lines.push_back({{"title", join ? "加入金额" : "退出金额"},
+                     {"content", fenText(trade->amountFen) + "元"},
+                     {"articleType", 3}});
+    nlohmann::json progress = nlohmann::json::object();
+    if (join) {
+        lines.push_back({{"title", "锁定期"}, {"content", "7天"}, {"articleType", 1}});
+        if (auto rate = trade->extra.find("rate"); rate != trade->extra.end() && rate->is_string())
+            lines.push_back({{"title", "预期年化收益率"},
+                             {"content", rate->get<std::string>() + "%"},
+                             {"articleType", 2}});
+        const double elapsed = std::clamp(
+            double(ctx.nowMs - at) / double(kRecordsSevenDaysLockDays * kDayMs), 0.0, 1.0);
+        char fraction[16];
+        std::snprintf(fraction, sizeof fraction, "%.4f", elapsed);
+        progress = {{"startDateDesc", "加入 " + chinaDate(at)},
+                    {"currentDateDesc", "今天 " + chinaDate(ctx.nowMs)},
+                    {"endDateDesc", "可退出 " + chinaDate(at + kRecordsSevenDaysLockDays * kDayMs)},
+                    {"progress", fraction}};
+    } else {
+        lines.push_back({{"title", "到账方式"}, {"content", "余额"}, {"articleType", 0}});
+    }
+    return Reply::ok({{"joinInAmount", fenText(trade->amountFen) + "元"},
+                      {"statusDesc", sevenDaysStatusText(*trade, join)},
+                      {"tradeDescArray", lines},
+                      {"progressInfo", progress}});
+}
+
+bool seedSevenDaysRecords(RequestContext& ctx, const nlohmann::json& members, std::string* error) {
+    auto it = members.find("sevenDaysRecords");
+    if (it == members.end()) return true;
+    auto fail = [&](const char* why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!it->is_array()) return fail("sevenDaysRecords must be a list");
+    if (!ctx.ledger || !ctx.userId) return fail("no user");
+    for (const auto& entry : *it) {
+        if (!entry.is_object()) return fail("a seven-days record must be an object");
+        const int type = entry.value("type", 1);
+        if (type != 1 && type != 2) return fail("a seven-days record's type is 1 or 2");
+        auto amount = fenFromText(entry.value("amount", std::string()));
+        if (!amount || *amount <= 0) return fail("a seven-days record needs a positive amount");
+        const std::int64_t daysAgo = std::max(0, entry.value("daysAgo", 0));
+        TradeRecord trade;
+        trade.userId = *ctx.userId;
+        trade.kind = type == 1 ? kRecordsSevenDaysJoinKind : kRecordsSevenDaysExitKind;
+        trade.product = kRecordsSevenDaysProduct;
+        trade.amountFen = *amount;
+        trade.holdingDeltaFen = type == 1 ? *amount : -*amount;
+        trade.extra = {{"tradeMs", ctx.nowMs - daysAgo * kDayMs}};
+        if (type == 1) trade.extra["rate"] = entry.value("rate", std::string("6.50"));
+        if (ctx.ledger->post(trade) != Ledger::PostResult::Posted)
+            return fail("the seven-days record was refused");
+    }
+    return true;
+}
+
+}  // namespace
+
+void registerSevenDaysRecordRoutes(Router& router) {
+    router.add({.path = "v1/plan/sevenDay/trade/list",
+                .auth = Auth::Required,
+                .handler = sevenDaysTradeList});
+    router.add({.path = "v1/plan/sevenDay/trade/detail",
+                .auth = Auth::Required,
+                .handler = sevenDaysTradeDetail});
+    router.addAccountSeeder(seedSevenDaysRecords);
+}
 
 }  // namespace qvserver

@@ -1,5 +1,14 @@
 #pragma once
-// The seven-days plan's holdings and its join and exit records.
+// The seven-days plan's holdings and its join and exit records (new protocol):
+//  - GET "v1/plan/sevenDay/trade/list" ("tradeType" 1 joins / 2 exits, "startIndex" 0 for
+//    the first page or the last shown record's indexId, "count"): a page of records with
+//    the plan's total and today's exitable amount;
+//  - GET "v1/plan/sevenDay/trade/detail" ("tradeRecordId", "tradeType"): one record of the
+//    user's.
+// Records are ledger trades of kind "sevenDaysJoin" / "sevenDaysExit" on the holding
+// "sevenDays". A join can be exited once its seven days have passed. The admin account
+// call seeds them from the member "sevenDaysRecords": a list of {"type": 1 or 2,
+// "amount": "1000.00", "daysAgo": 3}.
 
 namespace qvserver {
 

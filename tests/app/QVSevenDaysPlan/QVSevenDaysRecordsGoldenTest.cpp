@@ -1,0 +1,100 @@
+// The seven-days holdings page and a join record's detail as pictures on a narrow and a
+// notched screen: the plan's figures over two join records; the amount, four lines and the
+// seven days' progress.
+
+#include <gtest/gtest.h>
+
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVSevenDaysPlan/Controller/QVAddSevenDaysPlanDetailController.h"
+#include "QVSevenDaysPlan/Controller/QVSevenDaysPlanAssetsListViewController.h"
+#include "QVSevenDaysPlan/Controller/QVSevenDaysPlanAssetsViewController.h"
+#include "platform/render/Renderer.h"
+#include "tests/app/QVHome/QVHomeAssetsTestFixture.h"
+#include "tests/support/GoldenImage.h"
+
+using namespace platform::ui;
+
+namespace {
+
+class QVSevenDaysRecordsGoldenTest : public QVHomeAssetsTest {
+  protected:
+    void useScreen(int sizeClass) {
+        Screen::mainScreen().setSizeClass(sizeClass);
+        window_->setFrame(Screen::mainScreen().bounds());
+        root_->view()->setFrame(window_->bounds());
+        root_->popToRootViewControllerAnimated(false);
+        QVUserAccount::sharedUserAccount().saveUserAccount("u1", "t1", "13800001111");
+        platform::HttpClient::setOffline(true);
+    }
+    void clearOfflineTraces() {
+        platform::HttpClient::setOffline(false);
+        QVNetWorkBadView::sharedNetWorkBadView()->removeFromSuperview();
+        QVToastView::sharedToastView()->hide();
+    }
+    void expectGolden(const std::string& name) {
+        settle();
+        window_->layoutIfNeeded();
+        const std::string path =
+            std::string(KQVSourceDir) + "/tests/app/QVSevenDaysPlan/golden/" + name + ".png";
+        qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
+    }
+};
+
+TEST_F(QVSevenDaysRecordsGoldenTest, HoldingsAndDetailGoldens) {
+    const nlohmann::json page = {{"assets", "3500.00元"},
+                                 {"canWithdrawTitle", "今日可退出金额(元)"},
+                                 {"canWithdrawAsset", "1000.00元"},
+                                 {"loadAllDataTip", "已显示全部记录"},
+                                 {"tradeRecordList",
+                                  {{{"indexId", "2"},
+                                    {"tradeDate", "2026-12-16 10:30"},
+                                    {"tradeAmount", "2500.00元"},
+                                    {"tradeType", 1},
+                                    {"tradeTitle", "加入7天计划"},
+                                    {"tradeStatusDescription", "加入成功"},
+                                    {"tradeRecordId", "QV2"},
+                                    {"pageTitle", "加入详情"}},
+                                   {{"indexId", "1"},
+                                    {"tradeDate", "2026-12-01 09:00"},
+                                    {"tradeAmount", "1000.00元"},
+                                    {"tradeType", 1},
+                                    {"tradeTitle", "加入7天计划"},
+                                    {"tradeStatusDescription", "加入成功"},
+                                    {"tradeRecordId", "QV1"},
+                                    {"pageTitle", "加入详情"}}}}};
+    const nlohmann::json detail = {
+        {"joinInAmount", "2500.00元"},
+        {"statusDesc", "加入成功"},
+        {"tradeDescArray",
+         {{{"title", "加入时间"}, {"content", "2026-12-16 10:30"}, {"articleType", 0}},
+          {{"title", "加入金额"}, {"content", "2500.00元"}, {"articleType", 3}},
+          {{"title", "锁定期"}, {"content", "7天"}, {"articleType", 1}},
+          {{"title", "预期年化收益率"}, {"content", "6.50%"}, {"articleType", 2}}}},
+        {"progressInfo",
+         {{"startDateDesc", "加入 2026-12-16"},
+          {"currentDateDesc", "今天 2026-12-17"},
+          {"endDateDesc", "可退出 2026-12-23"},
+          {"progress", "0.1429"}}}};
+    for (int sizeClass : {2, 5}) {
+        SCOPED_TRACE(sizeClass);
+        useScreen(sizeClass);
+        auto holdings = push(ViewController::make<QVSevenDaysPlanAssetsViewController>());
+        clearOfflineTraces();
+        for (const auto& list : holdings->listViewControllers()) {
+            if (list->networkBadView()) list->networkBadView()->removeFromSuperview();
+            if (list->toastView()) list->toastView()->hide();
+        }
+        holdings->listViewControllers()[0]->handleTradeRecord(page);
+        expectGolden("sevendays_holdings_class" + std::to_string(sizeClass));
+
+        platform::HttpClient::setOffline(true);
+        auto record = ViewController::make<QVAddSevenDaysPlanDetailController>();
+        record->setPageTitleStr("加入详情");
+        push(record);
+        clearOfflineTraces();
+        record->handleTradeRecordsDetail(detail);
+        expectGolden("sevendays_detail_class" + std::to_string(sizeClass));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The seven-days record routes against the ledger's join and exit trades: pages by cursor,
+// the plan's figures, one record's detail and whose it is, and the seeding member.
+
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "server/Ledger.h"
+#include "server/routes/RouteSupport.h"
+#include "tests/server/ServerTestFixture.h"
+
+using namespace qvserver;
+using namespace qvserver::fixture;
+
+namespace {
+
+class SevenDaysRecordRoutesTest : public ServerTest {
+  protected:
+    std::string record(bool join, std::int64_t fen, const std::string& userId = {}) {
+        TradeRecord trade;
+        trade.userId = userId.empty() ? user_.userId : userId;
+        trade.kind = join ? "sevenDaysJoin" : "sevenDaysExit";
+        trade.product = "sevenDays";
+        trade.amountFen = fen;
+        trade.holdingDeltaFen = join ? fen : -fen;
+        EXPECT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted);
+        return trade.orderNo;
+    }
+    nlohmann::json get(const std::string& path, const nlohmann::json& params) {
+        return envelopeOf(send(newRequest(HttpMethod::Get, path, params)));
+    }
+};
+
+TEST_F(SevenDaysRecordRoutesTest, PagesByCursorWithThePlansFigures) {
+    for (int i = 1; i <= 23; ++i) record(true, 10000);
+    record(false, 30000);
+    record(true, 99, "someone-else");
+    auto first =
+        get("v1/plan/sevenDay/trade/list", {{"tradeType", 1}, {"startIndex", 0}, {"count", 20}});
+    ASSERT_EQ(first["control"]["error"], 0);
+    const auto& data = first["data"];
+    ASSERT_EQ(data["tradeRecordList"].size(), 20u);
+    EXPECT_EQ(data["assets"], "2000.00元");
+    // Every join is still inside its seven days: nothing can be exited today.
+    EXPECT_EQ(data["canWithdrawAsset"], "0.00元");
+    std::set<std::string> ids;
+    for (const auto& r : data["tradeRecordList"]) ids.insert(r["tradeRecordId"].get<std::string>());
+    const auto cursor = std::stoll(data["tradeRecordList"][19]["indexId"].get<std::string>());
+    auto second = get("v1/plan/sevenDay/trade/list",
+                      {{"tradeType", 1}, {"startIndex", cursor}, {"count", 20}});
+    ASSERT_EQ(second["data"]["tradeRecordList"].size(), 3u);
+    for (const auto& r : second["data"]["tradeRecordList"])
+        EXPECT_TRUE(ids.insert(r["tradeRecordId"].get<std::string>()).second);
+
+    auto exits =
+        get("v1/plan/sevenDay/trade/list", {{"tradeType", 2}, {"startIndex", 0}, {"count", 20}});
+    ASSERT_EQ(exits["data"]["tradeRecordList"].size(), 1u);
+    EXPECT_EQ(exits["data"]["tradeRecordList"][0]["tradeType"], 2);
+    EXPECT_EQ(exits["data"]["tradeRecordList"][0]["pageTitle"], "退出详情");
+    EXPECT_NE(get("v1/plan/sevenDay/trade/list", {{"tradeType", 3}})["control"]["error"], 0);
+}
+
+TEST_F(SevenDaysRecordRoutesTest, DetailIsTheUsersOwnRecord) {
+    core_->clock().setFixedMs(kNow - 2 * kDayMs);
+    const auto join = record(true, 70000);
+    core_->clock().setFixedMs(kNow);
+    const auto exit = record(false, 100);
+    const auto theirs = record(true, 100, "someone-else");
+
+    auto joined = get("v1/plan/sevenDay/trade/detail", {{"tradeRecordId", join}, {"tradeType", 1}});
+    ASSERT_EQ(joined["control"]["error"], 0);
+    EXPECT_EQ(joined["data"]["joinInAmount"], "700.00元");
+    EXPECT_EQ(joined["data"]["progressInfo"]["progress"], "0.2857");
+    EXPECT_EQ(joined["data"]["progressInfo"]["endDateDesc"],
+              "可退出 " + chinaDate(kNow + 5 * kDayMs));
+    auto exited = get("v1/plan/sevenDay/trade/detail", {{"tradeRecordId", exit}, {"tradeType", 2}});
+    EXPECT_TRUE(exited["data"]["progressInfo"].empty()) << "an exit has no term";
+    EXPECT_EQ(exited["data"]["statusDesc"], "退出成功");
+    for (const std::string& id : {theirs, std::string("QV1")}) {
+        auto refused =
+            get("v1/plan/sevenDay/trade/detail", {{"tradeRecordId", id}, {"tradeType", 1}});
+        EXPECT_NE(refused["control"]["error"], 0);
+    }
+}
+
+TEST_F(SevenDaysRecordRoutesTest, AccountMemberSeedsRecordsAndTheExitableAmount) {
+    std::string error;
+    ASSERT_TRUE(core_->seedAccount(user_.userId,
+                                   {{"sevenDaysRecords",
+                                     {{{"type", 1}, {"amount", "1000.00"}, {"daysAgo", 10}},
+                                      {{"type", 1}, {"amount", "200.00"}, {"daysAgo", 1}},
+                                      {{"type", 2}, {"amount", "100.00"}, {"daysAgo", 0}}}}},
+                                   &error))
+        << error;
+    auto list =
+        get("v1/plan/sevenDay/trade/list", {{"tradeType", 1}, {"startIndex", 0}, {"count", 20}});
+    EXPECT_EQ(list["data"]["assets"], "1100.00元");
+    EXPECT_EQ(list["data"]["canWithdrawAsset"], "900.00元");
+    EXPECT_EQ(list["data"]["tradeRecordList"].size(), 2u);
+    EXPECT_FALSE(core_->seedAccount(
+        user_.userId, {{"sevenDaysRecords", {{{"type", 5}, {"amount", "1"}}}}}, &error));
+}
+
+}  // namespace

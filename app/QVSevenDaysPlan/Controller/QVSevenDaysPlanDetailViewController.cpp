@@ -95,12 +95,9 @@ void QVSevenDaysPlanDetailViewController::setupSubViews() {
     table->setBackgroundColor(Color::clear());
     table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     table->setAccessibilityIdentifier("sevenDaysDetailTable");
-    std::weak_ptr<QVSevenDaysPlanDetailViewController> weak =
-        std::static_pointer_cast<QVSevenDaysPlanDetailViewController>(shared_from_this());
-    table->setRefreshHeader(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
-        if (auto page = weak.lock()) page->refreshControl();
-    }));
-    if (isIPhoneX()) tableViewTop_ = 88;
+    // The pull-to-refresh header (installed at the first appearance) calls refreshControl.
+    setShowPullToRefresh(true);
+    if (isIPhoneX()) tableViewTopConstraint_ = 88;
 
     bottomBlackView_ = View::make<View>();
     bottomBlackView_->setBackgroundColor(QVColor::colorWithValue(kDetailDarkBackground));
@@ -148,16 +145,16 @@ void QVSevenDaysPlanDetailViewController::layoutHeader() {
     const double width = circleView_->bounds().size.width;
     const double circleTop = circle_->frame().origin.y;
     progressDescriptionLabel_->setFrame(
-        {{0, circleTop + 40 + progressDescriptionTop_}, {width, 18}});
-    progressLabel_->setFrame({{0, circleTop + progressLabelTop_}, {width, 50}});
+        {{0, circleTop + 40 + progressDescriptionTopLayoutConstraint_}, {width, 18}});
+    progressLabel_->setFrame({{0, circleTop + progressLabelTopLayoutConstraint_}, {width, 50}});
     const double amountsTop = circleTop + kDetailCircleSide - 40;
     const double half = width / 2;
-    todayHaveSoldAmountLabel_->setFrame({{0, amountsTop + todayHaveSoleAmountTop_}, {half, 28}});
+    todayHaveSoldAmountLabel_->setFrame({{0, amountsTop + todayHaveSoleAmountTopLayoutConstraint_}, {half, 28}});
     todayHaveSoldAmountDescriptionLabel_->setFrame(
-        {{0, amountsTop + todayHaveSoleAmountTop_ + 30}, {half, 16}});
-    todaySurplusAmountLabel_->setFrame({{half, amountsTop + todaySurplusAmountTop_}, {half, 28}});
+        {{0, amountsTop + todayHaveSoleAmountTopLayoutConstraint_ + 30}, {half, 16}});
+    todaySurplusAmountLabel_->setFrame({{half, amountsTop + todaySurplusAmountTopLayoutConstraint_}, {half, 28}});
     todaySurplusAmountDescriptionLabel_->setFrame(
-        {{half, amountsTop + todaySurplusAmountTop_ + 30}, {half, 16}});
+        {{half, amountsTop + todaySurplusAmountTopLayoutConstraint_ + 30}, {half, 16}});
     nextSaleAmountLabel_->setFrame({{0, amountsTop + 20}, {width, 34}});
     nextSaleAmountDescriptionLabel_->setFrame({{0, amountsTop + 56}, {width, 16}});
 }
@@ -167,7 +164,7 @@ void QVSevenDaysPlanDetailViewController::viewDidLayoutSubviews() {
     const Rect bounds = view()->bounds();
     auto table = tableView();
     const double top = std::max(
-        tableViewTop_, navigationBar()->frame().origin.y + navigationBar()->frame().size.height);
+        tableViewTopConstraint_, navigationBar()->frame().origin.y + navigationBar()->frame().size.height);
     table->setFrame({{0, top}, {bounds.size.width, bounds.size.height - top}});
     bottomBlackView_->setFrame(
         {{0, bounds.size.height / 2}, {bounds.size.width, bounds.size.height / 2}});
@@ -191,6 +188,8 @@ void QVSevenDaysPlanDetailViewController::viewWillDisappear(bool animated) {
 void QVSevenDaysPlanDetailViewController::handleBackEvent(QVSender) {
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
+
+void QVSevenDaysPlanDetailViewController::pullToRefreshAction() { refreshControl(); }
 
 void QVSevenDaysPlanDetailViewController::refreshControl() {
     sendSevenDaysDetailNetRequestFromPullDown(true);
@@ -324,7 +323,7 @@ void QVSevenDaysPlanDetailViewController::handleAdjustTopViewShowStatusEvent() {
             progressDescriptionLabel_->setHidden(false);
             progressDescriptionLabel_->setText("今日已售");
             progressLabel_->setHidden(false);
-            progressLabelTop_ = 62;
+            progressLabelTopLayoutConstraint_ = 62;
             const double number = screen == KQVDeviceScreenSize5S      ? 21
                                   : screen == KQVDeviceScreenSize6Plus ? 23
                                                                        : 22;
@@ -335,7 +334,7 @@ void QVSevenDaysPlanDetailViewController::handleAdjustTopViewShowStatusEvent() {
                             number, yuan);
             fillAmountLabel(*todaySurplusAmountLabel_, todaySalesStatusItem_.todaySurplusAmount,
                             number, yuan);
-            todaySurplusAmountTop_ = todayHaveSoleAmountTop_ = 20;
+            todaySurplusAmountTopLayoutConstraint_ = todayHaveSoleAmountTopLayoutConstraint_ = 20;
             showToday(true);
             showNext(false);
             break;
@@ -346,21 +345,21 @@ void QVSevenDaysPlanDetailViewController::handleAdjustTopViewShowStatusEvent() {
             progressLabel_->setAttributedText(std::nullopt);
             progressLabel_->setFont(QVFont::fontSize(25));
             progressLabel_->setText("售罄");
-            progressLabelTop_ = 69;
+            progressLabelTopLayoutConstraint_ = 69;
             fillAmountLabel(*todayHaveSoldAmountLabel_, todaySalesStatusItem_.todayHaveSoldAmount,
                             21, 12);
             fillAmountLabel(*todaySurplusAmountLabel_, todaySalesStatusItem_.todaySurplusAmount, 21,
                             12);
-            todaySurplusAmountTop_ = todayHaveSoleAmountTop_ = 30;
+            todaySurplusAmountTopLayoutConstraint_ = todayHaveSoleAmountTopLayoutConstraint_ = 30;
             showToday(true);
             showNext(false);
             break;
         case 3:
             progressDescriptionLabel_->setHidden(false);
             progressDescriptionLabel_->setText(isShowCountDown_ ? "距离发售时间" : "预期发售时间");
-            progressDescriptionTop_ = 5;
+            progressDescriptionTopLayoutConstraint_ = 5;
             progressLabel_->setHidden(false);
-            progressLabelTop_ = 69;
+            progressLabelTopLayoutConstraint_ = 69;
             showToday(false);
             fillAmountLabel(*nextSaleAmountLabel_, nextTermSalesStatusItem_.nextSaleAmount, 29, 12);
             showNext(true);
@@ -535,18 +534,22 @@ std::shared_ptr<TableViewCell> QVSevenDaysPlanDetailViewController::tableView_ce
                     return cell;
                 }
                 break;
-            case RowKind::Blank: {
-                auto cell = tableView.dequeueReusableCellWithIdentifier(kBlankCellIdentifier);
-                if (!cell)
-                    cell = View::make<TableViewCell>(TableViewCellStyle::Default,
-                                                     std::string(kBlankCellIdentifier));
-                cell->setSelectionStyle(TableViewCellSelectionStyle::None);
-                cell->setBackgroundColor(Color::white());
-                return cell;
-            }
+            case RowKind::Blank:
+                return tableViewForBlankCell(tableView);
         }
     }
     return cellForSpace(tableView);
+}
+
+std::shared_ptr<TableViewCell> QVSevenDaysPlanDetailViewController::tableViewForBlankCell(
+    TableView& tableView) {
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kBlankCellIdentifier);
+    if (!cell)
+        cell = View::make<TableViewCell>(TableViewCellStyle::Default,
+                                         std::string(kBlankCellIdentifier));
+    cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+    cell->setBackgroundColor(Color::white());
+    return cell;
 }
 
 double QVSevenDaysPlanDetailViewController::tableView_heightForFooterInSection(TableView&, long) {

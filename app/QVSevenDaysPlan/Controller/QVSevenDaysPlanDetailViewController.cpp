@@ -149,10 +149,12 @@ void QVSevenDaysPlanDetailViewController::layoutHeader() {
     progressLabel_->setFrame({{0, circleTop + progressLabelTopLayoutConstraint_}, {width, 50}});
     const double amountsTop = circleTop + kDetailCircleSide - 40;
     const double half = width / 2;
-    todayHaveSoldAmountLabel_->setFrame({{0, amountsTop + todayHaveSoleAmountTopLayoutConstraint_}, {half, 28}});
+    todayHaveSoldAmountLabel_->setFrame(
+        {{0, amountsTop + todayHaveSoleAmountTopLayoutConstraint_}, {half, 28}});
     todayHaveSoldAmountDescriptionLabel_->setFrame(
         {{0, amountsTop + todayHaveSoleAmountTopLayoutConstraint_ + 30}, {half, 16}});
-    todaySurplusAmountLabel_->setFrame({{half, amountsTop + todaySurplusAmountTopLayoutConstraint_}, {half, 28}});
+    todaySurplusAmountLabel_->setFrame(
+        {{half, amountsTop + todaySurplusAmountTopLayoutConstraint_}, {half, 28}});
     todaySurplusAmountDescriptionLabel_->setFrame(
         {{half, amountsTop + todaySurplusAmountTopLayoutConstraint_ + 30}, {half, 16}});
     nextSaleAmountLabel_->setFrame({{0, amountsTop + 20}, {width, 34}});
@@ -163,8 +165,8 @@ void QVSevenDaysPlanDetailViewController::viewDidLayoutSubviews() {
     QVTableViewController::viewDidLayoutSubviews();
     const Rect bounds = view()->bounds();
     auto table = tableView();
-    const double top = std::max(
-        tableViewTopConstraint_, navigationBar()->frame().origin.y + navigationBar()->frame().size.height);
+    const double top = std::max(tableViewTopConstraint_, navigationBar()->frame().origin.y +
+                                                             navigationBar()->frame().size.height);
     table->setFrame({{0, top}, {bounds.size.width, bounds.size.height - top}});
     bottomBlackView_->setFrame(
         {{0, bounds.size.height / 2}, {bounds.size.width, bounds.size.height / 2}});

@@ -175,6 +175,7 @@ class QVSevenDaysPlanDetailViewController : public QVTableViewController,
     std::shared_ptr<platform::ui::Label> nextSaleAmountLabel_, nextSaleAmountDescriptionLabel_;
     std::shared_ptr<platform::ui::View> bottomBlackView_;
     std::shared_ptr<platform::ui::View> bottomHomeIndicatorView_;
-    double progressLabelTopLayoutConstraint_ = 62, progressDescriptionTopLayoutConstraint_ = 5, todaySurplusAmountTopLayoutConstraint_ = 20,
+    double progressLabelTopLayoutConstraint_ = 62, progressDescriptionTopLayoutConstraint_ = 5,
+           todaySurplusAmountTopLayoutConstraint_ = 20,
            todayHaveSoleAmountTopLayoutConstraint_ = 20, tableViewTopConstraint_ = 64;
 };

@@ -21,6 +21,7 @@
 #include "QVSevenDaysPlan/View/DetailBuyView/QVSevenDayDetailCircleView.h"
 #include "QVSevenDaysPlan/View/DetailBuyView/QVSevenDaysDetailFooterView.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/Image.h"
 
 using namespace platform::ui;
 
@@ -85,8 +86,11 @@ void QVSevenDaysPlanDetailViewController::setupSubViews() {
     bar->setBarTitle(kTitle);
     bar->setBackgroundColor(QVColor::colorWithValue(kDetailLightBackground));
     bar->setTitleColor(QVColor::colorWithValue(0xFF4F401F));
-    bar->setLeftNormalImageName(std::string("navigationbar_back_normal_sevendayplan"));
-    bar->setLeftHighLightImageName(std::string("navigationbar_back_highlight_sevendayplan"));
+    // The plan's own back arrow where the resources have it; the bar's usual one otherwise.
+    if (platform::media::Image::named("navigationbar_back_normal_sevendayplan")) {
+        bar->setLeftNormalImageName(std::string("navigationbar_back_normal_sevendayplan"));
+        bar->setLeftHighLightImageName(std::string("navigationbar_back_highlight_sevendayplan"));
+    }
 
     QVDetailCenterContentCell::registerNib();
     QVSevenDaysPlanProductDetailCell::registerNib();
@@ -479,7 +483,19 @@ void QVSevenDaysPlanDetailViewController::showSevenDayPlanDetailTipView(
     tableView()->layoutIfNeeded();
     auto footer = sevenDaysDetailFooterView();
     auto button = footer->turnOutButton();
-    const Rect frame = button->convertRectToView(button->bounds(), nullptr);
+    Rect frame = button->convertRectToView(button->bounds(), nullptr);
+    if (!footer->window()) {
+        // The footer is below the visible rows and not placed yet: where the table will put
+        // it, in window coordinates.
+        auto table = tableView();
+        footer->layoutIfNeeded();
+        const Rect slot = table->rectForFooterInSection(0);
+        const Rect inTable{
+            {slot.origin.x + button->frame().origin.x + footer->containerView()->frame().origin.x,
+             slot.origin.y + button->frame().origin.y + footer->containerView()->frame().origin.y},
+            button->bounds().size};
+        frame = table->convertRectToView(inTable, nullptr);
+    }
     tipViewController_ = ViewController::make<QVSevenDayPlanDetailTipViewController>();
     tipViewController_->setSevenDayPlanStatus(sevenDayPlanStatus);
     tipViewController_->setButtonFrame(frame);

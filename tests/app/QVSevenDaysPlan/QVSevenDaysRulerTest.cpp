@@ -54,7 +54,9 @@ TEST_F(QVSevenDaysRulerTest, JoinLimitsGiveRangeStartAndWarning) {
         EXPECT_DOUBLE_EQ(slider->currentValue(), c.steps);
         EXPECT_EQ(slider->title(), "本次加入金额(元)");
         EXPECT_EQ(cell->warningView()->isHidden(), c.warning == nullptr);
-        if (c.warning) EXPECT_EQ(cell->warningLabel()->text(), c.warning);
+        if (c.warning) {
+            EXPECT_EQ(cell->warningLabel()->text(), c.warning);
+        }
     }
 }
 

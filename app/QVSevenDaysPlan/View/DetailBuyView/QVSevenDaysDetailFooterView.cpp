@@ -10,6 +10,17 @@ using platform::media::Image;
 
 namespace {
 
+const std::uint32_t kFooterGold = 0xFFE6CF9E;
+const std::uint32_t kFooterDisabled = 0xFF8A8A8A;
+
+// Without the gold button pictures the buttons are drawn as rounded gold plates.
+void paintFooterButton(QVCommonButton& button, bool plate) {
+    if (!plate) return;
+    button.layer().setCornerRadius(6);
+    button.setBackgroundColor(
+        QVColor::colorWithValue(button.isEnabled() ? kFooterGold : kFooterDisabled));
+}
+
 void styleFooterButton(QVCommonButton& button, const std::string& normal,
                        const std::string& highlighted, double fontSize) {
     button.setTitleColor(QVColor::colorWithValue(0xFF412F07), ControlStateNormal);
@@ -22,6 +33,7 @@ void styleFooterButton(QVCommonButton& button, const std::string& normal,
     button.setBackgroundImage(Image::named(normal), ControlStateNormal);
     button.setBackgroundImage(Image::named(highlighted), ControlStateHighlighted);
     button.setBackgroundImage(Image::named(highlighted), ControlStateSelected);
+    paintFooterButton(button, !Image::named(normal));
 }
 
 }  // namespace
@@ -61,6 +73,8 @@ void QVSevenDaysDetailFooterView::init() {
     onlyCenterButton_->setTitleColor(QVColor::colorWithValue(0xFF412F07), ControlStateNormal);
     onlyCenterButton_->setTitleColor(QVColor::colorWithValue(0xFF666666), ControlStateDisabled);
     onlyCenterButton_->setAccessibilityIdentifier("sevenDaysFooterMainButton");
+    paintFooterButton(*onlyCenterButton_,
+                      !onlyCenterButton_->backgroundImageForState(ControlStateNormal));
     onlyCenterButton_->addTarget(mainTap, ControlEventTouchUpInside);
     addSubview(onlyCenterButton_);
 
@@ -140,6 +154,9 @@ void QVSevenDaysDetailFooterView::setBuyButtonStatus(std::uint64_t status) {
         default:
             break;
     }
+    paintFooterButton(*onlyCenterButton_,
+                      !onlyCenterButton_->backgroundImageForState(ControlStateNormal));
+    paintFooterButton(*rightButton_, !Image::named("sevenday_reservation"));
 }
 
 void QVSevenDaysDetailFooterView::setSevenDaysPlanStatus(std::uint64_t status) {

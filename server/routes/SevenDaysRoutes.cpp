@@ -38,14 +38,14 @@ PerServerState<SevenDaysSaleBook>& sevenDaysBooks() {
     return books;
 }
 
-std::int64_t chinaDayStartMs(std::int64_t nowMs) {
+std::int64_t sevenDaysDayStartMs(std::int64_t nowMs) {
     const std::int64_t local = nowMs + kChinaOffsetMs;
     const std::int64_t day = local >= 0 ? local / kDayMs : (local - kDayMs + 1) / kDayMs;
     return day * kDayMs - kChinaOffsetMs;
 }
 
 // "1234567.80" -> "1,234,567.80".
-std::string groupedFenText(std::int64_t fen) {
+std::string sevenDaysGroupedFen(std::int64_t fen) {
     std::string text = fenText(fen);
     const bool negative = !text.empty() && text[0] == '-';
     const std::size_t point = text.find('.');
@@ -59,7 +59,7 @@ std::string groupedFenText(std::int64_t fen) {
 }
 
 // Month and day of a China date text: "2026-01-01" -> "1月1日".
-std::string chinaMonthDay(const std::string& date) {
+std::string sevenDaysMonthDay(const std::string& date) {
     if (date.size() != 10) return date;
     return std::to_string(std::stoi(date.substr(5, 2))) + "月" +
            std::to_string(std::stoi(date.substr(8, 2))) + "日";
@@ -78,8 +78,8 @@ std::optional<SevenDaysUser> sevenDaysUser(RequestContext& ctx) {
 }
 
 // Exits of the user since today's start (China time), in fen.
-std::int64_t exitedTodayFen(RequestContext& ctx, const std::string& userId) {
-    const std::int64_t dayStart = chinaDayStartMs(ctx.nowMs);
+std::int64_t sevenDaysExitedTodayFen(RequestContext& ctx, const std::string& userId) {
+    const std::int64_t dayStart = sevenDaysDayStartMs(ctx.nowMs);
     std::int64_t total = 0;
     for (const auto& trade : ctx.ledger->trades(userId, {kSevenDaysExitKind})) {
         if (trade.createdMs < dayStart) break;  // newest first
@@ -89,9 +89,9 @@ std::int64_t exitedTodayFen(RequestContext& ctx, const std::string& userId) {
 }
 
 // Today's maximum exit in whole yuan.
-std::int64_t todayMaxExitYuan(RequestContext& ctx, const SevenDaysUser& user) {
+std::int64_t sevenDaysTodayMaxExitYuan(RequestContext& ctx, const SevenDaysUser& user) {
     const std::int64_t left =
-        kSevenDaysDailyExitLimitYuan * 100 - exitedTodayFen(ctx, user.record.userId);
+        kSevenDaysDailyExitLimitYuan * 100 - sevenDaysExitedTodayFen(ctx, user.record.userId);
     return std::max<std::int64_t>(0, std::min(user.holdingFen, left)) / 100;
 }
 
@@ -140,12 +140,12 @@ Reply sevenDaysDetail(RequestContext& ctx, const std::shared_ptr<SevenDaysSaleBo
         {"buyButtonStatus", buyButtonStatus},
         {"productSaleStatus", sale.saleStatus},
         {"sevenDayPlanStatus", planStatus},
-        {"todayHaveSoldAmount", groupedFenText(sale.soldFen) + "元"},
+        {"todayHaveSoldAmount", sevenDaysGroupedFen(sale.soldFen) + "元"},
         {"todaySurplusAmount",
-         groupedFenText(std::max<std::int64_t>(0, sale.quotaFen - sale.soldFen)) + "元"},
+         sevenDaysGroupedFen(std::max<std::int64_t>(0, sale.quotaFen - sale.soldFen)) + "元"},
         {"todayHaveSoldRate", std::clamp<std::int64_t>(rate, 0, 100)},
         {"nextSaleTime", sale.nextSaleMs},
-        {"nextSaleAmount", groupedFenText(sale.quotaFen) + "元"},
+        {"nextSaleAmount", sevenDaysGroupedFen(sale.quotaFen) + "元"},
         {"nextSaleAmountDescription", "下期发售金额"},
         {"lockInfo", sevenDaysLockInfo(ctx.nowMs)},
         {"productIntroduceList", sevenDaysIntroduceList(ctx.origin)}};
@@ -171,7 +171,7 @@ Reply sevenDaysReserve(RequestContext& ctx, const std::shared_ptr<SevenDaysSaleB
                                     {{kSevenDaysReservedKey, sale.nextSaleDate}}))
         return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     const std::string when =
-        chinaMonthDay(sale.nextSaleDate) + " " + chinaTimeText(sale.nextSaleMs, "%H:%M");
+        sevenDaysMonthDay(sale.nextSaleDate) + " " + chinaTimeText(sale.nextSaleMs, "%H:%M");
     return Reply::ok(
         {{"reservePromptTitle", "预约成功"},
          {"reservePromptContent", "您已成功预约" + when + "开售的7天计划，开售后即可加入。"}});
@@ -182,7 +182,7 @@ Reply sevenDaysTurnOutInfo(RequestContext& ctx) {
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     return Reply::ok(
         {{"sliderTitle", "本次退出金额(元)"},
-         {"maxAssets", todayMaxExitYuan(ctx, *user)},
+         {"maxAssets", sevenDaysTodayMaxExitYuan(ctx, *user)},
          {"baseAmount", kSevenDaysExitBaseYuan},
          {"maxAssetsTitle", "今日最多可退出(元)"},
          {"tips", "退出金额将转入账户余额，可随时买入或提现。每日可退出金额以页面显示为准。"}});
@@ -206,7 +206,7 @@ Reply sevenDaysTurnOutSubmit(RequestContext& ctx) {
     if (!yuan || *yuan <= 0) return Reply::fail(KQVErrorCodeBadRequest, kSevenDaysMessageBadAmount);
     if (*yuan % kSevenDaysExitBaseYuan != 0)
         return Reply::fail(KQVErrorCodeBadRequest, kSevenDaysMessageNotMultiple);
-    if (*yuan > todayMaxExitYuan(ctx, *user))
+    if (*yuan > sevenDaysTodayMaxExitYuan(ctx, *user))
         return Reply::fail(KQVErrorCodeBadRequest, kSevenDaysMessageOverMax);
     if (ctx.integer("passwordType").value_or(0) != 1)
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
@@ -222,7 +222,7 @@ Reply sevenDaysTurnOutSubmit(RequestContext& ctx) {
             return Reply::fail(KQVErrorCodePayPasswordWrong, kMessagePayPasswordWrong);
     }
     const std::int64_t fen = *yuan * 100;
-    const std::string amountText = groupedFenText(fen);
+    const std::string amountText = sevenDaysGroupedFen(fen);
     // Off the plan first (held as processing), then onto the balance; a balance that cannot
     // take it gives the plan its money back.
     TradeRecord exit;
@@ -286,7 +286,7 @@ bool seedSevenDays(RequestContext& ctx, const nlohmann::json& members, std::stri
 SevenDaysSale SevenDaysSaleBook::saleAt(std::int64_t nowMs) const {
     std::lock_guard lock(mutex_);
     SevenDaysSale sale;
-    const std::int64_t dayStart = chinaDayStartMs(nowMs);
+    const std::int64_t dayStart = sevenDaysDayStartMs(nowMs);
     const std::int64_t open = dayStart + kSevenDaysSaleOpenHour * kSevenDaysHourMs;
     sale.saleDate = chinaDate(nowMs);
     sale.quotaFen = quotaFen_;

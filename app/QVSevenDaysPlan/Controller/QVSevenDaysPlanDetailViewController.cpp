@@ -33,7 +33,7 @@ constexpr double kCountDownWindow = 43200;  // 12 hours, in seconds
 const std::uint32_t kDetailLightBackground = 0xFFF4F2ED;
 const std::uint32_t kDetailDarkBackground = 0xFF373737;
 
-std::shared_ptr<Label> makeHeaderLabel(View& parent, double size, std::uint32_t colour) {
+std::shared_ptr<Label> sevenDaysHeaderLabel(View& parent, double size, std::uint32_t colour) {
     auto label = View::make<Label>();
     label->setFont(QVFont::fontSize(size));
     label->setTextColor(QVColor::colorWithValue(colour));
@@ -43,7 +43,7 @@ std::shared_ptr<Label> makeHeaderLabel(View& parent, double size, std::uint32_t 
 }
 
 // "%ld%%" with the figure in the thin number font of 45 and the sign in the system font of 21.
-void fillPercentLabel(Label& label, std::int64_t percent) {
+void sevenDaysFillPercent(Label& label, std::int64_t percent) {
     const std::string text = std::to_string(percent) + "%";
     if (auto styled = QVBaseUICommon::fillLabel(text, QVFont::aileronThinFontSize(45), 21))
         label.setAttributedText(*styled);
@@ -51,7 +51,8 @@ void fillPercentLabel(Label& label, std::int64_t percent) {
         label.setText(text);
 }
 
-void fillAmountLabel(Label& label, const std::string& text, double numberSize, double yuanSize) {
+void sevenDaysFillAmount(Label& label, const std::string& text, double numberSize,
+                         double yuanSize) {
     if (auto styled = QVBaseUICommon::fillLabel(text, QVFont::aileronThinFontSize(numberSize),
                                                 QVFont::fontSize(yuanSize)))
         label.setAttributedText(*styled);
@@ -59,7 +60,7 @@ void fillAmountLabel(Label& label, const std::string& text, double numberSize, d
         label.setText(text);
 }
 
-void shadeHeaderLabel(Label& label) {
+void sevenDaysShadeLabel(Label& label) {
     label.layer().setShadowColor(Color::white());
     label.layer().setShadowOpacity(0.44);
     label.layer().setShadowOffset({0, 1});
@@ -126,17 +127,17 @@ void QVSevenDaysPlanDetailViewController::buildHeader() {
     circle_ = View::make<QVSevenDayDetailCircleView>(
         Rect{(width - kDetailCircleSide) / 2, 20, kDetailCircleSide, kDetailCircleSide});
     circleView_->addSubview(circle_);
-    progressDescriptionLabel_ = makeHeaderLabel(*circleView_, 13, 0xFF9B8A64);
-    progressLabel_ = makeHeaderLabel(*circleView_, 27, 0xFF4F401F);
+    progressDescriptionLabel_ = sevenDaysHeaderLabel(*circleView_, 13, 0xFF9B8A64);
+    progressLabel_ = sevenDaysHeaderLabel(*circleView_, 27, 0xFF4F401F);
     progressLabel_->setAccessibilityIdentifier("sevenDaysProgressLabel");
-    todayHaveSoldAmountLabel_ = makeHeaderLabel(*circleView_, 21, 0xFF4F401F);
-    todayHaveSoldAmountDescriptionLabel_ = makeHeaderLabel(*circleView_, 12, 0xFF9B8A64);
+    todayHaveSoldAmountLabel_ = sevenDaysHeaderLabel(*circleView_, 21, 0xFF4F401F);
+    todayHaveSoldAmountDescriptionLabel_ = sevenDaysHeaderLabel(*circleView_, 12, 0xFF9B8A64);
     todayHaveSoldAmountDescriptionLabel_->setText("今日已售金额");
-    todaySurplusAmountLabel_ = makeHeaderLabel(*circleView_, 21, 0xFF4F401F);
-    todaySurplusAmountDescriptionLabel_ = makeHeaderLabel(*circleView_, 12, 0xFF9B8A64);
+    todaySurplusAmountLabel_ = sevenDaysHeaderLabel(*circleView_, 21, 0xFF4F401F);
+    todaySurplusAmountDescriptionLabel_ = sevenDaysHeaderLabel(*circleView_, 12, 0xFF9B8A64);
     todaySurplusAmountDescriptionLabel_->setText("今日剩余金额");
-    nextSaleAmountLabel_ = makeHeaderLabel(*circleView_, 29, 0xFF4F401F);
-    nextSaleAmountDescriptionLabel_ = makeHeaderLabel(*circleView_, 12, 0xFF9B8A64);
+    nextSaleAmountLabel_ = sevenDaysHeaderLabel(*circleView_, 29, 0xFF4F401F);
+    nextSaleAmountDescriptionLabel_ = sevenDaysHeaderLabel(*circleView_, 12, 0xFF9B8A64);
     nextSaleAmountDescriptionLabel_->setText("下期发售金额");
     for (auto* label : {&todayHaveSoldAmountLabel_, &todayHaveSoldAmountDescriptionLabel_,
                         &todaySurplusAmountLabel_, &todaySurplusAmountDescriptionLabel_,
@@ -308,12 +309,12 @@ void QVSevenDaysPlanDetailViewController::handleUpdateSevenDaysPlanSuccess(
 // ---- Header
 
 void QVSevenDaysPlanDetailViewController::setPercentText(std::int64_t percent) {
-    fillPercentLabel(*progressLabel_, percent);
+    sevenDaysFillPercent(*progressLabel_, percent);
 }
 
 void QVSevenDaysPlanDetailViewController::handleAdjustTopViewShowStatusEvent() {
-    shadeHeaderLabel(*progressLabel_);
-    shadeHeaderLabel(*nextSaleAmountLabel_);
+    sevenDaysShadeLabel(*progressLabel_);
+    sevenDaysShadeLabel(*nextSaleAmountLabel_);
     const auto screen = QVDeviceInfo::deviceScreenSizeType();
     auto showToday = [this](bool shown) {
         for (auto* label : {&todayHaveSoldAmountLabel_, &todayHaveSoldAmountDescriptionLabel_,
@@ -336,10 +337,10 @@ void QVSevenDaysPlanDetailViewController::handleAdjustTopViewShowStatusEvent() {
             const double yuan = screen == KQVDeviceScreenSize5S      ? 12
                                 : screen == KQVDeviceScreenSize6Plus ? 14
                                                                      : 13;
-            fillAmountLabel(*todayHaveSoldAmountLabel_, todaySalesStatusItem_.todayHaveSoldAmount,
-                            number, yuan);
-            fillAmountLabel(*todaySurplusAmountLabel_, todaySalesStatusItem_.todaySurplusAmount,
-                            number, yuan);
+            sevenDaysFillAmount(*todayHaveSoldAmountLabel_,
+                                todaySalesStatusItem_.todayHaveSoldAmount, number, yuan);
+            sevenDaysFillAmount(*todaySurplusAmountLabel_, todaySalesStatusItem_.todaySurplusAmount,
+                                number, yuan);
             todaySurplusAmountTopLayoutConstraint_ = todayHaveSoleAmountTopLayoutConstraint_ = 20;
             showToday(true);
             showNext(false);
@@ -352,10 +353,10 @@ void QVSevenDaysPlanDetailViewController::handleAdjustTopViewShowStatusEvent() {
             progressLabel_->setFont(QVFont::fontSize(25));
             progressLabel_->setText("售罄");
             progressLabelTopLayoutConstraint_ = 69;
-            fillAmountLabel(*todayHaveSoldAmountLabel_, todaySalesStatusItem_.todayHaveSoldAmount,
-                            21, 12);
-            fillAmountLabel(*todaySurplusAmountLabel_, todaySalesStatusItem_.todaySurplusAmount, 21,
-                            12);
+            sevenDaysFillAmount(*todayHaveSoldAmountLabel_,
+                                todaySalesStatusItem_.todayHaveSoldAmount, 21, 12);
+            sevenDaysFillAmount(*todaySurplusAmountLabel_, todaySalesStatusItem_.todaySurplusAmount,
+                                21, 12);
             todaySurplusAmountTopLayoutConstraint_ = todayHaveSoleAmountTopLayoutConstraint_ = 30;
             showToday(true);
             showNext(false);
@@ -367,7 +368,8 @@ void QVSevenDaysPlanDetailViewController::handleAdjustTopViewShowStatusEvent() {
             progressLabel_->setHidden(false);
             progressLabelTopLayoutConstraint_ = 69;
             showToday(false);
-            fillAmountLabel(*nextSaleAmountLabel_, nextTermSalesStatusItem_.nextSaleAmount, 29, 12);
+            sevenDaysFillAmount(*nextSaleAmountLabel_, nextTermSalesStatusItem_.nextSaleAmount, 29,
+                                12);
             showNext(true);
             break;
         default:

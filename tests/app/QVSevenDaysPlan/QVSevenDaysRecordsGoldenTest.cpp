@@ -93,7 +93,7 @@ TEST_F(QVSevenDaysRecordsGoldenTest, HoldingsAndDetailGoldens) {
         push(record);
         clearOfflineTraces();
         record->handleTradeRecordsDetail(detail);
-        expectGolden("sevendays_detail_class" + std::to_string(sizeClass));
+        expectGolden("sevendays_record_class" + std::to_string(sizeClass));
     }
 }
 

@@ -49,6 +49,7 @@ class QVDreamPlanDetailOperationCell : public platform::ui::TableViewCell {
     // Loads the picture (placeholder "dreamPlan_detail_operation_default") and enables the
     // detail button only when the record has a link.
     void setOperationItem(std::shared_ptr<QVDreamPlanDetailOpreationItem> item);
+    const std::function<void()>& operationBlock() const { return operationBlock_; }
     void setOperationBlock(std::function<void()> block) { operationBlock_ = std::move(block); }
     void handleOperationButtonClick(QVSender sender);
 
@@ -81,6 +82,7 @@ class QVDreamPlanDetailSavingMoneyCell : public platform::ui::TableViewCell {
     const std::string& savingMoneyAmount() const { return savingMoneyAmount_; }
     // Puts the slider at the text's whole hundreds, which reports the settled value.
     void setSavingMoneyAmount(std::string amount);
+    const std::function<void(double)>& accelerateBlock() const { return accelerateBlock_; }
     void setAccelerateBlock(std::function<void(double amount)> block) {
         accelerateBlock_ = std::move(block);
     }
@@ -122,6 +124,7 @@ class QVDreamPlanDetailSavingMoneyTipsCell : public platform::ui::TableViewCell 
     void setItem(std::shared_ptr<QVDreamPlanDeatilSavingMoneyTipsItem> item);
     QVDreamPlanDetailTipShowType dreamPlanDetailTipShowType() const { return tipShowType_; }
     void setDreamPlanDetailTipShowType(QVDreamPlanDetailTipShowType type);
+    const std::function<void()>& buyEventBlock() const { return buyEventBlock_; }
     void setBuyEventBlock(std::function<void()> block) { buyEventBlock_ = std::move(block); }
     void handleJumpToBuyEvent(QVSender sender);
 
@@ -162,6 +165,7 @@ class QVDreamPlanDetailAccelerateCell : public platform::ui::TableViewCell {
     // Enables the manual button for a non-zero amount, disables it for 0.
     void setSavingMoney(std::string amount);
     void changeButtonEnabled(bool enabled);
+    const std::function<void(long)>& autoTurnInBlock() const { return autoTurnInBlock_; }
     void setAutoTurnInBlock(std::function<void(long type)> block) {
         autoTurnInBlock_ = std::move(block);
     }

@@ -138,7 +138,8 @@ void QVDreamPlanDetailViewController::layoutHeaderViews() {
     const double bar = QVNavigationBar::navigationBarHeight();
     const double top = progressContainViewTopConstraint_;
 
-    backgroundImageView_->setFrame(Rect{0, 0, width, std::max(0.0, bar + progressViewHeight_ + top)});
+    backgroundImageView_->setFrame(
+        Rect{0, 0, width, std::max(0.0, bar + progressViewHeight_ + top)});
     progressContainView_->setFrame(Rect{0, bar + top, width, progressViewHeight_});
 
     titleLabel_->setFrame(Rect{15, 8 * s, width - 30, 18 * s});

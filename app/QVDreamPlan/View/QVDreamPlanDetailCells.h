@@ -17,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollSlider.h"
 #include "platform/ui/TableViewCell.h"
 
 // What the tip line says (the page picks it by the amount rules).
@@ -67,7 +68,8 @@ class QVDreamPlanDetailOperationCell : public platform::ui::TableViewCell {
 // hundreds (at least 100) and reloads the slider with it; values while scrolling or typing go
 // out unrounded. In the save-in mode it records "dream02007" when the amount field is about
 // to be edited and "dream02034" when a drag starts.
-class QVDreamPlanDetailSavingMoneyCell : public platform::ui::TableViewCell {
+class QVDreamPlanDetailSavingMoneyCell : public platform::ui::TableViewCell,
+                                         public platform::ui::ScrollSliderDelegate {
   public:
     static constexpr const char* kIdentifier = "QVDreamPlanDetailSavingMoneyCell";
     using platform::ui::TableViewCell::TableViewCell;
@@ -88,6 +90,11 @@ class QVDreamPlanDetailSavingMoneyCell : public platform::ui::TableViewCell {
     }
 
     // ---- What the slider reports
+    void scrollSliderWillBeginEditing(platform::ui::ScrollSlider& slider) override;
+    void scrollSliderWillBeginDragging(platform::ui::ScrollSlider& slider) override;
+    void scrollSliderDidInputValue(platform::ui::ScrollSlider& slider, double value) override;
+    void scrollSliderDidEndValue(platform::ui::ScrollSlider& slider, double value) override;
+    void scrollSliderDidScrollValue(platform::ui::ScrollSlider& slider, double value) override;
     void handleSliderSettledValue(double value);
     void handleSliderScrollingValue(double value);
     void handleSliderTypedValue(double value);
@@ -97,7 +104,7 @@ class QVDreamPlanDetailSavingMoneyCell : public platform::ui::TableViewCell {
     // The value the slider shows now, in yuan.
     double sliderValue() const;
     std::shared_ptr<platform::ui::View> containerView() const { return containerView_; }
-    std::shared_ptr<platform::ui::View> sliderView() const;
+    std::shared_ptr<platform::ui::ScrollSlider> slider() const { return slider_; }
 
   private:
     void reloadSlider(double value);
@@ -105,8 +112,7 @@ class QVDreamPlanDetailSavingMoneyCell : public platform::ui::TableViewCell {
     std::string savingMoneyAmount_;
     std::function<void(double)> accelerateBlock_;
     std::shared_ptr<platform::ui::View> containerView_;
-    std::shared_ptr<void> slider_;  // the platform scroll slider once it is built
-    double value_ = 0;
+    std::shared_ptr<platform::ui::ScrollSlider> slider_;
 };
 
 class QVDreamPlanDetailSavingMoneyTipsCell : public platform::ui::TableViewCell {

@@ -159,12 +159,17 @@ TEST_F(QVDreamDetailPageTest, SavingCardsStartFromTheReply) {
     EXPECT_EQ(p->savingMoney(), "100.00");
     EXPECT_TRUE(accelerate->manualButton()->isEnabled());
 
-    for (const auto& [saved, start] :
-         {std::pair{"9900.01", "0.00"}, std::pair{"9900.00", "100.00"}}) {
+    // The slider starts at 100, or at 0 when less than 100 is missing (its settled report
+    // then lifts the amount to the minimum of 100).
+    for (const auto& [saved, start] : {std::pair{"9900.01", 0.0}, std::pair{"9900.00", 100.0}}) {
         SCOPED_TRACE(saved);
         reply["savedMoney"] = saved;
         apply(*p, reply);
-        EXPECT_EQ(p->savingMoney(), start);
+        auto slider = cellAt<QVDreamPlanDetailSavingMoneyCell>(*p, 0);
+        ASSERT_TRUE(slider);
+        EXPECT_DOUBLE_EQ(std::atof(slider->savingMoneyAmount().c_str()), start);
+        EXPECT_DOUBLE_EQ(slider->sliderValue(), 100);
+        EXPECT_EQ(p->savingMoney(), "100.00");
     }
     // A deposit still processing: the notice shows and the manual button stays off.
     reply["autoTurnInInfo"] = {{"lastDealingType", 1}, {"lastDealingTips", "上一笔转入处理中"}};

@@ -20,6 +20,24 @@ constexpr const char kDreamPlanTableKey[] = "dreamPlanTable";
 constexpr const char kDreamPlanSeedMember[] = "dreamPlans";
 constexpr const char kDreamPlanSeedKind[] = "dreamPlanSave";
 constexpr const char kDreamPlanNotFound[] = "梦想计划不存在";
+// The picture a seeded plan gets when the seed names none.
+constexpr const char kDreamPlanDefaultPicturePath[] = "/images/dreamPlan/default.png";
+
+// A 64 × 48 sky: a vertical gradient from deep blue to a warm horizon.
+std::string dreamPlanDefaultPicture() {
+    constexpr std::uint32_t w = 64, h = 48;
+    std::string raw;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        raw.push_back(0);  // no filter
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const double t = static_cast<double>(y) / (h - 1);
+            raw.push_back(static_cast<char>(30 + 200 * t));
+            raw.push_back(static_cast<char>(60 + 120 * t + x));
+            raw.push_back(static_cast<char>(140 - 60 * t));
+        }
+    }
+    return pngFile(w, h, 2, raw);
+}
 
 // One lock for every read-change-write of a plan table.
 std::mutex& dreamPlanTableMutex() {
@@ -154,6 +172,8 @@ bool seedDreamPlans(RequestContext& ctx, const nlohmann::json& members, std::str
         if (!row.contains("goal")) plan.goalFen = 1000000;
         if (plan.createDate.empty()) plan.createDate = chinaDate(ctx.nowMs, 30);
         if (plan.goalDate.empty()) plan.goalDate = chinaDate(ctx.nowMs, -335);
+        if (!row.contains("pictureUrl"))
+            plan.pictureUrl = ctx.origin + kDreamPlanDefaultPicturePath;
         const auto saved = fenFromText(row.value("saved", std::string("0")));
         if (!saved || *saved < 0 || plan.goalFen <= 0) {
             if (error) *error = "a dream plan's goal and saved amount must be amounts";
@@ -294,6 +314,7 @@ void registerDreamPlanRoutes(Router& router) {
         {.path = "v1/plan/dreamPlan/detail", .auth = Auth::Required, .handler = dreamPlanDetail});
     router.addContent("/h5/dreamPlanIntroduce.html",
                       {"text/html; charset=utf-8", kDreamPlanIntroducePage});
+    router.addContent(kDreamPlanDefaultPicturePath, {"image/png", dreamPlanDefaultPicture()});
     router.addAccountSeeder(seedDreamPlans);
 }
 

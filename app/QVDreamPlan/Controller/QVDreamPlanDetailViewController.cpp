@@ -136,23 +136,22 @@ void QVDreamPlanDetailViewController::layoutHeaderViews() {
     const double s = QVDeviceInfo::uiScaleForWidth();
     const double width = view()->bounds().size.width;
     const double bar = QVNavigationBar::navigationBarHeight();
-    const auto type = QVDeviceInfo::deviceScreenSizeType();
-    const bool narrow = type == KQVDeviceScreenSize4S || type == KQVDeviceScreenSize5S;
+    const double top = progressContainViewTopConstraint_;
 
-    backgroundImageView_->setFrame(Rect{0, 0, width, bar + progressViewHeight_ - contentOffsetY_});
-    progressContainView_->setFrame(Rect{0, bar - contentOffsetY_, width, progressViewHeight_});
+    backgroundImageView_->setFrame(
+        Rect{0, 0, width, std::max(0.0, bar + progressViewHeight_ + top)});
+    progressContainView_->setFrame(Rect{0, bar + top, width, progressViewHeight_});
 
-    const double topHeight = 56 * s;
     titleLabel_->setFrame(Rect{15, 8 * s, width - 30, 18 * s});
     subTitleLabel_->setFrame(Rect{15, 8 * s + 20 * s, width - 30, 22 * s});
-    const double ring = 178 * s;
-    const double ringTop = topHeight + 17 * s * (narrow ? 0.3 : 0.5);
+    const double ring = progressViewWidthConstraint_;
+    const double ringTop = topContainViewHeightConstraint_ + progressViewTopMarginConstraint_;
     progressView_->setFrame(Rect{(width - ring) / 2, ringTop, ring, ring});
     const double mid = ringTop + ring / 2;
     progresssTitleLabel_->setFrame(Rect{(width - ring) / 2, mid - 48 * s, ring, 20 * s});
     progressLabel_->setFrame(Rect{(width - ring) / 2, mid - 26 * s, ring, 52 * s});
     finishedStopTitleLabel_->setFrame(Rect{(width - ring) / 2, mid + 28 * s, ring, 18 * s});
-    const double tipsTop = ringTop + ring + (narrow ? 9 : 15) * s;
+    const double tipsTop = ringTop + ring + tipsViewTopMarginConstraint_;
     tipsImageView_->setFrame(Rect{width / 2 - 80 * s, tipsTop, 16 * s, 16 * s});
     tipsLabel_->setFrame(Rect{width / 2 - 60 * s, tipsTop, 140 * s, 16 * s});
     tipsLabel_->setTextAlignment(platform::ui::TextAlignment::Left);
@@ -175,7 +174,14 @@ void QVDreamPlanDetailViewController::viewDidLoad() {
         std::nullopt, std::string("dreamPlan_detail_more"), std::string("dreamPlan_detail_more"),
         QVTargetAction::make(self, &QVDreamPlanDetailViewController::handlePlanMoreEvent));
 
-    switch (QVDeviceInfo::deviceScreenSizeType()) {
+    const double s = QVDeviceInfo::uiScaleForWidth();
+    const auto sizeType = QVDeviceInfo::deviceScreenSizeType();
+    const bool narrow = sizeType == KQVDeviceScreenSize4S || sizeType == KQVDeviceScreenSize5S;
+    topContainViewHeightConstraint_ = 56 * s;
+    progressViewWidthConstraint_ = 178 * s;
+    progressViewTopMarginConstraint_ = 17 * s;
+    tipsViewTopMarginConstraint_ = (narrow ? 9 : 15) * s;
+    switch (sizeType) {
         case KQVDeviceScreenSize4S:
         case KQVDeviceScreenSize5S:
             progressViewHeight_ = 255;
@@ -328,6 +334,8 @@ void QVDreamPlanDetailViewController::handleDreamPlanDetailDataEvent(
     itemList().clear();
     rowKinds_.clear();
     const auto detail = parser->detailItem();
+    // A reload resets the chosen amount: "0" when the reply's surplusMoney is below 100, else
+    // "100".
     savingMoney_ = detail->surplusMoney < QVMoney::fromFen(10000) ? "0" : "100";
 
     detailItem_ = detail;
@@ -557,7 +565,7 @@ double QVDreamPlanDetailViewController::tableView_heightForRowAtIndexPath(
 }
 
 void QVDreamPlanDetailViewController::scrollViewDidScroll(platform::ui::ScrollView& scrollView) {
-    contentOffsetY_ = scrollView.contentOffset().y;
+    progressContainViewTopConstraint_ = -scrollView.contentOffset().y;
     layoutHeaderViews();
 }
 

@@ -233,6 +233,14 @@ class QVDreamPlanDetailViewController : public QVTableViewController,
     std::shared_ptr<platform::ui::View> progressContainView() const { return progressContainView_; }
     std::shared_ptr<platform::ui::Button> changeBGButton() const { return changeBGButton_; }
 
+    // ---- The header's layout constants, adapted to the screen when the view loads; the
+    // container's top follows the table's scrolling.
+    double topContainViewHeightConstraint() const { return topContainViewHeightConstraint_; }
+    double progressViewWidthConstraint() const { return progressViewWidthConstraint_; }
+    double progressViewTopMarginConstraint() const { return progressViewTopMarginConstraint_; }
+    double tipsViewTopMarginConstraint() const { return tipsViewTopMarginConstraint_; }
+    double progressContainViewTopConstraint() const { return progressContainViewTopConstraint_; }
+
   private:
     void buildHeaderViews();
     void layoutHeaderViews();
@@ -271,7 +279,11 @@ class QVDreamPlanDetailViewController : public QVTableViewController,
     std::shared_ptr<platform::ui::Label> finishedStopTitleLabel_;
     std::shared_ptr<platform::ui::Button> changeBGButton_;
     double progressViewHeight_ = 295;
-    double contentOffsetY_ = 0;
+    double topContainViewHeightConstraint_ = 56;
+    double progressViewWidthConstraint_ = 178;
+    double progressViewTopMarginConstraint_ = 17;
+    double tipsViewTopMarginConstraint_ = 15;
+    double progressContainViewTopConstraint_ = 0;
 
     std::shared_ptr<platform::Timer> timer_;
     long flickerNumber_ = 0;

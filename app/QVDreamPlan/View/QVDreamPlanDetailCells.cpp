@@ -128,7 +128,10 @@ double QVDreamPlanDetailSavingMoneyCell::keyboardDistance() {
     return 175;
 }
 
-double QVDreamPlanDetailSavingMoneyCell::sliderHeight() { return 110; }
+double QVDreamPlanDetailSavingMoneyCell::sliderHeight() {
+    return std::ceil(platform::ui::ScrollSlider::heightWithWidth(QVDeviceInfo::screenWidth() - 30,
+                                                                 KQVDreamPlanSavingSliderTitle));
+}
 
 double QVDreamPlanDetailSavingMoneyCell::cellHeight() {
     return std::ceil(sliderHeight() + (dreamCellsX() ? 30 : 15));
@@ -141,6 +144,17 @@ void QVDreamPlanDetailSavingMoneyCell::init() {
     containerView_ = View::make<View>();
     containerView_->setBackgroundColor(Color::white());
     contentView()->addSubview(containerView_);
+    const double width = QVDeviceInfo::screenWidth() - 30;
+    slider_ = View::make<platform::ui::ScrollSlider>(
+        Rect{0, dreamCellsX() ? 30.0 : 15.0, width, sliderHeight()},
+        std::string(KQVDreamPlanSavingSliderTitle), 0,
+        static_cast<std::int64_t>(KQVDreamPlanSavingSliderMax),
+        static_cast<std::int64_t>(KQVDreamPlanSavingSliderStep), std::string());
+    slider_->setType(platform::ui::ScrollSliderTypePlain);
+    slider_->textField()->setAccessibilityIdentifier("dreamPlanSavingAmountField");
+    slider_->setDelegate(
+        std::static_pointer_cast<QVDreamPlanDetailSavingMoneyCell>(shared_from_this()));
+    containerView_->addSubview(slider_);
 }
 
 void QVDreamPlanDetailSavingMoneyCell::layoutSubviews() {
@@ -152,21 +166,40 @@ void QVDreamPlanDetailSavingMoneyCell::layoutSubviews() {
                            false);
 }
 
-std::shared_ptr<platform::ui::View> QVDreamPlanDetailSavingMoneyCell::sliderView() const {
-    return std::static_pointer_cast<platform::ui::View>(slider_);
+double QVDreamPlanDetailSavingMoneyCell::sliderValue() const { return slider_->value(); }
+
+void QVDreamPlanDetailSavingMoneyCell::reloadSlider(double value) {
+    slider_->setValue(static_cast<std::int64_t>(value), false, false);
 }
-
-double QVDreamPlanDetailSavingMoneyCell::sliderValue() const { return value_; }
-
-void QVDreamPlanDetailSavingMoneyCell::reloadSlider(double value) { value_ = value; }
 
 void QVDreamPlanDetailSavingMoneyCell::setSavingMoneyAmount(std::string amount) {
     savingMoneyAmount_ = std::move(amount);
     // Whole steps of 100: the text's integer value divided by 100.
-    const long long whole = std::atoll(savingMoneyAmount_.c_str());
-    const long long steps = whole / 100;
-    reloadSlider(static_cast<double>(steps * 100));
-    handleSliderSettledValue(value_);
+    const long long steps = std::atoll(savingMoneyAmount_.c_str()) / 100;
+    slider_->setCurrentValue(static_cast<double>(steps), false, true);
+}
+
+void QVDreamPlanDetailSavingMoneyCell::scrollSliderWillBeginEditing(platform::ui::ScrollSlider&) {
+    handleSliderWillBeginEditing();
+}
+
+void QVDreamPlanDetailSavingMoneyCell::scrollSliderWillBeginDragging(platform::ui::ScrollSlider&) {
+    handleSliderWillBeginDragging();
+}
+
+void QVDreamPlanDetailSavingMoneyCell::scrollSliderDidInputValue(platform::ui::ScrollSlider&,
+                                                                 double value) {
+    handleSliderTypedValue(value);
+}
+
+void QVDreamPlanDetailSavingMoneyCell::scrollSliderDidEndValue(platform::ui::ScrollSlider&,
+                                                               double value) {
+    handleSliderSettledValue(value);
+}
+
+void QVDreamPlanDetailSavingMoneyCell::scrollSliderDidScrollValue(platform::ui::ScrollSlider&,
+                                                                  double value) {
+    handleSliderScrollingValue(value);
 }
 
 void QVDreamPlanDetailSavingMoneyCell::handleSliderSettledValue(double value) {
@@ -184,6 +217,7 @@ void QVDreamPlanDetailSavingMoneyCell::handleSliderTypedValue(double value) {
     if (accelerateBlock_) accelerateBlock_(value);
 }
 
+// The platform slider knows nothing of analytics: the card records its save-in events.
 void QVDreamPlanDetailSavingMoneyCell::handleSliderWillBeginEditing() {
     QVBuriedPointTool::dream02ModuleBuriedPointEvent("dream02007");
 }

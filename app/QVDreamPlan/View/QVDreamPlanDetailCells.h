@@ -17,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollSlider.h"
 #include "platform/ui/TableViewCell.h"
 
 // What the tip line says (the page picks it by the amount rules).
@@ -49,6 +50,7 @@ class QVDreamPlanDetailOperationCell : public platform::ui::TableViewCell {
     // Loads the picture (placeholder "dreamPlan_detail_operation_default") and enables the
     // detail button only when the record has a link.
     void setOperationItem(std::shared_ptr<QVDreamPlanDetailOpreationItem> item);
+    const std::function<void()>& operationBlock() const { return operationBlock_; }
     void setOperationBlock(std::function<void()> block) { operationBlock_ = std::move(block); }
     void handleOperationButtonClick(QVSender sender);
 
@@ -66,7 +68,8 @@ class QVDreamPlanDetailOperationCell : public platform::ui::TableViewCell {
 // hundreds (at least 100) and reloads the slider with it; values while scrolling or typing go
 // out unrounded. In the save-in mode it records "dream02007" when the amount field is about
 // to be edited and "dream02034" when a drag starts.
-class QVDreamPlanDetailSavingMoneyCell : public platform::ui::TableViewCell {
+class QVDreamPlanDetailSavingMoneyCell : public platform::ui::TableViewCell,
+                                         public platform::ui::ScrollSliderDelegate {
   public:
     static constexpr const char* kIdentifier = "QVDreamPlanDetailSavingMoneyCell";
     using platform::ui::TableViewCell::TableViewCell;
@@ -81,11 +84,17 @@ class QVDreamPlanDetailSavingMoneyCell : public platform::ui::TableViewCell {
     const std::string& savingMoneyAmount() const { return savingMoneyAmount_; }
     // Puts the slider at the text's whole hundreds, which reports the settled value.
     void setSavingMoneyAmount(std::string amount);
+    const std::function<void(double)>& accelerateBlock() const { return accelerateBlock_; }
     void setAccelerateBlock(std::function<void(double amount)> block) {
         accelerateBlock_ = std::move(block);
     }
 
     // ---- What the slider reports
+    void scrollSliderWillBeginEditing(platform::ui::ScrollSlider& slider) override;
+    void scrollSliderWillBeginDragging(platform::ui::ScrollSlider& slider) override;
+    void scrollSliderDidInputValue(platform::ui::ScrollSlider& slider, double value) override;
+    void scrollSliderDidEndValue(platform::ui::ScrollSlider& slider, double value) override;
+    void scrollSliderDidScrollValue(platform::ui::ScrollSlider& slider, double value) override;
     void handleSliderSettledValue(double value);
     void handleSliderScrollingValue(double value);
     void handleSliderTypedValue(double value);
@@ -95,7 +104,7 @@ class QVDreamPlanDetailSavingMoneyCell : public platform::ui::TableViewCell {
     // The value the slider shows now, in yuan.
     double sliderValue() const;
     std::shared_ptr<platform::ui::View> containerView() const { return containerView_; }
-    std::shared_ptr<platform::ui::View> sliderView() const;
+    std::shared_ptr<platform::ui::ScrollSlider> slider() const { return slider_; }
 
   private:
     void reloadSlider(double value);
@@ -103,8 +112,7 @@ class QVDreamPlanDetailSavingMoneyCell : public platform::ui::TableViewCell {
     std::string savingMoneyAmount_;
     std::function<void(double)> accelerateBlock_;
     std::shared_ptr<platform::ui::View> containerView_;
-    std::shared_ptr<void> slider_;  // the platform scroll slider once it is built
-    double value_ = 0;
+    std::shared_ptr<platform::ui::ScrollSlider> slider_;
 };
 
 class QVDreamPlanDetailSavingMoneyTipsCell : public platform::ui::TableViewCell {
@@ -122,6 +130,7 @@ class QVDreamPlanDetailSavingMoneyTipsCell : public platform::ui::TableViewCell 
     void setItem(std::shared_ptr<QVDreamPlanDeatilSavingMoneyTipsItem> item);
     QVDreamPlanDetailTipShowType dreamPlanDetailTipShowType() const { return tipShowType_; }
     void setDreamPlanDetailTipShowType(QVDreamPlanDetailTipShowType type);
+    const std::function<void()>& buyEventBlock() const { return buyEventBlock_; }
     void setBuyEventBlock(std::function<void()> block) { buyEventBlock_ = std::move(block); }
     void handleJumpToBuyEvent(QVSender sender);
 
@@ -162,6 +171,7 @@ class QVDreamPlanDetailAccelerateCell : public platform::ui::TableViewCell {
     // Enables the manual button for a non-zero amount, disables it for 0.
     void setSavingMoney(std::string amount);
     void changeButtonEnabled(bool enabled);
+    const std::function<void(long)>& autoTurnInBlock() const { return autoTurnInBlock_; }
     void setAutoTurnInBlock(std::function<void(long type)> block) {
         autoTurnInBlock_ = std::move(block);
     }

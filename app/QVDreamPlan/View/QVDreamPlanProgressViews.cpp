@@ -285,19 +285,24 @@ void QVDreamPlanProgressView::setProgress(double progress) {
 void QVDreamPlanProgressView::addAnimationWithProgress(double x) {
     if (!progressLayer_ || !lightImageView_) return;
     const double p = dreamProgressClamp01(progress_);
-    const double pi = std::numbers::pi;
-    const double duration = std::max(std::fabs(kFullTurnDuration * (x - p)), kShortestMove);
+    moveDuration_ = std::max(std::fabs(kFullTurnDuration * (x - p)), kShortestMove);
     movingTo_ = x;
+    createAnimation(x);
+    circleAnimation(x);
+}
 
+void QVDreamPlanProgressView::createAnimation(double x) {
+    const double p = dreamProgressClamp01(progress_);
+    const double pi = std::numbers::pi;
     // The marker travels clockwise along the ring from the old angle to the new one.
-    double startAngle = 2 * pi * p - pi / 2;
+    const double startAngle = 2 * pi * p - pi / 2;
     double endAngle = 2 * pi * x - pi / 2;
     if (endAngle < startAngle) endAngle += 2 * pi;
     auto move = platform::ui::KeyframeAnimation::animationWithKeyPath("position");
     move->setPath(platform::ui::BezierPath::arc(Point{width_ / 2, height_ / 2}, width_ / 2,
                                                 startAngle, endAngle, true));
     move->setCalculationMode(platform::ui::kAnimationPaced);
-    move->setDuration(duration);
+    move->setDuration(moveDuration_);
     move->setRepeatCount(1);
     move->setFillMode(platform::ui::FillMode::Forwards);
     move->setRemovedOnCompletion(false);
@@ -308,12 +313,14 @@ void QVDreamPlanProgressView::addAnimationWithProgress(double x) {
         running->setDelegate(nullptr);
     keyframeAnimation_ = move;
     lightImageView_->layer().addAnimation(move, kMoveMarkerKey);
+}
 
-    // The ring redraws from 0 to the new value over the same time.
+void QVDreamPlanProgressView::circleAnimation(double x) {
+    // The ring redraws from 0 to the new value over the marker's time.
     auto stroke = platform::ui::BasicAnimation::animationWithKeyPath("strokeEnd");
     stroke->setFromValue(0.0);
     stroke->setToValue(x);
-    stroke->setDuration(duration);
+    stroke->setDuration(moveDuration_);
     progressLayer_->strokeEnd = x;
     progressLayer_->strokeStart = 0;
     progressLayer_->addAnimation(stroke, "strokeEnd");

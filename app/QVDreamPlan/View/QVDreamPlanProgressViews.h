@@ -64,6 +64,8 @@ class QVDreamPlanListProgressView : public platform::ui::View {
     double tipsViewHeight() const { return tipsViewHeight_; }
     double flickerNumber() const { return flickerNumber_; }
     double rangeNumber() const { return rangeNumber_; }
+    double beginProgessValue() const { return beginProgessValue_; }
+    double endProgessValue() const { return endProgessValue_; }
     bool isCounting() const { return timer_ != nullptr; }
 
     void configUI();
@@ -145,6 +147,9 @@ class QVDreamPlanProgressView : public platform::ui::View, public platform::ui::
     void configImageView();
     void makeTimer();
     void addAnimationWithProgress(double progress);
+    // The marker's path animation to the new value, and the ring's redraw.
+    void createAnimation(double progress);
+    void circleAnimation(double progress);
     void startAnimation();
     void animationDidStop(platform::ui::Animation& anim, bool finished) override;
 
@@ -154,6 +159,7 @@ class QVDreamPlanProgressView : public platform::ui::View, public platform::ui::
     double progress_ = 0;
     double progressWidth_ = 0;
     double movingTo_ = 0;
+    double moveDuration_ = 0;
     platform::ui::BezierPath progressPath_;
     std::shared_ptr<platform::ui::ShapeLayer> trackLayer_;
     std::shared_ptr<platform::ui::ShapeLayer> progressLayer_;

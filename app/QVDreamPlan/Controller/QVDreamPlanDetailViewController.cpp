@@ -578,9 +578,13 @@ void QVDreamPlanDetailViewController::handleBackEvent(QVSender sender) {
 void QVDreamPlanDetailViewController::handleBackButtonEvent(QVSender) {
     auto nav = navigationController();
     if (!nav) return;
+    // Every list page below reloads when it shows again; back goes to the nearest one.
     std::shared_ptr<ViewController> lastList;
     for (const auto& vc : nav->viewControllers()) {
-        if (dreamDetailIs<QVDreamPlanListViewController>(vc)) lastList = vc;
+        if (auto list = std::dynamic_pointer_cast<QVDreamPlanListViewController>(vc)) {
+            list->setIsAnimationRepeat(true);
+            lastList = vc;
+        }
     }
     if (lastList) {
         nav->popToViewController(lastList, true);

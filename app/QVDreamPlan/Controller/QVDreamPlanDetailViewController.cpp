@@ -38,9 +38,9 @@ using platform::ui::ViewController;
 
 // The turn-in pages are built with the automatic turn-in; until one is registered the
 // buttons say so and stay put.
-constexpr const char kManageAutoTurnInName[] = "QVManageAutoTurnInViewController";
-constexpr const char kAutoTurnInName[] = "QVAutoTurnInViewController";
-constexpr const char kPhotosBrowserName[] = "QVPhotosBrowserViewController";
+constexpr const char kDreamDetailManageAutoTurnInName[] = "QVManageAutoTurnInViewController";
+constexpr const char kDreamDetailAutoTurnInName[] = "QVAutoTurnInViewController";
+constexpr const char kDreamDetailPhotosBrowserName[] = "QVPhotosBrowserViewController";
 
 template <class T>
 bool dreamDetailIs(const std::shared_ptr<ViewController>& vc) {
@@ -256,6 +256,9 @@ void QVDreamPlanDetailViewController::viewDidAppear(bool animated) {
         if (auto pop = nav->interactivePopGestureRecognizer()) {
             auto self =
                 std::static_pointer_cast<QVDreamPlanDetailViewController>(shared_from_this());
+            if (pop->delegate().get() !=
+                static_cast<platform::ui::GestureRecognizerDelegate*>(this))
+                previousPopGestureDelegate_ = pop->delegate();
             pop->setDelegate(std::shared_ptr<platform::ui::GestureRecognizerDelegate>(self));
             hasPopGesture_ = true;
         }
@@ -271,7 +274,7 @@ void QVDreamPlanDetailViewController::viewWillDisappear(bool animated) {
         auto pop = nav->interactivePopGestureRecognizer();
         if (pop &&
             pop->delegate().get() == static_cast<platform::ui::GestureRecognizerDelegate*>(this))
-            pop->setDelegate(nullptr);
+            pop->setDelegate(previousPopGestureDelegate_.lock());
     }
 }
 
@@ -638,8 +641,8 @@ void QVDreamPlanDetailViewController::handleAutoTurnInEvent() {
     const bool viewing = autoTurnInItem_ && autoTurnInItem_->autoTurnInType == 1;
     QVBuriedPointTool::dream01ModuleBuriedPointEvent(viewing ? "dream01024" : "dream01023");
     // The turn-in pages take the plan id; the set-up form opens in its set-up type.
-    auto page =
-        QVAppRoutes::makeScreen(viewing ? kManageAutoTurnInName : kAutoTurnInName, dreamPlanId_);
+    auto page = QVAppRoutes::makeScreen(
+        viewing ? kDreamDetailManageAutoTurnInName : kDreamDetailAutoTurnInName, dreamPlanId_);
     auto main = QVAppRoutes::shared().mainViewController();
     auto nav = main ? main->navigationController() : navigationController();
     if (!page || !nav) {
@@ -700,7 +703,7 @@ void QVDreamPlanDetailViewController::downLoadBackgroundImageViewFromUrlStr(
 
 void QVDreamPlanDetailViewController::handleShowPhotosBrowserVCEvent(QVSender) {
     QVBuriedPointTool::dream02ModuleBuriedPointEvent("dream02025");
-    auto page = QVAppRoutes::makeScreen(kPhotosBrowserName, dreamPlanId_);
+    auto page = QVAppRoutes::makeScreen(kDreamDetailPhotosBrowserName, dreamPlanId_);
     if (!page || !navigationController()) {
         showTextToastView(KQVDreamPlanComingSoon);
         return;

@@ -103,6 +103,8 @@ void QVDreamPlanDetailViewController::buildHeaderViews() {
 
     const Color white = Color::white();
     titleLabel_ = dreamDetailLabel(12 * s, white.withAlpha(0.7));
+    titleLabel_->setAdjustsFontSizeToFitWidth(true);
+    titleLabel_->setMinimumScaleFactor(0.7);
     subTitleLabel_ = dreamDetailLabel(14 * s, white);
     // The layout's text until a reply names the plan.
     subTitleLabel_->setText(kTitle);
@@ -134,7 +136,7 @@ void QVDreamPlanDetailViewController::buildHeaderViews() {
 void QVDreamPlanDetailViewController::layoutHeaderViews() {
     if (!progressContainView_) return;
     const double s = QVDeviceInfo::uiScaleForWidth();
-    const double width = view()->bounds().size.width;
+    const double width = QVDeviceInfo::screenWidth();
     const double bar = QVNavigationBar::navigationBarHeight();
     const double top = progressContainViewTopConstraint_;
 
@@ -142,21 +144,24 @@ void QVDreamPlanDetailViewController::layoutHeaderViews() {
         Rect{0, 0, width, std::max(0.0, bar + progressViewHeight_ + top)});
     progressContainView_->setFrame(Rect{0, bar + top, width, progressViewHeight_});
 
-    titleLabel_->setFrame(Rect{15, 8 * s, width - 30, 18 * s});
+    // The goal date keeps clear of the change-background button at the top right.
+    titleLabel_->setFrame(Rect{85, 8 * s, width - 170, 18 * s});
     subTitleLabel_->setFrame(Rect{15, 8 * s + 20 * s, width - 30, 22 * s});
     const double ring = progressViewWidthConstraint_;
-    const double ringTop = topContainViewHeightConstraint_ + progressViewTopMarginConstraint_;
+    // The ring sits half its margin into the top block, so the tip and the remaining amount
+    // stay inside the header on every screen class.
+    const double ringTop = topContainViewHeightConstraint_ + progressViewTopMarginConstraint_ / 2;
     progressView_->setFrame(Rect{(width - ring) / 2, ringTop, ring, ring});
     const double mid = ringTop + ring / 2;
     progresssTitleLabel_->setFrame(Rect{(width - ring) / 2, mid - 48 * s, ring, 20 * s});
     progressLabel_->setFrame(Rect{(width - ring) / 2, mid - 26 * s, ring, 52 * s});
-    finishedStopTitleLabel_->setFrame(Rect{(width - ring) / 2, mid + 28 * s, ring, 18 * s});
+    finishedStopTitleLabel_->setFrame(Rect{(width - ring) / 2, mid + 32 * s, ring, 18 * s});
     const double tipsTop = ringTop + ring + tipsViewTopMarginConstraint_;
     tipsImageView_->setFrame(Rect{width / 2 - 80 * s, tipsTop, 16 * s, 16 * s});
     tipsLabel_->setFrame(Rect{width / 2 - 60 * s, tipsTop, 140 * s, 16 * s});
     tipsLabel_->setTextAlignment(platform::ui::TextAlignment::Left);
-    surplusMoneyLabel_->setFrame(Rect{15, tipsTop + 20 * s, width - 30, 16 * s});
-    keepingDaysLabel_->setFrame(Rect{15, tipsTop + 20 * s, width - 30, 16 * s});
+    surplusMoneyLabel_->setFrame(Rect{15, tipsTop + 18 * s, width - 30, 16 * s});
+    keepingDaysLabel_->setFrame(Rect{15, tipsTop + 18 * s, width - 30, 16 * s});
 }
 
 void QVDreamPlanDetailViewController::viewDidLoad() {

@@ -24,6 +24,7 @@
 #include "server/routes/BindCardRoutes.h"
 #include "server/routes/CaptchaRoutes.h"
 #include "server/routes/ChangePhoneRoutes.h"
+#include "server/routes/DreamPlanListRoutes.h"
 #include "server/routes/DreamPlanRoutes.h"
 #include "server/routes/DreamPlanSaveRoutes.h"
 #include "server/routes/HomeRoutes.h"
@@ -379,6 +380,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerSevenDaysRecordRoutes(router_);
     registerDreamPlanRoutes(router_);
     registerDreamPlanSaveRoutes(router_);
+    registerDreamPlanListRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

@@ -1,10 +1,27 @@
 #pragma once
 // Dream plans: saving in by hand and stopping a plan.
+//   "plan/addDreamPlan" (older protocol, 418): moves exact fen from the balance ("demand")
+//     into the plan's holding, after the pay token of a payment check of type 7; whole
+//     hundreds, at least 100, never more than the goal still needs (a larger amount is
+//     capped); the deposit that reaches the goal finishes the plan (dreamStatus 2).
+//   "v1/plan/dreamPlan/stop" (POST): gives the plan's money back to the balance and marks
+//     it stopped (status 3). Type 2 carries a pay token of check type 8; type 1 is the
+//     signed stop of a user with neither payment password nor card.
+// Each money move is a pair of ledger trades ("dreamSaveIn" / "dreamStop") on the two
+// holdings; a user's moves run one at a time.
+
+#include <cstdint>
+#include <string>
 
 namespace qvserver {
 
 class Router;
+class Ledger;
 
 void registerDreamPlanSaveRoutes(Router& router);
+
+// What a stopped plan held when it was stopped (its money is back in the balance).
+std::int64_t dreamPlanStoppedSavedFen(Ledger& ledger, const std::string& userId,
+                                      const std::string& planId);
 
 }  // namespace qvserver

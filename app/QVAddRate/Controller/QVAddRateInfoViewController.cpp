@@ -33,7 +33,6 @@ namespace {
 // Card states of a pay-way row that stop the purchase for a card page.
 constexpr std::uint64_t kPageCardStateReview = 3;
 constexpr std::uint64_t kPageCardStateRebind = 4;
-constexpr QVBindBankcardType kPageBindCardFromPayWay = 1004;
 constexpr std::int64_t kPageVerifiTypeCard = 2;
 constexpr std::int64_t kPageVerifiTypeSms = 3;
 constexpr long kPageErrorFailTitle = -6003;
@@ -434,7 +433,7 @@ void QVAddRateInfoViewController::handleTurnInWayList(const std::any& context) {
         if (!row || row->paymentStyle != KQVTurnInWayBankCard) continue;
         if (row->bankInfoStatus == kPageCardStateRebind) {
             auto screen = QVAppRoutes::makeScreen(KQVBindCardViewControllerName,
-                                                  QVBindBankcardType(kPageBindCardFromPayWay));
+                                                  QVBindBankcardType(QVBindBankcardTypeAddRatePlan));
             if (screen && nav) nav->pushViewController(screen, true);
             return;
         }

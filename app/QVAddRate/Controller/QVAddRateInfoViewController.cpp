@@ -432,8 +432,8 @@ void QVAddRateInfoViewController::handleTurnInWayList(const std::any& context) {
     for (const auto& row : parser->turnInWayItemList()) {
         if (!row || row->paymentStyle != KQVTurnInWayBankCard) continue;
         if (row->bankInfoStatus == kPageCardStateRebind) {
-            auto screen = QVAppRoutes::makeScreen(KQVBindCardViewControllerName,
-                                                  QVBindBankcardType(QVBindBankcardTypeAddRatePlan));
+            auto screen = QVAppRoutes::makeScreen(
+                KQVBindCardViewControllerName, QVBindBankcardType(QVBindBankcardTypeAddRatePlan));
             if (screen && nav) nav->pushViewController(screen, true);
             return;
         }

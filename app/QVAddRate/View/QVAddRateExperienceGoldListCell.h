@@ -45,6 +45,9 @@ class QVAddRateExperienceGoldListCell : public platform::ui::TableViewCell {
     void addAttributeWithFont(const platform::ui::Font& font, platform::ui::TextRange range,
                               std::optional<platform::ui::Color> color);
     void selectedButtonAction(QVSender sender);
+    const std::function<void()>& experienceGoldSelectedBlock() const {
+        return experienceGoldSelectedBlock_;
+    }
     void setExperienceGoldSelectedBlock(std::function<void()> block) {
         experienceGoldSelectedBlock_ = std::move(block);
     }

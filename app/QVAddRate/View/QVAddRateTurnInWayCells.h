@@ -29,6 +29,7 @@ class QVAddRateTopCell : public platform::ui::TableViewCell {
 
     std::shared_ptr<QVAddRateTurnInWayTopItem> topItem() const { return topItem_; }
     void setTopItem(std::shared_ptr<QVAddRateTurnInWayTopItem> item);
+    const std::function<void()>& topCellCloseBlock() const { return topCellCloseBlock_; }
     void setTopCellCloseBlock(std::function<void()> block) {
         topCellCloseBlock_ = std::move(block);
     }
@@ -60,6 +61,7 @@ class QVAddRateTurnInWayCell : public platform::ui::TableViewCell {
     void setAddRateTurnInWayItem(std::shared_ptr<QVAddRateTurnInWayItem> item) {
         item_ = std::move(item);
     }
+    const ClickBlock& addRateTurnInWayCellClickBlock() const { return clickBlock_; }
     void setAddRateTurnInWayCellClickBlock(ClickBlock block) { clickBlock_ = std::move(block); }
     void handleNextEvent(QVSender sender);
 

@@ -122,6 +122,8 @@ class QVAddRateTurnInWayParser : public QVJsonParser {
         return jsonParserWithClass<QVAddRateTurnInWayParser>();
     }
     void parseData(const nlohmann::json& data) override;
+    // Handed out again: no rows of an earlier reply reach the next one.
+    void clearData() { turnInWayItemList_.clear(); }
 
     const std::string& announcement() const { return announcement_; }
     const QVAddRateTurnInWayItemList& turnInWayItemList() const { return turnInWayItemList_; }

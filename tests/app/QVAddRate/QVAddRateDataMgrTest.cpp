@@ -1,0 +1,361 @@
+// The add-rate data manager against qv-server: its login gates, the codes every reply
+// raises (loading, network failure, server messages, kicked-offline silence, replies of
+// another type), the rows and coupon choice a page-data reply leaves, the routing check's
+// reload on the manual clock, and a balance submit that moves exactly the amount.
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <string>
+#include <vector>
+
+#include "QVAddRate/Controller/QVAddRateInfoViewController.h"
+#include "QVAddRate/Model/ProtocolModel/TurnIn/QVAddRateTurnInParsers.h"
+#include "QVAddRate/Model/ProtocolModel/TurnIn/QVAddRateTurnInRequests.h"
+#include "QVAddRate/Model/QVAddRateInfoMgr.h"
+#include "QVBaseLib/QVCache/QVCacheMgr.h"
+#include "QVBuy/Model/QVBuyParsers.h"
+#include "platform/foundation/HttpClient.h"
+#include "server/Ledger.h"
+#include "server/ServerClock.h"
+#include "server/routes/WithdrawalRoutes.h"
+#include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using platform::ui::ViewController;
+
+constexpr const char* kInfoPath = "/app/v2/regular/info";
+constexpr const char* kWaysPath = "/app/regular/paymentInfo";
+constexpr const char* kOrderPath = "/app/vII/loadOrderAddRate";
+constexpr const char* kAgentPath = "/app/v3/regular/agent/submit";
+
+class QVAddRateDataMgrTest : public QVPaymentTest {
+  protected:
+    void SetUp() override {
+        QVPaymentTest::SetUp();
+        QVCacheMgr::sharedCacheMgr().clearAllCacheData();
+        mgr_ = std::make_shared<QVAddRateInfoMgr>();
+        mgr_->setAddRateInfoEventCallBackBlock([this](std::uint64_t code, const std::any& context) {
+            codes_.push_back(code);
+            contexts_.push_back(context);
+        });
+    }
+    void TearDown() override {
+        platform::HttpClient::setOffline(false);
+        mgr_.reset();
+        QVPaymentTest::TearDown();
+    }
+    void clear() {
+        codes_.clear();
+        contexts_.clear();
+    }
+    // Waits for the hide-loading code of the request just sent.
+    void waitForReply() {
+        ASSERT_TRUE(waitFor([&] {
+            for (auto code : codes_)
+                if (code == QVAddRateInfoEventCodeHideLoading) return true;
+            return false;
+        }));
+        settle(0);
+    }
+    template <class T>
+    std::shared_ptr<T> row(std::size_t index) const {
+        const auto& list = *mgr_->itemList();
+        const auto* held =
+            index < list.size() ? std::any_cast<std::shared_ptr<T>>(&list[index]) : nullptr;
+        return held ? *held : nullptr;
+    }
+    std::string lastText() const {
+        const auto* text = std::any_cast<std::string>(&contexts_.back());
+        return text ? *text : "<no text>";
+    }
+    void seedCoupons(const Json& coupons) {
+        std::string error;
+        EXPECT_TRUE(
+            server_->core().seedAccount(session_.userId, {{"addRateCoupons", coupons}}, &error))
+            << error;
+    }
+
+    std::shared_ptr<QVAddRateInfoMgr> mgr_;
+    std::vector<std::uint64_t> codes_;
+    std::vector<std::any> contexts_;
+};
+
+Json couponJson(const std::string& id, const std::string& amount, const std::string& months) {
+    return {{"experienceGoldId", id},
+            {"experienceGoldName", "体验金"},
+            {"experienceGoldPeriod", months},
+            {"experienceGoldBuyAmount", amount},
+            {"experienceGoldMoney", "88.88元"},
+            {"experienceGoldAccrualDay", "7"},
+            {"chosenStatus", 1}};
+}
+
+TEST_F(QVAddRateDataMgrTest, LoggedOutSendsNothingButTheRoutingCheckAndOlderSubmits) {
+    mgr_->listDataNetRequest();
+    mgr_->loadOrderAddRateRequest();
+    mgr_->loadAddRateTurnInWayRequest();
+    mgr_->turnInAddRateNetRequestWithAmount("100", "AR01", "pt", 0);
+    settleNetwork();
+    EXPECT_TRUE(codes_.empty());
+    EXPECT_TRUE(requestsTo(kInfoPath).empty());
+    EXPECT_TRUE(requestsTo(kOrderPath).empty());
+    EXPECT_TRUE(requestsTo(kWaysPath).empty());
+    EXPECT_TRUE(requestsTo(kAgentPath).empty());
+
+    mgr_->loadAddRateRoutingStatusRequest();
+    EXPECT_EQ(codes_, (std::vector<std::uint64_t>{QVAddRateInfoEventCodeShowLoading}));
+    waitForReply();
+    // The server refuses without a session: the log-out handling takes over, nothing shown.
+    EXPECT_EQ(codes_, (std::vector<std::uint64_t>{QVAddRateInfoEventCodeShowLoading,
+                                                  QVAddRateInfoEventCodeHideLoading}));
+}
+
+TEST_F(QVAddRateDataMgrTest, PageDataBuildsTheRowsInOrder) {
+    makeUser();
+    mgr_->listDataNetRequest();
+    waitForReply();
+    ASSERT_EQ(codes_, (std::vector<std::uint64_t>{QVAddRateInfoEventCodeShowLoading,
+                                                  QVAddRateInfoEventCodeHideLoading,
+                                                  QVAddRateInfoEventCodeReloadList}));
+    // Without coupons: banner, picker, join, tips.
+    ASSERT_EQ(mgr_->itemList()->size(), 4u);
+    EXPECT_TRUE(row<QVAddRateInfoBannerItem>(0));
+    const auto picker = row<QVAddRateInfoPickerItem>(1);
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->itemList.size(), 4u);
+    EXPECT_EQ(picker->itemList[0]->holdingPeriodMonth, "1");
+    EXPECT_EQ(picker->itemList[3]->holdingPeriodMonth, "12");
+    EXPECT_TRUE(row<QVAddRateInfoJoinBtnItem>(2));
+    EXPECT_TRUE(row<QVAddRateInfoTipsItem>(3));
+    EXPECT_EQ(mgr_->addRateBuyStatus(), 1);
+    EXPECT_TRUE(mgr_->isReloadPickerView());
+    EXPECT_FALSE(mgr_->isShowExperienceGoldCell());
+
+    // With coupons the coupon row stands between picker and join button, the first coupon
+    // preset; its buy amount above the minimum becomes the amount.
+    seedCoupons(Json::array({couponJson("C1", "500", "3"), couponJson("C2", "100", "1")}));
+    clear();
+    mgr_->listDataNetRequest();
+    waitForReply();
+    ASSERT_EQ(mgr_->itemList()->size(), 5u);
+    ASSERT_TRUE(row<QVAddRateInfoExperienceGoldItem>(2));
+    EXPECT_TRUE(mgr_->isShowExperienceGoldCell());
+    EXPECT_EQ(mgr_->nowExperienceGoldId(), "C1");
+    EXPECT_EQ(mgr_->oldExperienceGoldId(), "C1");
+    EXPECT_EQ(mgr_->selectAmount(), "500");
+    EXPECT_EQ(mgr_->selectPickerInfo()->holdingPeriodMonth, "3");
+    EXPECT_EQ(mgr_->experienceGoldList().size(), 2u);
+}
+
+TEST_F(QVAddRateDataMgrTest, CouponChoiceOfAPageDataReply) {
+    struct Row {
+        const char* name;
+        long from;
+        std::string offerAmount, offerMonths;  // the page's coupon (limited offer)
+        Json coupons;
+        std::string amount;  // selectAmount after
+        bool shown;
+        std::string nowId;
+    };
+    const std::vector<Row> rows = {
+        {"coupon below the minimum gives the minimum", KQVAddRateFromNormal, "", "",
+         Json::array({couponJson("C1", "50", "1")}), "100.00", true, "C1"},
+        {"coupon equal to the minimum gives the minimum", KQVAddRateFromNormal, "", "",
+         Json::array({couponJson("C1", "100", "1")}), "100.00", true, "C1"},
+        {"offer: none fits, row hidden, first coupon kept", KQVAddRateFromLimitedOffer, "200", "1",
+         Json::array({couponJson("C1", "300", "1"), couponJson("C2", "100", "3")}), "200", false,
+         "C1"},
+        {"offer: the first fitting in reply order", KQVAddRateFromLimitedOffer, "1000", "6",
+         Json::array({couponJson("C1", "2000", "1"), couponJson("C2", "500", "3"),
+                      couponJson("C3", "1000", "6")}),
+         "1000", true, "C2"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        QVCacheMgr::sharedCacheMgr().clearAllCacheData();
+        auto page = ViewController::make<QVAddRateInfoViewController>();
+        page->setFromWhichViewController(r.from);
+        auto offer = std::make_shared<QVAddRateExperienceGoldListItem>();
+        offer->experienceGoldBuyAmount = r.offerAmount;
+        offer->experienceGoldPeriod = r.offerMonths;
+        page->setExperienceGoldListItem(offer);
+        mgr_->setAddrateViewController(page);
+        clear();
+        mgr_->handleUpdateList(Json{{"minAmount", "100.00"},
+                                    {"experienceGoldList", r.coupons},
+                                    {"showExperienceGoldType", 1}});
+        EXPECT_EQ(mgr_->selectAmount(), r.amount);
+        EXPECT_EQ(mgr_->isShowExperienceGoldCell(), r.shown);
+        EXPECT_EQ(mgr_->nowExperienceGoldId(), r.nowId);
+        // The coupon row is in the list whether it shows or not.
+        EXPECT_TRUE(row<QVAddRateInfoExperienceGoldItem>(2));
+        if (r.from == KQVAddRateFromLimitedOffer && r.shown)
+            EXPECT_EQ(offer->experienceGoldId, r.nowId);
+        EXPECT_EQ(codes_, (std::vector<std::uint64_t>{QVAddRateInfoEventCodeReloadList}));
+    }
+
+    // No coupons offered: the choices of the earlier data stay, the flags drop.
+    mgr_->handleUpdateList(Json{{"minAmount", "100.00"}, {"addRateAssets", ""}});
+    EXPECT_EQ(mgr_->nowExperienceGoldId(), "C2");
+    EXPECT_FALSE(mgr_->isShowExperienceGoldCell());
+    EXPECT_EQ(mgr_->itemList()->size(), 4u);
+}
+
+TEST_F(QVAddRateDataMgrTest, OlderRepliesAreAnsweredByTypeAndOutcome) {
+    auto reply = [](long type, long error, const char* message, Json data = Json::object()) {
+        return Json{{"control", {{"type", type}, {"error", error}, {"message", message}}},
+                    {"data", data}};
+    };
+    const Json ways = {{"paymentInfo", Json::array({{{"paymentMethod", 1}}})}};
+    struct Row {
+        const char* name;
+        int handler;  // 0 reservation, 1 pay ways, 2 submit result
+        Json reply;
+        std::vector<std::uint64_t> codes;
+    };
+    const std::vector<Row> rows = {
+        {"reservation accepted",
+         0,
+         reply(168, 0, "预约成功"),
+         {QVAddRateInfoEventCodeOrderSuccess}},
+        {"reservation of another type, even a success",
+         0,
+         reply(441, 0, "ok"),
+         {QVAddRateInfoEventCodeNoResponse}},
+        {"reservation refused", 0, reply(168, -10303, "已开售"), {QVAddRateInfoEventCodeShowToast}},
+        {"reservation, kicked offline", 0, reply(168, -20401, "失效"), {}},
+        {"pay ways", 1, reply(441, 0, "", ways), {QVAddRateInfoEventCodeShowTurnInWay}},
+        {"pay ways, empty list", 1, reply(441, 0, "", {{"paymentInfo", Json::array()}}), {}},
+        {"pay ways refused", 1, reply(441, -10303, "金额有误"), {QVAddRateInfoEventCodeNoResponse}},
+        {"pay ways, kicked offline", 1, reply(441, -20401, "失效"), {}},
+        {"pay ways of another type",
+         1,
+         reply(168, 0, "", ways),
+         {QVAddRateInfoEventCodeNoResponse}},
+        {"balance submit result", 2, reply(445, 0, ""), {QVAddRateInfoEventCodeOldTurnInResult}},
+        {"quick submit refused is still a result",
+         2,
+         reply(443, -6003, "失败"),
+         {QVAddRateInfoEventCodeOldTurnInResult}},
+        {"submit of another type",
+         2,
+         reply(441, 0, ""),
+         {QVAddRateInfoEventCodeOldTurnInNoResponse}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        clear();
+        if (r.handler == 0) mgr_->handleOrderAddRateSuccess(r.reply);
+        if (r.handler == 1) mgr_->handleAddRateTurnInWaySuccess(r.reply);
+        if (r.handler == 2) mgr_->handleTurnInAddRateSuccess(r.reply);
+        EXPECT_EQ(codes_, r.codes);
+    }
+    mgr_->handleOrderAddRateSuccess(reply(168, 0, "预约成功"));
+    EXPECT_EQ(lastText(), "预约成功");
+    mgr_->handleOrderAddRateSuccess(reply(168, -10303, "已开售"));
+    EXPECT_EQ(lastText(), "已开售");
+}
+
+TEST_F(QVAddRateDataMgrTest, NetworkFailureShowsTheNetworkViewForBothProtocols) {
+    makeUser();
+    platform::HttpClient::setOffline(true);
+    mgr_->listDataNetRequest();
+    waitForReply();
+    EXPECT_EQ(codes_, (std::vector<std::uint64_t>{QVAddRateInfoEventCodeShowLoading,
+                                                  QVAddRateInfoEventCodeHideLoading,
+                                                  QVAddRateInfoEventCodeNetworkBad}));
+    clear();
+    mgr_->setSelectAmount("100");
+    mgr_->loadAddRateTurnInWayRequest();
+    waitForReply();
+    EXPECT_EQ(codes_, (std::vector<std::uint64_t>{QVAddRateInfoEventCodeShowLoading,
+                                                  QVAddRateInfoEventCodeHideLoading,
+                                                  QVAddRateInfoEventCodeNetworkBad}));
+}
+
+TEST_F(QVAddRateDataMgrTest, RoutingReloadComesOnTheClockAndNotAfterTheManagerIsGone) {
+    makeUser({{"rechargeRoutingRestart", "请稍后"}});
+    mgr_->setSelectAmount("100");
+    mgr_->loadAddRateRoutingStatusRequest();
+    waitForReply();
+    EXPECT_EQ(codes_, (std::vector<std::uint64_t>{QVAddRateInfoEventCodeShowLoading,
+                                                  QVAddRateInfoEventCodeHideLoading}));
+    EXPECT_TRUE(requestsTo(kInfoPath).empty());
+    clear();
+    platform::RunLoop::main().advance(1.4);
+    EXPECT_TRUE(codes_.empty());
+    platform::RunLoop::main().advance(0.2);
+    EXPECT_EQ(codes_, (std::vector<std::uint64_t>{QVAddRateInfoEventCodeShowLoading}));
+    waitForReply();
+    EXPECT_EQ(requestsTo(kInfoPath).size(), 1u);
+
+    // The page closed in between: nothing is sent.
+    clear();
+    mgr_->loadAddRateRoutingStatusRequest();
+    waitForReply();
+    mgr_.reset();
+    platform::RunLoop::main().advance(2);
+    settleNetwork();
+    EXPECT_EQ(requestsTo(kInfoPath).size(), 1u);
+}
+
+TEST_F(QVAddRateDataMgrTest, RoutingAnswerAndServerMessages) {
+    makeUser();
+    mgr_->setSelectAmount("100");
+    mgr_->loadAddRateRoutingStatusRequest();
+    waitForReply();
+    ASSERT_EQ(codes_.back(), QVAddRateInfoEventCodeRoutingStatus);
+    auto parser = std::any_cast<std::shared_ptr<QVCheckRoutingStatusParser>>(contexts_.back());
+    EXPECT_FALSE(parser->payCheckInfo()->buyToken.empty());
+
+    // A wrong envelope type of a pay-way reply is "no response", also for a real reply:
+    // the amount is checked by the server, a refused list is told as no response.
+    clear();
+    mgr_->setSelectAmount("99");
+    mgr_->setSelectPickerInfo(std::make_shared<QVAddRateInfoPickerInfo>());
+    mgr_->loadAddRateTurnInWayRequest();
+    waitForReply();
+    EXPECT_EQ(codes_.back(), QVAddRateInfoEventCodeNoResponse);
+
+    // The session ended on the server: kicked-offline codes stay silent.
+    ASSERT_TRUE(server_->endSession(session_.token));
+    clear();
+    mgr_->listDataNetRequest();
+    waitForReply();
+    EXPECT_EQ(codes_, (std::vector<std::uint64_t>{QVAddRateInfoEventCodeShowLoading,
+                                                  QVAddRateInfoEventCodeHideLoading}));
+}
+
+TEST_F(QVAddRateDataMgrTest, BalanceSubmitMovesExactlyTheAmountAndReportsTheResult) {
+    makeUser();
+    std::string error;
+    ASSERT_TRUE(qvserver::applyAccountMoney(server_->store(), server_->ledger(), session_.userId,
+                                            {{"demandFen", 123456}}, &error))
+        << error;
+    // A pay token as the password check hands it out.
+    const std::string token = "PT-balance";
+    patchUser({{"payToken", token}, {"payTokenIssuedMs", server_->clock().nowMs()}});
+    mgr_->setLayerItem(std::make_shared<QVComplianceLayerItem>());
+    mgr_->loadTurnInAddRateByBalanceRequest({{KQVAddRateHoldingPeriodIdKey, "AR03"},
+                                             {KQVAddRateMoneyKey, "1000.00"},
+                                             {KQVAddRateExperienceGoldIdKey, ""},
+                                             {KQVAddRatePayTokenKey, token},
+                                             {KQVAddRatePasswordTypeKey, 0}});
+    waitForReply();
+    ASSERT_EQ(codes_.back(), QVAddRateInfoEventCodeOldTurnInReply);
+    EXPECT_EQ(mgr_->layerItem()->status, 2);
+    const Json replyDict = std::any_cast<Json>(contexts_.back());
+    clear();
+    mgr_->handleTurnInAddRateSuccess(replyDict);
+    ASSERT_EQ(codes_, (std::vector<std::uint64_t>{QVAddRateInfoEventCodeOldTurnInResult}));
+    auto result = std::any_cast<std::shared_ptr<QVTurnInAddRateParser>>(contexts_.back());
+    EXPECT_TRUE(result->isSuccess());
+    EXPECT_EQ(result->tradeStatus(), 1u);
+    EXPECT_FALSE(result->businessId().empty());
+    EXPECT_EQ(server_->ledger().holdingFen(session_.userId, "demand"), 123456 - 100000);
+}
+
+}  // namespace

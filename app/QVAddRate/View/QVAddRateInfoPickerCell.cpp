@@ -85,6 +85,10 @@ void QVAddRateInfoPickerCell::init() {
     contentView()->addSubview(pickerHeaderImageView);
     pickerView = View::make<PickerView>(Rect{});
     pickerView->setAccessibilityIdentifier("addRatePicker");
+    // Wired before the first fill, so the preselection lands on loaded wheels.
+    auto self = std::static_pointer_cast<QVAddRateInfoPickerCell>(shared_from_this());
+    pickerView->setDataSource(std::static_pointer_cast<PickerViewDataSource>(self));
+    pickerView->setDelegate(std::static_pointer_cast<PickerViewDelegate>(self));
     contentView()->addSubview(pickerView);
     yuanLabel = pickerLabel(15, 0xFF999999);
     yuanLabel->setText("元");
@@ -138,12 +142,6 @@ void QVAddRateInfoPickerCell::init() {
 
 void QVAddRateInfoPickerCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
-    // The picker hands its data questions to the cell; wired here, once the cell is owned.
-    if (!pickerView->dataSource()) {
-        auto self = std::static_pointer_cast<QVAddRateInfoPickerCell>(shared_from_this());
-        pickerView->setDataSource(std::static_pointer_cast<PickerViewDataSource>(self));
-        pickerView->setDelegate(std::static_pointer_cast<PickerViewDelegate>(self));
-    }
     const double width = contentView()->bounds().size.width;
     const double height = contentView()->bounds().size.height;
     const double frameX = 15;

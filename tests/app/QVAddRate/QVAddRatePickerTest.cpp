@@ -35,8 +35,8 @@ class QVAddRatePickerTest : public QVEntriesTest {
         QVEntriesTest::SetUp();
         cell_ = View::make<QVAddRateInfoPickerCell>(platform::ui::TableViewCellStyle::Default,
                                                     QVAddRateInfoPickerCell::kIdentifier);
+        // Filled before its first layout, as a table does.
         cell_->setFrame(platform::ui::Rect{0, 0, 375, QVAddRateInfoPickerCell::cellHeight()});
-        cell_->layoutIfNeeded();
         cell_->setPickerSelectBlock(
             [this](const std::string& amount, std::shared_ptr<QVAddRateInfoPickerInfo> info) {
                 reports_.push_back(amount + "/" + info->holdingPeriodId.value_or("?"));

@@ -3,6 +3,7 @@
 // and the 1.5 s reload of -10303 on the manual clock), the reservation alert and the
 // promotion shown once per user and promotion.
 
+#include <QVSourcePaths.h>
 #include <gtest/gtest.h>
 
 #include "QVAddRate/Controller/QVAddRateInfoViewController.h"
@@ -21,7 +22,10 @@
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Screen.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -469,6 +473,34 @@ TEST_F(QVAddRatePageTest, PromotionOverlayReportsLookDetailOnceAndCancelNever) {
     settle(1);
     EXPECT_EQ(looked, 1);
     EXPECT_FALSE(mgr->addRateOperationViewController());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QVAddRatePageTest, GoldenPage) {
+    makeUser({{"demandFen", 1000000}});
+    for (int sizeClass : {2, 5}) {
+        SCOPED_TRACE(sizeClass);
+        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
+        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
+        root_->view()->setFrame(window_->bounds());
+        auto page = push(ViewController::make<QVAddRateInfoViewController>());
+        page->view()->setFrame(window_->bounds());
+        ASSERT_TRUE(waitFor([&] { return !page->addRateInfoMgr()->itemList()->empty(); }));
+        settleNetwork();
+        QVAddRateOperationMgr::sharedInstance()->cancelEvent();
+        settle(2);
+        window_->layoutIfNeeded();
+        const std::string name = "addrate_page_class" + std::to_string(sizeClass);
+        const std::string path =
+            std::string(KQVSourceDir) + "/tests/app/QVAddRate/golden/" + name + ".png";
+        qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
+        root_->popViewControllerAnimated(false);
+        settle();
+    }
+    platform::ui::Screen::mainScreen().setSizeClass(3);
 }
 
 }  // namespace

@@ -54,6 +54,15 @@ class QVAddRatePageTest : public QVPaymentTest {
         window_->layoutIfNeeded();
         return page;
     }
+    // A signed-in user's page once qv-server's page data are in, so no late reply
+    // overwrites what a test puts into the manager.
+    std::shared_ptr<QVAddRateInfoViewController> openLoadedPage() {
+        auto page = openPage();
+        EXPECT_TRUE(waitFor([&] { return !page->addRateInfoMgr()->itemList()->empty(); }));
+        settleNetwork();
+        settle();
+        return page;
+    }
     // The rows a page-data reply with coupons gives, put straight into the manager.
     void fillRows(const std::shared_ptr<QVAddRateInfoViewController>& page,
                   std::int64_t buyStatus = 1) {
@@ -277,7 +286,7 @@ TEST_F(QVAddRatePageTest, CouponRowFadesInWhenACouponAppliesAndOutWhenNoneDoes) 
 
 TEST_F(QVAddRatePageTest, OlderSubmitOutcomes) {
     makeUser();
-    auto page = openPage();
+    auto page = openLoadedPage();
     const nlohmann::json rows = {{"descriptionList", {{{"title", "加入失败"}}, {{"title", "b"}}}}};
     struct Case {
         const char* name;
@@ -371,7 +380,7 @@ TEST_F(QVAddRatePageTest, RetryErrorToastsAfterATenthAndReloadsAfterOneAndAHalf)
 
 TEST_F(QVAddRatePageTest, NewSubmitOutcomesLeaveTheSmsPopUpWhereTheOlderOnesCloseIt) {
     makeUser();
-    auto page = openPage();
+    auto page = openLoadedPage();
     openSmsPopUp(page);
     page->handleAddRateEventCallBackEvent(QVAddRateInfoEventCodeNewTurnInResult,
                                           newReply(0, "", {{"tradeStatus", 3}}));
@@ -390,7 +399,7 @@ TEST_F(QVAddRatePageTest, NewSubmitOutcomesLeaveTheSmsPopUpWhereTheOlderOnesClos
 
 TEST_F(QVAddRatePageTest, ReservationAlertMarksTheButtonReserved) {
     makeUser();
-    auto page = openPage();
+    auto page = openLoadedPage();
     fillRows(page, 2);
     page->handleAddRateEventCallBackEvent(QVAddRateInfoEventCodeOrderSuccess,
                                           std::string("预约成功，开售时提醒您"));
@@ -412,7 +421,7 @@ TEST_F(QVAddRatePageTest, ReservationAlertMarksTheButtonReserved) {
 
 TEST_F(QVAddRatePageTest, PromotionShowsOncePerUserAndPromotion) {
     makeUser();
-    auto page = openPage();
+    auto page = openLoadedPage();
     auto& defaults = platform::UserDefaults::standardUserDefaults();
     defaults.removeObjectForKey(KQVAddRateOperationIDKey);
     auto operation = std::make_shared<QVAddRateInfoOperationItem>();

@@ -40,18 +40,18 @@ bool addRateCardInReview(RequestContext& ctx, const std::string& userId) {
     return false;
 }
 
-const AddRatePeriod* findPeriod(const std::string& periodId) {
+const AddRatePeriod* addRateFindPeriod(const std::string& periodId) {
     for (const auto& period : addRatePeriods())
         if (periodId == period.periodId) return &period;
     return nullptr;
 }
 
-const char* appliedRate(const AddRatePeriod& period) {
+const char* addRateAppliedRate(const AddRatePeriod& period) {
     return period.isActivity == 1 ? period.activityRate : period.rate;
 }
 
 // Days since 1970-01-01 of a civil date, and back (Howard Hinnant's algorithms).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+std::int64_t addRateDaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -60,7 +60,7 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+void addRateCivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
     z += 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
@@ -73,7 +73,7 @@ void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
     y += m <= 2;
 }
 
-std::string dateText(std::int64_t y, unsigned m, unsigned d) {
+std::string addRateDateText(std::int64_t y, unsigned m, unsigned d) {
     char text[16];
     std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(y), m, d);
     return text;
@@ -81,26 +81,27 @@ std::string dateText(std::int64_t y, unsigned m, unsigned d) {
 
 // The start (the next day in the service's zone) and the end (start plus the months, the
 // day cut to the month's last) of an investment made at nowMs.
-std::pair<std::string, std::string> investmentDates(std::int64_t nowMs, int months) {
+std::pair<std::string, std::string> addRateInvestmentDates(std::int64_t nowMs, int months) {
     const std::int64_t startDay = (nowMs + kChinaOffsetMs) / kDayMs + 1;
     std::int64_t y = 0;
     unsigned m = 0, d = 0;
-    civilFromDays(startDay, y, m, d);
-    const std::string start = dateText(y, m, d);
+    addRateCivilFromDays(startDay, y, m, d);
+    const std::string start = addRateDateText(y, m, d);
     std::int64_t total = y * 12 + (m - 1) + months;
     std::int64_t ey = total / 12;
     unsigned em = static_cast<unsigned>(total % 12) + 1;
     const unsigned lastDay = static_cast<unsigned>(
-        daysFromCivil(em == 12 ? ey + 1 : ey, em == 12 ? 1 : em + 1, 1) - daysFromCivil(ey, em, 1));
-    return {start, dateText(ey, em, d > lastDay ? lastDay : d)};
+        addRateDaysFromCivil(em == 12 ? ey + 1 : ey, em == 12 ? 1 : em + 1, 1) -
+        addRateDaysFromCivil(ey, em, 1));
+    return {start, addRateDateText(ey, em, d > lastDay ? lastDay : d)};
 }
 
-std::string expirationText(std::int64_t nowMs, int months) {
-    return investmentDates(nowMs, months).second + "到期";
+std::string addRateExpirationText(std::int64_t nowMs, int months) {
+    return addRateInvestmentDates(nowMs, months).second + "到期";
 }
 
 // A coupon's number sent as a number or a text ("6", "1000.00").
-std::string couponText(const nlohmann::json& coupon, const char* key) {
+std::string addRateCouponText(const nlohmann::json& coupon, const char* key) {
     const auto it = coupon.find(key);
     if (it == coupon.end()) return {};
     if (it->is_string()) return it->get<std::string>();
@@ -108,25 +109,25 @@ std::string couponText(const nlohmann::json& coupon, const char* key) {
     return {};
 }
 
-nlohmann::json usedCoupons(const UserRecord& user) {
+nlohmann::json addRateUsedCoupons(const UserRecord& user) {
     const auto it = user.state.find("addRateUsedCoupons");
     return it != user.state.end() && it->is_array() ? *it : nlohmann::json::array();
 }
 
-bool couponUsed(const UserRecord& user, const std::string& id) {
-    for (const auto& used : usedCoupons(user))
+bool addRateCouponUsed(const UserRecord& user, const std::string& id) {
+    for (const auto& used : addRateUsedCoupons(user))
         if (used.is_string() && used.get<std::string>() == id) return true;
     return false;
 }
 
 // The user's coupons that are still to be used, as the page shows them.
-nlohmann::json openCoupons(const UserRecord& user) {
+nlohmann::json addRateOpenCoupons(const UserRecord& user) {
     nlohmann::json list = nlohmann::json::array();
     const auto it = user.state.find("addRateCoupons");
     if (it == user.state.end() || !it->is_array()) return list;
     for (const auto& coupon : *it) {
         if (!coupon.is_object()) continue;
-        if (couponUsed(user, stateText(coupon, "experienceGoldId"))) continue;
+        if (addRateCouponUsed(user, stateText(coupon, "experienceGoldId"))) continue;
         nlohmann::json entry = coupon;
         if (!entry.contains("chosenStatus")) entry["chosenStatus"] = 1;
         list.push_back(std::move(entry));
@@ -141,7 +142,7 @@ std::int64_t addRateTotalFen(RequestContext& ctx, const std::string& userId) {
     return total;
 }
 
-Reply info(RequestContext& ctx) {
+Reply addRateInfo(RequestContext& ctx) {
     auto user = addRateUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const auto& s = user->state;
@@ -154,9 +155,9 @@ Reply info(RequestContext& ctx) {
                            {"rate", period.rate},
                            {"isActivity", period.isActivity},
                            {"activityAddRate", period.activityRate},
-                           {"expirationDate", expirationText(ctx.nowMs, period.months)}});
+                           {"expirationDate", addRateExpirationText(ctx.nowMs, period.months)}});
     }
-    const auto coupons = openCoupons(*user);
+    const auto coupons = addRateOpenCoupons(*user);
     const std::string pages = ctx.origin + "/h5/agreement/";
     nlohmann::json data = {
         {"addRateImageUrl", ""},
@@ -210,22 +211,23 @@ struct AddRateOrder {
 };
 
 // Period, amount, sale state and coupon of a submit; a refusal when one does not hold.
-std::optional<Reply> readOrder(RequestContext& ctx, const UserRecord& user, AddRateOrder& order) {
+std::optional<Reply> addRateReadOrder(RequestContext& ctx, const UserRecord& user,
+                                      AddRateOrder& order) {
     if (stateInt(user.state, "addRateSaleStatus", 1) != 1)
         return Reply::fail(KQVErrorCodeRechargeRestart, "本期加息计划尚未开售");
-    order.period = findPeriod(ctx.text("addRatePeriodId").value_or(""));
+    order.period = addRateFindPeriod(ctx.text("addRatePeriodId").value_or(""));
     if (!order.period) return Reply::fail(KQVErrorCodeRechargeRestart, "请选择持有期限");
     const auto fen = fenFromText(ctx.text("rechargeAmount").value_or(""));
     if (auto refused = checkAddRateAmount(fen)) return refused;
     order.fen = *fen;
     order.couponId = ctx.text("experienceGoldId").value_or("");
     if (order.couponId.empty()) return std::nullopt;
-    for (const auto& coupon : openCoupons(user)) {
+    for (const auto& coupon : addRateOpenCoupons(user)) {
         if (stateText(coupon, "experienceGoldId") != order.couponId) continue;
-        const std::string amountText = couponText(coupon, "experienceGoldBuyAmount");
+        const std::string amountText = addRateCouponText(coupon, "experienceGoldBuyAmount");
         const auto needFen = fenFromText(amountText.empty() ? "0" : amountText);
         const auto needMonths =
-            std::strtoll(couponText(coupon, "experienceGoldPeriod").c_str(), nullptr, 10);
+            std::strtoll(addRateCouponText(coupon, "experienceGoldPeriod").c_str(), nullptr, 10);
         if (stateInt(coupon, "chosenStatus", 1) != 1 || (needFen && order.fen < *needFen) ||
             order.period->months < needMonths)
             return Reply::fail(KQVErrorCodeRechargeRestart, "该体验金不满足使用条件");
@@ -234,8 +236,8 @@ std::optional<Reply> readOrder(RequestContext& ctx, const UserRecord& user, AddR
     return Reply::fail(KQVErrorCodeRechargeRestart, "该体验金已使用或已失效");
 }
 
-nlohmann::json resultData(const TradeRecord& trade, const AddRateOrder& order,
-                          const std::string& start, const std::string& end) {
+nlohmann::json addRateResultData(const TradeRecord& trade, const AddRateOrder& order,
+                                 const std::string& start, const std::string& end) {
     nlohmann::json rows = nlohmann::json::array(
         {{{"iconType", 1},
           {"titleColorType", 1},
@@ -252,9 +254,9 @@ nlohmann::json resultData(const TradeRecord& trade, const AddRateOrder& order,
 }
 
 // Posts the purchase and uses the coupon up. A short balance refuses it.
-Reply placeOrder(RequestContext& ctx, const UserRecord& user, const AddRateOrder& order,
-                 bool fromBalance, std::int64_t cardId) {
-    const auto [start, end] = investmentDates(ctx.nowMs, order.period->months);
+Reply addRatePlaceOrder(RequestContext& ctx, const UserRecord& user, const AddRateOrder& order,
+                        bool fromBalance, std::int64_t cardId) {
+    const auto [start, end] = addRateInvestmentDates(ctx.nowMs, order.period->months);
     TradeRecord trade;
     trade.userId = user.userId;
     trade.kind = kAddRateTradeKind;
@@ -265,7 +267,7 @@ Reply placeOrder(RequestContext& ctx, const UserRecord& user, const AddRateOrder
     trade.cardId = cardId;
     trade.extra = {{"periodId", order.period->periodId},
                    {"periodMonths", order.period->months},
-                   {"rate", appliedRate(*order.period)},
+                   {"rate", addRateAppliedRate(*order.period)},
                    {"startDate", start},
                    {"endDate", end},
                    {"couponId", order.couponId},
@@ -279,11 +281,11 @@ Reply placeOrder(RequestContext& ctx, const UserRecord& user, const AddRateOrder
             return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     }
     if (!order.couponId.empty()) {
-        auto used = usedCoupons(user);
+        auto used = addRateUsedCoupons(user);
         used.push_back(order.couponId);
         ctx.store->updateUserState(user.userId, {{"addRateUsedCoupons", used}});
     }
-    return Reply::ok(resultData(trade, order, start, end));
+    return Reply::ok(addRateResultData(trade, order, start, end));
 }
 
 // The pay token of a password (type 0) or biometric (type 1) confirmation, or the
@@ -302,11 +304,11 @@ bool consumeAddRatePayToken(RequestContext& ctx, const UserRecord& user,
                               ctx.nowMs) == PaymentSecretCheck::Passed;
 }
 
-Reply balanceSubmit(RequestContext& ctx) {
+Reply addRateBalanceSubmit(RequestContext& ctx) {
     auto user = addRateUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     AddRateOrder order;
-    if (auto refused = readOrder(ctx, *user, order)) return *refused;
+    if (auto refused = addRateReadOrder(ctx, *user, order)) return *refused;
     // The balance is checked before the token is spent, so a short balance leaves the
     // confirmation usable for another pay way.
     if (ctx.ledger->holdingFen(user->userId, kAddRateDemand) < order.fen)
@@ -314,12 +316,12 @@ Reply balanceSubmit(RequestContext& ctx) {
     if (!consumeAddRatePayToken(ctx, *user, ctx.text("payToken").value_or(""),
                                 ctx.integer("passwordType").value_or(0)))
         return Reply::fail(KQVErrorCodeRechargeRestart, kAddRatePayExpired);
-    return placeOrder(ctx, *user, order, true, 0);
+    return addRatePlaceOrder(ctx, *user, order, true, 0);
 }
 
 // The card checks of a card purchase: a bound card and its single limit.
-std::optional<Reply> checkCard(RequestContext& ctx, const UserRecord& user,
-                               const AddRateOrder& order, std::optional<CardRecord>& card) {
+std::optional<Reply> addRateCheckCard(RequestContext& ctx, const UserRecord& user,
+                                      const AddRateOrder& order, std::optional<CardRecord>& card) {
     card = addRateBoundCard(ctx, user.userId);
     if (!card) return Reply::fail(KQVErrorCodeRechargeRefused, "请先绑定银行卡");
     std::int64_t single = kAddRateCardSingleFen;
@@ -331,13 +333,13 @@ std::optional<Reply> checkCard(RequestContext& ctx, const UserRecord& user,
     return std::nullopt;
 }
 
-Reply agentSubmit(RequestContext& ctx) {
+Reply addRateAgentSubmit(RequestContext& ctx) {
     auto user = addRateUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     AddRateOrder order;
-    if (auto refused = readOrder(ctx, *user, order)) return *refused;
+    if (auto refused = addRateReadOrder(ctx, *user, order)) return *refused;
     std::optional<CardRecord> card;
-    if (auto refused = checkCard(ctx, *user, order, card)) return *refused;
+    if (auto refused = addRateCheckCard(ctx, *user, order, card)) return *refused;
     const std::string buyToken = ctx.text("buyToken").value_or("");
     if (buyToken.empty() || buyToken != stateText(user->state, "rechargeBuyToken") ||
         ctx.nowMs - stateInt(user->state, "rechargeBuyTokenIssued", 0) > kAddRateBuyTokenLifetimeMs)
@@ -346,16 +348,16 @@ Reply agentSubmit(RequestContext& ctx) {
                                 ctx.integer("passwordType").value_or(0)))
         return Reply::fail(KQVErrorCodeRechargeRestart, kAddRatePayExpired);
     ctx.store->updateUserState(user->userId, {{"rechargeBuyToken", nullptr}});
-    return placeOrder(ctx, *user, order, false, card->id);
+    return addRatePlaceOrder(ctx, *user, order, false, card->id);
 }
 
-Reply quickSubmit(RequestContext& ctx) {
+Reply addRateQuickSubmit(RequestContext& ctx) {
     auto user = addRateUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     AddRateOrder order;
-    if (auto refused = readOrder(ctx, *user, order)) return *refused;
+    if (auto refused = addRateReadOrder(ctx, *user, order)) return *refused;
     std::optional<CardRecord> card;
-    if (auto refused = checkCard(ctx, *user, order, card)) return *refused;
+    if (auto refused = addRateCheckCard(ctx, *user, order, card)) return *refused;
     const std::string orderNo = ctx.text("orderNo").value_or("");
     if (orderNo.empty() || orderNo != stateText(user->state, "rechargeSmsOrderNo"))
         return Reply::fail(KQVErrorCodeRechargeRestart, "交易已失效，请重新加入");
@@ -363,15 +365,15 @@ Reply quickSubmit(RequestContext& ctx) {
     if (!ctx.store->consumeSmsCode(phone, kSmsPurposePreRecharge, ctx.text("smsCode").value_or("")))
         return Reply::fail(KQVErrorCodeRechargeSmsCodeWrong, kMessageSmsCodeWrong);
     ctx.store->updateUserState(user->userId, {{"rechargeSmsOrderNo", nullptr}});
-    return placeOrder(ctx, *user, order, false, card->id);
+    return addRatePlaceOrder(ctx, *user, order, false, card->id);
 }
 
-Reply paymentInfo(RequestContext& ctx) {
+Reply addRatePaymentInfo(RequestContext& ctx) {
     auto user = addRateUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const auto fen = fenFromText(ctx.text("rechargeAmount").value_or(""));
     if (auto refused = checkAddRateAmount(fen)) return *refused;
-    if (!findPeriod(ctx.text("addRatePeriodId").value_or("")))
+    if (!addRateFindPeriod(ctx.text("addRatePeriodId").value_or("")))
         return Reply::fail(KQVErrorCodeRechargeRestart, "请选择持有期限");
     const std::int64_t balance = ctx.ledger->holdingFen(user->userId, kAddRateDemand);
     const bool enough = balance >= *fen;
@@ -399,7 +401,7 @@ Reply paymentInfo(RequestContext& ctx) {
     return Reply::ok({{"announcement", "加入" + fenText(*fen) + "元"}, {"paymentInfo", ways}});
 }
 
-Reply order(RequestContext& ctx) {
+Reply addRateOrder(RequestContext& ctx) {
     auto user = addRateUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     if (stateInt(user->state, "addRateSaleStatus", 1) == 1)
@@ -440,11 +442,11 @@ const std::vector<AddRatePeriod>& addRatePeriods() {
 }
 
 void registerAddRateRoutes(Router& router) {
-    router.add({.path = "v2/regular/info", .auth = Auth::Required, .handler = info});
+    router.add({.path = "v2/regular/info", .auth = Auth::Required, .handler = addRateInfo});
     router.add({.method = "POST",
                 .path = "v3/regular/agent/submit",
                 .auth = Auth::Required,
-                .handler = agentSubmit});
+                .handler = addRateAgentSubmit});
     auto old = [&router](const char* path, long type, Handler handler,
                          std::vector<std::string> rsaFields = {}) {
         router.add({.protocol = Protocol::Old,
@@ -455,10 +457,10 @@ void registerAddRateRoutes(Router& router) {
                     .rsaFields = std::move(rsaFields),
                     .handler = std::move(handler)});
     };
-    old("regular/paymentInfo", 441, paymentInfo);
-    old("v2/regular/submit", 445, balanceSubmit);
-    old("v2/regular/quick/submit", 443, quickSubmit, {"phoneNumber", "sign"});
-    old("vII/loadOrderAddRate", 168, order);
+    old("regular/paymentInfo", 441, addRatePaymentInfo);
+    old("v2/regular/submit", 445, addRateBalanceSubmit);
+    old("v2/regular/quick/submit", 443, addRateQuickSubmit, {"phoneNumber", "sign"});
+    old("vII/loadOrderAddRate", 168, addRateOrder);
     router.addAccountSeeder(seedAddRate);
 }
 

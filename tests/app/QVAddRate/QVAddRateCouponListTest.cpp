@@ -16,8 +16,8 @@ namespace {
 using platform::ui::IndexPath;
 using platform::ui::ViewController;
 
-std::shared_ptr<QVAddRateExperienceGoldListItem> goldCoupon(const std::string& id,
-                                                            std::uint64_t status = 1) {
+std::shared_ptr<QVAddRateExperienceGoldListItem> ardataGoldCoupon(const std::string& id,
+                                                                  std::uint64_t status = 1) {
     auto item = std::make_shared<QVAddRateExperienceGoldListItem>();
     item->experienceGoldId = id;
     item->experienceGoldName = "体验金" + id;
@@ -57,8 +57,8 @@ class QVAddRateCouponListTest : public QVPaymentTest {
 };
 
 TEST_F(QVAddRateCouponListTest, PreselectedCouponIsMarkedScrolledAndHandedBack) {
-    auto list = QVAddRateExperienceGoldList{goldCoupon("A"), goldCoupon("B"), goldCoupon("C"),
-                                            goldCoupon("C")};
+    auto list = QVAddRateExperienceGoldList{ardataGoldCoupon("A"), ardataGoldCoupon("B"),
+                                            ardataGoldCoupon("C"), ardataGoldCoupon("C")};
     auto screen = open(list, "C");
     EXPECT_EQ(screen->selectedIndex(), 2);
     EXPECT_EQ(screen->selectedItem(), list[2]);  // the first of two equal ids
@@ -74,7 +74,7 @@ TEST_F(QVAddRateCouponListTest, PreselectedCouponIsMarkedScrolledAndHandedBack) 
 }
 
 TEST_F(QVAddRateCouponListTest, UnknownIdPicksTheFirstRowWhateverItsStatus) {
-    auto list = QVAddRateExperienceGoldList{goldCoupon("A", 2), goldCoupon("B")};
+    auto list = QVAddRateExperienceGoldList{ardataGoldCoupon("A", 2), ardataGoldCoupon("B")};
     auto screen = open(list, "nope");
     EXPECT_EQ(screen->selectedIndex(), 0);
     EXPECT_FALSE(screen->selectedItem());
@@ -85,7 +85,8 @@ TEST_F(QVAddRateCouponListTest, UnknownIdPicksTheFirstRowWhateverItsStatus) {
 }
 
 TEST_F(QVAddRateCouponListTest, TapChoosesAnotherCouponGreyRowsTakeNone) {
-    auto list = QVAddRateExperienceGoldList{goldCoupon("A"), goldCoupon("B", 2), goldCoupon("C")};
+    auto list = QVAddRateExperienceGoldList{ardataGoldCoupon("A"), ardataGoldCoupon("B", 2),
+                                            ardataGoldCoupon("C")};
     auto screen = open(list, "A");
     auto grey = cellAt(screen, 1);
     ASSERT_TRUE(grey);
@@ -103,7 +104,7 @@ TEST_F(QVAddRateCouponListTest, TapChoosesAnotherCouponGreyRowsTakeNone) {
 }
 
 TEST_F(QVAddRateCouponListTest, CloseAndEmptyListHandNothingBack) {
-    auto screen = open({goldCoupon("A")}, "A");
+    auto screen = open({ardataGoldCoupon("A")}, "A");
     screen->handleBackEvent(nullptr);
     settle();
     EXPECT_NE(top(), screen);
@@ -135,9 +136,9 @@ TEST_F(QVAddRateCouponListTest, MoneyTextSplitsIntoItsParts) {
     }
     auto cell = platform::ui::View::make<QVAddRateExperienceGoldListCell>(
         platform::ui::TableViewCellStyle::Default, QVAddRateExperienceGoldListCell::kIdentifier);
-    cell->setItem(goldCoupon("A"));
+    cell->setItem(ardataGoldCoupon("A"));
     EXPECT_EQ(cell->experienceGoldMoneyLabel->attributedText().string(), "88.88元 x7(计息)");
-    auto empty = goldCoupon("B");
+    auto empty = ardataGoldCoupon("B");
     empty->experienceGoldMoney.clear();
     empty->experienceGoldAccrualDay.clear();
     cell->setItem(empty);

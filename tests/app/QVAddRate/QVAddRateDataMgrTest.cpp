@@ -26,10 +26,10 @@ namespace {
 using Json = nlohmann::json;
 using platform::ui::ViewController;
 
-constexpr const char* kInfoPath = "/app/v2/regular/info";
-constexpr const char* kWaysPath = "/app/regular/paymentInfo";
-constexpr const char* kOrderPath = "/app/vII/loadOrderAddRate";
-constexpr const char* kAgentPath = "/app/v3/regular/agent/submit";
+constexpr const char* kArdataInfoPath = "/app/v2/regular/info";
+constexpr const char* kArdataWaysPath = "/app/regular/paymentInfo";
+constexpr const char* kArdataOrderPath = "/app/vII/loadOrderAddRate";
+constexpr const char* kArdataAgentPath = "/app/v3/regular/agent/submit";
 
 class QVAddRateDataMgrTest : public QVPaymentTest {
   protected:
@@ -83,7 +83,7 @@ class QVAddRateDataMgrTest : public QVPaymentTest {
     std::vector<std::any> contexts_;
 };
 
-Json couponJson(const std::string& id, const std::string& amount, const std::string& months) {
+Json ardataCouponJson(const std::string& id, const std::string& amount, const std::string& months) {
     return {{"experienceGoldId", id},
             {"experienceGoldName", "体验金"},
             {"experienceGoldPeriod", months},
@@ -100,10 +100,10 @@ TEST_F(QVAddRateDataMgrTest, LoggedOutSendsNothingButTheRoutingCheckAndOlderSubm
     mgr_->turnInAddRateNetRequestWithAmount("100", "AR01", "pt", 0);
     settleNetwork();
     EXPECT_TRUE(codes_.empty());
-    EXPECT_TRUE(requestsTo(kInfoPath).empty());
-    EXPECT_TRUE(requestsTo(kOrderPath).empty());
-    EXPECT_TRUE(requestsTo(kWaysPath).empty());
-    EXPECT_TRUE(requestsTo(kAgentPath).empty());
+    EXPECT_TRUE(requestsTo(kArdataInfoPath).empty());
+    EXPECT_TRUE(requestsTo(kArdataOrderPath).empty());
+    EXPECT_TRUE(requestsTo(kArdataWaysPath).empty());
+    EXPECT_TRUE(requestsTo(kArdataAgentPath).empty());
 
     mgr_->loadAddRateRoutingStatusRequest();
     EXPECT_EQ(codes_, (std::vector<std::uint64_t>{QVAddRateInfoEventCodeShowLoading}));
@@ -136,7 +136,8 @@ TEST_F(QVAddRateDataMgrTest, PageDataBuildsTheRowsInOrder) {
 
     // With coupons the coupon row stands between picker and join button, the first coupon
     // preset; its buy amount above the minimum becomes the amount.
-    seedCoupons(Json::array({couponJson("C1", "500", "3"), couponJson("C2", "100", "1")}));
+    seedCoupons(
+        Json::array({ardataCouponJson("C1", "500", "3"), ardataCouponJson("C2", "100", "1")}));
     clear();
     mgr_->listDataNetRequest();
     waitForReply();
@@ -162,15 +163,15 @@ TEST_F(QVAddRateDataMgrTest, CouponChoiceOfAPageDataReply) {
     };
     const std::vector<Row> rows = {
         {"coupon below the minimum gives the minimum", KQVAddRateFromNormal, "", "",
-         Json::array({couponJson("C1", "50", "1")}), "100.00", true, "C1"},
+         Json::array({ardataCouponJson("C1", "50", "1")}), "100.00", true, "C1"},
         {"coupon equal to the minimum gives the minimum", KQVAddRateFromNormal, "", "",
-         Json::array({couponJson("C1", "100", "1")}), "100.00", true, "C1"},
+         Json::array({ardataCouponJson("C1", "100", "1")}), "100.00", true, "C1"},
         {"offer: none fits, row hidden, first coupon kept", KQVAddRateFromLimitedOffer, "200", "1",
-         Json::array({couponJson("C1", "300", "1"), couponJson("C2", "100", "3")}), "200", false,
-         "C1"},
+         Json::array({ardataCouponJson("C1", "300", "1"), ardataCouponJson("C2", "100", "3")}),
+         "200", false, "C1"},
         {"offer: the first fitting in reply order", KQVAddRateFromLimitedOffer, "1000", "6",
-         Json::array({couponJson("C1", "2000", "1"), couponJson("C2", "500", "3"),
-                      couponJson("C3", "1000", "6")}),
+         Json::array({ardataCouponJson("C1", "2000", "1"), ardataCouponJson("C2", "500", "3"),
+                      ardataCouponJson("C3", "1000", "6")}),
          "1000", true, "C2"},
     };
     for (const auto& r : rows) {
@@ -283,14 +284,14 @@ TEST_F(QVAddRateDataMgrTest, RoutingReloadComesOnTheClockAndNotAfterTheManagerIs
     waitForReply();
     EXPECT_EQ(codes_, (std::vector<std::uint64_t>{QVAddRateInfoEventCodeShowLoading,
                                                   QVAddRateInfoEventCodeHideLoading}));
-    EXPECT_TRUE(requestsTo(kInfoPath).empty());
+    EXPECT_TRUE(requestsTo(kArdataInfoPath).empty());
     clear();
     platform::RunLoop::main().advance(1.4);
     EXPECT_TRUE(codes_.empty());
     platform::RunLoop::main().advance(0.2);
     EXPECT_EQ(codes_, (std::vector<std::uint64_t>{QVAddRateInfoEventCodeShowLoading}));
     waitForReply();
-    EXPECT_EQ(requestsTo(kInfoPath).size(), 1u);
+    EXPECT_EQ(requestsTo(kArdataInfoPath).size(), 1u);
 
     // The page closed in between: nothing is sent.
     clear();
@@ -299,7 +300,7 @@ TEST_F(QVAddRateDataMgrTest, RoutingReloadComesOnTheClockAndNotAfterTheManagerIs
     mgr_.reset();
     platform::RunLoop::main().advance(2);
     settleNetwork();
-    EXPECT_EQ(requestsTo(kInfoPath).size(), 1u);
+    EXPECT_EQ(requestsTo(kArdataInfoPath).size(), 1u);
 }
 
 TEST_F(QVAddRateDataMgrTest, RoutingAnswerAndServerMessages) {

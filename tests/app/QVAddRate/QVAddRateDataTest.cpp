@@ -38,8 +38,8 @@ class QVAddRateDataTest : public QVCoreTest {
     }
 };
 
-Json coupon(const std::string& id, const std::string& amount, const std::string& months,
-            int status = 1) {
+Json ardataCoupon(const std::string& id, const std::string& amount, const std::string& months,
+                  int status = 1) {
     return {{"experienceGoldId", id},
             {"experienceGoldName", "体验金" + id},
             {"experienceGoldDescription", "说明"},
@@ -52,7 +52,7 @@ Json coupon(const std::string& id, const std::string& amount, const std::string&
             {"chosenStatus", status}};
 }
 
-Json fullInfo() {
+Json ardataFullInfo() {
     return {
         {"addRateImageUrl", "http://x/banner.png"},
         {"addRateIntroduceUrl", "http://x/intro"},
@@ -85,14 +85,14 @@ Json fullInfo() {
         {"encodeName", "*三"},
         {"addRateAssets", "1000.00"},
         {"experienceGoldList",
-         Json::array({coupon("C1", "500", "3"), 7, coupon("C2", "100", "1")})},
+         Json::array({ardataCoupon("C1", "500", "3"), 7, ardataCoupon("C2", "100", "1")})},
         {"showExperienceGoldType", 1},
         {"complianceLayer", {{"status", 1}, {"imageUrl", "c"}, {"desc", "d"}, {"duration", 2.5}}}};
 }
 
 TEST_F(QVAddRateDataTest, PageInformationReadsAFullReply) {
     auto parser = QVAddRateInfoParser::jsonParserWithSelfClass();
-    parser->setDataDictionary(fullInfo());
+    parser->setDataDictionary(ardataFullInfo());
     EXPECT_EQ(parser->bannerItem()->imageUrl, "http://x/banner.png");
     EXPECT_EQ(parser->bannerItem()->introduceUrl, "http://x/intro");
     const auto picker = parser->pickerItem();
@@ -127,7 +127,7 @@ TEST_F(QVAddRateDataTest, PageInformationReadsAFullReply) {
 TEST_F(QVAddRateDataTest, PageInformationPartialRepliesKeepOrDropWhatTheyShould) {
     struct Row {
         const char* name;
-        Json second;  // read after fullInfo()
+        Json second;  // read after ardataFullInfo()
         std::string tips;
         std::string operationId;
         std::size_t coupons;
@@ -161,7 +161,7 @@ TEST_F(QVAddRateDataTest, PageInformationPartialRepliesKeepOrDropWhatTheyShould)
          0,
          1},
         {"a new list presets its own first coupon",
-         {{"experienceGoldList", Json::array({coupon("C9", "700", "6")})},
+         {{"experienceGoldList", Json::array({ardataCoupon("C9", "700", "6")})},
           {"showExperienceGoldType", "1"},
           {"complianceLayer", {{"status", "x"}}}},
          "第一条\n\n第二条",
@@ -178,7 +178,7 @@ TEST_F(QVAddRateDataTest, PageInformationPartialRepliesKeepOrDropWhatTheyShould)
         SCOPED_TRACE(row.name);
         QVCacheMgr::sharedCacheMgr().clearAllCacheData();
         auto parser = QVAddRateInfoParser::jsonParserWithSelfClass();
-        parser->setDataDictionary(fullInfo());
+        parser->setDataDictionary(ardataFullInfo());
         parser->setDataDictionary(row.second);
         EXPECT_EQ(parser->tipsItem()->tips, row.tips);
         EXPECT_EQ(parser->operationItem()->operationId, row.operationId);
@@ -190,7 +190,7 @@ TEST_F(QVAddRateDataTest, PageInformationPartialRepliesKeepOrDropWhatTheyShould)
     }
 }
 
-Json turnInData() {
+Json ardataTurnInData() {
     return {
         {"tradeStatus", "2"},
         {"isNewUserTaskFirstCompleted", 1},
@@ -223,9 +223,10 @@ TEST_F(QVAddRateDataTest, TurnInRepliesReadTheSameInBothProtocols) {
     auto routes = std::make_shared<QVAddRateTaskRoutes>();
     QVAppRoutes::install(routes);
     auto agent = QVAddRateTurnInParser::jsonParserWithSelfClass();
-    agent->setDataDictionary(turnInData());
+    agent->setDataDictionary(ardataTurnInData());
     auto older = QVTurnInAddRateParser::jsonParserWithSelfClass();
-    older->setSourceData(Json{{"control", {{"type", 445}, {"error", 0}}}, {"data", turnInData()}});
+    older->setSourceData(
+        Json{{"control", {{"type", 445}, {"error", 0}}}, {"data", ardataTurnInData()}});
     EXPECT_EQ(older->type(), 445);
     for (const QVAddRateTurnInData* parser :
          {static_cast<const QVAddRateTurnInData*>(agent.get()),
@@ -275,7 +276,7 @@ TEST_F(QVAddRateDataTest, TurnInRowsAndGroupsFollowTheReplyTable) {
     // read afresh (0 when absent).
     auto routes = std::make_shared<QVAddRateTaskRoutes>();
     QVAppRoutes::install(routes);
-    parser->setDataDictionary(turnInData());
+    parser->setDataDictionary(ardataTurnInData());
     parser->setDataDictionary(Json{{"tradeStatus", 1}});
     EXPECT_EQ(parser->tradeStatus(), 1u);
     EXPECT_EQ(parser->failedInfo()->failedTitle, "余额不足");
@@ -324,7 +325,7 @@ TEST_F(QVAddRateDataTest, PayWaysAndReservationReadTheirReplies) {
 }
 
 // The body's pairs in order, values percent-decoded.
-std::vector<std::pair<std::string, std::string>> bodyPairs(const std::string& body) {
+std::vector<std::pair<std::string, std::string>> ardataBodyPairs(const std::string& body) {
     std::vector<std::pair<std::string, std::string>> pairs;
     std::size_t start = 0;
     while (start <= body.size()) {
@@ -348,10 +349,10 @@ std::vector<std::pair<std::string, std::string>> bodyPairs(const std::string& bo
     return pairs;
 }
 
-std::vector<std::string> keysAfterAccount(const std::string& body) {
+std::vector<std::string> ardataKeysAfterAccount(const std::string& body) {
     std::vector<std::string> keys;
     bool started = false;
-    for (const auto& [key, value] : bodyPairs(body)) {
+    for (const auto& [key, value] : ardataBodyPairs(body)) {
         if (key == "addRatePeriodId" || key == "packageName") started = true;
         if (started) keys.push_back(key);
     }
@@ -364,49 +365,49 @@ TEST_F(QVAddRateDataTest, OlderBodiesCarryEveryPairInOrder) {
     EXPECT_TRUE(balance->requestURL().ends_with("v2/regular/submit"));
     balance->buildPostData("AR03", "1000.00", "", "pay+/=", 1);
     EXPECT_EQ(
-        keysAfterAccount(balance->postData()),
+        ardataKeysAfterAccount(balance->postData()),
         (std::vector<std::string>{"addRatePeriodId", "rechargeAmount", "payToken", "packageName",
                                   "statistics", "experienceGoldId", "passwordType"}));
-    auto pairs = bodyPairs(balance->postData());
+    auto pairs = ardataBodyPairs(balance->postData());
     EXPECT_EQ(pairs.back(), (std::pair<std::string, std::string>{"passwordType", "1"}));
     std::map<std::string, std::string> values(pairs.begin(), pairs.end());
     EXPECT_EQ(values["payToken"], "pay+/=");  // escaped on the wire, intact once read
     EXPECT_EQ(values["experienceGoldId"], "");
     EXPECT_EQ(values["userId"], "u1");
     balance->buildPostData("AR03", "1000.00", "C1", "p", 0);
-    EXPECT_EQ(bodyPairs(balance->postData()).back().second, "0");
+    EXPECT_EQ(ardataBodyPairs(balance->postData()).back().second, "0");
 
     auto ways = QVAddRateTurnInWayBuilder::jsonBuilderWithSelfClass();
     ways->buildPostData("AR01", "200");
-    EXPECT_EQ(keysAfterAccount(ways->postData()),
+    EXPECT_EQ(ardataKeysAfterAccount(ways->postData()),
               (std::vector<std::string>{"addRatePeriodId", "packageName", "statistics",
                                         "rechargeAmount"}));
-    EXPECT_EQ(bodyPairs(ways->postData()).back().second, "200");
+    EXPECT_EQ(ardataBodyPairs(ways->postData()).back().second, "200");
 
     auto quick = QVTurnInAddRateByQuickBuilder::jsonBuilderWithSelfClass();
     quick->buildPostData("AR06", "300", "C2", "", "bt", "13800001234", 1, "123456", "SMS1", "1",
                          "sig+/");
-    EXPECT_EQ(keysAfterAccount(quick->postData()),
+    EXPECT_EQ(ardataKeysAfterAccount(quick->postData()),
               (std::vector<std::string>{"addRatePeriodId", "rechargeAmount", "payToken",
                                         "packageName", "statistics", "experienceGoldId", "buyToken",
                                         "phoneNumber", "phoneNumberType", "smsCode", "orderNo",
                                         "projectId", "quickCode", "sign"}));
     std::map<std::string, std::string> q;
-    for (const auto& [k, v] : bodyPairs(quick->postData())) q[k] = v;
+    for (const auto& [k, v] : ardataBodyPairs(quick->postData())) q[k] = v;
     EXPECT_NE(q["phoneNumber"], "13800001234");  // RSA cipher text, never the number
     EXPECT_FALSE(q["phoneNumber"].empty());
     EXPECT_EQ(q["phoneNumberType"], "1");
     EXPECT_EQ(q["projectId"].size(), 32u);
     EXPECT_EQ(q["sign"], "sig+/");
     quick->buildPostData("AR06", "300", "", "", "", "", 1, "", "", "", "");
-    for (const auto& [k, v] : bodyPairs(quick->postData()))
+    for (const auto& [k, v] : ardataBodyPairs(quick->postData()))
         if (k == "phoneNumber") EXPECT_EQ(v, "");
 
     auto order = QVOrderAddRateBuilder::jsonBuilderWithSelfClass();
     order->buildPostData();
     EXPECT_TRUE(order->requestURL().ends_with("vII/loadOrderAddRate"));
     std::vector<std::string> keys;
-    for (const auto& [k, v] : bodyPairs(order->postData())) keys.push_back(k);
+    for (const auto& [k, v] : ardataBodyPairs(order->postData())) keys.push_back(k);
     EXPECT_EQ(keys.back(), "statistics");
     EXPECT_EQ(keys[keys.size() - 2], "packageName");
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "addRatePeriodId"), 0);

@@ -17,10 +17,10 @@ namespace {
 
 using platform::ui::ViewController;
 
-std::shared_ptr<QVAddRateTurnInWayItem> way(std::uint64_t style, std::uint64_t status,
-                                            std::string title, std::string description = "",
-                                            std::uint64_t from = KQVTurnInWayFromAddRate,
-                                            std::int64_t line = 1, std::int64_t showNew = 0) {
+std::shared_ptr<QVAddRateTurnInWayItem> ardataWay(std::uint64_t style, std::uint64_t status,
+                                                  std::string title, std::string description = "",
+                                                  std::uint64_t from = KQVTurnInWayFromAddRate,
+                                                  std::int64_t line = 1, std::int64_t showNew = 0) {
     auto item = std::make_shared<QVAddRateTurnInWayItem>();
     item->paymentStyle = style;
     item->paymentStatus = status;
@@ -73,8 +73,8 @@ class QVAddRateTurnInWaySheetTest : public QVPaymentTest {
 };
 
 TEST_F(QVAddRateTurnInWaySheetTest, ChoiceAndCloseReportToTheCaller) {
-    auto sheet = open({head("加入1000元"), way(1, 1, "活期宝余额##可用2000元"),
-                       way(2, 0, "招商银行(5678)##单笔限额5万", "银行维护中")});
+    auto sheet = open({head("加入1000元"), ardataWay(1, 1, "活期宝余额##可用2000元"),
+                       ardataWay(2, 0, "招商银行(5678)##单笔限额5万", "银行维护中")});
     ASSERT_EQ(sheet->cellArray().size(), 2u);
     const auto balance = sheet->cellArray()[0];
     const auto card = sheet->cellArray()[1];
@@ -96,8 +96,8 @@ TEST_F(QVAddRateTurnInWaySheetTest, ChoiceAndCloseReportToTheCaller) {
 
 TEST_F(QVAddRateTurnInWaySheetTest, RowsShowTitlesWarningsAndHeights) {
     auto sheet = open({head("加入1000元"),
-                       way(1, 1, "活期宝余额##可用##多余", "", KQVTurnInWayFromAddRate, 2),
-                       way(2, 0, "只有标题", "当日限额已满，请明日再试")});
+                       ardataWay(1, 1, "活期宝余额##可用##多余", "", KQVTurnInWayFromAddRate, 2),
+                       ardataWay(2, 0, "只有标题", "当日限额已满，请明日再试")});
     const auto balance = sheet->cellArray()[0];
     const auto card = sheet->cellArray()[1];
     EXPECT_EQ(balance->titleLabel->text(), "活期宝余额");
@@ -117,7 +117,7 @@ TEST_F(QVAddRateTurnInWaySheetTest, RowsShowTitlesWarningsAndHeights) {
     // A seven-days head row is 140 high whatever the head cell says.
     heard_.clear();
     auto seven = open({head(KQVTurnInWaySevenDaysAnnouncement),
-                       way(1, 1, "余额##100元", "", KQVTurnInWayFromSevenDays)},
+                       ardataWay(1, 1, "余额##100元", "", KQVTurnInWayFromSevenDays)},
                       true);
     EXPECT_DOUBLE_EQ(seven->tableViewHeight(), 140 + 80);
     driver().tap(seven->cellArray()[0]->nextButton);
@@ -128,22 +128,24 @@ TEST_F(QVAddRateTurnInWaySheetTest, BankCardChoiceHidesTheNewBadgeFromThenOn) {
     auto badge = [](const std::shared_ptr<QVAddRateTurnInWayViewController>& sheet) {
         return !sheet->cellArray()[0]->bankCardNewImageView->isHidden();
     };
-    auto first = open({head("a"), way(2, 1, "银行卡##快捷", "", KQVTurnInWayFromAddRate, 1, 1)});
+    auto first =
+        open({head("a"), ardataWay(2, 1, "银行卡##快捷", "", KQVTurnInWayFromAddRate, 1, 1)});
     EXPECT_TRUE(badge(first));
     driver().tap(first->cellArray()[0]->nextButton);
     EXPECT_TRUE(
         platform::UserDefaults::standardUserDefaults().boolForKey(KQVAddRateBankCardClickedKey));
-    auto later = open({head("a"), way(2, 1, "银行卡##快捷", "", KQVTurnInWayFromAddRate, 1, 1)});
+    auto later =
+        open({head("a"), ardataWay(2, 1, "银行卡##快捷", "", KQVTurnInWayFromAddRate, 1, 1)});
     EXPECT_FALSE(badge(later));
     // Seven-days rows keep their badge.
     auto seven = open({head(KQVTurnInWaySevenDaysAnnouncement),
-                       way(2, 1, "银行卡##快捷", "", KQVTurnInWayFromSevenDays, 0, 1)},
+                       ardataWay(2, 1, "银行卡##快捷", "", KQVTurnInWayFromSevenDays, 0, 1)},
                       true);
     EXPECT_TRUE(badge(seven));
 }
 
 TEST_F(QVAddRateTurnInWaySheetTest, HidingSlidesOutThenRunsTheBlockAndLeaves) {
-    auto sheet = open({head("a"), way(1, 1, "余额##100元")});
+    auto sheet = open({head("a"), ardataWay(1, 1, "余额##100元")});
     const double shownY = sheet->actionSheetView->frame().origin.y;
     EXPECT_LT(shownY, sheet->view()->bounds().size.height);
     bool ran = false;

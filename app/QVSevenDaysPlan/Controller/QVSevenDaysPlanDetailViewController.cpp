@@ -1,21 +1,56 @@
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanDetailViewController.h"
 
-#include "QVBaseUI/QVCommon/QVColor.h"
-#include "QVBaseUI/QVCommon/QVFont.h"
+QVSevenDaysPlanDetailViewController::~QVSevenDaysPlanDetailViewController() = default;
 
 void QVSevenDaysPlanDetailViewController::viewDidLoad() {
-    QVBaseViewController::viewDidLoad();
+    QVTableViewController::viewDidLoad();
     setTitle(kTitle);
-    view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
     navigationBar()->setBarTitle(kTitle);
-    const auto bounds = view()->bounds();
-    const double top = QVNavigationBar::navigationBarHeight();
-    titleLabel_ = platform::ui::View::make<platform::ui::Label>(
-        platform::ui::Rect{0, top, bounds.size.width, bounds.size.height - top});
-    titleLabel_->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
-    titleLabel_->setText(kTitle);
-    titleLabel_->setFont(QVFont::fontSize(17));
-    titleLabel_->setTextColor(QVColor::colorWithValue(0xFF999999));
-    titleLabel_->setTextAlignment(platform::ui::TextAlignment::Center);
-    view()->addSubview(titleLabel_);
 }
+
+void QVSevenDaysPlanDetailViewController::viewWillAppear(bool animated) {
+    QVTableViewController::viewWillAppear(animated);
+}
+
+void QVSevenDaysPlanDetailViewController::viewWillDisappear(bool animated) {
+    QVTableViewController::viewWillDisappear(animated);
+}
+
+void QVSevenDaysPlanDetailViewController::viewDidLayoutSubviews() {
+    QVTableViewController::viewDidLayoutSubviews();
+}
+
+void QVSevenDaysPlanDetailViewController::handleBackEvent(QVSender sender) {
+    QVTableViewController::handleBackEvent(sender);
+}
+
+void QVSevenDaysPlanDetailViewController::notifyCountTimeCallBack(QVCountTimeTimer&, double) {}
+
+long QVSevenDaysPlanDetailViewController::tableView_numberOfRowsInSection(platform::ui::TableView&,
+                                                                          long) {
+    return 0;
+}
+
+double QVSevenDaysPlanDetailViewController::tableView_heightForRowAtIndexPath(
+    platform::ui::TableView&, const platform::ui::IndexPath&) {
+    return 0;
+}
+
+std::shared_ptr<platform::ui::TableViewCell>
+QVSevenDaysPlanDetailViewController::tableView_cellForRowAtIndexPath(
+    platform::ui::TableView& tableView, const platform::ui::IndexPath&) {
+    return cellForSpace(tableView);
+}
+
+double QVSevenDaysPlanDetailViewController::tableView_heightForFooterInSection(
+    platform::ui::TableView&, long) {
+    return 0;
+}
+
+std::shared_ptr<platform::ui::View>
+QVSevenDaysPlanDetailViewController::tableView_viewForFooterInSection(platform::ui::TableView&,
+                                                                      long) {
+    return nullptr;
+}
+
+void QVSevenDaysPlanDetailViewController::scrollViewDidScroll(platform::ui::ScrollView&) {}

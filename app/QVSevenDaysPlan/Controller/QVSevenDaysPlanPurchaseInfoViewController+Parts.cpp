@@ -1,40 +1,98 @@
 // The join page's parts built on the amount ruler, the coupon row and the pay-way sheet.
 
+#include <cmath>
+
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
+#include "QVSevenDaysPlan/View/QVSevenDaysPlanVernierCaliperCell.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 
 using Page = QVSevenDaysPlanPurchaseInfoViewController;
 
-void Page::resignRulerField() {}
+// ---- The amount ruler
+
+void Page::resignRulerField() {
+    if (vernierCaliperCell_ && vernierCaliperCell_->hasScrollSlider())
+        vernierCaliperCell_->scrollSlider()->textField()->resignFirstResponder();
+}
 
 double Page::rulerHeightForWidth(double width) const {
-    (void)width;
-    return 60;
+    return platform::ui::ScrollSlider::heightWithWidth(width, kRulerTitle);
 }
 
-double Page::rulerRowHeight() { return 91; }
+double Page::rulerRowHeight() { return QVSevenDaysPlanVernierCaliperCell::cellHeight(); }
 
-double Page::couponRowHeight() { return 50; }
+void Page::clearRulerFlags() {
+    if (vernierCaliperCell_ && vernierCaliperCell_->hasScrollSlider())
+        vernierCaliperCell_->scrollSlider()->clearFlags();
+}
 
-void Page::clearRulerFlags() {}
-
-void Page::setRulerWarning(const std::optional<std::string>& text) { (void)text; }
+void Page::setRulerWarning(const std::optional<std::string>& text) {
+    if (!vernierCaliperCell_) return;
+    if (text) vernierCaliperCell_->setWarningString(*text);
+    if (auto area = vernierCaliperCell_->warningView()) area->setHidden(!text);
+    if (auto button = vernierCaliperCell_->warningButton()) button->setHidden(true);
+}
 
 void Page::setRulerFieldText(const std::string& text, std::size_t cursorFromEnd) {
-    (void)text, (void)cursorFromEnd;
+    if (!vernierCaliperCell_ || !vernierCaliperCell_->hasScrollSlider()) return;
+    auto field = vernierCaliperCell_->scrollSlider()->textField();
+    field->setText(text);
+    field->setCaretPosition(text.size() >= cursorFromEnd ? text.size() - cursorFromEnd : 0);
 }
 
-bool Page::isRulerDeleting() const { return false; }
-
-void Page::openCouponList() {}
-
-std::any Page::paymentHeadRow() const { return {}; }
+bool Page::isRulerDeleting() const {
+    return vernierCaliperCell_ && vernierCaliperCell_->hasScrollSlider() &&
+           vernierCaliperCell_->scrollSlider()->isDeletion();
+}
 
 std::shared_ptr<platform::ui::TableViewCell> Page::rulerCell(
     const std::shared_ptr<platform::ui::TableView>& table,
     const std::shared_ptr<QVMinInvestAmountItem>& limits) {
-    (void)table, (void)limits;
-    return nullptr;
+    QVSevenDaysPlanVernierCaliperCell::registerNib();
+    auto cell = std::dynamic_pointer_cast<QVSevenDaysPlanVernierCaliperCell>(
+        QVBaseUICommon::cellFromIdentifier(QVSevenDaysPlanVernierCaliperCell::kReuseIdentifier,
+                                           table));
+    if (!cell) return nullptr;
+    const auto start = QVSevenDaysJoinRules::amountFromText(investAmount_);
+    cell->setSliderDeafaultValue(start ? QVMinInvestAmountItem::yuan(*start) : 0);
+    QVSevenDaysRulerJoinLimits yuan;
+    yuan.minInvestAmount = QVMinInvestAmountItem::yuan(limits->minInvestAmount);
+    yuan.baseAmount = QVMinInvestAmountItem::yuan(limits->baseAmount);
+    yuan.planBalance = QVMinInvestAmountItem::yuan(limits->planBalance);
+    yuan.amountToInvest = QVMinInvestAmountItem::yuan(limits->amountToInvest);
+    yuan.singleLimitMoney = QVMinInvestAmountItem::yuan(limits->singleLimitMoney);
+    cell->setJoinLimits(yuan);
+    // A new ruler: its first keystroke clears the field again.
+    firstInputDone_ = false;
+    cell->scrollSlider()->setDelegate(
+        std::static_pointer_cast<platform::ui::ScrollSliderDelegate>(self()));
+    vernierCaliperCell_ = cell;
+    return cell;
 }
+
+void Page::scrollSliderDidInputValue(platform::ui::ScrollSlider& slider, double value) {
+    handleTypedEntry(slider.textField()->text(), value);
+}
+
+void Page::scrollSliderDidEndValue(platform::ui::ScrollSlider& slider, double value) {
+    QVSevenDaysRulerFlags flags;
+    flags.emptyEntry = slider.isEmptyEntry();
+    flags.deletion = slider.isDeletion();
+    flags.belowMinimum = slider.isBelowMinimum();
+    flags.corrected = slider.isCorrected();
+    flags.dragging = slider.isDragging();
+    handleSettledValue(value, flags);
+}
+
+void Page::scrollSliderDidScrollValue(platform::ui::ScrollSlider&, double) { handleScrolling(); }
+
+// ---- The coupon row
+
+double Page::couponRowHeight() { return 50; }
+
+void Page::refreshCouponRow() {}
+
+void Page::openCouponList() {}
 
 std::shared_ptr<platform::ui::TableViewCell> Page::couponCell(
     const std::shared_ptr<platform::ui::TableView>& table,
@@ -43,4 +101,6 @@ std::shared_ptr<platform::ui::TableViewCell> Page::couponCell(
     return nullptr;
 }
 
-void Page::refreshCouponRow() {}
+// ---- The pay-way sheet
+
+std::any Page::paymentHeadRow() const { return {}; }

@@ -375,7 +375,17 @@ void Page::handleMatchingExperienceGoldToOptimize() {
 }
 
 void Page::handleFromH5jumpToPurchaseInfoVCWithMatchingExperienceGold() {
-    if (!amount_.empty()) investAmount_ = amount_;
+    // A web page's amount is taken only when the ruler can show it: a whole amount within
+    // the limits and on the grid. Anything else would be submitted while the ruler showed
+    // another amount.
+    if (!amount_.empty()) {
+        const auto& limits = *minInvestAmountItem_;
+        const auto given = QVSevenDaysJoinRules::amountFromText(amount_);
+        if (given && *given >= limits.minInvestAmount &&
+            *given <= QVSevenDaysJoinRules::rulerMaximum(limits) &&
+            QVSevenDaysJoinRules::isMultipleOfBase(*given, limits))
+            investAmount_ = QVSevenDaysJoinRules::amountText(*given);
+    }
     if (experienceGoldId_.empty() || experienceGoldArray_.empty()) return;
     for (const auto& coupon : experienceGoldArray_) {
         if (coupon && coupon->experienceGoldId == experienceGoldId_) {

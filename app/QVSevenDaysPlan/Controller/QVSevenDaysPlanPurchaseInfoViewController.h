@@ -31,6 +31,7 @@
 #include "QVSevenDaysPlan/Model/QVPurchaseInfoMgr.h"
 #include "QVSevenDaysPlan/Model/QVSevenDaysJoinRules.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/ScrollSlider.h"
 
 class QVDialogViewController;
 class QVCheckRoutingStatusParser;
@@ -52,7 +53,8 @@ inline constexpr const char KQVAddRateExperienceGoldViewControllerName[] =
 using QVSevenDaysJoinRow = std::any;
 
 class QVSevenDaysPlanPurchaseInfoViewController : public QVTableViewController,
-                                                  public QVPaymentManagerDelegate {
+                                                  public QVPaymentManagerDelegate,
+                                                  public platform::ui::ScrollSliderDelegate {
   public:
     static constexpr const char* kTitle = KQVSevenDaysPlanPurchaseInfo;
     static constexpr const char* kRulerTitle = "本次加入金额(元)";
@@ -134,6 +136,13 @@ class QVSevenDaysPlanPurchaseInfoViewController : public QVTableViewController,
     // The ruler settled on a whole-yuan value, with its flags as they stand.
     void handleSettledValue(double value, const QVSevenDaysRulerFlags& flags);
     void handleScrolling();
+    // The amount ruler's reports (the page is its delegate).
+    void scrollSliderDidInputValue(platform::ui::ScrollSlider& slider, double value) override;
+    void scrollSliderDidEndValue(platform::ui::ScrollSlider& slider, double value) override;
+    void scrollSliderDidScrollValue(platform::ui::ScrollSlider& slider, double value) override;
+    std::shared_ptr<QVSevenDaysPlanVernierCaliperCell> vernierCaliperCell() const {
+        return vernierCaliperCell_;
+    }
     void handleThousandWarningView(bool show);
     void showWarning(QVSevenDaysJoinWarning warning);
 

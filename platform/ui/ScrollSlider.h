@@ -20,11 +20,12 @@
 //      settled value            a drag or glide came to rest, editing ended, or the
 //                               position was set by setValue(..., report = true).
 //  - When editing ends: an empty field gets the default value back (emptyEntry set); a
-//    value above the maximum is lowered to it, and a value off the grid of the base
-//    investment (or of the step when there is none) is rounded down onto it (corrected
-//    set); a non-zero value under the minimum investment, or under the first step, is
-//    raised to it (belowMinimum set). Then the ruler moves there and the settled value is
-//    reported.
+//    value above the maximum is lowered to it (corrected set). In the join and exit modes a
+//    value off the grid of the base investment (or of the step when there is none) is then
+//    rounded down onto it (corrected set), and a non-zero value under the minimum
+//    investment or under the grid's first step is raised to it (belowMinimum set). Then
+//    the ruler moves there and the settled value is reported. A drag in those modes that
+//    rests off the base grid is moved down onto it (corrected set).
 //  - Flags are the ruler's notes to the page: the page reads them after a report and clears
 //    the ones it owns (clearFlags); firstInput is the page's own and only a new ruler
 //    starts it cleared.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
 #include "QVBaseLib/QVUtils/QVCountTimeTimer.h"
@@ -98,7 +99,8 @@ class QVSevenDaysPlanDetailViewController : public QVTableViewController,
     double serverTime() const { return serverTime_; }
     double jetLag() const { return jetLag_; }
     bool isShowCountDown() const { return isShowCountDown_; }
-    bool hasCountTimeTimer() const { return countTimeTimer_ != nullptr; }
+    // Whether the countdown ticks (the waiting state under 12 hours).
+    bool hasCountTimeTimer() const { return countTimeTimer_ && countTimeTimer_->isOpen(); }
     bool hasAnimationTimer() const { return timer_ != nullptr; }
 
     std::shared_ptr<QVSevenDaysDetailFooterView> sevenDaysDetailFooterView();
@@ -127,7 +129,10 @@ class QVSevenDaysPlanDetailViewController : public QVTableViewController,
     std::shared_ptr<platform::ui::View> bottomBlackView() const { return bottomBlackView_; }
 
   private:
+    enum class RowKind { CenterContent, Introduce, Blank };
+
     void buildHeader();
+    QVCountTimeTimer* countTimer();
     void layoutHeader();
     void setPercentText(std::int64_t percent);
     void handleCloseAnimationTimer();
@@ -143,6 +148,8 @@ class QVSevenDaysPlanDetailViewController : public QVTableViewController,
     double jetLag_ = 0;
     bool isShowCountDown_ = false;
     std::unique_ptr<QVCountTimeTimer> countTimeTimer_;
+    bool reloadPending_ = false;     // the countdown ended and a reload is on its way
+    std::vector<RowKind> rowKinds_;  // what each entry of itemList is
     std::shared_ptr<platform::Timer> timer_;
 
     std::shared_ptr<QVSevenDayPlanDetailTipViewController> tipViewController_;

@@ -13,7 +13,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "QVBaseLib/QVNetWork/QVBaseResponse.h"
 #include "QVBaseUI/QVTableViewController.h"
 #include "QVPayPassword/QVPaymentMgr.h"
 #include "QVSevenDaysPlan/Model/ItemModel/WithdrawInfo/QVWithdrawItems.h"
@@ -86,4 +88,5 @@ class QVSevenDaysPlanWithdrawInfoViewController : public QVTableViewController,
     std::shared_ptr<QVSevenDaysPlanVernierCaliperCell> vernierCaliperCell_;
     std::shared_ptr<platform::ui::TableViewCell> buttonCell_;
     double vernierCaliperHeight_ = 0;
+    std::vector<long> rowKinds_;  // what each entry of itemList is
 };

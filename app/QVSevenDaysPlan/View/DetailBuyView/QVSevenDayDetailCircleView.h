@@ -50,6 +50,7 @@ class QVSevenDayDetailCircleView : public platform::ui::View,
 
   private:
     double rate_ = 0;
+    platform::ui::Point dotEnd_{};
     std::shared_ptr<platform::ui::ShapeLayer> trackLayer_;
     std::shared_ptr<platform::ui::ShapeLayer> progressLayer_;
     std::shared_ptr<platform::ui::GradientLayer> gradientLayer_;

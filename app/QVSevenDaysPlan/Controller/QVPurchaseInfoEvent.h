@@ -39,6 +39,9 @@ class QVPurchaseInfoEvent : public std::enable_shared_from_this<QVPurchaseInfoEv
     void setContainerViewController(std::weak_ptr<platform::ui::ViewController> v) {
         containerViewController_ = std::move(v);
     }
+    const PurchaseInfoEventCallBackBlock& purchaseInfoEventCallBackBlock() const {
+        return purchaseInfoEventCallBackBlock_;
+    }
     void setPurchaseInfoEventCallBackBlock(PurchaseInfoEventCallBackBlock block) {
         purchaseInfoEventCallBackBlock_ = std::move(block);
     }

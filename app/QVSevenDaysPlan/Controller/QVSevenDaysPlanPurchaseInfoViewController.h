@@ -111,6 +111,12 @@ class QVSevenDaysPlanPurchaseInfoViewController : public QVTableViewController,
     const std::string& warningString() const { return warningString_; }
     bool isWarningShown() const { return warningShown_; }
     std::shared_ptr<QVSevenDaysPlanButtonCell> buttonCell() const { return buttonCell_; }
+    std::shared_ptr<QVSevenDaysPlanProductSaleInfoCell> productSaleInfoCell() const {
+        return productSaleInfoCell_;
+    }
+    std::shared_ptr<QVAddRateExperienceGoldCell> experienceGoldCell() const {
+        return experienceGoldCell_;
+    }
     std::shared_ptr<platform::ui::ImageView> firstImageView() const { return firstImageView_; }
     std::shared_ptr<QVDialogViewController> shownDialog() const { return shownDialog_.lock(); }
 
@@ -145,6 +151,17 @@ class QVSevenDaysPlanPurchaseInfoViewController : public QVTableViewController,
     }
     void handleThousandWarningView(bool show);
     void showWarning(QVSevenDaysJoinWarning warning);
+    void showAvailableAmountLessThanMinInvestWarningView() {
+        showWarning(QVSevenDaysJoinWarning::AvailableLess);
+    }
+    void showLessThanMinInvestWarningView() { showWarning(QVSevenDaysJoinWarning::LessThanMin); }
+    void showInNotThousandWarningView() { showWarning(QVSevenDaysJoinWarning::NotMultiple); }
+    void showGreaterThanPlanBalanceWarningView() {
+        showWarning(QVSevenDaysJoinWarning::PlanBalance);
+    }
+    void showGreaterThanAvailableAmountWarningView() {
+        showWarning(QVSevenDaysJoinWarning::AvailableAmount);
+    }
 
     // ---- Coupons
     void handleMatchingExperienceGoldToOptimize();

@@ -74,6 +74,13 @@ class QVPurchaseInfoMgr : public std::enable_shared_from_this<QVPurchaseInfoMgr>
     paymentMessageValidationViewController() const {
         return paymentMessageValidationViewController_;
     }
+    const SevenDaysNetworkCallBackBlock& sevenDaysNetworkCallBackBlock() const {
+        return sevenDaysNetworkCallBackBlock_;
+    }
+    const SevenDaysBankCardQuickSuccessCallBackBlock& sevenDaysBankCardQuickSuccessCallBackBlock()
+        const {
+        return sevenDaysBankCardQuickSuccessCallBackBlock_;
+    }
     void setSevenDaysNetworkCallBackBlock(SevenDaysNetworkCallBackBlock block) {
         sevenDaysNetworkCallBackBlock_ = std::move(block);
     }

@@ -28,7 +28,8 @@ struct QVBottomTipsItem {
     std::string bottomTips;
 };
 
-// The operation banner ("operationInfo") and the page's switches from the top level.
+// The operation banner ("operationInfo.operationImageUrl", "operationInfo.operationContent",
+// "operationInfo.showStatus") and the page's switches from the top level.
 struct QVExperienceOperationItem {
     std::string operationImageUrl;
     std::string operationContent;

@@ -12,7 +12,9 @@ struct QVPurchaseSubmitItem {
     std::string businessId;  // the trade the success page shows
 };
 
-// The trade state and the "payCheck" object of a bank-card submit.
+// The trade state and the "payCheck" object of a bank-card submit: "tradeStatus",
+// "failedDesc", "payCheck.checkType", "payCheck.phoneNumber", "payCheck.smsPrompt",
+// "payCheck.smsCountDownTime", "payCheck.payAmount", "payCheck.buyToken".
 struct QVSevenDayQuickValidPayCheckItem {
     std::int64_t tradeStatus = 0;  // 1 paid, 2 SMS payment offered, 3 SMS needed, 4 failed
     std::string failedDesc;        // failure text for status 4
@@ -24,7 +26,8 @@ struct QVSevenDayQuickValidPayCheckItem {
     std::string buyToken;
 };
 
-// The "failedInfo" texts and the trade id of a bank-card submit.
+// The texts "failedInfo.failedTitle", "failedInfo.failedDescription",
+// "failedInfo.failedButtonStr" and the trade id "businessId" of a bank-card submit.
 struct QVSevenDayQuickValidFailedInfoItem {
     std::string failedTitle;
     std::string failedDescription;

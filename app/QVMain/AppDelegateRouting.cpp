@@ -246,6 +246,9 @@ class QVShellRoutes final : public QVAppRoutes {
     void setLayerDealingType(std::uint64_t type) override {
         QVLayerMgr::shareInstance().setLayerDealingType(static_cast<QVLayerDealingType>(type));
     }
+    void setLayerTaskStatus(std::uint64_t status) override {
+        QVLayerMgr::shareInstance().setTaskStatus(status);
+    }
     void loadLayerInfoRequestAfterLockSetup() override {
         auto& layers = QVLayerMgr::shareInstance();
         layers.loadLayerInfoRequest();

@@ -1,17 +1,38 @@
 #pragma once
-// An experience-gold coupon of the add-rate plan, as the web bridge fills it before it opens
-// the add-rate buy page. Texts as the server sends them.
+// An experience-gold coupon (trial money), shared by the add-rate and seven-days plans.
+// Every field is the text the server sends, shown or compared without client formatting,
+// except the choose status. The web bridge fills the id, buy amount, period and money of
+// one before it opens the add-rate buy page; the page data may overwrite its id and money.
+//
+// A plain record; main thread.
 
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
+
+// experienceGoldChooseStauts: 1 the coupon may be chosen, 2 it may not.
+inline constexpr std::uint64_t KQVExperienceGoldChooseStatusAvailable = 1;
+inline constexpr std::uint64_t KQVExperienceGoldChooseStatusUnavailable = 2;
 
 struct QVAddRateExperienceGoldListItem {
     std::string experienceGoldId;
-    std::string experienceGoldBuyAmount;  // minimum buy amount
-    std::string experienceGoldPeriod;     // holding period in months
-    std::string experienceGoldMoney;      // trial money
+    std::string experienceGoldName;
+    std::string experienceGoldDescription;
+    std::string experienceGoldPeriod;     // holding period in months the coupon requires
+    std::string experienceGoldBuyAmount;  // minimum buy amount in yuan
+    std::string experienceGoldMoney;      // trial money as display text ("88.88元")
+    std::string experienceGoldAccrualDay;
+    std::string receiveExperienceGoldDate;
+    std::string experienceGoldIndate;
+    std::uint64_t experienceGoldChooseStauts = 0;  // "chosenStatus"
 
     void setExperienceGoldId(std::string v) { experienceGoldId = std::move(v); }
     void setExperienceGoldBuyAmount(std::string v) { experienceGoldBuyAmount = std::move(v); }
     void setExperienceGoldPeriod(std::string v) { experienceGoldPeriod = std::move(v); }
     void setExperienceGoldMoney(std::string v) { experienceGoldMoney = std::move(v); }
+
+    // One entry of "experienceGoldList": the texts under the field names (a number as its
+    // decimal text, anything else empty) and "chosenStatus". nullptr for a non-object.
+    static std::shared_ptr<QVAddRateExperienceGoldListItem> fromJSON(const nlohmann::json& data);
 };

@@ -144,6 +144,8 @@ class QVAppRoutes {
     virtual void loadLayerInfoRequestAfterLockSetup() {}
     // Lets the due pop-up layers show once nothing holds them back.
     virtual void checkShowLayerInfo() {}
+    // The rate-app prompt's task flag, as a purchase reply hands it over.
+    virtual void setLayerTaskStatus(std::uint64_t) {}
     // The share sheet of a web page's share record (QVShareMgr).
     virtual void handleShareEvent(const std::shared_ptr<QVShareInfo>&) {}
     // The lock screens hold the pop-up layers back while they are up.

@@ -42,9 +42,9 @@ class SevenDaysJoinRoutesTest : public ServerTest {
     }
     nlohmann::json joinFromBalance(const std::string& amount, const std::string& coupon = "") {
         return post("v3/sevenDaysPlan/purchase/submit", {{"amount", amount},
-                                                          {"payToken", payToken(18)},
-                                                          {"experienceGoldId", coupon},
-                                                          {"passwordType", 1}});
+                                                         {"payToken", payToken(18)},
+                                                         {"experienceGoldId", coupon},
+                                                         {"passwordType", 1}});
     }
     void bindCard() {
         CardRecord card;
@@ -64,13 +64,12 @@ class SevenDaysJoinRoutesTest : public ServerTest {
 TEST_F(SevenDaysJoinRoutesTest, PurchaseInformationCarriesWholeYuanLimitsAndOpenCoupons) {
     postDemandTrade("buy", 876543, user_.userId);  // 8,765.43 yuan
     core_->store().updateUserState(
-        user_.userId,
-        {{"sevenDaysMinInvest", 1000},
-         {"sevenDaysQuota", 20000},
-         {"sevenDaysCoupons",
-          {{{"experienceGoldId", "g1"}, {"experienceGoldBuyAmount", "5000"}},
-           {{"experienceGoldId", "g2"}, {"experienceGoldBuyAmount", "1000"}}}},
-         {"sevenDaysCouponsUsed", {"g2"}}});
+        user_.userId, {{"sevenDaysMinInvest", 1000},
+                       {"sevenDaysQuota", 20000},
+                       {"sevenDaysCoupons",
+                        {{{"experienceGoldId", "g1"}, {"experienceGoldBuyAmount", "5000"}},
+                         {{"experienceGoldId", "g2"}, {"experienceGoldBuyAmount", "1000"}}}},
+                       {"sevenDaysCouponsUsed", {"g2"}}});
     auto info = get("v3/sevenDaysPlan/purchase/info", {{"imageType", 3}});
     ASSERT_EQ(error(info), 0);
     const auto& d = info["data"];
@@ -94,8 +93,8 @@ TEST_F(SevenDaysJoinRoutesTest, PurchaseInformationCarriesWholeYuanLimitsAndOpen
 TEST_F(SevenDaysJoinRoutesTest, BalanceJoinMovesExactFenAndUsesTheCoupon) {
     postDemandTrade("buy", 250012, user_.userId);
     core_->store().updateUserState(
-        user_.userId,
-        {{"sevenDaysCoupons", {{{"experienceGoldId", "g1"}, {"experienceGoldBuyAmount", "2000"}}}}});
+        user_.userId, {{"sevenDaysCoupons",
+                        {{{"experienceGoldId", "g1"}, {"experienceGoldBuyAmount", "2000"}}}}});
     auto ok = joinFromBalance("2000", "g1");
     ASSERT_EQ(error(ok), 0) << ok.dump();
     const std::string businessId = ok["data"].value("businessId", std::string());
@@ -137,9 +136,9 @@ TEST_F(SevenDaysJoinRoutesTest, RefusedJoinsChangeNothing) {
     EXPECT_EQ(error(joinFromBalance("3100")), kSevenDaysBalanceLack);
     // A pay token of another check type, or none, is refused.
     EXPECT_EQ(error(post("v3/sevenDaysPlan/purchase/submit", {{"amount", "1000"},
-                                                               {"payToken", payToken(30)},
-                                                               {"experienceGoldId", ""},
-                                                               {"passwordType", 1}})),
+                                                              {"payToken", payToken(30)},
+                                                              {"experienceGoldId", ""},
+                                                              {"passwordType", 1}})),
               KQVErrorCodePayTokenRefused);
     EXPECT_EQ(error(post("v3/sevenDaysPlan/purchase/submit",
                          {{"amount", "1000"}, {"payToken", ""}, {"passwordType", 1}})),

@@ -2,9 +2,13 @@
 
 #include <cmath>
 
+#include "QVAddRate/Controller/QVAddRateExperienceGoldViewController.h"
+#include "QVAddRate/Model/TurnIn/QVAddRateTurnInWayItem.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
 #include "QVSevenDaysPlan/View/QVSevenDaysPlanVernierCaliperCell.h"
-#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "platform/ui/NavigationController.h"
 
 using Page = QVSevenDaysPlanPurchaseInfoViewController;
 
@@ -92,7 +96,18 @@ double Page::couponRowHeight() { return 50; }
 
 void Page::refreshCouponRow() {}
 
-void Page::openCouponList() {}
+void Page::openCouponList() {
+    auto list = platform::ui::ViewController::make<QVAddRateExperienceGoldViewController>();
+    list->setExperienceGoldList(experienceGoldArray_);
+    list->setSelectedExperienceGoldId(nowExperienceGoldId_);
+    auto weak = weakSelf();
+    list->setSelectedItemBlock([weak](std::shared_ptr<QVAddRateExperienceGoldListItem> item) {
+        if (auto page = weak.lock()) page->handleDataSourceWithBackExperienceGoldItemEvent(item);
+    });
+    auto nav = QVAppRoutes::shared().rootNavigationCotroller();
+    if (!nav) nav = navigationController();
+    if (nav) nav->pushViewController(list, true);
+}
 
 std::shared_ptr<platform::ui::TableViewCell> Page::couponCell(
     const std::shared_ptr<platform::ui::TableView>& table,
@@ -103,4 +118,9 @@ std::shared_ptr<platform::ui::TableViewCell> Page::couponCell(
 
 // ---- The pay-way sheet
 
-std::any Page::paymentHeadRow() const { return {}; }
+std::any Page::paymentHeadRow() const {
+    auto head = std::make_shared<QVAddRateTurnInWayTopItem>();
+    head->announcement = KQVTurnInWaySevenDaysAnnouncement;
+    head->selectedMoneyString = investAmount_;
+    return head;
+}

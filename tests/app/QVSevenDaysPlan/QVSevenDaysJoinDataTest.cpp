@@ -29,22 +29,22 @@ class QVSevenDaysJoinDataTest : public ::testing::Test {
 TEST_F(QVSevenDaysJoinDataTest, PurchaseInformationReader) {
     auto parser = QVPurchaseInfoParser::jsonParserWithSelfClass();
     EXPECT_EQ(parser->complianceLayerItem()->status, 0) << "a new reader starts at 0";
-    parser->setDataDictionary(Json{
-        {"productSaleInfo", {{"productSaleStatus", "2"}, {"productSaleTips", "售罄"}}},
-        {"minInvestAmount", "1000"},
-        {"baseAmount", 100},
-        {"planBalance", 50000},
-        {"amountToInvest", "8000"},
-        {"singleLimitMoney", 0},
-        {"bottomTips", "提示"},
-        {"protocolInfo", {{"protocolLinkUrl", "https://x/p"}}},
-        {"operationInfo", {{"showStatus", 1}, {"operationContent", "活动"}}},
-        {"buttonImageUrl", "https://x/b.png"},
-        {"showMySevenDaysPlan", "1"},
-        {"complianceLayer", {{"status", 1}, {"duration", 2.5}, {"bankBuyStatus", "1"}}},
-        {"experienceGoldList",
-         Json::array({{{"experienceGoldId", "g1"}, {"experienceGoldBuyAmount", 5000}},
-                      {{"experienceGoldId", "g2"}, {"experienceGoldMoney", "88"}}})}});
+    parser->setDataDictionary(
+        Json{{"productSaleInfo", {{"productSaleStatus", "2"}, {"productSaleTips", "售罄"}}},
+             {"minInvestAmount", "1000"},
+             {"baseAmount", 100},
+             {"planBalance", 50000},
+             {"amountToInvest", "8000"},
+             {"singleLimitMoney", 0},
+             {"bottomTips", "提示"},
+             {"protocolInfo", {{"protocolLinkUrl", "https://x/p"}}},
+             {"operationInfo", {{"showStatus", 1}, {"operationContent", "活动"}}},
+             {"buttonImageUrl", "https://x/b.png"},
+             {"showMySevenDaysPlan", "1"},
+             {"complianceLayer", {{"status", 1}, {"duration", 2.5}, {"bankBuyStatus", "1"}}},
+             {"experienceGoldList",
+              Json::array({{{"experienceGoldId", "g1"}, {"experienceGoldBuyAmount", 5000}},
+                           {{"experienceGoldId", "g2"}, {"experienceGoldMoney", "88"}}})}});
     ASSERT_TRUE(parser->productSaleInfoItem());
     EXPECT_EQ(parser->productSaleInfoItem()->productSaleStatus, 2);
     const auto& limits = *parser->minInvestAmountItem();
@@ -121,8 +121,8 @@ TEST_F(QVSevenDaysJoinDataTest, SubmitReaders) {
 
 TEST_F(QVSevenDaysJoinDataTest, RequestBodies) {
     EXPECT_EQ(QVSevenDaysPlanPurchaseInfoRequest().requestParameters().value(),
-              (Json{{"imageType", static_cast<std::int64_t>(
-                                      platform::ui::Screen::mainScreen().scale() + 1)}}));
+              (Json{{"imageType",
+                     static_cast<std::int64_t>(platform::ui::Screen::mainScreen().scale() + 1)}}));
     platform::ui::Screen::mainScreen().setSizeClass(4);
     EXPECT_EQ(QVSevenDaysPlanPurchaseInfoRequest().imageType(), 4) << "a 3x screen";
     platform::ui::Screen::mainScreen().reset();
@@ -132,8 +132,9 @@ TEST_F(QVSevenDaysJoinDataTest, RequestBodies) {
     const QVSevenDaysPlanPurchaseSubmitRequest balance("1000", "", "", 1);
     EXPECT_EQ(balance.requestUrl(), "v3/sevenDaysPlan/purchase/submit");
     EXPECT_EQ(balance.requestMethod(), QVRequestMethodPost);
-    EXPECT_EQ(balance.requestParameters().value(),
-              (Json{{"amount", "1000"}, {"payToken", ""}, {"experienceGoldId", ""}, {"passwordType", 1}}))
+    EXPECT_EQ(
+        balance.requestParameters().value(),
+        (Json{{"amount", "1000"}, {"payToken", ""}, {"experienceGoldId", ""}, {"passwordType", 1}}))
         << "missing texts go as empty texts, the password type as a number";
     const QVSevenDaysAgentSubmitRequest card("2000", "tok", "g1", 1);
     EXPECT_EQ(card.requestUrl(), "v1/plan/sevenDay/agent/submit");
@@ -222,5 +223,6 @@ TEST_F(QVSevenDaysJoinMgrTest, SmsPageOverTheHostAndItsRelay) {
     EXPECT_DOUBLE_EQ(mgr->paymentMessageValidationViewController()->rechargeAmount(), 3000);
 
     for (std::int64_t code : {0, 1, 2, 5, 8, 9, 10, -1}) mgr->relaySmsResult(code, {});
-    EXPECT_EQ(codes, (std::vector<std::int64_t>{0, 1, 2, 5, 8})) << "codes outside 0-8 reach nobody";
+    EXPECT_EQ(codes, (std::vector<std::int64_t>{0, 1, 2, 5, 8}))
+        << "codes outside 0-8 reach nobody";
 }

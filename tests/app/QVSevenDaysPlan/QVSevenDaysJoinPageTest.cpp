@@ -79,7 +79,8 @@ class QVSevenDaysJoinPageTest : public QVPaymentTest {
 TEST_F(QVSevenDaysJoinPageTest, RowsFromThePurchaseInformation) {
     makeJoiner(800000, {{"sevenDaysQuota", 20000},
                         {"sevenDaysCoupons",
-                         {{{"experienceGoldId", "g1"}, {"experienceGoldBuyAmount", "3000"},
+                         {{{"experienceGoldId", "g1"},
+                           {"experienceGoldBuyAmount", "3000"},
                            {"experienceGoldMoney", "8888"}},
                           {{"experienceGoldId", "g2"}, {"experienceGoldBuyAmount", "2000"}}}}});
     auto page = openPage();
@@ -123,8 +124,9 @@ TEST_F(QVSevenDaysJoinPageTest, SoldOutShowsTheNoticeAndKeepsTheButtonOff) {
 }
 
 TEST_F(QVSevenDaysJoinPageTest, WebPageAmountAndCoupon) {
-    const nlohmann::json coupons = {{{"experienceGoldId", "g1"}, {"experienceGoldBuyAmount", "1000"}},
-                                    {{"experienceGoldId", "g9"}, {"experienceGoldBuyAmount", "6000"}}};
+    const nlohmann::json coupons = {
+        {{"experienceGoldId", "g1"}, {"experienceGoldBuyAmount", "1000"}},
+        {{"experienceGoldId", "g9"}, {"experienceGoldBuyAmount", "6000"}}};
     makeJoiner(800000, {{"sevenDaysCoupons", coupons}});
     auto page = openPage("2000", "g9");
     EXPECT_EQ(page->investAmount(), "2000") << "the web page's amount";
@@ -309,7 +311,8 @@ TEST_F(QVSevenDaysJoinPageTest, CardReplyStates) {
 
 TEST_F(QVSevenDaysJoinPageTest, GoldenPage) {
     makeJoiner(800000, {{"sevenDaysCoupons",
-                         {{{"experienceGoldId", "g1"}, {"experienceGoldBuyAmount", "2000"},
+                         {{{"experienceGoldId", "g1"},
+                           {"experienceGoldBuyAmount", "2000"},
                            {"experienceGoldMoney", "8888"}}}}});
     for (int sizeClass : {2, 5}) {
         SCOPED_TRACE(sizeClass);

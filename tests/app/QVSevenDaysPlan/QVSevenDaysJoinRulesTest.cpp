@@ -98,7 +98,8 @@ TEST(QVSevenDaysJoinRulesTest, SettledValueWarningsAndButton) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto result = QVSevenDaysJoinRules::settledValue(yuan(row.value), row.limits, row.flags);
+        const auto result =
+            QVSevenDaysJoinRules::settledValue(yuan(row.value), row.limits, row.flags);
         EXPECT_EQ(result.warning, row.warning);
         EXPECT_EQ(result.button, row.button);
     }
@@ -110,7 +111,8 @@ TEST(QVSevenDaysJoinRulesTest, WarningTextsGroupTheMoney) {
     EXPECT_EQ(QVSevenDaysJoinRules::warningText(W::AvailableLess, item),
               "您可支付的余额不足1,000.00元哦~");
     EXPECT_EQ(QVSevenDaysJoinRules::warningText(W::NotMultiple, item), "需要加入100.00的整数倍哦~");
-    EXPECT_EQ(QVSevenDaysJoinRules::warningText(W::PlanBalance, item), "剩余可加入金额为12,345.00元");
+    EXPECT_EQ(QVSevenDaysJoinRules::warningText(W::PlanBalance, item),
+              "剩余可加入金额为12,345.00元");
     EXPECT_EQ(QVSevenDaysJoinRules::warningText(W::AvailableAmount, item),
               "您的可转出资产金额为8,000.00元")
         << "the payable money on the grid";
@@ -135,7 +137,8 @@ TEST(QVSevenDaysJoinRulesTest, OptimizerPicksTheFirstOfTheLastReachableGroup) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(QVSevenDaysJoinRules::bestCouponIndex(yuan(row.amount), min, coupons), row.chosen);
+        EXPECT_EQ(QVSevenDaysJoinRules::bestCouponIndex(yuan(row.amount), min, coupons),
+                  row.chosen);
     }
     const QVExperienceGoldList high = {coupon("x", "8000"), coupon("y", "not an amount")};
     EXPECT_EQ(QVSevenDaysJoinRules::bestCouponIndex(yuan(2000), min, high), std::nullopt)

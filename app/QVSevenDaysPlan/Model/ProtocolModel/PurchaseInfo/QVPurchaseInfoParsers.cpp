@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "QVAddRate/Model/TurnIn/QVAddRateTurnInWayItem.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBuy/Model/QVBuyRecords.h"
 
@@ -17,9 +18,19 @@ QVMoney sevenDaysJoinLimit(const nlohmann::json& d, const char* key) {
     return QVMinInvestAmountItem::fromYuan(yuan);
 }
 
-// The coupon fields the list page shows besides id, buy amount and money.
-void QVSevenDaysFillCouponExtras(QVAddRateExperienceGoldListItem& coupon, const nlohmann::json& e) {
-    (void)coupon, (void)e;
+// One coupon of the reply; its period is not part of this reply and stays empty.
+std::shared_ptr<QVAddRateExperienceGoldListItem> sevenDaysCoupon(const nlohmann::json& e) {
+    auto coupon = std::make_shared<QVAddRateExperienceGoldListItem>();
+    coupon->experienceGoldId = stringValueForKey(e, "experienceGoldId");
+    coupon->experienceGoldName = stringValueForKey(e, "experienceGoldName");
+    coupon->experienceGoldDescription = stringValueForKey(e, "experienceGoldDescription");
+    coupon->experienceGoldBuyAmount = stringValueForKey(e, "experienceGoldBuyAmount");
+    coupon->experienceGoldMoney = stringValueForKey(e, "experienceGoldMoney");
+    coupon->experienceGoldAccrualDay = stringValueForKey(e, "experienceGoldAccrualDay");
+    coupon->receiveExperienceGoldDate = stringValueForKey(e, "receiveExperienceGoldDate");
+    coupon->experienceGoldIndate = stringValueForKey(e, "experienceGoldIndate");
+    coupon->experienceGoldChooseStauts = unsignedIntegerValueForKey(e, "chosenStatus", 0);
+    return coupon;
 }
 }  // namespace
 
@@ -82,11 +93,7 @@ void QVPurchaseInfoParser::parseData(const std::optional<nlohmann::json>& data) 
         experienceGoldList_.clear();
         for (const auto& element : *coupons) {
             const auto& e = element.is_object() ? element : nlohmann::json::object();
-            auto coupon = std::make_shared<QVAddRateExperienceGoldListItem>();
-            coupon->experienceGoldId = stringValueForKey(e, "experienceGoldId");
-            coupon->experienceGoldBuyAmount = stringValueForKey(e, "experienceGoldBuyAmount");
-            coupon->experienceGoldMoney = stringValueForKey(e, "experienceGoldMoney");
-            QVSevenDaysFillCouponExtras(*coupon, e);
+            auto coupon = sevenDaysCoupon(e);
             experienceGoldList_.push_back(std::move(coupon));
         }
     }

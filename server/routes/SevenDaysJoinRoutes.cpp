@@ -17,8 +17,8 @@ namespace {
 constexpr char kJoinProduct[] = "sevenDays";
 constexpr char kJoinKind[] = "sevenDaysJoin";
 constexpr char kJoinPayKind[] = "sevenDaysJoinPay";
-constexpr char kDemandHolding[] = "demand";
-constexpr std::int64_t kYuanFen = 100;
+constexpr char kJoinDemandHolding[] = "demand";
+constexpr std::int64_t kJoinYuanFen = 100;
 constexpr std::int64_t kJoinCheckTypeBalance = 18;
 constexpr std::int64_t kJoinCheckTypeCard = 30;
 
@@ -29,7 +29,7 @@ std::mutex& joinMutex() {
     return mutex;
 }
 
-struct JoinLimits {
+struct SevenDaysJoinLimits {
     std::int64_t minFen = 0;
     std::int64_t baseFen = 0;
     std::int64_t quotaLeftFen = 0;
@@ -45,30 +45,30 @@ std::optional<CardRecord> joinCard(RequestContext& ctx, const std::string& userI
 
 std::int64_t joinDay(std::int64_t ms) { return (ms + kChinaOffsetMs) / kDayMs; }
 
-JoinLimits joinLimits(RequestContext& ctx, const UserRecord& user) {
+SevenDaysJoinLimits joinLimits(RequestContext& ctx, const UserRecord& user) {
     const auto& s = user.state;
-    JoinLimits limits;
-    limits.minFen = std::max<std::int64_t>(0, stateInt(s, "sevenDaysMinInvest", 1000)) * kYuanFen;
-    limits.baseFen = std::max<std::int64_t>(0, stateInt(s, "sevenDaysBaseAmount", 100)) * kYuanFen;
+    SevenDaysJoinLimits limits;
+    limits.minFen = std::max<std::int64_t>(0, stateInt(s, "sevenDaysMinInvest", 1000)) * kJoinYuanFen;
+    limits.baseFen = std::max<std::int64_t>(0, stateInt(s, "sevenDaysBaseAmount", 100)) * kJoinYuanFen;
     std::int64_t joinedToday = 0;
     const auto today = joinDay(ctx.nowMs);
     for (const auto& trade : ctx.ledger->trades(user.userId, {kJoinKind}))
         if (trade.status != TradeStatus::Failed && joinDay(trade.createdMs) == today)
             joinedToday += trade.amountFen;
     const std::int64_t quota = std::max<std::int64_t>(0, stateInt(s, "sevenDaysQuota", 100000));
-    limits.quotaLeftFen = std::max<std::int64_t>(0, quota * kYuanFen - joinedToday);
+    limits.quotaLeftFen = std::max<std::int64_t>(0, quota * kJoinYuanFen - joinedToday);
     if (stateInt(s, "sevenDaysSaleStatus", 1) == 2) limits.quotaLeftFen = 0;
-    limits.balanceFen = ctx.ledger->holdingFen(user.userId, kDemandHolding);
+    limits.balanceFen = ctx.ledger->holdingFen(user.userId, kJoinDemandHolding);
     const bool card = joinCard(ctx, user.userId).has_value();
     limits.cardLimitFen =
-        card ? std::max<std::int64_t>(0, stateInt(s, "sevenDaysCardLimit", 50000)) * kYuanFen : 0;
+        card ? std::max<std::int64_t>(0, stateInt(s, "sevenDaysCardLimit", 50000)) * kJoinYuanFen : 0;
     return limits;
 }
 
 // Whole yuan, rounded down (the page's limits are whole yuan).
-std::int64_t wholeYuan(std::int64_t fen) { return fen / kYuanFen; }
+std::int64_t joinWholeYuan(std::int64_t fen) { return fen / kJoinYuanFen; }
 
-std::vector<std::string> usedCoupons(const UserRecord& user) {
+std::vector<std::string> joinUsedCoupons(const UserRecord& user) {
     std::vector<std::string> used;
     if (auto it = user.state.find("sevenDaysCouponsUsed"); it != user.state.end() && it->is_array())
         for (const auto& id : *it)
@@ -77,9 +77,9 @@ std::vector<std::string> usedCoupons(const UserRecord& user) {
 }
 
 // The user's coupons not yet used, in the order they were given.
-nlohmann::json openCoupons(const UserRecord& user) {
+nlohmann::json joinOpenCoupons(const UserRecord& user) {
     nlohmann::json open = nlohmann::json::array();
-    const auto used = usedCoupons(user);
+    const auto used = joinUsedCoupons(user);
     auto it = user.state.find("sevenDaysCoupons");
     if (it == user.state.end() || !it->is_array()) return open;
     for (const auto& coupon : *it) {
@@ -91,34 +91,34 @@ nlohmann::json openCoupons(const UserRecord& user) {
     return open;
 }
 
-Reply purchaseInfo(RequestContext& ctx) {
+Reply joinPurchaseInfo(RequestContext& ctx) {
     auto user = ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const auto& s = user->state;
     const auto limits = joinLimits(ctx, *user);
-    const bool soldOut = limits.quotaLeftFen < std::max(limits.minFen, kYuanFen);
+    const bool soldOut = limits.quotaLeftFen < std::max(limits.minFen, kJoinYuanFen);
     nlohmann::json data = {
         {"productSaleInfo",
          {{"productSaleStatus", soldOut ? 2 : 1},
           {"productSaleTips",
            soldOut ? "今日额度已售罄，明日10:00开放加入"
-                   : "今日额度剩余" + std::to_string(wholeYuan(limits.quotaLeftFen)) + "元"}}},
-        {"minInvestAmount", wholeYuan(limits.minFen)},
-        {"baseAmount", wholeYuan(limits.baseFen)},
-        {"planBalance", wholeYuan(limits.quotaLeftFen)},
-        {"amountToInvest", wholeYuan(limits.balanceFen)},
-        {"singleLimitMoney", wholeYuan(limits.cardLimitFen)},
+                   : "今日额度剩余" + std::to_string(joinWholeYuan(limits.quotaLeftFen)) + "元"}}},
+        {"minInvestAmount", joinWholeYuan(limits.minFen)},
+        {"baseAmount", joinWholeYuan(limits.baseFen)},
+        {"planBalance", joinWholeYuan(limits.quotaLeftFen)},
+        {"amountToInvest", joinWholeYuan(limits.balanceFen)},
+        {"singleLimitMoney", joinWholeYuan(limits.cardLimitFen)},
         {"bottomTips",
          "1. 加入后7天为一个周期，到期自动转入活期宝\n2. 每日额度有限，售完即止\n3. "
          "加入金额需为" +
-             std::to_string(wholeYuan(limits.baseFen)) + "元的整数倍"},
+             std::to_string(joinWholeYuan(limits.baseFen)) + "元的整数倍"},
         {"protocolInfo",
          {{"protocolContent", "7天计划服务协议"},
           {"protocolLinkUrl", ctx.origin + "/h5/agreement/sevenDays.html"}}},
         {"operationInfo", {{"showStatus", 0}, {"operationImageUrl", ""}, {"operationContent", ""}}},
         {"buttonImageUrl", stateText(s, "sevenDaysButtonImageUrl")},
         {"showMySevenDaysPlan", stateInt(s, "sevenDaysShowMyPlan", 1)},
-        {"experienceGoldList", openCoupons(*user)},
+        {"experienceGoldList", joinOpenCoupons(*user)},
     };
     if (auto it = s.find("sevenDaysComplianceLayer"); it != s.end() && it->is_object())
         data["complianceLayer"] = *it;
@@ -127,11 +127,11 @@ Reply purchaseInfo(RequestContext& ctx) {
 
 std::optional<std::int64_t> joinAmountFen(RequestContext& ctx) {
     const auto fen = fenFromText(ctx.text("amount").value_or(""));
-    if (!fen || *fen <= 0 || *fen % kYuanFen != 0) return std::nullopt;
+    if (!fen || *fen <= 0 || *fen % kJoinYuanFen != 0) return std::nullopt;
     return fen;
 }
 
-Reply paymentWays(RequestContext& ctx) {
+Reply joinPaymentWays(RequestContext& ctx) {
     auto user = ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const auto fen = joinAmountFen(ctx).value_or(0);
@@ -169,13 +169,13 @@ std::optional<Reply> joinChecks(RequestContext& ctx, const UserRecord& user,
                                 const std::string& couponId) {
     const auto limits = joinLimits(ctx, user);
     if (!fen) return Reply::fail(kSevenDaysAmountRefused, "请输入正确的加入金额");
-    if (*fen < std::max(limits.minFen, kYuanFen))
+    if (*fen < std::max(limits.minFen, kJoinYuanFen))
         return Reply::fail(kSevenDaysAmountRefused,
                            "加入金额不能低于" + fenText(limits.minFen) + "元");
     if (limits.baseFen > 0 && *fen % limits.baseFen != 0)
         return Reply::fail(kSevenDaysAmountRefused,
                            "加入金额需为" + fenText(limits.baseFen) + "元的整数倍");
-    if (limits.quotaLeftFen < std::max(limits.minFen, kYuanFen))
+    if (limits.quotaLeftFen < std::max(limits.minFen, kJoinYuanFen))
         return Reply::fail(kSevenDaysSoldOut, "今日额度已售罄，请预约下期");
     if (*fen > limits.quotaLeftFen)
         return Reply::fail(kSevenDaysSoldOut,
@@ -186,7 +186,7 @@ std::optional<Reply> joinChecks(RequestContext& ctx, const UserRecord& user,
         return Reply::fail(kSevenDaysCardLack,
                            "超出银行卡单笔限额" + fenText(limits.cardLimitFen) + "元");
     if (!couponId.empty()) {
-        const auto coupons = openCoupons(user);
+        const auto coupons = joinOpenCoupons(user);
         const auto it = std::find_if(coupons.begin(), coupons.end(), [&](const auto& c) {
             return stateText(c, "experienceGoldId") == couponId;
         });
@@ -199,7 +199,7 @@ std::optional<Reply> joinChecks(RequestContext& ctx, const UserRecord& user,
     return std::nullopt;
 }
 
-nlohmann::json joinRows(std::int64_t fen, std::int64_t nowMs) {
+nlohmann::json joinResultRows(std::int64_t fen, std::int64_t nowMs) {
     return nlohmann::json::array({{{"iconType", 1},
                                    {"titleColorType", 1},
                                    {"subTitleColorType", 0},
@@ -225,7 +225,7 @@ Reply postJoin(RequestContext& ctx, const UserRecord& user, std::int64_t fen, bo
         TradeRecord pay;
         pay.userId = user.userId;
         pay.kind = kJoinPayKind;
-        pay.product = kDemandHolding;
+        pay.product = kJoinDemandHolding;
         pay.amountFen = fen;
         pay.holdingDeltaFen = -fen;
         pay.extra = {{"experienceGoldId", couponId}};
@@ -247,14 +247,14 @@ Reply postJoin(RequestContext& ctx, const UserRecord& user, std::int64_t fen, bo
     join.extra = {{"payWay", fromBalance ? "balance" : "card"},
                   {"experienceGoldId", couponId},
                   {"payOrderNo", payOrder},
-                  {"descriptionList", joinRows(fen, ctx.nowMs)}};
+                  {"descriptionList", joinResultRows(fen, ctx.nowMs)}};
     if (ctx.ledger->post(join) != Ledger::PostResult::Posted) {
         if (fromBalance) {
             // Give the balance back: the join did not happen.
             TradeRecord refund;
             refund.userId = user.userId;
             refund.kind = kJoinPayKind;
-            refund.product = kDemandHolding;
+            refund.product = kJoinDemandHolding;
             refund.amountFen = fen;
             refund.holdingDeltaFen = fen;
             refund.extra = {{"refundOf", payOrder}};
@@ -263,7 +263,7 @@ Reply postJoin(RequestContext& ctx, const UserRecord& user, std::int64_t fen, bo
         return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     }
     if (!couponId.empty()) {
-        auto used = usedCoupons(user);
+        auto used = joinUsedCoupons(user);
         used.push_back(couponId);
         ctx.store->updateUserState(user.userId, {{"sevenDaysCouponsUsed", used}});
     }
@@ -271,18 +271,18 @@ Reply postJoin(RequestContext& ctx, const UserRecord& user, std::int64_t fen, bo
 }
 
 // The answer of a card join in the form the page and the SMS pages read.
-Reply cardAnswer(Reply posted) {
+Reply joinCardAnswer(Reply posted) {
     if (posted.error != 0) return posted;
     return Reply::ok({{"tradeStatus", 1},
                       {"businessId", posted.data.value("businessId", std::string())},
                       {"failedInfo", nlohmann::json::object()}});
 }
 
-Reply cardRefused(const std::string& message) {
+Reply joinCardRefused(const std::string& message) {
     return Reply::ok({{"tradeStatus", 4}, {"failedDesc", message}});
 }
 
-Reply balanceSubmit(RequestContext& ctx) {
+Reply joinBalanceSubmit(RequestContext& ctx) {
     auto user = ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     std::lock_guard lock(joinMutex());
@@ -295,7 +295,7 @@ Reply balanceSubmit(RequestContext& ctx) {
     return postJoin(ctx, *user, *fen, true, couponId);
 }
 
-Reply agentSubmit(RequestContext& ctx) {
+Reply joinAgentSubmit(RequestContext& ctx) {
     auto user = ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     std::lock_guard lock(joinMutex());
@@ -306,8 +306,8 @@ Reply agentSubmit(RequestContext& ctx) {
                          kJoinCheckTypeCard))
         return Reply::fail(KQVErrorCodePayTokenRefused, "支付验证已失效，请重新输入支付密码");
     if (auto refuse = stateText(user->state, "sevenDaysCardRefuse"); !refuse.empty())
-        return cardRefused(refuse);
-    return cardAnswer(postJoin(ctx, *user, *fen, false, couponId));
+        return joinCardRefused(refuse);
+    return joinCardAnswer(postJoin(ctx, *user, *fen, false, couponId));
 }
 
 std::string joinSmsPhone(RequestContext& ctx, const UserRecord& user) {
@@ -316,7 +316,7 @@ std::string joinSmsPhone(RequestContext& ctx, const UserRecord& user) {
 }
 
 // A card join confirmed by an SMS code of the given purpose.
-Reply smsSubmit(RequestContext& ctx, long purpose) {
+Reply joinSmsSubmit(RequestContext& ctx, long purpose) {
     auto user = ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     std::lock_guard lock(joinMutex());
@@ -328,8 +328,8 @@ Reply smsSubmit(RequestContext& ctx, long purpose) {
                                    ctx.text("smsCode").value_or("")))
         return Reply::fail(KQVErrorCodeRechargeSmsCodeWrong, kMessageSmsCodeWrong);
     if (auto refuse = stateText(user->state, "sevenDaysCardRefuse"); !refuse.empty())
-        return cardRefused(refuse);
-    return cardAnswer(postJoin(ctx, *user, *fen, false, couponId));
+        return joinCardRefused(refuse);
+    return joinCardAnswer(postJoin(ctx, *user, *fen, false, couponId));
 }
 
 }  // namespace
@@ -337,18 +337,18 @@ Reply smsSubmit(RequestContext& ctx, long purpose) {
 void registerSevenDaysJoinRoutes(Router& router) {
     router.add({.path = "v3/sevenDaysPlan/purchase/info",
                 .auth = Auth::Required,
-                .handler = purchaseInfo});
+                .handler = joinPurchaseInfo});
     router.add(
-        {.path = "v1/plan/sevenDay/payment", .auth = Auth::Required, .handler = paymentWays});
+        {.path = "v1/plan/sevenDay/payment", .auth = Auth::Required, .handler = joinPaymentWays});
     auto post = [&router](const char* path, Handler handler) {
         router.add({.method = "POST", .path = path, .auth = Auth::Required, .handler = handler});
     };
-    post("v3/sevenDaysPlan/purchase/submit", balanceSubmit);
-    post("v1/plan/sevenDay/agent/submit", agentSubmit);
+    post("v3/sevenDaysPlan/purchase/submit", joinBalanceSubmit);
+    post("v1/plan/sevenDay/agent/submit", joinAgentSubmit);
     post("v1/plan/sevenDay/quick/submit",
-         [](RequestContext& ctx) { return smsSubmit(ctx, kSmsPurposeQuickPay); });
+         [](RequestContext& ctx) { return joinSmsSubmit(ctx, kSmsPurposeQuickPay); });
     post("v1/plan/sevenDay/sms/submit",
-         [](RequestContext& ctx) { return smsSubmit(ctx, kSmsPurposeFirstBuy); });
+         [](RequestContext& ctx) { return joinSmsSubmit(ctx, kSmsPurposeFirstBuy); });
 }
 
 }  // namespace qvserver

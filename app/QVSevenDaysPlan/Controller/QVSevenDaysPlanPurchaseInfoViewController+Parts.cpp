@@ -10,46 +10,46 @@
 #include "QVSevenDaysPlan/View/QVSevenDaysPlanVernierCaliperCell.h"
 #include "platform/ui/NavigationController.h"
 
-using Page = QVSevenDaysPlanPurchaseInfoViewController;
+using SDJoinPage = QVSevenDaysPlanPurchaseInfoViewController;
 
 // ---- The amount ruler
 
-void Page::resignRulerField() {
+void SDJoinPage::resignRulerField() {
     if (vernierCaliperCell_ && vernierCaliperCell_->hasScrollSlider())
         vernierCaliperCell_->scrollSlider()->textField()->resignFirstResponder();
 }
 
-double Page::rulerHeightForWidth(double width) const {
+double SDJoinPage::rulerHeightForWidth(double width) const {
     return platform::ui::ScrollSlider::heightWithWidth(width, kRulerTitle);
 }
 
-double Page::rulerRowHeight() { return QVSevenDaysPlanVernierCaliperCell::cellHeight(); }
+double SDJoinPage::rulerRowHeight() { return QVSevenDaysPlanVernierCaliperCell::cellHeight(); }
 
-void Page::clearRulerFlags() {
+void SDJoinPage::clearRulerFlags() {
     if (vernierCaliperCell_ && vernierCaliperCell_->hasScrollSlider())
         vernierCaliperCell_->scrollSlider()->clearFlags();
 }
 
-void Page::setRulerWarning(const std::optional<std::string>& text) {
+void SDJoinPage::setRulerWarning(const std::optional<std::string>& text) {
     if (!vernierCaliperCell_) return;
     if (text) vernierCaliperCell_->setWarningString(*text);
     if (auto area = vernierCaliperCell_->warningView()) area->setHidden(!text);
     if (auto button = vernierCaliperCell_->warningButton()) button->setHidden(true);
 }
 
-void Page::setRulerFieldText(const std::string& text, std::size_t cursorFromEnd) {
+void SDJoinPage::setRulerFieldText(const std::string& text, std::size_t cursorFromEnd) {
     if (!vernierCaliperCell_ || !vernierCaliperCell_->hasScrollSlider()) return;
     auto field = vernierCaliperCell_->scrollSlider()->textField();
     field->setText(text);
     field->setCaretPosition(text.size() >= cursorFromEnd ? text.size() - cursorFromEnd : 0);
 }
 
-bool Page::isRulerDeleting() const {
+bool SDJoinPage::isRulerDeleting() const {
     return vernierCaliperCell_ && vernierCaliperCell_->hasScrollSlider() &&
            vernierCaliperCell_->scrollSlider()->isDeletion();
 }
 
-std::shared_ptr<platform::ui::TableViewCell> Page::rulerCell(
+std::shared_ptr<platform::ui::TableViewCell> SDJoinPage::rulerCell(
     const std::shared_ptr<platform::ui::TableView>& table,
     const std::shared_ptr<QVMinInvestAmountItem>& limits) {
     QVSevenDaysPlanVernierCaliperCell::registerNib();
@@ -74,11 +74,11 @@ std::shared_ptr<platform::ui::TableViewCell> Page::rulerCell(
     return cell;
 }
 
-void Page::scrollSliderDidInputValue(platform::ui::ScrollSlider& slider, double value) {
+void SDJoinPage::scrollSliderDidInputValue(platform::ui::ScrollSlider& slider, double value) {
     handleTypedEntry(slider.textField()->text(), value);
 }
 
-void Page::scrollSliderDidEndValue(platform::ui::ScrollSlider& slider, double value) {
+void SDJoinPage::scrollSliderDidEndValue(platform::ui::ScrollSlider& slider, double value) {
     QVSevenDaysRulerFlags flags;
     flags.emptyEntry = slider.isEmptyEntry();
     flags.deletion = slider.isDeletion();
@@ -88,15 +88,15 @@ void Page::scrollSliderDidEndValue(platform::ui::ScrollSlider& slider, double va
     handleSettledValue(value, flags);
 }
 
-void Page::scrollSliderDidScrollValue(platform::ui::ScrollSlider&, double) { handleScrolling(); }
+void SDJoinPage::scrollSliderDidScrollValue(platform::ui::ScrollSlider&, double) { handleScrolling(); }
 
 // ---- The coupon row
 
-double Page::couponRowHeight() { return 50; }
+double SDJoinPage::couponRowHeight() { return 50; }
 
-void Page::refreshCouponRow() {}
+void SDJoinPage::refreshCouponRow() {}
 
-void Page::openCouponList() {
+void SDJoinPage::openCouponList() {
     auto list = platform::ui::ViewController::make<QVAddRateExperienceGoldViewController>();
     list->setExperienceGoldList(experienceGoldArray_);
     list->setSelectedExperienceGoldId(nowExperienceGoldId_);
@@ -109,7 +109,7 @@ void Page::openCouponList() {
     if (nav) nav->pushViewController(list, true);
 }
 
-std::shared_ptr<platform::ui::TableViewCell> Page::couponCell(
+std::shared_ptr<platform::ui::TableViewCell> SDJoinPage::couponCell(
     const std::shared_ptr<platform::ui::TableView>& table,
     const std::shared_ptr<QVAddRateExperienceGoldListItem>& coupon) {
     (void)table, (void)coupon;
@@ -118,7 +118,7 @@ std::shared_ptr<platform::ui::TableViewCell> Page::couponCell(
 
 // ---- The pay-way sheet
 
-std::any Page::paymentHeadRow() const {
+std::any SDJoinPage::paymentHeadRow() const {
     auto head = std::make_shared<QVAddRateTurnInWayTopItem>();
     head->announcement = KQVTurnInWaySevenDaysAnnouncement;
     head->selectedMoneyString = investAmount_;

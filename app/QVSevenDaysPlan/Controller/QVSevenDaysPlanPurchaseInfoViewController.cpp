@@ -31,10 +31,10 @@ using platform::ui::IndexPath;
 using platform::ui::TableView;
 using platform::ui::TableViewCell;
 using platform::ui::ViewController;
-using W = QVSevenDaysJoinWarning;
+using SDJoinPage = QVSevenDaysPlanPurchaseInfoViewController;
+using SDJoinWarning = QVSevenDaysJoinWarning;
 
 namespace {
-using Page = QVSevenDaysPlanPurchaseInfoViewController;
 
 // Server codes the join's answers are told apart by.
 constexpr long kJoinAmountTooSmall = -30302;
@@ -67,11 +67,11 @@ std::shared_ptr<platform::ui::NavigationController> joinRootStack() {
 
 QVSevenDaysPlanPurchaseInfoViewController::QVSevenDaysPlanPurchaseInfoViewController() = default;
 
-std::shared_ptr<Page> Page::self() { return std::static_pointer_cast<Page>(shared_from_this()); }
+std::shared_ptr<SDJoinPage> SDJoinPage::self() { return std::static_pointer_cast<SDJoinPage>(shared_from_this()); }
 
-std::weak_ptr<Page> Page::weakSelf() { return self(); }
+std::weak_ptr<SDJoinPage> SDJoinPage::weakSelf() { return self(); }
 
-void Page::setUpManagers() {
+void SDJoinPage::setUpManagers() {
     if (managersReady_) return;
     managersReady_ = true;
     auto weak = weakSelf();
@@ -108,13 +108,13 @@ void Page::setUpManagers() {
         });
 }
 
-void Page::viewDidLoad() {
+void SDJoinPage::viewDidLoad() {
     setUpManagers();
     QVTableViewController::viewDidLoad();
     setTitle(kTitle);
     view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
     navigationBar()->setBarTitle(kTitle);
-    navigationBar()->setLeftBarItemTarget(self(), &Page::handleBackEvent);
+    navigationBar()->setLeftBarItemTarget(self(), &SDJoinPage::handleBackEvent);
     vernierCaliperHeight_ = rulerHeightForWidth(QVDeviceInfo::screenWidth());
     joinItemList_.clear();
     paymentMgr_ = std::make_shared<QVPaymentMgr>();
@@ -134,33 +134,33 @@ void Page::viewDidLoad() {
     handlePurchaseInfoRequest();
 }
 
-void Page::viewWillDisappear(bool animated) {
+void SDJoinPage::viewWillDisappear(bool animated) {
     QVTableViewController::viewWillDisappear(animated);
     if (productSaleInfoCell_) productSaleInfoCell_->stopScrolling();
 }
 
-void Page::handleBackEvent(QVSender) {
+void SDJoinPage::handleBackEvent(QVSender) {
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 
 // ---------------------------------------------------------------- requests and rows
 
-void Page::listDataNetRequest() { handlePurchaseInfoRequest(); }
+void SDJoinPage::listDataNetRequest() { handlePurchaseInfoRequest(); }
 
-void Page::handlePurchaseInfoRequest() {
+void SDJoinPage::handlePurchaseInfoRequest() {
     setUpManagers();
     purchaseInfoMgr_->loadSevenDaysPlanPurchaseInfoRequest();
 }
 
-void Page::showRequestToastView() {
+void SDJoinPage::showRequestToastView() {
     QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(view(), kLoadingToastDelay);
 }
 
-void Page::showPlainToast(const std::string& message) {
+void SDJoinPage::showPlainToast(const std::string& message) {
     QVToastView::sharedToastViewWithText(message)->showInView(view(), kPlainToastDelay);
 }
 
-void Page::handlePurchaseInfo(const nlohmann::json& data) {
+void SDJoinPage::handlePurchaseInfo(const nlohmann::json& data) {
     auto parser = QVPurchaseInfoParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
     layerItem_ = parser->complianceLayerItem();
@@ -173,7 +173,7 @@ void Page::handlePurchaseInfo(const nlohmann::json& data) {
     if (showMySevenDaysPlan_ == 1 && !rightItemShown_) {
         rightItemShown_ = true;
         navigationBar()->setRightBarItemOnlyText(
-            kMySevenDaysPlanTitle, QVTargetAction::make(self(), &Page::handleRightBtnEvent), 5);
+            kMySevenDaysPlanTitle, QVTargetAction::make(self(), &SDJoinPage::handleRightBtnEvent), 5);
     }
     if (const auto sale = parser->productSaleInfoItem(); sale && sale->productSaleStatus == 2) {
         joinItemList_.emplace_back(sale);
@@ -218,7 +218,7 @@ void Page::handlePurchaseInfo(const nlohmann::json& data) {
     if (auto table = tableView()) table->reloadData();
 }
 
-void Page::showDialogViewController(const std::shared_ptr<QVDialogViewController>& dialog,
+void SDJoinPage::showDialogViewController(const std::shared_ptr<QVDialogViewController>& dialog,
                                     const std::string& title, const std::string& message,
                                     const std::string& okButtonTitle,
                                     std::function<void()> okButtonEventBlock) {
@@ -234,7 +234,7 @@ void Page::showDialogViewController(const std::shared_ptr<QVDialogViewController
     shownDialog_ = dialog;
 }
 
-void Page::handleRightBtnEvent(QVSender) {
+void SDJoinPage::handleRightBtnEvent(QVSender) {
     auto screen = QVAppRoutes::makeScreen(KQVSevenDaysPlanAssetsViewControllerName);
     auto nav = joinRootStack();
     if (!nav) nav = navigationController();
@@ -245,11 +245,11 @@ void Page::handleRightBtnEvent(QVSender) {
     }
 }
 
-void Page::handleImageViewTapEvent() {
+void SDJoinPage::handleImageViewTapEvent() {
     if (firstImageView_) firstImageView_->removeFromSuperview();
 }
 
-void Page::handleCheckBoxEvent(bool selected) {
+void SDJoinPage::handleCheckBoxEvent(bool selected) {
     agreeProtocol_ = selected;
     const auto amount = QVSevenDaysJoinRules::amountFromText(investAmount_);
     setJoinButtonEnabled(
@@ -257,7 +257,7 @@ void Page::handleCheckBoxEvent(bool selected) {
         minInvestAmountItem_->amountToInvest >= minInvestAmountItem_->minInvestAmount);
 }
 
-void Page::handleProtocolEvent() {
+void SDJoinPage::handleProtocolEvent() {
     for (const auto& row : joinItemList_) {
         if (auto protocol = joinRowAs<QVProtocolInfoItem>(row)) {
             if (!protocol->protocolLinkUrl.empty())
@@ -267,27 +267,27 @@ void Page::handleProtocolEvent() {
     }
 }
 
-void Page::setJoinButtonEnabled(bool enabled) {
+void SDJoinPage::setJoinButtonEnabled(bool enabled) {
     joinButtonEnabled_ = enabled;
     if (buttonCell_ && buttonCell_->actionButton) buttonCell_->actionButton->setEnabled(enabled);
 }
 
 // ---------------------------------------------------------------- amount and limits
 
-QVMoney Page::handleGetMaxBuyPowerForUser() const {
+QVMoney SDJoinPage::handleGetMaxBuyPowerForUser() const {
     return QVSevenDaysJoinRules::userMaxBuyPower(*minInvestAmountItem_);
 }
 
-void Page::handleInitState() { clearRulerFlags(); }
+void SDJoinPage::handleInitState() { clearRulerFlags(); }
 
-void Page::hideWarning() {
+void SDJoinPage::hideWarning() {
     warningShown_ = false;
     setRulerWarning(std::nullopt);
 }
 
-void Page::showWarning(QVSevenDaysJoinWarning warning) {
-    if (warning == W::Keep) return;
-    if (warning == W::Hide) {
+void SDJoinPage::showWarning(QVSevenDaysJoinWarning warning) {
+    if (warning == SDJoinWarning::Keep) return;
+    if (warning == SDJoinWarning::Hide) {
         hideWarning();
         return;
     }
@@ -296,9 +296,9 @@ void Page::showWarning(QVSevenDaysJoinWarning warning) {
     setRulerWarning(warningString_);
 }
 
-void Page::handleThousandWarningView(bool show) { showWarning(show ? W::NotMultiple : W::Hide); }
+void SDJoinPage::handleThousandWarningView(bool show) { showWarning(show ? SDJoinWarning::NotMultiple : SDJoinWarning::Hide); }
 
-void Page::handleTypedEntry(const std::string& fieldText, double value) {
+void SDJoinPage::handleTypedEntry(const std::string& fieldText, double value) {
     hideWarning();
     if (!firstInputDone_) {
         firstInputDone_ = true;
@@ -330,7 +330,7 @@ void Page::handleTypedEntry(const std::string& fieldText, double value) {
     handleMatchingExperienceGoldToOptimize();
 }
 
-void Page::handleSettledValue(double value, const QVSevenDaysRulerFlags& flags) {
+void SDJoinPage::handleSettledValue(double value, const QVSevenDaysRulerFlags& flags) {
     const auto yuan = static_cast<std::int64_t>(std::llround(value < 0 ? 0 : value));
     const QVMoney v = QVMinInvestAmountItem::fromYuan(yuan);
     const auto result = QVSevenDaysJoinRules::settledValue(v, *minInvestAmountItem_, flags);
@@ -343,11 +343,11 @@ void Page::handleSettledValue(double value, const QVSevenDaysRulerFlags& flags) 
     handleMatchingExperienceGoldToOptimize();
 }
 
-void Page::handleScrolling() { resignRulerField(); }
+void SDJoinPage::handleScrolling() { resignRulerField(); }
 
 // ---------------------------------------------------------------- coupons
 
-void Page::putCouponInRow(const std::shared_ptr<QVAddRateExperienceGoldListItem>& item) {
+void SDJoinPage::putCouponInRow(const std::shared_ptr<QVAddRateExperienceGoldListItem>& item) {
     for (auto& row : joinItemList_) {
         if (joinRowAs<QVAddRateExperienceGoldListItem>(row)) {
             row = item;
@@ -356,7 +356,7 @@ void Page::putCouponInRow(const std::shared_ptr<QVAddRateExperienceGoldListItem>
     }
 }
 
-void Page::handleMatchingExperienceGoldToOptimize() {
+void SDJoinPage::handleMatchingExperienceGoldToOptimize() {
     const auto amount = QVSevenDaysJoinRules::amountFromText(investAmount_);
     const auto index =
         amount ? QVSevenDaysJoinRules::bestCouponIndex(
@@ -374,7 +374,7 @@ void Page::handleMatchingExperienceGoldToOptimize() {
     refreshCouponRow();
 }
 
-void Page::handleFromH5jumpToPurchaseInfoVCWithMatchingExperienceGold() {
+void SDJoinPage::handleFromH5jumpToPurchaseInfoVCWithMatchingExperienceGold() {
     // A web page's amount is taken only when the ruler can show it: a whole amount within
     // the limits and on the grid. Anything else would be submitted while the ruler showed
     // another amount.
@@ -397,14 +397,14 @@ void Page::handleFromH5jumpToPurchaseInfoVCWithMatchingExperienceGold() {
     handleMatchingExperienceGoldToOptimize();
 }
 
-void Page::handleExperienceGoldSelectedEventWithItem(
+void SDJoinPage::handleExperienceGoldSelectedEventWithItem(
     const std::shared_ptr<QVAddRateExperienceGoldListItem>& item) {
     if (!item) return;
     nowExperienceGoldId_ = item->experienceGoldId;
     openCouponList();
 }
 
-void Page::handleDataSourceWithBackExperienceGoldItemEvent(
+void SDJoinPage::handleDataSourceWithBackExperienceGoldItemEvent(
     const std::shared_ptr<QVAddRateExperienceGoldListItem>& item) {
     if (!item) return;
     if (!(item->experienceGoldId == nowExperienceGoldId_ &&
@@ -415,7 +415,7 @@ void Page::handleDataSourceWithBackExperienceGoldItemEvent(
     if (!item->experienceGoldBuyAmount.empty()) investAmount_ = item->experienceGoldBuyAmount;
 }
 
-void Page::changeDataSourceWithMatchItemEvent(
+void SDJoinPage::changeDataSourceWithMatchItemEvent(
     const std::shared_ptr<QVAddRateExperienceGoldListItem>& item) {
     nowExperienceGoldId_ = item->experienceGoldId;
     putCouponInRow(item);
@@ -423,12 +423,12 @@ void Page::changeDataSourceWithMatchItemEvent(
 
 // ---------------------------------------------------------------- pay way and routing gate
 
-void Page::handlePurchaseEventCallBackEvent() {
+void SDJoinPage::handlePurchaseEventCallBackEvent() {
     purchaseInfoMgr_->loadSevenDaysPlanPaymentTypeRequestWithAmount(investAmount_);
     resignRulerField();
 }
 
-void Page::handleSevenDayPaymentInfo(const nlohmann::json& data) {
+void SDJoinPage::handleSevenDayPaymentInfo(const nlohmann::json& data) {
     auto parser = QVSevenDayPaymentParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
     turnInWayList_.clear();
@@ -438,7 +438,7 @@ void Page::handleSevenDayPaymentInfo(const nlohmann::json& data) {
     purchaseInfoEvent_->showTurnInWayViewController(turnInWayList_);
 }
 
-void Page::handleAddRateEventCallBackEvent(std::uint64_t code, const std::any&) {
+void SDJoinPage::handleAddRateEventCallBackEvent(std::uint64_t code, const std::any&) {
     if (code == QVSevenDaysPurchaseEventTypeBalance) {
         purchaseEventType_ = QVSevenDaysPurchaseEventTypeBalance;
         handleSevenDaysPlanWithCurrentBuyMethod();
@@ -449,18 +449,18 @@ void Page::handleAddRateEventCallBackEvent(std::uint64_t code, const std::any&) 
     }
 }
 
-void Page::handleSevenDaysPlanWithCurrentBuyMethod() {
+void SDJoinPage::handleSevenDaysPlanWithCurrentBuyMethod() {
     QVBuriedPointTool::sevenDaysPlanPurchaseInfoModuleBuriedPointEvent("seven02001");
     showPasswordViewController();
 }
 
-void Page::handleAddRateRoutingStatusStatusSuccess(const nlohmann::json& data) {
+void SDJoinPage::handleAddRateRoutingStatusStatusSuccess(const nlohmann::json& data) {
     auto parser = QVCheckRoutingStatusParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
     handleBuyStatusOfRouting(parser);
 }
 
-void Page::handleBuyStatusOfRouting(const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
+void SDJoinPage::handleBuyStatusOfRouting(const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
     if (parser->demandStatus() == 2) {
         auto screen = QVAppRoutes::makeScreen(KQVCurrentBabyViewControllerName);
         if (auto nav = navigationController(); screen && nav) nav->pushViewController(screen, true);
@@ -469,7 +469,7 @@ void Page::handleBuyStatusOfRouting(const std::shared_ptr<QVCheckRoutingStatusPa
     handleBindCardStatusOfRouting(parser);
 }
 
-void Page::handleBindCardStatusOfRouting(
+void SDJoinPage::handleBindCardStatusOfRouting(
     const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
     if (parser->bindCardStatus() == 1) {
         handlePsdStatusOfRouting(parser);
@@ -478,7 +478,7 @@ void Page::handleBindCardStatusOfRouting(
     handleAddRateInfoUserStatusEvent(parser->bankCardStatus(), {});
 }
 
-void Page::handleAddRateInfoUserStatusEvent(std::uint64_t status, const std::any&) {
+void SDJoinPage::handleAddRateInfoUserStatusEvent(std::uint64_t status, const std::any&) {
     std::shared_ptr<ViewController> screen;
     switch (status) {
         case 0:
@@ -500,7 +500,7 @@ void Page::handleAddRateInfoUserStatusEvent(std::uint64_t status, const std::any
     if (screen && nav) nav->pushViewController(screen, true);
 }
 
-void Page::handlePsdStatusOfRouting(const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
+void SDJoinPage::handlePsdStatusOfRouting(const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
     if (parser->payCheckInfo()->payCheckType == QVPayCheckTypeFirstBuySms ||
         parser->paymentPasswordStatus() == 1) {
         handleBankStatusOfRouting(parser);
@@ -518,7 +518,7 @@ void Page::handlePsdStatusOfRouting(const std::shared_ptr<QVCheckRoutingStatusPa
         QVPaymentMgr::kCancelButtonTitle, [] {});
 }
 
-void Page::handleBankStatusOfRouting(const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
+void SDJoinPage::handleBankStatusOfRouting(const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
     if (parser->bankStatus() != 1) {
         handleShowTipViewStatusOfRouting(parser);
         return;
@@ -533,7 +533,7 @@ void Page::handleBankStatusOfRouting(const std::shared_ptr<QVCheckRoutingStatusP
     });
 }
 
-void Page::handleShowTipViewStatusOfRouting(
+void SDJoinPage::handleShowTipViewStatusOfRouting(
     const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
     if (parser->buyTipViewItem()->isShowTipViewStatus == 1) {
         handleShowDialogViewController(parser);
@@ -542,7 +542,7 @@ void Page::handleShowTipViewStatusOfRouting(
     }
 }
 
-void Page::handleShowDialogViewController(
+void SDJoinPage::handleShowDialogViewController(
     const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
     auto dialog = ViewController::make<QVDialogViewController>();
     const auto tip = parser->buyTipViewItem();
@@ -566,7 +566,7 @@ void Page::handleShowDialogViewController(
     shownDialog_ = dialog;
 }
 
-void Page::handlePayCheckTypeStatusOfRouting(
+void SDJoinPage::handlePayCheckTypeStatusOfRouting(
     const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
     const auto info = parser->payCheckInfo();
     switch (info->payCheckType) {
@@ -593,7 +593,7 @@ void Page::handlePayCheckTypeStatusOfRouting(
 
 // ---------------------------------------------------------------- confirmation and submits
 
-void Page::showPasswordViewController() {
+void SDJoinPage::showPasswordViewController() {
     auto item = std::make_shared<QVPaymentPasswordItem>();
     item->amount = joinAmountWithYuan(investAmount_);
     item->actionType = kPasswordActionType;
@@ -601,7 +601,7 @@ void Page::showPasswordViewController() {
     paymentMgr_->showPasswordInViewController(self(), item, QVBindBankcardType{0});
 }
 
-void Page::showCardPasswordViewController() {
+void SDJoinPage::showCardPasswordViewController() {
     auto item = std::make_shared<QVPaymentPasswordItem>();
     item->amount = joinAmountWithYuan(investAmount_);
     item->actionType = kPasswordActionType;
@@ -609,7 +609,7 @@ void Page::showCardPasswordViewController() {
     paymentMgr_->showPasswordInViewController(self(), item);
 }
 
-void Page::handlePasswordSuccess(const std::string& password, std::uint64_t passwordType) {
+void SDJoinPage::handlePasswordSuccess(const std::string& password, std::uint64_t passwordType) {
     const auto type = static_cast<std::int64_t>(passwordType);
     if (purchaseEventType_ == QVSevenDaysPurchaseEventTypeBalance) {
         handlePurchaseSubmitRequest(password, nowExperienceGoldId_, type);
@@ -618,24 +618,24 @@ void Page::handlePasswordSuccess(const std::string& password, std::uint64_t pass
     }
 }
 
-void Page::handlePurchaseSubmitRequest(const std::string& payToken, const std::string&,
+void SDJoinPage::handlePurchaseSubmitRequest(const std::string& payToken, const std::string&,
                                        std::int64_t passwordType) {
     purchaseInfoMgr_->loadSevenDaysCurrentBuyingSubmitRequest(investAmount_, payToken,
                                                               nowExperienceGoldId_, passwordType);
 }
 
-void Page::handlePurchaseBandCardRequest(const std::string& payToken,
+void SDJoinPage::handlePurchaseBandCardRequest(const std::string& payToken,
                                          const std::string& experienceGoldId,
                                          std::int64_t passwordType) {
     purchaseInfoMgr_->loadSevenDaysAgentSubmitRequest(investAmount_, payToken, experienceGoldId,
                                                       passwordType);
 }
 
-void Page::firstBuyCompletion(const nlohmann::json& data) {
+void SDJoinPage::firstBuyCompletion(const nlohmann::json& data) {
     if (data.is_object()) handleCardReply(data);
 }
 
-void Page::errorCompletion(const QVRequestError& error) {
+void SDJoinPage::errorCompletion(const QVRequestError& error) {
     const std::string message = error.messageForError();
     switch (error.code()) {
         case kJoinAmountTooSmall:
@@ -656,15 +656,15 @@ void Page::errorCompletion(const QVRequestError& error) {
     }
 }
 
-void Page::seventDaysNetworkShowLoadingWaitingView(QVSevenDaysRequestType) {
+void SDJoinPage::seventDaysNetworkShowLoadingWaitingView(QVSevenDaysRequestType) {
     showRequestToastView();
 }
 
-void Page::seventDaysNetworkHiddenLoadingView(QVSevenDaysRequestType) {
+void SDJoinPage::seventDaysNetworkHiddenLoadingView(QVSevenDaysRequestType) {
     QVToastView::sharedToastView()->hide();
 }
 
-void Page::seventDaysNetworkRequestSuccessBlock(QVSevenDaysRequestType requestType,
+void SDJoinPage::seventDaysNetworkRequestSuccessBlock(QVSevenDaysRequestType requestType,
                                                 const std::any& object) {
     const auto* data = std::any_cast<std::optional<nlohmann::json>>(&object);
     if (!data || !*data || !(*data)->is_object()) return;
@@ -688,7 +688,7 @@ void Page::seventDaysNetworkRequestSuccessBlock(QVSevenDaysRequestType requestTy
     }
 }
 
-void Page::seventDaysNetworkRequestFailureBlock(QVSevenDaysRequestType requestType,
+void SDJoinPage::seventDaysNetworkRequestFailureBlock(QVSevenDaysRequestType requestType,
                                                 const std::any& object) {
     const auto* error = std::any_cast<QVRequestError>(&object);
     if (!error) return;
@@ -735,7 +735,7 @@ void Page::seventDaysNetworkRequestFailureBlock(QVSevenDaysRequestType requestTy
 
 // ---------------------------------------------------------------- results and failures
 
-void Page::showErrorToastLaterAndReload(const std::string& message) {
+void SDJoinPage::showErrorToastLaterAndReload(const std::string& message) {
     auto weak = weakSelf();
     platform::RunLoop::main().postDelayed(kErrorToastLead, [weak, message] {
         if (auto page = weak.lock()) page->handleShowToastViewEvent(message);
@@ -745,7 +745,7 @@ void Page::showErrorToastLaterAndReload(const std::string& message) {
     });
 }
 
-void Page::handlePurchaseSubmit(const nlohmann::json& data) {
+void SDJoinPage::handlePurchaseSubmit(const nlohmann::json& data) {
     if (layerItem_ && layerItem_->status == 1) {
         auto weak = weakSelf();
         QVComplianceLayerViewController::showInViewController(self(), layerItem_, [weak, data] {
@@ -756,7 +756,7 @@ void Page::handlePurchaseSubmit(const nlohmann::json& data) {
     handlePurchaseSuccessData(data);
 }
 
-void Page::handlePurchaseSuccessData(const nlohmann::json& data) {
+void SDJoinPage::handlePurchaseSuccessData(const nlohmann::json& data) {
     auto parser = QVPurchaseSubmitParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
     auto success = ViewController::make<QVTradeResultSuccessViewController>();
@@ -766,7 +766,7 @@ void Page::handlePurchaseSuccessData(const nlohmann::json& data) {
     if (auto nav = navigationController()) nav->pushViewController(success, true);
 }
 
-void Page::pushByCardRule(const std::shared_ptr<ViewController>& page, bool turnOffBackSwipe) {
+void SDJoinPage::pushByCardRule(const std::shared_ptr<ViewController>& page, bool turnOffBackSwipe) {
     if (turnOffBackSwipe)
         QVNavigationController::setNavigationInteractivePopGestureRecognizerEnable(false);
     auto push = [page] {
@@ -779,22 +779,22 @@ void Page::pushByCardRule(const std::shared_ptr<ViewController>& page, bool turn
     }
 }
 
-void Page::pushSuccessPageByCardRule(const std::string& businessId) {
+void SDJoinPage::pushSuccessPageByCardRule(const std::string& businessId) {
     auto success = ViewController::make<QVTradeResultSuccessViewController>();
     success->setTradeResultType(QVTradeResultTypeSevenDaysJoin);
     success->setBusinessId(businessId);
     pushByCardRule(success, true);
 }
 
-void Page::pushFailPageByCardRule(const std::string& title, bool turnOffBackSwipe) {
+void SDJoinPage::pushFailPageByCardRule(const std::string& title, bool turnOffBackSwipe) {
     auto fail = ViewController::make<QVTradeResultFailViewController>();
     fail->setTitleText(title);
     pushByCardRule(fail, turnOffBackSwipe);
 }
 
-void Page::handleBandCardAgentInfo(const nlohmann::json& data) { handleCardReply(data); }
+void SDJoinPage::handleBandCardAgentInfo(const nlohmann::json& data) { handleCardReply(data); }
 
-void Page::handleCardReply(const nlohmann::json& data) {
+void SDJoinPage::handleCardReply(const nlohmann::json& data) {
     auto parser = QVSevenDayBankCardQuickSmsValidParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
     const auto check = parser->chekItem();
@@ -828,7 +828,7 @@ void Page::handleCardReply(const nlohmann::json& data) {
     }
 }
 
-void Page::handleShowQuickRechargePaymentViewEvent(
+void SDJoinPage::handleShowQuickRechargePaymentViewEvent(
     const std::shared_ptr<QVSevenDayQuickValidFailedInfoItem>& failedInfo,
     const std::shared_ptr<QVPayCheckInfo>& payCheckInfo) {
     auto dialog = ViewController::make<QVDialogViewController>();
@@ -851,14 +851,14 @@ void Page::handleShowQuickRechargePaymentViewEvent(
     shownDialog_ = dialog;
 }
 
-void Page::hideSmsPage() {
+void SDJoinPage::hideSmsPage() {
     if (auto sms = purchaseInfoMgr_->paymentMessageValidationViewController()) {
         sms->view()->removeFromSuperview();
         sms->removeFromParentViewController();
     }
 }
 
-void Page::handleSmsResult(QVSevenDaysSmsResultCode code, const std::any& object) {
+void SDJoinPage::handleSmsResult(QVSevenDaysSmsResultCode code, const std::any& object) {
     const auto* text = std::any_cast<std::string>(&object);
     const std::string message = text ? *text : std::string();
     switch (code) {
@@ -888,7 +888,7 @@ void Page::handleSmsResult(QVSevenDaysSmsResultCode code, const std::any& object
     }
 }
 
-void Page::handleBankCardQuickSuccessCallBack(const std::any& object) {
+void SDJoinPage::handleBankCardQuickSuccessCallBack(const std::any& object) {
     hideSmsPage();
     if (QVTouchID::deviceSupportTouchID() && !QVTouchID::touchIDPaymentEverSetSuccess())
         QVTouchID::addTouchIDPaymentTipNumber();
@@ -900,13 +900,13 @@ void Page::handleBankCardQuickSuccessCallBack(const std::any& object) {
     pushSuccessPageByCardRule(businessId);
 }
 
-void Page::handleBankCardQuickFailureCallBack(const std::any& object) {
+void SDJoinPage::handleBankCardQuickFailureCallBack(const std::any& object) {
     hideSmsPage();
     const auto* text = std::any_cast<std::string>(&object);
     pushFailPageByCardRule(text ? *text : std::string(), true);
 }
 
-void Page::handleFailureAmountLessThanDialog(const std::string& message) {
+void SDJoinPage::handleFailureAmountLessThanDialog(const std::string& message) {
     auto dialog = ViewController::make<QVDialogViewController>();
     dialog->setTextAlignment(platform::ui::TextAlignment::Center);
     std::weak_ptr<QVDialogViewController> weakDialog = dialog;
@@ -921,7 +921,7 @@ void Page::handleFailureAmountLessThanDialog(const std::string& message) {
     });
 }
 
-void Page::handleBankCardQuickFaulureAmountSoldOutCallBack(const std::string& message) {
+void SDJoinPage::handleBankCardQuickFaulureAmountSoldOutCallBack(const std::string& message) {
     auto dialog = ViewController::make<QVDialogViewController>();
     std::weak_ptr<QVDialogViewController> weakDialog = dialog;
     auto weak = weakSelf();
@@ -935,11 +935,11 @@ void Page::handleBankCardQuickFaulureAmountSoldOutCallBack(const std::string& me
     });
 }
 
-void Page::handleSevenDaysBankCardBalanceLackCallBack(const std::string& message) {
+void SDJoinPage::handleSevenDaysBankCardBalanceLackCallBack(const std::string& message) {
     pushFailPageByCardRule(message, false);
 }
 
-void Page::handleShowToastViewEvent(const std::string& message) {
+void SDJoinPage::handleShowToastViewEvent(const std::string& message) {
     if (layerItem_ && layerItem_->bankBuyStatus == 1) {
         auto weak = weakSelf();
         QVComplianceLayerViewController::showInViewController(self(), layerItem_, [weak, message] {
@@ -950,17 +950,17 @@ void Page::handleShowToastViewEvent(const std::string& message) {
     showPlainToast(message);
 }
 
-void Page::handleShowPurchaseSubmitErrorView(const std::string& message) {
+void SDJoinPage::handleShowPurchaseSubmitErrorView(const std::string& message) {
     handleShowToastViewEvent(message);
 }
 
 // ---------------------------------------------------------------- table
 
-long Page::tableView_numberOfRowsInSection(TableView&, long) {
+long SDJoinPage::tableView_numberOfRowsInSection(TableView&, long) {
     return static_cast<long>(joinItemList_.size());
 }
 
-double Page::tableView_heightForRowAtIndexPath(TableView&, const IndexPath& indexPath) {
+double SDJoinPage::tableView_heightForRowAtIndexPath(TableView&, const IndexPath& indexPath) {
     if (indexPath.row < 0 || indexPath.row >= static_cast<long>(joinItemList_.size())) return 0;
     const auto& row = joinItemList_[static_cast<std::size_t>(indexPath.row)];
     if (joinRowAs<QVProductSaleInfoItem>(row))
@@ -979,7 +979,7 @@ double Page::tableView_heightForRowAtIndexPath(TableView&, const IndexPath& inde
     return 0;
 }
 
-std::shared_ptr<TableViewCell> Page::tableView_cellForRowAtIndexPath(TableView& tableView,
+std::shared_ptr<TableViewCell> SDJoinPage::tableView_cellForRowAtIndexPath(TableView& tableView,
                                                                      const IndexPath& indexPath) {
     auto table = std::static_pointer_cast<TableView>(tableView.shared_from_this());
     if (indexPath.row < 0 || indexPath.row >= static_cast<long>(joinItemList_.size()))
@@ -1077,4 +1077,4 @@ std::shared_ptr<TableViewCell> Page::tableView_cellForRowAtIndexPath(TableView& 
     return cellForSpace(tableView);
 }
 
-void Page::tableView_didSelectRowAtIndexPath(TableView&, const IndexPath&) { resignRulerField(); }
+void SDJoinPage::tableView_didSelectRowAtIndexPath(TableView&, const IndexPath&) { resignRulerField(); }

@@ -8,6 +8,8 @@ namespace QVSevenDaysJoinRules {
 namespace {
 using W = QVSevenDaysJoinWarning;
 
+constexpr std::int64_t kJoinRulesYuanCeiling = 1'000'000'000'000;
+
 std::string joinFormat(const char* format, const std::string& amount) {
     std::string text = format;
     const auto at = text.find("%@");
@@ -142,9 +144,16 @@ std::optional<QVMoney> amountFromText(const std::string& text) {
     const char* first = text.data();
     const char* last = text.data() + text.size();
     const auto [end, ec] = std::from_chars(first, last, yuan);
-    if (ec != std::errc() || end != last || yuan < 0 || yuan > 1'000'000'000'000)
+    if (ec == std::errc() && end == last) {
+        if (yuan < 0 || yuan > kJoinRulesYuanCeiling) return std::nullopt;
+        return QVMinInvestAmountItem::fromYuan(yuan);
+    }
+    // A server text may carry zero decimals ("5000.00"); fen are no whole amount.
+    const auto money = QVMoney::parse(text);
+    if (!money || money->isNegative() || money->fen() % 100 != 0 ||
+        money->fen() / 100 > kJoinRulesYuanCeiling)
         return std::nullopt;
-    return QVMinInvestAmountItem::fromYuan(yuan);
+    return money;
 }
 
 std::string amountText(QVMoney amount) {

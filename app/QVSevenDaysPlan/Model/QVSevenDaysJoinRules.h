@@ -62,7 +62,8 @@ std::string warningText(QVSevenDaysJoinWarning warning, const QVMinInvestAmountI
 QVSevenDaysSettledResult settledValue(QVMoney value, const QVMinInvestAmountItem& limits,
                                       const QVSevenDaysRulerFlags& flags);
 
-// A whole-yuan amount text ("1000"), or nullopt for a text that is no whole amount.
+// A whole-yuan amount text ("1000", also "1000.00"), or nullopt for a text that is no whole
+// amount.
 std::optional<QVMoney> amountFromText(const std::string& text);
 // "1000" for 1000 yuan.
 std::string amountText(QVMoney amount);

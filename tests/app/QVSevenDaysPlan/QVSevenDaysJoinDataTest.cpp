@@ -17,7 +17,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-QVMoney yuan(std::int64_t y) { return QVMinInvestAmountItem::fromYuan(y); }
+QVMoney joinDataYuan(std::int64_t y) { return QVMinInvestAmountItem::fromYuan(y); }
 
 class QVSevenDaysJoinDataTest : public ::testing::Test {
   protected:
@@ -48,11 +48,11 @@ TEST_F(QVSevenDaysJoinDataTest, PurchaseInformationReader) {
     ASSERT_TRUE(parser->productSaleInfoItem());
     EXPECT_EQ(parser->productSaleInfoItem()->productSaleStatus, 2);
     const auto& limits = *parser->minInvestAmountItem();
-    EXPECT_EQ(limits.minInvestAmount, yuan(1000)) << "a numeric text";
-    EXPECT_EQ(limits.baseAmount, yuan(100));
-    EXPECT_EQ(limits.planBalance, yuan(50000));
-    EXPECT_EQ(limits.amountToInvest, yuan(8000));
-    EXPECT_EQ(limits.singleLimitMoney, yuan(0));
+    EXPECT_EQ(limits.minInvestAmount, joinDataYuan(1000)) << "a numeric text";
+    EXPECT_EQ(limits.baseAmount, joinDataYuan(100));
+    EXPECT_EQ(limits.planBalance, joinDataYuan(50000));
+    EXPECT_EQ(limits.amountToInvest, joinDataYuan(8000));
+    EXPECT_EQ(limits.singleLimitMoney, joinDataYuan(0));
     ASSERT_TRUE(parser->protocolInfoItem());
     EXPECT_EQ(parser->protocolInfoItem()->protocolLinkUrl, "https://x/p");
     EXPECT_EQ(parser->experienceOperationItem()->showStatus, 1);
@@ -75,15 +75,15 @@ TEST_F(QVSevenDaysJoinDataTest, PurchaseInformationReader) {
     EXPECT_FALSE(parser->protocolInfoItem());
     EXPECT_EQ(parser->complianceLayerItem(), layer);
     EXPECT_EQ(parser->complianceLayerItem()->status, 1);
-    EXPECT_EQ(parser->minInvestAmountItem()->minInvestAmount, yuan(500));
+    EXPECT_EQ(parser->minInvestAmountItem()->minInvestAmount, joinDataYuan(500));
     EXPECT_TRUE(parser->experienceGoldList().empty());
 
     // A reply whose data is no object changes nothing.
     parser->setDataDictionary(Json::array());
-    EXPECT_EQ(parser->minInvestAmountItem()->minInvestAmount, yuan(500));
+    EXPECT_EQ(parser->minInvestAmountItem()->minInvestAmount, joinDataYuan(500));
     // Negative or absurd limits are no limits to trust: clamped.
     parser->setDataDictionary(Json{{"minInvestAmount", -5}, {"planBalance", "1e30"}});
-    EXPECT_EQ(parser->minInvestAmountItem()->minInvestAmount, yuan(0));
+    EXPECT_EQ(parser->minInvestAmountItem()->minInvestAmount, joinDataYuan(0));
 }
 
 TEST_F(QVSevenDaysJoinDataTest, SubmitReaders) {

@@ -11,6 +11,7 @@
 #include "QVPayPassword/Controller/QVPayPasswordViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
 #include "QVSevenDaysPlan/View/QVSevenDaysPlanVernierCaliperCell.h"
+#include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "platform/render/Renderer.h"

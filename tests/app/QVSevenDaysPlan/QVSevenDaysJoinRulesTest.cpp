@@ -10,20 +10,20 @@ namespace {
 using W = QVSevenDaysJoinWarning;
 using B = QVSevenDaysJoinButton;
 
-QVMoney yuan(std::int64_t y) { return QVMinInvestAmountItem::fromYuan(y); }
+QVMoney joinRulesYuan(std::int64_t y) { return QVMinInvestAmountItem::fromYuan(y); }
 
-QVMinInvestAmountItem limits(std::int64_t min, std::int64_t base, std::int64_t plan,
+QVMinInvestAmountItem joinRulesLimits(std::int64_t min, std::int64_t base, std::int64_t plan,
                              std::int64_t payable, std::int64_t card) {
     QVMinInvestAmountItem item;
-    item.minInvestAmount = yuan(min);
-    item.baseAmount = yuan(base);
-    item.planBalance = yuan(plan);
-    item.amountToInvest = yuan(payable);
-    item.singleLimitMoney = yuan(card);
+    item.minInvestAmount = joinRulesYuan(min);
+    item.baseAmount = joinRulesYuan(base);
+    item.planBalance = joinRulesYuan(plan);
+    item.amountToInvest = joinRulesYuan(payable);
+    item.singleLimitMoney = joinRulesYuan(card);
     return item;
 }
 
-std::shared_ptr<QVAddRateExperienceGoldListItem> coupon(const std::string& id,
+std::shared_ptr<QVAddRateExperienceGoldListItem> joinRulesCoupon(const std::string& id,
                                                         const std::string& buyAmount) {
     auto item = std::make_shared<QVAddRateExperienceGoldListItem>();
     item->experienceGoldId = id;
@@ -38,16 +38,16 @@ TEST(QVSevenDaysJoinRulesTest, MaxBuyPowerAndRulerMaximum) {
         QVMinInvestAmountItem limits;
         std::int64_t power, maximum;
     } rows[] = {
-        {limits(1000, 100, 20000, 8000, 50000), 20000, 20000},
-        {limits(1000, 100, 20000, 8000, 0), 8000, 8000},
-        {limits(1000, 100, 10000, 8000, 30000), 10000, 10000},
-        {limits(1000, 100, 100000, 3050, 0), 3050, 3000},  // maximum on the grid
-        {limits(1000, 100, 0, 3000, 5000), 0, 0},          // quota used up
-        {limits(1000, 0, 5000, 3050, 0), 3050, 3050},      // no base: no grid, no division
+        {joinRulesLimits(1000, 100, 20000, 8000, 50000), 20000, 20000},
+        {joinRulesLimits(1000, 100, 20000, 8000, 0), 8000, 8000},
+        {joinRulesLimits(1000, 100, 10000, 8000, 30000), 10000, 10000},
+        {joinRulesLimits(1000, 100, 100000, 3050, 0), 3050, 3000},  // maximum on the grid
+        {joinRulesLimits(1000, 100, 0, 3000, 5000), 0, 0},          // quota used up
+        {joinRulesLimits(1000, 0, 5000, 3050, 0), 3050, 3050},      // no base: no grid, no division
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(QVSevenDaysJoinRules::userMaxBuyPower(row.limits), yuan(row.power));
-        EXPECT_EQ(QVSevenDaysJoinRules::rulerMaximum(row.limits), yuan(row.maximum));
+        EXPECT_EQ(QVSevenDaysJoinRules::userMaxBuyPower(row.limits), joinRulesYuan(row.power));
+        EXPECT_EQ(QVSevenDaysJoinRules::rulerMaximum(row.limits), joinRulesYuan(row.maximum));
     }
 }
 
@@ -65,10 +65,10 @@ TEST(QVSevenDaysJoinRulesTest, SettledValueWarningsAndButton) {
     emptied.deletion = true;
     QVSevenDaysRulerFlags emptiedQuietly;
     emptiedQuietly.emptyEntry = true;
-    const auto normal = limits(1000, 100, 100000, 8000, 0);
-    const auto poor = limits(1000, 100, 100000, 500, 0);
-    const auto quotaSmallest = limits(1000, 100, 6000, 8000, 50000);
-    const auto cardBetween = limits(1000, 100, 100000, 3000, 5000);
+    const auto normal = joinRulesLimits(1000, 100, 100000, 8000, 0);
+    const auto poor = joinRulesLimits(1000, 100, 100000, 500, 0);
+    const auto quotaSmallest = joinRulesLimits(1000, 100, 6000, 8000, 50000);
+    const auto cardBetween = joinRulesLimits(1000, 100, 100000, 3000, 5000);
     struct Row {
         const char* name;
         QVMinInvestAmountItem limits;
@@ -99,14 +99,14 @@ TEST(QVSevenDaysJoinRulesTest, SettledValueWarningsAndButton) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const auto result =
-            QVSevenDaysJoinRules::settledValue(yuan(row.value), row.limits, row.flags);
+            QVSevenDaysJoinRules::settledValue(joinRulesYuan(row.value), row.limits, row.flags);
         EXPECT_EQ(result.warning, row.warning);
         EXPECT_EQ(result.button, row.button);
     }
 }
 
 TEST(QVSevenDaysJoinRulesTest, WarningTextsGroupTheMoney) {
-    const auto item = limits(1000, 100, 12345, 8050, 50000);
+    const auto item = joinRulesLimits(1000, 100, 12345, 8050, 50000);
     EXPECT_EQ(QVSevenDaysJoinRules::warningText(W::LessThanMin, item), "不能低于1,000.00元哦~");
     EXPECT_EQ(QVSevenDaysJoinRules::warningText(W::AvailableLess, item),
               "您可支付的余额不足1,000.00元哦~");
@@ -122,9 +122,9 @@ TEST(QVSevenDaysJoinRulesTest, WarningTextsGroupTheMoney) {
 }
 
 TEST(QVSevenDaysJoinRulesTest, OptimizerPicksTheFirstOfTheLastReachableGroup) {
-    const QVExperienceGoldList coupons = {coupon("a", "1000"), coupon("b", "5000"),
-                                          coupon("c", "5000"), coupon("d", "20000")};
-    const auto min = yuan(1000);
+    const QVExperienceGoldList coupons = {joinRulesCoupon("a", "1000"), joinRulesCoupon("b", "5000"),
+                                          joinRulesCoupon("c", "5000"), joinRulesCoupon("d", "20000")};
+    const auto min = joinRulesYuan(1000);
     struct Row {
         const char* name;
         std::int64_t amount;
@@ -137,20 +137,21 @@ TEST(QVSevenDaysJoinRulesTest, OptimizerPicksTheFirstOfTheLastReachableGroup) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(QVSevenDaysJoinRules::bestCouponIndex(yuan(row.amount), min, coupons),
+        EXPECT_EQ(QVSevenDaysJoinRules::bestCouponIndex(joinRulesYuan(row.amount), min, coupons),
                   row.chosen);
     }
-    const QVExperienceGoldList high = {coupon("x", "8000"), coupon("y", "not an amount")};
-    EXPECT_EQ(QVSevenDaysJoinRules::bestCouponIndex(yuan(2000), min, high), std::nullopt)
+    const QVExperienceGoldList high = {joinRulesCoupon("x", "8000"), joinRulesCoupon("y", "not an amount")};
+    EXPECT_EQ(QVSevenDaysJoinRules::bestCouponIndex(joinRulesYuan(2000), min, high), std::nullopt)
         << "below every buy amount";
-    EXPECT_EQ(QVSevenDaysJoinRules::bestCouponIndex(yuan(2000), min, {}), std::nullopt);
+    EXPECT_EQ(QVSevenDaysJoinRules::bestCouponIndex(joinRulesYuan(2000), min, {}), std::nullopt);
 }
 
 TEST(QVSevenDaysJoinRulesTest, AmountTextsAreWholeYuan) {
-    EXPECT_EQ(QVSevenDaysJoinRules::amountFromText("2350"), yuan(2350));
+    EXPECT_EQ(QVSevenDaysJoinRules::amountFromText("2350"), joinRulesYuan(2350));
     EXPECT_EQ(QVSevenDaysJoinRules::amountFromText(""), std::nullopt);
     EXPECT_EQ(QVSevenDaysJoinRules::amountFromText("12.5"), std::nullopt);
+    EXPECT_EQ(QVSevenDaysJoinRules::amountFromText("5000.00"), joinRulesYuan(5000));
     EXPECT_EQ(QVSevenDaysJoinRules::amountFromText("-5"), std::nullopt);
     EXPECT_EQ(QVSevenDaysJoinRules::amountFromText("99999999999999999999"), std::nullopt);
-    EXPECT_EQ(QVSevenDaysJoinRules::amountText(yuan(12345)), "12345");
+    EXPECT_EQ(QVSevenDaysJoinRules::amountText(joinRulesYuan(12345)), "12345");
 }

@@ -4,6 +4,7 @@
 
 #include "QVAddRate/Controller/QVAddRateExperienceGoldViewController.h"
 #include "QVAddRate/Model/TurnIn/QVAddRateTurnInWayItem.h"
+#include "QVAddRate/View/QVAddRateExperienceGoldCell.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
@@ -88,13 +89,20 @@ void SDJoinPage::scrollSliderDidEndValue(platform::ui::ScrollSlider& slider, dou
     handleSettledValue(value, flags);
 }
 
-void SDJoinPage::scrollSliderDidScrollValue(platform::ui::ScrollSlider&, double) { handleScrolling(); }
+void SDJoinPage::scrollSliderDidScrollValue(platform::ui::ScrollSlider&, double) {
+    handleScrolling();
+}
 
 // ---- The coupon row
 
-double SDJoinPage::couponRowHeight() { return 50; }
+double SDJoinPage::couponRowHeight() { return QVAddRateExperienceGoldCell::cellHeight(); }
 
-void SDJoinPage::refreshCouponRow() {}
+void SDJoinPage::refreshCouponRow() {
+    auto table = tableView();
+    if (!table || !experienceGoldCell_) return;
+    if (auto path = table->indexPathForCell(*experienceGoldCell_))
+        table->reloadRowsAtIndexPaths({*path}, platform::ui::TableViewRowAnimation::None);
+}
 
 void SDJoinPage::openCouponList() {
     auto list = platform::ui::ViewController::make<QVAddRateExperienceGoldViewController>();
@@ -112,8 +120,17 @@ void SDJoinPage::openCouponList() {
 std::shared_ptr<platform::ui::TableViewCell> SDJoinPage::couponCell(
     const std::shared_ptr<platform::ui::TableView>& table,
     const std::shared_ptr<QVAddRateExperienceGoldListItem>& coupon) {
-    (void)table, (void)coupon;
-    return nullptr;
+    QVAddRateExperienceGoldCell::registerNib();
+    auto cell = std::dynamic_pointer_cast<QVAddRateExperienceGoldCell>(
+        QVBaseUICommon::cellFromIdentifier(QVAddRateExperienceGoldCell::kIdentifier, table));
+    if (!cell) return nullptr;
+    cell->experienceGoldLabel->setText(coupon->experienceGoldMoney);
+    auto weak = weakSelf();
+    cell->setExperienceGoldClickBlock([weak, coupon] {
+        if (auto page = weak.lock()) page->handleExperienceGoldSelectedEventWithItem(coupon);
+    });
+    experienceGoldCell_ = cell;
+    return cell;
 }
 
 // ---- The pay-way sheet

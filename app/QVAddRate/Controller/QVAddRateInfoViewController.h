@@ -32,6 +32,7 @@
 #include "QVBaseLib/QVNetWork/QVPayCheckInfo.h"
 #include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBaseUI/QVTableViewController.h"
+#include "QVBindCards/Model/QVBindBankcardType.h"
 #include "QVPayPassword/QVPaymentMgr.h"
 
 class QVAddRateInfoMgr;
@@ -39,8 +40,6 @@ class QVAddRateInfoMgr;
 inline constexpr const char KQVAddRate[] = "加息计划";
 inline constexpr const char KQVAddRateAssetsBarTitle[] = "我的加息计划";
 inline constexpr const char KQVAddRateOperationIDKey[] = "KQVAddRateOperationID";
-inline constexpr const char KQVAddRateBindCardSuccessNotification[] =
-    "KQVAddRateBindCardSuccessNotification";
 inline constexpr const char KQVAddRateNoResponse[] = "您请求的服务暂无响应";
 inline constexpr const char KQVAddRateReserveAlertTitle[] = "预约提醒";
 inline constexpr const char KQVAddRateReserveAlertButton[] = "我知道了";

@@ -61,7 +61,7 @@ void QVAddRateExperienceGoldListCell::init() {
     experienceBackgroundView->addSubview(topLineImageVeiw);
     experienceGoldQieTu = View::make<ImageView>(Rect{});
     if (auto corner = Image::named("tiyanjinqiejiao"))
-        experienceGoldQieTu->setImage(corner->resizableImageWithCapInsets(EdgeInsets{5, 2, 5, 2}));
+        experienceGoldQieTu->setImage(corner->resizableImageWithCapInsets(platform::media::CapInsets{5, 2, 5, 2}));
     experienceBackgroundView->addSubview(experienceGoldQieTu);
     experienceGoldTitleLabel = goldLabel(13, "experienceGoldTitle");
     experienceBackgroundView->addSubview(experienceGoldTitleLabel);

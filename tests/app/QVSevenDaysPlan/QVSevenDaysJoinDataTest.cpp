@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "QVAddRate/Model/QVAddRateExperienceGoldListItem.h"
+#include "QVAddRate/Model/TurnIn/QVAddRateTurnInWayItem.h"
 #include "QVSevenDaysPlan/Model/ProtocolModel/PurchaseInfo/QVPurchaseInfoParsers.h"
 #include "QVSevenDaysPlan/Model/ProtocolModel/PurchaseInfo/QVPurchaseInfoRequests.h"
 #include "QVSevenDaysPlan/Model/QVPurchaseInfoMgr.h"
@@ -117,6 +118,28 @@ TEST_F(QVSevenDaysJoinDataTest, SubmitReaders) {
     auto exit = QVTradeSubmitParser::jsonParserWithSelfClass();
     exit->setDataDictionary(Json{{"businessId", 7}});
     EXPECT_EQ(exit->businessId(), "7");
+}
+
+TEST_F(QVSevenDaysJoinDataTest, PayWaysReader) {
+    auto parser = QVSevenDayPaymentParser::jsonParserWithSelfClass();
+    parser->setDataDictionary(
+        Json{{"paymentInfo", Json::array({{{"paymentAvailable", 1},
+                                           {"paymentMethod", 1},
+                                           {"paymentTitle", "余额"},
+                                           {"showNewIcon", "1"}},
+                                          {{"paymentAvailable", 0}, {"paymentMethod", 2}}})}});
+    const auto& rows = parser->sevenDayPaymentList();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->paymentStatus, 1u);
+    EXPECT_EQ(rows[0]->paymentStyle, 1u);
+    EXPECT_EQ(rows[0]->paymentTitle, "余额");
+    EXPECT_EQ(rows[0]->showNewIcon, 1);
+    EXPECT_EQ(rows[1]->paymentStyle, 2u);
+    EXPECT_EQ(rows[1]->fromeStyle, 2u) << "a seven-days row";
+    // Handed out again and given no list: no rows.
+    parser = QVSevenDayPaymentParser::jsonParserWithSelfClass();
+    parser->setDataDictionary(Json::object());
+    EXPECT_TRUE(parser->sevenDayPaymentList().empty());
 }
 
 TEST_F(QVSevenDaysJoinDataTest, RequestBodies) {

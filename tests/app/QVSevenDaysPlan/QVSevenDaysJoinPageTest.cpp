@@ -6,6 +6,7 @@
 #include <QVSourcePaths.h>
 #include <gtest/gtest.h>
 
+#include "QVAddRate/Controller/QVAddRateTurnInWayViewController.h"
 #include "QVBaseUI/QVDialogViewController.h"
 #include "QVBuy/Model/QVBuyParsers.h"
 #include "QVPayPassword/Controller/QVPayPasswordViewController.h"
@@ -31,7 +32,7 @@ constexpr const char* kRoutingPath = "/app/v2/recharge/routing/status";
 
 class QVSevenDaysJoinPageTest : public QVPaymentTest {
   protected:
-    // A user with a payment password, a balance and the join's limits.
+    // A user with a payment password, a balance, a bound card and the join's limits.
     void makeJoiner(std::int64_t balanceFen, nlohmann::json state = nlohmann::json::object()) {
         makeUser(std::move(state));
         qvserver::TradeRecord trade;
@@ -41,6 +42,12 @@ class QVSevenDaysJoinPageTest : public QVPaymentTest {
         trade.amountFen = balanceFen;
         trade.holdingDeltaFen = balanceFen;
         server_->ledger().post(trade);
+        qvserver::CardRecord card;
+        card.userId = session_.userId;
+        card.bankName = "招商银行";
+        card.cardNo = "6225880112345678";
+        card.phone = kPhone;
+        server_->ledger().addCard(card);
     }
     std::shared_ptr<Page> openPage(std::string amount = {}, std::string couponId = {}) {
         auto page = ViewController::make<Page>();
@@ -93,7 +100,8 @@ TEST_F(QVSevenDaysJoinPageTest, RowsFromThePurchaseInformation) {
     EXPECT_TRUE(std::any_cast<std::shared_ptr<QVAddRateExperienceGoldListItem>>(&rows[2]));
     EXPECT_EQ(page->investAmount(), "3000") << "the first coupon's buy amount";
     EXPECT_EQ(page->nowExperienceGoldId(), "g1");
-    EXPECT_EQ(page->userMaxBuyPower(), QVMinInvestAmountItem::fromYuan(8000));
+    EXPECT_EQ(page->userMaxBuyPower(), QVMinInvestAmountItem::fromYuan(20000))
+        << "the card limit, capped by the quota";
     EXPECT_TRUE(page->isJoinButtonEnabled());
     EXPECT_EQ(page->navigationBar()->barTitle(), "7天加入");
     ASSERT_TRUE(ruler(page));
@@ -190,6 +198,31 @@ TEST_F(QVSevenDaysJoinPageTest, BalanceJoinWithThePasswordMovesExactFen) {
     EXPECT_EQ(body["experienceGoldId"], "");
 }
 
+TEST_F(QVSevenDaysJoinPageTest, PayWaySheetChoosesTheWay) {
+    makeJoiner(500000);
+    auto page = openPage();
+    ruler(page)->setValue(3000);
+    page->handlePurchaseEventCallBackEvent();
+    std::shared_ptr<QVAddRateTurnInWayViewController> sheet;
+    ASSERT_TRUE(waitFor([&] { return (sheet = childOf<QVAddRateTurnInWayViewController>(page)); }));
+    EXPECT_EQ(requestsTo("/app/v1/plan/sevenDay/payment").back().params["amount"], "3000");
+    ASSERT_EQ(page->turnInWayList().size(), 3u) << "the head row and two ways";
+    // Closing sends nothing and keeps the way.
+    sheet->hideActionSheetView(nullptr);
+    settle();
+    EXPECT_FALSE(childOf<QVAddRateTurnInWayViewController>(page));
+    EXPECT_TRUE(requestsTo(kRoutingPath).empty());
+    // The bank card: the routing check for the amount, recharge type 3.
+    page->handlePurchaseEventCallBackEvent();
+    ASSERT_TRUE(waitFor([&] { return (sheet = childOf<QVAddRateTurnInWayViewController>(page)); }));
+    auto card = std::any_cast<std::shared_ptr<QVAddRateTurnInWayItem>>(page->turnInWayList()[2]);
+    sheet->turnInWayCellClick(card);
+    settle();
+    EXPECT_EQ(page->purchaseEventType(), QVSevenDaysPurchaseEventTypeBankCard);
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(kRoutingPath).empty(); }));
+    EXPECT_EQ(requestsTo(kRoutingPath).front().params["rechargeType"], "3");
+}
+
 TEST_F(QVSevenDaysJoinPageTest, RoutingGateStepsInOrder) {
     makeJoiner(100000);
     auto page = openPage();
@@ -266,6 +299,8 @@ TEST_F(QVSevenDaysJoinPageTest, FailuresByRequestAndCode) {
     push(page);
 
     // -10303 on the card submit: the toast 0.1 s later, the reload 1.5 s later.
+    settleNetwork();
+    QVToastView::sharedToastView()->hide();
     const auto before = requestsTo(kInfoPath).size();
     fail(QVSevenDaysRequestTypeAgentSubmit, -10303);
     EXPECT_EQ(toastText(), "");
@@ -288,7 +323,7 @@ TEST_F(QVSevenDaysJoinPageTest, FailuresByRequestAndCode) {
     QVToastView::sharedToastView()->hide();
     fail(QVSevenDaysRequestTypePurchaseInfo, -101);
     EXPECT_EQ(toastText(), "");
-    fail(QVSevenDaysRequestTypePaymentWays, -500);
+    fail(QVSevenDaysRequestTypePaymentWays, -777);
     EXPECT_EQ(toastText(), "错了");
 }
 

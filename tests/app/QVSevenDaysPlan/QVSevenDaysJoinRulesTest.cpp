@@ -13,7 +13,7 @@ using B = QVSevenDaysJoinButton;
 QVMoney joinRulesYuan(std::int64_t y) { return QVMinInvestAmountItem::fromYuan(y); }
 
 QVMinInvestAmountItem joinRulesLimits(std::int64_t min, std::int64_t base, std::int64_t plan,
-                             std::int64_t payable, std::int64_t card) {
+                                      std::int64_t payable, std::int64_t card) {
     QVMinInvestAmountItem item;
     item.minInvestAmount = joinRulesYuan(min);
     item.baseAmount = joinRulesYuan(base);
@@ -24,7 +24,7 @@ QVMinInvestAmountItem joinRulesLimits(std::int64_t min, std::int64_t base, std::
 }
 
 std::shared_ptr<QVAddRateExperienceGoldListItem> joinRulesCoupon(const std::string& id,
-                                                        const std::string& buyAmount) {
+                                                                 const std::string& buyAmount) {
     auto item = std::make_shared<QVAddRateExperienceGoldListItem>();
     item->experienceGoldId = id;
     item->experienceGoldBuyAmount = buyAmount;
@@ -122,8 +122,9 @@ TEST(QVSevenDaysJoinRulesTest, WarningTextsGroupTheMoney) {
 }
 
 TEST(QVSevenDaysJoinRulesTest, OptimizerPicksTheFirstOfTheLastReachableGroup) {
-    const QVExperienceGoldList coupons = {joinRulesCoupon("a", "1000"), joinRulesCoupon("b", "5000"),
-                                          joinRulesCoupon("c", "5000"), joinRulesCoupon("d", "20000")};
+    const QVExperienceGoldList coupons = {
+        joinRulesCoupon("a", "1000"), joinRulesCoupon("b", "5000"), joinRulesCoupon("c", "5000"),
+        joinRulesCoupon("d", "20000")};
     const auto min = joinRulesYuan(1000);
     struct Row {
         const char* name;
@@ -140,7 +141,8 @@ TEST(QVSevenDaysJoinRulesTest, OptimizerPicksTheFirstOfTheLastReachableGroup) {
         EXPECT_EQ(QVSevenDaysJoinRules::bestCouponIndex(joinRulesYuan(row.amount), min, coupons),
                   row.chosen);
     }
-    const QVExperienceGoldList high = {joinRulesCoupon("x", "8000"), joinRulesCoupon("y", "not an amount")};
+    const QVExperienceGoldList high = {joinRulesCoupon("x", "8000"),
+                                       joinRulesCoupon("y", "not an amount")};
     EXPECT_EQ(QVSevenDaysJoinRules::bestCouponIndex(joinRulesYuan(2000), min, high), std::nullopt)
         << "below every buy amount";
     EXPECT_EQ(QVSevenDaysJoinRules::bestCouponIndex(joinRulesYuan(2000), min, {}), std::nullopt);

@@ -1,5 +1,7 @@
 #include "QVSevenDaysPlan/View/PurchaseInfo/QVSevenDaysPlanPurchaseCells.h"
 
+#include <algorithm>
+
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
@@ -139,8 +141,8 @@ void QVSevenDaysPlanProtocolCell::init() {
 
 void QVSevenDaysPlanProtocolCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
-    agreeLabel->setFrame(Rect{36, 0, 86, cellHeight()});
-    protocolBtn->setFrame(Rect{122, 0, 140, cellHeight()});
+    agreeLabel->setFrame(Rect{36, 0, 96, cellHeight()});
+    protocolBtn->setFrame(Rect{132, 0, 150, cellHeight()});
 }
 
 void QVSevenDaysPlanProtocolCell::handleCheckBoxEvent(QVSender) {
@@ -182,8 +184,11 @@ void QVSevenDaysPlanButtonCell::init() {
 
 void QVSevenDaysPlanButtonCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
-    const double width = contentView()->bounds().size.width;
-    actionButton->setFrame(Rect{kJoinCellMargin, 35, width - 2 * kJoinCellMargin, 45});
+    const auto size = contentView()->bounds().size;
+    // The button sits 19 points above the row's bottom (the shorter row of the small screen
+    // keeps the same gap to the agreement under it).
+    const double top = std::max(10.0, size.height - 45 - 19);
+    actionButton->setFrame(Rect{kJoinCellMargin, top, size.width - 2 * kJoinCellMargin, 45});
 }
 
 void QVSevenDaysPlanButtonCell::setButtonTitle(std::string title) {

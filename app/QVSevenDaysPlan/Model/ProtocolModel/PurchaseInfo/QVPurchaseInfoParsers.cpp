@@ -138,4 +138,23 @@ void QVSevenDayBankCardQuickSmsValidParser::parseData(const std::optional<nlohma
     chekItem_ = std::move(check);
 }
 
-void QVSevenDayPaymentParser::parseData(const std::optional<nlohmann::json>& data) { (void)data; }
+void QVSevenDayPaymentParser::parseData(const std::optional<nlohmann::json>& data) {
+    if (!data || !data->is_object()) return;
+    const auto ways = arrayValueForKey(*data, "paymentInfo");
+    if (!ways) return;
+    sevenDayPaymentList_.clear();
+    for (const auto& element : *ways) {
+        const auto& e = element.is_object() ? element : nlohmann::json::object();
+        auto row = std::make_shared<QVAddRateTurnInWayItem>();
+        row->paymentStatus = static_cast<std::uint64_t>(integerValueForKey(e, "paymentAvailable"));
+        row->paymentStyle = static_cast<std::uint64_t>(integerValueForKey(e, "paymentMethod"));
+        row->showNewIcon = integerValueForKey(e, "showNewIcon");
+        row->paymentTitle = stringValueForKey(e, "paymentTitle");
+        row->paymentDescription = stringValueForKey(e, "paymentDescription");
+        row->paymentIconImageUrl = stringValueForKey(e, "paymentIconImageUrl");
+        row->bankInfoStatus = static_cast<std::uint64_t>(integerValueForKey(e, "bankInfoStatus"));
+        // Every row of this reader is a seven-days row.
+        row->fromeStyle = KQVTurnInWayFromSevenDays;
+        sevenDayPaymentList_.push_back(std::move(row));
+    }
+}

@@ -48,8 +48,10 @@ std::int64_t joinDay(std::int64_t ms) { return (ms + kChinaOffsetMs) / kDayMs; }
 SevenDaysJoinLimits joinLimits(RequestContext& ctx, const UserRecord& user) {
     const auto& s = user.state;
     SevenDaysJoinLimits limits;
-    limits.minFen = std::max<std::int64_t>(0, stateInt(s, "sevenDaysMinInvest", 1000)) * kJoinYuanFen;
-    limits.baseFen = std::max<std::int64_t>(0, stateInt(s, "sevenDaysBaseAmount", 100)) * kJoinYuanFen;
+    limits.minFen =
+        std::max<std::int64_t>(0, stateInt(s, "sevenDaysMinInvest", 1000)) * kJoinYuanFen;
+    limits.baseFen =
+        std::max<std::int64_t>(0, stateInt(s, "sevenDaysBaseAmount", 100)) * kJoinYuanFen;
     std::int64_t joinedToday = 0;
     const auto today = joinDay(ctx.nowMs);
     for (const auto& trade : ctx.ledger->trades(user.userId, {kJoinKind}))
@@ -61,7 +63,8 @@ SevenDaysJoinLimits joinLimits(RequestContext& ctx, const UserRecord& user) {
     limits.balanceFen = ctx.ledger->holdingFen(user.userId, kJoinDemandHolding);
     const bool card = joinCard(ctx, user.userId).has_value();
     limits.cardLimitFen =
-        card ? std::max<std::int64_t>(0, stateInt(s, "sevenDaysCardLimit", 50000)) * kJoinYuanFen : 0;
+        card ? std::max<std::int64_t>(0, stateInt(s, "sevenDaysCardLimit", 50000)) * kJoinYuanFen
+             : 0;
     return limits;
 }
 
@@ -148,17 +151,16 @@ Reply joinPaymentWays(RequestContext& ctx) {
               {{{"paymentAvailable", balanceCan ? 1 : 0},
                 {"paymentMethod", 1},
                 {"showNewIcon", 0},
-                {"paymentTitle", "活期宝余额"},
-                {"paymentDescription",
-                 balanceCan ? "可用余额" + fenText(limits.balanceFen) + "元" : "余额不足"},
+                {"paymentTitle", "活期宝余额##可用余额" + fenText(limits.balanceFen) + "元"},
+                {"paymentDescription", balanceCan ? "" : "余额不足，请选择其他支付方式"},
                 {"paymentIconImageUrl", ""},
                 {"bankInfoStatus", 0}},
                {{"paymentAvailable", cardCan ? 1 : 0},
                 {"paymentMethod", 2},
                 {"showNewIcon", 0},
-                {"paymentTitle", cardTitle},
+                {"paymentTitle", cardTitle + "##单笔限额" + fenText(limits.cardLimitFen) + "元"},
                 {"paymentDescription",
-                 card ? "单笔限额" + fenText(limits.cardLimitFen) + "元" : "请先绑定银行卡"},
+                 !card ? "请先绑定银行卡" : (cardCan ? "" : "超出银行卡单笔限额")},
                 {"paymentIconImageUrl", ""},
                 {"bankInfoStatus", card ? 1 : 0}}})}});
 }

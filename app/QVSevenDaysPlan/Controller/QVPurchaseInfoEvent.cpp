@@ -23,6 +23,9 @@ void QVPurchaseInfoEvent::showTurnInWayViewController(const Rows& turnInWayList)
     container->addChildViewController(sheet);
     container->view()->addSubview(sheet->view());
     sheet->didMoveToParentViewController(container.get());
+    // Laid over a page already on screen: the sheet slides in from its appearance.
+    sheet->beginAppearanceTransition(true, true);
+    sheet->endAppearanceTransition();
 }
 
 void QVPurchaseInfoEvent::handleTurnInWayReport(std::int64_t paymentStyle) {

@@ -99,4 +99,7 @@ void QVPurchaseInfoMgr::showSmsViewController(const std::shared_ptr<QVPayCheckIn
     host->addChildViewController(sms);
     host->view()->addSubview(sms->view());
     sms->didMoveToParentViewController(host.get());
+    // Laid over a page already on screen: its appearance asks for the code.
+    sms->beginAppearanceTransition(true, true);
+    sms->endAppearanceTransition();
 }

@@ -67,7 +67,9 @@ std::shared_ptr<platform::ui::NavigationController> joinRootStack() {
 
 QVSevenDaysPlanPurchaseInfoViewController::QVSevenDaysPlanPurchaseInfoViewController() = default;
 
-std::shared_ptr<SDJoinPage> SDJoinPage::self() { return std::static_pointer_cast<SDJoinPage>(shared_from_this()); }
+std::shared_ptr<SDJoinPage> SDJoinPage::self() {
+    return std::static_pointer_cast<SDJoinPage>(shared_from_this());
+}
 
 std::weak_ptr<SDJoinPage> SDJoinPage::weakSelf() { return self(); }
 
@@ -173,7 +175,8 @@ void SDJoinPage::handlePurchaseInfo(const nlohmann::json& data) {
     if (showMySevenDaysPlan_ == 1 && !rightItemShown_) {
         rightItemShown_ = true;
         navigationBar()->setRightBarItemOnlyText(
-            kMySevenDaysPlanTitle, QVTargetAction::make(self(), &SDJoinPage::handleRightBtnEvent), 5);
+            kMySevenDaysPlanTitle, QVTargetAction::make(self(), &SDJoinPage::handleRightBtnEvent),
+            5);
     }
     if (const auto sale = parser->productSaleInfoItem(); sale && sale->productSaleStatus == 2) {
         joinItemList_.emplace_back(sale);
@@ -219,9 +222,9 @@ void SDJoinPage::handlePurchaseInfo(const nlohmann::json& data) {
 }
 
 void SDJoinPage::showDialogViewController(const std::shared_ptr<QVDialogViewController>& dialog,
-                                    const std::string& title, const std::string& message,
-                                    const std::string& okButtonTitle,
-                                    std::function<void()> okButtonEventBlock) {
+                                          const std::string& title, const std::string& message,
+                                          const std::string& okButtonTitle,
+                                          std::function<void()> okButtonEventBlock) {
     dialog->setDiaglogTitle(title, message);
     dialog->setOKButtonTitle(okButtonTitle, std::string());
     dialog->setOkButtonBlock([block = std::move(okButtonEventBlock)](QVSender) {
@@ -296,7 +299,9 @@ void SDJoinPage::showWarning(QVSevenDaysJoinWarning warning) {
     setRulerWarning(warningString_);
 }
 
-void SDJoinPage::handleThousandWarningView(bool show) { showWarning(show ? SDJoinWarning::NotMultiple : SDJoinWarning::Hide); }
+void SDJoinPage::handleThousandWarningView(bool show) {
+    showWarning(show ? SDJoinWarning::NotMultiple : SDJoinWarning::Hide);
+}
 
 void SDJoinPage::handleTypedEntry(const std::string& fieldText, double value) {
     hideWarning();
@@ -460,7 +465,8 @@ void SDJoinPage::handleAddRateRoutingStatusStatusSuccess(const nlohmann::json& d
     handleBuyStatusOfRouting(parser);
 }
 
-void SDJoinPage::handleBuyStatusOfRouting(const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
+void SDJoinPage::handleBuyStatusOfRouting(
+    const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
     if (parser->demandStatus() == 2) {
         auto screen = QVAppRoutes::makeScreen(KQVCurrentBabyViewControllerName);
         if (auto nav = navigationController(); screen && nav) nav->pushViewController(screen, true);
@@ -500,7 +506,8 @@ void SDJoinPage::handleAddRateInfoUserStatusEvent(std::uint64_t status, const st
     if (screen && nav) nav->pushViewController(screen, true);
 }
 
-void SDJoinPage::handlePsdStatusOfRouting(const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
+void SDJoinPage::handlePsdStatusOfRouting(
+    const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
     if (parser->payCheckInfo()->payCheckType == QVPayCheckTypeFirstBuySms ||
         parser->paymentPasswordStatus() == 1) {
         handleBankStatusOfRouting(parser);
@@ -518,7 +525,8 @@ void SDJoinPage::handlePsdStatusOfRouting(const std::shared_ptr<QVCheckRoutingSt
         QVPaymentMgr::kCancelButtonTitle, [] {});
 }
 
-void SDJoinPage::handleBankStatusOfRouting(const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
+void SDJoinPage::handleBankStatusOfRouting(
+    const std::shared_ptr<QVCheckRoutingStatusParser>& parser) {
     if (parser->bankStatus() != 1) {
         handleShowTipViewStatusOfRouting(parser);
         return;
@@ -619,14 +627,14 @@ void SDJoinPage::handlePasswordSuccess(const std::string& password, std::uint64_
 }
 
 void SDJoinPage::handlePurchaseSubmitRequest(const std::string& payToken, const std::string&,
-                                       std::int64_t passwordType) {
+                                             std::int64_t passwordType) {
     purchaseInfoMgr_->loadSevenDaysCurrentBuyingSubmitRequest(investAmount_, payToken,
                                                               nowExperienceGoldId_, passwordType);
 }
 
 void SDJoinPage::handlePurchaseBandCardRequest(const std::string& payToken,
-                                         const std::string& experienceGoldId,
-                                         std::int64_t passwordType) {
+                                               const std::string& experienceGoldId,
+                                               std::int64_t passwordType) {
     purchaseInfoMgr_->loadSevenDaysAgentSubmitRequest(investAmount_, payToken, experienceGoldId,
                                                       passwordType);
 }
@@ -665,7 +673,7 @@ void SDJoinPage::seventDaysNetworkHiddenLoadingView(QVSevenDaysRequestType) {
 }
 
 void SDJoinPage::seventDaysNetworkRequestSuccessBlock(QVSevenDaysRequestType requestType,
-                                                const std::any& object) {
+                                                      const std::any& object) {
     const auto* data = std::any_cast<std::optional<nlohmann::json>>(&object);
     if (!data || !*data || !(*data)->is_object()) return;
     const auto& d = **data;
@@ -689,7 +697,7 @@ void SDJoinPage::seventDaysNetworkRequestSuccessBlock(QVSevenDaysRequestType req
 }
 
 void SDJoinPage::seventDaysNetworkRequestFailureBlock(QVSevenDaysRequestType requestType,
-                                                const std::any& object) {
+                                                      const std::any& object) {
     const auto* error = std::any_cast<QVRequestError>(&object);
     if (!error) return;
     const std::string message = error->messageForError();
@@ -766,7 +774,8 @@ void SDJoinPage::handlePurchaseSuccessData(const nlohmann::json& data) {
     if (auto nav = navigationController()) nav->pushViewController(success, true);
 }
 
-void SDJoinPage::pushByCardRule(const std::shared_ptr<ViewController>& page, bool turnOffBackSwipe) {
+void SDJoinPage::pushByCardRule(const std::shared_ptr<ViewController>& page,
+                                bool turnOffBackSwipe) {
     if (turnOffBackSwipe)
         QVNavigationController::setNavigationInteractivePopGestureRecognizerEnable(false);
     auto push = [page] {
@@ -979,8 +988,8 @@ double SDJoinPage::tableView_heightForRowAtIndexPath(TableView&, const IndexPath
     return 0;
 }
 
-std::shared_ptr<TableViewCell> SDJoinPage::tableView_cellForRowAtIndexPath(TableView& tableView,
-                                                                     const IndexPath& indexPath) {
+std::shared_ptr<TableViewCell> SDJoinPage::tableView_cellForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
     auto table = std::static_pointer_cast<TableView>(tableView.shared_from_this());
     if (indexPath.row < 0 || indexPath.row >= static_cast<long>(joinItemList_.size()))
         return cellForSpace(tableView);
@@ -1077,4 +1086,6 @@ std::shared_ptr<TableViewCell> SDJoinPage::tableView_cellForRowAtIndexPath(Table
     return cellForSpace(tableView);
 }
 
-void SDJoinPage::tableView_didSelectRowAtIndexPath(TableView&, const IndexPath&) { resignRulerField(); }
+void SDJoinPage::tableView_didSelectRowAtIndexPath(TableView&, const IndexPath&) {
+    resignRulerField();
+}

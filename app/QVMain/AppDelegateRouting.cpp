@@ -63,6 +63,7 @@
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanAssetsViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanDetailViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
+#include "QVSevenDaysPlan/Controller/QVSevenDaysPlanWithdrawInfoViewController.h"
 #include "QVShare/QVShareMgr.h"
 #include "QVTouchID/Controller/QVTouchIDSettingController.h"
 #include "QVTouchID/QVTouchID.h"
@@ -464,6 +465,10 @@ static void registerScreens() {
         });
     QVAppRoutes::registerScreen("QVSevenDaysPlanAssetsViewController", [](const std::any&) {
         return ViewController::make<QVSevenDaysPlanAssetsViewController>();
+    });
+    // The seven-days exit page (the product page's exit button opens it itself).
+    QVAppRoutes::registerScreen("QVSevenDaysPlanWithdrawInfoViewController", [](const std::any&) {
+        return ViewController::make<QVSevenDaysPlanWithdrawInfoViewController>();
     });
     // The payment-password check the biometric settings open (QVTouchIDPasswordCheckParams).
     QVAppRoutes::registerScreen("QVModifyPasswordController", [](const std::any& params) {

@@ -12,7 +12,7 @@ namespace platform::ui {
 
 namespace {
 
-constexpr std::int64_t kHundred = 100;
+constexpr std::int64_t kSliderHundred = 100;
 constexpr double kSliderTitleGap = 6;
 constexpr double kSliderFieldWidth = 160;
 const Color kSliderTextColor = Color::fromRGB(0x333333);
@@ -152,7 +152,7 @@ void ScrollSlider::init() {
     centreMark_->setUserInteractionEnabled(false);
     addSubview(centreMark_);
 
-    hundredths_ = min_ * kHundred;
+    hundredths_ = min_ * kSliderHundred;
     layoutSubviews();
     showValue(hundredths_);
 }
@@ -256,19 +256,19 @@ std::string ScrollSlider::stateDescription() const {
 // ---- Value
 
 double ScrollSlider::currentValue() const {
-    return static_cast<double>(hundredths_) / static_cast<double>(step_ * kHundred);
+    return static_cast<double>(hundredths_) / static_cast<double>(step_ * kSliderHundred);
 }
 
 void ScrollSlider::setCurrentValue(double steps, bool animated, bool report) {
     if (!std::isfinite(steps)) steps = 0;
-    const double hundredths = steps * static_cast<double>(step_ * kHundred);
-    const double limit = static_cast<double>(max_ * kHundred);
+    const double hundredths = steps * static_cast<double>(step_ * kSliderHundred);
+    const double limit = static_cast<double>(max_ * kSliderHundred);
     const std::int64_t exact =
         hundredths <= 0
             ? 0
-            : (hundredths >= limit ? max_ * kHundred
+            : (hundredths >= limit ? max_ * kSliderHundred
                                    : static_cast<std::int64_t>(std::llround(hundredths)));
-    hundredths_ = std::clamp(exact, min_ * kHundred, max_ * kHundred);
+    hundredths_ = std::clamp(exact, min_ * kSliderHundred, max_ * kSliderHundred);
     showValue(hundredths_);
     moveRulerTo(hundredths_, animated);
     if (report) reportSettled();
@@ -285,8 +285,8 @@ void ScrollSlider::showValue(std::int64_t hundredths) {
 }
 
 std::string ScrollSlider::textForHundredths(std::int64_t hundredths) const {
-    const std::int64_t whole = hundredths / kHundred;
-    const std::int64_t part = hundredths % kHundred;
+    const std::int64_t whole = hundredths / kSliderHundred;
+    const std::int64_t part = hundredths % kSliderHundred;
     if (part == 0) return std::to_string(whole);
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, ".%02lld", static_cast<long long>(part));
@@ -311,25 +311,25 @@ std::optional<std::int64_t> ScrollSlider::parseFieldText(const std::string& text
             part = part * 10 + (c - '0');
             ++decimals;
         } else {
-            if (whole > (std::numeric_limits<std::int64_t>::max() / kHundred - 9) / 10)
+            if (whole > (std::numeric_limits<std::int64_t>::max() / kSliderHundred - 9) / 10)
                 return std::nullopt;
             whole = whole * 10 + (c - '0');
         }
     }
     if (decimals == 1) part *= 10;
-    return whole * kHundred + part;
+    return whole * kSliderHundred + part;
 }
 
 std::int64_t ScrollSlider::hundredthsForOffset(double x) const {
     const double inset = ruler_->contentInset().left;
     const auto ticks = static_cast<std::int64_t>(std::llround((x + inset) / kTickSpacing));
     const std::int64_t value = std::clamp(min_ + ticks * step_, min_, max_);
-    return value * kHundred;
+    return value * kSliderHundred;
 }
 
 double ScrollSlider::offsetForHundredths(std::int64_t hundredths) const {
-    const double steps =
-        static_cast<double>(hundredths - min_ * kHundred) / static_cast<double>(step_ * kHundred);
+    const double steps = static_cast<double>(hundredths - min_ * kSliderHundred) /
+                         static_cast<double>(step_ * kSliderHundred);
     return steps * kTickSpacing - ruler_->contentInset().left;
 }
 
@@ -363,13 +363,13 @@ void ScrollSlider::rulerDidScroll() {
 }
 
 void ScrollSlider::rulerDidRest() {
-    std::int64_t value = hundredthsForOffset(ruler_->contentOffset().x) / kHundred;
+    std::int64_t value = hundredthsForOffset(ruler_->contentOffset().x) / kSliderHundred;
     if (sliderIsInvestment(type_) && baseInvestment_ > step_ && value % baseInvestment_ != 0) {
         // Off the base grid: back down onto it.
         value = value / baseInvestment_ * baseInvestment_;
         corrected_ = true;
     }
-    hundredths_ = value * kHundred;
+    hundredths_ = value * kSliderHundred;
     showValue(hundredths_);
     moveRulerTo(hundredths_, false);
     reportSettled();
@@ -414,7 +414,7 @@ bool ScrollSlider::fieldShouldChange(TextRange range, const std::string& replace
 void ScrollSlider::fieldDidChange() {
     const std::int64_t typed = parseFieldText(textField_->text()).value_or(0);
     // The ruler follows the typing; the value is only taken when editing ends.
-    moveRulerTo(std::clamp(typed, min_ * kHundred, max_ * kHundred), false);
+    moveRulerTo(std::clamp(typed, min_ * kSliderHundred, max_ * kSliderHundred), false);
     if (auto d = lockedDelegate())
         d->scrollSliderDidInputValue(*this, static_cast<double>(typed) / 100.0);
 }
@@ -426,14 +426,14 @@ void ScrollSlider::fieldDidEndEditing() {
         hundredths = *typed;
     } else {
         emptyEntry_ = true;
-        hundredths = defaultValue_ * kHundred;
+        hundredths = defaultValue_ * kSliderHundred;
     }
-    if (hundredths > max_ * kHundred) {
-        hundredths = max_ * kHundred;
+    if (hundredths > max_ * kSliderHundred) {
+        hundredths = max_ * kSliderHundred;
         corrected_ = true;
     }
     if (sliderIsInvestment(type_)) {
-        std::int64_t whole = hundredths / kHundred;
+        std::int64_t whole = hundredths / kSliderHundred;
         const std::int64_t grid = baseInvestment_ > 0 ? baseInvestment_ : step_;
         if (whole % grid != 0 && whole > grid) {
             whole = whole / grid * grid;
@@ -443,9 +443,9 @@ void ScrollSlider::fieldDidEndEditing() {
         const std::int64_t floor = std::max(minInvestment_, grid);
         belowMinimum_ = whole > 0 && whole < floor;
         if (belowMinimum_) whole = std::min(floor, max_);
-        hundredths = whole * kHundred;
+        hundredths = whole * kSliderHundred;
     }
-    hundredths_ = std::clamp(hundredths, min_ * kHundred, max_ * kHundred);
+    hundredths_ = std::clamp(hundredths, min_ * kSliderHundred, max_ * kSliderHundred);
     showValue(hundredths_);
     moveRulerTo(hundredths_, false);
     reportSettled();

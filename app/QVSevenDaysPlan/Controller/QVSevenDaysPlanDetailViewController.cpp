@@ -21,6 +21,7 @@
 #include "QVSevenDaysPlan/View/DetailBuyView/QVSevenDayDetailCircleView.h"
 #include "QVSevenDaysPlan/View/DetailBuyView/QVSevenDaysDetailFooterView.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/Image.h"
 
 using namespace platform::ui;
 
@@ -32,7 +33,7 @@ constexpr double kCountDownWindow = 43200;  // 12 hours, in seconds
 const std::uint32_t kDetailLightBackground = 0xFFF4F2ED;
 const std::uint32_t kDetailDarkBackground = 0xFF373737;
 
-std::shared_ptr<Label> makeHeaderLabel(View& parent, double size, std::uint32_t colour) {
+std::shared_ptr<Label> sevenDaysHeaderLabel(View& parent, double size, std::uint32_t colour) {
     auto label = View::make<Label>();
     label->setFont(QVFont::fontSize(size));
     label->setTextColor(QVColor::colorWithValue(colour));
@@ -42,7 +43,7 @@ std::shared_ptr<Label> makeHeaderLabel(View& parent, double size, std::uint32_t 
 }
 
 // "%ld%%" with the figure in the thin number font of 45 and the sign in the system font of 21.
-void fillPercentLabel(Label& label, std::int64_t percent) {
+void sevenDaysFillPercent(Label& label, std::int64_t percent) {
     const std::string text = std::to_string(percent) + "%";
     if (auto styled = QVBaseUICommon::fillLabel(text, QVFont::aileronThinFontSize(45), 21))
         label.setAttributedText(*styled);
@@ -50,7 +51,8 @@ void fillPercentLabel(Label& label, std::int64_t percent) {
         label.setText(text);
 }
 
-void fillAmountLabel(Label& label, const std::string& text, double numberSize, double yuanSize) {
+void sevenDaysFillAmount(Label& label, const std::string& text, double numberSize,
+                         double yuanSize) {
     if (auto styled = QVBaseUICommon::fillLabel(text, QVFont::aileronThinFontSize(numberSize),
                                                 QVFont::fontSize(yuanSize)))
         label.setAttributedText(*styled);
@@ -58,7 +60,7 @@ void fillAmountLabel(Label& label, const std::string& text, double numberSize, d
         label.setText(text);
 }
 
-void shadeHeaderLabel(Label& label) {
+void sevenDaysShadeLabel(Label& label) {
     label.layer().setShadowColor(Color::white());
     label.layer().setShadowOpacity(0.44);
     label.layer().setShadowOffset({0, 1});
@@ -85,8 +87,11 @@ void QVSevenDaysPlanDetailViewController::setupSubViews() {
     bar->setBarTitle(kTitle);
     bar->setBackgroundColor(QVColor::colorWithValue(kDetailLightBackground));
     bar->setTitleColor(QVColor::colorWithValue(0xFF4F401F));
-    bar->setLeftNormalImageName(std::string("navigationbar_back_normal_sevendayplan"));
-    bar->setLeftHighLightImageName(std::string("navigationbar_back_highlight_sevendayplan"));
+    // The plan's own back arrow where the resources have it; the bar's usual one otherwise.
+    if (platform::media::Image::named("navigationbar_back_normal_sevendayplan")) {
+        bar->setLeftNormalImageName(std::string("navigationbar_back_normal_sevendayplan"));
+        bar->setLeftHighLightImageName(std::string("navigationbar_back_highlight_sevendayplan"));
+    }
 
     QVDetailCenterContentCell::registerNib();
     QVSevenDaysPlanProductDetailCell::registerNib();
@@ -95,12 +100,9 @@ void QVSevenDaysPlanDetailViewController::setupSubViews() {
     table->setBackgroundColor(Color::clear());
     table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     table->setAccessibilityIdentifier("sevenDaysDetailTable");
-    std::weak_ptr<QVSevenDaysPlanDetailViewController> weak =
-        std::static_pointer_cast<QVSevenDaysPlanDetailViewController>(shared_from_this());
-    table->setRefreshHeader(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
-        if (auto page = weak.lock()) page->refreshControl();
-    }));
-    if (isIPhoneX()) tableViewTop_ = 88;
+    // The pull-to-refresh header (installed at the first appearance) calls refreshControl.
+    setShowPullToRefresh(true);
+    if (isIPhoneX()) tableViewTopConstraint_ = 88;
 
     bottomBlackView_ = View::make<View>();
     bottomBlackView_->setBackgroundColor(QVColor::colorWithValue(kDetailDarkBackground));
@@ -125,17 +127,17 @@ void QVSevenDaysPlanDetailViewController::buildHeader() {
     circle_ = View::make<QVSevenDayDetailCircleView>(
         Rect{(width - kDetailCircleSide) / 2, 20, kDetailCircleSide, kDetailCircleSide});
     circleView_->addSubview(circle_);
-    progressDescriptionLabel_ = makeHeaderLabel(*circleView_, 13, 0xFF9B8A64);
-    progressLabel_ = makeHeaderLabel(*circleView_, 27, 0xFF4F401F);
+    progressDescriptionLabel_ = sevenDaysHeaderLabel(*circleView_, 13, 0xFF9B8A64);
+    progressLabel_ = sevenDaysHeaderLabel(*circleView_, 27, 0xFF4F401F);
     progressLabel_->setAccessibilityIdentifier("sevenDaysProgressLabel");
-    todayHaveSoldAmountLabel_ = makeHeaderLabel(*circleView_, 21, 0xFF4F401F);
-    todayHaveSoldAmountDescriptionLabel_ = makeHeaderLabel(*circleView_, 12, 0xFF9B8A64);
+    todayHaveSoldAmountLabel_ = sevenDaysHeaderLabel(*circleView_, 21, 0xFF4F401F);
+    todayHaveSoldAmountDescriptionLabel_ = sevenDaysHeaderLabel(*circleView_, 12, 0xFF9B8A64);
     todayHaveSoldAmountDescriptionLabel_->setText("今日已售金额");
-    todaySurplusAmountLabel_ = makeHeaderLabel(*circleView_, 21, 0xFF4F401F);
-    todaySurplusAmountDescriptionLabel_ = makeHeaderLabel(*circleView_, 12, 0xFF9B8A64);
+    todaySurplusAmountLabel_ = sevenDaysHeaderLabel(*circleView_, 21, 0xFF4F401F);
+    todaySurplusAmountDescriptionLabel_ = sevenDaysHeaderLabel(*circleView_, 12, 0xFF9B8A64);
     todaySurplusAmountDescriptionLabel_->setText("今日剩余金额");
-    nextSaleAmountLabel_ = makeHeaderLabel(*circleView_, 29, 0xFF4F401F);
-    nextSaleAmountDescriptionLabel_ = makeHeaderLabel(*circleView_, 12, 0xFF9B8A64);
+    nextSaleAmountLabel_ = sevenDaysHeaderLabel(*circleView_, 29, 0xFF4F401F);
+    nextSaleAmountDescriptionLabel_ = sevenDaysHeaderLabel(*circleView_, 12, 0xFF9B8A64);
     nextSaleAmountDescriptionLabel_->setText("下期发售金额");
     for (auto* label : {&todayHaveSoldAmountLabel_, &todayHaveSoldAmountDescriptionLabel_,
                         &todaySurplusAmountLabel_, &todaySurplusAmountDescriptionLabel_,
@@ -148,16 +150,18 @@ void QVSevenDaysPlanDetailViewController::layoutHeader() {
     const double width = circleView_->bounds().size.width;
     const double circleTop = circle_->frame().origin.y;
     progressDescriptionLabel_->setFrame(
-        {{0, circleTop + 40 + progressDescriptionTop_}, {width, 18}});
-    progressLabel_->setFrame({{0, circleTop + progressLabelTop_}, {width, 50}});
+        {{0, circleTop + 40 + progressDescriptionTopLayoutConstraint_}, {width, 18}});
+    progressLabel_->setFrame({{0, circleTop + progressLabelTopLayoutConstraint_}, {width, 50}});
     const double amountsTop = circleTop + kDetailCircleSide - 40;
     const double half = width / 2;
-    todayHaveSoldAmountLabel_->setFrame({{0, amountsTop + todayHaveSoleAmountTop_}, {half, 28}});
+    todayHaveSoldAmountLabel_->setFrame(
+        {{0, amountsTop + todayHaveSoleAmountTopLayoutConstraint_}, {half, 28}});
     todayHaveSoldAmountDescriptionLabel_->setFrame(
-        {{0, amountsTop + todayHaveSoleAmountTop_ + 30}, {half, 16}});
-    todaySurplusAmountLabel_->setFrame({{half, amountsTop + todaySurplusAmountTop_}, {half, 28}});
+        {{0, amountsTop + todayHaveSoleAmountTopLayoutConstraint_ + 30}, {half, 16}});
+    todaySurplusAmountLabel_->setFrame(
+        {{half, amountsTop + todaySurplusAmountTopLayoutConstraint_}, {half, 28}});
     todaySurplusAmountDescriptionLabel_->setFrame(
-        {{half, amountsTop + todaySurplusAmountTop_ + 30}, {half, 16}});
+        {{half, amountsTop + todaySurplusAmountTopLayoutConstraint_ + 30}, {half, 16}});
     nextSaleAmountLabel_->setFrame({{0, amountsTop + 20}, {width, 34}});
     nextSaleAmountDescriptionLabel_->setFrame({{0, amountsTop + 56}, {width, 16}});
 }
@@ -166,8 +170,8 @@ void QVSevenDaysPlanDetailViewController::viewDidLayoutSubviews() {
     QVTableViewController::viewDidLayoutSubviews();
     const Rect bounds = view()->bounds();
     auto table = tableView();
-    const double top = std::max(
-        tableViewTop_, navigationBar()->frame().origin.y + navigationBar()->frame().size.height);
+    const double top = std::max(tableViewTopConstraint_, navigationBar()->frame().origin.y +
+                                                             navigationBar()->frame().size.height);
     table->setFrame({{0, top}, {bounds.size.width, bounds.size.height - top}});
     bottomBlackView_->setFrame(
         {{0, bounds.size.height / 2}, {bounds.size.width, bounds.size.height / 2}});
@@ -191,6 +195,8 @@ void QVSevenDaysPlanDetailViewController::viewWillDisappear(bool animated) {
 void QVSevenDaysPlanDetailViewController::handleBackEvent(QVSender) {
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
+
+void QVSevenDaysPlanDetailViewController::pullToRefreshAction() { refreshControl(); }
 
 void QVSevenDaysPlanDetailViewController::refreshControl() {
     sendSevenDaysDetailNetRequestFromPullDown(true);
@@ -303,12 +309,12 @@ void QVSevenDaysPlanDetailViewController::handleUpdateSevenDaysPlanSuccess(
 // ---- Header
 
 void QVSevenDaysPlanDetailViewController::setPercentText(std::int64_t percent) {
-    fillPercentLabel(*progressLabel_, percent);
+    sevenDaysFillPercent(*progressLabel_, percent);
 }
 
 void QVSevenDaysPlanDetailViewController::handleAdjustTopViewShowStatusEvent() {
-    shadeHeaderLabel(*progressLabel_);
-    shadeHeaderLabel(*nextSaleAmountLabel_);
+    sevenDaysShadeLabel(*progressLabel_);
+    sevenDaysShadeLabel(*nextSaleAmountLabel_);
     const auto screen = QVDeviceInfo::deviceScreenSizeType();
     auto showToday = [this](bool shown) {
         for (auto* label : {&todayHaveSoldAmountLabel_, &todayHaveSoldAmountDescriptionLabel_,
@@ -324,18 +330,18 @@ void QVSevenDaysPlanDetailViewController::handleAdjustTopViewShowStatusEvent() {
             progressDescriptionLabel_->setHidden(false);
             progressDescriptionLabel_->setText("今日已售");
             progressLabel_->setHidden(false);
-            progressLabelTop_ = 62;
+            progressLabelTopLayoutConstraint_ = 62;
             const double number = screen == KQVDeviceScreenSize5S      ? 21
                                   : screen == KQVDeviceScreenSize6Plus ? 23
                                                                        : 22;
             const double yuan = screen == KQVDeviceScreenSize5S      ? 12
                                 : screen == KQVDeviceScreenSize6Plus ? 14
                                                                      : 13;
-            fillAmountLabel(*todayHaveSoldAmountLabel_, todaySalesStatusItem_.todayHaveSoldAmount,
-                            number, yuan);
-            fillAmountLabel(*todaySurplusAmountLabel_, todaySalesStatusItem_.todaySurplusAmount,
-                            number, yuan);
-            todaySurplusAmountTop_ = todayHaveSoleAmountTop_ = 20;
+            sevenDaysFillAmount(*todayHaveSoldAmountLabel_,
+                                todaySalesStatusItem_.todayHaveSoldAmount, number, yuan);
+            sevenDaysFillAmount(*todaySurplusAmountLabel_, todaySalesStatusItem_.todaySurplusAmount,
+                                number, yuan);
+            todaySurplusAmountTopLayoutConstraint_ = todayHaveSoleAmountTopLayoutConstraint_ = 20;
             showToday(true);
             showNext(false);
             break;
@@ -346,23 +352,24 @@ void QVSevenDaysPlanDetailViewController::handleAdjustTopViewShowStatusEvent() {
             progressLabel_->setAttributedText(std::nullopt);
             progressLabel_->setFont(QVFont::fontSize(25));
             progressLabel_->setText("售罄");
-            progressLabelTop_ = 69;
-            fillAmountLabel(*todayHaveSoldAmountLabel_, todaySalesStatusItem_.todayHaveSoldAmount,
-                            21, 12);
-            fillAmountLabel(*todaySurplusAmountLabel_, todaySalesStatusItem_.todaySurplusAmount, 21,
-                            12);
-            todaySurplusAmountTop_ = todayHaveSoleAmountTop_ = 30;
+            progressLabelTopLayoutConstraint_ = 69;
+            sevenDaysFillAmount(*todayHaveSoldAmountLabel_,
+                                todaySalesStatusItem_.todayHaveSoldAmount, 21, 12);
+            sevenDaysFillAmount(*todaySurplusAmountLabel_, todaySalesStatusItem_.todaySurplusAmount,
+                                21, 12);
+            todaySurplusAmountTopLayoutConstraint_ = todayHaveSoleAmountTopLayoutConstraint_ = 30;
             showToday(true);
             showNext(false);
             break;
         case 3:
             progressDescriptionLabel_->setHidden(false);
             progressDescriptionLabel_->setText(isShowCountDown_ ? "距离发售时间" : "预期发售时间");
-            progressDescriptionTop_ = 5;
+            progressDescriptionTopLayoutConstraint_ = 5;
             progressLabel_->setHidden(false);
-            progressLabelTop_ = 69;
+            progressLabelTopLayoutConstraint_ = 69;
             showToday(false);
-            fillAmountLabel(*nextSaleAmountLabel_, nextTermSalesStatusItem_.nextSaleAmount, 29, 12);
+            sevenDaysFillAmount(*nextSaleAmountLabel_, nextTermSalesStatusItem_.nextSaleAmount, 29,
+                                12);
             showNext(true);
             break;
         default:
@@ -478,7 +485,19 @@ void QVSevenDaysPlanDetailViewController::showSevenDayPlanDetailTipView(
     tableView()->layoutIfNeeded();
     auto footer = sevenDaysDetailFooterView();
     auto button = footer->turnOutButton();
-    const Rect frame = button->convertRectToView(button->bounds(), nullptr);
+    Rect frame = button->convertRectToView(button->bounds(), nullptr);
+    if (!footer->window()) {
+        // The footer is below the visible rows and not placed yet: where the table will put
+        // it, in window coordinates.
+        auto table = tableView();
+        footer->layoutIfNeeded();
+        const Rect slot = table->rectForFooterInSection(0);
+        const Rect inTable{
+            {slot.origin.x + button->frame().origin.x + footer->containerView()->frame().origin.x,
+             slot.origin.y + button->frame().origin.y + footer->containerView()->frame().origin.y},
+            button->bounds().size};
+        frame = table->convertRectToView(inTable, nullptr);
+    }
     tipViewController_ = ViewController::make<QVSevenDayPlanDetailTipViewController>();
     tipViewController_->setSevenDayPlanStatus(sevenDayPlanStatus);
     tipViewController_->setButtonFrame(frame);
@@ -535,18 +554,22 @@ std::shared_ptr<TableViewCell> QVSevenDaysPlanDetailViewController::tableView_ce
                     return cell;
                 }
                 break;
-            case RowKind::Blank: {
-                auto cell = tableView.dequeueReusableCellWithIdentifier(kBlankCellIdentifier);
-                if (!cell)
-                    cell = View::make<TableViewCell>(TableViewCellStyle::Default,
-                                                     std::string(kBlankCellIdentifier));
-                cell->setSelectionStyle(TableViewCellSelectionStyle::None);
-                cell->setBackgroundColor(Color::white());
-                return cell;
-            }
+            case RowKind::Blank:
+                return tableViewForBlankCell(tableView);
         }
     }
     return cellForSpace(tableView);
+}
+
+std::shared_ptr<TableViewCell> QVSevenDaysPlanDetailViewController::tableViewForBlankCell(
+    TableView& tableView) {
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kBlankCellIdentifier);
+    if (!cell)
+        cell = View::make<TableViewCell>(TableViewCellStyle::Default,
+                                         std::string(kBlankCellIdentifier));
+    cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+    cell->setBackgroundColor(Color::white());
+    return cell;
 }
 
 double QVSevenDaysPlanDetailViewController::tableView_heightForFooterInSection(TableView&, long) {

@@ -50,6 +50,7 @@ class QVSevenDaysPlanDetailViewController : public QVTableViewController,
     // ---- Loading
     void setupSubViews();
     void refreshControl();
+    void pullToRefreshAction() override;
     void sendSevenDaysDetailNetRequestFromPullDown(bool pullDown);
     void handleUpdateSevenDaysPlanSuccess(const std::shared_ptr<QVBaseResponse>& response);
     void handleAdjustTopViewShowStatusEvent();
@@ -85,6 +86,9 @@ class QVSevenDaysPlanDetailViewController : public QVTableViewController,
                                               long section) override;
     std::shared_ptr<platform::ui::View> tableView_viewForFooterInSection(
         platform::ui::TableView& tableView, long section) override;
+    // The closing blank row.
+    std::shared_ptr<platform::ui::TableViewCell> tableViewForBlankCell(
+        platform::ui::TableView& tableView);
     void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
 
     // ---- State
@@ -116,6 +120,12 @@ class QVSevenDaysPlanDetailViewController : public QVTableViewController,
     }
     std::shared_ptr<platform::ui::Label> todayHaveSoldAmountLabel() const {
         return todayHaveSoldAmountLabel_;
+    }
+    std::shared_ptr<platform::ui::Label> todayHaveSoldAmountDescriptionLabel() const {
+        return todayHaveSoldAmountDescriptionLabel_;
+    }
+    std::shared_ptr<platform::ui::Label> todaySurplusAmountDescriptionLabel() const {
+        return todaySurplusAmountDescriptionLabel_;
     }
     std::shared_ptr<platform::ui::Label> todaySurplusAmountLabel() const {
         return todaySurplusAmountLabel_;
@@ -165,6 +175,7 @@ class QVSevenDaysPlanDetailViewController : public QVTableViewController,
     std::shared_ptr<platform::ui::Label> nextSaleAmountLabel_, nextSaleAmountDescriptionLabel_;
     std::shared_ptr<platform::ui::View> bottomBlackView_;
     std::shared_ptr<platform::ui::View> bottomHomeIndicatorView_;
-    double progressLabelTop_ = 62, progressDescriptionTop_ = 5, todaySurplusAmountTop_ = 20,
-           todayHaveSoleAmountTop_ = 20, tableViewTop_ = 64;
+    double progressLabelTopLayoutConstraint_ = 62, progressDescriptionTopLayoutConstraint_ = 5,
+           todaySurplusAmountTopLayoutConstraint_ = 20,
+           todayHaveSoleAmountTopLayoutConstraint_ = 20, tableViewTopConstraint_ = 64;
 };

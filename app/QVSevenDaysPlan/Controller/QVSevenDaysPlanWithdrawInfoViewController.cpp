@@ -26,26 +26,26 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kWithdrawRowTypeKey = "QVSevenDaysPlanWithdrawInfoViewUIType";
-constexpr const char* kWithdrawButtonCellIdentifier = "QVSevenDaysPlanButtonCell";
+constexpr const char* kSevenDaysExitRowTypeKey = "QVSevenDaysPlanWithdrawInfoViewUIType";
+constexpr const char* kSevenDaysExitButtonCellIdentifier = "QVSevenDaysPlanButtonCell";
 
 // The list's entries: the three records and the two row types.
-struct WithdrawRulerRow {};
-struct WithdrawAmountRow {};
-struct WithdrawTipsRow {};
-struct WithdrawTypeRow {
+struct SevenDaysExitRulerRow {};
+struct SevenDaysExitAmountRow {};
+struct SevenDaysExitTipsRow {};
+struct SevenDaysExitTypeRow {
     nlohmann::json entry;  // {"QVSevenDaysPlanWithdrawInfoViewUIType": type}
 };
 
-enum class WithdrawRow { Ruler, Space, Amount, Button, Tips, None };
+enum class SevenDaysExitRow { Ruler, Space, Amount, Button, Tips, None };
 
 // Whole yuan as grouped money text.
-std::string withdrawYuanText(std::int64_t yuan) {
+std::string sevenDaysExitYuanText(std::int64_t yuan) {
     return QVMoney::fromFen(yuan * 100).groupedText();
 }
 
 // Exact whole yuan of a ruler text ("5000"); nullopt for anything else.
-std::optional<std::int64_t> withdrawWholeYuan(const std::string& text) {
+std::optional<std::int64_t> sevenDaysExitWholeYuan(const std::string& text) {
     auto money = QVMoney::parse(text);
     if (!money || money->isNegative() || money->fen() % 100 != 0) return std::nullopt;
     return money->fen() / 100;
@@ -130,13 +130,13 @@ void QVSevenDaysPlanWithdrawInfoViewController::handleWithdrawInfoResponse(
         ScrollSlider::heightWithWidth(QVDeviceInfo::screenWidth(), withdrawItem_.sliderTitle);
     auto& rows = itemList();
     rows.clear();
-    rows.push_back(std::make_shared<WithdrawRulerRow>());
-    rows.push_back(std::make_shared<WithdrawTypeRow>(
-        WithdrawTypeRow{{{kWithdrawRowTypeKey, QVSevenDaysPlanWithdrawInfoViewUITypeSpace}}}));
-    rows.push_back(std::make_shared<WithdrawAmountRow>());
-    rows.push_back(std::make_shared<WithdrawTypeRow>(
-        WithdrawTypeRow{{{kWithdrawRowTypeKey, QVSevenDaysPlanWithdrawInfoViewUITypeButton}}}));
-    rows.push_back(std::make_shared<WithdrawTipsRow>());
+    rows.push_back(std::make_shared<SevenDaysExitRulerRow>());
+    rows.push_back(std::make_shared<SevenDaysExitTypeRow>(SevenDaysExitTypeRow{
+        {{kSevenDaysExitRowTypeKey, QVSevenDaysPlanWithdrawInfoViewUITypeSpace}}}));
+    rows.push_back(std::make_shared<SevenDaysExitAmountRow>());
+    rows.push_back(std::make_shared<SevenDaysExitTypeRow>(SevenDaysExitTypeRow{
+        {{kSevenDaysExitRowTypeKey, QVSevenDaysPlanWithdrawInfoViewUITypeButton}}}));
+    rows.push_back(std::make_shared<SevenDaysExitTipsRow>());
     rowKinds_ = {0, 1, 2, 3, 4};
     // A new ruler and a disabled button: nothing chosen on the old ruler carries over.
     vernierCaliperCell_.reset();
@@ -149,20 +149,20 @@ void QVSevenDaysPlanWithdrawInfoViewController::handleWithdrawInfoResponse(
 
 namespace {
 
-WithdrawRow withdrawRowFor(long kind) {
+SevenDaysExitRow sevenDaysExitRowFor(long kind) {
     switch (kind) {
         case 0:
-            return WithdrawRow::Ruler;
+            return SevenDaysExitRow::Ruler;
         case 1:
-            return WithdrawRow::Space;
+            return SevenDaysExitRow::Space;
         case 2:
-            return WithdrawRow::Amount;
+            return SevenDaysExitRow::Amount;
         case 3:
-            return WithdrawRow::Button;
+            return SevenDaysExitRow::Button;
         case 4:
-            return WithdrawRow::Tips;
+            return SevenDaysExitRow::Tips;
         default:
-            return WithdrawRow::None;
+            return SevenDaysExitRow::None;
     }
 }
 
@@ -176,20 +176,20 @@ double QVSevenDaysPlanWithdrawInfoViewController::tableView_heightForRowAtIndexP
     TableView&, const IndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= rowKinds_.size()) return 0;
-    switch (withdrawRowFor(rowKinds_[row])) {
-        case WithdrawRow::Ruler:
+    switch (sevenDaysExitRowFor(rowKinds_[row])) {
+        case SevenDaysExitRow::Ruler:
             return vernierCaliperHeight_ + QVSevenDaysPlanVernierCaliperCell::cellHeight();
-        case WithdrawRow::Space:
+        case SevenDaysExitRow::Space:
             return 15;
-        case WithdrawRow::Amount:
+        case SevenDaysExitRow::Amount:
             return QVSevenDaysPlanWithdrawAmountCell::cellHeight();
-        case WithdrawRow::Button:
+        case SevenDaysExitRow::Button:
             return QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSize5S
                        ? 90 * QVDeviceInfo::uiScaleForWidth()
                        : 99;
-        case WithdrawRow::Tips:
+        case SevenDaysExitRow::Tips:
             return QVCommonTipsCell::cellHeight(withdrawTipsItem_.tips);
-        case WithdrawRow::None:
+        case SevenDaysExitRow::None:
             break;
     }
     return 0;
@@ -200,11 +200,12 @@ QVSevenDaysPlanWithdrawInfoViewController::tableView_cellForRowAtIndexPath(
     TableView& tableView, const IndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     auto table = std::static_pointer_cast<TableView>(tableView.shared_from_this());
-    const auto kind = row < rowKinds_.size() ? withdrawRowFor(rowKinds_[row]) : WithdrawRow::None;
+    const auto kind =
+        row < rowKinds_.size() ? sevenDaysExitRowFor(rowKinds_[row]) : SevenDaysExitRow::None;
     auto self =
         std::static_pointer_cast<QVSevenDaysPlanWithdrawInfoViewController>(shared_from_this());
     switch (kind) {
-        case WithdrawRow::Ruler: {
+        case SevenDaysExitRow::Ruler: {
             if (!vernierCaliperCell_) {
                 auto cell = std::dynamic_pointer_cast<QVSevenDaysPlanVernierCaliperCell>(
                     QVBaseUICommon::cellFromIdentifier(
@@ -217,9 +218,9 @@ QVSevenDaysPlanWithdrawInfoViewController::tableView_cellForRowAtIndexPath(
             }
             return vernierCaliperCell_;
         }
-        case WithdrawRow::Space:
+        case SevenDaysExitRow::Space:
             return cellForSpace(tableView);
-        case WithdrawRow::Amount:
+        case SevenDaysExitRow::Amount:
             if (auto cell = std::dynamic_pointer_cast<QVSevenDaysPlanWithdrawAmountCell>(
                     QVBaseUICommon::cellFromIdentifier(
                         QVSevenDaysPlanWithdrawAmountCell::kReuseIdentifier, table))) {
@@ -227,10 +228,10 @@ QVSevenDaysPlanWithdrawInfoViewController::tableView_cellForRowAtIndexPath(
                 return cell;
             }
             break;
-        case WithdrawRow::Button: {
+        case SevenDaysExitRow::Button: {
             if (!buttonCell_) {
                 auto cell = View::make<QVSevenDaysWithdrawButtonCell>(
-                    TableViewCellStyle::Default, std::string(kWithdrawButtonCellIdentifier));
+                    TableViewCellStyle::Default, std::string(kSevenDaysExitButtonCellIdentifier));
                 cell->button()->setTitle(std::string(kConfirmTitle), ControlStateNormal);
                 cell->button()->setEnabled(false);
                 std::weak_ptr<QVSevenDaysPlanWithdrawInfoViewController> weak = self;
@@ -245,7 +246,7 @@ QVSevenDaysPlanWithdrawInfoViewController::tableView_cellForRowAtIndexPath(
             }
             return buttonCell_;
         }
-        case WithdrawRow::Tips:
+        case SevenDaysExitRow::Tips:
             if (auto cell =
                     std::dynamic_pointer_cast<QVCommonTipsCell>(QVBaseUICommon::cellFromIdentifier(
                         QVCommonTipsCell::kReuseIdentifier, table))) {
@@ -253,7 +254,7 @@ QVSevenDaysPlanWithdrawInfoViewController::tableView_cellForRowAtIndexPath(
                 return cell;
             }
             break;
-        case WithdrawRow::None:
+        case SevenDaysExitRow::None:
             break;
     }
     return cellForSpace(tableView);
@@ -287,7 +288,7 @@ void QVSevenDaysPlanWithdrawInfoViewController::scrollSliderDidInputValue(Scroll
         setConfirmEnabled(false);
         return;
     }
-    const auto typed = withdrawWholeYuan(field->text());
+    const auto typed = sevenDaysExitWholeYuan(field->text());
     if (!typed || *typed == 0) {
         field->setText("");
         setConfirmEnabled(false);
@@ -298,7 +299,7 @@ void QVSevenDaysPlanWithdrawInfoViewController::scrollSliderDidInputValue(Scroll
         // The first digit stands for thousands; the caret stays after it.
         field->setText(field->text() + "000");
         field->setCaretPosition(1);
-        const auto shown = withdrawWholeYuan(field->text());
+        const auto shown = sevenDaysExitWholeYuan(field->text());
         setConfirmEnabled(shown && *shown <= maximum);
     } else {
         const std::int64_t base = withdrawItem_.baseAmount;
@@ -350,7 +351,8 @@ void QVSevenDaysPlanWithdrawInfoViewController::showGreaterThanMaxAmountWarning(
     const std::int64_t most =
         base > 0 ? withdrawItem_.maxAssets / base * base : withdrawItem_.maxAssets;
     vernierCaliperCell_->warningView()->setHidden(false);
-    vernierCaliperCell_->setWarningString("今日最多还可退出" + withdrawYuanText(most) + "元哦~");
+    vernierCaliperCell_->setWarningString("今日最多还可退出" + sevenDaysExitYuanText(most) +
+                                          "元哦~");
 }
 
 void QVSevenDaysPlanWithdrawInfoViewController::showInNotThousandWarningView() {
@@ -358,7 +360,7 @@ void QVSevenDaysPlanWithdrawInfoViewController::showInNotThousandWarningView() {
     vernierCaliperCell_->warningView()->setHidden(false);
     vernierCaliperCell_->warningButton()->setHidden(true);
     vernierCaliperCell_->setWarningString(
-        "申请退出金额须为" + withdrawYuanText(withdrawItem_.baseAmount) + "的整数倍哦~");
+        "申请退出金额须为" + sevenDaysExitYuanText(withdrawItem_.baseAmount) + "的整数倍哦~");
 }
 
 void QVSevenDaysPlanWithdrawInfoViewController::hideWarning() {
@@ -369,8 +371,8 @@ void QVSevenDaysPlanWithdrawInfoViewController::hideWarning() {
 
 void QVSevenDaysPlanWithdrawInfoViewController::showPasswordViewController() {
     auto item = std::make_shared<QVPaymentPasswordItem>();
-    const auto yuan = withdrawWholeYuan(amount_).value_or(0);
-    item->amount = withdrawYuanText(yuan) + "元";
+    const auto yuan = sevenDaysExitWholeYuan(amount_).value_or(0);
+    item->amount = sevenDaysExitYuanText(yuan) + "元";
     item->actionType = std::string("退出金额");
     item->notCheckBankStatus = true;
     item->checkPaymentPwdType = QVCheckPaymentPwdTypeSevenDaysExit;

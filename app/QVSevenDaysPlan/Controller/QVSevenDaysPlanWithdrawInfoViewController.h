@@ -73,7 +73,8 @@ class QVSevenDaysPlanWithdrawInfoViewController : public QVTableViewController,
     std::shared_ptr<QVSevenDaysPlanVernierCaliperCell> vernierCaliperCell() const {
         return vernierCaliperCell_;
     }
-    // The confirm button (none before the rows are made).
+    // The confirm row and its button (none before the rows are made).
+    std::shared_ptr<platform::ui::TableViewCell> buttonCell() const { return buttonCell_; }
     std::shared_ptr<QVCommonButton> confirmButton() const;
     double vernierCaliperHeight() const { return vernierCaliperHeight_; }
 

@@ -149,3 +149,21 @@ void QVSevenDaysPlanVernierCaliperCell::setWithdrawItem(const QVWithdrawItem& it
     slider->setBottomLineWidth(155);
     slider->setCurrentValue(0, false, false);
 }
+
+// The join record lives with the join page's data; with it present the row reads it here.
+#if __has_include("QVSevenDaysPlan/Model/ItemModel/PurchaseInfo/QVMinInvestAmountItem.h")
+#include "QVSevenDaysPlan/Model/ItemModel/PurchaseInfo/QVMinInvestAmountItem.h"
+
+void QVSevenDaysPlanVernierCaliperCell::setMinInvestAmountItem(
+    std::shared_ptr<QVMinInvestAmountItem> item) {
+    joinItem_ = std::move(item);
+    if (!joinItem_) return;
+    QVSevenDaysRulerJoinLimits limits;
+    limits.minInvestAmount = QVMinInvestAmountItem::yuan(joinItem_->minInvestAmount);
+    limits.baseAmount = QVMinInvestAmountItem::yuan(joinItem_->baseAmount);
+    limits.planBalance = QVMinInvestAmountItem::yuan(joinItem_->planBalance);
+    limits.amountToInvest = QVMinInvestAmountItem::yuan(joinItem_->amountToInvest);
+    limits.singleLimitMoney = QVMinInvestAmountItem::yuan(joinItem_->singleLimitMoney);
+    setJoinLimits(limits);
+}
+#endif

@@ -15,7 +15,7 @@ using namespace platform::ui;
 
 namespace {
 
-std::shared_ptr<View> makeGuideView(const std::string& imageName, const std::string& text) {
+std::shared_ptr<View> sevenDaysGuideView(const std::string& imageName, const std::string& text) {
     auto guide = View::make<View>();
     guide->setUserInteractionEnabled(false);
     auto picture = View::make<ImageView>();
@@ -46,8 +46,9 @@ void QVSevenDayPlanDetailTipViewController::viewDidLoad() {
         knownButtonBottom_ = 140;
         secondMaskViewBottom_ = 112;
     }
-    firstMaskView_ = makeGuideView("sevenday_guide_first", "每日限量发售，售完即止");
-    secondMaskView_ = makeGuideView("sevenday_guide_second", "点击“退出”，可将资金转回账户余额");
+    firstMaskView_ = sevenDaysGuideView("sevenday_guide_first", "每日限量发售，售完即止");
+    secondMaskView_ =
+        sevenDaysGuideView("sevenday_guide_second", "点击“退出”，可将资金转回账户余额");
     view()->addSubview(firstMaskView_);
     view()->addSubview(secondMaskView_);
 

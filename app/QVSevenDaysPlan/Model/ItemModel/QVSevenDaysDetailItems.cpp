@@ -10,7 +10,7 @@ using namespace QVSafety;
 namespace {
 
 // "a##b##c" -> {"a", "b", "c"}; a text without "##" is its own only part.
-std::vector<std::string> splitAtDoubleHash(const std::string& text) {
+std::vector<std::string> sevenDaysSplitAtDoubleHash(const std::string& text) {
     constexpr std::string_view kSeparator = "##";
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -25,7 +25,7 @@ std::vector<std::string> splitAtDoubleHash(const std::string& text) {
     }
 }
 
-std::optional<std::string> optionalText(const nlohmann::json& data, std::string_view key) {
+std::optional<std::string> sevenDaysOptionalText(const nlohmann::json& data, std::string_view key) {
     return stringValueForKey(data, key, std::nullopt);
 }
 
@@ -63,22 +63,22 @@ std::shared_ptr<QVDetailCenterContentItem> QVDetailCenterContentItem::fromJSON(
     auto item = std::make_shared<QVDetailCenterContentItem>();
     item->lockDesc = stringValueForKey(data, "lockDesc", "");
     item->feelingsDesc = stringValueForKey(data, "feelingsDesc", "");
-    item->startDateDesc = optionalText(data, "startDateDesc");
-    item->endDateDesc = optionalText(data, "endDateDesc");
-    item->unlockDesc = optionalText(data, "unlockDesc");
+    item->startDateDesc = sevenDaysOptionalText(data, "startDateDesc");
+    item->endDateDesc = sevenDaysOptionalText(data, "endDateDesc");
+    item->unlockDesc = sevenDaysOptionalText(data, "unlockDesc");
     return item;
 }
 
 std::optional<std::string> QVDetailCenterContentItem::getFirstString(
     const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    return splitAtDoubleHash(*text).front();
+    return sevenDaysSplitAtDoubleHash(*text).front();
 }
 
 std::optional<std::string> QVDetailCenterContentItem::getSecondString(
     const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    auto parts = splitAtDoubleHash(*text);
+    auto parts = sevenDaysSplitAtDoubleHash(*text);
     if (parts.size() < 2) return std::nullopt;
     return parts[1];
 }

@@ -12,10 +12,12 @@ using namespace platform::ui;
 
 namespace {
 
-bool isSmallDetailScreen() { return QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSize5S; }
+bool sevenDaysSmallScreen() {
+    return QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSize5S;
+}
 
-std::shared_ptr<Label> makeDetailLabel(View& parent, double size, std::uint32_t colour,
-                                       TextAlignment alignment = TextAlignment::Center) {
+std::shared_ptr<Label> sevenDaysRowLabel(View& parent, double size, std::uint32_t colour,
+                                         TextAlignment alignment = TextAlignment::Center) {
     auto label = View::make<Label>();
     label->setFont(QVFont::fontSize(size));
     label->setTextColor(QVColor::colorWithValue(colour));
@@ -25,8 +27,8 @@ std::shared_ptr<Label> makeDetailLabel(View& parent, double size, std::uint32_t 
 }
 
 // The text with a kern on every character but the last.
-void fillSpacedText(Label& label, std::optional<AttributedString>& reused, const std::string& text,
-                    double kern) {
+void sevenDaysFillSpacedText(Label& label, std::optional<AttributedString>& reused,
+                             const std::string& text, double kern) {
     if (!reused) reused.emplace();
     *reused = AttributedString(text);
     const std::size_t length = utf16Length(text);
@@ -53,7 +55,7 @@ void QVDetailCenterContentCell::registerNib() {
     });
 }
 
-double QVDetailCenterContentCell::cellHeight() { return isSmallDetailScreen() ? 200 : 212; }
+double QVDetailCenterContentCell::cellHeight() { return sevenDaysSmallScreen() ? 200 : 212; }
 
 void QVDetailCenterContentCell::init() {
     TableViewCell::init();
@@ -61,17 +63,17 @@ void QVDetailCenterContentCell::init() {
     setFrame(Rect{0, 0, QVDeviceInfo::screenWidth(), cellHeight()});
     setBackgroundColor(QVColor::colorWithValue(0xFF373737));
     auto& content = *contentView();
-    const bool small = isSmallDetailScreen();
+    const bool small = sevenDaysSmallScreen();
     const double description = small ? 11 : 13;
     const double date = small ? 12 : 14;
-    lockDescLabel_ = makeDetailLabel(content, description, 0xFFE6CF9E);
-    feelingsDescLabel_ = makeDetailLabel(content, description, 0xFFBBBBBB);
-    startDateLabel_ = makeDetailLabel(content, date, 0xFFFFFFFF);
-    startDateDescLabel_ = makeDetailLabel(content, date, 0xFF999999);
-    endDateLabel_ = makeDetailLabel(content, date, 0xFFFFFFFF);
-    endDateDescLabel_ = makeDetailLabel(content, date, 0xFF999999);
-    unlockDescTopLabel_ = makeDetailLabel(content, date, 0xFFFFFFFF);
-    unlockDescBottomLabel_ = makeDetailLabel(content, date, 0xFF999999);
+    lockDescLabel_ = sevenDaysRowLabel(content, description, 0xFFE6CF9E);
+    feelingsDescLabel_ = sevenDaysRowLabel(content, description, 0xFFBBBBBB);
+    startDateLabel_ = sevenDaysRowLabel(content, date, 0xFFFFFFFF);
+    startDateDescLabel_ = sevenDaysRowLabel(content, date, 0xFF999999);
+    endDateLabel_ = sevenDaysRowLabel(content, date, 0xFFFFFFFF);
+    endDateDescLabel_ = sevenDaysRowLabel(content, date, 0xFF999999);
+    unlockDescTopLabel_ = sevenDaysRowLabel(content, date, 0xFFFFFFFF);
+    unlockDescBottomLabel_ = sevenDaysRowLabel(content, date, 0xFF999999);
     for (auto* label : {&startDateLabel_, &endDateLabel_, &unlockDescTopLabel_})
         (*label)->setText("--");
 }
@@ -95,12 +97,12 @@ void QVDetailCenterContentCell::setDetailCenterContentItem(
     std::shared_ptr<QVDetailCenterContentItem> item) {
     item_ = std::move(item);
     if (!item_) return;
-    const double kern = isSmallDetailScreen() ? 3 : 6;
+    const double kern = sevenDaysSmallScreen() ? 3 : 6;
     if (!item_->lockDesc.empty())
-        fillSpacedText(*lockDescLabel_, lockDescAttributedString_, item_->lockDesc, kern);
+        sevenDaysFillSpacedText(*lockDescLabel_, lockDescAttributedString_, item_->lockDesc, kern);
     if (!item_->feelingsDesc.empty())
-        fillSpacedText(*feelingsDescLabel_, feelingsDescAttributedString_, item_->feelingsDesc,
-                       kern);
+        sevenDaysFillSpacedText(*feelingsDescLabel_, feelingsDescAttributedString_,
+                                item_->feelingsDesc, kern);
     startDateLabel_->setText(item_->startDateTopDesc());
     startDateDescLabel_->setText(item_->startDateBottomDesc());
     endDateLabel_->setText(item_->endDateTopDesc());
@@ -139,8 +141,8 @@ void QVSevenDaysPlanProductDetailCell::init() {
     auto& content = *contentView();
     iconView_ = View::make<ImageView>();
     content.addSubview(iconView_);
-    titleLabel_ = makeDetailLabel(content, 15, 0xFF333333, TextAlignment::Left);
-    contentLabel_ = makeDetailLabel(content, 11, 0xFF999999, TextAlignment::Left);
+    titleLabel_ = sevenDaysRowLabel(content, 15, 0xFF333333, TextAlignment::Left);
+    contentLabel_ = sevenDaysRowLabel(content, 11, 0xFF999999, TextAlignment::Left);
     contentLabel_->setNumberOfLines(0);
 }
 

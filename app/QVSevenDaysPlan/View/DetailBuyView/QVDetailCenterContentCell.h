@@ -41,6 +41,14 @@ class QVDetailCenterContentCell : public platform::ui::TableViewCell {
         return unlockDescBottomLabel_;
     }
 
+    // Made on first use and reused for every record the cell shows.
+    const std::optional<platform::ui::AttributedString>& lockDescAttributedString() const {
+        return lockDescAttributedString_;
+    }
+    const std::optional<platform::ui::AttributedString>& feelingsDescAttributedString() const {
+        return feelingsDescAttributedString_;
+    }
+
   private:
     std::shared_ptr<QVDetailCenterContentItem> item_;
     std::shared_ptr<platform::ui::Label> lockDescLabel_, feelingsDescLabel_, startDateLabel_,

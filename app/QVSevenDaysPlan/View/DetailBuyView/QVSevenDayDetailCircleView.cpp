@@ -71,6 +71,11 @@ std::shared_ptr<ImageView> QVSevenDayDetailCircleView::circleView() {
         circleView_ = View::make<ImageView>(Rect{0, 0, 15, 15});
         circleView_->setImage(platform::media::Image::named("sevendayplan_progressdot"));
         circleView_->layer().setCornerRadius(5);
+        // A gold dot where the resources have no picture of one.
+        if (!circleView_->image()) {
+            circleView_->setBackgroundColor(QVColor::colorWithValue(0xFFDBAA3E));
+            circleView_->layer().setCornerRadius(7.5);
+        }
     }
     return circleView_;
 }

@@ -10,8 +10,19 @@ using platform::media::Image;
 
 namespace {
 
-void styleFooterButton(QVCommonButton& button, const std::string& normal,
-                       const std::string& highlighted, double fontSize) {
+const std::uint32_t kFooterGold = 0xFFE6CF9E;
+const std::uint32_t kFooterDisabled = 0xFF8A8A8A;
+
+// Without the gold button pictures the buttons are drawn as rounded gold plates.
+void sevenDaysPaintFooterButton(QVCommonButton& button, bool plate) {
+    if (!plate) return;
+    button.layer().setCornerRadius(6);
+    button.setBackgroundColor(
+        QVColor::colorWithValue(button.isEnabled() ? kFooterGold : kFooterDisabled));
+}
+
+void sevenDaysStyleFooterButton(QVCommonButton& button, const std::string& normal,
+                                const std::string& highlighted, double fontSize) {
     button.setTitleColor(QVColor::colorWithValue(0xFF412F07), ControlStateNormal);
     button.setTitleColor(QVColor::colorWithValue(0xFF666666), ControlStateDisabled);
     button.titleLabel()->setFont(QVFont::fontSize(fontSize));
@@ -22,6 +33,7 @@ void styleFooterButton(QVCommonButton& button, const std::string& normal,
     button.setBackgroundImage(Image::named(normal), ControlStateNormal);
     button.setBackgroundImage(Image::named(highlighted), ControlStateHighlighted);
     button.setBackgroundImage(Image::named(highlighted), ControlStateSelected);
+    sevenDaysPaintFooterButton(button, !Image::named(normal));
 }
 
 }  // namespace
@@ -61,6 +73,8 @@ void QVSevenDaysDetailFooterView::init() {
     onlyCenterButton_->setTitleColor(QVColor::colorWithValue(0xFF412F07), ControlStateNormal);
     onlyCenterButton_->setTitleColor(QVColor::colorWithValue(0xFF666666), ControlStateDisabled);
     onlyCenterButton_->setAccessibilityIdentifier("sevenDaysFooterMainButton");
+    sevenDaysPaintFooterButton(*onlyCenterButton_,
+                               !onlyCenterButton_->backgroundImageForState(ControlStateNormal));
     onlyCenterButton_->addTarget(mainTap, ControlEventTouchUpInside);
     addSubview(onlyCenterButton_);
 
@@ -68,8 +82,8 @@ void QVSevenDaysDetailFooterView::init() {
     containerView_->setHidden(true);
     addSubview(containerView_);
     turnOutButton_ = View::make<QVCommonButton>();
-    styleFooterButton(*turnOutButton_, "sevenday_transfer", "sevenday_transfer_highlight",
-                      small ? 21 : 24);
+    sevenDaysStyleFooterButton(*turnOutButton_, "sevenday_transfer", "sevenday_transfer_highlight",
+                               small ? 21 : 24);
     turnOutButton_->setTitle(std::string("退 出"), ControlStateNormal);
     turnOutButton_->setAccessibilityIdentifier("sevenDaysFooterExitButton");
     turnOutButton_->addTarget(
@@ -79,8 +93,8 @@ void QVSevenDaysDetailFooterView::init() {
         ControlEventTouchUpInside);
     containerView_->addSubview(turnOutButton_);
     rightButton_ = View::make<QVCommonButton>();
-    styleFooterButton(*rightButton_, "sevenday_reservation", "sevenday_reservation_highlight",
-                      small ? 21 : 24);
+    sevenDaysStyleFooterButton(*rightButton_, "sevenday_reservation",
+                               "sevenday_reservation_highlight", small ? 21 : 24);
     rightButton_->setBackgroundImage(Image::named("sevenday_disable"), ControlStateDisabled);
     rightButton_->setTitle(std::string("加 入"), ControlStateNormal);
     rightButton_->setTitle(std::string("已 预 约"), ControlStateDisabled);
@@ -140,6 +154,9 @@ void QVSevenDaysDetailFooterView::setBuyButtonStatus(std::uint64_t status) {
         default:
             break;
     }
+    sevenDaysPaintFooterButton(*onlyCenterButton_,
+                               !onlyCenterButton_->backgroundImageForState(ControlStateNormal));
+    sevenDaysPaintFooterButton(*rightButton_, !Image::named("sevenday_reservation"));
 }
 
 void QVSevenDaysDetailFooterView::setSevenDaysPlanStatus(std::uint64_t status) {

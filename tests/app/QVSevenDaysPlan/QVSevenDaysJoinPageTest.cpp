@@ -367,3 +367,56 @@ TEST_F(QVSevenDaysJoinPageTest, GoldenPage) {
         settle();
     }
 }
+
+TEST_F(QVSevenDaysJoinPageTest, BankSmsResultsByCode) {
+    makeJoiner(100000);
+    auto page = openPage();
+    settleNetwork();
+    enum class Shows { Dialog, SoldOutDialog, Toast, Reload, FailPage };
+    const struct {
+        QVSevenDaysSmsResultCode code;
+        Shows shows;
+    } rows[] = {
+        {QVSevenDaysSmsResultCode30302, Shows::Dialog},
+        {QVSevenDaysSmsResultCode30303, Shows::SoldOutDialog},
+        {QVSevenDaysSmsResultCodeRetryToast, Shows::Toast},
+        {QVSevenDaysSmsResultCodeRetryReload, Shows::Reload},
+        {QVSevenDaysSmsResultCodeOtherError, Shows::Toast},
+        {QVSevenDaysSmsResultCode6003, Shows::FailPage},
+        {QVSevenDaysSmsResultCode30108, Shows::FailPage},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.code));
+        QVToastView::sharedToastView()->hide();
+        const auto loads = requestsTo(kInfoPath).size();
+        page->handleSmsResult(row.code, std::string("短信结果"));
+        switch (row.shows) {
+            case Shows::Dialog:
+            case Shows::SoldOutDialog: {
+                auto dialog = page->shownDialog();
+                ASSERT_TRUE(dialog);
+                EXPECT_EQ(dialog->messageText(), "短信结果");
+                EXPECT_EQ(dialog->titleText().value_or(""),
+                          row.shows == Shows::SoldOutDialog ? "已售罄" : "");
+                dialog->hidden();
+                break;
+            }
+            case Shows::Toast:
+                EXPECT_EQ(toastText(), "短信结果");
+                break;
+            case Shows::Reload:
+                EXPECT_TRUE(waitFor([&] { return requestsTo(kInfoPath).size() > loads; }));
+                settleNetwork();
+                break;
+            case Shows::FailPage: {
+                settle();
+                auto failPage = std::dynamic_pointer_cast<QVTradeResultFailViewController>(top());
+                ASSERT_TRUE(failPage);
+                EXPECT_EQ(failPage->titleText(), "短信结果");
+                root_->popToViewController(page, false);
+                settle();
+                break;
+            }
+        }
+    }
+}

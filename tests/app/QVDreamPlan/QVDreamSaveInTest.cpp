@@ -132,7 +132,7 @@ TEST_F(QVDreamSaveInTest, SaveInByPasswordMovesTheExactAmountAndFlagsTheList) {
     auto page = openDetail("dp1");
     page->handleAccelerateDreamPlanEvent(200);
     page->handleAddDreamPlanEvent();
-    settle();
+    waitForPasswordPopup(*page);
     EXPECT_EQ(page->dreamPlanActionType(), QVDreamPlanActionTypeSaveIn);
     typeDigits(kPassword);
     ASSERT_TRUE(waitFor([&] { return childOf<QVMarkToastViewController>(page) != nullptr; }));
@@ -159,7 +159,7 @@ TEST_F(QVDreamSaveInTest, TheDepositThatReachesTheGoalShowsTheFinishedDialog) {
     seedPlans(json::array({{{"id", "dp1"}, {"goal", "1000.00"}, {"saved", "900.00"}}}), 50000);
     auto page = openDetail("dp1");
     page->handleAddDreamPlanEvent();
-    settle();
+    waitForPasswordPopup(*page);
     typeDigits(kPassword);
     ASSERT_TRUE(
         waitFor([&] { return childOf<QVDreamPlanFinishedDialogViewController>(page) != nullptr; }));

@@ -46,6 +46,12 @@ class QVDreamSaveInTestBase : public QVPaymentTest {
         settle(3);
         return page;
     }
+    // The payment manager's status check travels; then the password pop-up is up.
+    void waitForPasswordPopup(QVDreamPlanDetailViewController& page) {
+        ASSERT_TRUE(
+            waitFor([&] { return page.paymentMgr()->payPasswordViewController() != nullptr; }));
+        settle();
+    }
     template <class T>
     static std::shared_ptr<T> childOf(const std::shared_ptr<platform::ui::ViewController>& host) {
         if (!host) return nullptr;

@@ -100,8 +100,8 @@ TEST_F(QVDreamStopTest, StopByPasswordReturnsTheMoneyAndEndsOnTheResultPage) {
     dialog = childOf<QVDreamPlanStopDialogViewController>(page);
     ASSERT_TRUE(dialog);
     dialog->handleOKEvent(dialog->okButton);
-    ASSERT_TRUE(waitFor([&] { return page->dreamPlanActionType() == QVDreamPlanActionTypeStop; }));
-    settle();
+    waitForPasswordPopup(*page);
+    EXPECT_EQ(page->dreamPlanActionType(), QVDreamPlanActionTypeStop);
     typeDigits(kPassword);
     ASSERT_TRUE(waitFor([&] {
         return std::dynamic_pointer_cast<QVDreamPlanStopViewController>(top()) != nullptr;

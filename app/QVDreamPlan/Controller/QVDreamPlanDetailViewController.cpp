@@ -38,9 +38,9 @@ using platform::ui::ViewController;
 
 // The turn-in pages are built with the automatic turn-in; until one is registered the
 // buttons say so and stay put.
-constexpr const char kManageAutoTurnInName[] = "QVManageAutoTurnInViewController";
-constexpr const char kAutoTurnInName[] = "QVAutoTurnInViewController";
-constexpr const char kPhotosBrowserName[] = "QVPhotosBrowserViewController";
+constexpr const char kDreamDetailManageAutoTurnInName[] = "QVManageAutoTurnInViewController";
+constexpr const char kDreamDetailAutoTurnInName[] = "QVAutoTurnInViewController";
+constexpr const char kDreamDetailPhotosBrowserName[] = "QVPhotosBrowserViewController";
 
 template <class T>
 bool dreamDetailIs(const std::shared_ptr<ViewController>& vc) {
@@ -103,6 +103,8 @@ void QVDreamPlanDetailViewController::buildHeaderViews() {
 
     const Color white = Color::white();
     titleLabel_ = dreamDetailLabel(12 * s, white.withAlpha(0.7));
+    titleLabel_->setAdjustsFontSizeToFitWidth(true);
+    titleLabel_->setMinimumScaleFactor(0.7);
     subTitleLabel_ = dreamDetailLabel(14 * s, white);
     // The layout's text until a reply names the plan.
     subTitleLabel_->setText(kTitle);
@@ -134,7 +136,7 @@ void QVDreamPlanDetailViewController::buildHeaderViews() {
 void QVDreamPlanDetailViewController::layoutHeaderViews() {
     if (!progressContainView_) return;
     const double s = QVDeviceInfo::uiScaleForWidth();
-    const double width = view()->bounds().size.width;
+    const double width = QVDeviceInfo::screenWidth();
     const double bar = QVNavigationBar::navigationBarHeight();
     const double top = progressContainViewTopConstraint_;
 
@@ -142,21 +144,24 @@ void QVDreamPlanDetailViewController::layoutHeaderViews() {
         Rect{0, 0, width, std::max(0.0, bar + progressViewHeight_ + top)});
     progressContainView_->setFrame(Rect{0, bar + top, width, progressViewHeight_});
 
-    titleLabel_->setFrame(Rect{15, 8 * s, width - 30, 18 * s});
+    // The goal date keeps clear of the change-background button at the top right.
+    titleLabel_->setFrame(Rect{85, 8 * s, width - 170, 18 * s});
     subTitleLabel_->setFrame(Rect{15, 8 * s + 20 * s, width - 30, 22 * s});
     const double ring = progressViewWidthConstraint_;
-    const double ringTop = topContainViewHeightConstraint_ + progressViewTopMarginConstraint_;
+    // The ring sits half its margin into the top block, so the tip and the remaining amount
+    // stay inside the header on every screen class.
+    const double ringTop = topContainViewHeightConstraint_ + progressViewTopMarginConstraint_ / 2;
     progressView_->setFrame(Rect{(width - ring) / 2, ringTop, ring, ring});
     const double mid = ringTop + ring / 2;
     progresssTitleLabel_->setFrame(Rect{(width - ring) / 2, mid - 48 * s, ring, 20 * s});
     progressLabel_->setFrame(Rect{(width - ring) / 2, mid - 26 * s, ring, 52 * s});
-    finishedStopTitleLabel_->setFrame(Rect{(width - ring) / 2, mid + 28 * s, ring, 18 * s});
+    finishedStopTitleLabel_->setFrame(Rect{(width - ring) / 2, mid + 32 * s, ring, 18 * s});
     const double tipsTop = ringTop + ring + tipsViewTopMarginConstraint_;
     tipsImageView_->setFrame(Rect{width / 2 - 80 * s, tipsTop, 16 * s, 16 * s});
     tipsLabel_->setFrame(Rect{width / 2 - 60 * s, tipsTop, 140 * s, 16 * s});
     tipsLabel_->setTextAlignment(platform::ui::TextAlignment::Left);
-    surplusMoneyLabel_->setFrame(Rect{15, tipsTop + 20 * s, width - 30, 16 * s});
-    keepingDaysLabel_->setFrame(Rect{15, tipsTop + 20 * s, width - 30, 16 * s});
+    surplusMoneyLabel_->setFrame(Rect{15, tipsTop + 18 * s, width - 30, 16 * s});
+    keepingDaysLabel_->setFrame(Rect{15, tipsTop + 18 * s, width - 30, 16 * s});
 }
 
 void QVDreamPlanDetailViewController::viewDidLoad() {
@@ -256,6 +261,9 @@ void QVDreamPlanDetailViewController::viewDidAppear(bool animated) {
         if (auto pop = nav->interactivePopGestureRecognizer()) {
             auto self =
                 std::static_pointer_cast<QVDreamPlanDetailViewController>(shared_from_this());
+            if (pop->delegate().get() !=
+                static_cast<platform::ui::GestureRecognizerDelegate*>(this))
+                previousPopGestureDelegate_ = pop->delegate();
             pop->setDelegate(std::shared_ptr<platform::ui::GestureRecognizerDelegate>(self));
             hasPopGesture_ = true;
         }
@@ -271,7 +279,7 @@ void QVDreamPlanDetailViewController::viewWillDisappear(bool animated) {
         auto pop = nav->interactivePopGestureRecognizer();
         if (pop &&
             pop->delegate().get() == static_cast<platform::ui::GestureRecognizerDelegate*>(this))
-            pop->setDelegate(nullptr);
+            pop->setDelegate(previousPopGestureDelegate_.lock());
     }
 }
 
@@ -578,9 +586,13 @@ void QVDreamPlanDetailViewController::handleBackEvent(QVSender sender) {
 void QVDreamPlanDetailViewController::handleBackButtonEvent(QVSender) {
     auto nav = navigationController();
     if (!nav) return;
+    // Every list page below reloads when it shows again; back goes to the nearest one.
     std::shared_ptr<ViewController> lastList;
     for (const auto& vc : nav->viewControllers()) {
-        if (dreamDetailIs<QVDreamPlanListViewController>(vc)) lastList = vc;
+        if (auto list = std::dynamic_pointer_cast<QVDreamPlanListViewController>(vc)) {
+            list->setIsAnimationRepeat(true);
+            lastList = vc;
+        }
     }
     if (lastList) {
         nav->popToViewController(lastList, true);
@@ -634,8 +646,8 @@ void QVDreamPlanDetailViewController::handleAutoTurnInEvent() {
     const bool viewing = autoTurnInItem_ && autoTurnInItem_->autoTurnInType == 1;
     QVBuriedPointTool::dream01ModuleBuriedPointEvent(viewing ? "dream01024" : "dream01023");
     // The turn-in pages take the plan id; the set-up form opens in its set-up type.
-    auto page =
-        QVAppRoutes::makeScreen(viewing ? kManageAutoTurnInName : kAutoTurnInName, dreamPlanId_);
+    auto page = QVAppRoutes::makeScreen(
+        viewing ? kDreamDetailManageAutoTurnInName : kDreamDetailAutoTurnInName, dreamPlanId_);
     auto main = QVAppRoutes::shared().mainViewController();
     auto nav = main ? main->navigationController() : navigationController();
     if (!page || !nav) {
@@ -696,7 +708,7 @@ void QVDreamPlanDetailViewController::downLoadBackgroundImageViewFromUrlStr(
 
 void QVDreamPlanDetailViewController::handleShowPhotosBrowserVCEvent(QVSender) {
     QVBuriedPointTool::dream02ModuleBuriedPointEvent("dream02025");
-    auto page = QVAppRoutes::makeScreen(kPhotosBrowserName, dreamPlanId_);
+    auto page = QVAppRoutes::makeScreen(kDreamDetailPhotosBrowserName, dreamPlanId_);
     if (!page || !navigationController()) {
         showTextToastView(KQVDreamPlanComingSoon);
         return;

@@ -290,4 +290,6 @@ class QVDreamPlanDetailViewController : public QVTableViewController,
     double oldProgress_ = 0;
     double endProgress_ = 0;
     bool hasPopGesture_ = false;
+    // The pop gesture's delegate before the page took it, given back when the page leaves.
+    std::weak_ptr<platform::ui::GestureRecognizerDelegate> previousPopGestureDelegate_;
 };

@@ -232,6 +232,10 @@ void QVDreamPlanDetailSavingMoneyTipsCell::init() {
     TableViewCell::init();
     setSelectionStyle(platform::ui::TableViewCellSelectionStyle::None);
     setBackgroundColor(Color::clear());
+    // The line lies inside the save-in card, between the slider and the saved total.
+    cardView_ = View::make<View>();
+    cardView_->setBackgroundColor(Color::white());
+    contentView()->addSubview(cardView_);
     iconImageView_ = View::make<ImageView>();
     iconImageView_->setImage(platform::media::Image::named("dreamPlan_detail_tips"));
     iconImageView_->setContentMode(platform::ui::ContentMode::ScaleAspectFit);
@@ -257,6 +261,7 @@ void QVDreamPlanDetailSavingMoneyTipsCell::init() {
 void QVDreamPlanDetailSavingMoneyTipsCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
     const Rect b = contentView()->bounds();
+    cardView_->setFrame(Rect{15, 0, QVDeviceInfo::screenWidth() - 30, b.size.height});
     const double top = dreamCellsX() ? 15 : (b.size.height - 12) / 2;
     iconImageView_->setFrame(Rect{20, top, 12, 12});
     tipsLabel_->setFrame(Rect{38, top - 2, b.size.width - 58, 16});

@@ -142,6 +142,7 @@ class QVDreamPlanDetailSavingMoneyTipsCell : public platform::ui::TableViewCell 
     std::shared_ptr<QVDreamPlanDeatilSavingMoneyTipsItem> item_;
     QVDreamPlanDetailTipShowType tipShowType_ = QVDreamPlanDetailTipShowTypeNone;
     std::function<void()> buyEventBlock_;
+    std::shared_ptr<platform::ui::View> cardView_;
     std::shared_ptr<platform::ui::ImageView> iconImageView_;
     std::shared_ptr<platform::ui::Label> tipsLabel_;
     std::shared_ptr<platform::ui::Button> buyButton_;

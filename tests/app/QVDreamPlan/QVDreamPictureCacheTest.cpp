@@ -36,7 +36,9 @@ class QVDreamPictureCacheTest : public ::testing::Test {
         settle();
         server_.reset();
     }
-    std::string pictureUrl() const { return server_->baseURL() + "/images/dreamPlan/default.png"; }
+    std::string pictureUrl() const {
+        return server_->core().origin() + "/images/dreamPlan/default.png";
+    }
     static void settle() {
         platform::BackgroundQueues::waitUntilIdle(30);
         platform::RunLoop::main().runUntilIdle();
@@ -93,7 +95,7 @@ TEST_F(QVDreamPictureCacheTest, DownloadedOnceThenMemoryThenFileAfterRestart) {
 }
 
 TEST_F(QVDreamPictureCacheTest, AFailedDownloadKeepsThePlaceholderAndStoresNothing) {
-    const std::string url = server_->baseURL() + "/images/dreamPlan/missing.png";
+    const std::string url = server_->core().origin() + "/images/dreamPlan/missing.png";
     auto view = View::make<ImageView>();
     Cache::loadBackgroundImageView(view, url, Cache::kPlaceholderName);
     ASSERT_TRUE(qvRunLoopUntil([] { return platform::HttpClient::networkActivityCount() == 0; }));
@@ -133,13 +135,15 @@ TEST_F(QVDreamPictureCacheTest, BlurringRunsOffTheMainLoopAndComesBackInOrder) {
 // A view asked for another picture meanwhile keeps the newer one.
 TEST_F(QVDreamPictureCacheTest, ALateBlurDoesNotReplaceANewerPicture) {
     platform::BackgroundQueues::setTestMode(true);
+    const std::string oldUrl = server_->core().origin() + "/images/dreamPlan/old.png";
+    const std::string newUrl = server_->core().origin() + "/images/dreamPlan/new.png";
     auto newer = Image::imageWithColor({0, 1, 0, 1}, {8, 8});
-    QVImageCache::setImage(newer, Cache::keyForUrl("https://x.test/new.png"));
+    QVImageCache::setImage(newer, Cache::keyForUrl(newUrl));
     auto view = View::make<ImageView>();
-    Cache::loadBackgroundImageView(view, "https://x.test/old.png", Cache::kPlaceholderName);
-    Cache::loadBackgroundImageView(view, "https://x.test/new.png", Cache::kPlaceholderName);
-    Cache::blurAndStore(Image::imageWithColor({0.1, 0.1, 0.1, 1}, {8, 8}),
-                        Cache::keyForUrl("https://x.test/old.png"), nullptr);
+    Cache::loadBackgroundImageView(view, oldUrl, Cache::kPlaceholderName);
+    Cache::loadBackgroundImageView(view, newUrl, Cache::kPlaceholderName);
+    Cache::blurAndStore(Image::imageWithColor({0.1, 0.1, 0.1, 1}, {8, 8}), Cache::keyForUrl(oldUrl),
+                        nullptr);
     platform::BackgroundQueues::drain();
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(view->image(), newer);

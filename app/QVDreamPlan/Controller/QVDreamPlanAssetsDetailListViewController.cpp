@@ -77,7 +77,8 @@ void QVDreamPlanAssetsDetailListViewController::viewDidLoad() {
     });
     footer->setHidden(true);
     tableView_->setRefreshFooter(footer);
-    listDataNetRequest();
+    // The first page is a reload: no next page is asked beside it.
+    handleAssetsDetailListLoadInitDataEvent(nullptr);
 }
 
 std::string QVDreamPlanAssetsDetailListViewController::startIndex() const {

@@ -52,7 +52,7 @@ void QVDreamPlanAssetsViewController::setupSubViews() {
     caption->setTextColor(QVColor::colorWithValue(0xFFFFFFFF));
     caption->setTextAlignment(TextAlignment::Center);
     headerView_->addSubview(caption);
-    amountLabel_ = View::make<Label>(Rect{0, 50, width, 60});
+    amountLabel_ = View::make<Label>(Rect{0, 48, width, 80});
     amountLabel_->setAutoresizingMask(FlexibleWidth);
     amountLabel_->setTextColor(QVColor::colorWithValue(0xFFFFFFFF));
     amountLabel_->setTextAlignment(TextAlignment::Center);
@@ -60,8 +60,12 @@ void QVDreamPlanAssetsViewController::setupSubViews() {
     if (!planAmount_.empty()) {
         amountLabel_->setText(planAmount_);
         if (auto text = QVBaseUICommon::fillLabel(planAmount_, QVFont::aileronThinFontSize(50),
-                                                  Font::systemFont(18)))
+                                                  Font::systemFont(18))) {
+            TextAttributes white;
+            white.foregroundColor = QVColor::colorWithValue(0xFFFFFFFF);
+            text->addAttributes(white, {0, text->length()});
             amountLabel_->setAttributedText(*text);
+        }
     }
     headerView_->setHidden(isFromList_);
     root->addSubview(headerView_);

@@ -307,7 +307,9 @@ std::shared_ptr<TableViewCell> QVDreamPlanListViewController::tableView_cellForR
     if (row >= planItems_.size()) return cellForSpace(tableView);
     auto cell = std::dynamic_pointer_cast<QVDreamPlanListCell>(
         tableView.dequeueReusableCellWithIdentifier(QVDreamPlanListCell::kReuseIdentifier));
-    if (!cell) cell = View::make<QVDreamPlanListCell>();
+    if (!cell)
+        cell = View::make<QVDreamPlanListCell>(TableViewCellStyle::Default,
+                                               std::string(QVDreamPlanListCell::kReuseIdentifier));
     auto item = planItems_[row];
     cell->showPlanProgress(item->dreamPlanBeginProgress, item->dreamPlanProgress,
                            !item->isAnimationed);

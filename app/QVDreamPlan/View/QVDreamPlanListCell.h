@@ -23,6 +23,7 @@ class QVDreamPlanListProgressView;
 class QVDreamPlanListCell : public platform::ui::TableViewCell {
   public:
     static constexpr const char* kReuseIdentifier = "QVDreamPlanListCell";
+    using platform::ui::TableViewCell::TableViewCell;
     static double cellHeight();
 
     void init() override;
@@ -38,7 +39,11 @@ class QVDreamPlanListCell : public platform::ui::TableViewCell {
     void handleClickImageViewEvent();
     void handleAccelerateDreamPlanButtonEvent();
 
+    const std::function<void()>& clickImageViewBlock() const { return clickImageViewBlock_; }
     void setClickImageViewBlock(std::function<void()> b) { clickImageViewBlock_ = std::move(b); }
+    const std::function<void()>& accelerateDreamPlanBlock() const {
+        return accelerateDreamPlanBlock_;
+    }
     void setAccelerateDreamPlanBlock(std::function<void()> b) {
         accelerateDreamPlanBlock_ = std::move(b);
     }

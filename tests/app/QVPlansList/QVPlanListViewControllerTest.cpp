@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <functional>
 #include <memory>
@@ -267,8 +268,10 @@ TEST_F(QVPlanListTest, EachPlanRoutesToItsScreenAndRecordsItsEvent) {
         }
         const auto events = kit.acceptedEventIds();
         if (*c.eventId) {
-            ASSERT_EQ(events.size(), eventsBefore + 1);
-            EXPECT_EQ(events.back(), c.eventId);
+            // The tab's own event, once; a page it opens may record its own beside it.
+            EXPECT_EQ(std::count(events.begin() + long(eventsBefore), events.end(),
+                                 std::string(c.eventId)),
+                      1);
         } else {
             EXPECT_EQ(events.size(), eventsBefore);
         }

@@ -1,6 +1,7 @@
 #include "QVAddRate/View/QVAddRateTurnInWayCells.h"
 
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseLib/QVUtils/QVMoney.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
@@ -58,18 +59,27 @@ void QVAddRateTopCell::layoutSubviews() {
     const double width = contentView()->bounds().size.width;
     titleLabel->setFrame(Rect{50, 15, width - 100, 22});
     closeButton->setFrame(Rect{width - 44, 4, 44, 44});
-    moneyLabel->setFrame(Rect{15, 55, width - 30, 40});
+    moneyLabel->setFrame(Rect{15, 55 + selectedMoneyLabelConstraint, width - 30, 40});
     announcementLabel->setFrame(Rect{15, 100, width - 30, 40});
 }
 
 void QVAddRateTopCell::setTopItem(std::shared_ptr<QVAddRateTurnInWayTopItem> item) {
     topItem_ = std::move(item);
     if (!topItem_) return;
+    // An empty announcement or amount leaves the text shown before.
+    if (!topItem_->announcement.empty()) announcementLabel->setText(topItem_->announcement);
+    if (!topItem_->selectedMoneyString.empty()) {
+        // Read exactly; an amount that is not one reads as zero, as a failed number read.
+        const auto money = QVMoney::parse(topItem_->selectedMoneyString).value_or(QVMoney());
+        moneyLabel->setText(money.groupedText());
+    }
     if (!topItem_->cellTitle.empty()) titleLabel->setText(topItem_->cellTitle);
-    announcementLabel->setText(topItem_->announcement);
-    moneyLabel->setText(topItem_->selectedMoneyString.empty()
-                            ? std::string()
-                            : topItem_->selectedMoneyString + "元");
+    if (topItem_->announcement == KQVTurnInWaySevenDaysAnnouncement) {
+        announcementLabel->setHidden(true);
+        titleLabel->setText("加入7天计划");
+        selectedMoneyLabelConstraint = -10;
+        setNeedsLayout();
+    }
 }
 
 void QVAddRateTopCell::hideActionSheetClicked(QVSender sender) {

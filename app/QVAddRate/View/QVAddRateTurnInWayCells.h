@@ -38,6 +38,8 @@ class QVAddRateTopCell : public platform::ui::TableViewCell {
     std::shared_ptr<platform::ui::Label> titleLabel;
     std::shared_ptr<platform::ui::Label> announcementLabel;
     std::shared_ptr<platform::ui::Label> moneyLabel;
+    // The amount label's offset from its place (-10 on the seven-days plan's sheet).
+    double selectedMoneyLabelConstraint = 0;
     std::shared_ptr<platform::ui::Button> closeButton;
 
   private:

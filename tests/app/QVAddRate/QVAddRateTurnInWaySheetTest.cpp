@@ -162,3 +162,32 @@ TEST_F(QVAddRateTurnInWaySheetTest, HidingSlidesOutThenRunsTheBlockAndLeaves) {
 }
 
 }  // namespace
+
+// The head row: an empty announcement or amount keeps what was shown; the amount is grouped
+// with two decimals; the seven-days sheet has no announcement line, its own title and the
+// amount raised.
+TEST_F(QVAddRateTurnInWaySheetTest, TheHeadRowKeepsEarlierTextsAndDrawsTheSevenDaysSheet) {
+    auto cell = platform::ui::View::make<QVAddRateTopCell>(
+        platform::ui::TableViewCellStyle::Default, QVAddRateTopCell::kIdentifier);
+    auto item = [](std::string announcement, std::string money) {
+        auto top = std::make_shared<QVAddRateTurnInWayTopItem>();
+        top->announcement = std::move(announcement);
+        top->selectedMoneyString = std::move(money);
+        return top;
+    };
+    cell->setTopItem(item("加入加息计划", "12345.6"));
+    EXPECT_EQ(cell->moneyLabel->text(), "12,345.60");
+    EXPECT_EQ(cell->announcementLabel->text(), "加入加息计划");
+
+    cell->setTopItem(item("", ""));
+    EXPECT_EQ(cell->moneyLabel->text(), "12,345.60");
+    EXPECT_EQ(cell->announcementLabel->text(), "加入加息计划");
+    EXPECT_FALSE(cell->announcementLabel->isHidden());
+    EXPECT_EQ(cell->selectedMoneyLabelConstraint, 0);
+
+    cell->setTopItem(item(KQVTurnInWaySevenDaysAnnouncement, "2000"));
+    EXPECT_EQ(cell->moneyLabel->text(), "2,000.00");
+    EXPECT_TRUE(cell->announcementLabel->isHidden());
+    EXPECT_EQ(cell->titleLabel->text(), "加入7天计划");
+    EXPECT_EQ(cell->selectedMoneyLabelConstraint, -10);
+}

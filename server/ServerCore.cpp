@@ -23,16 +23,25 @@
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/BindCardRoutes.h"
 #include "server/routes/CaptchaRoutes.h"
+#include "server/routes/ChangeCardRoutes.h"
 #include "server/routes/ChangePhoneRoutes.h"
+#include "server/routes/CreditCardBillRoutes.h"
+#include "server/routes/CreditCardRepayRoutes.h"
+#include "server/routes/CreditCardRoutes.h"
+#include "server/routes/DiscoveryRoutes.h"
+#include "server/routes/DreamCreateRoutes.h"
 #include "server/routes/DreamPlanListRoutes.h"
 #include "server/routes/DreamPlanRoutes.h"
 #include "server/routes/DreamPlanSaveRoutes.h"
+#include "server/routes/DreamTurnInRoutes.h"
 #include "server/routes/HomeRoutes.h"
 #include "server/routes/LoginRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/ProductRoutes.h"
 #include "server/routes/PurchaseRoutes.h"
+#include "server/routes/RentPlanRoutes.h"
+#include "server/routes/SalaryPlanRoutes.h"
 #include "server/routes/SevenDaysJoinRoutes.h"
 #include "server/routes/SevenDaysRecordRoutes.h"
 #include "server/routes/SevenDaysRoutes.h"
@@ -381,6 +390,15 @@ ServerCore::ServerCore(ServerOptions options)
     registerDreamPlanRoutes(router_);
     registerDreamPlanSaveRoutes(router_);
     registerDreamPlanListRoutes(router_);
+    registerDreamTurnInRoutes(router_);
+    registerDreamCreateRoutes(router_);
+    registerSalaryPlanRoutes(router_);
+    registerRentPlanRoutes(router_);
+    registerCreditCardRoutes(router_);
+    registerCreditCardBillRoutes(router_);
+    registerCreditCardRepayRoutes(router_);
+    registerChangeCardRoutes(router_);
+    registerDiscoveryRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

@@ -238,14 +238,10 @@ std::optional<Reply> addRateReadOrder(RequestContext& ctx, const UserRecord& use
 
 nlohmann::json addRateResultData(const TradeRecord& trade, const AddRateOrder& order,
                                  const std::string& start, const std::string& end) {
-    nlohmann::json rows = nlohmann::json::array(
-        {{{"iconType", 1},
-          {"titleColorType", 1},
-          {"title", "加入成功"},
-          {"subTitle", fenText(order.fen) + "元已加入" + std::to_string(order.period->months) +
-                           "个月加息计划"}},
-         {{"iconType", 2}, {"titleColorType", 0}, {"title", "开始计息"}, {"subTitle", start}},
-         {{"iconType", 3}, {"titleColorType", 0}, {"title", "到期转入活期宝"}, {"subTitle", end}}});
+    nlohmann::json rows = resultStepRows(
+        "加入成功",
+        fenText(order.fen) + "元已加入" + std::to_string(order.period->months) + "个月加息计划",
+        "开始计息", start, "到期转入活期宝", end);
     return {{"tradeStatus", 1},
             {"isNewUserTaskFirstCompleted", 0},
             {"descriptionList", rows},

@@ -122,21 +122,8 @@ std::optional<Reply> checkAmount(const std::optional<std::int64_t>& fen,
 }
 
 nlohmann::json resultRows(std::int64_t fen, std::int64_t nowMs) {
-    return nlohmann::json::array({{{"iconType", 1},
-                                   {"titleColorType", 1},
-                                   {"subTitleColorType", 0},
-                                   {"title", "买入成功"},
-                                   {"subTitle", fenText(fen) + "元已转入活期宝"}},
-                                  {{"iconType", 2},
-                                   {"titleColorType", 0},
-                                   {"subTitleColorType", 0},
-                                   {"title", "开始计算收益"},
-                                   {"subTitle", chinaDate(nowMs + kDayMs)}},
-                                  {{"iconType", 3},
-                                   {"titleColorType", 0},
-                                   {"subTitleColorType", 0},
-                                   {"title", "收益到账"},
-                                   {"subTitle", chinaDate(nowMs + 2 * kDayMs)}}});
+    return resultStepRows("买入成功", fenText(fen) + "元已转入活期宝", "开始计算收益",
+                          chinaDate(nowMs + kDayMs), "收益到账", chinaDate(nowMs + 2 * kDayMs));
 }
 
 // Moves the money: one "buy" trade raising holding "demand" by exactly the amount. A

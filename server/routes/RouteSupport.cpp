@@ -129,4 +129,19 @@ std::string randomHex(std::size_t bytes) {
     return platform::toHex(*random);
 }
 
+nlohmann::json resultStepRows(const std::string& doneTitle, const std::string& doneSubTitle,
+                              const std::string& nextTitle, const std::string& nextSubTitle,
+                              const std::string& lastTitle, const std::string& lastSubTitle) {
+    auto row = [](int icon, int titleColor, const std::string& title, const std::string& sub) {
+        return nlohmann::json{{"iconType", icon},
+                              {"titleColorType", titleColor},
+                              {"subTitleColorType", 0},
+                              {"title", title},
+                              {"subTitle", sub}};
+    };
+    return nlohmann::json::array({row(1, 1, doneTitle, doneSubTitle),
+                                  row(2, 0, nextTitle, nextSubTitle),
+                                  row(3, 0, lastTitle, lastSubTitle)});
+}
+
 }  // namespace qvserver

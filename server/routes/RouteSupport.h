@@ -74,6 +74,12 @@ std::string chinaTimeText(std::int64_t ms, const char* format);
 // "yyyy-MM-dd" in UTC+8 of a server time, daysBack days earlier.
 std::string chinaDate(std::int64_t nowMs, int daysBack = 0);
 
+// A result page's three lines: what was done (green), then the two steps that follow, each
+// with its date or note.
+nlohmann::json resultStepRows(const std::string& doneTitle, const std::string& doneSubTitle,
+                              const std::string& nextTitle, const std::string& nextSubTitle,
+                              const std::string& lastTitle, const std::string& lastSubTitle);
+
 // Random bytes as lower-case hex (2 digits a byte), from the system's secure source.
 std::string randomHex(std::size_t bytes);
 

@@ -202,21 +202,9 @@ std::optional<Reply> joinChecks(RequestContext& ctx, const UserRecord& user,
 }
 
 nlohmann::json joinResultRows(std::int64_t fen, std::int64_t nowMs) {
-    return nlohmann::json::array({{{"iconType", 1},
-                                   {"titleColorType", 1},
-                                   {"subTitleColorType", 0},
-                                   {"title", "加入成功"},
-                                   {"subTitle", fenText(fen) + "元已加入7天计划"}},
-                                  {{"iconType", 2},
-                                   {"titleColorType", 0},
-                                   {"subTitleColorType", 0},
-                                   {"title", "开始计算收益"},
-                                   {"subTitle", chinaDate(nowMs + kDayMs)}},
-                                  {{"iconType", 3},
-                                   {"titleColorType", 0},
-                                   {"subTitleColorType", 0},
-                                   {"title", "到期自动转入活期宝"},
-                                   {"subTitle", chinaDate(nowMs + 8 * kDayMs)}}});
+    return resultStepRows("加入成功", fenText(fen) + "元已加入7天计划", "开始计算收益",
+                          chinaDate(nowMs + kDayMs), "到期自动转入活期宝",
+                          chinaDate(nowMs + 8 * kDayMs));
 }
 
 // Moves the money and uses up the coupon; the join's order number, or a failure.
@@ -284,33 +272,26 @@ Reply joinCardRefused(const std::string& message) {
     return Reply::ok({{"tradeStatus", 4}, {"failedDesc", message}});
 }
 
-Reply joinBalanceSubmit(RequestContext& ctx) {
+// A join paid from the balance or by card, confirmed by the pay token of its check type.
+Reply joinPaidSubmit(RequestContext& ctx, bool fromBalance) {
     auto user = ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     std::lock_guard lock(joinMutex());
     const auto fen = joinAmountFen(ctx);
     const std::string couponId = ctx.text("experienceGoldId").value_or("");
-    if (auto failed = joinChecks(ctx, *user, fen, true, couponId)) return *failed;
+    if (auto failed = joinChecks(ctx, *user, fen, fromBalance, couponId)) return *failed;
     if (!consumePayToken(*ctx.store, user->userId, ctx.text("payToken").value_or(""), ctx.nowMs,
-                         kJoinCheckTypeBalance))
+                         fromBalance ? kJoinCheckTypeBalance : kJoinCheckTypeCard))
         return Reply::fail(KQVErrorCodePayTokenRefused, "支付验证已失效，请重新输入支付密码");
-    return postJoin(ctx, *user, *fen, true, couponId);
-}
-
-Reply joinAgentSubmit(RequestContext& ctx) {
-    auto user = ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
-    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    std::lock_guard lock(joinMutex());
-    const auto fen = joinAmountFen(ctx);
-    const std::string couponId = ctx.text("experienceGoldId").value_or("");
-    if (auto failed = joinChecks(ctx, *user, fen, false, couponId)) return *failed;
-    if (!consumePayToken(*ctx.store, user->userId, ctx.text("payToken").value_or(""), ctx.nowMs,
-                         kJoinCheckTypeCard))
-        return Reply::fail(KQVErrorCodePayTokenRefused, "支付验证已失效，请重新输入支付密码");
+    if (fromBalance) return postJoin(ctx, *user, *fen, true, couponId);
     if (auto refuse = stateText(user->state, "sevenDaysCardRefuse"); !refuse.empty())
         return joinCardRefused(refuse);
     return joinCardAnswer(postJoin(ctx, *user, *fen, false, couponId));
 }
+
+Reply joinBalanceSubmit(RequestContext& ctx) { return joinPaidSubmit(ctx, true); }
+
+Reply joinAgentSubmit(RequestContext& ctx) { return joinPaidSubmit(ctx, false); }
 
 std::string joinSmsPhone(RequestContext& ctx, const UserRecord& user) {
     const auto card = joinCard(ctx, user.userId);

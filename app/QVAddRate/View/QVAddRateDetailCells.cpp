@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVViewNib.h"
@@ -17,17 +18,6 @@ namespace {
 constexpr std::uint32_t kAddRateDetailRowTitleColour = 0xFF333333;
 constexpr std::uint32_t kAddRateDetailRowCaptionColour = 0xFF999999;
 constexpr double kAddRateDetailRowTitleTop = 16;
-
-std::shared_ptr<Label> addRateDetailRowLabel(const std::shared_ptr<View>& parent, double size,
-                                             std::uint32_t colour, const std::string& identifier) {
-    auto label = View::make<Label>();
-    label->setTranslatesAutoresizingMaskIntoConstraints(false);
-    label->setFont(QVFont::fontSize(size));
-    label->setTextColor(QVColor::colorWithValue(colour));
-    label->setAccessibilityIdentifier(identifier);
-    parent->addSubview(label);
-    return label;
-}
 
 void addRateDetailRowLook(TableViewCell& cell, double height) {
     cell.setSelectionStyle(TableViewCellSelectionStyle::None);
@@ -56,9 +46,11 @@ void QVAddRateDetailHeaderCell::init() {
     addRateTitleImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
     addRateTitleImageView->setAccessibilityIdentifier("addRateTitleImageView");
     content->addSubview(addRateTitleImageView);
-    amountLabel = addRateDetailRowLabel(content, 25, kAddRateDetailRowTitleColour, "amountLabel");
+    amountLabel =
+        QVBaseUICommon::addLabel(content, 25, kAddRateDetailRowTitleColour, "amountLabel");
     amountLabel->setTextAlignment(TextAlignment::Center);
-    statusLabel = addRateDetailRowLabel(content, 14, kAddRateDetailRowCaptionColour, "statusLabel");
+    statusLabel =
+        QVBaseUICommon::addLabel(content, 14, kAddRateDetailRowCaptionColour, "statusLabel");
     statusLabel->setTextAlignment(TextAlignment::Center);
     LayoutConstraint::activateConstraints({
         addRateTitleImageView->centerXAnchor().constraintEqualToAnchor(content->centerXAnchor()),
@@ -86,11 +78,12 @@ void QVAddRateDetailInfoCell::init() {
     TableViewCell::init();
     addRateDetailRowLook(*this, cellHeight());
     auto content = contentView();
-    titleLabel = addRateDetailRowLabel(content, 14, kAddRateDetailRowCaptionColour, "titleLabel");
+    titleLabel =
+        QVBaseUICommon::addLabel(content, 14, kAddRateDetailRowCaptionColour, "titleLabel");
     descriptionLabel =
-        addRateDetailRowLabel(content, 15, kAddRateDetailRowTitleColour, "descriptionLabel");
+        QVBaseUICommon::addLabel(content, 15, kAddRateDetailRowTitleColour, "descriptionLabel");
     descriptionLabel->setTextAlignment(TextAlignment::Right);
-    tipLabel = addRateDetailRowLabel(content, 11, 0xFFB69751, "tipLabel");
+    tipLabel = QVBaseUICommon::addLabel(content, 11, 0xFFB69751, "tipLabel");
     tipLabel->setHidden(true);
     tipImageView = View::make<ImageView>(Image::named("addrate_detail_tip"));
     tipImageView->setTranslatesAutoresizingMaskIntoConstraints(false);

@@ -5,6 +5,8 @@
 #include <map>
 
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
+#include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVHTMLAttributedText.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
@@ -366,4 +368,16 @@ std::vector<std::shared_ptr<platform::ui::View>> QVBaseUICommon::loadNibNamed(
     if (it == nibs().end() || !it->second) return {};
     auto factory = it->second;  // a factory may register further files
     return factory();
+}
+
+std::shared_ptr<platform::ui::Label> QVBaseUICommon::addLabel(
+    const std::shared_ptr<platform::ui::View>& parent, double size, std::uint32_t colour,
+    const std::string& identifier) {
+    auto label = platform::ui::View::make<platform::ui::Label>();
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    label->setFont(QVFont::fontSize(size));
+    label->setTextColor(QVColor::colorWithValue(colour));
+    if (!identifier.empty()) label->setAccessibilityIdentifier(identifier);
+    parent->addSubview(label);
+    return label;
 }

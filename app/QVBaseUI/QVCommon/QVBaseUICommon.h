@@ -53,6 +53,12 @@ class QVBaseUICommon {
                                          platform::ui::LineBreakMode lineBreakMode,
                                          double lineSpacing);
 
+    // A label for hand-built rows, added to parent: the app's font of that size, the colour
+    // (0xAARRGGBB), laid out by constraints, and the identifier the simulator finds it by.
+    static std::shared_ptr<platform::ui::Label> addLabel(
+        const std::shared_ptr<platform::ui::View>& parent, double size, std::uint32_t colour,
+        const std::string& identifier);
+
     // ---- Labels from HTML
     // Reads the HTML into `withMutableAttributedString` (emptied first); on success sets it
     // on the label with the alignment and, when given, the font with shrink-to-fit. Nothing

@@ -28,17 +28,6 @@ void registerMyCardsNib(const char* name) {
     });
 }
 
-std::shared_ptr<Label> myCardsLabel(const std::shared_ptr<View>& parent, double size,
-                                    std::uint32_t colour, const std::string& identifier) {
-    auto label = View::make<Label>();
-    label->setTranslatesAutoresizingMaskIntoConstraints(false);
-    label->setFont(QVFont::fontSize(size));
-    label->setTextColor(QVColor::colorWithValue(colour));
-    if (!identifier.empty()) label->setAccessibilityIdentifier(identifier);
-    parent->addSubview(label);
-    return label;
-}
-
 }  // namespace
 
 // ---- Card row
@@ -66,19 +55,21 @@ void QVMyBankCardsYESCell::init() {
     backgroundImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentBgView->addSubview(backgroundImageView);
 
-    topTitleLabel = myCardsLabel(contentBgView, 13, kMyCardsGold, "cardTopTitleLabel");
+    topTitleLabel = QVBaseUICommon::addLabel(contentBgView, 13, kMyCardsGold, "cardTopTitleLabel");
     topTitleLabel->setHidden(true);
     bankIconImageView = View::make<ImageView>();
     bankIconImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
     bankIconImageView->setAccessibilityIdentifier("bankIconImageView");
     contentBgView->addSubview(bankIconImageView);
-    bankNameLabel = myCardsLabel(contentBgView, 17, kMyCardsGold, "bankNameLabel");
-    cardTypeLabel = myCardsLabel(contentBgView, 12, kMyCardsGold, "cardTypeLabel");
+    bankNameLabel = QVBaseUICommon::addLabel(contentBgView, 17, kMyCardsGold, "bankNameLabel");
+    cardTypeLabel = QVBaseUICommon::addLabel(contentBgView, 12, kMyCardsGold, "cardTypeLabel");
     cardTypeLabel->setText("储蓄卡");
-    statusLabel = myCardsLabel(contentBgView, 13, kMyCardsGold, "cardStatusLabel");
-    cardNumberLabel = myCardsLabel(contentBgView, 18, kMyCardsGoldNumber, "cardNumberLabel");
-    reviewNoteLabel = myCardsLabel(contentBgView, 12, kMyCardsGold, "reviewNoteLabel");
-    bottomDescriptionLabel = myCardsLabel(contentBgView, 12, kMyCardsGold, "cardBottomLabel");
+    statusLabel = QVBaseUICommon::addLabel(contentBgView, 13, kMyCardsGold, "cardStatusLabel");
+    cardNumberLabel =
+        QVBaseUICommon::addLabel(contentBgView, 18, kMyCardsGoldNumber, "cardNumberLabel");
+    reviewNoteLabel = QVBaseUICommon::addLabel(contentBgView, 12, kMyCardsGold, "reviewNoteLabel");
+    bottomDescriptionLabel =
+        QVBaseUICommon::addLabel(contentBgView, 12, kMyCardsGold, "cardBottomLabel");
     bottomDescriptionLabel->setNumberOfLines(2);
     bottomDescriptionLabel->setText("新卡已审核通过，请完成验证后使用新卡买入和提现。");
     bottomDescriptionLabel->setHidden(true);
@@ -300,14 +291,14 @@ void QVMyBankAuthenticationCell::init() {
     setFrame(Rect{0, 0, 375, cellHeight()});
     contentView()->setBackgroundColor(Color::white());
     auto content = contentView();
-    auto title = myCardsLabel(content, 15, 0xFF333333, "");
+    auto title = QVBaseUICommon::addLabel(content, 15, 0xFF333333, "");
     title->setText("实名认证信息");
-    auto nameTitle = myCardsLabel(content, 14, 0xFF999999, "");
+    auto nameTitle = QVBaseUICommon::addLabel(content, 14, 0xFF999999, "");
     nameTitle->setText("姓名");
-    auto idTitle = myCardsLabel(content, 14, 0xFF999999, "");
+    auto idTitle = QVBaseUICommon::addLabel(content, 14, 0xFF999999, "");
     idTitle->setText("身份证号");
-    nameLabel = myCardsLabel(content, 14, 0xFF333333, "authNameLabel");
-    idCardLabel = myCardsLabel(content, 14, 0xFF333333, "authIdCardLabel");
+    nameLabel = QVBaseUICommon::addLabel(content, 14, 0xFF333333, "authNameLabel");
+    idCardLabel = QVBaseUICommon::addLabel(content, 14, 0xFF333333, "authIdCardLabel");
     LayoutConstraint::activateConstraints({
         title->topAnchor().constraintEqualToAnchor(content->topAnchor(), 20),
         title->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), 15),
@@ -335,7 +326,7 @@ void QVMybankHeaderCell::init() {
     setFrame(Rect{0, 0, 375, cellHeight()});
     setBackgroundColor(Color::clear());
     contentView()->setBackgroundColor(Color::clear());
-    titleLabel = myCardsLabel(contentView(), 13, 0xFF999999, "myCardsHeaderLabel");
+    titleLabel = QVBaseUICommon::addLabel(contentView(), 13, 0xFF999999, "myCardsHeaderLabel");
     titleLabel->setText("已绑定的银行卡");
     LayoutConstraint::activateConstraints({
         titleLabel->centerYAnchor().constraintEqualToAnchor(contentView()->centerYAnchor(), 4),
@@ -359,13 +350,13 @@ void QVMyBankCardsNoCell::init() {
     setBackgroundColor(Color::clear());
     contentView()->setBackgroundColor(Color::clear());
     auto content = contentView();
-    topTipLabel = myCardsLabel(content, 12, 0xFF999999, "noCardTopTipLabel");
+    topTipLabel = QVBaseUICommon::addLabel(content, 12, 0xFF999999, "noCardTopTipLabel");
     topTipLabel->setText("请绑定本人名下的储蓄卡");
     safeView = View::make<View>();
     safeView->setTranslatesAutoresizingMaskIntoConstraints(false);
     safeView->setAccessibilityIdentifier("noCardSafeView");
     content->addSubview(safeView);
-    auto safeLabel = myCardsLabel(safeView, 12, 0xFF999999, "");
+    auto safeLabel = QVBaseUICommon::addLabel(safeView, 12, 0xFF999999, "");
     safeLabel->setText("银行级安全保障，资金只能回到本人银行卡");
     addBankCardButton = View::make<QVCommonButton>();
     addBankCardButton->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -423,12 +414,13 @@ void QVMyBankCardsFooterView::init() {
     topTipImageView = View::make<ImageView>(Image::named("red_tip"));
     topTipImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
     addSubview(topTipImageView);
-    topTipLabel = myCardsLabel(shared_from_this(), 13, 0xFF666666, "footerTopTipLabel");
+    topTipLabel = QVBaseUICommon::addLabel(shared_from_this(), 13, 0xFF666666, "footerTopTipLabel");
     topTipLabel->setText("温馨提示");
     centerTipImageView = View::make<ImageView>(Image::named("red_tip"));
     centerTipImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
     addSubview(centerTipImageView);
-    descriptionLabel = myCardsLabel(shared_from_this(), 12, 0xFF999999, "footerDescriptionLabel");
+    descriptionLabel =
+        QVBaseUICommon::addLabel(shared_from_this(), 12, 0xFF999999, "footerDescriptionLabel");
     descriptionLabel->setNumberOfLines(0);
     descriptionLabel->setText(
         "1. 为保障资金安全，您只能绑定一张本人名下的储蓄卡；\n2. 买入和提现均使用此卡，"

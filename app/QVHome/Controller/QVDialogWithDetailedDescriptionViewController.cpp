@@ -1,6 +1,7 @@
 #include "QVHome/Controller/QVDialogWithDetailedDescriptionViewController.h"
 
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "platform/ui/AttributedString.h"
@@ -15,17 +16,6 @@ constexpr std::uint32_t kDialogGold = 0xFF976A01;
 constexpr double kDialogSideMargin = 50;
 constexpr double kDialogNarrowSideMargin = 35;
 constexpr double kDialogButtonHeight = 46;
-
-std::shared_ptr<Label> dialogLabel(const std::shared_ptr<View>& parent, double size,
-                                   std::uint32_t colour, const std::string& identifier) {
-    auto label = View::make<Label>();
-    label->setTranslatesAutoresizingMaskIntoConstraints(false);
-    label->setFont(QVFont::fontSize(size));
-    label->setTextColor(QVColor::colorWithValue(colour));
-    label->setAccessibilityIdentifier(identifier);
-    parent->addSubview(label);
-    return label;
-}
 
 std::shared_ptr<Button> dialogButton(const std::shared_ptr<View>& parent,
                                      const std::string& identifier) {
@@ -52,17 +42,21 @@ void QVDialogWithDetailedDescriptionViewController::loadView() {
     root->addSubview(containerView);
     auto card = containerView;
 
-    titleLabel = dialogLabel(card, 17, kDialogTitleColour, "allowanceDialogTitle");
+    titleLabel = QVBaseUICommon::addLabel(card, 17, kDialogTitleColour, "allowanceDialogTitle");
     titleLabel->setTextAlignment(TextAlignment::Center);
-    messageLabel = dialogLabel(card, 13, kDialogTextColour, "allowanceDialogMessage");
+    messageLabel = QVBaseUICommon::addLabel(card, 13, kDialogTextColour, "allowanceDialogMessage");
     messageLabel->setNumberOfLines(0);
-    moneyManagementLabel = dialogLabel(card, 13, kDialogTextColour, "moneyManagementLabel");
-    moneyManagementRateLabel = dialogLabel(card, 15, kDialogGold, "moneyManagementRateLabel");
+    moneyManagementLabel =
+        QVBaseUICommon::addLabel(card, 13, kDialogTextColour, "moneyManagementLabel");
+    moneyManagementRateLabel =
+        QVBaseUICommon::addLabel(card, 15, kDialogGold, "moneyManagementRateLabel");
     moneyManagementRateLabel->setTextAlignment(TextAlignment::Right);
-    platformAllowanceLabel = dialogLabel(card, 13, kDialogTextColour, "platformAllowanceLabel");
-    platformAllowanceRateLabel = dialogLabel(card, 15, kDialogGold, "platformAllowanceRateLabel");
+    platformAllowanceLabel =
+        QVBaseUICommon::addLabel(card, 13, kDialogTextColour, "platformAllowanceLabel");
+    platformAllowanceRateLabel =
+        QVBaseUICommon::addLabel(card, 15, kDialogGold, "platformAllowanceRateLabel");
     platformAllowanceRateLabel->setTextAlignment(TextAlignment::Right);
-    descriptionLabel = dialogLabel(card, 11, 0xFF999999, "allowanceDialogRemark");
+    descriptionLabel = QVBaseUICommon::addLabel(card, 11, 0xFF999999, "allowanceDialogRemark");
     descriptionLabel->setNumberOfLines(0);
 
     auto line = View::make<View>();

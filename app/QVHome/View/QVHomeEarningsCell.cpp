@@ -69,17 +69,6 @@ void earningsWhiteShadow(const std::shared_ptr<Label>& label) {
     layer.setShadowRadius(0);
 }
 
-std::shared_ptr<Label> earningsLabel(const std::shared_ptr<View>& parent, double size,
-                                     std::uint32_t colour, const std::string& identifier) {
-    auto label = View::make<Label>();
-    label->setTranslatesAutoresizingMaskIntoConstraints(false);
-    label->setFont(QVFont::fontSize(size));
-    label->setTextColor(QVColor::colorWithValue(colour));
-    label->setAccessibilityIdentifier(identifier);
-    parent->addSubview(label);
-    return label;
-}
-
 std::shared_ptr<View> earningsBox(const std::shared_ptr<View>& parent) {
     auto view = View::make<View>();
     view->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -136,14 +125,14 @@ void QVHomeEarningsCell::init() {
     // Yesterday's earnings.
     yesterdayContainerView = earningsBox(content);
     yesterdayEarningsContainerView = earningsBox(yesterdayContainerView);
-    auto yesterdayCaption =
-        earningsLabel(yesterdayEarningsContainerView, 12, 0xFF8E7A4F, "homeYesterdayCaption");
+    auto yesterdayCaption = QVBaseUICommon::addLabel(yesterdayEarningsContainerView, 12, 0xFF8E7A4F,
+                                                     "homeYesterdayCaption");
     yesterdayCaption->setText("昨日收益(元)");
-    yesterdayEarningsLabel =
-        earningsLabel(yesterdayEarningsContainerView, 46, kEarningsGold, "homeYesterdayEarnings");
+    yesterdayEarningsLabel = QVBaseUICommon::addLabel(yesterdayEarningsContainerView, 46,
+                                                      kEarningsGold, "homeYesterdayEarnings");
     yesterdayEarningsLabel->setTextAlignment(TextAlignment::Center);
-    yesterdayEarningsTipsLabel =
-        earningsLabel(yesterdayContainerView, 14, 0xFF8E7A4F, "homeYesterdayEarningsTips");
+    yesterdayEarningsTipsLabel = QVBaseUICommon::addLabel(yesterdayContainerView, 14, 0xFF8E7A4F,
+                                                          "homeYesterdayEarningsTips");
     yesterdayEarningsTipsLabel->setText("收益计算中");
     yesterdayEarningsTipsLabel->setHidden(true);
     showHiddenAmountImageView = View::make<ImageView>();
@@ -160,9 +149,9 @@ void QVHomeEarningsCell::init() {
     animationImageView->setAccessibilityIdentifier("homeEarningStatusImage");
     earningStatusView->addSubview(animationImageView);
     topDescriptionLabel =
-        earningsLabel(earningStatusView, 20, kEarningsGold, "homeEarningStatusTitle");
+        QVBaseUICommon::addLabel(earningStatusView, 20, kEarningsGold, "homeEarningStatusTitle");
     bottomDescriptionLabel =
-        earningsLabel(earningStatusView, 15, 0xFF8E7A4F, "homeEarningStatusDescription");
+        QVBaseUICommon::addLabel(earningStatusView, 15, 0xFF8E7A4F, "homeEarningStatusDescription");
     bottomDescriptionLabel->setNumberOfLines(2);
     animationViewButton = View::make<Button>();
     animationViewButton->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -175,14 +164,17 @@ void QVHomeEarningsCell::init() {
     content->addSubview(divider);
     auto assetsBox = earningsBox(content);
     auto earningsBoxView = earningsBox(content);
-    auto assetsCaption = earningsLabel(assetsBox, 12, 0xFF8E7A4F, "homeTotalAssetsCaption");
+    auto assetsCaption =
+        QVBaseUICommon::addLabel(assetsBox, 12, 0xFF8E7A4F, "homeTotalAssetsCaption");
     assetsCaption->setText("总资产(元)");
-    totalAssetsLabel = earningsLabel(assetsBox, 27, kEarningsGold, "homeTotalAssets");
+    totalAssetsLabel = QVBaseUICommon::addLabel(assetsBox, 27, kEarningsGold, "homeTotalAssets");
     auto earningsCaption =
-        earningsLabel(earningsBoxView, 12, 0xFF8E7A4F, "homeTotalEarningsCaption");
+        QVBaseUICommon::addLabel(earningsBoxView, 12, 0xFF8E7A4F, "homeTotalEarningsCaption");
     earningsCaption->setText("累计收益(元)");
-    totalEarningsLabel = earningsLabel(earningsBoxView, 27, kEarningsGold, "homeTotalEarnings");
-    experienceGodLabel = earningsLabel(content, 12, 0xFF8E7A4F, "homeExperienceGoldNote");
+    totalEarningsLabel =
+        QVBaseUICommon::addLabel(earningsBoxView, 27, kEarningsGold, "homeTotalEarnings");
+    experienceGodLabel =
+        QVBaseUICommon::addLabel(content, 12, 0xFF8E7A4F, "homeExperienceGoldNote");
 
     // Tap areas: yesterday's earnings, total assets, total earnings; the eye on top.
     const std::shared_ptr<View> tapTargets[] = {yesterdayContainerView, assetsBox, earningsBoxView};

@@ -52,17 +52,6 @@ std::shared_ptr<Button> homeFeedTapArea(const std::shared_ptr<T>& cell, void (T:
     return button;
 }
 
-std::shared_ptr<Label> homeFeedLabel(const std::shared_ptr<View>& parent, double size,
-                                     std::uint32_t colour, const std::string& identifier) {
-    auto label = View::make<Label>();
-    label->setTranslatesAutoresizingMaskIntoConstraints(false);
-    label->setFont(QVFont::fontSize(size));
-    label->setTextColor(QVColor::colorWithValue(colour));
-    label->setAccessibilityIdentifier(identifier);
-    parent->addSubview(label);
-    return label;
-}
-
 // A one-point gradient line: lightest at its inner end.
 std::shared_ptr<GradientLayer> homeDetailLine(const std::shared_ptr<View>& lineView,
                                               std::uint32_t from, std::uint32_t to) {
@@ -173,8 +162,9 @@ void QVHomeAddRateCell::init() {
     titleImageView->setContentMode(ContentMode::ScaleAspectFit);
     titleImageView->setAccessibilityIdentifier("homeAddRateImageView");
     content->addSubview(titleImageView);
-    descritpionLabel = homeFeedLabel(content, 12, 0xFFC8A556, "homeAddRateDescriptionLabel");
-    addDescritpionLabel = homeFeedLabel(content, 12, 0xFFC8A556, "homeAddRateLinkLabel");
+    descritpionLabel =
+        QVBaseUICommon::addLabel(content, 12, 0xFFC8A556, "homeAddRateDescriptionLabel");
+    addDescritpionLabel = QVBaseUICommon::addLabel(content, 12, 0xFFC8A556, "homeAddRateLinkLabel");
     auto arrow = View::make<ImageView>();
     arrow->setTranslatesAutoresizingMaskIntoConstraints(false);
     arrow->setImage(platform::media::Image::named("home_arrow_right"));
@@ -280,7 +270,7 @@ void QVHomeNoticeCell::init() {
     homeNoticeIconImageView = View::make<ImageView>(Rect{15, 4, 12, 12});
     homeNoticeIconImageView->setImage(platform::media::Image::named("homenoticeplus"));
     content->addSubview(homeNoticeIconImageView);
-    homeNoticeLabel = homeFeedLabel(content, 11, 0xFFC8A556, "homeNoticeLabel");
+    homeNoticeLabel = QVBaseUICommon::addLabel(content, 11, 0xFFC8A556, "homeNoticeLabel");
     homeNoticeImageView = View::make<ImageView>(Rect{0, 0, 20, 20});
     content->addSubview(homeNoticeImageView);
     homeNoticeLabelWidthLayoutConstraint =
@@ -321,8 +311,8 @@ void QVHomeDetailCell::init() {
     rightLineView = View::make<View>();
     rightLineView->setTranslatesAutoresizingMaskIntoConstraints(false);
     content->addSubview(rightLineView);
-    detailLeftLabel = homeFeedLabel(content, 12, 0xFF9B8A6C, "homeDetailLeftLabel");
-    detailRightLabel = homeFeedLabel(content, 12, 0xFF9B8A6C, "homeDetailRightLabel");
+    detailLeftLabel = QVBaseUICommon::addLabel(content, 12, 0xFF9B8A6C, "homeDetailLeftLabel");
+    detailRightLabel = QVBaseUICommon::addLabel(content, 12, 0xFF9B8A6C, "homeDetailRightLabel");
 
     detailLabelTopLayoutConstraint =
         detailLeftLabel->topAnchor().constraintEqualToAnchor(content->topAnchor(), 10);
@@ -414,7 +404,8 @@ void QVHomeDetailUnLoginCell::init() {
     rightLineView = View::make<View>();
     rightLineView->setTranslatesAutoresizingMaskIntoConstraints(false);
     content->addSubview(rightLineView);
-    descriptionLabel = homeFeedLabel(content, 12, 0xFF9B8A6C, "homeDetailDescriptionLabel");
+    descriptionLabel =
+        QVBaseUICommon::addLabel(content, 12, 0xFF9B8A6C, "homeDetailDescriptionLabel");
     LayoutConstraint::activateConstraints({
         descriptionLabel->centerXAnchor().constraintEqualToAnchor(content->centerXAnchor()),
         descriptionLabel->centerYAnchor().constraintEqualToAnchor(content->centerYAnchor()),

@@ -7,38 +7,15 @@
 #include "QVAddRate/Controller/QVAddRateAssetsListViewController.h"
 #include "QVAddRate/Controller/QVAddRateAssetsViewController.h"
 #include "QVAddRate/Controller/QVAddRateDetailViewController.h"
-#include "QVBaseLib/QVCommon/QVUserAccount.h"
-#include "platform/render/Renderer.h"
-#include "tests/app/QVHome/QVHomeAssetsTestFixture.h"
-#include "tests/support/GoldenImage.h"
+#include "tests/app/QVHome/QVAssetsGoldenFixture.h"
 
 using namespace platform::ui;
 
 namespace {
 
-class QVAddRateHoldingsGoldenTest : public QVHomeAssetsTest {
+class QVAddRateHoldingsGoldenTest : public QVAssetsGoldenTest {
   protected:
-    void useScreen(int sizeClass) {
-        Screen::mainScreen().setSizeClass(sizeClass);
-        window_->setFrame(Screen::mainScreen().bounds());
-        root_->view()->setFrame(window_->bounds());
-        root_->popToRootViewControllerAnimated(false);
-        QVUserAccount::sharedUserAccount().saveUserAccount("u1", "t1", "13800001111");
-        platform::HttpClient::setOffline(true);
-    }
-    // The network back, the views an offline load left gone.
-    void clearOfflineTraces() {
-        platform::HttpClient::setOffline(false);
-        QVNetWorkBadView::sharedNetWorkBadView()->removeFromSuperview();
-        QVToastView::sharedToastView()->hide();
-    }
-    void expectGolden(const std::string& name) {
-        settle();
-        window_->layoutIfNeeded();
-        const std::string path =
-            std::string(KQVSourceDir) + "/tests/app/QVAddRate/golden/" + name + ".png";
-        qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
-    }
+    std::string goldenFolder() const override { return "tests/app/QVAddRate/golden"; }
 };
 
 TEST_F(QVAddRateHoldingsGoldenTest, HoldingsAndDetailGoldens) {

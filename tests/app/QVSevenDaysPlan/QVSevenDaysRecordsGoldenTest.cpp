@@ -4,40 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVSevenDaysPlan/Controller/QVAddSevenDaysPlanDetailController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanAssetsListViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanAssetsViewController.h"
-#include "platform/render/Renderer.h"
-#include "tests/app/QVHome/QVHomeAssetsTestFixture.h"
-#include "tests/support/GoldenImage.h"
+#include "tests/app/QVHome/QVAssetsGoldenFixture.h"
 
 using namespace platform::ui;
 
 namespace {
 
-class QVSevenDaysRecordsGoldenTest : public QVHomeAssetsTest {
+class QVSevenDaysRecordsGoldenTest : public QVAssetsGoldenTest {
   protected:
-    void useScreen(int sizeClass) {
-        Screen::mainScreen().setSizeClass(sizeClass);
-        window_->setFrame(Screen::mainScreen().bounds());
-        root_->view()->setFrame(window_->bounds());
-        root_->popToRootViewControllerAnimated(false);
-        QVUserAccount::sharedUserAccount().saveUserAccount("u1", "t1", "13800001111");
-        platform::HttpClient::setOffline(true);
-    }
-    void clearOfflineTraces() {
-        platform::HttpClient::setOffline(false);
-        QVNetWorkBadView::sharedNetWorkBadView()->removeFromSuperview();
-        QVToastView::sharedToastView()->hide();
-    }
-    void expectGolden(const std::string& name) {
-        settle();
-        window_->layoutIfNeeded();
-        const std::string path =
-            std::string(KQVSourceDir) + "/tests/app/QVSevenDaysPlan/golden/" + name + ".png";
-        qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
-    }
+    std::string goldenFolder() const override { return "tests/app/QVSevenDaysPlan/golden"; }
 };
 
 TEST_F(QVSevenDaysRecordsGoldenTest, HoldingsAndDetailGoldens) {

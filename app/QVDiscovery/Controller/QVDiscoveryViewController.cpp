@@ -382,66 +382,86 @@ double QVDiscoveryViewController::tableView_heightForRowAtIndexPath(TableView&,
     return 0;
 }
 
+std::shared_ptr<TableViewCell> QVDiscoveryViewController::cellForHotActivity(TableView& tableView) {
+    auto cell = discoveryRowCell<QVDiscoveryHotActivityCell>(tableView);
+    cell->setHotActivityList(hotActivityModel_ ? hotActivityModel_->hotActivityList
+                                               : decltype(hotActivityModel_->hotActivityList){});
+    std::weak_ptr<QVDiscoveryViewController> weak = self();
+    cell->setHotActivityMoreClickBlock([weak] {
+        if (auto screen = weak.lock()) screen->handleHotActivityMoreEvent();
+    });
+    cell->setHotActivityEventBlock(
+        [weak](const std::shared_ptr<QVDiscoveryHotActivityListItem>& item) {
+            if (auto screen = weak.lock()) screen->handleHotActivityEvent(item);
+        });
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> QVDiscoveryViewController::cellForHotActivityOperation(
+    TableView& tableView) {
+    auto cell = discoveryRowCell<QVDiscoveryHotActivityOperationCell>(tableView);
+    cell->setOperationItem(hotActivityOperationItem_);
+    std::weak_ptr<QVDiscoveryViewController> weak = self();
+    cell->setOperationClickBlock([weak] {
+        if (auto screen = weak.lock()) screen->handleHotActivityOperationEvent();
+    });
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> QVDiscoveryViewController::cellForSecurity(TableView& tableView) {
+    auto cell = discoveryRowCell<QVDiscoverySecurityCell>(tableView);
+    cell->setDiscoverySafeguardList(discoverySafeguardItemList_);
+    std::weak_ptr<QVDiscoveryViewController> weak = self();
+    if (!discoverySafeguardItemList_.empty())
+        cell->setDiscoverySecurityClickBlock(
+            [weak](const std::shared_ptr<QVDiscoverySafeguardItem>& item) {
+                if (auto screen = weak.lock()) screen->handleDiscoverySafeguardBlockEvent(item);
+            });
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> QVDiscoveryViewController::cellForPlatformInfo(
+    TableView& tableView) {
+    auto cell = discoveryRowCell<QVDiscoveryPlatformInfoCell>(tableView);
+    cell->setPlatformInfoList(discoveryPlatformList_);
+    std::weak_ptr<QVDiscoveryViewController> weak = self();
+    cell->setPlatformEventBlock(
+        [weak](const std::shared_ptr<QVDiscoveryPlatformInfoListItem>& item) {
+            if (auto screen = weak.lock()) screen->handleDiscoveryPlatformInfoEvent(item);
+        });
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> QVDiscoveryViewController::tableView_addDiscoveryItem_hiddenLine(
+    TableView& tableView, const std::shared_ptr<QVDiscoveryItem>& item, bool hiddenLine) {
+    auto cell = discoveryRowCell<QVDiscoveryCell>(tableView);
+    cell->setDiscoveryItem(item);
+    cell->itemHLineView->setHidden(hiddenLine);
+    return cell;
+}
+
 std::shared_ptr<TableViewCell> QVDiscoveryViewController::tableView_cellForRowAtIndexPath(
     TableView& tableView, const IndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
-    std::weak_ptr<QVDiscoveryViewController> weak = self();
     if (row < dataArray_.size()) {
         const auto& entry = dataArray_[row];
-        if (auto event = std::get_if<std::shared_ptr<QVDiscoveryItem>>(&entry)) {
-            auto cell = discoveryRowCell<QVDiscoveryCell>(tableView);
-            cell->setDiscoveryItem(*event);
-            cell->itemHLineView->setHidden(row + 1 == dataArray_.size());
-            return cell;
-        }
+        if (auto event = std::get_if<std::shared_ptr<QVDiscoveryItem>>(&entry))
+            return tableView_addDiscoveryItem_hiddenLine(tableView, *event,
+                                                         row + 1 == dataArray_.size());
         if (auto type = std::get_if<QVDiscoveryUIType>(&entry)) {
             switch (*type) {
-                case QVDiscoveryUITypeHotActivity: {
-                    auto cell = discoveryRowCell<QVDiscoveryHotActivityCell>(tableView);
-                    cell->setHotActivityList(hotActivityModel_
-                                                 ? hotActivityModel_->hotActivityList
-                                                 : decltype(cell->hotActivityList()){});
-                    cell->setHotActivityMoreClickBlock([weak] {
-                        if (auto screen = weak.lock()) screen->handleHotActivityMoreEvent();
-                    });
-                    cell->setHotActivityEventBlock(
-                        [weak](const std::shared_ptr<QVDiscoveryHotActivityListItem>& item) {
-                            if (auto screen = weak.lock()) screen->handleHotActivityEvent(item);
-                        });
-                    return cell;
-                }
-                case QVDiscoveryUITypeHotActivityOperation: {
-                    auto cell = discoveryRowCell<QVDiscoveryHotActivityOperationCell>(tableView);
-                    cell->setOperationItem(hotActivityOperationItem_);
-                    cell->setOperationClickBlock([weak] {
-                        if (auto screen = weak.lock()) screen->handleHotActivityOperationEvent();
-                    });
-                    return cell;
-                }
-                case QVDiscoveryUITypeSecurity: {
-                    auto cell = discoveryRowCell<QVDiscoverySecurityCell>(tableView);
-                    cell->setDiscoverySafeguardList(discoverySafeguardItemList_);
-                    if (!discoverySafeguardItemList_.empty())
-                        cell->setDiscoverySecurityClickBlock(
-                            [weak](const std::shared_ptr<QVDiscoverySafeguardItem>& item) {
-                                if (auto screen = weak.lock())
-                                    screen->handleDiscoverySafeguardBlockEvent(item);
-                            });
-                    return cell;
-                }
-                case QVDiscoveryUITypePlatformInfo: {
-                    auto cell = discoveryRowCell<QVDiscoveryPlatformInfoCell>(tableView);
-                    cell->setPlatformInfoList(discoveryPlatformList_);
-                    cell->setPlatformEventBlock(
-                        [weak](const std::shared_ptr<QVDiscoveryPlatformInfoListItem>& item) {
-                            if (auto screen = weak.lock())
-                                screen->handleDiscoveryPlatformInfoEvent(item);
-                        });
-                    return cell;
-                }
+                case QVDiscoveryUITypeHotActivity:
+                    return cellForHotActivity(tableView);
+                case QVDiscoveryUITypeHotActivityOperation:
+                    return cellForHotActivityOperation(tableView);
+                case QVDiscoveryUITypeSecurity:
+                    return cellForSecurity(tableView);
+                case QVDiscoveryUITypePlatformInfo:
+                    return cellForPlatformInfo(tableView);
             }
         }
     }
+    // A placeholder row: an empty cell of no height.
     auto empty = tableView.dequeueReusableCellWithIdentifier("QVDiscoveryEmptyCell");
     if (!empty)
         empty = View::make<TableViewCell>(TableViewCellStyle::Default, "QVDiscoveryEmptyCell");

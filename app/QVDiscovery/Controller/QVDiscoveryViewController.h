@@ -91,6 +91,13 @@ class QVDiscoveryViewController : public QVBaseViewController,
                                              const platform::ui::IndexPath& indexPath) override;
     void tableView_didSelectRowAtIndexPath(platform::ui::TableView& tableView,
                                            const platform::ui::IndexPath& indexPath) override;
+    std::shared_ptr<platform::ui::TableViewCell> cellForHotActivity(platform::ui::TableView& tv);
+    std::shared_ptr<platform::ui::TableViewCell> cellForHotActivityOperation(
+        platform::ui::TableView& tv);
+    std::shared_ptr<platform::ui::TableViewCell> cellForSecurity(platform::ui::TableView& tv);
+    std::shared_ptr<platform::ui::TableViewCell> cellForPlatformInfo(platform::ui::TableView& tv);
+    std::shared_ptr<platform::ui::TableViewCell> tableView_addDiscoveryItem_hiddenLine(
+        platform::ui::TableView& tv, const std::shared_ptr<QVDiscoveryItem>& item, bool hiddenLine);
 
     // ---- Scrolling
     void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView) override;
@@ -116,6 +123,7 @@ class QVDiscoveryViewController : public QVBaseViewController,
     double contentOffsetForHeadView() const { return contentOffsetForHeadView_; }
     int headViewRefreshIndex() const { return headViewRefreshIndex_; }
     int refreshcount() const { return refreshcount_; }
+    int tableViewDidEndDragging() const { return tableViewDidEndDragging_; }
     std::shared_ptr<QVDiscoveryHeadViewController> headViewController();
     std::shared_ptr<platform::ui::TableView> tableView() const { return tableView_; }
     std::shared_ptr<platform::ui::View> noDataView() const { return noDataView_; }

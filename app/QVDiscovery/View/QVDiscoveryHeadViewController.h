@@ -34,6 +34,7 @@ class QVDiscoveryHeadViewController : public platform::ui::ViewController,
 
     const QVDiscoveryBannerItemList& bannerItems() const { return bannerItems_; }
     void setBannerItems(QVDiscoveryBannerItemList items);
+    const BannerClickBlock& discoveryBannerClickBlock() const { return discoveryBannerClickBlock_; }
     void setDiscoveryBannerClickBlock(BannerClickBlock block) {
         discoveryBannerClickBlock_ = std::move(block);
     }

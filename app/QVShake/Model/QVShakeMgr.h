@@ -30,6 +30,7 @@ class QVShakeMgr {
     std::shared_ptr<QVShakeresultViewController> shakeResultViewController() const {
         return shakeResultViewController_;
     }
+    const ShakeCompletionBlock& shakeCompletionBlock() const { return shakeCompletionBlock_; }
     // Drops the layer and the completion (tests, relaunch).
     void reset();
 

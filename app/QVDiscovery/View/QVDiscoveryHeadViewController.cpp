@@ -101,13 +101,16 @@ void QVDiscoveryHeadViewController::setBannerItems(QVDiscoveryBannerItemList ite
         bannerPageControl_->setCurrentPage(0);
         bannerScrollView_->setContentOffset(Point{w, 0}, false);
     }
-    bannerScrollView_->setContentSize(
-        Size{static_cast<double>(bannerItemViewList_.size()) * w, view()->bounds().height()});
-    view()->setNeedsLayout();
+    layoutBannerViews();
 }
 
 void QVDiscoveryHeadViewController::viewWillLayoutSubviews() {
     ViewController::viewWillLayoutSubviews();
+    layoutBannerViews();
+}
+
+// The head's view is not a child screen's: whoever resizes it lays the strip out too.
+void QVDiscoveryHeadViewController::layoutBannerViews() {
     const double w = view()->bounds().width();
     const double h = view()->bounds().height();
     bannerScrollView_->setContentSize(Size{static_cast<double>(bannerItemViewList_.size()) * w, h});
@@ -126,6 +129,7 @@ void QVDiscoveryHeadViewController::handleSetCountTimeTimerIsOpen(bool isOpen) {
 }
 
 void QVDiscoveryHeadViewController::handleSetBannerScrollviewContentOffset(double width) {
+    layoutBannerViews();
     if (bannerItems_.size() < 2) return;
     bannerScrollView_->setContentOffset(
         Point{static_cast<double>(bannerPageControl_->currentPage() + 1) * width, 0}, false);

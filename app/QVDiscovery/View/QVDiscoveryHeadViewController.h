@@ -59,6 +59,7 @@ class QVDiscoveryHeadViewController : public platform::ui::ViewController,
 
   private:
     std::shared_ptr<platform::ui::ImageView> makeBannerView(long index);
+    void layoutBannerViews();
 
     QVDiscoveryBannerItemList bannerItems_;
     BannerClickBlock discoveryBannerClickBlock_;

@@ -59,7 +59,6 @@ std::shared_ptr<CollectionView> discoveryStrip(const std::shared_ptr<View>& pare
     layout->setMinimumLineSpacing(spacing);
     layout->setMinimumInteritemSpacing(spacing);
     auto strip = View::make<CollectionView>(frame, layout);
-    strip->setAutoresizingMask(FlexibleWidth);
     strip->setBackgroundColor(Color::white());
     strip->setScrollEnabled(false);
     strip->setAccessibilityIdentifier(identifier);
@@ -155,8 +154,7 @@ void QVDiscoveryHotActivityCell::init() {
     auto content = contentView();
     content->setBackgroundColor(Color::white());
     discoverySectionTitle(content, "热门活动");
-    moreButton = View::make<Button>(Rect{W - discoveryMargin() - 80, 8, 80, 30});
-    moreButton->setAutoresizingMask(FlexibleLeftMargin);
+    moreButton = View::make<Button>(Rect{W - discoveryMargin() - 110, 8, 110, 30});
     moreButton->setTitle("更多活动 >", ControlStateNormal);
     moreButton->setTitleColor(QVColor::colorWithValue(0xFF999999), ControlStateNormal);
     moreButton->setAccessibilityIdentifier("discoveryMoreActivity");
@@ -254,7 +252,6 @@ void QVDiscoveryHotActivityOperationCell::init() {
     auto content = contentView();
     content->setBackgroundColor(Color::white());
     operationImageView = View::make<ImageView>(Rect{0, 0, W, cellHeight() - 10});
-    operationImageView->setAutoresizingMask(FlexibleWidth);
     operationImageView->setContentMode(ContentMode::ScaleAspectFill);
     operationImageView->setClipsToBounds(true);
     operationImageView->setImage(
@@ -343,7 +340,6 @@ void QVDiscoverySecurityCell::init() {
     layout->setSectionInset(EdgeInsets{0, 0, 0, 0});
     collectionView = View::make<CollectionView>(
         Rect{0, kDiscoverySectionTitleHeight + 10, W, tileSide()}, layout);
-    collectionView->setAutoresizingMask(FlexibleWidth);
     collectionView->setBackgroundColor(Color::white());
     collectionView->setShowsHorizontalScrollIndicator(false);
     collectionView->setAccessibilityIdentifier("discoverySafeguardStrip");
@@ -555,6 +551,8 @@ QVDiscoveryPlatformInfoCell::collectionView_cellForItemAtIndexPath(CollectionVie
             if (auto row = weak.lock()) row->handlePlatformItemEvent(position, record);
         };
     item->index = position;
+    item->clickButton->setAccessibilityIdentifier("discoveryPlatformItem" +
+                                                  std::to_string(position));
     if (position >= 0 && position < static_cast<long>(platformInfoList_.size()))
         item->setListItem(platformInfoList_[static_cast<std::size_t>(position)]);
     return item;

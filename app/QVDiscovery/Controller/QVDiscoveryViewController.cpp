@@ -149,6 +149,9 @@ void QVDiscoveryViewController::setIsShow(bool isShow) {
         hasShownOnce_ = true;
         tableView_->setContentOffset(Point{0, -(contentOffsetForHeadView_ + 1)}, false);
         scrollViewDidScroll(*tableView_);
+        // No drag or deceleration follows this offset: give the strip its scrolling and
+        // page tracking back, or its advances would stay on one banner.
+        headViewController()->handleSetCountTimeTimerIsOpen(true);
     }
     headViewController()->handleResetBannerScrollviewPosition();
     discoveryControllerDataNetRequest(true, -1);

@@ -140,6 +140,13 @@ TEST_F(QVDiscoveryTest, CachedPageShowsAtOnceThenTheFreshReplyReplacesIt) {
     EXPECT_EQ(std::get<QVDiscoveryUIType>(tab->dataArray()[1]),
               QVDiscoveryUITypeHotActivityOperation);
     EXPECT_EQ(tab->headViewController()->bannerItemViewList().size(), 5u) << "3 banners + 2 copies";
+    // The first showing stretches the head by a point; the strip still scrolls and advances.
+    auto strip = tab->headViewController()->bannerScrollView();
+    EXPECT_TRUE(strip->isScrollEnabled());
+    settle(3.1);
+    EXPECT_EQ(tab->headViewController()->bannerPageControl()->currentPage(), 1);
+    settle(6.2);
+    EXPECT_EQ(tab->headViewController()->bannerPageControl()->currentPage(), 0);
     auto saved = QVLocalCache::sharedLocalCache().cacheFromLocalFile(KQVLocalCacheEvents);
     ASSERT_TRUE(saved);
     EXPECT_NE(saved->find("1005"), std::string::npos) << "the fresh page replaced the cache";
@@ -285,10 +292,11 @@ TEST_F(QVDiscoveryTest, MediaReportsOfAnUnknownOperationShowTheEmptyView) {
     auto list = ViewController::make<QVMediaReportsListController>();
     list->setEventOperationId("nope");
     push(list);
-    ASSERT_TRUE(waitFor([&] { return !requestsTo("/app/v4/loadOperationPage").empty(); }));
+    // The reply is applied once the empty view shows.
+    ASSERT_TRUE(waitFor([&] { return !list->backgroundView()->isHidden(); }));
     settle();
+    EXPECT_EQ(requestsTo("/app/v4/loadOperationPage").size(), 1u);
     EXPECT_TRUE(list->operationList().empty());
-    EXPECT_FALSE(list->backgroundView()->isHidden());
     EXPECT_TRUE(!list->refreshFooter() || list->refreshFooter()->isHidden());
 }
 

@@ -3,13 +3,16 @@
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVShake/ViewControllers/QVShakeresultViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/Window.h"
 
 using namespace platform::ui;
 
 QVShakeMgr& QVShakeMgr::sharedInstance() {
-    static QVShakeMgr instance;
-    return instance;
+    // A relaunch drops the layer with the manager.
+    return *platform::sharedInstance<QVShakeMgr>(
+        "QVShakeMgr", [] { return std::make_shared<QVShakeMgr>(); },
+        [](QVShakeMgr& mgr) { mgr.removeShakeResultViewFromWindow(); });
 }
 
 void QVShakeMgr::showShakeResultView(ShakeCompletionBlock completion) {

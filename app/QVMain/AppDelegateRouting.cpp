@@ -19,6 +19,7 @@
 #include "QVBindCards/Model/QVCheckBankStatusRequest.h"
 #include "QVBuy/Controller/QVBuyViewController.h"
 #include "QVBuy/QVBuyEvent.h"
+#include "QVChangeCard/ViewController/changeCard/QVChangeCardResultViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithUnloginViewController.h"
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
@@ -369,6 +370,15 @@ static void registerPlanScreens() {
 // The screens lower layers open by class name without including their feature.
 // The discovery tab's entries and the shake layer the lock screen and quick action show.
 static void registerDiscoveryScreens() {
+    QVAppRoutes::registerScreen("QVChangeCardResultViewController", [](const std::any& params) {
+        auto result = platform::ui::ViewController::make<QVChangeCardResultViewController>();
+        if (auto given = std::any_cast<QVChangeCardResultParams>(&params)) {
+            result->setBankcardName(given->bankcardName);
+            result->setBankcardNumber(given->bankcardNumber);
+            result->setBankcardIconUrl(given->bankcardIconUrl);
+        }
+        return result;
+    });
     QVAppRoutes::registerScreen("QVAnnouncementsViewController", [](const std::any&) {
         return platform::ui::ViewController::make<QVAnnouncementsViewController>();
     });

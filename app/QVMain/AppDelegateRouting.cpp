@@ -2,6 +2,7 @@
 // shell installs for the libraries below it (QVAppRoutes): each call forwards to the
 // object of the shell or of the start-up folder that answers it.
 
+#include "QV3DTouch/QV3DTouchMgr.h"
 #include "QVAccount/Controller/QVAccountViewController.h"
 #include "QVAddRate/Controller/QVAddRateAssetsViewController.h"
 #include "QVAddRate/Controller/QVAddRateInfoViewController.h"
@@ -18,6 +19,7 @@
 #include "QVBindCards/Model/QVCheckBankStatusRequest.h"
 #include "QVBuy/Controller/QVBuyViewController.h"
 #include "QVBuy/QVBuyEvent.h"
+#include "QVChangeCard/ViewController/changeCard/QVChangeCardResultViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithUnloginViewController.h"
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
@@ -30,6 +32,7 @@
 #include "QVDreamPlan/Controller/QVDreamPlanListViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanSettingViewController.h"
 #include "QVFirstBuyWithSms/Controller/QVFirstBuyWithSmsLayerViewController.h"
+#include "QVGestureView/Controller/GestureViewController.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVHome/Controller/QVHomeDownloadProtocolViewController.h"
 #include "QVHome/Controller/QVHomeEvent.h"
@@ -48,6 +51,7 @@
 #include "QVMain/QVMainViewController.h"
 #include "QVModifyPassword/Controller/QVModifyPasswordController.h"
 #include "QVNotice/QVAnnouncementMgr.h"
+#include "QVNotice/QVAnnouncementsViewController.h"
 #include "QVPayPassword/QVPaymentMgr.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanListViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
@@ -65,6 +69,7 @@
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanDetailViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanWithdrawInfoViewController.h"
+#include "QVShake/Model/QVShakeMgr.h"
 #include "QVShare/QVShareMgr.h"
 #include "QVTouchID/Controller/QVTouchIDSettingController.h"
 #include "QVTouchID/QVTouchID.h"
@@ -363,6 +368,35 @@ static void registerPlanScreens() {
 }
 
 // The screens lower layers open by class name without including their feature.
+// The discovery tab's entries and the shake layer the lock screen and quick action show.
+static void registerDiscoveryScreens() {
+    QVAppRoutes::registerScreen("QVChangeCardResultViewController", [](const std::any& params) {
+        auto result = platform::ui::ViewController::make<QVChangeCardResultViewController>();
+        if (auto given = std::any_cast<QVChangeCardResultParams>(&params)) {
+            result->setBankcardName(given->bankcardName);
+            result->setBankcardNumber(given->bankcardNumber);
+            result->setBankcardIconUrl(given->bankcardIconUrl);
+        }
+        return result;
+    });
+    QVAppRoutes::registerScreen("QVAnnouncementsViewController", [](const std::any&) {
+        return platform::ui::ViewController::make<QVAnnouncementsViewController>();
+    });
+    GestureViewController::showShakeResultView() =
+        [](GestureViewController::ShakeResultBlock block) {
+            QVShakeMgr::sharedInstance().showShakeResultView(
+                [block](bool isCancel, const std::string& link) {
+                    if (block) block(isCancel, link);
+                });
+        };
+    QV3DTouchMgr::hooks().showShakeResultView = [](QV3DTouchMgrHooks::ShakeResultClosed block) {
+        QVShakeMgr::sharedInstance().showShakeResultView(
+            [block](bool isCancel, const std::string& link) {
+                if (block) block(isCancel ? 1 : 0, link);
+            });
+    };
+}
+
 static void registerScreens() {
     using platform::ui::ViewController;
     // The buy page's bank-SMS confirmation (QVBuySmsScreenParameter) and authorisation
@@ -627,6 +661,7 @@ static void registerScreens() {
         return page;
     });
     registerPlanScreens();
+    registerDiscoveryScreens();
 }
 
 void AppDelegate::installRoutes() {

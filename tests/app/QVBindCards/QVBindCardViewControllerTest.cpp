@@ -394,6 +394,7 @@ TEST_F(QVBindCardViewControllerTest, EachOpenerCodeLeadsWhereItSays) {
     // ... and to the user's cards when no card-change result page is built.
     QVAppRoutes::reset();
     AppDelegate::installRoutes();
+    QVAppRoutes::registerScreen(KQVChangeCardResultViewControllerName, nullptr);
     root_->setViewControllers({main_, page}, false);
     settle();
     page->handleBindCardCertificationSuccess();

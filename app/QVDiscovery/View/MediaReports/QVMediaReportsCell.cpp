@@ -1,0 +1,63 @@
+#include "QVDiscovery/View/MediaReports/QVMediaReportsCell.h"
+
+#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVCommon/QVViewNib.h"
+#include "QVBaseUI/QVImageLoader.h"
+
+using namespace platform::ui;
+
+namespace {
+
+std::shared_ptr<Label> mediaReportsLabel(const std::shared_ptr<View>& parent, const Rect& frame,
+                                         double size, std::uint32_t colour) {
+    auto label = View::make<Label>(frame);
+    label->setFont(QVFont::fontSize(size));
+    label->setTextColor(QVColor::colorWithValue(colour));
+    parent->addSubview(label);
+    return label;
+}
+
+}  // namespace
+
+QVMediaReportsCell::QVMediaReportsCell(TableViewCellStyle style, std::string reuseIdentifier)
+    : TableViewCell(style, std::move(reuseIdentifier)) {}
+
+void QVMediaReportsCell::registerNib() { QVRegisterViewNib<QVMediaReportsCell>(kReuseIdentifier); }
+
+void QVMediaReportsCell::init() {
+    TableViewCell::init();
+    setSelectionStyle(TableViewCellSelectionStyle::None);
+    const double W = QVDeviceInfo::screenWidth();
+    setFrame(Rect{0, 0, W, cellHeight()});
+    auto content = contentView();
+    content->setBackgroundColor(Color::white());
+    iconImageView = View::make<ImageView>(Rect{15, 12, 88, 66});
+    iconImageView->setContentMode(ContentMode::ScaleAspectFill);
+    iconImageView->setClipsToBounds(true);
+    content->addSubview(iconImageView);
+    const double x = 113;
+    titleUILabel = mediaReportsLabel(content, Rect{x, 10, W - x - 15, 20}, 15, 0xFF333333);
+    titleUILabel->setAccessibilityIdentifier("mediaReportsTitle");
+    summaryLabel = mediaReportsLabel(content, Rect{x, 32, W - x - 15, 30}, 12, 0xFF666666);
+    summaryLabel->setNumberOfLines(2);
+    sourceLabel = mediaReportsLabel(content, Rect{x, 66, 120, 16}, 11, 0xFF999999);
+    dateLabel = mediaReportsLabel(content, Rect{W - 115, 66, 100, 16}, 11, 0xFF999999);
+    dateLabel->setTextAlignment(TextAlignment::Right);
+    lineImageView = View::make<ImageView>(Rect{15, cellHeight() - 0.5, W - 15, 0.5});
+    lineImageView->setBackgroundColor(QVColor::colorWithValue(0xFFE5E5E5));
+    content->addSubview(lineImageView);
+}
+
+void QVMediaReportsCell::setDiscoveryOperationInfo(std::shared_ptr<QVDiscoveryOperationInfo> info) {
+    discoveryOperationInfo_ = std::move(info);
+    if (!discoveryOperationInfo_) return;
+    const auto& i = *discoveryOperationInfo_;
+    if (!i.imageUrl.empty())
+        QVImageLoader::setImageWithURL(iconImageView, i.imageUrl, "discovery_banner_default");
+    if (!i.title.empty()) titleUILabel->setText(i.title);
+    if (!i.summary.empty()) summaryLabel->setText(i.summary);
+    if (!i.source.empty()) sourceLabel->setText(i.source);
+    if (!i.date.empty()) dateLabel->setText(i.date);
+}

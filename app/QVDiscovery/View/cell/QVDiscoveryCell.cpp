@@ -1,0 +1,76 @@
+#include "QVDiscovery/View/cell/QVDiscoveryCell.h"
+
+#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVCommon/QVViewNib.h"
+#include "QVBaseUI/QVImageLoader.h"
+
+using namespace platform::ui;
+
+namespace {
+
+bool discoveryEventSmallScreen() {
+    const auto type = QVDeviceInfo::deviceScreenSizeType();
+    return type == KQVDeviceScreenSize4S || type == KQVDeviceScreenSize5S;
+}
+
+double discoveryEventMargin() { return discoveryEventSmallScreen() ? 15 : 20; }
+
+}  // namespace
+
+QVDiscoveryCell::QVDiscoveryCell(TableViewCellStyle style, std::string reuseIdentifier)
+    : TableViewCell(style, std::move(reuseIdentifier)) {}
+
+void QVDiscoveryCell::registerNib() { QVRegisterViewNib<QVDiscoveryCell>(kReuseIdentifier); }
+
+double QVDiscoveryCell::imageHeight() {
+    const double W = QVDeviceInfo::screenWidth();
+    return (W - (discoveryEventSmallScreen() ? 30 : 40)) * 23 / 67;
+}
+
+// 25 above the title, 26 title, 20 summary, 10 gap, the picture, 25 and 8 below.
+double QVDiscoveryCell::cellHeight() { return 114 + imageHeight(); }
+
+void QVDiscoveryCell::init() {
+    TableViewCell::init();
+    setSelectionStyle(TableViewCellSelectionStyle::None);
+    const double W = QVDeviceInfo::screenWidth();
+    const double m = discoveryEventMargin();
+    setFrame(Rect{0, 0, W, cellHeight()});
+    auto content = contentView();
+    content->setBackgroundColor(Color::white());
+    itemTitleLabel = View::make<Label>(Rect{m, 25, W - 2 * m, 26});
+    itemTitleLabel->setFont(QVFont::fontSize(17));
+    itemTitleLabel->setTextColor(QVColor::colorWithValue(0xFF333333));
+    itemTitleLabel->setAccessibilityIdentifier("discoveryEventTitle");
+    content->addSubview(itemTitleLabel);
+    itemSubTitleLabel = View::make<Label>(Rect{m, 51, W - 2 * m, 20});
+    itemSubTitleLabel->setFont(QVFont::fontSize(13));
+    itemSubTitleLabel->setTextColor(QVColor::colorWithValue(0xFF999999));
+    content->addSubview(itemSubTitleLabel);
+    itemImageView = View::make<ImageView>(Rect{m, 81, W - 2 * m, imageHeight()});
+    itemImageView->setContentMode(ContentMode::ScaleAspectFill);
+    content->addSubview(itemImageView);
+    itemHLineView = View::make<View>(Rect{0, cellHeight() - 8, W, 8});
+    itemHLineView->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    content->addSubview(itemHLineView);
+}
+
+void QVDiscoveryCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    itemImageView->layer().setCornerRadius(3);
+    itemImageView->setClipsToBounds(true);
+}
+
+void QVDiscoveryCell::setDiscoveryItem(std::shared_ptr<QVDiscoveryItem> item) {
+    discoveryItem_ = std::move(item);
+    if (!discoveryItem_) return;
+    if (!discoveryItem_->imageUrl.empty())
+        QVImageLoader::setImageWithURL(itemImageView, discoveryItem_->imageUrl,
+                                       "discovery_cell_new");
+    if (!discoveryItem_->eventTitle.empty()) itemTitleLabel->setText(discoveryItem_->eventTitle);
+    if (!discoveryItem_->eventSummary.empty())
+        itemSubTitleLabel->setText(discoveryItem_->eventSummary);
+}

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
@@ -11,7 +12,9 @@
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVSalaryPlan/Model/NewProtocolModel/QVSalaryPlanSettingRequests.h"
 #include "QVSalaryPlan/Model/QVSalaryPlanRules.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
 
 using namespace platform::ui;
@@ -103,7 +106,7 @@ void QVSalaryPlanSettingAmountViewController::viewDidLoad() {
     root->addSubview(nextButton_);
     setNextEnabled(false);
 
-    loadAmountSlider();
+    loadSubViews();
     if (bankCardItem_) setBankCardItem(bankCardItem_);
 }
 
@@ -234,9 +237,77 @@ void QVSalaryPlanSettingAmountViewController::scrollSliderDidScrollValue(ScrollS
     reportValue(value, false);
 }
 
-void QVSalaryPlanSettingAmountViewController::addTextNSNotification() { listening_ = true; }
+void QVSalaryPlanSettingAmountViewController::addTextNSNotification() {
+    if (listening_) return;
+    listening_ = true;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    auto self =
+        std::static_pointer_cast<QVSalaryPlanSettingAmountViewController>(shared_from_this());
+    center.addObserver<QVSalaryPlanSettingAmountViewController>(
+        self, KeyboardWillShowNotification,
+        [](QVSalaryPlanSettingAmountViewController& page, const platform::Notification& note) {
+            double height = 0;
+            if (note.userInfo.is_object()) {
+                const auto frame =
+                    note.userInfo.value(KeyboardFrameEndUserInfoKey, nlohmann::json());
+                if (frame.is_object()) height = frame.value("height", 0.0);
+            }
+            page.keyboardWillShow(height);
+        });
+    center.addObserver<QVSalaryPlanSettingAmountViewController>(
+        self, KeyboardWillHideNotification,
+        [](QVSalaryPlanSettingAmountViewController& page, const platform::Notification&) {
+            page.keyboardWillHidden();
+        });
+}
 
-void QVSalaryPlanSettingAmountViewController::removeTextNSNotification() { listening_ = false; }
+void QVSalaryPlanSettingAmountViewController::removeTextNSNotification() {
+    listening_ = false;
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void QVSalaryPlanSettingAmountViewController::keyboardWillShow(double keyboardHeight) {
+    if (salaryPlanSettingType_ == 1)
+        QVBuriedPointTool::salary01ModuleBuriedPointEvent("salary01002");
+    else if (salaryPlanSettingType_ == 2)
+        QVBuriedPointTool::salary02ModuleBuriedPointEvent("salary02002");
+    auto table = tableView_.lock();
+    if (!table || !table->superview() || !isViewLoaded()) return;
+    const double h = table->superview()->bounds().size.height;
+    const auto bottomOf = [&](const std::shared_ptr<View>& v) {
+        const auto r = v->convertRectToView(v->bounds(), table.get());
+        return r.origin.y + r.size.height + 64;
+    };
+    const bool small = QVDeviceInfo::deviceScreenSizeType() == 1;
+    const double b = small && amountSlider_ && amountSlider_->textField()
+                         ? bottomOf(amountSlider_->textField())
+                         : bottomOf(nextButton_);
+    if (h > b + keyboardHeight) return;
+    table->setContentOffset(
+        Point{0, static_cast<double>(static_cast<long>(b + keyboardHeight - h))}, true);
+}
+
+void QVSalaryPlanSettingAmountViewController::keyboardWillHidden() {
+    if (auto table = tableView_.lock(); table && table->contentOffset().y != 0)
+        table->setContentOffset(Point{0, 0}, true);
+    if (!settingItem_ || !amountSlider_ || !amountSlider_->textField()) return;
+    const auto minimum = QVSalaryPlanRules::moneyFromText(settingItem_->inputLimitAmount);
+    const auto typed =
+        QVSalaryPlanRules::moneyFromText(amountSlider_->textField()->text()).value_or(QVMoney());
+    if (minimum && *minimum > typed)
+        amountSlider_->setCurrentValue(
+            static_cast<double>(minimum->fen()) /
+            static_cast<double>(QVSalaryPlanRules::kSliderStepYuan * 100));
+}
+
+void QVSalaryPlanSettingAmountViewController::handleCloseKeyBoardEvent() {
+    if (isViewLoaded()) endEditing(*view(), true);
+}
+
+void QVSalaryPlanSettingAmountViewController::loadSubViews() {
+    if (nextButton_) nextButton_->setCommonButtonStyle(0);
+    loadAmountSlider();
+}
 
 void QVSalaryPlanSettingAmountViewController::handleNextEvent() {
     const std::string typed =

@@ -58,6 +58,13 @@ class QVSalaryPlanSettingAmountViewController : public platform::ui::ViewControl
     void validateValue(double value);
     void addTextNSNotification();
     void removeTextNSNotification();
+    // The keyboard: the host table scrolls so Next stays above it, and back when it hides;
+    // an amount typed below the minimum then moves the slider to the minimum.
+    void keyboardWillShow(double keyboardHeight);
+    void keyboardWillHidden();
+    void handleCloseKeyBoardEvent();
+    void loadSubViews();
+    std::shared_ptr<platform::ui::View> operationBgView() const { return operationBgView_; }
 
     // ---- Actions
     void handleNextEvent();

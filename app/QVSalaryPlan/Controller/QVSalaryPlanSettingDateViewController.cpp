@@ -1,5 +1,7 @@
 #include "QVSalaryPlan/Controller/QVSalaryPlanSettingDateViewController.h"
 
+#include <algorithm>
+
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -8,6 +10,7 @@
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVSalaryPlan/Model/NewProtocolModel/QVSalaryPlanSettingRequests.h"
 #include "QVSalaryPlan/Model/QVSalaryPlanRules.h"
+#include "QVSalaryPlan/View/QVSalaryPlanSettingView/QVSalaryPlanDatePickerViewController.h"
 
 using namespace platform::ui;
 
@@ -30,6 +33,11 @@ void QVSalaryPlanSettingDateViewController::viewDidLoad() {
     caption->setFont(QVFont::fontSize(14));
     caption->setTextColor(QVColor::colorWithValue(0xFF333333));
     panel->addSubview(caption);
+    chooseDayButton_ = View::make<Button>(Rect{width - 150, 4, 120, 26});
+    chooseDayButton_->setTitle("每月1日", ControlStateNormal);
+    chooseDayButton_->setTitleColor(QVColor::colorWithValue(0xFF976A01), ControlStateNormal);
+    chooseDayButton_->setAccessibilityIdentifier("salaryDayChooseButton");
+    panel->addSubview(chooseDayButton_);
     datePickerView_ = View::make<PickerView>(Rect{0, 30, width - 20, 120});
     datePickerView_->setAccessibilityIdentifier("salaryDayPicker");
     auto self = std::static_pointer_cast<QVSalaryPlanSettingDateViewController>(shared_from_this());
@@ -55,6 +63,8 @@ void QVSalaryPlanSettingDateViewController::viewDidLoad() {
             if (auto page = weak.lock()) ((*page).*action)();
         };
     };
+    chooseDayButton_->addTarget(tap(&QVSalaryPlanSettingDateViewController::handleChooseDayEvent),
+                                ControlEventTouchUpInside);
     checkBoxButton_ = View::make<Button>(Rect{15, 240, 24, 24});
     checkBoxButton_->setTitle("□", ControlStateNormal);
     checkBoxButton_->setTitle("☑", ControlStateSelected);
@@ -112,6 +122,7 @@ void QVSalaryPlanSettingDateViewController::setInputDateString(const std::string
     if (datePickerView_) datePickerView_->selectRow(row, 0, false);
     selectedIndex_ = static_cast<std::uint64_t>(row);
     dateString_ = pickerViewDataSourceArray_[static_cast<std::size_t>(row)];
+    if (chooseDayButton_) chooseDayButton_->setTitle(dateString_, ControlStateNormal);
 }
 
 void QVSalaryPlanSettingDateViewController::handleFixForPurchasingEvent() {
@@ -128,6 +139,7 @@ void QVSalaryPlanSettingDateViewController::handleGetIsOrNoForPurchasingEvent(lo
     if (row < 0 || row >= static_cast<long>(pickerViewDataSourceArray_.size())) return;
     selectedIndex_ = static_cast<std::uint64_t>(row);
     dateString_ = pickerViewDataSourceArray_[static_cast<std::size_t>(row)];
+    if (chooseDayButton_) chooseDayButton_->setTitle(dateString_, ControlStateNormal);
     if (!restrictionItem_) return;
     const double transfer = QVSalaryPlanRules::nextTransferMilliseconds(row + 1, dealTime_);
     setIsRestriction(QVSalaryPlanRules::isInRestriction(transfer, restrictionItem_->startDate,
@@ -186,4 +198,26 @@ QVSalaryPlanSettingDateViewController::pickerView_titleForRow_forComponent(Picke
 void QVSalaryPlanSettingDateViewController::pickerView_didSelectRow_inComponent(PickerView&,
                                                                                 long row, long) {
     handleGetIsOrNoForPurchasingEvent(row);
+}
+
+void QVSalaryPlanSettingDateViewController::handleChooseDayEvent() {
+    auto host = parentViewController();
+    if (!host) return;
+    auto panel = ViewController::make<QVSalaryPlanDatePickerViewController>();
+    panel->setPeriodsType(0);
+    panel->setSelectedDay(dateString_.empty() ? pickerViewDataSourceArray_.front() : dateString_);
+    std::weak_ptr<QVSalaryPlanSettingDateViewController> weak =
+        std::static_pointer_cast<QVSalaryPlanSettingDateViewController>(shared_from_this());
+    panel->setPickerSelectedBlock([weak](const std::string& label) {
+        auto page = weak.lock();
+        if (!page) return;
+        const auto& texts = page->pickerViewDataSourceArray_;
+        const auto found = std::find(texts.begin(), texts.end(), label);
+        if (found == texts.end()) return;
+        const long row = static_cast<long>(found - texts.begin());
+        page->datePickerView_->selectRow(row, 0, false);
+        page->isFirst_ = false;
+        page->handleGetIsOrNoForPurchasingEvent(row);
+    });
+    panel->showInViewController(host);
 }

@@ -50,11 +50,14 @@ class QVSalaryPlanSettingDateViewController : public platform::ui::ViewControlle
     void handleAddPlanEvent();
     void handleClickCheckEvent();
     void handlePreviewAgreementEvent();
+    // The month-day panel over the set-up page; its choice turns the wheel.
+    void handleChooseDayEvent();
 
     std::shared_ptr<QVCommonButton> joinButton() const { return joinButton_; }
     std::shared_ptr<platform::ui::PickerView> datePickerView() const { return datePickerView_; }
     std::shared_ptr<platform::ui::View> promptBgView() const { return promptBgView_; }
     std::shared_ptr<platform::ui::Label> promptLabel() const { return promptLabel_; }
+    std::shared_ptr<platform::ui::Button> chooseDayButton() const { return chooseDayButton_; }
 
     // ---- Wheel
     long numberOfComponentsInPickerView(platform::ui::PickerView& pickerView) override;
@@ -87,4 +90,5 @@ class QVSalaryPlanSettingDateViewController : public platform::ui::ViewControlle
     std::shared_ptr<platform::ui::Button> protocolButton_;
     std::shared_ptr<platform::ui::View> promptBgView_;
     std::shared_ptr<platform::ui::Label> promptLabel_;
+    std::shared_ptr<platform::ui::Button> chooseDayButton_;
 };

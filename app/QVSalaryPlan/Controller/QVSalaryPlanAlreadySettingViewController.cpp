@@ -71,7 +71,7 @@ void QVSalaryPlanAlreadySettingViewController::viewDidLoad() {
         std::nullopt, "currentBaby_back_default", "currentBaby_back_selected",
         QVTargetAction::make(self(), &QVSalaryPlanAlreadySettingViewController::handleBackEvent));
     bar->setRightBarItemText(
-        std::nullopt, "wagePlan_detail_more", "wagePlan_detail_more",
+        std::string("更多"), "wagePlan_detail_more", "wagePlan_detail_more",
         QVTargetAction::make(self(),
                              &QVSalaryPlanAlreadySettingViewController::handlePlanMoreEvent));
     if (auto more = bar->rightBarItem()) more->setAccessibilityIdentifier("salaryPlanMoreButton");
@@ -80,6 +80,12 @@ void QVSalaryPlanAlreadySettingViewController::viewDidLoad() {
         table->setAccessibilityIdentifier("salaryPlanTable");
     }
     handleNavigationViewControllers();
+    handleUpdateEvent();
+    paymentMgr_ = std::make_shared<QVPaymentMgr>();
+    paymentMgr_->setDelegate(std::static_pointer_cast<QVPaymentManagerDelegate>(self()));
+}
+
+void QVSalaryPlanAlreadySettingViewController::handleUpdateEvent() {
     std::weak_ptr<QVSalaryPlanAlreadySettingViewController> weak = self();
     if (auto table = tableView())
         table->setRefreshHeader(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
@@ -88,8 +94,6 @@ void QVSalaryPlanAlreadySettingViewController::viewDidLoad() {
             page->loadSalaryPlanDetailRequest();
             page->isPullRefresh_ = true;
         }));
-    paymentMgr_ = std::make_shared<QVPaymentMgr>();
-    paymentMgr_->setDelegate(std::static_pointer_cast<QVPaymentManagerDelegate>(self()));
 }
 
 void QVSalaryPlanAlreadySettingViewController::viewWillAppear(bool animated) {
@@ -268,8 +272,16 @@ QVSalaryPlanAlreadySettingViewController::tableView_cellForRowAtIndexPath(
 
 void QVSalaryPlanAlreadySettingViewController::fillContentCell(
     QVSalaryPlanDetailContentCell& cell) {
+    loadCalendarData(cell);
+    loadNextMonthData(cell);
+    loadTurnInData(cell);
+    loadDescriptionData(cell);
+    cell.layoutBlocks();
+}
+
+void QVSalaryPlanAlreadySettingViewController::loadCalendarData(
+    QVSalaryPlanDetailContentCell& cell) {
     std::weak_ptr<QVSalaryPlanAlreadySettingViewController> weak = self();
-    // Calendar.
     cell.calendarYearEventBlock = [weak](long index) {
         auto page = weak.lock();
         if (!page || index < 0 || index >= static_cast<long>(page->calendarItems_.size())) return;
@@ -289,7 +301,12 @@ void QVSalaryPlanAlreadySettingViewController::fillContentCell(
         auto c = weakCell.lock();
         if (page && c) page->handleSalaryPlanDetailCalendarTapCell(*c);
     };
-    // Next-month strip.
+    cell.setCalendarExpanded(showCalendarCell_);
+}
+
+void QVSalaryPlanAlreadySettingViewController::loadNextMonthData(
+    QVSalaryPlanDetailContentCell& cell) {
+    std::weak_ptr<QVSalaryPlanAlreadySettingViewController> weak = self();
     if (showNextMonthCell_ && nextMonthItem_) {
         cell.bgViewOfNextMonth->setHidden(false);
         cell.heightConstraintOfNextMonth = 45;
@@ -303,8 +320,10 @@ void QVSalaryPlanAlreadySettingViewController::fillContentCell(
         cell.heightConstraintOfNextMonth = 0;
         cell.nextMothTipsBlock = nullptr;
     }
-    cell.setCalendarExpanded(showCalendarCell_);
-    // Card and amount.
+}
+
+void QVSalaryPlanAlreadySettingViewController::loadTurnInData(QVSalaryPlanDetailContentCell& cell) {
+    std::weak_ptr<QVSalaryPlanAlreadySettingViewController> weak = self();
     cell.shadowImageView->setHidden(showNextMonthCell_);
     const auto card =
         cardItem_ ? cardItem_ : std::make_shared<QVSalaryPlanDetailBankCardInfoItem>();
@@ -368,12 +387,14 @@ void QVSalaryPlanAlreadySettingViewController::fillContentCell(
     cell.amountValueLabel->setText(amount.groupedText() + "元");
     cell.timeTitleLabel->setText("转入时间");
     cell.timeValueLabel->setText(turnInMonthDate_);
-    // Restriction text.
+}
+
+void QVSalaryPlanAlreadySettingViewController::loadDescriptionData(
+    QVSalaryPlanDetailContentCell& cell) {
     const std::string restriction =
         descriptionItem_ ? descriptionItem_->restrictionDescription : std::string();
     cell.bgViewOfBottom->setHidden(restriction.empty());
     cell.bottomTitleLabel->setText(restriction);
-    cell.layoutBlocks();
 }
 
 // ---- Cells' events
@@ -572,10 +593,27 @@ void QVSalaryPlanAlreadySettingViewController::stopSalaryPlanRequest(const std::
                 page->showErrorToast(error);
                 return;
             }
-            auto parser = QVSalaryPlanStopPlanParser::jsonParserWithSelfClass();
-            parser->setDataDictionary(response ? response->data() : std::nullopt);
-            page->showSalaryPlanResultViewController(parser->salaryPlanStopPlanItem());
+            page->handleStopSalaryPlanSuccess(response);
         });
+}
+
+void QVSalaryPlanAlreadySettingViewController::handleStopSalaryPlanSuccess(
+    const std::shared_ptr<QVBaseResponse>& response) {
+    auto parser = QVSalaryPlanStopPlanParser::jsonParserWithSelfClass();
+    parser->setDataDictionary(response ? response->data() : std::nullopt);
+    showSalaryPlanResultViewController(parser->salaryPlanStopPlanItem());
+}
+
+void QVSalaryPlanAlreadySettingViewController::handleSupplementSalaryPlanSuccess(
+    const std::shared_ptr<QVBaseResponse>& response) {
+    QVToastView::sharedToastViewWithText(response ? response->message().value_or("") : "")
+        ->showInView(view(), kSalaryPlanSupplementToastDelay);
+    // The reload runs even when the page has been left meanwhile.
+    auto page = self();
+    platform::RunLoop::main().postDelayed(kSupplementReloadDelay, [page] {
+        page->loadSalaryPlanDetailRequest();
+        page->isPullRefresh_ = true;
+    });
 }
 
 void QVSalaryPlanAlreadySettingViewController::showSalaryPlanResultViewController(
@@ -611,13 +649,7 @@ void QVSalaryPlanAlreadySettingViewController::supplementSalaryPlanRequest(
                 page->showErrorToast(error);
                 return;
             }
-            QVToastView::sharedToastViewWithText(response ? response->message().value_or("") : "")
-                ->showInView(page->view(), kSalaryPlanSupplementToastDelay);
-            // The reload runs even when the page has been left meanwhile.
-            platform::RunLoop::main().postDelayed(kSupplementReloadDelay, [page] {
-                page->loadSalaryPlanDetailRequest();
-                page->isPullRefresh_ = true;
-            });
+            page->handleSupplementSalaryPlanSuccess(response);
         });
 }
 

@@ -54,6 +54,8 @@ class QVSalaryPlanAlreadySettingViewController : public QVTableViewController,
     void loadSalaryPlanDetailRequest();
     void handleLoadSalaryPlanDetailDataSuccess(const std::shared_ptr<QVBaseResponse>& response);
     void handleNavigationViewControllers();
+    // The pull-to-refresh header: a load that then counts as a pull.
+    void handleUpdateEvent();
     void handleBackEvent(QVSender sender) override;
     void handlePlanMoreEvent(QVSender sender);
 
@@ -80,6 +82,9 @@ class QVSalaryPlanAlreadySettingViewController : public QVTableViewController,
     void stopSalaryPlanRequest(const std::string& payToken);
     void handleSupplementEvent();
     void supplementSalaryPlanRequest(const std::string& payToken);
+    void handleStopSalaryPlanSuccess(const std::shared_ptr<QVBaseResponse>& response);
+    // The server's message, then a reload kSupplementReloadDelay later.
+    void handleSupplementSalaryPlanSuccess(const std::shared_ptr<QVBaseResponse>& response);
     void showSalaryPlanResultViewController(const std::shared_ptr<QVSalaryPlanStopPlanItem>& item);
     void showDialogViewController(const std::string& title, const std::string& message,
                                   const std::string& okButtonTitle,
@@ -115,6 +120,10 @@ class QVSalaryPlanAlreadySettingViewController : public QVTableViewController,
   private:
     std::shared_ptr<QVSalaryPlanAlreadySettingViewController> self();
     void fillContentCell(QVSalaryPlanDetailContentCell& cell);
+    void loadCalendarData(QVSalaryPlanDetailContentCell& cell);
+    void loadNextMonthData(QVSalaryPlanDetailContentCell& cell);
+    void loadTurnInData(QVSalaryPlanDetailContentCell& cell);
+    void loadDescriptionData(QVSalaryPlanDetailContentCell& cell);
     void showErrorToast(const std::optional<QVRequestError>& error);
 
     std::string salaryPlanId_;

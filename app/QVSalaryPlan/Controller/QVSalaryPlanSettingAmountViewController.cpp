@@ -85,11 +85,13 @@ void QVSalaryPlanSettingAmountViewController::viewDidLoad() {
     checkBoxButton_->setTitle("□", ControlStateNormal);
     checkBoxButton_->setTitle("☑", ControlStateSelected);
     checkBoxButton_->setSelected(true);
+    checkBoxButton_->setTitleColor(QVColor::colorWithValue(0xFF976A01), ControlStateNormal);
     checkBoxButton_->setAccessibilityIdentifier("salaryAmountCheckBox");
     checkBoxButton_->addTarget(tap(&QVSalaryPlanSettingAmountViewController::handleClickCheckEvent),
                                ControlEventTouchUpInside);
     root->addSubview(checkBoxButton_);
     protocolButton_ = View::make<Button>(Rect{45, rowTop + 54, width - 60, 24});
+    protocolButton_->setTitleColor(QVColor::colorWithValue(0xFF976A01), ControlStateNormal);
     protocolButton_->setTitle("我已阅读并同意服务协议", ControlStateNormal);
     protocolButton_->addTarget(
         tap(&QVSalaryPlanSettingAmountViewController::handlePreviewAgreementEvent),

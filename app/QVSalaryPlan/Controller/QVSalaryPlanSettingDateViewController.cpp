@@ -69,11 +69,13 @@ void QVSalaryPlanSettingDateViewController::viewDidLoad() {
     checkBoxButton_->setTitle("□", ControlStateNormal);
     checkBoxButton_->setTitle("☑", ControlStateSelected);
     checkBoxButton_->setSelected(true);
+    checkBoxButton_->setTitleColor(QVColor::colorWithValue(0xFF976A01), ControlStateNormal);
     checkBoxButton_->setAccessibilityIdentifier("salaryDayCheckBox");
     checkBoxButton_->addTarget(tap(&QVSalaryPlanSettingDateViewController::handleClickCheckEvent),
                                ControlEventTouchUpInside);
     root->addSubview(checkBoxButton_);
     protocolButton_ = View::make<Button>(Rect{45, 240, width - 60, 24});
+    protocolButton_->setTitleColor(QVColor::colorWithValue(0xFF976A01), ControlStateNormal);
     protocolButton_->setTitle(addPlanItem_ ? addPlanItem_->salaryPlanServiceName : "",
                               ControlStateNormal);
     protocolButton_->addTarget(

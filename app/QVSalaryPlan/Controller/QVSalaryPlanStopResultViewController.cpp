@@ -50,8 +50,11 @@ void QVSalaryPlanStopResultViewController::viewDidLoad() {
 }
 
 void QVSalaryPlanStopResultViewController::adaptationInDifferentDevice() {
-    const double f = QVDeviceInfo::uiScaleForWidth();
-    const double h = QVDeviceInfo::uiScale();
+    adaptFontSizeScale(QVDeviceInfo::uiScaleForWidth());
+    adaptConstraintScale(QVDeviceInfo::uiScale());
+}
+
+void QVSalaryPlanStopResultViewController::adaptFontSizeScale(double f) {
     stopTitleLabel->setFont(QVFont::fontSize(20 * f));
     stopSubTitleLabel->setFont(QVFont::fontSize(15 * f));
     stopDescriptionLabel->setFont(QVFont::fontSize(12 * f));
@@ -59,6 +62,11 @@ void QVSalaryPlanStopResultViewController::adaptationInDifferentDevice() {
     const auto type = QVDeviceInfo::deviceScreenSizeType();
     if (type == 1 || type == 2)
         if (auto title = completionButton->titleLabel()) title->setFont(QVFont::fontSize(20 * f));
+}
+
+void QVSalaryPlanStopResultViewController::adaptConstraintScale(double h) {
+    // The button's height follows the width, as its title does.
+    const double f = QVDeviceInfo::uiScaleForWidth();
     finishedButtonHeightConstraint = 57 * f;
     const double width = view()->bounds().size.width;
     double y = QVNavigationBar::navigationBarHeight() + 80 * h;

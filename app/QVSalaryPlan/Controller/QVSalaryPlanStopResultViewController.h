@@ -27,6 +27,8 @@ class QVSalaryPlanStopResultViewController : public QVBaseViewController {
     void handleFinishedButtonEvent();
     // Fonts by the width factor, distances by the height factor.
     void adaptationInDifferentDevice();
+    void adaptFontSizeScale(double widthFactor);
+    void adaptConstraintScale(double heightFactor);
 
     std::shared_ptr<QVCommonButton> completionButton;
     std::shared_ptr<platform::ui::Label> stopTitleLabel, stopSubTitleLabel, stopDescriptionLabel,

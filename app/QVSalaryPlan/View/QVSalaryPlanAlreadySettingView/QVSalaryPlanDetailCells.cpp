@@ -57,6 +57,7 @@ void QVSalaryPlanDetailImageCell::init() {
         platform::media::Image::named("wagePlan_detail_withdraw_highlight"),
         ControlStateHighlighted);
     withdrawButton->setAccessibilityIdentifier("salaryWithdrawButton");
+    withdrawButton->setTitleColor(QVColor::colorWithValue(0xFF976A01), ControlStateNormal);
     std::weak_ptr<QVSalaryPlanDetailImageCell> weak =
         std::static_pointer_cast<QVSalaryPlanDetailImageCell>(shared_from_this());
     withdrawButton->addTarget(

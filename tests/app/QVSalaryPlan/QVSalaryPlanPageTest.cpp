@@ -110,8 +110,11 @@ TEST_F(QVSalaryPlanPageTest, NextOnlyWithAUsableCardAndAJoinLandsOnThePlanPage) 
     EXPECT_EQ(planState()["day"], 15);
     // The dialog's button opens the plan page, which takes the set-up page off the stack.
     std::shared_ptr<QVDialogViewController> dialog;
-    for (const auto& child : page->childViewControllers())
-        if (auto d = std::dynamic_pointer_cast<QVDialogViewController>(child)) dialog = d;
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& child : page->childViewControllers())
+            if (auto d = std::dynamic_pointer_cast<QVDialogViewController>(child)) dialog = d;
+        return dialog != nullptr;
+    }));
     ASSERT_TRUE(dialog);
     dialog->handleOKEvent(dialog->okButton());
     ASSERT_TRUE(waitFor([&] {
@@ -201,7 +204,8 @@ TEST_F(QVSalaryPlanPageTest, MakeUpMovesTheExactAmountOnce) {
     typeDigits(kPassword);
     ASSERT_TRUE(
         waitFor([&] { return requestsTo("/app/v1/plan/salaryPlan/supplement").size() == 1; }));
-    settle(1);
+    // The reply has reached the page once its message shows; the reload is timed from then.
+    ASSERT_TRUE(waitFor([&] { return toastText().find("补转成功") != std::string::npos; }));
     EXPECT_EQ(server_->ledger().holdingFen(session_.userId, qvserver::kSalaryPlanProduct), 123456);
     EXPECT_EQ(planState()["months"][0]["status"], 4);
     settle(QVSalaryPlanAlreadySettingViewController::kSupplementReloadDelay);

@@ -11,6 +11,7 @@
 #include "server/Store.h"
 #include "server/routes/AccountHeadRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SalaryPlanRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -53,6 +54,11 @@ nlohmann::json planGroups(const RequestContext& ctx, bool withEveryRoute = false
                               {"jumpType", jumpType ? jumpType : (type == 5 ? 5 : 2)},
                               {"planGroupType", group}};
     };
+    // The salary plan's entry page leads to its set-up and its plan page.
+    auto salaryPlanEntry = [&ctx](nlohmann::json entry) {
+        entry["planH5Url"] = ctx.origin + kSalaryPlanPagePath;
+        return entry;
+    };
     auto groups = nlohmann::json::array(
         {{{"planGroupIconUrl", picture(ctx, "bubble")},
           {"planGroupTitle", "提升收益"},
@@ -70,7 +76,8 @@ nlohmann::json planGroups(const RequestContext& ctx, bool withEveryRoute = false
              {"planGroupTitle", "更多计划"},
              {"planGroupList",
               {plan("dream-list", "我的梦想", 2, 2, "dream", "查看我的梦想计划", "", 3),
-               plan("salary-1", "工资计划", 3, 2, "salary", "工资到账自动理财", "", 1),
+               salaryPlanEntry(
+                   plan("salary-1", "工资计划", 3, 2, "salary", "工资到账自动理财", "", 1)),
                plan("rent-1", "房租房贷计划", 4, 2, "rent", "按月还租还贷", "", 4),
                plan("credit-1", "信用卡还款", 6, 2, "credit", "到期自动还款", "", 1)}}});
     }

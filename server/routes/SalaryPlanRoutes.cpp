@@ -1,9 +1,485 @@
 #include "server/routes/SalaryPlanRoutes.h"
 
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "server/ErrorCodes.h"
+#include "server/Ledger.h"
 #include "server/Router.h"
+#include "server/Store.h"
+#include "server/routes/PaymentPasswordRoutes.h"
+#include "server/routes/RouteSupport.h"
 
 namespace qvserver {
 
-void registerSalaryPlanRoutes(Router& router) { (void)router; }
+namespace {
+
+constexpr long kSalaryModifyConnectionType = 423;
+constexpr std::int64_t kSalaryAddCheckType = 9;
+constexpr std::int64_t kSalaryModifyCheckType = 10;
+constexpr std::int64_t kSalaryStopCheckType = 11;
+constexpr std::int64_t kSalarySupplementCheckType = 17;
+constexpr std::int64_t kSalaryMinimumFen = 100 * 100;
+constexpr std::int64_t kSalaryCardLimitFen = 50000 * 100;
+constexpr const char kSalaryStateKey[] = "salaryPlan";
+constexpr const char kSalaryPlanId[] = "salary-1";
+constexpr const char kSalaryTransferKind[] = "salaryPlanIn";
+constexpr const char kSalarySupplementKind[] = "salaryPlanSupplement";
+constexpr const char kSalaryPlanMissing[] = "您还没有加入工资计划";
+constexpr const char kSalaryTokenRefused[] = "支付验证已失效，请重新输入支付密码";
+constexpr long kSalaryRecordPage = 20;
+
+std::mutex& salaryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+nlohmann::json salaryState(const UserRecord& user) {
+    auto it = user.state.find(kSalaryStateKey);
+    return it != user.state.end() && it->is_object() ? *it : nlohmann::json::object();
+}
+
+bool salaryRunning(const nlohmann::json& plan) { return plan.value("status", 0) == 1; }
+
+// The plan's card: 1 none bound, 2 usable, 4 under review.
+struct SalaryCard {
+    int status = 1;
+    std::int64_t id = 0;
+    std::string name;
+};
+
+SalaryCard salaryCard(RequestContext& ctx, const UserRecord& user) {
+    SalaryCard card;
+    const auto plan = salaryState(user);
+    for (const auto& c : ctx.ledger->cards(user.userId)) {
+        if (c.status == 0) {
+            card.status = 2;
+            card.id = c.id;
+            const std::string tail =
+                c.cardNo.size() > 4 ? c.cardNo.substr(c.cardNo.size() - 4) : c.cardNo;
+            card.name = c.bankName + "(尾号" + tail + ")";
+            break;
+        }
+        if (c.status == 1) card.status = 4;
+    }
+    // A card bound before the ledger kept cards.
+    if (card.status == 1 && stateInt(user.state, "isBindCard", 0) == 1) {
+        card.status = 2;
+        card.name = "银行卡";
+    }
+    if (plan.contains("bankCardStatus")) card.status = plan.value("bankCardStatus", card.status);
+    return card;
+}
+
+std::string salaryPage(const RequestContext& ctx) { return ctx.origin + "/h5/about.html"; }
+
+std::string salaryDayText(std::int64_t day) { return "每月" + std::to_string(day) + "日"; }
+
+// A month's calendar text and colour group.
+const char* salaryMonthStatusText(int status) {
+    switch (status) {
+        case 1:
+            return "已转入";
+        case 2:
+            return "转入失败";
+        case 3:
+            return "待转入";
+        case 4:
+            return "补转成功";
+        default:
+            return "";
+    }
+}
+
+// Posts one month's transfer: a succeeded one moves the plan's holding, a failed one is
+// recorded without moving anything. Returns the order number.
+std::string salaryPostTransfer(Ledger& ledger, const std::string& userId, const char* kind,
+                               std::int64_t amountFen, bool succeeded, std::int64_t cardId,
+                               const nlohmann::json& extra) {
+    TradeRecord trade;
+    trade.userId = userId;
+    trade.kind = kind;
+    trade.product = kSalaryPlanProduct;
+    trade.amountFen = amountFen;
+    trade.holdingDeltaFen = succeeded ? amountFen : 0;
+    trade.status = succeeded ? TradeStatus::Succeeded : TradeStatus::Failed;
+    trade.cardId = cardId;
+    trade.extra = extra;
+    if (ledger.post(trade) != Ledger::PostResult::Posted) return {};
+    return trade.orderNo;
+}
+
+nlohmann::json salaryMonthsOfYear(std::int64_t year, std::int64_t fromMonth, std::int64_t nowYear,
+                                  std::int64_t nowMonth) {
+    nlohmann::json months = nlohmann::json::array();
+    for (std::int64_t m = 1; m <= 12; ++m) {
+        int status = 0;
+        if (year == nowYear && m == nowMonth) status = 3;
+        (void)fromMonth;
+        months.push_back({{"year", year},
+                          {"month", m},
+                          {"status", status},
+                          {"turnInId", "ti" + std::to_string(year) + "-" + std::to_string(m)}});
+    }
+    return months;
+}
+
+std::int64_t salaryNowYear(const RequestContext& ctx) {
+    return std::stoll(chinaTimeText(ctx.nowMs, "%Y"));
+}
+
+std::int64_t salaryNowMonth(const RequestContext& ctx) {
+    return std::stoll(chinaTimeText(ctx.nowMs, "%m"));
+}
+
+bool salaryTokenPasses(RequestContext& ctx, const UserRecord& user, std::int64_t checkType,
+                       bool smsAllowed) {
+    const std::string token = ctx.text("payToken").value_or("");
+    if (token.empty()) return false;
+    if (consumePayToken(*ctx.store, user.userId, token, ctx.nowMs, checkType)) return true;
+    if (smsAllowed && token == stateText(user.state, "rechargeSmsPayToken") &&
+        ctx.nowMs - stateInt(user.state, "rechargeSmsPayTokenIssued", 0) <= kPayTokenLifetimeMs) {
+        ctx.store->updateUserState(user.userId, {{"rechargeSmsPayToken", nullptr}});
+        return true;
+    }
+    return false;
+}
+
+// The amount and day of an add or a change; a refusal message when they do not hold.
+std::optional<std::string> salaryCheckTerms(const std::string& amountText, std::int64_t day,
+                                            std::int64_t* amountFen) {
+    const auto fen = fenFromText(amountText);
+    if (!fen || *fen < kSalaryMinimumFen) return "最少须设置100.00元哦~";
+    if (*fen > kSalaryCardLimitFen) return "您的银行卡单笔限额为50,000.00元哦~";
+    if (day < 1 || day > 28) return "请选择每月1日至28日之间的转入日期";
+    *amountFen = *fen;
+    return std::nullopt;
+}
+
+std::optional<UserRecord> salaryUser(RequestContext& ctx) {
+    if (!ctx.store || !ctx.ledger || !ctx.userId) return std::nullopt;
+    return ctx.store->userById(*ctx.userId);
+}
+
+Reply salarySetting(RequestContext& ctx) {
+    auto user = salaryUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    const auto card = salaryCard(ctx, *user);
+    return Reply::ok(
+        {{"salaryPlanIntroduceUrl", salaryPage(ctx)},
+         {"backgroundImageUrl", ""},
+         {"backgroundImageLinkUrl", ""},
+         {"historicalPaymentRate", "3.50"},
+         {"inputLimitAmount", "100"},
+         {"bottomSettingDescription", "每月自动从银行卡转入，随时可修改或终止"},
+         {"bottomModifyDescription", "修改将从下一次转入开始生效"},
+         {"dealTime", "15:00"},
+         {"bankCardInfo",
+          {{"bankCardStatus", card.status},
+           {"bankNameNumber", card.name},
+           {"bankIconImageUrl", ""},
+           {"singleLimitAmount", "50000"},
+           {"singleLimitAmountDesc", "50,000.00"},
+           {"bankCardTips", "工资计划每月从您绑定的银行卡转入，单笔金额不超过银行卡限额。"}}},
+         {"salaryPlanServiceInfo",
+          {{"salaryPlanServiceName", "《工资计划服务协议》"},
+           {"salaryPlanServiceUrl", ctx.origin + "/h5/agreement.html"},
+           {"jdPayServiceName", ""},
+           {"jdPayServiceUrl", ""}}},
+         {"restrictionInfo", nlohmann::json::object()}});
+}
+
+Reply salaryAdd(RequestContext& ctx) {
+    auto user = salaryUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    if (!salaryTokenPasses(ctx, *user, kSalaryAddCheckType, true))
+        return Reply::fail(KQVErrorCodePayTokenRefused, kSalaryTokenRefused);
+    std::int64_t amountFen = 0;
+    const std::int64_t day = std::atoll(ctx.text("turnInDate").value_or("0").c_str());
+    if (auto refusal = salaryCheckTerms(ctx.text("turnInSalary").value_or(""), day, &amountFen))
+        return Reply::fail(KQVErrorCodeBadRequest, *refusal);
+    std::lock_guard lock(salaryMutex());
+    auto fresh = ctx.store->userById(user->userId);
+    if (!fresh) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    if (salaryRunning(salaryState(*fresh)))
+        return Reply::fail(KQVErrorCodeBadRequest, "您已加入工资计划");
+    if (salaryCard(ctx, *fresh).status != 2)
+        return Reply::fail(KQVErrorCodeBadRequest, "请先绑定可用的银行卡");
+    const std::string detailId = "sp" + randomHex(6);
+    nlohmann::json plan = {{"status", 1},
+                           {"planId", ctx.text("planId").value_or(kSalaryPlanId)},
+                           {"planDetailId", detailId},
+                           {"amountFen", amountFen},
+                           {"day", day},
+                           {"createdMs", ctx.nowMs},
+                           {"months", salaryMonthsOfYear(salaryNowYear(ctx), salaryNowMonth(ctx),
+                                                         salaryNowYear(ctx), salaryNowMonth(ctx))}};
+    ctx.store->updateUserState(fresh->userId, {{kSalaryStateKey, plan}});
+    return Reply::ok({{"addSuccessTips", "您已成功加入工资计划##每月" + std::to_string(day) +
+                                             "日自动转入" + fenText(amountFen) + "元"},
+                      {"planDetailId", detailId}});
+}
+
+Reply salaryModify(RequestContext& ctx) {
+    auto user = salaryUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    if (!salaryTokenPasses(ctx, *user, kSalaryModifyCheckType, false))
+        return Reply::fail(KQVErrorCodePayTokenRefused, kSalaryTokenRefused);
+    std::int64_t amountFen = 0;
+    const std::int64_t day = std::atoll(ctx.text("turnInDate").value_or("0").c_str());
+    if (auto refusal = salaryCheckTerms(ctx.text("turnInSalary").value_or(""), day, &amountFen))
+        return Reply::fail(KQVErrorCodeBadRequest, *refusal);
+    std::lock_guard lock(salaryMutex());
+    auto fresh = ctx.store->userById(user->userId);
+    if (!fresh) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    auto plan = salaryState(*fresh);
+    if (!salaryRunning(plan)) return Reply::fail(KQVErrorCodeBadRequest, kSalaryPlanMissing);
+    plan["amountFen"] = amountFen;
+    plan["day"] = day;
+    plan["modifiedMs"] = ctx.nowMs;
+    ctx.store->updateUserState(fresh->userId, {{kSalaryStateKey, plan}});
+    return Reply::ok({{"modifySuccessTips", "修改将从下一次转入开始生效"}});
+}
+
+nlohmann::json salaryCalendar(const nlohmann::json& plan, bool* hasFailed, int* kept) {
+    std::map<std::int64_t, nlohmann::json> years;
+    for (const auto& m : plan.value("months", nlohmann::json::array())) {
+        const std::int64_t year = m.value("year", 0);
+        const int status = m.value("status", 0);
+        if (status == 2) *hasFailed = true;
+        if (status == 1 || status == 4) ++*kept;
+        const std::int64_t fen = m.value("amountFen", plan.value("amountFen", 0LL));
+        nlohmann::json month = {
+            {"month", std::to_string(m.value("month", 0)) + "月"},
+            {"turnInId", m.value("turnInId", std::string())},
+            {"status", status},
+            {"turnInMonthDate", std::to_string(year) + "-" + std::to_string(m.value("month", 0)) +
+                                    "-" + std::to_string(plan.value("day", 1))},
+            {"turnInDescription", m.value("reason", std::string())},
+            {"statusDescription", salaryMonthStatusText(status)},
+            {"turnInMoney", fenText(fen)}};
+        years[year].push_back(month);
+    }
+    nlohmann::json list = nlohmann::json::array();
+    for (auto& [year, months] : years)
+        list.push_back({{"year", std::to_string(year) + "年"}, {"monthDataList", months}});
+    return list;
+}
+
+Reply salaryDetail(RequestContext& ctx) {
+    auto user = salaryUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    const auto plan = salaryState(*user);
+    if (!salaryRunning(plan)) return Reply::fail(KQVErrorCodeBadRequest, kSalaryPlanMissing);
+    bool hasFailed = false;
+    int kept = 0;
+    auto calendar = salaryCalendar(plan, &hasFailed, &kept);
+    const auto card = salaryCard(ctx, *user);
+    const bool modified = plan.contains("modifiedMs");
+    return Reply::ok(
+        {{"hasFailedMonth", hasFailed ? 1 : 0},
+         {"turnInTotalMoney", fenText(ctx.ledger->holdingFen(user->userId, kSalaryPlanProduct))},
+         {"persistMonths", std::to_string(kept) + "个月"},
+         {"useGetExplain", "工资计划转入的资金可随时提现或买入其他产品。"},
+         {"useGetTitle", "如何使用"},
+         {"useGetText", "使用"},
+         {"useGetStatus", 1},
+         {"bottomOfficialDocuments", "资金由银行存管，安全有保障"},
+         {"stopSalaryPlanDescription", "终止后将不再每月自动转入##已转入的资金仍在您的账户中"},
+         {"turnInDate", salaryDayText(plan.value("day", 1))},
+         {"turnInTime", plan.value("day", 1)},
+         {"salaryPlanIntroduceUrl", salaryPage(ctx)},
+         {"restrictionDescription", ""},
+         {"turnInMoneys", fenText(plan.value("amountFen", 0LL))},
+         {"calenderDataList", calendar},
+         {"bankCardInfo",
+          {{"bankCardIconImageUrl", ""},
+           {"bankNameNumber", card.name},
+           {"bankCardStatus", card.status}}},
+         {"updatePlanBankMessege", "您的银行卡暂不可用，请先处理后再修改计划"},
+         {"nextMonthStartShowType", modified ? 1 : 0},
+         {"modifyStatus", 1},
+         {"notModifyDescription", "本月转入处理中，暂时不能修改"},
+         {"nextMonthStart", modified ? "您的修改将从下一次转入开始生效" : ""},
+         {"nextMonthStartTips",
+          {{"turnInMoney", fenText(plan.value("amountFen", 0LL)) + "元"},
+           {"turnInDate", salaryDayText(plan.value("day", 1))},
+           {"modifyDate", "下一次转入"},
+           {"modifyTips", "本月的转入已按原计划处理，修改后的金额和日期从下一次转入开始执行。"}}}});
+}
+
+Reply salaryStop(RequestContext& ctx) {
+    auto user = salaryUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    if (!salaryTokenPasses(ctx, *user, kSalaryStopCheckType, false))
+        return Reply::fail(KQVErrorCodePayTokenRefused, kSalaryTokenRefused);
+    std::lock_guard lock(salaryMutex());
+    auto fresh = ctx.store->userById(user->userId);
+    if (!fresh) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    auto plan = salaryState(*fresh);
+    if (!salaryRunning(plan)) return Reply::fail(KQVErrorCodeBadRequest, kSalaryPlanMissing);
+    plan["status"] = 2;
+    plan["stoppedMs"] = ctx.nowMs;
+    ctx.store->updateUserState(fresh->userId, {{kSalaryStateKey, plan}});
+    return Reply::ok(
+        {{"stopTitle", "工资计划已终止"},
+         {"stopSubTitle", "终止时间：" + chinaTimeText(ctx.nowMs, "%Y-%m-%d")},
+         {"stopDescription",
+          "已转入的" + fenText(ctx.ledger->holdingFen(fresh->userId, kSalaryPlanProduct)) +
+              "元仍在您的账户中"},
+         {"stopBottomTips", "您可以随时重新加入工资计划"}});
+}
+
+Reply salarySupplement(RequestContext& ctx) {
+    auto user = salaryUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    if (!salaryTokenPasses(ctx, *user, kSalarySupplementCheckType, false))
+        return Reply::fail(KQVErrorCodePayTokenRefused, kSalaryTokenRefused);
+    const std::string turnInId = ctx.text("turnInId").value_or("");
+    std::lock_guard lock(salaryMutex());
+    auto fresh = ctx.store->userById(user->userId);
+    if (!fresh) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    auto plan = salaryState(*fresh);
+    if (!salaryRunning(plan)) return Reply::fail(KQVErrorCodeBadRequest, kSalaryPlanMissing);
+    auto& months = plan["months"];
+    for (auto& m : months) {
+        if (m.value("turnInId", std::string()) != turnInId) continue;
+        // Only a failed month is made up, and only once.
+        if (m.value("status", 0) != 2) return Reply::fail(KQVErrorCodeBadRequest, "该月无需补转");
+        const auto card = salaryCard(ctx, *fresh);
+        if (card.status != 2) return Reply::fail(KQVErrorCodeBadRequest, "请先绑定可用的银行卡");
+        const std::int64_t fen = m.value("amountFen", plan.value("amountFen", 0LL));
+        const std::string order =
+            salaryPostTransfer(*ctx.ledger, fresh->userId, kSalarySupplementKind, fen, true,
+                               card.id, {{"turnInId", turnInId}});
+        if (order.empty()) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+        m["status"] = 4;
+        m["orderNo"] = order;
+        ctx.store->updateUserState(fresh->userId, {{kSalaryStateKey, plan}});
+        Reply reply = Reply::ok(nlohmann::json::object());
+        reply.message = "补转成功，" + fenText(fen) + "元已转入";
+        return reply;
+    }
+    return Reply::fail(KQVErrorCodeBadRequest, "该月转入记录不存在");
+}
+
+Reply salaryRecords(RequestContext& ctx) {
+    auto user = salaryUser(ctx);
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    const std::int64_t type = ctx.integer("dataType").value_or(0);
+    const std::string start = ctx.text("startIndex").value_or("");
+    std::int64_t count = ctx.integer("count").value_or(kSalaryRecordPage);
+    count = std::clamp<std::int64_t>(count, 1, 100);
+    nlohmann::json list = nlohmann::json::array();
+    bool started = start.empty();
+    for (const auto& trade :
+         ctx.ledger->trades(user->userId, {kSalaryTransferKind, kSalarySupplementKind})) {
+        if (!started) {
+            started = trade.orderNo == start;
+            continue;
+        }
+        const bool ok = trade.status == TradeStatus::Succeeded;
+        if ((type == 1 && !ok) || (type == 2 && ok)) continue;
+        if (static_cast<std::int64_t>(list.size()) >= count) break;
+        const bool supplement = trade.kind == kSalarySupplementKind;
+        list.push_back({{"indexId", trade.orderNo},
+                        {"recordId", trade.orderNo},
+                        {"planRecordId", trade.extra.value("turnInId", std::string())},
+                        {"title", supplement ? "工资计划补转" : "工资计划转入"},
+                        {"date", chinaTimeText(trade.createdMs, "%Y-%m-%d %H:%M")},
+                        {"amount", fenText(trade.amountFen) + "元"},
+                        {"statusDescription", ok ? "转入成功" : "转入失败"},
+                        {"tradeStatus", ok ? 1 : 3},
+                        {"tradeType", 3},
+                        {"pageTitle", "交易详情"}});
+    }
+    return Reply::ok({{"salaryPlanRecordList", list}});
+}
+
+bool seedSalaryPlan(RequestContext& ctx, const nlohmann::json& members, std::string* error) {
+    auto it = members.find(kSalaryStateKey);
+    if (it == members.end()) return true;
+    auto fail = [error](const char* why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!it->is_object() || !ctx.store || !ctx.ledger || !ctx.userId)
+        return fail("salaryPlan must be an object");
+    const auto amount = fenFromText(it->value("amount", std::string("1000.00")));
+    const std::int64_t day = it->value("day", 15);
+    if (!amount || *amount <= 0 || day < 1 || day > 28)
+        return fail("salaryPlan needs an amount and a day from 1 to 28");
+    std::int64_t cardId = 0;
+    for (const auto& c : ctx.ledger->cards(*ctx.userId))
+        if (c.status == 0) cardId = c.id;
+    nlohmann::json months = nlohmann::json::array();
+    for (const auto& m : it->value("months", nlohmann::json::array())) {
+        if (!m.is_object()) return fail("each salary month must be an object");
+        const std::int64_t year = m.value("year", 0);
+        const std::int64_t month = m.value("month", 0);
+        const int status = m.value("status", 0);
+        if (month < 1 || month > 12) return fail("a salary month needs a month from 1 to 12");
+        nlohmann::json row = {
+            {"year", year},
+            {"month", month},
+            {"status", status},
+            {"reason", m.value("reason", std::string())},
+            {"turnInId", "ti" + std::to_string(year) + "-" + std::to_string(month)},
+            {"amountFen", *amount}};
+        if (status == 1 || status == 2 || status == 4)
+            row["orderNo"] =
+                salaryPostTransfer(*ctx.ledger, *ctx.userId, kSalaryTransferKind, *amount,
+                                   status != 2, cardId, {{"turnInId", row["turnInId"]}});
+        months.push_back(row);
+    }
+    nlohmann::json plan = {
+        {"status", 1}, {"planId", kSalaryPlanId}, {"planDetailId", "sp1"}, {"amountFen", *amount},
+        {"day", day},  {"createdMs", ctx.nowMs},  {"months", months}};
+    if (it->contains("bankCardStatus")) plan["bankCardStatus"] = it->value("bankCardStatus", 2);
+    return ctx.store->updateUserState(*ctx.userId, {{kSalaryStateKey, plan}}) ||
+           fail("no such user");
+}
+
+std::string salaryPlanEntryPage() {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>工资计划</title></head>"
+           "<body><h1>工资计划</h1><p>稳健理财，安心之选。</p><ul>"
+           "<li><a href=\"qvapp::salaryPlan::{%22planId%22:%22salary-1%22}\">加入工资计划</a></li>"
+           "<li><a href=\"qvapp::salaryPlanDetail::{%22planId%22:%22salary-1%22,"
+           "%22planDetailId%22:%22sp1%22}\">我的工资计划</a></li>"
+           "</ul></body></html>";
+}
+
+}  // namespace
+
+void registerSalaryPlanRoutes(Router& router) {
+    router.add(
+        {.path = "v1/plan/salaryPlan/setting", .auth = Auth::Required, .handler = salarySetting});
+    router.add({.method = "POST",
+                .path = "v1/plan/salaryPlan/add",
+                .auth = Auth::Required,
+                .handler = salaryAdd});
+    router.add({.protocol = Protocol::Old,
+                .method = "POST",
+                .path = "plan/salaryPlan/v3/modifySalaryPlan",
+                .auth = Auth::Required,
+                .connectionType = kSalaryModifyConnectionType,
+                .handler = salaryModify});
+    router.add(
+        {.path = "v1/plan/salaryPlan/detail", .auth = Auth::Required, .handler = salaryDetail});
+    router.add({.method = "POST",
+                .path = "v1/plan/salaryPlan/stop",
+                .auth = Auth::Required,
+                .handler = salaryStop});
+    router.add({.method = "POST",
+                .path = "v1/plan/salaryPlan/supplement",
+                .auth = Auth::Required,
+                .handler = salarySupplement});
+    router.add(
+        {.path = "v1/plan/salaryPlan/records", .auth = Auth::Required, .handler = salaryRecords});
+    router.addContent(kSalaryPlanPagePath, {"text/html; charset=utf-8", salaryPlanEntryPage()});
+    router.addAccountSeeder(seedSalaryPlan);
+}
 
 }  // namespace qvserver

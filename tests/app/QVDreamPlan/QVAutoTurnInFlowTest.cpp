@@ -159,7 +159,7 @@ TEST_F(QVAutoTurnInFlowTest, KickedOfflineEndsLoadingAndSaysNothingElse) {
     fault.kind = qvserver::Fault::Kind::Error;
     fault.errorCode = KQVErrorCodeKickedOffline;
     fault.message = "elsewhere";
-    fault.path = "/app/v1/plan/dream/autoTurnIn/autofill";
+    fault.path = "v1/plan/dream/autoTurnIn/autofill";
     server_->core().injectFault(fault);
     mgr->handleLoadComputeRequest("dp1", 5, 2, 1);
     ASSERT_TRUE(waitFor([&] { return rec->codes.size() >= 2; }));

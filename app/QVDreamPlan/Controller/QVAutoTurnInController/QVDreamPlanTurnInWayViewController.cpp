@@ -185,7 +185,9 @@ void QVDreamPlanTurnInWayViewController::tableView_didSelectRowAtIndexPath(
     // An unavailable way takes no touches; a selection made in code is refused the same way.
     if (turnInWayList_[row]->paymentAvailable == QVAutoTurnInPaymentUnavailable) return;
     if (closing_) return;
-    std::string title;
+    // The row's title line: the part of the title before "##".
+    std::string title =
+        turnInWayList_[row]->paymentTitle.substr(0, turnInWayList_[row]->paymentTitle.find("##"));
     if (auto cell =
             std::dynamic_pointer_cast<QVTurnInWayCell>(tableView.cellForRowAtIndexPath(indexPath)))
         title = cell->paymentTitleLabel()->text();

@@ -62,7 +62,7 @@ void QVAutoTurnInSuccessViewController::viewDidLoad() {
     statusImageView_ =
         View::make<ImageView>(Rect{(width - kTurnInResultPictureSize) / 2, y,
                                    kTurnInResultPictureSize, kTurnInResultPictureSize});
-    statusImageView_->setImage(platform::media::Image::named("trade_result_success"));
+    statusImageView_->setImage(platform::media::Image::named("complete_success"));
     root->addSubview(statusImageView_);
     y += kTurnInResultPictureSize + 20;
     titleLabel_ = turnInResultLabel(root, "autoTurnInResultTitle", 21, 0xFF333333);

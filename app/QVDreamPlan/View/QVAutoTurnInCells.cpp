@@ -110,14 +110,16 @@ void QVAutoTurnInCell::init() {
         platform::ui::AttributedString("银行卡转入以银行扣款为准，请保持卡内余额充足", warning));
     setWarningVisible(false);
     checkBoxButton_ = Button::buttonWithType(platform::ui::ButtonType::Custom);
-    checkBoxButton_->setImage(platform::media::Image::named("checkbox_selected"),
+    checkBoxButton_->setImage(platform::media::Image::named("icon_checkbox_checked"),
                               ControlStateNormal);
-    checkBoxButton_->setImage(platform::media::Image::named("checkbox_normal"),
+    checkBoxButton_->setImage(platform::media::Image::named("icon_checkbox_unchecked"),
                               ControlStateSelected);
     checkBoxButton_->setAccessibilityIdentifier("autoTurnInCheckBox");
     protocolButton_ = Button::buttonWithType(platform::ui::ButtonType::Custom);
     protocolButton_->titleLabel()->setFont(QVFont::fontSize(12));
     protocolButton_->setTitleColor(QVColor::colorWithValue(0xFF4A90E2), ControlStateNormal);
+    protocolButton_->setContentHorizontalAlignment(
+        platform::ui::ControlContentHorizontalAlignment::Left);
     protocolButton_->setAccessibilityIdentifier("autoTurnInProtocol");
     confirmButton_ = View::make<QVCommonButton>();
     confirmButton_->setCommonButtonStyle(0);
@@ -241,9 +243,8 @@ void QVTurnInTopCell::init() {
     titleLabel_->setText("选择转入方式");
     titleLabel_->setTextAlignment(platform::ui::TextAlignment::Center);
     closeButton_ = Button::buttonWithType(platform::ui::ButtonType::Custom);
-    closeButton_->setImage(platform::media::Image::named("icon_close"), ControlStateNormal);
-    closeButton_->setTitle("关闭", ControlStateNormal);
-    closeButton_->setTitleColor(QVColor::colorWithValue(0xFF999999), ControlStateNormal);
+    closeButton_->setImage(platform::media::Image::named("navigationbar_close_normal"),
+                           ControlStateNormal);
     closeButton_->setAccessibilityIdentifier("turnInWayCloseButton");
     contentView()->addSubview(titleLabel_);
     contentView()->addSubview(closeButton_);
@@ -277,7 +278,7 @@ void QVTurnInWayCell::init() {
     tipsImageView_ = View::make<ImageView>();
     tipsImageView_->setHidden(true);
     arrowImageView_ = View::make<ImageView>();
-    arrowImageView_->setImage(platform::media::Image::named("arrow_right"));
+    arrowImageView_->setImage(platform::media::Image::named("common_arrow"));
     lineImageView_ = View::make<View>();
     lineImageView_->setBackgroundColor(QVColor::colorWithValue(0xFFEEEEEE));
     for (const std::shared_ptr<View>& v :
@@ -358,7 +359,7 @@ void QVManageTurnInDetailCell::init() {
     container_->setBackgroundColor(Color::white());
     container_->layer().setCornerRadius(10);
     calendarImageView_ = View::make<ImageView>();
-    calendarImageView_->setImage(platform::media::Image::named("dreamPlan_calendar"));
+    calendarImageView_->setImage(platform::media::Image::named("dreamPlan_detail_tips"));
     titleLabel_ = autoTurnInCellsLabel(16, 0xFF333333);
     descriptionLabel_ = autoTurnInCellsLabel(autoTurnInCellsNarrow() ? 14 : 15, 0xFF333333);
     descriptionLabel_->setAccessibilityIdentifier("manageNextTurnInDescription");

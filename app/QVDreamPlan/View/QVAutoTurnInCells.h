@@ -57,6 +57,8 @@ class QVAutoTurnInCell : public platform::ui::TableViewCell {
     // is in its normal (accepted) state.
     void checkButtonStatus();
 
+    const std::function<void()>& showDatePickerBlock() const { return showDatePickerBlock_; }
+    const std::function<void()>& chooseTurnInWayBlock() const { return chooseTurnInWayBlock_; }
     void setShowDatePickerBlock(std::function<void()> b) { showDatePickerBlock_ = std::move(b); }
     void setChooseTurnInWayBlock(std::function<void()> b) { chooseTurnInWayBlock_ = std::move(b); }
     void setTurnInBlock(std::function<void(std::uint64_t)> b) { turnInBlock_ = std::move(b); }

@@ -56,11 +56,13 @@ void QVAutoTurnInSuccessViewController::viewDidLoad() {
     auto root = view();
     const bool stopped = viewControllerType_ == QVAutoTurnInSuccessTypeStop;
 
-    double y = (isIPhoneX() ? 108 : 84) * h + kTurnInResultPictureDrop;
+    statusImageViewTopConsTraint_ = (isIPhoneX() ? 108 : 84) * h + kTurnInResultPictureDrop;
+    if (stopped) imageViewTopLayoutConstraint_ = 0;
+    double y = statusImageViewTopConsTraint_;
     statusImageView_ =
         View::make<ImageView>(Rect{(width - kTurnInResultPictureSize) / 2, y,
                                    kTurnInResultPictureSize, kTurnInResultPictureSize});
-    statusImageView_->setImage(platform::media::Image::named("trade_result_success"));
+    statusImageView_->setImage(platform::media::Image::named("complete_success"));
     root->addSubview(statusImageView_);
     y += kTurnInResultPictureSize + 20;
     titleLabel_ = turnInResultLabel(root, "autoTurnInResultTitle", 21, 0xFF333333);
@@ -91,7 +93,8 @@ void QVAutoTurnInSuccessViewController::viewDidLoad() {
     tipsView_->addSubview(followLabel_);
     root->addSubview(tipsView_);
     // After a stop the banner moves up into the follow invitation's place.
-    if (!stopped) y += 52;
+    if (!stopped) y += 40;
+    y += imageViewTopLayoutConstraint_;
 
     linkImageView_ = View::make<ImageView>(Rect{kTurnInResultMargin, y, textWidth, 80});
     linkImageView_->setAccessibilityIdentifier("autoTurnInResultBanner");

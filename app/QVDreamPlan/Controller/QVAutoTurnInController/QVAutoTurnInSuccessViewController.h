@@ -55,6 +55,9 @@ class QVAutoTurnInSuccessViewController : public QVBaseViewController {
     void handleJumpToLinkEvent(QVSender sender);
     void handleFollowMeEvent(QVSender sender);
 
+    // The status picture's top and the banner's top gap (0 after a stop).
+    double statusImageViewTopConsTraint() const { return statusImageViewTopConsTraint_; }
+    double imageViewTopLayoutConstraint() const { return imageViewTopLayoutConstraint_; }
     std::shared_ptr<QVCommonButton> compeletionButton() const { return compeletionButton_; }
     std::shared_ptr<platform::ui::Label> titleLabel() const { return titleLabel_; }
     std::shared_ptr<platform::ui::Label> subtitleLabel() const { return subtitleLabel_; }
@@ -69,6 +72,8 @@ class QVAutoTurnInSuccessViewController : public QVBaseViewController {
     std::uint64_t viewControllerType_ = QVAutoTurnInSuccessTypeAdd;
     std::shared_ptr<QVAutoTurnInMgr> autoTurnInMgr_;
     std::int64_t showType_ = 0;
+    double statusImageViewTopConsTraint_ = 0;
+    double imageViewTopLayoutConstraint_ = 12;
     std::string linkUrl_;
     std::shared_ptr<QVCommonButton> compeletionButton_;
     std::shared_ptr<platform::ui::ImageView> statusImageView_;

@@ -268,11 +268,10 @@ std::string QVAutoTurnInViewController::dayLabelText() const {
 std::shared_ptr<TableViewCell> QVAutoTurnInViewController::cellForAutoTurnInInput(
     TableView& tableView) {
     auto cell = std::dynamic_pointer_cast<QVAutoTurnInCell>(
-        QVBaseUICommon::cellFromIdentifier(QVAutoTurnInCell::kIdentifier, this->tableView()));
+        tableView.dequeueReusableCellWithIdentifier(QVAutoTurnInCell::kIdentifier));
     if (!cell)
         cell = View::make<QVAutoTurnInCell>(TableViewCellStyle::Default,
                                             std::string(QVAutoTurnInCell::kIdentifier));
-    (void)tableView;
     autoTurnInCell_ = cell;
     const auto& compute = turnInComputeParser_;
     cell->setBankStatus(compute ? compute->bankStatus() : 0);

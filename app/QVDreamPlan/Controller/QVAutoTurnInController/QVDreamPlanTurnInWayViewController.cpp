@@ -138,29 +138,38 @@ long QVDreamPlanTurnInWayViewController::tableView_numberOfRowsInSection(TableVi
     return static_cast<long>(turnInWayList_.size());
 }
 
-std::shared_ptr<TableViewCell> QVDreamPlanTurnInWayViewController::tableView_cellForRowAtIndexPath(
+std::shared_ptr<TableViewCell> QVDreamPlanTurnInWayViewController::cellForTurnInWayTop(
+    TableView& tableView) {
+    auto cell = std::dynamic_pointer_cast<QVTurnInTopCell>(
+        tableView.dequeueReusableCellWithIdentifier(QVTurnInTopCell::kIdentifier));
+    if (!cell)
+        cell = View::make<QVTurnInTopCell>(TableViewCellStyle::Default,
+                                           std::string(QVTurnInTopCell::kIdentifier));
+    std::weak_ptr<QVDreamPlanTurnInWayViewController> weak =
+        std::static_pointer_cast<QVDreamPlanTurnInWayViewController>(shared_from_this());
+    cell->setTopCellCloseBlock([weak] {
+        if (auto s = weak.lock()) s->hideTurnInWayViewController(nullptr);
+    });
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> QVDreamPlanTurnInWayViewController::tableView_cellForTurnInWay(
     TableView& tableView, const IndexPath& indexPath) {
-    const auto row = static_cast<std::size_t>(indexPath.row);
-    if (row == 0 || row >= turnInWayList_.size() || !turnInWayList_[row]) {
-        auto cell = std::dynamic_pointer_cast<QVTurnInTopCell>(
-            tableView.dequeueReusableCellWithIdentifier(QVTurnInTopCell::kIdentifier));
-        if (!cell)
-            cell = View::make<QVTurnInTopCell>(TableViewCellStyle::Default,
-                                               std::string(QVTurnInTopCell::kIdentifier));
-        std::weak_ptr<QVDreamPlanTurnInWayViewController> weak =
-            std::static_pointer_cast<QVDreamPlanTurnInWayViewController>(shared_from_this());
-        cell->setTopCellCloseBlock([weak] {
-            if (auto s = weak.lock()) s->hideTurnInWayViewController(nullptr);
-        });
-        return cell;
-    }
     auto cell = std::dynamic_pointer_cast<QVTurnInWayCell>(
         tableView.dequeueReusableCellWithIdentifier(QVTurnInWayCell::kIdentifier));
     if (!cell)
         cell = View::make<QVTurnInWayCell>(TableViewCellStyle::Default,
                                            std::string(QVTurnInWayCell::kIdentifier));
-    cell->setPaymentInfo(turnInWayList_[row]);
+    cell->setPaymentInfo(turnInWayList_[static_cast<std::size_t>(indexPath.row)]);
     return cell;
+}
+
+std::shared_ptr<TableViewCell> QVDreamPlanTurnInWayViewController::tableView_cellForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row == 0 || row >= turnInWayList_.size() || !turnInWayList_[row])
+        return cellForTurnInWayTop(tableView);
+    return tableView_cellForTurnInWay(tableView, indexPath);
 }
 
 double QVDreamPlanTurnInWayViewController::tableView_heightForRowAtIndexPath(
@@ -176,7 +185,9 @@ void QVDreamPlanTurnInWayViewController::tableView_didSelectRowAtIndexPath(
     // An unavailable way takes no touches; a selection made in code is refused the same way.
     if (turnInWayList_[row]->paymentAvailable == QVAutoTurnInPaymentUnavailable) return;
     if (closing_) return;
-    std::string title;
+    // The row's title line: the part of the title before "##".
+    std::string title =
+        turnInWayList_[row]->paymentTitle.substr(0, turnInWayList_[row]->paymentTitle.find("##"));
     if (auto cell =
             std::dynamic_pointer_cast<QVTurnInWayCell>(tableView.cellForRowAtIndexPath(indexPath)))
         title = cell->paymentTitleLabel()->text();

@@ -53,6 +53,12 @@ class QVDreamPlanTurnInWayViewController : public platform::ui::ViewController,
     void hideTurnInWayViewController(std::function<void()> completion);
     void hideActionSheetView(QVSender sender);
 
+    // ---- Rows
+    std::shared_ptr<platform::ui::TableViewCell> cellForTurnInWayTop(
+        platform::ui::TableView& tableView);
+    std::shared_ptr<platform::ui::TableViewCell> tableView_cellForTurnInWay(
+        platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath);
+
     // ---- Table
     long tableView_numberOfRowsInSection(platform::ui::TableView& tableView, long section) override;
     std::shared_ptr<platform::ui::TableViewCell> tableView_cellForRowAtIndexPath(

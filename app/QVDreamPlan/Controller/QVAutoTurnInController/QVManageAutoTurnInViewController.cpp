@@ -64,6 +64,11 @@ void QVManageAutoTurnInViewController::viewDidLoad() {
     navigationBar()->setBarTitle(kTitle);
     setShowPullToRefresh(true);
     view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    const auto sizeType = QVDeviceInfo::deviceScreenSizeType();
+    bottomHeightLayoutConstraint_ =
+        sizeType == KQVDeviceScreenSize4S || sizeType == KQVDeviceScreenSize5S ? 60
+        : sizeType == KQVDeviceScreenSize6Plus                                 ? 120
+                                                                               : 100;
     const double width = QVDeviceInfo::screenWidth();
     const double headerHeight =
         (QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSize5S ? 177 : 153) *
@@ -94,6 +99,9 @@ void QVManageAutoTurnInViewController::viewDidLoad() {
 
     auto table = tableView();
     table->setBackgroundColor(Color::clear());
+    platform::ui::EdgeInsets inset = table->contentInset();
+    inset.bottom = bottomHeightLayoutConstraint_;
+    table->setContentInset(inset);
     auto header = View::make<View>(Rect{0, 0, width, headerHeight});
     header->setBackgroundColor(Color::clear());
     manageButton_ = Button::buttonWithType(ButtonType::Custom);

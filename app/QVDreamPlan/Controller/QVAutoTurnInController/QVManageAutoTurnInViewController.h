@@ -56,6 +56,11 @@ class QVManageAutoTurnInViewController : public QVTableViewController,
     }
     double topConstraint() const { return topConstraint_; }
     std::shared_ptr<platform::ui::View> topView() const { return topView_; }
+    std::shared_ptr<platform::ui::ImageView> bankgroundImageView() const {
+        return bankgroundImageView_;
+    }
+    // The room kept below the table, by screen-size class.
+    double bottomHeightLayoutConstraint() const { return bottomHeightLayoutConstraint_; }
     std::shared_ptr<platform::ui::Label> titleLabel() const { return titleLabel_; }
     std::shared_ptr<platform::ui::Label> dateDescriptionLabel() const {
         return dateDescriptionLabel_;
@@ -98,6 +103,7 @@ class QVManageAutoTurnInViewController : public QVTableViewController,
     std::shared_ptr<QVDreamPlanForRestrictionItem> restrictionInfo_;
     std::vector<RowKind> rows_;
     double topConstraint_ = 64;
+    double bottomHeightLayoutConstraint_ = 100;
     std::shared_ptr<platform::ui::ImageView> bankgroundImageView_;
     std::shared_ptr<platform::ui::View> topView_;
     std::shared_ptr<platform::ui::Label> titleLabel_;

@@ -1,0 +1,290 @@
+// The automatic turn-in against qv-server: the manager's report codes for replies, errors
+// and a manager that has gone; setting a turn-in up from the detail page through the form,
+// the payment password and the result page, after which the detail shows it; changing and
+// stopping it from the management page.
+
+#include <gtest/gtest.h>
+
+#include "QVBaseUI/QVDialogViewController.h"
+#include "QVBaseUI/QVNavigationController.h"
+#include "QVCommonUI/QVCommonButton/QVCommonButton.h"
+#include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInSuccessViewController.h"
+#include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInViewController.h"
+#include "QVDreamPlan/Controller/QVAutoTurnInController/QVDreamPlanTurnInWayViewController.h"
+#include "QVDreamPlan/Controller/QVAutoTurnInController/QVManageAutoTurnInViewController.h"
+#include "QVDreamPlan/Model/ProtocolModel/QVAutoTurnIn/QVAutoTurnInMgr.h"
+#include "QVDreamPlan/View/QVAutoTurnInCells.h"
+#include "server/routes/DreamTurnInRoutes.h"
+#include "tests/app/QVDreamPlan/QVDreamSaveInTestFixture.h"
+
+namespace {
+
+using nlohmann::json;
+using platform::ui::ViewController;
+
+// A plan whose goal is far enough away for a monthly turn-in.
+json turnInPlan(const std::string& id) {
+    return {{"id", id},
+            {"title", "去冰岛看极光"},
+            {"goal", "20000.00"},
+            {"saved", "5000.00"},
+            {"goalDate", "2029-10-01"}};
+}
+
+class QVAutoTurnInFlowTest : public QVDreamSaveInTestBase {
+  protected:
+    // Every report of a manager, in order.
+    struct Recorder {
+        std::vector<std::uint64_t> codes;
+        std::vector<std::any> objects;
+    };
+    std::shared_ptr<Recorder> record(QVAutoTurnInMgr& mgr) {
+        auto rec = std::make_shared<Recorder>();
+        mgr.setAutoTurnInMgrCallBackBlock([rec](QVAutoTurnInCallBackType type, const std::any& o) {
+            rec->codes.push_back(type);
+            rec->objects.push_back(o);
+        });
+        return rec;
+    }
+    // A pay token as the password check hands it out for the check type.
+    void grantPayToken(const std::string& token, std::int64_t checkType) {
+        server_->store().updateUserState(session_.userId,
+                                         {{"payToken", token},
+                                          {"payTokenCheckType", checkType},
+                                          {"payTokenIssuedMs", server_->clock().nowMs()}});
+    }
+    std::optional<qvserver::DreamTurnInRecord> serverTurnIn(const std::string& id) {
+        return qvserver::dreamTurnInOf(server_->store(), session_.userId, id);
+    }
+    static std::string message(const std::any& o) {
+        auto text = std::any_cast<std::string>(&o);
+        return text ? *text : std::string("<none>");
+    }
+};
+
+TEST_F(QVAutoTurnInFlowTest, ManagerReportsLoadingFirstThenTheReplyOrTheError) {
+    makeUser();
+    seedPlans(json::array({turnInPlan("dp1")}), 100000);
+    auto mgr = std::make_shared<QVAutoTurnInMgr>();
+    auto rec = record(*mgr);
+
+    mgr->handleLoadSettingInfoRequest("dp1");
+    ASSERT_TRUE(waitFor([&] { return rec->codes.size() == 3; }));
+    EXPECT_EQ(rec->codes, (std::vector<std::uint64_t>{1, 4, 7}));
+    auto setting = std::any_cast<std::shared_ptr<QVAutoTurnInSettingInfoParser>>(rec->objects[2]);
+    EXPECT_EQ(setting->periodsType(), 2u) << "the goal is years away: monthly";
+    EXPECT_EQ(setting->turnInTitle(), "设置定时转入");
+
+    // A silent management load reports neither loading code; no turn-in: the server's text.
+    rec = record(*mgr);
+    mgr->handleManageRequest("dp1", false);
+    ASSERT_TRUE(waitFor([&] { return !rec->codes.empty(); }));
+    settleNetwork();
+    EXPECT_EQ(rec->codes, (std::vector<std::uint64_t>{2}));
+    EXPECT_EQ(message(rec->objects[0]), "该梦想计划未开启定时转入");
+
+    // A stop without a valid token: a toast; one the server refuses as in process: a dialog.
+    rec = record(*mgr);
+    mgr->handleDeleteRequest("dp1", "stale");
+    ASSERT_TRUE(waitFor([&] { return rec->codes.size() == 3; }));
+    EXPECT_EQ(rec->codes, (std::vector<std::uint64_t>{1, 4, 2}));
+
+    std::string error;
+    ASSERT_TRUE(server_->core().seedAccount(
+        session_.userId, {{"dreamTurnIn", {{"dp1", {{"periodsType", 2}, {"date", 5}}}}}}, &error))
+        << error;
+    qvserver::DreamPlanStore::update(server_->store(), session_.userId, "dp1",
+                                     [](qvserver::DreamPlanRecord& p) { p.dealingType = 1; });
+    grantPayToken("tok24", 24);
+    rec = record(*mgr);
+    mgr->handleDeleteRequest("dp1", "tok24");
+    ASSERT_TRUE(waitFor([&] { return rec->codes.size() == 3; }));
+    EXPECT_EQ(rec->codes, (std::vector<std::uint64_t>{1, 4, 3}));
+    EXPECT_EQ(message(rec->objects[2]), "您有正在转入处理中的交易，暂时不能终止定时转入");
+    EXPECT_TRUE(serverTurnIn("dp1")) << "a refused stop changes nothing";
+
+    // A manager that has gone drops its reply.
+    rec = record(*mgr);
+    mgr->handleLoadSettingInfoRequest("dp1");
+    EXPECT_EQ(rec->codes, (std::vector<std::uint64_t>{1}));
+    mgr.reset();
+    settleNetwork();
+    settle(1);
+    EXPECT_EQ(rec->codes, (std::vector<std::uint64_t>{1}));
+}
+
+TEST_F(QVAutoTurnInFlowTest, TheAmountPerPeriodIsWholeYuanAndNeverLeavesTheGoalShort) {
+    makeUser();
+    // What is missing: one fen, nothing, and a sum that does not divide.
+    seedPlans(
+        json::array(
+            {{{"id", "a"}, {"goal", "5000.01"}, {"saved", "5000.00"}, {"goalDate", "2029-10-01"}},
+             {{"id", "c"}, {"goal", "100.00"}, {"saved", "100.00"}, {"goalDate", "2029-10-01"}},
+             {{"id", "d"}, {"goal", "10000.00"}, {"saved", "0.03"}, {"goalDate", "2029-10-01"}}}),
+        0);
+    auto mgr = std::make_shared<QVAutoTurnInMgr>();
+    for (const auto& [id, expected] :
+         std::vector<std::pair<std::string, std::string>>{{"a", "1.00"}, {"c", "0.00"}}) {
+        SCOPED_TRACE(id);
+        auto rec = record(*mgr);
+        mgr->handleLoadComputeRequest(id, 15, 2, 1);
+        ASSERT_TRUE(waitFor([&] { return rec->codes.size() == 3; }));
+        auto compute = std::any_cast<std::shared_ptr<QVAutoTurnInComputeParser>>(rec->objects[2]);
+        EXPECT_EQ(compute->autoTurnInAmount(), expected);
+    }
+    auto rec = record(*mgr);
+    mgr->handleLoadComputeRequest("d", 15, 2, 1);
+    ASSERT_TRUE(waitFor([&] { return rec->codes.size() == 3; }));
+    auto compute = std::any_cast<std::shared_ptr<QVAutoTurnInComputeParser>>(rec->objects[2]);
+    const auto fen = qvserver::fenFromText(compute->autoTurnInAmount());
+    ASSERT_TRUE(fen);
+    EXPECT_EQ(*fen % 100, 0) << "whole yuan: " << compute->autoTurnInAmount();
+    EXPECT_GT(*fen, 0);
+
+    // Days outside the period's list are refused, not computed.
+    for (std::int64_t day : {0, 29, 31}) {
+        rec = record(*mgr);
+        mgr->handleLoadComputeRequest("d", day == 0 ? -1 : day, 2, 1);
+        ASSERT_TRUE(waitFor([&] { return rec->codes.size() == 3; }));
+        EXPECT_EQ(rec->codes[2], QVAutoTurnInCallBackTypeShowToast) << day;
+    }
+}
+
+TEST_F(QVAutoTurnInFlowTest, KickedOfflineEndsLoadingAndSaysNothingElse) {
+    makeUser();
+    seedPlans(json::array({turnInPlan("dp1")}), 100000);
+    auto mgr = std::make_shared<QVAutoTurnInMgr>();
+    auto rec = record(*mgr);
+    qvserver::Fault fault;
+    fault.kind = qvserver::Fault::Kind::Error;
+    fault.errorCode = KQVErrorCodeKickedOffline;
+    fault.message = "elsewhere";
+    fault.path = "v1/plan/dream/autoTurnIn/autofill";
+    server_->core().injectFault(fault);
+    mgr->handleLoadComputeRequest("dp1", 5, 2, 1);
+    ASSERT_TRUE(waitFor([&] { return rec->codes.size() >= 2; }));
+    settleNetwork();
+    EXPECT_EQ(rec->codes, (std::vector<std::uint64_t>{1, 4}));
+}
+
+TEST_F(QVAutoTurnInFlowTest, SetUpFromTheDetailPageThenTheDetailShowsIt) {
+    makeUser();
+    seedPlans(json::array({turnInPlan("dp1")}), 100000);
+    auto detail = openDetail("dp1");
+    ASSERT_TRUE(detail->autoTurnInItem());
+    EXPECT_EQ(detail->autoTurnInItem()->autoTurnInType, 0u);
+
+    detail->handleAutoTurnInEvent();
+    settle();
+    auto form = std::dynamic_pointer_cast<QVAutoTurnInViewController>(top());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->autoTurnInViewControllerType(), QVAutoTurnInViewControllerTypeAdd);
+    ASSERT_TRUE(waitFor([&] { return form->autoTurnInCell() != nullptr; }));
+    settle();
+    auto cell = form->autoTurnInCell();
+    EXPECT_EQ(cell->autoTurnInWayLabel()->text(), "每月1日");
+    EXPECT_EQ(cell->autoTurnInTipsLabel()->text(), "每月自动转入金额(元)");
+    EXPECT_FALSE(cell->autoTurnInAmountLabel()->text().empty());
+
+    // A chosen day asks for the amount again.
+    const auto computes = requestsTo("/app/v1/plan/dream/autoTurnIn/autofill").size();
+    form->handlePickerViewSelectedEvent("每月15日");
+    ASSERT_TRUE(waitFor([&] {
+        return requestsTo("/app/v1/plan/dream/autoTurnIn/autofill").size() == computes + 1;
+    }));
+    settle();
+    EXPECT_EQ(form->turnInDate(), 15);
+    EXPECT_EQ(form->autoTurnInCell()->autoTurnInWayLabel()->text(), "每月15日");
+
+    // The agreement box declined disables the confirm button.
+    cell = form->autoTurnInCell();
+    ASSERT_TRUE(cell->confirmButton()->isEnabled());
+    cell->handleCheckBoxBtnEvent(nullptr);
+    EXPECT_FALSE(cell->confirmButton()->isEnabled());
+    cell->handleCheckBoxBtnEvent(nullptr);
+    EXPECT_TRUE(cell->confirmButton()->isEnabled());
+
+    cell->handleConfirmEvent(nullptr);
+    ASSERT_TRUE(
+        waitFor([&] { return form->paymentMgr()->payPasswordViewController() != nullptr; }));
+    settle();
+    typeDigits(kPassword);
+    ASSERT_TRUE(waitFor([&] {
+        return std::dynamic_pointer_cast<QVAutoTurnInSuccessViewController>(top()) != nullptr;
+    }));
+    settle();
+    auto turnIn = serverTurnIn("dp1");
+    ASSERT_TRUE(turnIn);
+    EXPECT_EQ(turnIn->date, 15);
+    EXPECT_EQ(turnIn->periodsType, 2);
+    EXPECT_EQ(turnIn->payType, 1);
+
+    auto result = std::dynamic_pointer_cast<QVAutoTurnInSuccessViewController>(top());
+    EXPECT_EQ(result->titleLabel()->text(), "定时转入设置成功");
+    EXPECT_FALSE(result->followLabel()->isHidden());
+    EXPECT_FALSE(QVNavigationController::navigationInteractivePopGestureRecognizerEnable());
+    result->handleFinishEvent(nullptr);
+    settle();
+    EXPECT_EQ(top(), detail);
+    EXPECT_TRUE(QVNavigationController::navigationInteractivePopGestureRecognizerEnable());
+    ASSERT_TRUE(waitFor([&] { return detail->autoTurnInItem()->autoTurnInType == 1; }));
+}
+
+TEST_F(QVAutoTurnInFlowTest, ManagementPageChangesNothingUnchangedAndStops) {
+    makeUser();
+    seedPlans(json::array({turnInPlan("dp1")}), 100000);
+    std::string error;
+    ASSERT_TRUE(server_->core().seedAccount(
+        session_.userId, {{"dreamTurnIn", {{"dp1", {{"periodsType", 2}, {"date", 8}}}}}}, &error))
+        << error;
+    auto detail = openDetail("dp1");
+    EXPECT_EQ(detail->autoTurnInItem()->autoTurnInType, 1u);
+    detail->handleAutoTurnInEvent();
+    settle();
+    auto manage = std::dynamic_pointer_cast<QVManageAutoTurnInViewController>(top());
+    ASSERT_TRUE(manage);
+    ASSERT_TRUE(waitFor([&] { return manage->turnInInfo() != nullptr; }));
+    settle();
+    EXPECT_FALSE(manage->topView()->isHidden());
+    EXPECT_EQ(manage->dateDescriptionLabel()->text(), "每月8日自动转入");
+
+    // Change without changing anything: after the status check it only goes back.
+    manage->handleMenuClickEvent(0);
+    settle();
+    auto form = std::dynamic_pointer_cast<QVAutoTurnInViewController>(top());
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(waitFor([&] { return form->autoTurnInCell() != nullptr; }));
+    settle();
+    EXPECT_EQ(form->initialTurnInDate(), "每月8日");
+    form->autoTurnInCell()->handleConfirmEvent(nullptr);
+    ASSERT_TRUE(waitFor([&] { return top() == manage; }));
+    EXPECT_FALSE(form->paymentMgr()->payPasswordViewController());
+
+    // Stop: confirmation, password, result page, back on the detail without the turn-in.
+    manage->handleMenuClickEvent(1);
+    settle();
+    std::shared_ptr<QVDialogViewController> dialog;
+    for (const auto& child : manage->childViewControllers())
+        if (auto d = std::dynamic_pointer_cast<QVDialogViewController>(child)) dialog = d;
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->messageLabel()->text(), KQVManageAutoTurnInStopConfirm);
+    dialog->okButton()->sendActionsForControlEvents(platform::ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(
+        waitFor([&] { return manage->paymentMgr()->payPasswordViewController() != nullptr; }));
+    settle();
+    typeDigits(kPassword);
+    ASSERT_TRUE(waitFor([&] {
+        return std::dynamic_pointer_cast<QVAutoTurnInSuccessViewController>(top()) != nullptr;
+    }));
+    settle();
+    EXPECT_FALSE(serverTurnIn("dp1"));
+    auto result = std::dynamic_pointer_cast<QVAutoTurnInSuccessViewController>(top());
+    EXPECT_EQ(result->viewControllerType(), QVAutoTurnInSuccessTypeStop);
+    EXPECT_TRUE(result->followLabel()->isHidden());
+    result->handleFinishEvent(nullptr);
+    settle();
+    EXPECT_EQ(top(), detail);
+    ASSERT_TRUE(waitFor([&] { return detail->autoTurnInItem()->autoTurnInType == 0; }));
+}
+
+}  // namespace

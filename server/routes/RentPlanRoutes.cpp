@@ -230,7 +230,9 @@ struct RentInput {
     std::string date;
 };
 
-std::optional<Reply> rentReadInput(RequestContext& ctx, RentInput& input) {
+// keptDate: a change may keep the plan's own first date even once it has passed.
+std::optional<Reply> rentReadInput(RequestContext& ctx, RentInput& input,
+                                   const std::string& keptDate = {}) {
     const auto type = ctx.integer("planType");
     if (!type || (*type != 1 && *type != 2))
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
@@ -263,7 +265,9 @@ std::optional<Reply> rentReadInput(RequestContext& ctx, RentInput& input) {
         if (!rentParseDay(input.date)) return Reply::fail(KQVErrorCodeBadRequest, "请选择扣款日期");
     } else {
         auto first = rentParseDate(input.date);
-        if (!first || first->d > 28 || input.date <= chinaDate(ctx.nowMs))
+        // Not before today (China time; the phone's own zone may be a day behind).
+        const bool kept = !keptDate.empty() && input.date == keptDate;
+        if (!first || first->d > 28 || (!kept && input.date < chinaDate(ctx.nowMs)))
             return Reply::fail(KQVErrorCodeBadRequest, "请选择扣款日期");
     }
     return std::nullopt;
@@ -358,8 +362,6 @@ Reply rentModify(RequestContext& ctx) {
     if (!consumePayToken(*ctx.store, userId, ctx.text("payToken").value_or(""), ctx.nowMs,
                          kRentModifyCheckType))
         return Reply::fail(KQVErrorCodePayTokenRefused, "支付验证已失效，请重新输入支付密码");
-    RentInput input;
-    if (auto refusal = rentReadInput(ctx, input)) return *refusal;
     const std::string planId = ctx.text("rentOrMortgagePlanId").value_or("");
     std::lock_guard lock(rentTableMutex());
     auto plans = readRentTable(*ctx.store, userId);
@@ -367,6 +369,8 @@ Reply rentModify(RequestContext& ctx) {
         std::find_if(plans.begin(), plans.end(), [&](const RentPlan& p) { return p.id == planId; });
     if (it == plans.end()) return Reply::fail(kRentRefused, "计划不存在");
     if (it->status != 1) return Reply::fail(kRentRefused, "计划已终止，无法修改");
+    RentInput input;
+    if (auto refusal = rentReadInput(ctx, input, it->date)) return *refusal;
     // A plan keeps its kind.
     if (it->planType != input.planType)
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);

@@ -55,6 +55,9 @@ class QVRentOrMortgagePlanListViewController : public QVTableViewController,
     std::shared_ptr<platform::ui::View> bottomView() const { return bottomView_; }
     std::shared_ptr<platform::ui::View> noDataView() const { return noDataView_; }
     double tableViewBottomConstraint() const { return tableViewBottomConstraint_; }
+    double bottomMaskViewHeightConstraint() const {
+        return bottomMaskView_ ? bottomMaskView_->frame().height() : 0;
+    }
 
   private:
     std::shared_ptr<QVRentOrMortgagePlanListViewController> self();

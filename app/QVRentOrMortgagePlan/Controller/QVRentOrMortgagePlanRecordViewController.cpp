@@ -263,7 +263,8 @@ void QVRentOrMortgagePlanRecordViewController::setupSubViews() {
     buriedPointArray_ = {"house03003", "house03004", "house03005"};
     auto root = view();
     const auto bounds = root->bounds();
-    const double top = QVNavigationBar::navigationBarHeight() + (isIPhoneX() ? 24 : 0);
+    if (isIPhoneX()) segmentTopConstraint_ += 24;
+    const double top = QVNavigationBar::navigationBarHeight() + segmentTopConstraint_;
     segmentControl_ = View::make<QVSegmentControl>(Rect{0, top, bounds.size.width, 44});
     segmentControl_->setAutoresizingMask(FlexibleWidth);
     segmentControl_->setButtonFont(QVFont::fontSize(15));

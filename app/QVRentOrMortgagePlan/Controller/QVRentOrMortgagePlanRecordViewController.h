@@ -103,6 +103,7 @@ class QVRentOrMortgagePlanRecordViewController : public QVBaseViewController,
         return listViewControllers_;
     }
     std::shared_ptr<QVSegmentControl> segmentControl() const { return segmentControl_; }
+    double segmentTopConstraint() const { return segmentTopConstraint_; }
     std::shared_ptr<platform::ui::ScrollView> scrollView() const { return scrollView_; }
 
   private:
@@ -110,6 +111,7 @@ class QVRentOrMortgagePlanRecordViewController : public QVBaseViewController,
 
     std::string rentOrMortgagePlanId_;
     long selectedIndex_ = 0;
+    double segmentTopConstraint_ = 0;
     bool isRefreshLoadingData_ = false;
     std::vector<std::string> buriedPointArray_;
     std::vector<std::shared_ptr<QVRentOrMortgagePlanRecordListViewController>> listViewControllers_;

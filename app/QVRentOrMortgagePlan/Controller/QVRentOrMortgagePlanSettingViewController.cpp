@@ -257,6 +257,8 @@ void QVRentOrMortgagePlanSettingViewController::buildViews() {
     mainScrollView_->addSubview(segmentControl_);
 
     const double barTop = kRentSettingHeaderHeight - 20;
+    topConstraintOfScrollView_ = 90 + 88 * QVDeviceInfo::uiScale();
+    if (isIPhoneX()) setppedContainViewTopConstraint_ = 215;
     steppedBgView_ = View::make<View>(Rect{0, barTop, width, kRentSettingBarHeight});
     steppedProgressBar_ = View::make<StepProgressBar>(Rect{(width - 65) / 2, 12, 65, 20});
     steppedProgressBar_->setNumberOfSteps(3);
@@ -550,9 +552,13 @@ void QVRentOrMortgagePlanSettingViewController::passDateInputs(
 
 void QVRentOrMortgagePlanSettingViewController::layOutCirclePage() {
     auto circle = rentOrMortgagePlanCircleSettingViewController();
-    addStep(circle, circleBgView_);
-    if (!dataDict_.empty() && planType_ == 1) {
+    // The plan's cycle goes in after the step's view loads and before it first shows.
+    circle->view();
+    const bool givesPlan = !dataDict_.empty() && planType_ == 1;
+    if (givesPlan)
         circle->setInputRentCycleType(QVSafety::integerValueForKey(dataDict_, "rentCycleType", 0));
+    addStep(circle, circleBgView_);
+    if (givesPlan) {
         const long input = circle->inputRentCycleType();
         if (input == 2 || input == 3) {
             // The rent date page takes the plan's date before it is shown.

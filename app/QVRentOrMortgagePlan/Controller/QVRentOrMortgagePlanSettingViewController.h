@@ -94,6 +94,17 @@ class QVRentOrMortgagePlanSettingViewController : public QVBaseViewController,
     rentOrMortgagePlanDateSettingViewRightController();
     long selectedLeftIndex() const { return selectedLeftIndex_; }
     long selectedRightIndex() const { return selectedRightIndex_; }
+    double heightConstraintOfLeftDateBgView() const { return leftDateHeight_; }
+    double heightConstraintOfRightDateBgView() const { return rightDateHeight_; }
+    double topConstraintOfScrollView() const { return topConstraintOfScrollView_; }
+    double setppedContainViewTopConstraint() const { return setppedContainViewTopConstraint_; }
+    std::shared_ptr<platform::ui::View> amountBgView() const { return amountBgView_; }
+    std::shared_ptr<platform::ui::View> circleBgView() const { return circleBgView_; }
+    std::shared_ptr<platform::ui::View> dateBgView() const { return dateBgView_; }
+    std::shared_ptr<platform::ui::View> amountRightBgView() const { return amountRightBgView_; }
+    std::shared_ptr<platform::ui::View> dateRightBgView() const { return dateRightBgView_; }
+    std::shared_ptr<platform::ui::View> steppedBgView() const { return steppedBgView_; }
+    std::shared_ptr<platform::ui::View> steppedRightBgView() const { return steppedRightBgView_; }
     // The date step sets its area's height (right: the mortgage flow).
     void setDateAreaHeight(bool right, double height);
 
@@ -202,4 +213,6 @@ class QVRentOrMortgagePlanSettingViewController : public QVBaseViewController,
     std::shared_ptr<platform::ui::Button> coverButton_;
     double leftDateHeight_ = 410;
     double rightDateHeight_ = 410;
+    double topConstraintOfScrollView_ = 0;
+    double setppedContainViewTopConstraint_ = 0;
 };

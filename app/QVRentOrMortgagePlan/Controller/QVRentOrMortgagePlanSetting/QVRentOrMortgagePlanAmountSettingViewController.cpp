@@ -68,6 +68,8 @@ void QVRentOrMortgagePlanAmountSettingViewController::removeTextNSNotification()
 
 void QVRentOrMortgagePlanAmountSettingViewController::buildViews() {
     const double width = view()->bounds().size.width;
+    // The two instances of the set-up page are told apart by their prefix.
+    const std::string prefix = isMortgage_ ? "mortgage" : "rent";
     std::weak_ptr<QVRentOrMortgagePlanAmountSettingViewController> weak = self();
 
     bankRow_ = View::make<View>(Rect{0, 0, width, kRentAmountRowHeight});
@@ -76,7 +78,7 @@ void QVRentOrMortgagePlanAmountSettingViewController::buildViews() {
     bankRow_->addSubview(bankLogoImageView_);
     bankCardInfo_ = View::make<Button>(Rect{42, 0, width - 42 - 31, kRentAmountRowHeight});
     bankCardInfo_->setTitleColor(QVColor::colorWithValue(0xFF333333), ControlStateNormal);
-    bankCardInfo_->setAccessibilityIdentifier("rentAmountBankInfo");
+    bankCardInfo_->setAccessibilityIdentifier(prefix + "AmountBankInfo");
     bankCardInfo_->addTarget(
         [weak](Control&) {
             if (auto page = weak.lock()) page->handleBankActionEvent(page->bankCardInfo_);
@@ -88,7 +90,7 @@ void QVRentOrMortgagePlanAmountSettingViewController::buildViews() {
     bankRow_->addSubview(arrowImageView_);
     bankActionButton_ = View::make<Button>(Rect{width - 120, 0, 120, kRentAmountRowHeight});
     bankActionButton_->setAutoresizingMask(FlexibleLeftMargin);
-    bankActionButton_->setAccessibilityIdentifier("rentAmountBankAction");
+    bankActionButton_->setAccessibilityIdentifier(prefix + "AmountBankAction");
     bankActionButton_->addTarget(
         [weak](Control&) {
             if (auto page = weak.lock()) page->handleBankActionEvent(page->bankActionButton_);
@@ -97,7 +99,7 @@ void QVRentOrMortgagePlanAmountSettingViewController::buildViews() {
     bankRow_->addSubview(bankActionButton_);
     tipsButton_ = View::make<Button>(Rect{width - 60, 0, 30, kRentAmountRowHeight});
     tipsButton_->setTitle("说明", ControlStateNormal);
-    tipsButton_->setAccessibilityIdentifier("rentAmountCardTips");
+    tipsButton_->setAccessibilityIdentifier(prefix + "AmountCardTips");
     tipsButton_->addTarget(
         [weak](Control&) {
             if (auto page = weak.lock()) page->handleAlertButtonEvent(page->tipsButton_);
@@ -112,7 +114,7 @@ void QVRentOrMortgagePlanAmountSettingViewController::buildViews() {
     promptLabel_->setAutoresizingMask(FlexibleWidth);
     promptLabel_->setFont(QVFont::fontSize(12));
     promptLabel_->setTextColor(QVColor::colorWithValue(0xFFF25A5A));
-    promptLabel_->setAccessibilityIdentifier("rentAmountPrompt");
+    promptLabel_->setAccessibilityIdentifier(prefix + "AmountPrompt");
     promptBgView_->addSubview(promptLabel_);
     view()->addSubview(promptBgView_);
 
@@ -120,7 +122,7 @@ void QVRentOrMortgagePlanAmountSettingViewController::buildViews() {
     nextButton_->setAutoresizingMask(FlexibleWidth);
     nextButton_->setCommonButtonStyle(0);
     nextButton_->setTitle("下一步", ControlStateNormal);
-    nextButton_->setAccessibilityIdentifier("rentAmountNextButton");
+    nextButton_->setAccessibilityIdentifier(prefix + "AmountNextButton");
     nextButton_->setEnabled(false);
     nextButton_->addTarget(
         [weak](Control&) {
@@ -133,6 +135,11 @@ void QVRentOrMortgagePlanAmountSettingViewController::buildViews() {
 
 void QVRentOrMortgagePlanAmountSettingViewController::viewDidLayoutSubviews() {
     QVBaseViewController::viewDidLayoutSubviews();
+    layOutRows();
+}
+
+void QVRentOrMortgagePlanAmountSettingViewController::layOutRows() {
+    if (!isViewLoaded()) return;
     const double width = view()->bounds().size.width;
     if (amountSlider_) amountSlider_->setFrame(Rect{10, 30, width - 20, sliderHeight_});
     const double rowTop = 30 + sliderHeight_ + 10;
@@ -161,6 +168,7 @@ void QVRentOrMortgagePlanAmountSettingViewController::setBankInfoItem(
     std::shared_ptr<QVRentOrMortgagePlanSettingBankInfoItem> item) {
     if (item) {
         bankInfoItem_ = std::move(item);
+        view();  // the row lives with the view
         redrawBankRow();
         loadAmountSlider();
     }
@@ -195,8 +203,9 @@ void QVRentOrMortgagePlanAmountSettingViewController::loadAmountSlider() {
         amountSlider_ = View::make<ScrollSlider>(Rect{10, 30, width - 20, sliderHeight_},
                                                  KQVRentOrMortgagePlanAmountTitle, 0, setup.maximum,
                                                  Rules::kSliderStepYuan, "");
-        amountSlider_->setAccessibilityIdentifier("rentAmountSlider");
-        amountSlider_->textField()->setAccessibilityIdentifier("rentAmountField");
+        const std::string prefix = isMortgage_ ? "mortgage" : "rent";
+        amountSlider_->setAccessibilityIdentifier(prefix + "AmountSlider");
+        amountSlider_->textField()->setAccessibilityIdentifier(prefix + "AmountField");
         root->addSubview(amountSlider_);
         sliderMaximum_ = setup.maximum;
     }
@@ -204,7 +213,7 @@ void QVRentOrMortgagePlanAmountSettingViewController::loadAmountSlider() {
     amountSlider_->setDelegate(std::static_pointer_cast<ScrollSliderDelegate>(self()));
     amountSlider_->setDefaultValue(setup.defaultValue);
     amountSlider_->setValue(setup.startValue);
-    root->setNeedsLayout();
+    layOutRows();
 }
 
 void QVRentOrMortgagePlanAmountSettingViewController::validateValue(QVMoney amount) {
@@ -237,10 +246,18 @@ void QVRentOrMortgagePlanAmountSettingViewController::redrawBankRow() {
         bankCardInfo_->setTitle(bankInfoItem_->checkDescription, ControlStateNormal);
         nextButton_->setEnabled(false);
     }
-    view()->setNeedsLayout();
+    layOutRows();
 }
 
 // ---- Slider reports
+
+void QVRentOrMortgagePlanAmountSettingViewController::scrollSliderWillBeginEditing(
+    ScrollSlider& slider) {
+    // The first edit (and a field showing 0) starts from an empty field, reported as 0.
+    if (slider.firstInput() && slider.textField()->text() != "0") return;
+    slider.setFirstInput(true);
+    slider.textField()->setText("");
+}
 
 void QVRentOrMortgagePlanAmountSettingViewController::scrollSliderDidInputValue(ScrollSlider&,
                                                                                 double value) {

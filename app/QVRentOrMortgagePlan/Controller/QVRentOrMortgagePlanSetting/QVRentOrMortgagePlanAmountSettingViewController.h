@@ -54,7 +54,9 @@ class QVRentOrMortgagePlanAmountSettingViewController : public QVBaseViewControl
     void setPlanType(long v) { planType_ = v; }
     void setScrollView(std::weak_ptr<platform::ui::ScrollView> v) { scrollView_ = std::move(v); }
     const std::string& inputAmountString() const { return inputAmountString_; }
+    const NextEventBlock& nextEventBlock() const { return nextEventBlock_; }
     void setNextEventBlock(NextEventBlock b) { nextEventBlock_ = std::move(b); }
+    const CheckJumpBlock& checkJumpBlock() const { return checkJumpBlock_; }
     void setCheckJumpBlock(CheckJumpBlock b) { checkJumpBlock_ = std::move(b); }
 
     // ---- Result
@@ -69,6 +71,7 @@ class QVRentOrMortgagePlanAmountSettingViewController : public QVBaseViewControl
     void removeTextNSNotification();
 
     // ---- Slider reports
+    void scrollSliderWillBeginEditing(platform::ui::ScrollSlider& slider) override;
     void scrollSliderDidInputValue(platform::ui::ScrollSlider& slider, double value) override;
     void scrollSliderDidEndValue(platform::ui::ScrollSlider& slider, double value) override;
     void scrollSliderDidScrollValue(platform::ui::ScrollSlider& slider, double value) override;
@@ -91,6 +94,7 @@ class QVRentOrMortgagePlanAmountSettingViewController : public QVBaseViewControl
     std::shared_ptr<QVRentOrMortgagePlanAmountSettingViewController> self();
     void buildViews();
     void redrawBankRow();
+    void layOutRows();
     // The slider's exact amount.
     QVMoney sliderAmount() const;
     void reportAmount(QVMoney amount);

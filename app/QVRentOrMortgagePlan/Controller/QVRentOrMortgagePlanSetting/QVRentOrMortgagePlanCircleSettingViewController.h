@@ -36,6 +36,7 @@ class QVRentOrMortgagePlanCircleSettingViewController : public QVBaseViewControl
     long inputRentCycleType() const { return inputRentCycleType_; }
     void setInputRentCycleType(long type);
     bool isFirst() const { return isFirst_; }
+    const NextEventBlock& nextEventBlock() const { return nextEventBlock_; }
     void setNextEventBlock(NextEventBlock b) { nextEventBlock_ = std::move(b); }
 
     void handleNextEvent(QVSender sender);

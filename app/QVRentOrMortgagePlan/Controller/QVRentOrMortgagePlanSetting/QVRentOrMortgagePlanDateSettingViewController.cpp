@@ -46,6 +46,8 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLoad() {
     auto self =
         std::static_pointer_cast<QVRentOrMortgagePlanDateSettingViewController>(shared_from_this());
     std::weak_ptr<QVRentOrMortgagePlanDateSettingViewController> weak = self;
+    // The two instances of the set-up page are told apart by their prefix.
+    const std::string prefix = planType_ == 2 ? "mortgage" : "rent";
 
     titleLabel_ = View::make<Label>(Rect{15, 10, width - 30, 24});
     titleLabel_->setAutoresizingMask(FlexibleWidth);
@@ -72,8 +74,8 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLoad() {
         view()->addSubview(picker);
         return picker;
     };
-    monthPickerView_ = makePicker("rentDayPicker");
-    dayPickerView_ = makePicker("rentDatePicker");
+    monthPickerView_ = makePicker((prefix + "DayPicker").c_str());
+    dayPickerView_ = makePicker((prefix + "DatePicker").c_str());
 
     promptBgView_ = View::make<View>(Rect{15, 240, width - 30, 40});
     promptBgView_->setAutoresizingMask(FlexibleWidth);
@@ -84,13 +86,13 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLoad() {
     promptLabel_->setNumberOfLines(0);
     promptLabel_->setFont(QVFont::fontSize(12));
     promptLabel_->setTextColor(QVColor::colorWithValue(0xFFC8A556));
-    promptLabel_->setAccessibilityIdentifier("rentDatePrompt");
+    promptLabel_->setAccessibilityIdentifier(prefix + "DatePrompt");
     promptBgView_->addSubview(promptLabel_);
     view()->addSubview(promptBgView_);
 
     checkBoxButton_ = View::make<Button>(Rect{15, 290, 90, 30});
     checkBoxButton_->setTitle("我已阅读并同意", ControlStateNormal);
-    checkBoxButton_->setAccessibilityIdentifier("rentDateCheckBox");
+    checkBoxButton_->setAccessibilityIdentifier(prefix + "DateCheckBox");
     checkBoxButton_->addTarget(
         [weak](Control&) {
             if (auto page = weak.lock()) page->handleClickCheckEvent(page->checkBoxButton_);
@@ -100,7 +102,7 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLoad() {
     protocolButton_ = View::make<Button>(Rect{110, 290, width - 125, 30});
     protocolButton_->setAutoresizingMask(FlexibleWidth);
     protocolButton_->setTitleColor(QVColor::colorWithValue(0xFFC8A556), ControlStateNormal);
-    protocolButton_->setAccessibilityIdentifier("rentDateProtocol");
+    protocolButton_->setAccessibilityIdentifier(prefix + "DateProtocol");
     if (protocolItem_)
         protocolButton_->setTitle(planType_ == 2 ? protocolItem_->mortgagePlanServiceName
                                                  : protocolItem_->rentPlanServiceName,
@@ -116,7 +118,7 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLoad() {
     joinButton_->setAutoresizingMask(FlexibleWidth);
     joinButton_->setCommonButtonStyle(0);
     joinButton_->setTitle(isMortgage_ ? "开始自动还贷" : "开始自动交租", ControlStateNormal);
-    joinButton_->setAccessibilityIdentifier("rentDateJoinButton");
+    joinButton_->setAccessibilityIdentifier(prefix + "DateJoinButton");
     // Consent is asked for: the box starts unticked and the button waits for it.
     joinButton_->setEnabled(false);
     joinButton_->addTarget(
@@ -125,10 +127,15 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLoad() {
         },
         ControlEventTouchUpInside);
     view()->addSubview(joinButton_);
+    layOutRows();
 }
 
 void QVRentOrMortgagePlanDateSettingViewController::viewDidLayoutSubviews() {
     QVBaseViewController::viewDidLayoutSubviews();
+    layOutRows();
+}
+
+void QVRentOrMortgagePlanDateSettingViewController::layOutRows() {
     if (!promptBgView_) return;
     const double width = view()->bounds().size.width;
     const double promptBottom = promptBgView_->isHidden() ? 240 : 280;
@@ -310,8 +317,7 @@ void QVRentOrMortgagePlanDateSettingViewController::setIsRestriction(
         if (auto host = containViewController_.lock())
             host->setDateAreaHeight(planType_ == 2, sizeType == 4 ? 422 : 410);
     }
-    view()->setNeedsLayout();
-    view()->layoutIfNeeded();
+    layOutRows();
 }
 
 // ---- Actions

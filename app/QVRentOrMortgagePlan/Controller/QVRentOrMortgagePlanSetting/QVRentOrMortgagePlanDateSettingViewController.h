@@ -54,6 +54,19 @@ class QVRentOrMortgagePlanDateSettingViewController : public QVBaseViewControlle
     double serverTime() const { return serverTime_; }
     void setServerTime(double ms) { serverTime_ = ms; }
     void setAddPlanEventBlock(AddPlanEventBlock b) { addPlanEventBlock_ = std::move(b); }
+    const AddPlanEventBlock& addPlanEventBlock() const { return addPlanEventBlock_; }
+    std::shared_ptr<QVRentOrMortgagePlanSettingViewController> containViewController() const {
+        return containViewController_.lock();
+    }
+    const std::string& inputDateString() const { return inputDateString_; }
+    std::uint64_t inputCurrentYear() const { return inputCurrentYear_; }
+    std::uint64_t inputCurrentMonth() const { return inputCurrentMonth_; }
+    std::uint64_t inputCurrentDay() const { return inputCurrentDay_; }
+    // The months the wheel offers in a year (rebuilds monthArray).
+    std::vector<int> monthFromYear(int year) {
+        rebuildMonths(year);
+        return months_;
+    }
 
     // ---- Host inputs (after the view loads)
     std::uint64_t pickerViewType() const { return pickerViewType_; }
@@ -119,6 +132,7 @@ class QVRentOrMortgagePlanDateSettingViewController : public QVBaseViewControlle
   private:
     using Day = QVRentOrMortgagePlanSettingRules::Day;
     void prepareFullDate();
+    void layOutRows();
     void rebuildMonths(int year);
     void rebuildDays();
     const std::vector<std::string>& shownDays() const;

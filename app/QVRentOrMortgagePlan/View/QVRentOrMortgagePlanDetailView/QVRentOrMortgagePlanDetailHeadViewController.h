@@ -37,6 +37,9 @@ class QVRentOrMortgagePlanDetailHeadViewController : public platform::ui::ViewCo
     void setSpreadoutBlock(std::function<void()> b) { spreadoutBlock_ = std::move(b); }
     void setImmediatelyBuyBlock(std::function<void()> b) { immediatelyBuyBlock_ = std::move(b); }
     bool isSpreadout() const { return isSpreadout_; }
+    bool isFirstViewDidLoad() const { return isFirstViewDidLoad_; }
+    const std::function<void()>& spreadoutBlock() const { return spreadoutBlock_; }
+    const std::function<void()>& immediatelyBuyBlock() const { return immediatelyBuyBlock_; }
     double heightConstraint() const { return heightConstraint_; }
     double contentBgViewHeightConstraint() const { return contentBgViewHeightConstraint_; }
 

@@ -32,6 +32,7 @@ class QVReneOrMortgagePlanListCell : public platform::ui::TableViewCell {
     void setItem(const std::shared_ptr<QVRentOrMortgagePlanListItem>& item);
     void handleWholeButtonClickEvent(platform::ui::Control& sender);
     void setRentOrMortgagePlanListCellBlock(std::function<void()> b) { block_ = std::move(b); }
+    const std::function<void()>& rentOrMortgagePlanListCellBlock() const { return block_; }
     std::shared_ptr<platform::ui::ImageView> backgroundImageView;
     std::shared_ptr<platform::ui::Label> titleLabel;
     std::shared_ptr<platform::ui::Label> amountLabel;

@@ -78,6 +78,7 @@ class QVRentOrMortgagePlanSettingSuccessedOperaionCell : public platform::ui::Ta
     void setSettingJoinSalaryPlanItem(const std::shared_ptr<QVSettingJoinSalaryPlanItem>& item);
     void handleJoinSalaryPlan(platform::ui::Control& sender);
     void setJoinSalaryBlock(std::function<void()> b) { joinSalaryBlock_ = std::move(b); }
+    const std::function<void()>& joinSalaryBlock() const { return joinSalaryBlock_; }
     std::shared_ptr<QVSettingJoinSalaryPlanItem> settingJoinSalaryPlanItem() const { return item_; }
     std::shared_ptr<platform::ui::Label> tipsLabel;
     std::shared_ptr<platform::ui::Label> guaranteeLabel;
@@ -96,6 +97,9 @@ class QVRentOrMortgagePlanSettingSuccessedButtonCell : public platform::ui::Tabl
     void handleButtonEvent();
     void setRentOrMortgagePlanSettingSuccessedButtonCell(std::function<void()> b) {
         block_ = std::move(b);
+    }
+    const std::function<void()>& rentOrMortgagePlanSettingSuccessedButtonCell() const {
+        return block_;
     }
     std::shared_ptr<QVCommonButton> finishedButton;
 

@@ -96,8 +96,9 @@ TEST_F(QVRentPagesTest, ARentPlanSetUpThroughItsSteps) {
         return std::dynamic_pointer_cast<QVRentOrMortgagePlanSettingSuccessedViewController>(
                    top()) != nullptr;
     }));
+    // Requests are logged once their replies have gone.
+    ASSERT_TRUE(waitFor([&] { return requestsTo("/app/plan/addRentOrMortgagePlan").size() == 1; }));
     const auto adds = requestsTo("/app/plan/addRentOrMortgagePlan");
-    ASSERT_EQ(adds.size(), 1u);
     EXPECT_EQ(adds[0].params.value("joinInAmount", ""), "1500.000000");
     EXPECT_EQ(adds[0].params.value("rentCycleType", ""), "2");
     EXPECT_EQ(adds[0].params.value("planType", ""), "1");
@@ -153,10 +154,13 @@ TEST_F(QVRentPagesTest, PaymentRecordsPageByTwenty) {
     EXPECT_EQ(footer->state(), platform::ui::RefreshState::Idle);
     EXPECT_TRUE(failed->tableView()->refreshFooter()->isHidden()) << "fewer than a page";
     const std::string cursor = all->itemList().back()->indexId;
+    const std::string path = "/app/plan/loadRentOrMortgagePaymentRecordList";
+    ASSERT_TRUE(waitFor([&] { return requestsTo(path).size() == 3; }));
 
     all->handleRentOrMortgagePlanRecordListLoadMoreEvent(nullptr);
     ASSERT_TRUE(waitFor([&] { return all->itemList().size() == 25; }));
-    const auto asked = requestsTo("/app/plan/loadRentOrMortgagePaymentRecordList");
+    ASSERT_TRUE(waitFor([&] { return requestsTo(path).size() == 4; }));
+    const auto asked = requestsTo(path);
     EXPECT_EQ(asked.back().params.value("startIndex", ""), cursor);
     EXPECT_EQ(footer->state(), platform::ui::RefreshState::NoMoreData);
     EXPECT_FALSE(footer->isHidden());
@@ -165,9 +169,10 @@ TEST_F(QVRentPagesTest, PaymentRecordsPageByTwenty) {
     all->handleRentOrMortgagePlanRecordListLoadInitDataEvent(nullptr);
     all->handleRentOrMortgagePlanRecordListLoadInitDataEvent(nullptr);
     ASSERT_TRUE(waitFor([&] { return !all->isLoadingNewData(); }));
+    ASSERT_TRUE(waitFor([&] { return requestsTo(path).size() == 5; }));
     settleNetwork();
     EXPECT_EQ(all->itemList().size(), 20u);
-    const auto after = requestsTo("/app/plan/loadRentOrMortgagePaymentRecordList");
+    const auto after = requestsTo(path);
     EXPECT_EQ(after.size(), asked.size() + 1) << "a second refresh while one runs sends nothing";
     EXPECT_EQ(after.back().params.value("startIndex", ""), "-1");
 }
@@ -199,8 +204,9 @@ TEST_F(QVRentPagesTest, StopWithThePaymentPassword) {
     auto stop = std::dynamic_pointer_cast<QVRentOrMortgagePlanStopPlanViewController>(top());
     EXPECT_EQ(stop->endPlanLabel->text(), "房贷计划已终止");
     EXPECT_EQ(rentTable()[0].value("status", 0), 2);
+    ASSERT_TRUE(
+        waitFor([&] { return requestsTo("/app/v1/plan/rentOrMortgagePlan/stop").size() == 1; }));
     const auto sent = requestsTo("/app/v1/plan/rentOrMortgagePlan/stop");
-    ASSERT_EQ(sent.size(), 1u);
     EXPECT_FALSE(sent[0].params.value("payToken", "").empty());
     stop->handleFinishedButtonEvent(nullptr);
     settle();
@@ -237,6 +243,50 @@ TEST_F(QVRentPagesTest, AChangeStartsOnThePlansCycleAndDate) {
     auto date = setting->rentOrMortgagePlanDateSettingViewController();
     EXPECT_EQ(date->dateString(), "2027-05-20");
     EXPECT_EQ(date->inputCurrentMonth(), 5u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QVRentPagesTest, AMortgageIsSentWithoutACycleAndADayOfTheMonth) {
+    makeUser();
+    seed({{"debitCard", {{"bankName", "招商银行"}}}});
+    auto setting = ViewController::make<QVRentOrMortgagePlanSettingViewController>();
+    setting->setPlanSettingType(1);
+    setting->setPlanId("rent-1");
+    push(setting);
+    ASSERT_TRUE(waitFor([&] { return setting->bankInfoItem() != nullptr; }));
+    settle();
+    setting->segmentControl()->setSelectedIndex(1, false);
+    settle();
+    EXPECT_EQ(setting->planType(), 2);
+    EXPECT_TRUE(setting->leftScrollView()->isHidden());
+    auto amount = setting->rentOrMortgagePlanAmountSettingRightViewController();
+    ASSERT_TRUE(amount->bankInfoItem()) << "the mortgage page has the card that arrived";
+    amount->amountSlider()->setValue(4000);
+    amount->handleNextEvent(nullptr);
+    settle();
+    EXPECT_EQ(setting->selectedRightIndex(), 1);
+    auto date = setting->rentOrMortgagePlanDateSettingViewRightController();
+    EXPECT_EQ(date->pickerViewType(), 1u);
+    date->monthPickerView()->selectRowByUser(27, 0);
+    EXPECT_EQ(date->dateString(), "28");
+    date->handleClickCheckEvent(nullptr);
+    date->handleAddPlanEvent(nullptr);
+    ASSERT_TRUE(
+        waitFor([&] { return setting->paymentMgr()->payPasswordViewController() != nullptr; }));
+    settle();
+    typeDigits(kPassword);
+    // The request is logged once its reply has gone.
+    ASSERT_TRUE(waitFor([&] { return requestsTo("/app/plan/addRentOrMortgagePlan").size() == 1; }));
+    const auto adds = requestsTo("/app/plan/addRentOrMortgagePlan");
+    ASSERT_EQ(adds.size(), 1u);
+    EXPECT_EQ(adds[0].params.value("rentCycleType", ""), "0") << "the cycle step was never shown";
+    EXPECT_EQ(adds[0].params.value("planType", ""), "2");
+    EXPECT_EQ(adds[0].params.value("joinInDate", ""), "28");
+    EXPECT_EQ(adds[0].params.value("joinInAmount", ""), "4000.000000");
+    EXPECT_EQ(rentTable()[0].value("date", ""), "28");
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ nlohmann::json flatPlans(const RequestContext& ctx) {
     return plans;
 }
 
-nlohmann::json operationTiles(const RequestContext& ctx) {
+nlohmann::json operationTiles(const RequestContext& ctx,
+                              const nlohmann::json& state = nlohmann::json()) {
     nlohmann::json tiles = nlohmann::json::array();
     for (const char* name : {"operation", "activity", "award", "bubble"})
         tiles.push_back({{"operationImageUrl", picture(ctx, name)},
@@ -100,6 +101,17 @@ nlohmann::json operationTiles(const RequestContext& ctx) {
                          {"planDetailId", ""},
                          {"operationType", 1},
                          {"jumpGoal", 0}});
+    // A seeded account may point its tiles at plan pages ("accountOperations": one object
+    // per tile, in order, with operationType, jumpGoal, planId, planDetailId).
+    auto given = state.is_object() ? state.find("accountOperations") : state.end();
+    if (state.is_object() && given != state.end() && given->is_array()) {
+        for (std::size_t i = 0; i < given->size() && i < tiles.size(); ++i) {
+            const auto& tile = (*given)[i];
+            if (!tile.is_object()) continue;
+            for (const char* key : {"operationType", "jumpGoal", "planId", "planDetailId"})
+                if (tile.contains(key)) tiles[i][key] = tile[key];
+        }
+    }
     return tiles;
 }
 
@@ -141,7 +153,7 @@ Reply loginInfo(RequestContext& ctx) {
          {"redEnvelope", {{"redEnvelopeStatus", 0}}},
          {"financeExamination", {{"examinationStatus", 0}, {"examinationLinkUrl", ""}}},
          {"planlist", flatPlans(ctx)},
-         {"operationArray", operationTiles(ctx)}});
+         {"operationArray", operationTiles(ctx, s)}});
 }
 
 Reply unloginAccount(RequestContext& ctx) {

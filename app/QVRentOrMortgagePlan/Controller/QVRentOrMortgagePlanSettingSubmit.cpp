@@ -1,0 +1,202 @@
+// Submitting a rent or mortgage plan from its set-up screen: the empty-change check, the
+// payment password (check type 12 adding, 13 changing), the older-protocol add (430) or
+// change (431), and the success page or the server's reason.
+
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
+#include "QVBaseLib/QVCommon/QVSafety.h"
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
+#include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
+#include "QVBaseUI/QVNetWorkBadView.h"
+#include "QVBaseUI/QVToastView.h"
+#include "QVBindCards/Model/QVBindBankcardType.h"
+#include "QVPayPassword/Model/QVPaymentPasswordItem.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanListViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSetting/QVRentOrMortgagePlanAmountSettingViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSetting/QVRentOrMortgagePlanCircleSettingViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSetting/QVRentOrMortgagePlanDateSettingViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingSuccessedViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
+#include "QVRentOrMortgagePlan/Model/ProtocolModel/QVRentOrMortgagePlanProtocolRequests.h"
+#include "QVRentOrMortgagePlan/Model/QVRentOrMortgagePlanSettingModel/QVRentOrMortgagePlanSettingRules.h"
+#include "platform/ui/NavigationController.h"
+
+using namespace platform::ui;
+namespace Rules = QVRentOrMortgagePlanSettingRules;
+
+namespace {
+
+constexpr double kRentSubmitLoadingDelay = 30;
+constexpr double kRentSubmitErrorDelay = 1.5;
+
+}  // namespace
+
+void QVRentOrMortgagePlanSettingViewController::showRequestToastView() {
+    QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(view(),
+                                                                      kRentSubmitLoadingDelay);
+}
+
+void QVRentOrMortgagePlanSettingViewController::showParserNotNetErrorToastView(
+    const std::string& text) {
+    QVToastView::sharedToastViewWithText(text)->showInView(view(), kRentSubmitErrorDelay);
+}
+
+void QVRentOrMortgagePlanSettingViewController::handleAddOrModifyPlanEvent() {
+    const bool mortgage = planType_ == 2;
+    if (changing() && dataDict_.is_object() && !dataDict_.empty()) {
+        auto date = mortgage ? rentOrMortgagePlanDateSettingViewRightController()
+                             : rentOrMortgagePlanDateSettingViewController();
+        auto amount = mortgage ? rentOrMortgagePlanAmountSettingRightViewController()
+                               : rentOrMortgagePlanAmountSettingViewController();
+        const bool empty = Rules::isEmptyChange(
+            date->dateString(), amount->amountString(), rentCycleType_,
+            QVSafety::stringValueForKey(dataDict_, "planDateForModify"),
+            QVSafety::stringValueForKey(dataDict_, "planAmount", "0.00"),
+            static_cast<long>(QVSafety::integerValueForKey(dataDict_, "rentCycleType", 0)));
+        if (empty) {
+            if (auto nav = navigationController()) {
+                for (const auto& page : nav->viewControllers()) {
+                    if (std::dynamic_pointer_cast<QVRentOrMortgagePlanListViewController>(page)) {
+                        nav->popToViewController(page, true);
+                        return;
+                    }
+                }
+            }
+        }
+    }
+    auto item = std::make_shared<QVPaymentPasswordItem>();
+    item->checkPaymentPwdType =
+        changing() ? QVCheckPaymentPwdTypeRentPlanModify : QVCheckPaymentPwdTypeRentPlanAdd;
+    paymentMgr_->showPasswordInViewController(shared_from_this(), item,
+                                              QVBindBankcardTypeSalaryPlan);
+}
+
+void QVRentOrMortgagePlanSettingViewController::handlePaymentPasswordStringCompletion(
+    const std::string& payToken) {
+    if (payToken.empty()) return;
+    if (planSettingType_ == 1)
+        handleAddPlanEvent(payToken);
+    else if (planSettingType_ == 2)
+        handleModifyRentOrMortgagePlanRequestWithPayToken(payToken);
+}
+
+void QVRentOrMortgagePlanSettingViewController::handleAddPlanEvent(const std::string& payToken) {
+    if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
+    const bool rent = planType_ == 1;
+    auto date = rent ? rentOrMortgagePlanDateSettingViewController()
+                     : rentOrMortgagePlanDateSettingViewRightController();
+    auto amountPage = rent ? rentOrMortgagePlanAmountSettingViewController()
+                           : rentOrMortgagePlanAmountSettingRightViewController();
+    const auto amount = Rules::amountFromText(amountPage->amountString());
+    if (!amount) {
+        // An amount that is no plain sum is never sent as something else.
+        showParserNotNetErrorToastView("请输入正确的金额");
+        return;
+    }
+    const long cycle = circlePage_ ? circlePage_->rentCycleType() : 0;
+    showRequestToastView();
+    auto builder = QVRentOrMortgagePlanAddPlanBuilder::jsonBuilderWithSelfClass();
+    builder->buildPostDataWithJoinInDate(date->dateString(), *amount, payToken,
+                                         static_cast<std::uint64_t>(cycle),
+                                         static_cast<std::uint64_t>(planType_), planId_);
+    auto item = QVConnectionItem::connectionItem(
+        builder->requestURL(), builder->postData(),
+        std::static_pointer_cast<QVConnectionItemDelegate>(
+            std::static_pointer_cast<QVRentOrMortgagePlanSettingViewController>(
+                shared_from_this())));
+    item->setHttpHeaders(QVBaseLibCommon::httpStatistics());
+    item->setConnectionType(QVConnectionTypeRentOrMortgagePlanAdd);
+    item->setIsLimitTime(false);
+    QVNetInterface::sharedNetInterface().addConnectionItem(item);
+}
+
+void QVRentOrMortgagePlanSettingViewController::handleModifyRentOrMortgagePlanRequestWithPayToken(
+    const std::string& payToken) {
+    if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
+    const bool mortgage = planType_ == 2;
+    auto date = mortgage ? rentOrMortgagePlanDateSettingViewRightController()
+                         : rentOrMortgagePlanDateSettingViewController();
+    auto amountPage = mortgage ? rentOrMortgagePlanAmountSettingRightViewController()
+                               : rentOrMortgagePlanAmountSettingViewController();
+    const auto amount = Rules::amountFromText(amountPage->amountString());
+    if (!amount) {
+        showParserNotNetErrorToastView("请输入正确的金额");
+        return;
+    }
+    const long cycle = circlePage_ ? circlePage_->rentCycleType() : 0;
+    showRequestToastView();
+    auto builder = QVRentOrMortgagePlanModifyPlanBuilder::jsonBuilderWithSelfClass();
+    builder->buildPostDataWithPlanId(planId_, *amount, date->dateString(), cycle, planType_,
+                                     payToken, rentOrMortgagePlanId_);
+    auto item = QVConnectionItem::connectionItem(
+        builder->requestURL(), builder->postData(),
+        std::static_pointer_cast<QVConnectionItemDelegate>(
+            std::static_pointer_cast<QVRentOrMortgagePlanSettingViewController>(
+                shared_from_this())));
+    item->setHttpHeaders(QVBaseLibCommon::httpStatistics());
+    item->setConnectionType(QVConnectionTypeRentOrMortgagePlanModify);
+    item->setIsLimitTime(false);
+    QVNetInterface::sharedNetInterface().addConnectionItem(item);
+}
+
+void QVRentOrMortgagePlanSettingViewController::qvConnectionItem(
+    const std::shared_ptr<QVConnectionItem>& item, const std::optional<QVNetworkError>& error) {
+    QVToastView::sharedToastView()->hide();
+    if (!error) {
+        handleConnectionSuccess(item);
+        return;
+    }
+    if (!error->isNetError()) return;
+    std::weak_ptr<QVRentOrMortgagePlanSettingViewController> weak =
+        std::static_pointer_cast<QVRentOrMortgagePlanSettingViewController>(shared_from_this());
+    showNetworkBadView([weak](bool) {
+        if (auto page = weak.lock()) page->sendRentOrMortgagePlanSettingNetRequest();
+    });
+    view()->bringSubviewToFront(navigationBar());
+}
+
+void QVRentOrMortgagePlanSettingViewController::handleConnectionSuccess(
+    const std::shared_ptr<QVConnectionItem>& item) {
+    if (!item) return;
+    auto dictionary = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
+    if (!dictionary) return;
+    if (item->connectionType() == QVConnectionTypeRentOrMortgagePlanAdd)
+        handleAddPlanData(*dictionary);
+    else if (item->connectionType() == QVConnectionTypeRentOrMortgagePlanModify)
+        handleModifyPlanData(*dictionary);
+}
+
+namespace {
+
+void rentShowSettingResult(QVRentOrMortgagePlanSettingViewController& screen,
+                           const QVRentOrMortgagePlanSettingResultParser& parser, bool updating) {
+    if (!parser.isSuccess()) {
+        if (!QVPortMgr::isKickedOffline(static_cast<long>(parser.error())))
+            screen.showParserNotNetErrorToastView(parser.message().value_or(""));
+        return;
+    }
+    auto page = ViewController::make<QVRentOrMortgagePlanSettingSuccessedViewController>();
+    page->setPlanType(screen.planType());
+    page->setIsUpdating(updating);
+    page->setPaymentDetailItem(parser.paymentDetailItem());
+    page->setSettingJoinSalaryPlanItem(parser.settingJoinSalaryPlanItem());
+    page->setProgressList(parser.progressList());
+    if (auto nav = screen.navigationController()) nav->pushViewController(page, true);
+}
+
+}  // namespace
+
+void QVRentOrMortgagePlanSettingViewController::handleAddPlanData(
+    const nlohmann::json& dictionary) {
+    auto parser = QVRentOrMortgagePlanAddPlanParser::jsonParserWithSelfClass();
+    parser->setSourceData(dictionary);
+    rentShowSettingResult(*this, *parser, false);
+}
+
+void QVRentOrMortgagePlanSettingViewController::handleModifyPlanData(
+    const nlohmann::json& dictionary) {
+    auto parser = QVRentOrMortgagePlanModifyPlanParser::jsonParserWithSelfClass();
+    parser->setSourceData(dictionary);
+    rentShowSettingResult(*this, *parser, true);
+}

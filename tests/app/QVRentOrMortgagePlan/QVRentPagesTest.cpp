@@ -1,0 +1,292 @@
+// The rent or mortgage pages against qv-server: a rent plan set up through its steps (the
+// add body the server gets), the plan list with its add-new bar, the payment records page by
+// page, and a stop from the plan page with the payment password.
+
+#include <gtest/gtest.h>
+
+#include "QVBaseUI/QVDialogViewController.h"
+#include "QVCommonUI/QVCommonButton/QVCommonButton.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanDetailViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanListViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanRecordViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSetting/QVRentOrMortgagePlanAmountSettingViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSetting/QVRentOrMortgagePlanCircleSettingViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSetting/QVRentOrMortgagePlanDateSettingViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingSuccessedViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanStopPlanViewController.h"
+#include "platform/ui/Refresh.h"
+#include "server/routes/WithdrawalRoutes.h"
+#include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+
+namespace {
+
+using nlohmann::json;
+using platform::ui::ViewController;
+
+class QVRentPagesTest : public QVPaymentTest {
+  protected:
+    void seed(const json& members) {
+        std::string error;
+        ASSERT_TRUE(qvserver::applyAccountMoney(server_->store(), server_->ledger(),
+                                                session_.userId, members, &error))
+            << error;
+        ASSERT_TRUE(server_->core().seedAccount(session_.userId, members, &error)) << error;
+    }
+    json rentTable() {
+        auto user = server_->store().userById(session_.userId);
+        return user ? user->state.value("rentPlanTable", json::array()) : json::array();
+    }
+    template <class T>
+    static std::shared_ptr<T> childOf(const std::shared_ptr<ViewController>& host) {
+        for (const auto& child : host->childViewControllers())
+            if (auto found = std::dynamic_pointer_cast<T>(child)) return found;
+        return nullptr;
+    }
+    static json payments(int n) {
+        json rows = json::array();
+        for (int i = 0; i < n; ++i)
+            rows.push_back({{"amount", "3000.00"}, {"status", i % 5 == 4 ? 2 : 1}});
+        return rows;
+    }
+};
+
+TEST_F(QVRentPagesTest, ARentPlanSetUpThroughItsSteps) {
+    makeUser();
+    seed({{"debitCard", {{"bankName", "招商银行"}, {"cardNo", "6225880012341234"}}}});
+    auto setting = ViewController::make<QVRentOrMortgagePlanSettingViewController>();
+    setting->setPlanSettingType(1);
+    setting->setPlanId("rent-1");
+    push(setting);
+    auto amount = setting->rentOrMortgagePlanAmountSettingViewController();
+    ASSERT_TRUE(waitFor(
+        [&] { return amount->bankInfoItem() && amount->bankInfoItem()->bankCardStatus == 2; }));
+    settle();
+    EXPECT_EQ(setting->planType(), 1) << "opened without a kind: rent";
+    EXPECT_TRUE(amount->nextButton()->isEnabled());
+    EXPECT_EQ(amount->amountSlider()->maximumValue(), 50000);
+
+    // 1,500 per quarter.
+    amount->amountSlider()->setValue(1500);
+    EXPECT_EQ(amount->amountString(), "1500.00");
+    amount->handleNextEvent(nullptr);
+    settle();
+    EXPECT_EQ(setting->selectedLeftIndex(), 1);
+    EXPECT_EQ(setting->steppedProgressBar()->currentStep(), 1);
+    auto circle = setting->rentOrMortgagePlanCircleSettingViewController();
+    ASSERT_TRUE(circle->parentViewController());
+    circle->pickerView()->selectRowByUser(1, 0);
+    EXPECT_EQ(circle->rentCycleType(), 2);
+    circle->handleNextEvent(nullptr);
+    settle();
+    EXPECT_EQ(setting->selectedLeftIndex(), 2);
+    auto date = setting->rentOrMortgagePlanDateSettingViewController();
+    EXPECT_EQ(date->pickerViewType(), 2u) << "a quarterly rent picks a full date";
+    ASSERT_EQ(date->dateString().size(), 10u) << date->dateString();
+    EXPECT_FALSE(date->joinButton()->isEnabled()) << "the agreement is not ticked yet";
+    date->handleClickCheckEvent(nullptr);
+    EXPECT_TRUE(date->joinButton()->isEnabled());
+
+    date->handleAddPlanEvent(nullptr);
+    ASSERT_TRUE(
+        waitFor([&] { return setting->paymentMgr()->payPasswordViewController() != nullptr; }));
+    settle();
+    typeDigits(kPassword);
+    ASSERT_TRUE(waitFor([&] {
+        return std::dynamic_pointer_cast<QVRentOrMortgagePlanSettingSuccessedViewController>(
+                   top()) != nullptr;
+    }));
+    // Requests are logged once their replies have gone.
+    ASSERT_TRUE(waitFor([&] { return requestsTo("/app/plan/addRentOrMortgagePlan").size() == 1; }));
+    const auto adds = requestsTo("/app/plan/addRentOrMortgagePlan");
+    EXPECT_EQ(adds[0].params.value("joinInAmount", ""), "1500.000000");
+    EXPECT_EQ(adds[0].params.value("rentCycleType", ""), "2");
+    EXPECT_EQ(adds[0].params.value("planType", ""), "1");
+    EXPECT_EQ(adds[0].params.value("joinInDate", ""), date->dateString());
+    const auto table = rentTable();
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].value("amountFen", 0), 150000);
+    EXPECT_EQ(table[0].value("cycle", 0), 2);
+}
+
+TEST_F(QVRentPagesTest, ListShowsPlansAndOpensThem) {
+    makeUser();
+    seed({{"debitCard", {{"bankName", "招商银行"}}},
+          {"rentPlans",
+           {{{"id", "rp1"},
+             {"planType", 1},
+             {"amount", "3000.00"},
+             {"rentCycleType", 1},
+             {"date", "5"}},
+            {{"id", "rp2"}, {"planType", 2}, {"amount", "4500.50"}, {"date", "20"}}}}});
+    auto list = push(ViewController::make<QVRentOrMortgagePlanListViewController>());
+    ASSERT_TRUE(waitFor([&] { return list->itemList().size() == 3; }));
+    settle();
+    EXPECT_EQ(list->planId(), "rent-1");
+    EXPECT_FALSE(list->bottomView()->isHidden());
+    EXPECT_TRUE(list->noDataView()->isHidden());
+    tap("rentListAddButton");
+    settle();
+    auto setting = std::dynamic_pointer_cast<QVRentOrMortgagePlanSettingViewController>(top());
+    ASSERT_TRUE(setting);
+    EXPECT_EQ(setting->planSettingType(), 1);
+    EXPECT_EQ(setting->planId(), "rent-1");
+    root_->popViewControllerAnimated(false);
+    ASSERT_TRUE(waitFor([&] {
+        return requestsTo("/app/plan/loadRentOrMortgagePlanList").size() == 2;
+    })) << "the list reloads each time it shows";
+}
+
+TEST_F(QVRentPagesTest, PaymentRecordsPageByTwenty) {
+    makeUser();
+    seed({{"rentPlans", {{{"id", "rp1"}, {"amount", "3000.00"}, {"payments", payments(25)}}}}});
+    auto records = ViewController::make<QVRentOrMortgagePlanRecordViewController>();
+    records->setRentOrMortgagePlanId("rp1");
+    push(records);
+    auto all = records->listViewControllers().at(0);
+    auto failed = records->listViewControllers().at(2);
+    ASSERT_TRUE(
+        waitFor([&] { return all->itemList().size() == 20 && failed->itemList().size() == 5; }));
+    settle();
+    auto footer = all->tableView()->refreshFooter();
+    ASSERT_TRUE(footer);
+    EXPECT_FALSE(footer->isHidden());
+    EXPECT_EQ(footer->state(), platform::ui::RefreshState::Idle);
+    EXPECT_TRUE(failed->tableView()->refreshFooter()->isHidden()) << "fewer than a page";
+    const std::string cursor = all->itemList().back()->indexId;
+    const std::string path = "/app/plan/loadRentOrMortgagePaymentRecordList";
+    ASSERT_TRUE(waitFor([&] { return requestsTo(path).size() == 3; }));
+
+    all->handleRentOrMortgagePlanRecordListLoadMoreEvent(nullptr);
+    ASSERT_TRUE(waitFor([&] { return all->itemList().size() == 25; }));
+    ASSERT_TRUE(waitFor([&] { return requestsTo(path).size() == 4; }));
+    const auto asked = requestsTo(path);
+    EXPECT_EQ(asked.back().params.value("startIndex", ""), cursor);
+    EXPECT_EQ(footer->state(), platform::ui::RefreshState::NoMoreData);
+    EXPECT_FALSE(footer->isHidden());
+
+    // A refresh starts again from "-1" and replaces the rows.
+    all->handleRentOrMortgagePlanRecordListLoadInitDataEvent(nullptr);
+    all->handleRentOrMortgagePlanRecordListLoadInitDataEvent(nullptr);
+    ASSERT_TRUE(waitFor([&] { return !all->isLoadingNewData(); }));
+    ASSERT_TRUE(waitFor([&] { return requestsTo(path).size() == 5; }));
+    settleNetwork();
+    EXPECT_EQ(all->itemList().size(), 20u);
+    const auto after = requestsTo(path);
+    EXPECT_EQ(after.size(), asked.size() + 1) << "a second refresh while one runs sends nothing";
+    EXPECT_EQ(after.back().params.value("startIndex", ""), "-1");
+}
+
+TEST_F(QVRentPagesTest, StopWithThePaymentPassword) {
+    makeUser();
+    seed({{"debitCard", {{"bankName", "招商银行"}}},
+          {"rentPlans", {{{"id", "rp1"}, {"planType", 2}, {"amount", "3000.00"}, {"date", "8"}}}}});
+    auto detail = ViewController::make<QVRentOrMortgagePlanDetailViewController>();
+    detail->setPlanType(2);
+    detail->setPlanId("rent-1");
+    detail->setRentOrMortgagePlanId("rp1");
+    push(detail);
+    ASSERT_TRUE(waitFor([&] { return detail->tableView()->tableHeaderView() != nullptr; }));
+    EXPECT_EQ(detail->dataDict().value("planDateForModify", ""), "8");
+
+    detail->handleStopPlanEvent();
+    settle();
+    auto dialog = childOf<QVDialogViewController>(detail);
+    ASSERT_TRUE(dialog);
+    dialog->handleOKEvent(nullptr);
+    settle();
+    ASSERT_TRUE(childOf<QVPayPasswordViewController>(detail)) << "the password pop-up at once";
+    typeDigits(kPassword);
+    ASSERT_TRUE(waitFor([&] {
+        return std::dynamic_pointer_cast<QVRentOrMortgagePlanStopPlanViewController>(top()) !=
+               nullptr;
+    }));
+    auto stop = std::dynamic_pointer_cast<QVRentOrMortgagePlanStopPlanViewController>(top());
+    EXPECT_EQ(stop->endPlanLabel->text(), "房贷计划已终止");
+    EXPECT_EQ(rentTable()[0].value("status", 0), 2);
+    ASSERT_TRUE(
+        waitFor([&] { return requestsTo("/app/v1/plan/rentOrMortgagePlan/stop").size() == 1; }));
+    const auto sent = requestsTo("/app/v1/plan/rentOrMortgagePlan/stop");
+    EXPECT_FALSE(sent[0].params.value("payToken", "").empty());
+    stop->handleFinishedButtonEvent(nullptr);
+    settle();
+    EXPECT_EQ(root_->viewControllers().size(), 1u) << "no plan runs: back to the root";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QVRentPagesTest, AChangeStartsOnThePlansCycleAndDate) {
+    makeUser();
+    seed({{"debitCard", {{"bankName", "招商银行"}}}});
+    auto setting = ViewController::make<QVRentOrMortgagePlanSettingViewController>();
+    setting->setPlanSettingType(2);
+    setting->setDataDict(
+        {{"planAmount", "3000.00"}, {"rentCycleType", 2}, {"planDateForModify", "2027-05-20"}});
+    setting->setPlanId("rent-1");
+    setting->setPlanType(1);
+    setting->setRentOrMortgagePlanId("rp1");
+    setting->setRentCycleType(2);
+    push(setting);
+    auto amount = setting->rentOrMortgagePlanAmountSettingViewController();
+    ASSERT_TRUE(waitFor([&] { return amount->bankInfoItem() != nullptr; }));
+    settle();
+    EXPECT_EQ(amount->amountSlider()->textField()->text(), "3000") << "the plan's amount";
+    amount->handleNextEvent(nullptr);
+    settle();
+    auto circle = setting->rentOrMortgagePlanCircleSettingViewController();
+    EXPECT_EQ(circle->rentCycleType(), 2) << "the wheel opens on the plan's quarterly cycle";
+    EXPECT_EQ(circle->pickerView()->selectedRowInComponent(0), 1);
+    circle->handleNextEvent(nullptr);
+    settle();
+    auto date = setting->rentOrMortgagePlanDateSettingViewController();
+    EXPECT_EQ(date->dateString(), "2027-05-20");
+    EXPECT_EQ(date->inputCurrentMonth(), 5u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QVRentPagesTest, AMortgageIsSentWithoutACycleAndADayOfTheMonth) {
+    makeUser();
+    seed({{"debitCard", {{"bankName", "招商银行"}}}});
+    auto setting = ViewController::make<QVRentOrMortgagePlanSettingViewController>();
+    setting->setPlanSettingType(1);
+    setting->setPlanId("rent-1");
+    push(setting);
+    ASSERT_TRUE(waitFor([&] { return setting->bankInfoItem() != nullptr; }));
+    settle();
+    setting->segmentControl()->setSelectedIndex(1, false);
+    settle();
+    EXPECT_EQ(setting->planType(), 2);
+    EXPECT_TRUE(setting->leftScrollView()->isHidden());
+    auto amount = setting->rentOrMortgagePlanAmountSettingRightViewController();
+    ASSERT_TRUE(amount->bankInfoItem()) << "the mortgage page has the card that arrived";
+    amount->amountSlider()->setValue(4000);
+    amount->handleNextEvent(nullptr);
+    settle();
+    EXPECT_EQ(setting->selectedRightIndex(), 1);
+    auto date = setting->rentOrMortgagePlanDateSettingViewRightController();
+    EXPECT_EQ(date->pickerViewType(), 1u);
+    date->monthPickerView()->selectRowByUser(27, 0);
+    EXPECT_EQ(date->dateString(), "28");
+    date->handleClickCheckEvent(nullptr);
+    date->handleAddPlanEvent(nullptr);
+    ASSERT_TRUE(
+        waitFor([&] { return setting->paymentMgr()->payPasswordViewController() != nullptr; }));
+    settle();
+    typeDigits(kPassword);
+    // The request is logged once its reply has gone.
+    ASSERT_TRUE(waitFor([&] { return requestsTo("/app/plan/addRentOrMortgagePlan").size() == 1; }));
+    const auto adds = requestsTo("/app/plan/addRentOrMortgagePlan");
+    ASSERT_EQ(adds.size(), 1u);
+    EXPECT_EQ(adds[0].params.value("rentCycleType", ""), "0") << "the cycle step was never shown";
+    EXPECT_EQ(adds[0].params.value("planType", ""), "2");
+    EXPECT_EQ(adds[0].params.value("joinInDate", ""), "28");
+    EXPECT_EQ(adds[0].params.value("joinInAmount", ""), "4000.000000");
+    EXPECT_EQ(rentTable()[0].value("date", ""), "28");
+}
+
+}  // namespace

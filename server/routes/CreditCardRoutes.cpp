@@ -118,6 +118,12 @@ std::string creditCardMaskedName(const std::string& name) {
     return "*" + name.substr(lastStart);
 }
 
+// An ID number for display: its first and last four characters, the rest hidden.
+std::string creditCardMaskedId(const std::string& id) {
+    if (id.size() <= 8) return id;
+    return id.substr(0, 4) + std::string(id.size() - 8, '*') + id.substr(id.size() - 4);
+}
+
 // A card number is kept only as a digest keyed with a secret of this process, enough to
 // recognise the same card again.
 std::string creditCardNumberDigest(const std::string& digits) {
@@ -264,8 +270,9 @@ Reply creditCardAddInfo(RequestContext& ctx) {
     if (!user) return creditCardNoSession();
     nlohmann::json banks = nlohmann::json::array();
     for (const auto& bank : kCreditCardBanks) banks.push_back(creditCardBankJson(ctx, bank));
+    // The form shows the known ID number masked; the verification takes it back as such.
     return Reply::ok({{"userRealName", stateText(user->state, "userName")},
-                      {"identifierNo", stateText(user->state, "identityCard")},
+                      {"identifierNo", creditCardMaskedId(stateText(user->state, "identityCard"))},
                       {"tips", kCreditCardHolderTips},
                       {"bankList", banks}});
 }
@@ -292,11 +299,13 @@ Reply creditCardVerify(RequestContext& ctx) {
     if (!bank) return Reply::fail(KQVErrorCodeBadRequest, kCreditCardBadBank);
     if (!creditCardAllDigits(number) || number.size() < 14 || number.size() > 16)
         return Reply::fail(KQVErrorCodeBadRequest, kCreditCardBadNumber);
-    if (owner.empty() || !creditCardIsIdNumber(idNo))
-        return Reply::fail(KQVErrorCodeBadRequest, kCreditCardBadOwner);
-    // A known identity must be the holder's.
+    // A known identity must be the holder's; its masked form (as the form shows it) stands
+    // for it.
     const std::string knownName = stateText(user->state, "userName");
     const std::string knownId = upperCased(stateText(user->state, "identityCard"));
+    if (!knownId.empty() && idNo == creditCardMaskedId(knownId)) idNo = knownId;
+    if (owner.empty() || !creditCardIsIdNumber(idNo))
+        return Reply::fail(KQVErrorCodeBadRequest, kCreditCardBadOwner);
     if ((!knownName.empty() && knownName != owner) || (!knownId.empty() && knownId != idNo))
         return Reply::fail(KQVErrorCodeBadRequest, kCreditCardNotOwn);
 

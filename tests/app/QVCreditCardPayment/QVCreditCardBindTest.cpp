@@ -185,6 +185,8 @@ TEST_F(QVCreditCardBindTest, FormRowsFollowTheNumber) {
     auto page = openForm();
     ASSERT_TRUE(page->bindOwnerCell());
     EXPECT_EQ(page->bindOwnerCell()->textFieldCardOwner->text(), "张三");
+    EXPECT_EQ(page->bindOwnerCell()->textFieldOwnerIDNumber->text(), "1101**********1234")
+        << "the known ID number is shown masked";
     EXPECT_FALSE(page->bindOwnerCell()->textFieldCardOwner->isEnabled());
     EXPECT_FALSE(okEnabled(*page));
 

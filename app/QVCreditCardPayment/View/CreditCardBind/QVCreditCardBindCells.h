@@ -26,6 +26,7 @@ class QVCreditCardBindOwnerCell : public platform::ui::TableViewCell {
     static double cellHeight() { return 170; }
     void init() override;
     void handleQustionButtonEvent();
+    const std::function<void()>& questionEventBlock() const { return questionEventBlock_; }
     void setQuestionEventBlock(std::function<void()> block) {
         questionEventBlock_ = std::move(block);
     }
@@ -47,6 +48,7 @@ class QVCreditCardBindCardNoCell : public platform::ui::TableViewCell {
     static double cellHeight() { return 50; }
     void init() override;
     void handleOCRButtonEvent();
+    const std::function<void()>& ocrEventBlock() const { return ocrEventBlock_; }
     void setOcrEventBlock(std::function<void()> block) { ocrEventBlock_ = std::move(block); }
     double ocrButtonWidth() const { return ocrButtonWidth_; }
     void setOcrButtonWidth(double width);
@@ -77,6 +79,7 @@ class QVCreditCardBindBankCell : public platform::ui::TableViewCell {
     void init() override;
     void setBankInfoItem(const std::shared_ptr<QVCreditCardBankInfoItem>& item);
     void handleBankEvent();
+    const std::function<void()>& bankEventBlock() const { return bankEventBlock_; }
     void setBankEventBlock(std::function<void()> block) { bankEventBlock_ = std::move(block); }
 
     std::shared_ptr<platform::ui::ImageView> bankLogo;

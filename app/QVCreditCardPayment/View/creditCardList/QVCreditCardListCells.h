@@ -32,7 +32,9 @@ class QVCreditCardListCell : public platform::ui::TableViewCell {
     void cardListClickEvent();
     void checkBillAction();
 
+    const std::function<void()>& listClickBlock() const { return listClickBlock_; }
     void setListClickBlock(std::function<void()> block) { listClickBlock_ = std::move(block); }
+    const CheckBillBlock& checkBillBlock() const { return checkBillBlock_; }
     void setCheckBillBlock(CheckBillBlock block) { checkBillBlock_ = std::move(block); }
 
     std::shared_ptr<platform::ui::ImageView> creditCardIconImageView;
@@ -63,6 +65,7 @@ class QVCreditCardListAddCardCell : public platform::ui::TableViewCell {
     static double cellHeight();
     void init() override;
     void addCardAction();
+    const std::function<void()>& addCardBlock() const { return addCardBlock_; }
     void setAddCardBlock(std::function<void()> block) { addCardBlock_ = std::move(block); }
 
     std::shared_ptr<platform::ui::Button> actionButton;
@@ -83,6 +86,7 @@ class QVCreditCardListApplyCell : public platform::ui::TableViewCell {
     void handleApplyEvent();
     void handleApplyButtonTouchDown();
     void handleApplyButtonTouchDragOutside();
+    const std::function<void()>& applyBlock() const { return applyBlock_; }
     void setApplyBlock(std::function<void()> block) { applyBlock_ = std::move(block); }
 
     std::shared_ptr<platform::ui::ImageView> rightArrowImageView;

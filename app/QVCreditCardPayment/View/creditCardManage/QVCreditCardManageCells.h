@@ -21,6 +21,7 @@ class QVCreditCardManageRemindSwitchCell : public platform::ui::TableViewCell {
     static double cellHeight() { return 50; }
     void init() override;
     void switchAction();
+    const std::function<void(bool)>& switchBlock() const { return switchBlock_; }
     void setSwitchBlock(std::function<void(bool)> block) { switchBlock_ = std::move(block); }
 
     std::shared_ptr<platform::ui::Switch> remindSwitch;
@@ -37,6 +38,7 @@ class QVCreditCardManageRemindDateCell : public platform::ui::TableViewCell {
     static double cellHeight() { return 50; }
     void init() override;
     void selectedAction();
+    const std::function<void()>& remindDateBlock() const { return remindDateBlock_; }
     void setRemindDateBlock(std::function<void()> block) { remindDateBlock_ = std::move(block); }
 
     std::shared_ptr<platform::ui::Label> remindDatelabel;
@@ -53,6 +55,7 @@ class QVCreditCardManageDeleteCell : public platform::ui::TableViewCell {
     static double cellHeight() { return 100; }
     void init() override;
     void deleteAction();
+    const std::function<void()>& deleteBlock() const { return deleteBlock_; }
     void setDeleteBlock(std::function<void()> block) { deleteBlock_ = std::move(block); }
 
     std::shared_ptr<QVCommonButton> deleteButton;

@@ -22,6 +22,7 @@
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithUnloginViewController.h"
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
 #include "QVConfigCenter/QVConfigCenterMgr.h"
+#include "QVCreditCardPayment/Controller/CreditCardRepayment/QVCreditCardRepaymentViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardBindViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
 #include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
@@ -361,6 +362,12 @@ static void registerPlanScreens() {
     QVAppRoutes::registerScreen("QVCreditCardListViewController", [](const std::any& params) {
         auto page = ViewController::make<QVCreditCardListViewController>();
         if (auto backToLast = std::any_cast<bool>(&params)) page->setBackToLast(*backToLast);
+        return page;
+    });
+    // The repayment page of one card; the parameter is the card id (std::string).
+    QVAppRoutes::registerScreen("QVCreditCardRepaymentViewController", [](const std::any& params) {
+        auto page = ViewController::make<QVCreditCardRepaymentViewController>();
+        if (auto id = std::any_cast<std::string>(&params)) page->setCreditCardId(*id);
         return page;
     });
 }

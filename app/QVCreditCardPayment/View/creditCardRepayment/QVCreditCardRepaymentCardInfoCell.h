@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
 class QVCreditCardRepaymentCardInfoCell : public platform::ui::TableViewCell {
@@ -43,6 +44,9 @@ class QVCreditCardRepaymentCardInfoCell : public platform::ui::TableViewCell {
     std::shared_ptr<platform::ui::Label> cardNumberLabel() const { return cardNumber_; }
     std::shared_ptr<platform::ui::Button> repayStatusButton() const { return statusButton_; }
     std::shared_ptr<platform::ui::Label> repayStatusLabel() const { return statusLabel_; }
+    // The layout's spacings for the screen class (points).
+    double bankNumberLabelBottomConstraint() const;
+    double repayStatusLabelTopConstraint() const { return statusLabelTop_; }
 
   private:
     std::shared_ptr<QVCreditCardRepaymentCardInfoItem> item_;

@@ -30,6 +30,16 @@ inline constexpr const char KQVCreditCardBillMarkStatusPath[] = "v1/creditCard/b
 // The card record of a reply's "creditCardInfo"; nullptr when it is missing or no object.
 std::shared_ptr<QVCreditCardBankInfoItem> QVCreditCardRepaymentBankInfoFromJSON(
     const nlohmann::json& data);
+// What the repayment pages show of a card record (empty texts for none).
+struct QVCreditCardRepaymentBankTexts {
+    std::string bankName;
+    std::string creditCardCategory;
+    std::string creditCardNo;
+    std::string bankIconUrl;
+    std::string creditCardId;
+};
+QVCreditCardRepaymentBankTexts QVCreditCardRepaymentBankTextsOf(
+    const std::shared_ptr<QVCreditCardBankInfoItem>& item);
 // Refills lines from a reply's "descriptionList": object entries only, each typed by its
 // place in the whole list (0 first, 2 last, 1 between), so a skipped entry still counts.
 void QVCreditCardRepaymentReadResultLines(const nlohmann::json& data,

@@ -9,6 +9,7 @@
 #include "server/ErrorCodes.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/CreditCardRoutes.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -80,14 +81,15 @@ std::string ccBillPictureCode() {
     return platform::base64Encode(pngFile(w, h, 2, raw));
 }
 
-nlohmann::json ccBillDefaultBills(const std::string& creditCardId) {
-    const std::string tail =
-        creditCardId.size() >= 4 ? creditCardId.substr(creditCardId.size() - 4) : "8888";
-    return nlohmann::json::array({{{"bankName", "招商银行"},
-                                   {"cardTailNo", "(" + tail + ")"},
+// The bill a task finds for the card: its bank and last four digits.
+nlohmann::json ccBillDefaultBills(const CreditCardRecord& card) {
+    return nlohmann::json::array({{{"bankName", card.bankName},
+                                   {"cardTailNo", "(" + card.lastFour + ")"},
                                    {"billNum", "已导入2期账单"},
-                                   {"bankIconUrl", ""}}});
+                                   {"bankIconUrl", card.bankIconUrl}}});
 }
+
+constexpr const char kCcBillCardUnknown[] = "信用卡不存在";
 
 // Starts a task for the user; the reply carries its id.
 Reply ccBillStartTask(RequestContext& ctx, int useWay, const std::string& mailName,
@@ -96,15 +98,16 @@ Reply ccBillStartTask(RequestContext& ctx, int useWay, const std::string& mailNa
     CcBillImportTask task;
     task.userId = *ctx.userId;
     task.creditCardId = ctx.text("creditCardId").value_or("");
+    auto card = creditCardOf(*ctx.store, *ctx.userId, task.creditCardId);
+    if (!card) return Reply::fail(KQVErrorCodeBadRequest, kCcBillCardUnknown);
     task.useWay = useWay;
     task.mailName = mailName;
     task.pollsLeft = static_cast<int>(stateInt(config, "polls", 2));
     task.ask = static_cast<int>(stateInt(config, "ask", 2));
     if (task.ask < 2 || task.ask > 4) task.ask = 0;
     task.passwordRefused = passwordRefused;
-    task.bills = config.contains("bills") && config["bills"].is_array()
-                     ? config["bills"]
-                     : ccBillDefaultBills(task.creditCardId);
+    task.bills = config.contains("bills") && config["bills"].is_array() ? config["bills"]
+                                                                        : ccBillDefaultBills(*card);
     const std::string taskId = "task" + randomHex(8);
     std::lock_guard lock(ccBillTableMutex());
     ccBillTasks()[taskId] = std::move(task);
@@ -120,7 +123,8 @@ bool ccBillRefusesPassword(RequestContext& ctx, const std::string& password) {
 Reply ccBillModeQuery(RequestContext& ctx) {
     if (!ctx.store || !ctx.userId) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     const std::string cardId = ctx.text("creditCardId").value_or("");
-    if (cardId.empty()) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    auto card = creditCardOf(*ctx.store, *ctx.userId, cardId);
+    if (!card) return Reply::fail(KQVErrorCodeBadRequest, kCcBillCardUnknown);
     auto config = ccBillConfig(ctx);
     nlohmann::json ways = config.contains("ways") && config["ways"].is_array()
                               ? config["ways"]
@@ -135,8 +139,8 @@ Reply ccBillModeQuery(RequestContext& ctx) {
         modes.push_back(
             {{"title", title == kTitles.end() ? "其他方式" : title->second}, {"type", type}});
     }
-    const std::string tail = cardId.size() >= 4 ? cardId.substr(cardId.size() - 4) : cardId;
-    return Reply::ok({{"queryMode", modes}, {"smsNumber", "95555"}, {"smsMessage", "ZD#" + tail}});
+    return Reply::ok(
+        {{"queryMode", modes}, {"smsNumber", "95555"}, {"smsMessage", "ZD#" + card->lastFour}});
 }
 
 Reply ccBillMailList(RequestContext& ctx) {

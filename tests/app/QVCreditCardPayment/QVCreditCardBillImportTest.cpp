@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include "QVBaseUI/QVActionSheetView/QVActionSheetViewMgr.h"
 #include "QVBuriedPointSDK/QVAppAnalyticsMgr.h"
+#include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillCheckMgr.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillEbankVerifyViewController.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillInfoViewController.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillMailDeleteViewController.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillMailVerifyViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
+#include "QVCreditCardPayment/Model/ItemModel/CreditCardList/QVCreditCardBankInfoItem.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardBill/QVCreditCardBillRequests.h"
 #include "platform/services/AppAnalytics.h"
+#include "platform/services/Services.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 
 namespace {
@@ -197,8 +201,10 @@ class QVCreditCardBillFlowTest : public QVPaymentTest {
   protected:
     void seedBill(const json& config) {
         std::string error;
-        ASSERT_TRUE(
-            server_->core().seedAccount(session_.userId, {{"creditCardBill", config}}, &error))
+        const json cards =
+            json::array({json{{"id", "cc1"}, {"bankName", "招商银行"}, {"lastFour", "1234"}}});
+        ASSERT_TRUE(server_->core().seedAccount(
+            session_.userId, json{{"creditCardBill", config}, {"creditCards", cards}}, &error))
             << error;
     }
     std::shared_ptr<QVCreditCardBillMailVerifyViewController> openMail(long viewType) {
@@ -302,8 +308,9 @@ TEST_F(QVCreditCardBillFlowTest, MailboxImportPollsAsksForACodeAndEndsOnTheBills
     bills->handleCompleteEvent();
     settle();
     EXPECT_TRUE(std::dynamic_pointer_cast<QVCreditCardListViewController>(top()));
-    ASSERT_GT(kit.acceptedEventIds().size(), before);
-    EXPECT_EQ(kit.acceptedEventIds().back(), "creditcard03015");
+    const auto events = kit.acceptedEventIds();
+    ASSERT_GT(events.size(), before);
+    EXPECT_EQ(events[before], "creditcard03015");
     auto again = openMail(1);
     ASSERT_EQ(again->rowKinds(), (std::vector<long>{0, 4}));
     EXPECT_EQ(again->rows()[0].mailItem->mailName, "me@qq.com");
@@ -493,6 +500,91 @@ TEST_F(QVCreditCardBillFlowTest, AKeptOnlineBankPasswordIsNeverSentBack) {
     EXPECT_EQ(logins[0].params["password"], "");
     EXPECT_EQ(logins[0].params["account"], "zhangsan");
     EXPECT_EQ(logins[0].params["savePwd"], 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QVCreditCardBillFlowTest, ModeManagerOffersTheCardsWaysAndStartsTheChosenOne) {
+    auto card = std::make_shared<QVCreditCardBankInfoItem>();
+    card->creditCardId = "cc1";
+    card->bankName = "招商银行";
+    auto host = push(ViewController::make<QVBaseViewController>());
+    auto mgr = std::make_shared<QVCreditCardBillCheckMgr>();
+    int calls = 0;
+    std::shared_ptr<QVCreditCardBillCheckModel> kept;
+    auto block = [&](const std::optional<std::string>& message,
+                     const std::shared_ptr<QVCreditCardBillCheckModel>& model) {
+        ++calls;
+        EXPECT_FALSE(message);
+        kept = model;
+    };
+    // Signed out: nothing is asked and the block stays silent.
+    mgr->showCheckBillLayerInViewController(host, 0, card, block);
+    settleNetwork();
+    EXPECT_TRUE(requestsTo("/app/v1/creditCard/bill/mode/query").empty());
+    EXPECT_EQ(calls, 0);
+
+    makeUser();
+    seedBill({{"ways", {1, 2, 3}}});
+    QVAppAnalyticsMgr::appAnalyticsSettings();
+    auto& kit = platform::services::Services::shared().appAnalytics();
+    mgr->showCheckBillLayerInViewController(host, 0, card, block);
+    ASSERT_TRUE(waitFor([&] { return calls == 1; }));
+    settle();
+    ASSERT_TRUE(kept);
+    auto sheet = QVActionSheetViewMgr::sharedInstance().actionSheetViewController();
+    ASSERT_TRUE(sheet);
+    std::vector<std::string> titles;
+    for (const auto& item : sheet->actionSheetItemArray()) titles.push_back(item->title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"短信导入", "邮箱导入", "网银导入", "取消"}));
+
+    // From the reservation page: the mailbox opens for the card, no event.
+    const auto before = kit.acceptedEventIds().size();
+    mgr->handleActionSheetSelectedAction(1);
+    settle();
+    auto mail = std::dynamic_pointer_cast<QVCreditCardBillMailVerifyViewController>(top());
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->creditCardId(), "cc1");
+    EXPECT_EQ(mail->viewType(), 1);
+    EXPECT_EQ(kit.acceptedEventIds().size(), before);
+    root_->popViewControllerAnimated(false);
+    settle();
+
+    // From the list: the SMS way records its event and addresses the bank's number.
+    auto& sms = platform::services::Services::shared().smsComposer();
+    mgr->showCheckBillLayerInViewController(host, 1, card, block);
+    ASSERT_TRUE(waitFor([&] { return calls == 2; }));
+    settle();
+    mgr->handleActionSheetSelectedAction(0);
+    EXPECT_EQ(kit.acceptedEventIds().back(), "creditcard03002");
+    ASSERT_TRUE(sms.shownRequest());
+    EXPECT_EQ(sms.shownRequest()->body, "ZD#1234");
+    EXPECT_EQ(sms.shownRequest()->recipients, (std::vector<std::string>{"95555"}));
+    settle();
+    // A phone that cannot send texts says so over the page.
+    sms.setCanSendText(false);
+    mgr->handleActionSheetSelectedAction(0);
+    EXPECT_EQ(toastText(), "设备没有短信功能");
+    sms.setCanSendText(true);
+    settle(5);
+
+    // A way of an unknown type, and the cancel row: the sheet only closes.
+    auto odd = std::make_shared<QVCreditCardBillCheckModel>();
+    auto way = std::make_shared<QVCreditCardBillCheckItem>();
+    way->title = "其他";
+    way->billCheckType = 4;
+    odd->queryMode.push_back(way);
+    mgr->handleShowActionSheetView(odd);
+    settle();
+    const auto events = kit.acceptedEventIds().size();
+    const auto depth = root_->viewControllers().size();
+    mgr->handleActionSheetSelectedAction(0);
+    mgr->handleActionSheetSelectedAction(1);
+    settle();
+    EXPECT_EQ(kit.acceptedEventIds().size(), events);
+    EXPECT_EQ(root_->viewControllers().size(), depth);
 }
 
 }  // namespace

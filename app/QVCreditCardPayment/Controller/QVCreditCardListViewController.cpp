@@ -10,6 +10,7 @@
 #include "QVBaseUI/QVNavigationBar.h"
 #include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillCheckMgr.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardBindViewController.h"
 #include "QVCreditCardPayment/View/creditCardList/QVCreditCardListCells.h"
 #include "platform/ui/NavigationController.h"
@@ -47,7 +48,7 @@ void QVCreditCardListViewController::viewDidLoad() {
     tableView()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
     tableView()->setAccessibilityIdentifier("creditCardListTable");
     tableView()->setContentInset(EdgeInsets{isIPhoneX() ? 44.0 : 20.0, 0, 0, 0});
-    // The bill-import manager arrives with its feature; until then the button says so.
+    billCheckMgr_ = std::make_shared<QVCreditCardBillCheckMgr>();
     showLoadingAnimation();
 }
 
@@ -237,8 +238,17 @@ void QVCreditCardListViewController::handleJumpRepaymentEvent(const std::string&
 
 void QVCreditCardListViewController::handleCheckBillEvent(
     const std::shared_ptr<QVCreditCardBankInfoItem>& item) {
-    (void)item;
-    showTextToastView(kUnavailableMessage);
+    showLoadingAnimation();
+    auto weak = weakSelf();
+    billCheckMgr_->showCheckBillLayerInViewController(
+        shared_from_this(), QVCreditCardBillCheckBuriedPointTypeList, item,
+        [weak](const std::optional<std::string>& message,
+               const std::shared_ptr<QVCreditCardBillCheckModel>&) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hiddenLoadingAnimation();
+            if (message && !message->empty()) self->showTextToastView(*message);
+        });
 }
 
 // ---- Table

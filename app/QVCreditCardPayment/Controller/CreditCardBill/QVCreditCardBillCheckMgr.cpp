@@ -10,33 +10,20 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillEbankVerifyViewController.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillMailVerifyViewController.h"
+#include "QVCreditCardPayment/Model/ItemModel/CreditCardList/QVCreditCardBankInfoItem.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardBill/QVCreditCardBillRequests.h"
 #include "platform/ui/NavigationController.h"
-#if __has_include("QVCreditCardPayment/Model/ItemModel/CreditCardList/QVCreditCardBankInfoItem.h")
-#include "QVCreditCardPayment/Model/ItemModel/CreditCardList/QVCreditCardBankInfoItem.h"
-#define QV_BILL_CHECK_HAS_CARD_RECORD 1
-#endif
 
 using namespace platform::ui;
 
 namespace {
 
 std::string billCheckCardId(const std::shared_ptr<QVCreditCardBankInfoItem>& card) {
-#ifdef QV_BILL_CHECK_HAS_CARD_RECORD
     return card ? card->creditCardId : "";
-#else
-    (void)card;
-    return "";
-#endif
 }
 
 std::string billCheckBankName(const std::shared_ptr<QVCreditCardBankInfoItem>& card) {
-#ifdef QV_BILL_CHECK_HAS_CARD_RECORD
     return card ? card->bankName : "";
-#else
-    (void)card;
-    return "";
-#endif
 }
 
 }  // namespace

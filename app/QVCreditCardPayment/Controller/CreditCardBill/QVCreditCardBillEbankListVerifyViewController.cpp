@@ -210,46 +210,66 @@ QVCreditCardBillEbankListVerifyViewController::tableView_cellForRowAtIndexPath(
     (void)tableView;
     if (indexPath.row < 0 || indexPath.row >= static_cast<long>(std::size(kEbankRows)))
         return nullptr;
-    const long type = kEbankRows[indexPath.row];
+    switch (kEbankRows[indexPath.row]) {
+        case kEbankRowInput:
+            return cellForUserLogin();
+        case kEbankRowWarning:
+            return cellForWarning();
+        default:
+            return cellForSubmit();
+    }
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillEbankListVerifyViewController::cellForUserLogin() {
     auto table = this->tableView();
     auto self =
         std::static_pointer_cast<QVCreditCardBillEbankListVerifyViewController>(shared_from_this());
     std::weak_ptr<QVCreditCardBillEbankListVerifyViewController> weak = self;
-    if (type == kEbankRowInput) {
-        auto cell = std::dynamic_pointer_cast<QVCreditCardBillEbankInputCell>(
-            table->dequeueReusableCellWithIdentifier("QVCreditCardBillEbankInputCell"));
-        if (!cell) {
-            cell = std::dynamic_pointer_cast<QVCreditCardBillEbankInputCell>(
-                QVBaseUICommon::cellFromIdentifier("QVCreditCardBillEbankInputCell", nullptr));
-            if (!cell) return nullptr;
-            for (const auto& field : std::vector<std::shared_ptr<TextField>>{
-                     cell->accountContentTextField(), cell->passwordContentTextField()}) {
-                field->setDelegate(self);
-                field->addTarget(
-                    weak,
-                    [weak](Control&) {
-                        auto page = weak.lock();
-                        if (!page || !page->submitCell_) return;
-                        page->updateSubmitEnabled(page->submitCell_->checkBoxButton()->isSelected(),
-                                                  false);
-                    },
-                    ControlEventEditingChanged);
-            }
-            loginCell_ = cell;
-        }
-        cell->setSupportSearchWayItem(supportSearchWayItem_);
-        return cell;
-    }
-    if (type == kEbankRowWarning) {
-        auto cell = std::dynamic_pointer_cast<QVCreditCardBillEbankWarningCell>(
-            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillEbankWarningCell", table));
+    auto cell = std::dynamic_pointer_cast<QVCreditCardBillEbankInputCell>(
+        table->dequeueReusableCellWithIdentifier("QVCreditCardBillEbankInputCell"));
+    if (!cell) {
+        cell = std::dynamic_pointer_cast<QVCreditCardBillEbankInputCell>(
+            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillEbankInputCell", nullptr));
         if (!cell) return nullptr;
-        if (!warningCell_) warningCell_ = cell;
-        cell->setRememberButtonBlcok([weak](bool remember) {
-            if (auto page = weak.lock()) page->rememberCode_ = remember ? 1 : 2;
-        });
-        return cell;
+        for (const auto& field : std::vector<std::shared_ptr<TextField>>{
+                 cell->accountContentTextField(), cell->passwordContentTextField()}) {
+            field->setDelegate(self);
+            field->addTarget(
+                weak,
+                [weak](Control&) {
+                    auto page = weak.lock();
+                    if (!page || !page->submitCell_) return;
+                    page->updateSubmitEnabled(page->submitCell_->checkBoxButton()->isSelected(),
+                                              false);
+                },
+                ControlEventEditingChanged);
+        }
+        loginCell_ = cell;
     }
+    cell->setSupportSearchWayItem(supportSearchWayItem_);
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillEbankListVerifyViewController::cellForWarning() {
+    auto table = this->tableView();
+    auto self =
+        std::static_pointer_cast<QVCreditCardBillEbankListVerifyViewController>(shared_from_this());
+    std::weak_ptr<QVCreditCardBillEbankListVerifyViewController> weak = self;
+    auto cell = std::dynamic_pointer_cast<QVCreditCardBillEbankWarningCell>(
+        QVBaseUICommon::cellFromIdentifier("QVCreditCardBillEbankWarningCell", table));
+    if (!cell) return nullptr;
+    if (!warningCell_) warningCell_ = cell;
+    cell->setRememberButtonBlcok([weak](bool remember) {
+        if (auto page = weak.lock()) page->rememberCode_ = remember ? 1 : 2;
+    });
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillEbankListVerifyViewController::cellForSubmit() {
+    auto table = this->tableView();
+    auto self =
+        std::static_pointer_cast<QVCreditCardBillEbankListVerifyViewController>(shared_from_this());
+    std::weak_ptr<QVCreditCardBillEbankListVerifyViewController> weak = self;
     auto cell = std::dynamic_pointer_cast<QVCreditCardBillEbankSubmitCell>(
         QVBaseUICommon::cellFromIdentifier("QVCreditCardBillEbankSubmitCell", table));
     if (!cell) return nullptr;

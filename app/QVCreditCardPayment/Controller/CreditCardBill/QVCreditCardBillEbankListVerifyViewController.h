@@ -61,6 +61,9 @@ class QVCreditCardBillEbankListVerifyViewController : public QVTableViewControll
         platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
     double tableView_heightForRowAtIndexPath(platform::ui::TableView& tableView,
                                              const platform::ui::IndexPath& indexPath) override;
+    std::shared_ptr<platform::ui::TableViewCell> cellForUserLogin();
+    std::shared_ptr<platform::ui::TableViewCell> cellForWarning();
+    std::shared_ptr<platform::ui::TableViewCell> cellForSubmit();
 
     // ---- Properties
     std::shared_ptr<QVCreditCardBillSupportSearchWayItem> supportSearchWayItem() const {

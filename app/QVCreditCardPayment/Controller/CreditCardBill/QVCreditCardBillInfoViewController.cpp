@@ -146,52 +146,66 @@ std::shared_ptr<TableViewCell> QVCreditCardBillInfoViewController::tableView_cel
     const auto index = static_cast<std::size_t>(indexPath.row);
     if (index >= rows_.size()) return nullptr;
     const auto& row = rows_[index];
-    auto table = this->tableView();
+    if (row.type == 0) return tableView_cellForBankInfo(row.billItem);
+    if (row.type == kRowImageTips) return cellForImageTips();
+    if (row.type == kRowDescription) return cellForIntroduction();
+    if (row.type == kRowComplete) return cellForComplete();
+    if (row.type > kRowChangeWayBase)
+        return tableView_cellForChangeWay(row.type - kRowChangeWayBase);
+    return nullptr;
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillInfoViewController::tableView_cellForBankInfo(
+    const std::shared_ptr<QVCreditCardBillItem>& billItem) {
+    auto cell = std::dynamic_pointer_cast<QVCreditCardBillInfoBankCell>(
+        QVBaseUICommon::cellFromIdentifier("QVCreditCardBillInfoBankCell", this->tableView()));
+    if (cell) cell->setBillItem(billItem);
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillInfoViewController::cellForImageTips() {
+    auto cell = std::dynamic_pointer_cast<QVCreditCardBillInfoImageTipsCell>(
+        QVBaseUICommon::cellFromIdentifier("QVCreditCardBillInfoImageTipsCell", this->tableView()));
+    if (cell) cell->setSuccessFlag(imageSuccess_);
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillInfoViewController::cellForIntroduction() {
+    auto cell = std::dynamic_pointer_cast<QVCreditCardBillInfoDescriptionCell>(
+        QVBaseUICommon::cellFromIdentifier("QVCreditCardBillInfoDescriptionCell",
+                                           this->tableView()));
+    if (cell) cell->setDescriptionString(matchingInfo_);
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillInfoViewController::cellForComplete() {
+    auto cell = std::dynamic_pointer_cast<QVCreditCardBillInfoCompleteCell>(
+        QVBaseUICommon::cellFromIdentifier("QVCreditCardBillInfoCompleteCell", this->tableView()));
+    if (!cell) return nullptr;
+    cell->setCompleteButtonTopConstraint(viewType_ == 2 && !imageSuccess_ ? 0 : 50);
     std::weak_ptr<QVCreditCardBillInfoViewController> weak =
         std::static_pointer_cast<QVCreditCardBillInfoViewController>(shared_from_this());
-    if (row.type == 0) {
-        auto cell = std::dynamic_pointer_cast<QVCreditCardBillInfoBankCell>(
-            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillInfoBankCell", table));
-        if (cell) cell->setBillItem(row.billItem);
-        return cell;
-    }
-    if (row.type == kRowImageTips) {
-        auto cell = std::dynamic_pointer_cast<QVCreditCardBillInfoImageTipsCell>(
-            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillInfoImageTipsCell", table));
-        if (cell) cell->setSuccessFlag(imageSuccess_);
-        return cell;
-    }
-    if (row.type == kRowDescription) {
-        auto cell = std::dynamic_pointer_cast<QVCreditCardBillInfoDescriptionCell>(
-            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillInfoDescriptionCell", table));
-        if (cell) cell->setDescriptionString(matchingInfo_);
-        return cell;
-    }
-    if (row.type == kRowComplete) {
-        auto cell = std::dynamic_pointer_cast<QVCreditCardBillInfoCompleteCell>(
-            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillInfoCompleteCell", table));
-        if (!cell) return nullptr;
-        cell->setCompleteButtonTopConstraint(viewType_ == 2 && !imageSuccess_ ? 0 : 50);
-        cell->setCompleteButtonBlock([weak] {
-            if (auto page = weak.lock()) page->handleCompleteEvent();
-        });
-        return cell;
-    }
-    if (row.type > kRowChangeWayBase) {
-        auto cell = std::dynamic_pointer_cast<QVCreditCardBillInfoChangeWayCell>(
-            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillInfoChangeWayCell", table));
-        if (!cell) return nullptr;
-        const long way = row.type - kRowChangeWayBase;
-        cell->setChangeWayType(way);
-        cell->setChangeWayButtonBlock([weak, way] {
-            auto page = weak.lock();
-            if (!page) return;
-            if (way == 1) page->showCreditCardBillEbankVerifyViewController();
-            if (way == 2) page->showCreditCardBillMailVerifyViewController();
-        });
-        return cell;
-    }
-    return nullptr;
+    cell->setCompleteButtonBlock([weak] {
+        if (auto page = weak.lock()) page->handleCompleteEvent();
+    });
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillInfoViewController::tableView_cellForChangeWay(
+    long way) {
+    auto cell = std::dynamic_pointer_cast<QVCreditCardBillInfoChangeWayCell>(
+        QVBaseUICommon::cellFromIdentifier("QVCreditCardBillInfoChangeWayCell", this->tableView()));
+    if (!cell) return nullptr;
+    cell->setChangeWayType(way);
+    std::weak_ptr<QVCreditCardBillInfoViewController> weak =
+        std::static_pointer_cast<QVCreditCardBillInfoViewController>(shared_from_this());
+    cell->setChangeWayButtonBlock([weak, way] {
+        auto page = weak.lock();
+        if (!page) return;
+        if (way == 1) page->showCreditCardBillEbankVerifyViewController();
+        if (way == 2) page->showCreditCardBillMailVerifyViewController();
+    });
+    return cell;
 }
 
 double QVCreditCardBillInfoViewController::tableView_heightForRowAtIndexPath(

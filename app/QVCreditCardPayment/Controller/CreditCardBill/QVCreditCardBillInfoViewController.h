@@ -54,6 +54,12 @@ class QVCreditCardBillInfoViewController : public QVTableViewController {
         platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
     double tableView_heightForRowAtIndexPath(platform::ui::TableView& tableView,
                                              const platform::ui::IndexPath& indexPath) override;
+    std::shared_ptr<platform::ui::TableViewCell> cellForImageTips();
+    std::shared_ptr<platform::ui::TableViewCell> cellForIntroduction();
+    std::shared_ptr<platform::ui::TableViewCell> cellForComplete();
+    std::shared_ptr<platform::ui::TableViewCell> tableView_cellForChangeWay(long way);
+    std::shared_ptr<platform::ui::TableViewCell> tableView_cellForBankInfo(
+        const std::shared_ptr<QVCreditCardBillItem>& billItem);
 
     // ---- Properties
     const std::string& creditCardId() const { return creditCardId_; }

@@ -150,32 +150,38 @@ QVCreditCardBillMailDeleteViewController::tableView_cellForRowAtIndexPath(
     TableView& tableView, const IndexPath& indexPath) {
     (void)tableView;
     const auto index = static_cast<std::size_t>(indexPath.row);
-    auto table = this->tableView();
+    if (index < mailItems_.size()) return tableView_cellForMailInfo(mailItems_[index]);
+    if (index == mailItems_.size()) return cellForSubmit();
+    return nullptr;
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillMailDeleteViewController::tableView_cellForMailInfo(
+    const std::shared_ptr<QVCreditCardBillMailItem>& mailItem) {
+    auto cell = std::dynamic_pointer_cast<QVCreditCardBillMailDeleteCell>(
+        QVBaseUICommon::cellFromIdentifier("QVCreditCardBillMailDeleteCell", tableView()));
+    if (!cell) return nullptr;
+    cell->setMailItem(mailItem);
     std::weak_ptr<QVCreditCardBillMailDeleteViewController> weak =
         std::static_pointer_cast<QVCreditCardBillMailDeleteViewController>(shared_from_this());
-    if (index < mailItems_.size()) {
-        auto cell = std::dynamic_pointer_cast<QVCreditCardBillMailDeleteCell>(
-            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillMailDeleteCell", table));
-        if (!cell) return nullptr;
-        cell->setMailItem(mailItems_[index]);
-        cell->setSelectedButtonBlock(
-            [weak](bool selected, const std::string& mailId, const std::string& mailName) {
-                if (auto page = weak.lock()) page->handleSelectedMail(selected, mailId, mailName);
-            });
-        return cell;
-    }
-    if (index == mailItems_.size()) {
-        auto cell = std::dynamic_pointer_cast<QVCreditCardBillMailDeleteSubmitCell>(
-            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillMailDeleteSubmitCell", table));
-        if (!cell) return nullptr;
-        submitCell_ = cell;
-        cell->submitButton()->setEnabled(!mailIds_.empty());
-        cell->setDeleteButtonBlock([weak] {
-            if (auto page = weak.lock()) page->showDeleteDialogViewController();
+    cell->setSelectedButtonBlock(
+        [weak](bool selected, const std::string& mailId, const std::string& mailName) {
+            if (auto page = weak.lock()) page->handleSelectedMail(selected, mailId, mailName);
         });
-        return cell;
-    }
-    return nullptr;
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillMailDeleteViewController::cellForSubmit() {
+    auto cell = std::dynamic_pointer_cast<QVCreditCardBillMailDeleteSubmitCell>(
+        QVBaseUICommon::cellFromIdentifier("QVCreditCardBillMailDeleteSubmitCell", tableView()));
+    if (!cell) return nullptr;
+    submitCell_ = cell;
+    cell->submitButton()->setEnabled(!mailIds_.empty());
+    std::weak_ptr<QVCreditCardBillMailDeleteViewController> weak =
+        std::static_pointer_cast<QVCreditCardBillMailDeleteViewController>(shared_from_this());
+    cell->setDeleteButtonBlock([weak] {
+        if (auto page = weak.lock()) page->showDeleteDialogViewController();
+    });
+    return cell;
 }
 
 double QVCreditCardBillMailDeleteViewController::tableView_heightForRowAtIndexPath(

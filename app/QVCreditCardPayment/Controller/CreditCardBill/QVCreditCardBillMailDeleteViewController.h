@@ -46,6 +46,9 @@ class QVCreditCardBillMailDeleteViewController : public QVTableViewController {
         platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
     double tableView_heightForRowAtIndexPath(platform::ui::TableView& tableView,
                                              const platform::ui::IndexPath& indexPath) override;
+    std::shared_ptr<platform::ui::TableViewCell> tableView_cellForMailInfo(
+        const std::shared_ptr<QVCreditCardBillMailItem>& mailItem);
+    std::shared_ptr<platform::ui::TableViewCell> cellForSubmit();
 
     // ---- Properties
     // The mailboxes handed over by the opener, before the view loads.

@@ -350,76 +350,101 @@ QVCreditCardBillMailVerifyViewController::tableView_cellForRowAtIndexPath(
     const auto index = static_cast<std::size_t>(indexPath.row);
     if (index >= rows_.size()) return nullptr;
     const auto& row = rows_[index];
-    auto table = this->tableView();
-    std::weak_ptr<QVCreditCardBillMailVerifyViewController> weak =
-        std::static_pointer_cast<QVCreditCardBillMailVerifyViewController>(shared_from_this());
     switch (row.type) {
-        case 0: {
-            auto cell = std::dynamic_pointer_cast<QVCreditCardMailListCell>(
-                QVBaseUICommon::cellFromIdentifier("QVCreditCardMailListCell", table));
-            if (!cell) return nullptr;
-            cell->setMailItem(row.mailItem);
-            auto mail = row.mailItem;
-            cell->setMailListButtonBlock([weak, mail] {
-                if (auto page = weak.lock()) page->handleMailListButton(mail);
-            });
-            return cell;
-        }
+        case 0:
+            return tableView_cellForMailList(row.mailItem);
         case kMailVerifyRowIntroduction:
-            return QVBaseUICommon::cellFromIdentifier("QVCreditCardBillMailIntroductionCell",
-                                                      table);
-        case kMailVerifyRowInput: {
-            auto cell = std::dynamic_pointer_cast<QVCreditCardBillMailInputCell>(
-                table->dequeueReusableCellWithIdentifier("QVCreditCardBillMailInputCell"));
-            if (!cell) {
-                cell = std::dynamic_pointer_cast<QVCreditCardBillMailInputCell>(
-                    QVBaseUICommon::cellFromIdentifier("QVCreditCardBillMailInputCell", nullptr));
-                if (!cell) return nullptr;
-                auto self = std::static_pointer_cast<QVCreditCardBillMailVerifyViewController>(
-                    shared_from_this());
-                for (const auto& field : {cell->userNameTextField(), cell->passwordTextField()}) {
-                    field->setDelegate(self);
-                    field->addTarget(
-                        weak,
-                        [weak](Control& sender) {
-                            if (auto page = weak.lock())
-                                page->textFieldDidChange(static_cast<TextField&>(sender));
-                        },
-                        ControlEventEditingChanged);
-                }
-                inputCell_ = cell;
-            }
-            return cell;
-        }
-        case kMailVerifyRowSubmit: {
-            auto cell = std::dynamic_pointer_cast<QVCreditCardBillMailSubmitCell>(
-                QVBaseUICommon::cellFromIdentifier("QVCreditCardBillMailSubmitCell", table));
-            if (!cell) return nullptr;
-            submitCell_ = cell;
-            cell->setBankProtocolUrl(mailProtocolUrl_);
-            cell->setCheckBoxButtonEventBlock([weak](bool checked) {
-                if (auto page = weak.lock()) page->updateSubmitEnabled(checked);
-            });
-            cell->setSubmitButtonEventBlock([weak] {
-                if (auto page = weak.lock()) page->handleSubmitEvent();
-            });
-            return cell;
-        }
-        case kMailVerifyRowAdd: {
-            auto cell = std::dynamic_pointer_cast<QVCreditCardBillMailAddCell>(
-                QVBaseUICommon::cellFromIdentifier("QVCreditCardBillMailAddCell", table));
-            if (!cell) return nullptr;
-            cell->setAddMailBlock([weak] {
-                auto page = weak.lock();
-                if (!page) return;
-                QVBuriedPointTool::creditCardBillModuleBuriedPointEvent("creditcard03016");
-                page->showBillMailVerifyAddViewController();
-            });
-            return cell;
-        }
+            return cellForIntroduction();
+        case kMailVerifyRowInput:
+            return cellForInput();
+        case kMailVerifyRowSubmit:
+            return cellForSubmit();
+        case kMailVerifyRowAdd:
+            return cellForAdd();
         default:
             return nullptr;
     }
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillMailVerifyViewController::cellForIntroduction() {
+    return QVBaseUICommon::cellFromIdentifier("QVCreditCardBillMailIntroductionCell", tableView());
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillMailVerifyViewController::tableView_cellForMailList(
+    const std::shared_ptr<QVCreditCardBillMailItem>& mailItem) {
+    auto table = this->tableView();
+    std::weak_ptr<QVCreditCardBillMailVerifyViewController> weak =
+        std::static_pointer_cast<QVCreditCardBillMailVerifyViewController>(shared_from_this());
+    auto cell = std::dynamic_pointer_cast<QVCreditCardMailListCell>(
+        QVBaseUICommon::cellFromIdentifier("QVCreditCardMailListCell", table));
+    if (!cell) return nullptr;
+    cell->setMailItem(mailItem);
+    auto mail = mailItem;
+    cell->setMailListButtonBlock([weak, mail] {
+        if (auto page = weak.lock()) page->handleMailListButton(mail);
+    });
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillMailVerifyViewController::cellForInput() {
+    auto table = this->tableView();
+    std::weak_ptr<QVCreditCardBillMailVerifyViewController> weak =
+        std::static_pointer_cast<QVCreditCardBillMailVerifyViewController>(shared_from_this());
+    auto cell = std::dynamic_pointer_cast<QVCreditCardBillMailInputCell>(
+        table->dequeueReusableCellWithIdentifier("QVCreditCardBillMailInputCell"));
+    if (!cell) {
+        cell = std::dynamic_pointer_cast<QVCreditCardBillMailInputCell>(
+            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillMailInputCell", nullptr));
+        if (!cell) return nullptr;
+        auto self =
+            std::static_pointer_cast<QVCreditCardBillMailVerifyViewController>(shared_from_this());
+        for (const auto& field : {cell->userNameTextField(), cell->passwordTextField()}) {
+            field->setDelegate(self);
+            field->addTarget(
+                weak,
+                [weak](Control& sender) {
+                    if (auto page = weak.lock())
+                        page->textFieldDidChange(static_cast<TextField&>(sender));
+                },
+                ControlEventEditingChanged);
+        }
+        inputCell_ = cell;
+    }
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillMailVerifyViewController::cellForSubmit() {
+    auto table = this->tableView();
+    std::weak_ptr<QVCreditCardBillMailVerifyViewController> weak =
+        std::static_pointer_cast<QVCreditCardBillMailVerifyViewController>(shared_from_this());
+    auto cell = std::dynamic_pointer_cast<QVCreditCardBillMailSubmitCell>(
+        QVBaseUICommon::cellFromIdentifier("QVCreditCardBillMailSubmitCell", table));
+    if (!cell) return nullptr;
+    submitCell_ = cell;
+    cell->setBankProtocolUrl(mailProtocolUrl_);
+    cell->setCheckBoxButtonEventBlock([weak](bool checked) {
+        if (auto page = weak.lock()) page->updateSubmitEnabled(checked);
+    });
+    cell->setSubmitButtonEventBlock([weak] {
+        if (auto page = weak.lock()) page->handleSubmitEvent();
+    });
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillMailVerifyViewController::cellForAdd() {
+    auto table = this->tableView();
+    std::weak_ptr<QVCreditCardBillMailVerifyViewController> weak =
+        std::static_pointer_cast<QVCreditCardBillMailVerifyViewController>(shared_from_this());
+    auto cell = std::dynamic_pointer_cast<QVCreditCardBillMailAddCell>(
+        QVBaseUICommon::cellFromIdentifier("QVCreditCardBillMailAddCell", table));
+    if (!cell) return nullptr;
+    cell->setAddMailBlock([weak] {
+        auto page = weak.lock();
+        if (!page) return;
+        QVBuriedPointTool::creditCardBillModuleBuriedPointEvent("creditcard03016");
+        page->showBillMailVerifyAddViewController();
+    });
+    return cell;
 }
 
 double QVCreditCardBillMailVerifyViewController::tableView_heightForRowAtIndexPath(

@@ -78,6 +78,12 @@ class QVCreditCardBillMailVerifyViewController : public QVTableViewController,
         platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
     double tableView_heightForRowAtIndexPath(platform::ui::TableView& tableView,
                                              const platform::ui::IndexPath& indexPath) override;
+    std::shared_ptr<platform::ui::TableViewCell> cellForIntroduction();
+    std::shared_ptr<platform::ui::TableViewCell> cellForInput();
+    std::shared_ptr<platform::ui::TableViewCell> cellForSubmit();
+    std::shared_ptr<platform::ui::TableViewCell> cellForAdd();
+    std::shared_ptr<platform::ui::TableViewCell> tableView_cellForMailList(
+        const std::shared_ptr<QVCreditCardBillMailItem>& mailItem);
 
     // ---- Properties
     const std::string& creditCardId() const { return creditCardId_; }

@@ -91,6 +91,9 @@ void QVCreditCardBillStatusPolling::handleBillQueryStatusRequest(
     switch (phase) {
         case 1:
             hideLoadingMessage();
+            // The last answer was taken: nothing is left to ask.
+            if (verifyCodeViewController_ && verifyCodeViewController_->isShow())
+                verifyCodeViewController_->hiddenSelf();
             if (hooks_.finished) hooks_.finished();
             break;
         case 2:

@@ -71,7 +71,9 @@ class QVCreditCardBillMailSubmitCell : public platform::ui::TableViewCell {
     std::shared_ptr<platform::ui::Button> protocolButton() const { return protocolButton_; }
     const std::string& bankProtocolUrl() const { return bankProtocolUrl_; }
     void setBankProtocolUrl(std::string url) { bankProtocolUrl_ = std::move(url); }
+    const CheckBlock& checkBoxButtonEventBlock() const { return checkBlock_; }
     void setCheckBoxButtonEventBlock(CheckBlock block) { checkBlock_ = std::move(block); }
+    const VoidBlock& submitButtonEventBlock() const { return submitBlock_; }
     void setSubmitButtonEventBlock(VoidBlock block) { submitBlock_ = std::move(block); }
 
   private:
@@ -89,6 +91,7 @@ class QVCreditCardBillMailAddCell : public platform::ui::TableViewCell {
     static double cellHeight() { return 150; }
     void addMailAction(QVSender sender);
     std::shared_ptr<platform::ui::Button> actionButton() const { return actionButton_; }
+    const std::function<void()>& addMailBlock() const { return addMailBlock_; }
     void setAddMailBlock(std::function<void()> block) { addMailBlock_ = std::move(block); }
 
   private:
@@ -107,6 +110,7 @@ class QVCreditCardMailListCell : public platform::ui::TableViewCell {
     std::shared_ptr<platform::ui::Label> mailNameLabel() const { return mailNameLabel_; }
     std::shared_ptr<platform::ui::Label> lastImportTimeLabel() const { return lastImportLabel_; }
     std::shared_ptr<platform::ui::Button> mailButton() const { return mailButton_; }
+    const std::function<void()>& mailListButtonBlock() const { return buttonBlock_; }
     void setMailListButtonBlock(std::function<void()> block) { buttonBlock_ = std::move(block); }
 
   private:
@@ -152,6 +156,7 @@ class QVCreditCardBillEbankWarningCell : public platform::ui::TableViewCell {
     std::shared_ptr<platform::ui::Button> rememberButton() const { return rememberButton_; }
     std::shared_ptr<platform::ui::Label> tipsLabel() const { return tipsLabel_; }
     std::shared_ptr<platform::ui::View> warningView() const { return warningView_; }
+    const std::function<void(bool)>& rememberButtonBlcok() const { return rememberBlock_; }
     void setRememberButtonBlcok(std::function<void(bool)> block) {
         rememberBlock_ = std::move(block);
     }
@@ -214,6 +219,7 @@ class QVCreditCardBillInfoChangeWayCell : public platform::ui::TableViewCell {
     std::shared_ptr<platform::ui::Label> wayNameLabel() const { return wayName_; }
     std::shared_ptr<platform::ui::View> lineView() const { return line_; }
     std::shared_ptr<platform::ui::Button> changeWayButton() const { return button_; }
+    const std::function<void()>& changeWayButtonBlock() const { return block_; }
     void setChangeWayButtonBlock(std::function<void()> block) { block_ = std::move(block); }
 
   private:
@@ -252,6 +258,7 @@ class QVCreditCardBillInfoCompleteCell : public platform::ui::TableViewCell {
     // The button's distance from the cell's top.
     double completeButtonTopConstraint() const { return top_; }
     void setCompleteButtonTopConstraint(double top);
+    const std::function<void()>& completeButtonBlock() const { return block_; }
     void setCompleteButtonBlock(std::function<void()> block) { block_ = std::move(block); }
 
   private:
@@ -277,6 +284,7 @@ class QVCreditCardBillMailDeleteCell : public platform::ui::TableViewCell {
     std::shared_ptr<platform::ui::Label> lastImportTimeLabel() const { return lastImport_; }
     std::shared_ptr<platform::ui::ImageView> selectedImageView() const { return selectedImage_; }
     std::shared_ptr<platform::ui::Button> selectedButton() const { return button_; }
+    const SelectedBlock& selectedButtonBlock() const { return block_; }
     void setSelectedButtonBlock(SelectedBlock block) { block_ = std::move(block); }
 
   private:
@@ -295,6 +303,7 @@ class QVCreditCardBillMailDeleteSubmitCell : public platform::ui::TableViewCell 
     static double cellHeight() { return 80; }
     void handleDeleteButtonEvent(QVSender sender);
     std::shared_ptr<QVCommonButton> submitButton() const { return button_; }
+    const std::function<void()>& deleteButtonBlock() const { return block_; }
     void setDeleteButtonBlock(std::function<void()> block) { block_ = std::move(block); }
 
   private:

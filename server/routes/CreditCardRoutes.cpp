@@ -11,6 +11,7 @@
 #include "server/Protocol.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/CreditCardRepayRoutes.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -214,10 +215,13 @@ Reply creditCardManageInfo(RequestContext& ctx) {
     if (!user) return creditCardNoSession();
     auto card = creditCardOf(*ctx.store, user->userId, ctx.text("creditCardId").value_or(""));
     if (!card) return Reply::fail(KQVErrorCodeBadRequest, kCreditCardNotFound);
-    return Reply::ok(
-        {{"creditCardInfo", card->infoJson()},
-         {"repayRemind", {{"isRemind", card->remind}, {"remindDate", card->remindDate}}},
-         {"deleteTips", kCreditCardDeleteTips}});
+    nlohmann::json data = {
+        {"creditCardInfo", card->infoJson()},
+        {"repayRemind", {{"isRemind", card->remind}, {"remindDate", card->remindDate}}},
+        {"deleteTips", kCreditCardDeleteTips}};
+    auto autoReserve = creditCardAutoReserveInfo(*ctx.store, user->userId, card->id);
+    if (autoReserve.is_object() && !autoReserve.empty()) data["autoReserveInfo"] = autoReserve;
+    return Reply::ok(data);
 }
 
 Reply creditCardManageRemind(RequestContext& ctx) {

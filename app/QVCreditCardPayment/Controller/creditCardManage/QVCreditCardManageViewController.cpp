@@ -10,8 +10,8 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
 #include "QVCreditCardPayment/Controller/creditCardManage/QVCreditCardRemindDateViewController.h"
-#include "QVCreditCardPayment/View/creditCardList/QVCreditCardListCells.h"
 #include "QVCreditCardPayment/View/creditCardManage/QVCreditCardManageCells.h"
+#include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
 #include "platform/ui/NavigationController.h"
 
 using namespace platform::ui;
@@ -24,6 +24,10 @@ constexpr double kCreditCardManageSpaceHeight = 10;
 
 std::weak_ptr<QVCreditCardManageViewController> QVCreditCardManageViewController::weakSelf() {
     return std::static_pointer_cast<QVCreditCardManageViewController>(shared_from_this());
+}
+
+std::shared_ptr<QVBaseViewController> QVCreditCardManageViewController::hostScreen() {
+    return std::static_pointer_cast<QVBaseViewController>(shared_from_this());
 }
 
 void QVCreditCardManageViewController::viewDidLoad() {
@@ -92,6 +96,12 @@ void QVCreditCardManageViewController::handleCreditCardManageInfo(
     if (manageInfoModel_->remindSwitchStatus == 1)
         push(QVCreditCardManageRowKindRemindDate,
              std::make_shared<long>(QVCreditCardManageRowKindRemindDate));
+    if (auto autoReserve = parser->autoReserveInfoItem();
+        autoReserve && autoReserve->showSwitchStatus == 1) {
+        push(QVCreditCardManageRowKindSpace,
+             std::make_shared<long>(QVCreditCardManageRowKindSpace));
+        push(QVCreditCardManageRowKindAutoReserve, autoReserve);
+    }
     manageInfoModel_->remindDate = std::max<std::int64_t>(1, manageInfoModel_->remindDate);
     syncRemindSwitch_ = true;
     push(QVCreditCardManageRowKindDelete, std::make_shared<long>(QVCreditCardManageRowKindDelete));
@@ -254,13 +264,15 @@ double QVCreditCardManageViewController::tableView_heightForRowAtIndexPath(
     (void)tableView;
     switch (rowKindAt(static_cast<std::size_t>(indexPath.row))) {
         case QVCreditCardManageRowKindCard:
-            return QVCreditCardListCell::cellHeight();
+            return QVCreditCardRepaymentCardInfoCell::cellHeight();
         case QVCreditCardManageRowKindRemindSwitch:
             return QVCreditCardManageRemindSwitchCell::cellHeight();
         case QVCreditCardManageRowKindRemindDate:
             return QVCreditCardManageRemindDateCell::cellHeight();
         case QVCreditCardManageRowKindSpace:
             return kCreditCardManageSpaceHeight;
+        case QVCreditCardManageRowKindAutoReserve:
+            return QVCreditCardReserveRepaymentAutoSwitchCell::cellHeight();
         case QVCreditCardManageRowKindDelete:
             return QVCreditCardManageDeleteCell::cellHeight();
         default:
@@ -274,18 +286,8 @@ std::shared_ptr<TableViewCell> QVCreditCardManageViewController::tableView_cellF
     auto weak = weakSelf();
     switch (rowKindAt(row)) {
         case QVCreditCardManageRowKindCard: {
-            // The card alone: no repay or bill buttons here.
-            auto cell = std::dynamic_pointer_cast<QVCreditCardListCell>(
-                tableView.dequeueReusableCellWithIdentifier(
-                    QVCreditCardListCell::kReuseIdentifier));
-            if (!cell)
-                cell = View::make<QVCreditCardListCell>(
-                    TableViewCellStyle::Default,
-                    std::string(QVCreditCardListCell::kReuseIdentifier));
-            auto card = itemAt<QVCreditCardRepaymentCardInfoItem>(row);
-            cell->setBankInfoItem(card ? card->bankInfoItem : nullptr);
-            cell->listClickButton->setHidden(true);
-            cell->checkBillButton->setHidden(true);
+            auto cell = QVCreditCardRepaymentCardInfoCell::cellFromTableView(tableView);
+            cell->setCardInfoItem(itemAt<QVCreditCardRepaymentCardInfoItem>(row));
             return cell;
         }
         case QVCreditCardManageRowKindRemindSwitch: {
@@ -325,6 +327,9 @@ std::shared_ptr<TableViewCell> QVCreditCardManageViewController::tableView_cellF
         }
         case QVCreditCardManageRowKindSpace:
             return cellForSpace(tableView);
+        case QVCreditCardManageRowKindAutoReserve:
+            return tableView_cellForAutoReserveInfoItem(
+                tableView, itemAt<QVCreditCardReserveRepaymentAutoReserveInfoItem>(row));
         case QVCreditCardManageRowKindDelete: {
             auto cell = std::dynamic_pointer_cast<QVCreditCardManageDeleteCell>(
                 tableView.dequeueReusableCellWithIdentifier(

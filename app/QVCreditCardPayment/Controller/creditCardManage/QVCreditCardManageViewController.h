@@ -1,8 +1,8 @@
 #pragma once
 // QVCreditCardManageViewController
-// "管理信用卡", one card's management: the card's summary row, the repayment reminder switch
-// and (while it is on) its day, and the delete button. (The automatic-reservation row joins
-// with the repayment feature's switch.)
+// "管理信用卡", one card's management: the card-and-bill summary row, the repayment reminder
+// switch and (while it is on) its day, the automatic reservation when the server offers it,
+// and the delete button. Opened by the repayment page's "管理" with the card's identifier.
 //
 // The reminder rows follow the user's move at once; the card's record follows only the
 // server's yes, and a refused switch moves the switch and the day row back. A chosen day
@@ -20,6 +20,7 @@
 #include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseUI/QVTableViewController.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardManage/QVCreditCardManageRequests.h"
+#include "QVCreditCardPayment/View/ReserveRepayment/QVCreditCardReserveRepaymentAutoSwitchCell.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
 
@@ -38,7 +39,8 @@ enum QVCreditCardManageRowKind : long {
     QVCreditCardManageRowKindAutoReserve = 101,
 };
 
-class QVCreditCardManageViewController : public QVTableViewController {
+class QVCreditCardManageViewController : public QVTableViewController,
+                                         public QVCreditCardReserveRepaymentAutoSwitchHost {
   public:
     static constexpr const char* kTitle = KQVCreditCardManage;
 
@@ -68,7 +70,7 @@ class QVCreditCardManageViewController : public QVTableViewController {
     long rowKindAt(std::size_t index) const;
 
     // ---- Properties
-    const std::string& creditCardId() const { return creditCardId_; }
+    std::string creditCardId() const override { return creditCardId_; }
     void setCreditCardId(std::string id) { creditCardId_ = std::move(id); }
     const std::shared_ptr<QVCreditCardManageInfoModel>& manageInfoModel() const {
         return manageInfoModel_;
@@ -80,6 +82,9 @@ class QVCreditCardManageViewController : public QVTableViewController {
     const std::shared_ptr<QVCreditCardRemindDateViewController>& remindDateViewController() const {
         return remindDateViewController_;
     }
+
+  protected:
+    std::shared_ptr<QVBaseViewController> hostScreen() override;
 
   private:
     std::weak_ptr<QVCreditCardManageViewController> weakSelf();

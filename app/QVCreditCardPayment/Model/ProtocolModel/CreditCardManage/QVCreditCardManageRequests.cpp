@@ -20,5 +20,8 @@ void QVCreditCardManageInfoParser::parseData(const std::optional<nlohmann::json>
     auto card = dictionaryValueForKey(*data, "creditCardInfo");
     cardInfoItem_->bankInfoItem = card ? QVCreditCardBankInfoItem::fromJSON(*card) : nullptr;
     creditCardManageInfoModel_ = QVCreditCardManageInfoModel::fromJSON(*data);
-    autoReserveInfo_ = dictionaryValueForKey(*data, "autoReserveInfo");
+    auto autoReserve = dictionaryValueForKey(*data, "autoReserveInfo");
+    autoReserveInfoItem_ =
+        autoReserve ? QVCreditCardReserveRepaymentAutoReserveInfoItem::fromJSON(*autoReserve)
+                    : nullptr;
 }

@@ -2,8 +2,7 @@
 // A card's management, new protocol:
 //  - GET "v2/creditCard/manage/info" ("creditCardId"): the card ("creditCardInfo"), its
 //    repayment reminder ("repayRemind": "isRemind" 1 on, "remindDate" the day), the delete
-//    confirmation's text ("deleteTips"); the automatic reservation ("autoReserveInfo") is
-//    kept as sent for the switch row;
+//    confirmation's text ("deleteTips") and the automatic reservation ("autoReserveInfo");
 //  - POST "v1/creditCard/manage/remind" ("creditCardId", "isRemind" 1 on / 2 off,
 //    "remindDate" the day; both JSON numbers);
 //  - POST "v1/creditCard/manage/delete" ("creditCardId").
@@ -21,6 +20,7 @@
 #include "QVBaseLib/QVNetWork/QVBaseRequest.h"
 #include "QVCreditCardPayment/Model/ItemModel/CreditCardList/QVCreditCardBankInfoItem.h"
 #include "QVCreditCardPayment/Model/ItemModel/CreditCardRepayment/QVCreditCardRepaymentItems.h"
+#include "QVCreditCardPayment/Model/ItemModel/ReserveRepayment/QVCreditCardReserveRepaymentItems.h"
 
 inline constexpr const char KQVCreditCardManageInfoPath[] = "v2/creditCard/manage/info";
 inline constexpr const char KQVCreditCardManageRemindPath[] = "v1/creditCard/manage/remind";
@@ -104,14 +104,17 @@ class QVCreditCardManageInfoParser : public QVBaseParser {
     const std::shared_ptr<QVCreditCardManageInfoModel>& creditCardManageInfoModel() const {
         return creditCardManageInfoModel_;
     }
-    // "autoReserveInfo" as sent; none when missing or not an object.
-    const std::optional<nlohmann::json>& autoReserveInfo() const { return autoReserveInfo_; }
+    // None when "autoReserveInfo" is missing or not an object.
+    const std::shared_ptr<QVCreditCardReserveRepaymentAutoReserveInfoItem>& autoReserveInfoItem()
+        const {
+        return autoReserveInfoItem_;
+    }
 
   private:
     std::shared_ptr<QVCreditCardRepaymentCardInfoItem> cardInfoItem_ =
         std::make_shared<QVCreditCardRepaymentCardInfoItem>();
     std::shared_ptr<QVCreditCardManageInfoModel> creditCardManageInfoModel_;
-    std::optional<nlohmann::json> autoReserveInfo_;
+    std::shared_ptr<QVCreditCardReserveRepaymentAutoReserveInfoItem> autoReserveInfoItem_;
 };
 
 // The remind and delete replies carry nothing the page reads.

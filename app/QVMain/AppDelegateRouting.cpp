@@ -24,8 +24,10 @@
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithUnloginViewController.h"
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
 #include "QVConfigCenter/QVConfigCenterMgr.h"
+#include "QVCreditCardPayment/Controller/CreditCardRepayment/QVCreditCardRepaymentViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardBindViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
+#include "QVCreditCardPayment/Controller/creditCardManage/QVCreditCardManageViewController.h"
 #include "QVCurrentBaby/Controller/QVCurrentBabyViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanAssetsViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
@@ -362,8 +364,23 @@ static void registerPlanScreens() {
     QVAppRoutes::registerScreen("QVCreditCardBindViewController", [](const std::any&) {
         return ViewController::make<QVCreditCardBindViewController>();
     });
-    QVAppRoutes::registerScreen("QVCreditCardListViewController", [](const std::any&) {
-        return ViewController::make<QVCreditCardListViewController>();
+    // An opener may hand backToLast (a bool).
+    QVAppRoutes::registerScreen("QVCreditCardListViewController", [](const std::any& params) {
+        auto page = ViewController::make<QVCreditCardListViewController>();
+        if (auto backToLast = std::any_cast<bool>(&params)) page->setBackToLast(*backToLast);
+        return page;
+    });
+    // A card's management page; the parameter is the card id (std::string).
+    QVAppRoutes::registerScreen("QVCreditCardManageViewController", [](const std::any& params) {
+        auto page = ViewController::make<QVCreditCardManageViewController>();
+        if (auto id = std::any_cast<std::string>(&params)) page->setCreditCardId(*id);
+        return page;
+    });
+    // The repayment page of one card; the parameter is the card id (std::string).
+    QVAppRoutes::registerScreen("QVCreditCardRepaymentViewController", [](const std::any& params) {
+        auto page = ViewController::make<QVCreditCardRepaymentViewController>();
+        if (auto id = std::any_cast<std::string>(&params)) page->setCreditCardId(*id);
+        return page;
     });
 }
 

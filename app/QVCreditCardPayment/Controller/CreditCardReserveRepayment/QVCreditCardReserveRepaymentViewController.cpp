@@ -1,0 +1,626 @@
+#include "QVCreditCardPayment/Controller/CreditCardReserveRepayment/QVCreditCardReserveRepaymentViewController.h"
+
+#include <algorithm>
+
+#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBaseUI/QVCommon/QVString.h"
+#include "QVBaseUI/QVDatePickerViewController.h"
+#include "QVBaseUI/QVNavigationController.h"
+#include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVCreditCardPayment/Model/ProtocolModel/CreditCardRepayment/CreditCardRepay/QVCreditCardRepayRequests.h"
+#include "QVCreditCardPayment/Model/ProtocolModel/CreditCardRepayment/ReserveRepayment/QVCreditCardReserveRepaymentRequests.h"
+#include "QVCreditCardPayment/View/ReserveRepayment/QVCreditCardReserveRepaymentCells.h"
+#include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
+#include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCells.h"
+#include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
+#include "platform/ui/Gestures.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+using RKind = QVCreditCardReserveRowKind;
+using platform::ui::ViewController;
+
+struct ReserveRowEntry {
+    RKind kind;
+    std::shared_ptr<void> record;
+};
+
+std::shared_ptr<ReserveRowEntry> reserveRow(RKind kind, std::shared_ptr<void> record = nullptr) {
+    return std::make_shared<ReserveRowEntry>(ReserveRowEntry{kind, std::move(record)});
+}
+
+constexpr const char kReserveSoonText[] = "敬请期待";
+
+}  // namespace
+
+std::weak_ptr<QVCreditCardReserveRepaymentViewController>
+QVCreditCardReserveRepaymentViewController::weakSelf() {
+    return std::static_pointer_cast<QVCreditCardReserveRepaymentViewController>(shared_from_this());
+}
+
+std::shared_ptr<QVBaseViewController> QVCreditCardReserveRepaymentViewController::hostScreen() {
+    return std::static_pointer_cast<QVBaseViewController>(shared_from_this());
+}
+
+std::shared_ptr<QVPaymentMgr> QVCreditCardReserveRepaymentViewController::paymentMgr() {
+    if (!paymentMgr_) {
+        paymentMgr_ = std::make_shared<QVPaymentMgr>();
+        paymentMgr_->setDelegate(
+            std::static_pointer_cast<QVCreditCardReserveRepaymentViewController>(
+                shared_from_this()));
+    }
+    return paymentMgr_;
+}
+
+void QVCreditCardReserveRepaymentViewController::viewDidLoad() {
+    QVTableViewController::viewDidLoad();
+    setTitle(KQVCreditCardPaymentOrderRePaymentTitle);
+    navigationBar()->setBarTitle(KQVCreditCardPaymentOrderRePaymentTitle);
+    view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    tableView()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    tableView()->setAccessibilityIdentifier("creditCardReserveTable");
+    auto weak = weakSelf();
+    auto tap = std::make_shared<platform::ui::TapGestureRecognizer>(
+        [weak](platform::ui::GestureRecognizer&) {
+            if (auto self = weak.lock()) self->endEditing();
+        });
+    tap->setCancelsTouchesInView(false);
+    view()->addGestureRecognizer(tap);
+    repaymentChanged_ = false;
+    repayDateChanged_ = false;
+}
+
+void QVCreditCardReserveRepaymentViewController::viewWillAppear(bool animated) {
+    QVTableViewController::viewWillAppear(animated);
+    loadCreditCardReserveRepaymentInfo();
+}
+
+void QVCreditCardReserveRepaymentViewController::viewWillDisappear(bool animated) {
+    QVTableViewController::viewWillDisappear(animated);
+    endEditing();
+}
+
+void QVCreditCardReserveRepaymentViewController::endEditing() {
+    if (isViewLoaded()) platform::ui::endEditing(*view(), true);
+}
+
+// ---- Loading
+
+void QVCreditCardReserveRepaymentViewController::loadCreditCardReserveRepaymentInfo() {
+    if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
+    showLoadingAnimation();
+    auto weak = weakSelf();
+    QVCreditCardReserveRepaymentInfoRequest::initWithCreditCardId(creditCardId_)
+        ->startRequestWithCompletionBlock([weak](bool failed,
+                                                 std::shared_ptr<QVBaseResponse> response,
+                                                 std::optional<QVRequestError> error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hiddenLoadingAnimation();
+            if (!failed) {
+                self->handleReserveRepaymentData(response);
+                return;
+            }
+            const QVRequestError err = error.value_or(QVRequestError());
+            if (err.isNetError()) {
+                self->showNetWorkBadView();
+            } else if (!QVPortMgr::isKickedOffline(err.code())) {
+                self->showTextToastView(err.messageForError());
+            }
+        });
+}
+
+void QVCreditCardReserveRepaymentViewController::handleReserveRepaymentData(
+    const std::shared_ptr<QVBaseResponse>& response) {
+    auto parser = QVCreditCardReserveRepaymentInfoParser::jsonParserWithSelfClass();
+    parser->setDataDictionary(response ? response->data() : std::nullopt);
+    auto& items = itemList();
+    items.clear();
+    items.push_back(reserveRow(RKind::CardInfo, parser->cardInfoItem()));
+    if (auto bill = parser->billInfoItem(); bill && bill->supportBankStatus == 1) {
+        items.push_back(reserveRow(RKind::Bill, bill));
+        if (bill->billType == QVCreditCardRepaymentBillTypeUnchecked)
+            items.push_back(reserveRow(RKind::Spacer));
+    }
+    items.push_back(reserveRow(RKind::Assets));
+    items.push_back(reserveRow(RKind::Spacer));
+    items.push_back(reserveRow(RKind::Amount));
+    if (auto autoInfo = parser->autoReserveInfoItem();
+        autoInfo && autoInfo->showSwitchStatus == 1) {
+        items.push_back(reserveRow(RKind::Spacer));
+        items.push_back(reserveRow(RKind::AutoSwitch, autoInfo));
+    }
+    items.push_back(reserveRow(RKind::Warning));
+    items.push_back(reserveRow(RKind::Submit));
+    items.push_back(reserveRow(RKind::Tips));
+    cardInfoModel_ = parser->cardInfoItem();
+    payInfoItem_ = parser->payInfoItem();
+    protocolItem_ = parser->protocolInfoItem();
+    serverTime_ = response ? response->hostServerTime() : 0;
+    paidOffStatus_ = parser->paidOffStatus();
+    repayment_ = parser->repayment();
+    repayDate_ = parser->repayDate();
+    restrictInfoItem_ = parser->restrictInfoItem();
+    tableView()->reloadData();
+}
+
+// ---- Rows
+
+std::vector<QVCreditCardReserveRowKind> QVCreditCardReserveRepaymentViewController::rowKinds()
+    const {
+    std::vector<RKind> kinds;
+    for (const auto& entry :
+         const_cast<QVCreditCardReserveRepaymentViewController*>(this)->itemList())
+        kinds.push_back(std::static_pointer_cast<ReserveRowEntry>(entry)->kind);
+    return kinds;
+}
+
+long QVCreditCardReserveRepaymentViewController::tableView_numberOfRowsInSection(
+    platform::ui::TableView&, long) {
+    return static_cast<long>(itemList().size());
+}
+
+double QVCreditCardReserveRepaymentViewController::tableView_heightForRowAtIndexPath(
+    platform::ui::TableView&, const platform::ui::IndexPath& indexPath) {
+    auto entry = itemAt<ReserveRowEntry>(static_cast<std::size_t>(indexPath.row));
+    if (!entry) return 0;
+    double height = 0;
+    switch (entry->kind) {
+        case RKind::CardInfo:
+            totalHeight_ = QVCreditCardRepaymentCardInfoCell::cellHeight();
+            return totalHeight_;
+        case RKind::Bill: {
+            auto bill = std::static_pointer_cast<QVCreditCardRepaymentBillInfoItem>(entry->record);
+            const std::int64_t type = bill ? bill->billType : 0;
+            height = type == QVCreditCardRepaymentBillTypeUnchecked
+                         ? QVCreditCardRepaymentBillUncheckCell::cellHeight()
+                     : type == QVCreditCardRepaymentBillTypePaidOff
+                         ? QVCreditCardRepaymentBillPaidOffCell::cellHeight()
+                     : type == QVCreditCardRepaymentBillTypeUnpaid
+                         ? QVCreditCardRepaymentBillUnpaidCell::cellHeight()
+                         : 0;
+            break;
+        }
+        case RKind::Spacer:
+            height = 10;
+            break;
+        case RKind::Assets:
+            height = QVCreditCardRepaymentCurrentAssetsCell::cellHeight();
+            break;
+        case RKind::Amount:
+            height = QVCreditCardReserveRepaymentAmountCell::cellHeight();
+            break;
+        case RKind::Warning:
+            height = QVCreditCardRepaymentWarningCell::cellHeight();
+            break;
+        case RKind::Submit:
+            height = QVCreditCardRepaymentImmediatelyPayCell::cellHeight();
+            break;
+        case RKind::AutoSwitch:
+            height = QVCreditCardReserveRepaymentAutoSwitchCell::cellHeight();
+            break;
+        case RKind::Tips: {
+            const auto type = QVDeviceInfo::deviceScreenSizeType();
+            if (type == KQVDeviceScreenSize4S || type == KQVDeviceScreenSize5S)
+                return QVCreditCardReserveRepaymentTipsCell::cellHeight();
+            const double rest = type == KQVDeviceScreenSizeX
+                                    ? QVDeviceInfo::screenHeight() - totalHeight_ - 88 - 34
+                                    : QVDeviceInfo::screenHeight() - totalHeight_ - 64;
+            // Rows taller than the screen leave the tips their own height, never less.
+            return std::max(rest, QVCreditCardReserveRepaymentTipsCell::cellHeight());
+        }
+    }
+    totalHeight_ += height;
+    return height;
+}
+
+std::shared_ptr<platform::ui::TableViewCell>
+QVCreditCardReserveRepaymentViewController::tableView_cellForRowAtIndexPath(
+    platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) {
+    auto entry = itemAt<ReserveRowEntry>(static_cast<std::size_t>(indexPath.row));
+    if (!entry) return cellForSpace(tableView);
+    auto weak = weakSelf();
+    switch (entry->kind) {
+        case RKind::CardInfo: {
+            auto cell = QVCreditCardRepaymentCardInfoCell::cellFromTableView(tableView);
+            cell->setCardInfoItem(
+                std::static_pointer_cast<QVCreditCardRepaymentCardInfoItem>(entry->record));
+            cell->setMarkStatusButtonBlock([weak] {
+                auto self = weak.lock();
+                if (!self) return;
+                self->endEditing();
+                self->handleMarkStatusButtonEvent();
+            });
+            cardInfoCell_ = cell;
+            return cell;
+        }
+        case RKind::Bill: {
+            auto bill = std::static_pointer_cast<QVCreditCardRepaymentBillInfoItem>(entry->record);
+            const std::int64_t type = bill ? bill->billType : 0;
+            if (type == QVCreditCardRepaymentBillTypeUnchecked) {
+                auto cell =
+                    QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentBillUncheckCell>(tableView);
+                cell->setClickBlock([weak] {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    self->endEditing();
+                    self->showCheckBillLayerInViewController();
+                });
+                return cell;
+            }
+            if (type == QVCreditCardRepaymentBillTypePaidOff) {
+                auto cell =
+                    QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentBillPaidOffCell>(tableView);
+                cell->setBillInfoItem(bill);
+                return cell;
+            }
+            if (type == QVCreditCardRepaymentBillTypeUnpaid) {
+                auto cell =
+                    QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentBillUnpaidCell>(tableView);
+                cell->setBillInfoItem(bill);
+                return cell;
+            }
+            return cellForSpace(tableView);
+        }
+        case RKind::Spacer:
+            return cellForSpace(tableView);
+        case RKind::Assets: {
+            auto cell =
+                QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentCurrentAssetsCell>(tableView);
+            cell->setCurrentAssets(payInfoItem_ ? payInfoItem_->currentAssets : std::string());
+            return cell;
+        }
+        case RKind::Amount: {
+            auto cell = std::dynamic_pointer_cast<QVCreditCardReserveRepaymentAmountCell>(
+                tableView.dequeueReusableCellWithIdentifier(
+                    QVCreditCardReserveRepaymentAmountCell::kIdentifier));
+            if (!cell) cell = amountCell_;
+            if (!cell) {
+                cell = QVCreditCardRepaymentCellFrom<QVCreditCardReserveRepaymentAmountCell>(
+                    tableView);
+                auto field = cell->amountTextField();
+                field->setTextFieldType(9);
+                field->setDelegate(
+                    std::static_pointer_cast<QVCreditCardReserveRepaymentViewController>(
+                        shared_from_this()));
+                field->addTarget(
+                    std::weak_ptr<const void>(shared_from_this()),
+                    [weak](platform::ui::Control& sender) {
+                        if (auto self = weak.lock())
+                            self->textFieldDidChange(sender.shared_from_this());
+                    },
+                    platform::ui::ControlEventEditingChanged);
+                cell->setDateButtonEventBlock([weak] {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    self->endEditing();
+                    self->showDatePickerViewController();
+                });
+            }
+            amountCell_ = cell;
+            const QVMoney most = payInfoItem_ ? payInfoItem_->maxRepayAmount : QVMoney();
+            cell->amountTextField()->setPlaceholder(
+                "每笔最高" + QVString::getCurrency(static_cast<double>(most.fen()) / 100.0));
+            if (!repayment_.empty() && !repaymentChanged_)
+                cell->amountTextField()->setText(repayment_);
+            if (!repayDate_.empty() && !repayDateChanged_ && !repayment_.empty()) {
+                dateString_ = repayDate_;
+                cell->dateLabel()->setText(formartDateString(repayDate_));
+                cell->dateLabel()->setTextColor(QVColor::colorWithValue(0xFF333333));
+            }
+            return cell;
+        }
+        case RKind::Warning: {
+            auto cell = QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentWarningCell>(tableView);
+            warningCell_ = cell;
+            if (!repayment_.empty() && !repaymentChanged_) updateWarningView();
+            return cell;
+        }
+        case RKind::Submit: {
+            auto cell =
+                QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentImmediatelyPayCell>(tableView);
+            submitCell_ = cell;
+            cell->immediatelyRepayButton()->setTitle(KQVCreditCardReserveSubmitTitle,
+                                                     platform::ui::ControlStateNormal);
+            cell->setProtocolItem(protocolItem_);
+            updateSubmitEnabled();
+            cell->setImmediatelyPaymentButtonEventBlock([weak] {
+                auto self = weak.lock();
+                if (!self) return;
+                self->endEditing();
+                QVBuriedPointTool::creditCardRepaymentModuleBuriedPointEvent("creditcard02017");
+                self->showPaymentMgr();
+            });
+            cell->setUpdatePaymentButtonEventBlock([weak](bool agreed) {
+                auto self = weak.lock();
+                if (!self) return;
+                self->endEditing();
+                self->updateSubmitEnabled(agreed);
+            });
+            cell->setProtocolLinkButtonEventBlock([weak](const std::string&) {
+                auto self = weak.lock();
+                if (!self) return;
+                QVBuriedPointTool::creditCardRepaymentModuleBuriedPointEvent("creditcard02016");
+                self->endEditing();
+                QVBaseUICommon::showWebViewControllerWithUrl(
+                    self->protocolItem_ ? self->protocolItem_->protocolLinkUrl : std::string());
+            });
+            return cell;
+        }
+        case RKind::Tips:
+            return QVCreditCardRepaymentCellFrom<QVCreditCardReserveRepaymentTipsCell>(tableView);
+        case RKind::AutoSwitch:
+            return tableView_cellForAutoReserveInfoItem(
+                tableView,
+                std::static_pointer_cast<QVCreditCardReserveRepaymentAutoReserveInfoItem>(
+                    entry->record));
+    }
+    return cellForSpace(tableView);
+}
+
+// ---- Amount and day
+
+std::string QVCreditCardReserveRepaymentViewController::amountText() const {
+    return amountCell_ ? amountCell_->amountTextField()->text() : std::string();
+}
+
+std::optional<QVMoney> QVCreditCardReserveRepaymentViewController::amount() const {
+    const auto text = amountText();
+    if (text.empty()) return std::nullopt;
+    return QVMoney::parse(text);
+}
+
+bool QVCreditCardReserveRepaymentViewController::amountInRange() const {
+    const QVMoney value = amount().value_or(QVMoney());
+    const QVMoney most = payInfoItem_ ? payInfoItem_->maxRepayAmount : QVMoney();
+    return value >= QVMoney::fromFen(100) && value <= most;
+}
+
+std::string QVCreditCardReserveRepaymentViewController::dateLabelText() const {
+    return amountCell_ ? amountCell_->dateLabel()->text() : std::string();
+}
+
+std::string QVCreditCardReserveRepaymentViewController::warningText() const {
+    if (!warningCell_ || warningCell_->tipsImageView()->isHidden()) return "";
+    return warningCell_->tipsLabel()->text();
+}
+
+bool QVCreditCardReserveRepaymentViewController::isSubmitEnabled() const {
+    return submitCell_ && submitCell_->immediatelyRepayButton()->isEnabled();
+}
+
+bool QVCreditCardReserveRepaymentViewController::textField(platform::ui::TextField& textField,
+                                                           platform::ui::TextRange range,
+                                                           const std::string& string) {
+    if (auto field = dynamic_cast<QVTextField*>(&textField))
+        return field->formatTextField(textField, range, string);
+    return true;
+}
+
+void QVCreditCardReserveRepaymentViewController::textFieldDidBeginEditing(
+    platform::ui::TextField&) {
+    QVBuriedPointTool::creditCardRepaymentModuleBuriedPointEvent("creditcard02014");
+}
+
+void QVCreditCardReserveRepaymentViewController::textFieldDidChange(QVSender) {
+    repaymentChanged_ = true;
+    repayDateChanged_ = true;
+    updateWarningView();
+}
+
+void QVCreditCardReserveRepaymentViewController::updateWarningView() {
+    if (amountText().empty()) {
+        showWarningView("");
+        if (submitCell_) submitCell_->immediatelyRepayButton()->setEnabled(false);
+        return;
+    }
+    const QVMoney value = amount().value_or(QVMoney());
+    const QVMoney most = payInfoItem_ ? payInfoItem_->maxRepayAmount : QVMoney();
+    if (value < QVMoney::fromFen(100)) {
+        showWarningView("最少还款金额1.00元");
+    } else if (value > most) {
+        showWarningView("单笔还款不能超过" +
+                        QVString::getCurrency(static_cast<double>(most.fen()) / 100.0) + "元哦~");
+    } else {
+        showWarningView("");
+        updateSubmitEnabled();
+    }
+}
+
+void QVCreditCardReserveRepaymentViewController::showWarningView(const std::string& text) {
+    if (!warningCell_) {
+        if (!text.empty() && submitCell_) submitCell_->immediatelyRepayButton()->setEnabled(false);
+        return;
+    }
+    warningCell_->tipsImageView()->setHidden(text.empty());
+    warningCell_->tipsLabel()->setHidden(text.empty());
+    if (!text.empty()) {
+        warningCell_->tipsLabel()->setText(text);
+        if (submitCell_) submitCell_->immediatelyRepayButton()->setEnabled(false);
+    }
+}
+
+void QVCreditCardReserveRepaymentViewController::updateSubmitEnabled(std::optional<bool> agreed) {
+    if (!submitCell_) return;
+    const bool ticked = agreed.value_or(submitCell_->checkBoxButton()->isSelected());
+    const bool noWarning = !warningCell_ || warningCell_->tipsImageView()->isHidden();
+    submitCell_->immediatelyRepayButton()->setEnabled(ticked && noWarning && amountInRange() &&
+                                                      !dateString_.empty());
+}
+
+std::string QVCreditCardReserveRepaymentViewController::formartDateString(
+    const std::string& monthDay) {
+    return QVCreditCardReserveDisplayDate(monthDay);
+}
+
+void QVCreditCardReserveRepaymentViewController::showDatePickerViewController() {
+    QVBuriedPointTool::creditCardRepaymentModuleBuriedPointEvent("creditcard02015");
+    if (!datePicker_) {
+        datePicker_ = ViewController::make<QVDatePickerViewController>();
+        datePicker_->setTitleString(KQVCreditCardReserveDatePickerTitle);
+        datePicker_->setViewType(1);
+        auto weak = weakSelf();
+        datePicker_->setCompletionBlock(
+            [weak](const std::string& dateString, const std::string& display) {
+                if (auto self = weak.lock()) self->handleOKBlock(display, dateString);
+            });
+    }
+    std::shared_ptr<QVDatePickerRestrictInfo> restrict;
+    if (restrictInfoItem_)
+        restrict = std::make_shared<QVDatePickerRestrictInfo>(
+            QVDatePickerRestrictInfo{restrictInfoItem_->restrictText, restrictInfoItem_->startDate,
+                                     restrictInfoItem_->endDate});
+    datePicker_->setRestrictInfoItem(restrict);
+    datePicker_->setOldSelectedString(dateString_);
+    datePicker_->setServerTime(serverTime_);
+    datePicker_->showInViewController(shared_from_this());
+}
+
+void QVCreditCardReserveRepaymentViewController::handleOKBlock(
+    const std::optional<std::string>& displayText, const std::string& dateString) {
+    if (displayText && amountCell_) {
+        amountCell_->dateLabel()->setText(*displayText);
+        amountCell_->dateLabel()->setTextColor(QVColor::colorWithValue(0xFF333333));
+    }
+    dateString_ = dateString;
+    updateSubmitEnabled();
+}
+
+// ---- Booking
+
+void QVCreditCardReserveRepaymentViewController::showPaymentMgr() {
+    auto item = std::make_shared<QVPaymentPasswordItem>();
+    const QVMoney value = amount().value_or(QVMoney());
+    item->amount = QVString::getCurrency(static_cast<double>(value.fen()) / 100.0) + "元";
+    item->actionType = "预约还款金额";
+    item->checkPaymentPwdType = KQVCreditCardReserveCheckType;
+    paymentMgr()->showPasswordInViewController(shared_from_this(), item, 1007);
+}
+
+void QVCreditCardReserveRepaymentViewController::handlePaymentPasswordStringCompletion(
+    const std::string& payToken) {
+    loadSubmitRequest(payToken);
+}
+
+void QVCreditCardReserveRepaymentViewController::loadSubmitRequest(const std::string& payToken) {
+    showLoadingAnimation();
+    auto weak = weakSelf();
+    QVCreditCardReserveRepaymentRequest::initWithReserveMoney(
+        QVCreditCardReserveMoneyText(amount().value_or(QVMoney())), dateString_, payToken,
+        creditCardId_)
+        ->startRequestWithCompletionBlock([weak](bool failed,
+                                                 std::shared_ptr<QVBaseResponse> response,
+                                                 std::optional<QVRequestError> error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hiddenLoadingAnimation();
+            if (failed) {
+                const QVRequestError err = error.value_or(QVRequestError());
+                if (!QVPortMgr::isKickedOffline(err.code()))
+                    self->showTextToastView(err.messageForError());
+                return;
+            }
+            self->handleReserveSubmitData(response ? response->data() : std::nullopt);
+        });
+}
+
+void QVCreditCardReserveRepaymentViewController::handleReserveSubmitData(
+    const std::optional<nlohmann::json>& data) {
+    auto parser = QVCreditCardReserveRepaymentParser::jsonParserWithSelfClass();
+    parser->setDataDictionary(data);
+    showTradeResultSuccessViewController(parser->descriptionList());
+}
+
+void QVCreditCardReserveRepaymentViewController::showTradeResultSuccessViewController(
+    const QVAddRateHandleResultItemList& lines) {
+    auto success = ViewController::make<QVTradeResultSuccessViewController>();
+    success->setCompleteArray(lines);
+    success->setTradeResultType(QVTradeResultTypeRepaymentReserved);
+    QVNavigationController::setNavigationInteractivePopGestureRecognizerEnable(false);
+    if (auto nav = navigationController()) nav->pushViewController(success, true);
+}
+
+void QVCreditCardReserveRepaymentViewController::showNetWorkBadView() {
+    auto weak = weakSelf();
+    showNetworkBadView([weak](bool) {
+        if (auto page = weak.lock()) page->loadCreditCardReserveRepaymentInfo();
+    });
+}
+
+// ---- Paid-off mark and bill import
+
+void QVCreditCardReserveRepaymentViewController::handleMarkStatusButtonEvent() {
+    handleMarkStatusChanged();
+    loadMarkStatusRequest();
+}
+
+void QVCreditCardReserveRepaymentViewController::handleMarkStatusChanged() {
+    paidOffStatus_ = paidOffStatus_ == 1 ? 2 : (paidOffStatus_ == 2 ? 1 : paidOffStatus_);
+}
+
+void QVCreditCardReserveRepaymentViewController::loadMarkStatusRequest() {
+    showLoadingAnimation();
+    auto weak = weakSelf();
+    QVCreditCardBillMarkStatusRequest::initWithCreditCardId(
+        creditCardId_, static_cast<std::int32_t>(paidOffStatus_))
+        ->startRequestWithCompletionBlock([weak](bool failed,
+                                                 std::shared_ptr<QVBaseResponse> response,
+                                                 std::optional<QVRequestError> error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hiddenLoadingAnimation();
+            if (failed) {
+                self->handleMarkStatusChanged();
+                const QVRequestError err = error.value_or(QVRequestError());
+                if (!QVPortMgr::isKickedOffline(err.code()))
+                    self->showTextToastView(err.messageForError());
+                return;
+            }
+            self->handleBillMarkStatus(response ? response->data() : std::nullopt);
+        });
+}
+
+void QVCreditCardReserveRepaymentViewController::handleBillMarkStatus(
+    const std::optional<nlohmann::json>& data) {
+    auto parser = QVCreditCardBillMarkStatusParser::jsonParserWithSelfClass();
+    parser->setDataDictionary(data);
+    if (auto bill = parser->billInfoItem()) {
+        auto& items = itemList();
+        bool cardDone = false;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            auto entry = std::static_pointer_cast<ReserveRowEntry>(items[i]);
+            if (!cardDone && entry->kind == RKind::CardInfo) {
+                if (auto card =
+                        std::static_pointer_cast<QVCreditCardRepaymentCardInfoItem>(entry->record))
+                    card->billInfoItem = bill;
+                cardDone = true;
+            } else if (entry->kind == RKind::Bill) {
+                // One spacer after a not-imported bill, as a load builds it; never two.
+                const bool hadSpacer =
+                    i + 1 < items.size() &&
+                    std::static_pointer_cast<ReserveRowEntry>(items[i + 1])->kind ==
+                        RKind::Spacer &&
+                    i + 2 < items.size() &&
+                    std::static_pointer_cast<ReserveRowEntry>(items[i + 2])->kind == RKind::Assets;
+                entry->record = bill;
+                const bool wantsSpacer = bill->billType == QVCreditCardRepaymentBillTypeUnchecked;
+                if (hadSpacer && !wantsSpacer)
+                    items.erase(items.begin() + static_cast<long>(i) + 1);
+                else if (!hadSpacer && wantsSpacer)
+                    items.insert(items.begin() + static_cast<long>(i) + 1,
+                                 reserveRow(RKind::Spacer));
+                break;
+            }
+        }
+    }
+    tableView()->reloadData();
+}
+
+void QVCreditCardReserveRepaymentViewController::showCheckBillLayerInViewController() {
+    showTextToastView(kReserveSoonText);
+}

@@ -1,0 +1,165 @@
+// The reservation page against qv-server: its rows, the amount and day rules of the submit
+// button, a booking confirmed by payment password that the server keeps, and the
+// automatic-reservation switch (dialog before switching on, at once when off, put back when
+// the server refuses).
+
+#include <gtest/gtest.h>
+
+#include "QVBaseUI/QVDatePickerViewController.h"
+#include "QVCreditCardPayment/Controller/CreditCardReserveRepayment/QVCreditCardReserveRepaymentViewController.h"
+#include "QVCreditCardPayment/View/ReserveRepayment/QVCreditCardReserveRepaymentCells.h"
+#include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCells.h"
+#include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
+#include "server/routes/CreditCardRepayRoutes.h"
+#include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+
+namespace {
+
+using nlohmann::json;
+using RKind = QVCreditCardReserveRowKind;
+using platform::ui::ViewController;
+
+class QVCreditCardReservePageTest : public QVPaymentTest {
+  protected:
+    void seedCard(json extra = json::object()) {
+        json card = {{"creditCardId", "cc1"},
+                     {"bankName", "招商银行"},
+                     {"maxRepayAmount", "2000.00"},
+                     {"bill", {{"billType", 1}}},
+                     {"autoReserve", 2}};
+        card.update(extra);
+        std::string error;
+        ASSERT_TRUE(server_->core().seedAccount(
+            session_.userId, {{"creditCardRepay", {{"cards", json::array({card})}}}}, &error))
+            << error;
+    }
+    std::shared_ptr<QVCreditCardReserveRepaymentViewController> openPage(
+        const std::string& id = "cc1") {
+        auto page = ViewController::make<QVCreditCardReserveRepaymentViewController>();
+        page->setCreditCardId(id);
+        push(page);
+        EXPECT_TRUE(waitFor([&] { return !page->rowKinds().empty(); }));
+        settle();
+        page->view()->layoutIfNeeded();
+        return page;
+    }
+    static void typeAmount(QVCreditCardReserveRepaymentViewController& page,
+                           const std::string& text) {
+        ASSERT_TRUE(page.amountCell());
+        page.amountCell()->amountTextField()->setText(text);
+        page.textFieldDidChange(nullptr);
+    }
+    json repayState() {
+        return server_->store().userById(session_.userId)->state["creditCardRepay"];
+    }
+};
+
+TEST_F(QVCreditCardReservePageTest, RowsAndTheSubmitRule) {
+    makeUser();
+    seedCard();
+    auto page = openPage();
+    EXPECT_EQ(page->rowKinds(),
+              (std::vector<RKind>{RKind::CardInfo, RKind::Bill, RKind::Spacer, RKind::Assets,
+                                  RKind::Spacer, RKind::Amount, RKind::Spacer, RKind::AutoSwitch,
+                                  RKind::Warning, RKind::Submit, RKind::Tips}));
+    struct Case {
+        const char* amount;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"0.5", "最少还款金额1.00元"},
+        {"2000.01", "单笔还款不能超过2,000.00元哦~"},
+        {"", ""},
+        {"2000", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        typeAmount(*page, c.amount);
+        EXPECT_EQ(page->warningText(), c.warning);
+        EXPECT_FALSE(page->isSubmitEnabled()) << "no day chosen yet";
+    }
+    page->handleOKBlock("3月5日", "03-05");
+    EXPECT_TRUE(page->isSubmitEnabled());
+    EXPECT_EQ(page->dateLabelText(), "3月5日");
+    tap("creditCardRepayAgreeBox");
+    EXPECT_FALSE(page->isSubmitEnabled()) << "unticked";
+    tap("creditCardRepayAgreeBox");
+    EXPECT_TRUE(page->isSubmitEnabled());
+    typeAmount(*page, "0.99");
+    EXPECT_FALSE(page->isSubmitEnabled());
+}
+
+TEST_F(QVCreditCardReservePageTest, ABookingForAChosenDayIsKeptByTheServer) {
+    makeUser();
+    seedCard();
+    auto page = openPage();
+    typeAmount(*page, "1500.5");
+    tap("creditCardReserveDateButton");
+    settle(0.5);
+    auto picker = page->datePickerViewController();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->parentViewController(), page);
+    ASSERT_GE(picker->monthsArray().size(), 2u);
+    picker->pickerView()->selectRowByUser(1, 0);  // the first day of the next month
+    const std::string chosen = picker->dateString();
+    picker->completionAction(nullptr);
+    settle(0.5);
+    EXPECT_EQ(page->dateString(), chosen);
+    EXPECT_EQ(page->dateLabelText(),
+              QVCreditCardReserveRepaymentViewController::formartDateString(chosen));
+    ASSERT_TRUE(page->isSubmitEnabled());
+
+    tap("creditCardRepayPayButton");
+    ASSERT_TRUE(
+        waitFor([&] { return page->paymentMgr()->payPasswordViewController() != nullptr; }));
+    settle();
+    typeDigits(kPassword);
+    ASSERT_TRUE(waitFor([&] { return top() != page; }));
+    settle();
+    auto success = std::dynamic_pointer_cast<QVTradeResultSuccessViewController>(top());
+    ASSERT_TRUE(success);
+    EXPECT_EQ(success->tradeResultType(), QVTradeResultTypeRepaymentReserved);
+    const auto sent = requestsTo("/app/v1/creditCard/reserve/submit");
+    ASSERT_EQ(sent.size(), 1u);
+    const auto bookings = qvserver::creditCardReservations(server_->store(), session_.userId);
+    ASSERT_TRUE(bookings.contains("cc1"));
+    EXPECT_EQ(bookings["cc1"]["date"], chosen);
+    EXPECT_EQ(bookings["cc1"]["amount"], "1500.50");
+}
+
+TEST_F(QVCreditCardReservePageTest, TheAutomaticReservationSwitch) {
+    makeUser();
+    seedCard();
+    auto page = openPage();
+    auto cell = page->switchCell();
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->autoSwitch()->isOn());
+
+    // On: the explanation first, nothing sent until "我知道了".
+    tap("creditCardAutoReserveSwitch");
+    ASSERT_TRUE(page->hasDialogViewController());
+    EXPECT_EQ(page->dialogViewController()->messageLabel()->text(),
+              "自动预约将在账单日后为您预约全额还款\n请保证还款日前余额充足");
+    EXPECT_TRUE(requestsTo("/app/v1/creditCard/reserveRepay/autoSwitch").empty());
+    page->dialogViewController()->handleOKEvent(nullptr);
+    ASSERT_TRUE(waitFor([&] { return repayState()["cards"][0]["autoReserve"] == 1; }));
+    settleNetwork();
+    EXPECT_TRUE(cell->autoSwitch()->isOn());
+
+    // Off: at once.
+    tap("creditCardAutoReserveSwitch");
+    EXPECT_FALSE(page->hasDialogViewController());
+    ASSERT_TRUE(waitFor([&] { return repayState()["cards"][0]["autoReserve"] == 2; }));
+    settleNetwork();
+
+    // A refusal puts the switch back and says why.
+    page->setCreditCardId("unknown");
+    tap("creditCardAutoReserveSwitch");
+    page->dialogViewController()->handleOKEvent(nullptr);
+    ASSERT_TRUE(waitFor([&] { return !toastText().empty(); }));
+    settleNetwork();
+    EXPECT_FALSE(cell->autoSwitch()->isOn());
+    EXPECT_EQ(toastText(), "未找到该信用卡，请返回重试");
+}
+
+}  // namespace

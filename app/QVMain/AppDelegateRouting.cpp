@@ -358,8 +358,11 @@ static void registerPlanScreens() {
     QVAppRoutes::registerScreen("QVCreditCardBindViewController", [](const std::any&) {
         return ViewController::make<QVCreditCardBindViewController>();
     });
-    QVAppRoutes::registerScreen("QVCreditCardListViewController", [](const std::any&) {
-        return ViewController::make<QVCreditCardListViewController>();
+    // An opener may hand backToLast (a bool).
+    QVAppRoutes::registerScreen("QVCreditCardListViewController", [](const std::any& params) {
+        auto page = ViewController::make<QVCreditCardListViewController>();
+        if (auto backToLast = std::any_cast<bool>(&params)) page->setBackToLast(*backToLast);
+        return page;
     });
     // The repayment page of one card; the parameter is the card id (std::string).
     QVAppRoutes::registerScreen("QVCreditCardRepaymentViewController", [](const std::any& params) {

@@ -1,9 +1,367 @@
 #include "server/routes/CreditCardBillRoutes.h"
 
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Base64.h"
+#include "server/ErrorCodes.h"
 #include "server/Router.h"
+#include "server/Store.h"
+#include "server/routes/RouteSupport.h"
 
 namespace qvserver {
+namespace {
 
-void registerCreditCardBillRoutes(Router& router) { (void)router; }
+constexpr const char kBillSeedMember[] = "creditCardBill";
+// The user-state members this file owns.
+constexpr const char kBillConfigKey[] = "creditCardBillConfig";
+constexpr const char kBillMailboxesKey[] = "creditCardBillMailboxes";
+constexpr const char kBillProtocolPath[] = "/h5/creditCardBillProtocol.html";
+constexpr const char kBillProtocolPage[] =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>账单导入服务协议</title></head>"
+    "<body><h3>账单导入服务协议</h3><p>您授权我们代您读取银行发送的信用卡账单，"
+    "登录信息仅用于本次导入，不做保存。</p></body></html>";
+constexpr const char kBillTaskUnknown[] = "导入任务不存在或已结束";
+
+// One import task. The answer it waits for is kept only until it is given.
+struct BillImportTask {
+    std::string userId;
+    std::string creditCardId;
+    int useWay = 1;        // 1 mailbox, 2 online bank
+    std::string mailName;  // the mailbox read (mailbox tasks)
+    int pollsLeft = 0;     // running polls before the next step
+    int ask = 0;           // the phase of the one question (0 none)
+    bool asked = false;    // the question is out
+    bool answered = false;
+    bool passwordRefused = false;  // the next status answers -10507
+    bool finished = false;
+    nlohmann::json bills = nlohmann::json::array();
+};
+
+std::mutex& billTableMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, BillImportTask>& billTasks() {
+    static std::map<std::string, BillImportTask> tasks;
+    return tasks;
+}
+
+nlohmann::json billUserMember(Store& store, const std::string& userId, const char* key,
+                              nlohmann::json fallback) {
+    auto user = store.userById(userId);
+    if (!user) return fallback;
+    auto it = user->state.find(key);
+    if (it == user->state.end() || it->is_null()) return fallback;
+    return *it;
+}
+
+nlohmann::json billConfig(RequestContext& ctx) {
+    auto config = billUserMember(*ctx.store, *ctx.userId, kBillConfigKey, nlohmann::json::object());
+    return config.is_object() ? config : nlohmann::json::object();
+}
+
+// A 60 × 24 picture code: four dark bars on light ground.
+std::string billPictureCode() {
+    constexpr std::uint32_t w = 60, h = 24;
+    std::string raw;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        raw.push_back(0);
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const bool bar = (x % 15) > 4 && (x % 15) < 10 && y > 4 && y < 20;
+            const char v = static_cast<char>(bar ? 60 : 235);
+            raw.append({v, v, v});
+        }
+    }
+    return platform::base64Encode(pngFile(w, h, 2, raw));
+}
+
+nlohmann::json billDefaultBills(const std::string& creditCardId) {
+    const std::string tail =
+        creditCardId.size() >= 4 ? creditCardId.substr(creditCardId.size() - 4) : "8888";
+    return nlohmann::json::array({{{"bankName", "招商银行"},
+                                   {"cardTailNo", "(" + tail + ")"},
+                                   {"billNum", "已导入2期账单"},
+                                   {"bankIconUrl", ""}}});
+}
+
+// Starts a task for the user; the reply carries its id.
+Reply billStartTask(RequestContext& ctx, int useWay, const std::string& mailName,
+                    bool passwordRefused) {
+    auto config = billConfig(ctx);
+    BillImportTask task;
+    task.userId = *ctx.userId;
+    task.creditCardId = ctx.text("creditCardId").value_or("");
+    task.useWay = useWay;
+    task.mailName = mailName;
+    task.pollsLeft = static_cast<int>(stateInt(config, "polls", 2));
+    task.ask = static_cast<int>(stateInt(config, "ask", 2));
+    if (task.ask < 2 || task.ask > 4) task.ask = 0;
+    task.passwordRefused = passwordRefused;
+    task.bills = config.contains("bills") && config["bills"].is_array()
+                     ? config["bills"]
+                     : billDefaultBills(task.creditCardId);
+    const std::string taskId = "task" + randomHex(8);
+    std::lock_guard lock(billTableMutex());
+    billTasks()[taskId] = std::move(task);
+    return Reply::ok({{"taskId", taskId}});
+}
+
+bool billRefusesPassword(RequestContext& ctx, const std::string& password) {
+    auto config = billConfig(ctx);
+    const std::string wrong = stateText(config, "wrongPassword");
+    return !wrong.empty() && password == wrong;
+}
+
+Reply billModeQuery(RequestContext& ctx) {
+    if (!ctx.store || !ctx.userId) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    const std::string cardId = ctx.text("creditCardId").value_or("");
+    if (cardId.empty()) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    auto config = billConfig(ctx);
+    nlohmann::json ways = config.contains("ways") && config["ways"].is_array()
+                              ? config["ways"]
+                              : nlohmann::json::array({1, 2, 3});
+    static const std::map<int, std::string> kTitles = {
+        {1, "短信导入"}, {2, "邮箱导入"}, {3, "网银导入"}};
+    nlohmann::json modes = nlohmann::json::array();
+    for (const auto& way : ways) {
+        if (!way.is_number_integer()) continue;
+        const int type = way.get<int>();
+        auto title = kTitles.find(type);
+        modes.push_back(
+            {{"title", title == kTitles.end() ? "其他方式" : title->second}, {"type", type}});
+    }
+    const std::string tail = cardId.size() >= 4 ? cardId.substr(cardId.size() - 4) : cardId;
+    return Reply::ok({{"queryMode", modes}, {"smsNumber", "95555"}, {"smsMessage", "ZD#" + tail}});
+}
+
+Reply billMailList(RequestContext& ctx) {
+    if (!ctx.store || !ctx.userId) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    auto mails =
+        billUserMember(*ctx.store, *ctx.userId, kBillMailboxesKey, nlohmann::json::array());
+    return Reply::ok({{"mailList", mails.is_array() ? mails : nlohmann::json::array()},
+                      {"showAddMail", 1},
+                      {"mailProtocolUrl", ctx.origin + kBillProtocolPath}});
+}
+
+Reply billMailLogin(RequestContext& ctx) {
+    if (!ctx.store || !ctx.userId) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    const std::string account = ctx.text("account").value_or("");
+    const std::string password = ctx.text("password").value_or("");
+    if (account.empty() || password.empty())
+        return Reply::fail(KQVErrorCodeBadRequest, "请输入邮箱账号和密码");
+    if (account.find('@') == std::string::npos || account.front() == '@' || account.back() == '@')
+        return Reply::fail(KQVErrorCodeBadRequest, "请输入正确的邮箱账号");
+    auto config = billConfig(ctx);
+    if (account == stateText(config, "refusedMail"))
+        return Reply::fail(KQVErrorCodeMailImportRefused, "该邮箱暂不支持账单导入，请换一个邮箱");
+    return billStartTask(ctx, 1, account, billRefusesPassword(ctx, password));
+}
+
+std::optional<std::string> billMailName(RequestContext& ctx, const std::string& mailId) {
+    auto mails =
+        billUserMember(*ctx.store, *ctx.userId, kBillMailboxesKey, nlohmann::json::array());
+    if (!mails.is_array()) return std::nullopt;
+    for (const auto& mail : mails)
+        if (stateText(mail, "mailId") == mailId) return stateText(mail, "mailName");
+    return std::nullopt;
+}
+
+Reply billMailVerify(RequestContext& ctx) {
+    if (!ctx.store || !ctx.userId) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    auto name = billMailName(ctx, ctx.text("mailId").value_or(""));
+    if (!name) return Reply::fail(KQVErrorCodeBadRequest, "邮箱不存在");
+    return billStartTask(ctx, 1, *name, false);
+}
+
+Reply billMailPassword(RequestContext& ctx) {
+    if (!ctx.store || !ctx.userId) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    auto name = billMailName(ctx, ctx.text("mailId").value_or(""));
+    if (!name) return Reply::fail(KQVErrorCodeBadRequest, "邮箱不存在");
+    const std::string password = ctx.text("mailCode").value_or("");
+    if (password.empty()) return Reply::fail(KQVErrorCodeBadRequest, "请输入邮箱密码");
+    return billStartTask(ctx, 1, *name, billRefusesPassword(ctx, password));
+}
+
+Reply billEbankVerify(RequestContext& ctx) {
+    if (!ctx.store || !ctx.userId) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    const auto way = ctx.integer("searchWay").value_or(0);
+    const std::string account = ctx.text("account").value_or("");
+    const std::string password = ctx.text("password").value_or("");
+    const auto savePwd = ctx.integer("savePwd").value_or(0);
+    if (way < 1 || way > 4 || account.empty() || (savePwd != 1 && savePwd != 2))
+        return Reply::fail(KQVErrorCodeBadRequest, "请输入网银账号和密码");
+    // An empty password asks for the kept one; this stand-in keeps none for way 4.
+    if (password.empty() && way == 4) return Reply::fail(KQVErrorCodeBadRequest, "请输入网银密码");
+    return billStartTask(ctx, 2, "", billRefusesPassword(ctx, password));
+}
+
+Reply billStatusQuery(RequestContext& ctx) {
+    if (!ctx.store || !ctx.userId) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    const std::string taskId = ctx.text("taskId").value_or("");
+    const std::string code = ctx.text("verifyCode").value_or("");
+    const auto codeType = ctx.integer("codeType").value_or(0);
+    const std::string expected = stateText(billConfig(ctx), "code", "123456");
+    std::lock_guard lock(billTableMutex());
+    auto it = billTasks().find(taskId);
+    if (it == billTasks().end() || it->second.userId != *ctx.userId)
+        return Reply::fail(KQVErrorCodeBadRequest, kBillTaskUnknown);
+    auto& task = it->second;
+    if (task.passwordRefused) {
+        billTasks().erase(it);
+        return Reply::fail(KQVErrorCodeBillImportPasswordAgain, "密码有误，请重新输入");
+    }
+    auto askReply = [&task]() {
+        nlohmann::json data = {{"proceedPhase", task.ask}, {"imageData", ""}, {"popMessage", ""}};
+        if (task.ask == 3) data["imageData"] = billPictureCode();
+        if (task.ask == 4) data["popMessage"] = "请输入您的信用卡有效期(月年，如0828)";
+        return Reply::ok(data);
+    };
+    if (task.asked && !task.answered) {
+        // Only an answer of the asked kind moves the task; a wrong one asks again.
+        if (codeType == task.ask - 1 && code == expected) {
+            task.answered = true;
+            task.pollsLeft = 1;
+        } else {
+            return askReply();
+        }
+    }
+    if (task.pollsLeft > 0) {
+        --task.pollsLeft;
+        return Reply::ok({{"proceedPhase", 5}, {"imageData", ""}, {"popMessage", ""}});
+    }
+    if (task.ask && !task.asked) {
+        task.asked = true;
+        return askReply();
+    }
+    if (!task.finished) {
+        task.finished = true;
+        if (task.useWay == 1 && !task.mailName.empty()) {
+            auto mails =
+                billUserMember(*ctx.store, *ctx.userId, kBillMailboxesKey, nlohmann::json::array());
+            if (!mails.is_array()) mails = nlohmann::json::array();
+            const std::string when = chinaTimeText(ctx.nowMs, "%Y-%m-%d %H:%M");
+            bool known = false;
+            for (auto& mail : mails) {
+                if (stateText(mail, "mailName") != task.mailName) continue;
+                mail["lastImportTime"] = "上次导入：" + when;
+                known = true;
+            }
+            if (!known)
+                mails.push_back({{"mailId", "mail" + randomHex(4)},
+                                 {"mailName", task.mailName},
+                                 {"lastImportTime", "上次导入：" + when}});
+            ctx.store->updateUserState(*ctx.userId, {{kBillMailboxesKey, mails}});
+        }
+    }
+    return Reply::ok({{"proceedPhase", 1}, {"imageData", ""}, {"popMessage", ""}});
+}
+
+Reply billList(RequestContext& ctx) {
+    if (!ctx.store || !ctx.userId) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    const std::string taskId = ctx.text("taskId").value_or("");
+    std::lock_guard lock(billTableMutex());
+    auto it = billTasks().find(taskId);
+    if (it == billTasks().end() || it->second.userId != *ctx.userId || !it->second.finished)
+        return Reply::fail(KQVErrorCodeBadRequest, kBillTaskUnknown);
+    const auto& bills = it->second.bills;
+    return Reply::ok({{"billList", bills},
+                      {"matchingInfo", bills.empty() ? "未找到该卡的账单邮件，可换一种方式导入"
+                                                     : "已为您匹配到以下账单"}});
+}
+
+Reply billSearchWays(RequestContext& ctx) {
+    if (!ctx.store || !ctx.userId) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    auto way = [](int searchWay, const char* name, const char* desc, const char* hint,
+                  int remember) {
+        return nlohmann::json{{"searchWay", searchWay},
+                              {"wayName", name},
+                              {"accountDesc", desc},
+                              {"passwordDesc", "网银密码"},
+                              {"accountContent", ""},
+                              {"accountHint", hint},
+                              {"passwordHint", "请输入网银登录密码"},
+                              {"rememberCode", remember}};
+    };
+    return Reply::ok({{"supportSearchWays",
+                       nlohmann::json::array({way(4, "卡号", "卡号", "请输入信用卡卡号", 0),
+                                              way(1, "身份证", "身份证号", "请输入身份证号", 0),
+                                              way(3, "手机号", "手机号", "请输入手机号", 0)})},
+                      {"bankProtocolUrl", ctx.origin + kBillProtocolPath}});
+}
+
+Reply billDeleteMail(RequestContext& ctx) {
+    if (!ctx.store || !ctx.userId) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    const std::string idsText = ctx.text("mailIds").value_or("");
+    if (idsText.empty()) return Reply::fail(KQVErrorCodeBadRequest, "请选择要删除的邮箱");
+    std::vector<std::string> ids;
+    std::size_t start = 0;
+    for (;;) {
+        const auto bar = idsText.find('|', start);
+        ids.push_back(idsText.substr(start, bar == std::string::npos ? bar : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    std::lock_guard lock(billTableMutex());
+    auto mails =
+        billUserMember(*ctx.store, *ctx.userId, kBillMailboxesKey, nlohmann::json::array());
+    nlohmann::json kept = nlohmann::json::array();
+    if (mails.is_array())
+        for (const auto& mail : mails)
+            if (std::find(ids.begin(), ids.end(), stateText(mail, "mailId")) == ids.end())
+                kept.push_back(mail);
+    ctx.store->updateUserState(*ctx.userId, {{kBillMailboxesKey, kept}});
+    return Reply::ok();
+}
+
+bool seedCreditCardBill(RequestContext& ctx, const nlohmann::json& members, std::string* error) {
+    auto it = members.find(kBillSeedMember);
+    if (it == members.end()) return true;
+    if (!it->is_object() || !ctx.store || !ctx.userId) {
+        if (error) *error = "creditCardBill must be an object";
+        return false;
+    }
+    nlohmann::json config = *it;
+    nlohmann::json mails = nlohmann::json::array();
+    if (auto m = config.find("mailboxes"); m != config.end()) {
+        if (!m->is_array()) {
+            if (error) *error = "creditCardBill.mailboxes must be a list";
+            return false;
+        }
+        int n = 0;
+        for (const auto& mail : *m) {
+            ++n;
+            mails.push_back({{"mailId", stateText(mail, "mailId", "m" + std::to_string(n))},
+                             {"mailName", stateText(mail, "mailName")},
+                             {"lastImportTime", stateText(mail, "lastImportTime")}});
+        }
+        config.erase("mailboxes");
+    }
+    ctx.store->updateUserState(*ctx.userId, {{kBillConfigKey, config}, {kBillMailboxesKey, mails}});
+    return true;
+}
+
+}  // namespace
+
+void registerCreditCardBillRoutes(Router& router) {
+    auto add = [&router](const char* method, const char* path, Handler handler) {
+        router.add({.method = method, .path = path, .auth = Auth::Required, .handler = handler});
+    };
+    add("GET", "v1/creditCard/bill/mode/query", billModeQuery);
+    add("GET", "v1/creditCard/bill/status/query", billStatusQuery);
+    add("GET", "v1/creditCard/bill/mail/list", billMailList);
+    add("POST", "v1/creditCard/bill/mail/login", billMailLogin);
+    add("POST", "v1/creditCard/bill/mail/verify", billMailVerify);
+    add("POST", "v1/creditCard/bill/mail/password/update", billMailPassword);
+    add("GET", "v1/creditCard/bill/searchWays", billSearchWays);
+    add("POST", "v1/creditCard/bill/eBank/verify", billEbankVerify);
+    add("GET", "v1/creditCard/bill/list", billList);
+    add("GET", "v1/creditCard/bill/deleteMail", billDeleteMail);
+    router.addContent(kBillProtocolPath, {"text/html; charset=utf-8", kBillProtocolPage});
+    router.addAccountSeeder(seedCreditCardBill);
+}
 
 }  // namespace qvserver

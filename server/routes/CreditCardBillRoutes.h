@@ -1,5 +1,25 @@
 #pragma once
 // Credit cards: bill import by SMS, mailbox and online bank, import tasks, imported bills.
+//
+// A started import is a task of the signed-in user: its status runs a few polls (phase 5),
+// may ask for one code (phase 2 SMS, 3 picture, 4 a question; a wrong code asks again), then
+// finishes (phase 1) with the bills it brought in. A mailbox the task read becomes one of the
+// user's known mailboxes. Passwords and codes are checked on arrival and never stored.
+//
+// The seed member "creditCardBill" (an object, all optional) shapes what a user meets:
+//   "mailboxes": [{"mailName", "lastImportTime"}]   known mailboxes (ids are given here)
+//   "polls": n (2)          running polls before the question and before the end
+//   "ask": 0|2|3|4 (2)       what the task asks once: none, SMS code, picture code, question
+//   "code": "123456"         the answer the task accepts
+//   "refusedMail": "x@y"     a mailbox whose import cannot start (-10506)
+//   "wrongPassword": "..."   a password the mailbox or bank refuses (status -10507)
+//   "bills": [{"bankName", "cardTailNo", "billNum", "bankIconUrl"}]   what a task imports
+//                            ([] imports nothing)
+//   "ways": [1, 2, 3]        the import ways offered
+// Thread-safe: every table change happens under one lock.
+
+#include <nlohmann/json_fwd.hpp>
+#include <string>
 
 namespace qvserver {
 

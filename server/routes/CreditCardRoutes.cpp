@@ -1,9 +1,552 @@
 #include "server/routes/CreditCardRoutes.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <mutex>
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Crypto.h"
+#include "server/ErrorCodes.h"
+#include "server/Protocol.h"
 #include "server/Router.h"
+#include "server/Store.h"
+#include "server/routes/RouteSupport.h"
 
 namespace qvserver {
+namespace {
 
-void registerCreditCardRoutes(Router& router) { (void)router; }
+// Members of the user's state: the card table, the pending face-check order, the seeded
+// list settings.
+constexpr const char kCreditCardTableKey[] = "creditCardTable";
+constexpr const char kCreditCardPendingKey[] = "creditCardPending";
+constexpr const char kCreditCardSettingsKey[] = "creditCardSettings";
+constexpr const char kCreditCardSeedMember[] = "creditCards";
+
+// The adding after the face check is refused: the face check did not pass.
+constexpr long kCreditCardFaceFailedCode = -10501;
+constexpr const char kCreditCardAppId[] = "QVFACE001";
+constexpr int kCreditCardMaxCards = 10;
+
+constexpr const char kCreditCardNotFound[] = "该信用卡不存在";
+constexpr const char kCreditCardUnknownBin[] = "未能识别该卡所属银行，请手动选择银行";
+constexpr const char kCreditCardBadNumber[] = "请输入正确的信用卡卡号";
+constexpr const char kCreditCardBadBank[] = "请选择发卡银行";
+constexpr const char kCreditCardBadOwner[] = "请输入正确的持卡人姓名和身份证号";
+constexpr const char kCreditCardNotOwn[] = "只能添加本人名下的信用卡";
+constexpr const char kCreditCardDuplicate[] = "该信用卡已添加，请勿重复添加";
+constexpr const char kCreditCardTooMany[] = "最多可添加10张信用卡";
+constexpr const char kCreditCardNoOrder[] = "验证已失效，请重新提交";
+constexpr const char kCreditCardFaceFailed[] = "人脸识别未通过";
+constexpr const char kCreditCardBadRemind[] = "请选择1至28日之间的还款提醒日";
+constexpr const char kCreditCardUnbound[] = "还款需要先绑定一张本人储蓄卡，是否现在去绑定？";
+constexpr const char kCreditCardDeleteTips[] =
+    "删除后将不再提醒该卡的还款日，已预约的还款将自动取消。确定删除该信用卡吗？";
+constexpr const char kCreditCardHolderTips[] =
+    "为保障资金安全，只能添加持卡人为本人的信用卡。持卡人姓名和身份证号须与您实名认证的信息一致。";
+constexpr const char kCreditCardApplyTitle[] = "申请信用卡";
+
+constexpr const char kCreditCardRecordPage[] = "/h5/creditCardRepayRecord.html";
+constexpr const char kCreditCardCouponPage[] = "/h5/creditCardRepayCoupon.html";
+constexpr const char kCreditCardApplyPage[] = "/h5/creditCardApply.html";
+
+struct CreditCardBank {
+    const char* code;
+    const char* name;
+    const char* bin;  // first six digits of its credit cards ("" when none is known)
+    const char* category;
+};
+
+constexpr std::array<CreditCardBank, 6> kCreditCardBanks{{
+    {"CMB", "招商银行", "622588", "金卡"},
+    {"ICBC", "工商银行", "625802", "普卡"},
+    {"BOC", "中国银行", "438088", "白金卡"},
+    {"CCB", "建设银行", "436742", "普卡"},
+    {"BOCOM", "交通银行", "521899", "金卡"},
+    {"ABC", "农业银行", "", "普卡"},
+}};
+
+const CreditCardBank* creditCardBankByCode(const std::string& code) {
+    for (const auto& bank : kCreditCardBanks)
+        if (code == bank.code) return &bank;
+    return nullptr;
+}
+
+const CreditCardBank* creditCardBankByBin(const std::string& digits) {
+    if (digits.size() < 6) return nullptr;
+    const std::string bin = digits.substr(0, 6);
+    for (const auto& bank : kCreditCardBanks)
+        if (*bank.bin && bin == bank.bin) return &bank;
+    return nullptr;
+}
+
+std::string creditCardLogoUrl(const RequestContext& ctx, const char* code) {
+    return ctx.origin + "/images/banks/" + code + ".png";
+}
+
+nlohmann::json creditCardBankJson(const RequestContext& ctx, const CreditCardBank& bank) {
+    return {{"bankName", bank.name},
+            {"bankSimpleCode", bank.code},
+            {"bankIconUrl", creditCardLogoUrl(ctx, bank.code)}};
+}
+
+bool creditCardAllDigits(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// 15 digits, or 17 digits and a digit or "X".
+bool creditCardIsIdNumber(const std::string& text) {
+    if (text.size() == 15) return creditCardAllDigits(text);
+    if (text.size() != 18) return false;
+    const char last = text.back();
+    return creditCardAllDigits(text.substr(0, 17)) &&
+           (std::isdigit(static_cast<unsigned char>(last)) || last == 'X' || last == 'x');
+}
+
+// The holder's name with all but its last character hidden ("*明").
+std::string creditCardMaskedName(const std::string& name) {
+    std::size_t lastStart = name.size();
+    for (std::size_t i = name.size(); i > 0; --i) {
+        const unsigned char c = static_cast<unsigned char>(name[i - 1]);
+        if ((c & 0xC0) != 0x80) {
+            lastStart = i - 1;
+            break;
+        }
+    }
+    if (lastStart == 0 || lastStart >= name.size()) return name;
+    return "*" + name.substr(lastStart);
+}
+
+// An ID number for display: its first and last four characters, the rest hidden.
+std::string creditCardMaskedId(const std::string& id) {
+    if (id.size() <= 8) return id;
+    return id.substr(0, 4) + std::string(id.size() - 8, '*') + id.substr(id.size() - 4);
+}
+
+// A card number is kept only as a digest keyed with a secret of this process, enough to
+// recognise the same card again.
+std::string creditCardNumberDigest(const std::string& digits) {
+    static const std::string key = randomHex(16);
+    return platform::sha256Hex(key + ":" + digits);
+}
+
+// A field of the face-check order, enciphered as the app's bodies are.
+std::string creditCardSealed(const std::string& plain) {
+    auto cipher = bodyEncrypt(plain);
+    return cipher ? platform::base64Encode(*cipher) : std::string();
+}
+
+std::mutex& creditCardTableMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<CreditCardRecord> readCreditCardTable(Store& store, const std::string& userId) {
+    std::vector<CreditCardRecord> cards;
+    auto user = store.userById(userId);
+    if (!user) return cards;
+    auto it = user->state.find(kCreditCardTableKey);
+    if (it == user->state.end() || !it->is_array()) return cards;
+    for (const auto& row : *it)
+        if (row.is_object()) cards.push_back(CreditCardRecord::fromJson(row));
+    return cards;
+}
+
+void writeCreditCardTable(Store& store, const std::string& userId,
+                          const std::vector<CreditCardRecord>& cards) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& card : cards) rows.push_back(card.toJson());
+    store.updateUserState(userId, {{kCreditCardTableKey, rows}});
+}
+
+std::string nextCreditCardId(const std::vector<CreditCardRecord>& cards) {
+    for (std::size_t n = cards.size() + 1;; ++n) {
+        std::string id = "cc" + std::to_string(n);
+        if (std::none_of(cards.begin(), cards.end(),
+                         [&id](const CreditCardRecord& c) { return c.id == id; }))
+            return id;
+    }
+}
+
+std::string creditCardRepayDateDesc(std::int64_t remind, std::int64_t day) {
+    if (remind != 1 || day < 1) return "未设置还款提醒";
+    return "每月" + std::to_string(day) + "日提醒还款";
+}
+
+nlohmann::json creditCardSettings(const UserRecord& user) {
+    auto it = user.state.find(kCreditCardSettingsKey);
+    return it != user.state.end() && it->is_object() ? *it : nlohmann::json::object();
+}
+
+Reply creditCardNoSession() { return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded); }
+
+// ---- List
+
+Reply creditCardList(RequestContext& ctx) {
+    auto user = sessionUser(ctx);
+    if (!user) return creditCardNoSession();
+    const auto settings = creditCardSettings(*user);
+    nlohmann::json cards = nlohmann::json::array();
+    for (const auto& card : creditCardsOf(*ctx.store, user->userId))
+        cards.push_back(card.infoJson());
+    nlohmann::json data = {
+        {"repayRecordLinkUrl", ctx.origin + kCreditCardRecordPage},
+        {"repayCouponLinkUrl", ctx.origin + kCreditCardCouponPage},
+        {"creditCardList", cards},
+        {"addCardStatus", stateInt(settings, "addCardStatus", 1)},
+        {"applicationStatus", stateInt(settings, "applicationStatus", 0)},
+        {"bindCardInfo",
+         {{"bindCardStatus", stateInt(user->state, "isBindCard", 0) == 1 ? 1 : 0},
+          {"unBindCardDesc", kCreditCardUnbound}}},
+        {"cardApplication",
+         {{"title", kCreditCardApplyTitle}, {"applicationUrl", ctx.origin + kCreditCardApplyPage}}},
+    };
+    const std::string coupon = stateText(settings, "latestCouponId");
+    if (!coupon.empty()) data["latestCouponId"] = coupon;
+    return Reply::ok(data);
+}
+
+// ---- Management
+
+Reply creditCardManageInfo(RequestContext& ctx) {
+    auto user = sessionUser(ctx);
+    if (!user) return creditCardNoSession();
+    auto card = creditCardOf(*ctx.store, user->userId, ctx.text("creditCardId").value_or(""));
+    if (!card) return Reply::fail(KQVErrorCodeBadRequest, kCreditCardNotFound);
+    return Reply::ok(
+        {{"creditCardInfo", card->infoJson()},
+         {"repayRemind", {{"isRemind", card->remind}, {"remindDate", card->remindDate}}},
+         {"deleteTips", kCreditCardDeleteTips}});
+}
+
+Reply creditCardManageRemind(RequestContext& ctx) {
+    auto user = sessionUser(ctx);
+    if (!user) return creditCardNoSession();
+    const std::string id = ctx.text("creditCardId").value_or("");
+    const auto isRemind = ctx.integer("isRemind");
+    const auto day = ctx.integer("remindDate");
+    if (!isRemind || (*isRemind != 1 && *isRemind != 2) || !day)
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    if (*isRemind == 1 && (*day < 1 || *day > 28))
+        return Reply::fail(KQVErrorCodeBadRequest, kCreditCardBadRemind);
+    const bool found = updateCreditCard(*ctx.store, user->userId, id, [&](CreditCardRecord& c) {
+        c.remind = *isRemind;
+        c.remindDate = *isRemind == 1 ? *day : 0;
+        c.repayDateDesc = creditCardRepayDateDesc(c.remind, c.remindDate);
+    });
+    if (!found) return Reply::fail(KQVErrorCodeBadRequest, kCreditCardNotFound);
+    return Reply::ok();
+}
+
+Reply creditCardManageDelete(RequestContext& ctx) {
+    auto user = sessionUser(ctx);
+    if (!user) return creditCardNoSession();
+    const std::string id = ctx.text("creditCardId").value_or("");
+    std::lock_guard lock(creditCardTableMutex());
+    auto fresh = ctx.store->userById(user->userId);
+    if (!fresh) return creditCardNoSession();
+    auto held = fresh->state.find(kCreditCardTableKey);
+    nlohmann::json rows = nlohmann::json::array();
+    bool found = false;
+    if (held != fresh->state.end() && held->is_array()) {
+        for (const auto& row : *held) {
+            if (!id.empty() && row.is_object() && stateText(row, "id") == id) {
+                found = true;
+                continue;
+            }
+            rows.push_back(row);
+        }
+    }
+    if (!found) return Reply::fail(KQVErrorCodeBadRequest, kCreditCardNotFound);
+    ctx.store->updateUserState(user->userId, {{kCreditCardTableKey, rows}});
+    return Reply::ok();
+}
+
+// ---- Adding
+
+Reply creditCardAddInfo(RequestContext& ctx) {
+    auto user = sessionUser(ctx);
+    if (!user) return creditCardNoSession();
+    nlohmann::json banks = nlohmann::json::array();
+    for (const auto& bank : kCreditCardBanks) banks.push_back(creditCardBankJson(ctx, bank));
+    // The form shows the known ID number masked; the verification takes it back as such.
+    return Reply::ok({{"userRealName", stateText(user->state, "userName")},
+                      {"identifierNo", creditCardMaskedId(stateText(user->state, "identityCard"))},
+                      {"tips", kCreditCardHolderTips},
+                      {"bankList", banks}});
+}
+
+Reply creditCardBinRoute(RequestContext& ctx) {
+    if (!sessionUser(ctx)) return creditCardNoSession();
+    const std::string digits = ctx.text("creditCardNo").value_or("");
+    const CreditCardBank* bank =
+        creditCardAllDigits(digits) ? creditCardBankByBin(digits) : nullptr;
+    if (!bank) return Reply::fail(KQVErrorCodeBadRequest, kCreditCardUnknownBin);
+    return Reply::ok(creditCardBankJson(ctx, *bank));
+}
+
+Reply creditCardVerify(RequestContext& ctx) {
+    auto user = sessionUser(ctx);
+    if (!user) return creditCardNoSession();
+    const std::string code = ctx.text("bankSimpleCode").value_or("");
+    const std::string number = ctx.text("bankCardNo").value_or("");
+    const std::string owner = ctx.text("cardOwner").value_or("");
+    std::string idNo = ctx.text("identifierNo").value_or("");
+    std::transform(idNo.begin(), idNo.end(), idNo.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const CreditCardBank* bank = creditCardBankByCode(code);
+    if (!bank) return Reply::fail(KQVErrorCodeBadRequest, kCreditCardBadBank);
+    if (!creditCardAllDigits(number) || number.size() < 14 || number.size() > 16)
+        return Reply::fail(KQVErrorCodeBadRequest, kCreditCardBadNumber);
+    // A known identity must be the holder's; its masked form (as the form shows it) stands
+    // for it.
+    const std::string knownName = stateText(user->state, "userName");
+    const std::string knownId = upperCased(stateText(user->state, "identityCard"));
+    if (!knownId.empty() && idNo == creditCardMaskedId(knownId)) idNo = knownId;
+    if (owner.empty() || !creditCardIsIdNumber(idNo))
+        return Reply::fail(KQVErrorCodeBadRequest, kCreditCardBadOwner);
+    if ((!knownName.empty() && knownName != owner) || (!knownId.empty() && knownId != idNo))
+        return Reply::fail(KQVErrorCodeBadRequest, kCreditCardNotOwn);
+
+    const std::string digest = creditCardNumberDigest(number);
+    std::lock_guard lock(creditCardTableMutex());
+    const auto cards = readCreditCardTable(*ctx.store, user->userId);
+    if (static_cast<int>(cards.size()) >= kCreditCardMaxCards)
+        return Reply::fail(KQVErrorCodeBadRequest, kCreditCardTooMany);
+    auto user2 = ctx.store->userById(user->userId);
+    if (user2) {
+        auto held = user2->state.find(kCreditCardTableKey);
+        if (held != user2->state.end() && held->is_array())
+            for (const auto& row : *held)
+                if (row.is_object() && row.value("digest", "") == digest)
+                    return Reply::fail(KQVErrorCodeBadRequest, kCreditCardDuplicate);
+    }
+    const std::string tradeNo = "CCFACE" + randomHex(8);
+    ctx.store->updateUserState(user->userId, {{kCreditCardPendingKey,
+                                               {{"tradeNo", tradeNo},
+                                                {"bankSimpleCode", bank->code},
+                                                {"lastFour", number.substr(number.size() - 4)},
+                                                {"digest", digest}}}});
+    return Reply::ok({{"tradeInfo",
+                       {{"name", creditCardSealed(owner)},
+                        {"identity", creditCardSealed(idNo)},
+                        {"tradeNo", creditCardSealed(tradeNo)},
+                        {"appId", creditCardSealed(kCreditCardAppId)}}},
+                      {"encodedName", creditCardMaskedName(owner)},
+                      {"apiUserId", user->userId},
+                      {"apiNonce", randomHex(8)},
+                      {"apiSign", randomHex(16)}});
+}
+
+Reply creditCardAdd(RequestContext& ctx) {
+    auto user = sessionUser(ctx);
+    if (!user) return creditCardNoSession();
+    const std::string tradeNo = ctx.text("tradeNo").value_or("");
+    const auto remind = ctx.integer("repaymentRemind");
+    const auto day = ctx.integer("repaymentDate");
+    if (!remind || (*remind != 1 && *remind != 2))
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    if (*remind == 1 && (!day || *day < 1 || *day > 28))
+        return Reply::fail(KQVErrorCodeBadRequest, kCreditCardBadRemind);
+    std::lock_guard lock(creditCardTableMutex());
+    auto fresh = ctx.store->userById(user->userId);
+    if (!fresh) return creditCardNoSession();
+    auto pending = fresh->state.find(kCreditCardPendingKey);
+    if (tradeNo.empty() || pending == fresh->state.end() || !pending->is_object() ||
+        pending->value("tradeNo", "") != tradeNo)
+        return Reply::fail(KQVErrorCodeBadRequest, kCreditCardNoOrder);
+    if (stateInt(creditCardSettings(*fresh), "faceFail", 0) == 1)
+        return Reply::fail(kCreditCardFaceFailedCode, kCreditCardFaceFailed);
+
+    auto cards = readCreditCardTable(*ctx.store, user->userId);
+    const CreditCardBank* bank = creditCardBankByCode(pending->value("bankSimpleCode", ""));
+    CreditCardRecord card;
+    card.id = nextCreditCardId(cards);
+    card.bankSimpleCode = bank ? bank->code : "";
+    card.bankName = bank ? bank->name : "";
+    card.category = bank ? bank->category : "";
+    card.bankIconUrl = bank ? creditCardLogoUrl(ctx, bank->code) : "";
+    card.lastFour = pending->value("lastFour", "");
+    card.remind = *remind;
+    card.remindDate = *remind == 1 ? *day : 0;
+    card.repayInfoDesc = "暂无待还账单";
+    card.repayDateDesc = creditCardRepayDateDesc(card.remind, card.remindDate);
+    card.billButtonStatus = 1;
+    nlohmann::json row = card.toJson();
+    row["digest"] = pending->value("digest", "");
+    nlohmann::json rows = nlohmann::json::array();
+    auto held = fresh->state.find(kCreditCardTableKey);
+    if (held != fresh->state.end() && held->is_array()) rows = *held;
+    rows.push_back(row);
+    ctx.store->updateUserState(user->userId,
+                               {{kCreditCardTableKey, rows}, {kCreditCardPendingKey, nullptr}});
+    return Reply::ok({{"cardListLinkUrl", ctx.origin + "/h5/creditCardList.html"},
+                      {"repaymentRecordLinkUrl", ctx.origin + kCreditCardRecordPage}});
+}
+
+// ---- Seeding
+
+bool seedCreditCards(RequestContext& ctx, const nlohmann::json& members, std::string* error) {
+    if (!ctx.userId || !ctx.store) return true;
+    if (auto it = members.find(kCreditCardSettingsKey); it != members.end()) {
+        if (!it->is_object()) {
+            if (error) *error = "creditCardSettings must be an object";
+            return false;
+        }
+        ctx.store->updateUserState(*ctx.userId, {{kCreditCardSettingsKey, *it}});
+    }
+    auto it = members.find(kCreditCardSeedMember);
+    if (it == members.end()) return true;
+    if (!it->is_array()) {
+        if (error) *error = "creditCards must be an array";
+        return false;
+    }
+    std::vector<CreditCardRecord> cards;
+    for (const auto& seed : *it) {
+        if (!seed.is_object()) continue;
+        CreditCardRecord card = CreditCardRecord::fromJson(seed);
+        // A seeded full number leaves only its last four digits.
+        const std::string number = stateText(seed, "cardNo");
+        if (number.size() >= 4) card.lastFour = number.substr(number.size() - 4);
+        if (const CreditCardBank* bank = creditCardBankByCode(card.bankSimpleCode)) {
+            if (card.bankName.empty()) card.bankName = bank->name;
+            if (card.category.empty()) card.category = bank->category;
+            if (card.bankIconUrl.empty()) card.bankIconUrl = creditCardLogoUrl(ctx, bank->code);
+        }
+        if (card.id.empty()) card.id = nextCreditCardId(cards);
+        if (card.repayDateDesc.empty())
+            card.repayDateDesc = creditCardRepayDateDesc(card.remind, card.remindDate);
+        cards.push_back(card);
+    }
+    std::lock_guard lock(creditCardTableMutex());
+    writeCreditCardTable(*ctx.store, *ctx.userId, cards);
+    return true;
+}
+
+const char kCreditCardWebPage[] =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>信用卡</title></head>"
+    "<body><p>信用卡服务</p></body></html>";
+
+}  // namespace
+
+std::string CreditCardRecord::maskedNumber() const {
+    return "**** **** **** " + (lastFour.empty() ? std::string("****") : lastFour);
+}
+
+nlohmann::json CreditCardRecord::infoJson() const {
+    return {{"bankName", bankName},
+            {"creditCardNo", maskedNumber()},
+            {"bankIconUrl", bankIconUrl},
+            {"creditCardId", id},
+            {"bankSimpleCode", bankSimpleCode},
+            {"repayInfoDesc", repayInfoDesc},
+            {"repayDateDesc", repayDateDesc},
+            {"creditCardCategory", category},
+            {"billDesc", billDesc},
+            {"billOverdueDesc", billOverdueDesc},
+            {"billButtonStatus", billButtonStatus}};
+}
+
+nlohmann::json CreditCardRecord::toJson() const {
+    return {{"id", id},
+            {"bankName", bankName},
+            {"bankSimpleCode", bankSimpleCode},
+            {"bankIconUrl", bankIconUrl},
+            {"category", category},
+            {"lastFour", lastFour},
+            {"billDesc", billDesc},
+            {"billOverdueDesc", billOverdueDesc},
+            {"repayInfoDesc", repayInfoDesc},
+            {"repayDateDesc", repayDateDesc},
+            {"billButtonStatus", billButtonStatus},
+            {"remind", remind},
+            {"remindDate", remindDate}};
+}
+
+CreditCardRecord CreditCardRecord::fromJson(const nlohmann::json& j) {
+    CreditCardRecord card;
+    card.id = stateText(j, "id");
+    card.bankName = stateText(j, "bankName");
+    card.bankSimpleCode = stateText(j, "bankSimpleCode");
+    card.bankIconUrl = stateText(j, "bankIconUrl");
+    card.category = stateText(j, "category");
+    card.lastFour = stateText(j, "lastFour");
+    card.billDesc = stateText(j, "billDesc");
+    card.billOverdueDesc = stateText(j, "billOverdueDesc");
+    card.repayInfoDesc = stateText(j, "repayInfoDesc");
+    card.repayDateDesc = stateText(j, "repayDateDesc");
+    card.billButtonStatus = stateInt(j, "billButtonStatus", 0);
+    card.remind = stateInt(j, "remind", 2) == 1 ? 1 : 2;
+    card.remindDate = stateInt(j, "remindDate", 0);
+    return card;
+}
+
+std::vector<CreditCardRecord> creditCardsOf(Store& store, const std::string& userId) {
+    std::lock_guard lock(creditCardTableMutex());
+    return readCreditCardTable(store, userId);
+}
+
+std::optional<CreditCardRecord> creditCardOf(Store& store, const std::string& userId,
+                                             const std::string& creditCardId) {
+    if (creditCardId.empty()) return std::nullopt;
+    for (auto& card : creditCardsOf(store, userId))
+        if (card.id == creditCardId) return card;
+    return std::nullopt;
+}
+
+bool updateCreditCard(Store& store, const std::string& userId, const std::string& creditCardId,
+                      const std::function<void(CreditCardRecord&)>& change) {
+    if (creditCardId.empty()) return false;
+    std::lock_guard lock(creditCardTableMutex());
+    auto user = store.userById(userId);
+    if (!user) return false;
+    auto it = user->state.find(kCreditCardTableKey);
+    if (it == user->state.end() || !it->is_array()) return false;
+    nlohmann::json rows = *it;
+    for (auto& row : rows) {
+        if (!row.is_object() || stateText(row, "id") != creditCardId) continue;
+        CreditCardRecord card = CreditCardRecord::fromJson(row);
+        change(card);
+        card.id = creditCardId;
+        nlohmann::json updated = card.toJson();
+        if (row.contains("digest")) updated["digest"] = row["digest"];
+        row = updated;
+        store.updateUserState(userId, {{kCreditCardTableKey, rows}});
+        return true;
+    }
+    return false;
+}
+
+void registerCreditCardRoutes(Router& router) {
+    router.add({.path = "v1/creditCard/list", .auth = Auth::Required, .handler = creditCardList});
+    router.add({.path = "v2/creditCard/manage/info",
+                .auth = Auth::Required,
+                .handler = creditCardManageInfo});
+    router.add({.method = "POST",
+                .path = "v1/creditCard/manage/remind",
+                .auth = Auth::Required,
+                .handler = creditCardManageRemind});
+    router.add({.method = "POST",
+                .path = "v1/creditCard/manage/delete",
+                .auth = Auth::Required,
+                .handler = creditCardManageDelete});
+    router.add(
+        {.path = "v1/creditCard/add/info", .auth = Auth::Required, .handler = creditCardAddInfo});
+    router.add({.path = "v1/creditCard/bank/byBin",
+                .auth = Auth::Required,
+                .handler = creditCardBinRoute});
+    router.add({.method = "POST",
+                .path = "v2/creditCard/verify",
+                .auth = Auth::Required,
+                .handler = creditCardVerify});
+    router.add({.method = "POST",
+                .path = "v2/creditCard/add",
+                .auth = Auth::Required,
+                .handler = creditCardAdd});
+    for (const char* page : {kCreditCardRecordPage, kCreditCardCouponPage, kCreditCardApplyPage})
+        router.addContent(page, {"text/html; charset=utf-8", kCreditCardWebPage});
+    router.addAccountSeeder(seedCreditCards);
+}
 
 }  // namespace qvserver

@@ -1,9 +1,64 @@
 #pragma once
-// Credit cards: the list, management, adding a card.
+// Credit cards: the list, management (reminder, deletion) and adding a card (form data,
+// bank by number, verification with a face-check order, adding after the face check).
+//
+// Each user's cards live in the user's state as a table. A card keeps its bank, a masked
+// number and the last four digits, never the full number: the adding flow sees the number
+// once, in the verification, and keeps only a keyed digest of it (to refuse a card the user
+// already has) in the pending order.
+//
+// Seeding (`account <phone> {...}`): "creditCards" is an array of cards ({"id", "bankName",
+// "bankSimpleCode", "cardNo" (only its last four digits are kept) or "lastFour",
+// "category", "billDesc", "billOverdueDesc", "repayInfoDesc", "repayDateDesc",
+// "billButtonStatus", "remind" (1 on, 2 off), "remindDate"}); "creditCardSettings" is an
+// object ({"latestCouponId", "addCardStatus" (default 1), "applicationStatus" (default 0),
+// "faceFail" (1: the adding after the face check is refused with -10501)}).
+//
+// The neighbouring route families (repayment, bill import) read and change cards through
+// the functions below. All are thread-safe.
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace qvserver {
 
 class Router;
+class Store;
+
+struct CreditCardRecord {
+    std::string id;
+    std::string bankName;
+    std::string bankSimpleCode;
+    std::string bankIconUrl;
+    std::string category;
+    std::string lastFour;
+    std::string billDesc;
+    std::string billOverdueDesc;
+    std::string repayInfoDesc;
+    std::string repayDateDesc;
+    std::int64_t billButtonStatus = 0;
+    std::int64_t remind = 2;      // 1 on, 2 off
+    std::int64_t remindDate = 0;  // day of the month while on
+
+    // "**** **** **** 1234".
+    std::string maskedNumber() const;
+    // The card as the app's card record reads it ("creditCardInfo", list elements).
+    nlohmann::json infoJson() const;
+    nlohmann::json toJson() const;
+    static CreditCardRecord fromJson(const nlohmann::json& json);
+};
+
+// The user's cards in the order added.
+std::vector<CreditCardRecord> creditCardsOf(Store& store, const std::string& userId);
+std::optional<CreditCardRecord> creditCardOf(Store& store, const std::string& userId,
+                                             const std::string& creditCardId);
+// Runs change on the card and stores it; false when the user has no such card.
+bool updateCreditCard(Store& store, const std::string& userId, const std::string& creditCardId,
+                      const std::function<void(CreditCardRecord&)>& change);
 
 void registerCreditCardRoutes(Router& router);
 

@@ -1,0 +1,209 @@
+#include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillInfoViewController.h"
+
+#include "QVBaseLib/QVNetWork/QVBaseResponse.h"
+#include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillEbankVerifyViewController.h"
+#include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillMailVerifyViewController.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
+#include "QVCreditCardPayment/Model/ProtocolModel/CreditCardBill/QVCreditCardBillRequests.h"
+#include "platform/ui/Gestures.h"
+#include "platform/ui/NavigationController.h"
+
+using namespace platform::ui;
+
+void QVCreditCardBillInfoViewController::viewDidLoad() {
+    QVTableViewController::viewDidLoad();
+    QVCreditCardBillCells::registerInterfaceFiles();
+    setUpSubviews();
+    loadBillQueryRequest();
+}
+
+void QVCreditCardBillInfoViewController::setUpSubviews() {
+    setTitle(KQVCreditCardBillListVerify);
+    navigationBar()->setBarTitle(KQVCreditCardBillListVerify);
+    view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    tableView()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    tableView()->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    tableView()->setAccessibilityIdentifier("billInfoTable");
+    std::weak_ptr<QVCreditCardBillInfoViewController> weak =
+        std::static_pointer_cast<QVCreditCardBillInfoViewController>(shared_from_this());
+    auto tap = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
+        if (auto page = weak.lock()) page->handleTapGestureEvent(nullptr);
+    });
+    tap->setCancelsTouchesInView(false);
+    view()->addGestureRecognizer(tap);
+}
+
+void QVCreditCardBillInfoViewController::handleTapGestureEvent(QVSender sender) {
+    (void)sender;
+    endEditing(*view(), true);
+}
+
+void QVCreditCardBillInfoViewController::loadBillQueryRequest() {
+    showLoadingAnimation();
+    auto request = QVCreditCardBillQueryRequest::initWithCreditCardId(creditCardId_, taskIdString_);
+    std::weak_ptr<QVCreditCardBillInfoViewController> weak =
+        std::static_pointer_cast<QVCreditCardBillInfoViewController>(shared_from_this());
+    request->startRequestWithCompletionBlock([weak](bool failed,
+                                                    std::shared_ptr<QVBaseResponse> response,
+                                                    std::optional<QVRequestError> error) {
+        auto page = weak.lock();
+        if (!page) return;
+        page->hiddenLoadingAnimation();
+        if (!failed) {
+            page->handleCreditCardBillQueryRequest(response ? response->data()
+                                                            : std::optional<nlohmann::json>{});
+            return;
+        }
+        const QVRequestError err = error.value_or(QVRequestError());
+        if (err.isNetError()) {
+            page->showNetworkBadView([weak](bool) {
+                if (auto again = weak.lock()) again->loadBillQueryRequest();
+            });
+        } else if (!QVPortMgr::isKickedOffline(err.code())) {
+            page->showTextToastView(err.messageForError());
+        }
+    });
+}
+
+void QVCreditCardBillInfoViewController::handleCreditCardBillQueryRequest(
+    const std::optional<nlohmann::json>& data) {
+    auto parser = QVCreditCardBillQueryParser::jsonParserWithSelfClass();
+    parser->setDataDictionary(data);
+    auto model = parser->billListModel();
+    rows_.clear();
+    if (model && !model->billList.empty()) {
+        rows_.push_back({kRowImageTips, nullptr});
+        rows_.push_back({kRowDescription, nullptr});
+        for (const auto& bill : model->billList) rows_.push_back({0, bill});
+        rows_.push_back({kRowComplete, nullptr});
+        imageSuccess_ = true;
+    } else {
+        imageSuccess_ = false;
+        if (viewType_ == 1) {
+            rows_ = {{kRowImageTips, nullptr},
+                     {kRowDescription, nullptr},
+                     {kRowChangeWayBase + 1, nullptr},
+                     {kRowChangeWayBase + 2, nullptr},
+                     {kRowComplete, nullptr}};
+        } else if (viewType_ == 2) {
+            rows_ = {{kRowImageTips, nullptr}, {kRowComplete, nullptr}};
+        }
+    }
+    matchingInfo_ = model ? model->matchingInfo : "";
+    tableView()->reloadData();
+}
+
+void QVCreditCardBillInfoViewController::handleBackEvent(QVSender sender) {
+    (void)sender;
+    popToCreditCardListViewController();
+}
+
+void QVCreditCardBillInfoViewController::popToCreditCardListViewController() {
+    auto nav = navigationController();
+    if (!nav) return;
+    for (const auto& page : nav->viewControllers()) {
+        if (std::dynamic_pointer_cast<QVCreditCardListViewController>(page)) {
+            nav->popToViewController(page, true);
+            return;
+        }
+    }
+}
+
+void QVCreditCardBillInfoViewController::showCreditCardBillEbankVerifyViewController() {
+    auto page = ViewController::make<QVCreditCardBillEbankVerifyViewController>();
+    page->setCreditCardId(creditCardId_);
+    page->setBankName(bankName_);
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
+
+void QVCreditCardBillInfoViewController::showCreditCardBillMailVerifyViewController() {
+    auto page = ViewController::make<QVCreditCardBillMailVerifyViewController>();
+    page->setCreditCardId(creditCardId_);
+    page->setBankName(bankName_);
+    page->setViewType(1);
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
+
+void QVCreditCardBillInfoViewController::handleCompleteEvent() {
+    QVBuriedPointTool::creditCardBillModuleBuriedPointEvent(viewType_ == 1 ? "creditcard03015"
+                                                                           : "creditcard03020");
+    popToCreditCardListViewController();
+}
+
+long QVCreditCardBillInfoViewController::tableView_numberOfRowsInSection(TableView& tableView,
+                                                                         long section) {
+    (void)tableView, (void)section;
+    return static_cast<long>(rows_.size());
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardBillInfoViewController::tableView_cellForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
+    (void)tableView;
+    const auto index = static_cast<std::size_t>(indexPath.row);
+    if (index >= rows_.size()) return nullptr;
+    const auto& row = rows_[index];
+    auto table = this->tableView();
+    std::weak_ptr<QVCreditCardBillInfoViewController> weak =
+        std::static_pointer_cast<QVCreditCardBillInfoViewController>(shared_from_this());
+    if (row.type == 0) {
+        auto cell = std::dynamic_pointer_cast<QVCreditCardBillInfoBankCell>(
+            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillInfoBankCell", table));
+        if (cell) cell->setBillItem(row.billItem);
+        return cell;
+    }
+    if (row.type == kRowImageTips) {
+        auto cell = std::dynamic_pointer_cast<QVCreditCardBillInfoImageTipsCell>(
+            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillInfoImageTipsCell", table));
+        if (cell) cell->setSuccessFlag(imageSuccess_);
+        return cell;
+    }
+    if (row.type == kRowDescription) {
+        auto cell = std::dynamic_pointer_cast<QVCreditCardBillInfoDescriptionCell>(
+            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillInfoDescriptionCell", table));
+        if (cell) cell->setDescriptionString(matchingInfo_);
+        return cell;
+    }
+    if (row.type == kRowComplete) {
+        auto cell = std::dynamic_pointer_cast<QVCreditCardBillInfoCompleteCell>(
+            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillInfoCompleteCell", table));
+        if (!cell) return nullptr;
+        cell->setCompleteButtonTopConstraint(viewType_ == 2 && !imageSuccess_ ? 0 : 50);
+        cell->setCompleteButtonBlock([weak] {
+            if (auto page = weak.lock()) page->handleCompleteEvent();
+        });
+        return cell;
+    }
+    if (row.type > kRowChangeWayBase) {
+        auto cell = std::dynamic_pointer_cast<QVCreditCardBillInfoChangeWayCell>(
+            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillInfoChangeWayCell", table));
+        if (!cell) return nullptr;
+        const long way = row.type - kRowChangeWayBase;
+        cell->setChangeWayType(way);
+        cell->setChangeWayButtonBlock([weak, way] {
+            auto page = weak.lock();
+            if (!page) return;
+            if (way == 1) page->showCreditCardBillEbankVerifyViewController();
+            if (way == 2) page->showCreditCardBillMailVerifyViewController();
+        });
+        return cell;
+    }
+    return nullptr;
+}
+
+double QVCreditCardBillInfoViewController::tableView_heightForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
+    (void)tableView;
+    const auto index = static_cast<std::size_t>(indexPath.row);
+    if (index >= rows_.size()) return 0;
+    const long type = rows_[index].type;
+    if (type == 0) return QVCreditCardBillInfoBankCell::cellHeight();
+    if (type == kRowImageTips) return QVCreditCardBillInfoImageTipsCell::cellHeight();
+    if (type == kRowDescription) return QVCreditCardBillInfoDescriptionCell::cellHeight();
+    if (type == kRowComplete) return QVCreditCardBillInfoCompleteCell::cellHeight();
+    if (type > kRowChangeWayBase) return QVCreditCardBillInfoChangeWayCell::cellHeight();
+    return 0;
+}

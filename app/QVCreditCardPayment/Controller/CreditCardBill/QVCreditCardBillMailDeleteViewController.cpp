@@ -1,0 +1,188 @@
+#include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillMailDeleteViewController.h"
+
+#include <vector>
+
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVNetWork/QVBaseResponse.h"
+#include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBaseUI/QVCheckMarkView/QVMarkToastViewController.h"
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillMailVerifyViewController.h"
+#include "QVCreditCardPayment/Model/ProtocolModel/CreditCardBill/QVCreditCardBillRequests.h"
+#include "platform/ui/NavigationController.h"
+
+using namespace platform::ui;
+
+namespace {
+
+std::vector<std::string> mailDeleteSplit(const std::string& list, const std::string& separator) {
+    std::vector<std::string> parts;
+    if (list.empty()) return parts;
+    std::size_t start = 0;
+    for (;;) {
+        const auto at = list.find(separator, start);
+        if (at == std::string::npos) {
+            parts.push_back(list.substr(start));
+            break;
+        }
+        parts.push_back(list.substr(start, at - start));
+        start = at + separator.size();
+    }
+    return parts;
+}
+
+}  // namespace
+
+void QVCreditCardBillMailDeleteViewController::viewDidLoad() {
+    QVTableViewController::viewDidLoad();
+    QVCreditCardBillCells::registerInterfaceFiles();
+    setTitle(KQVCreditCardBillMailDelete);
+    navigationBar()->setBarTitle(KQVCreditCardBillMailDelete);
+    view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    tableView()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    tableView()->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    tableView()->setAccessibilityIdentifier("billMailDeleteTable");
+    prepareDatas();
+}
+
+void QVCreditCardBillMailDeleteViewController::prepareDatas() {
+    mailIds_.clear();
+    mailNames_.clear();
+    tableView()->reloadData();
+}
+
+std::string QVCreditCardBillMailDeleteViewController::handleFinalMailString(
+    bool selected, const std::string& mailString, const std::string& formatString,
+    const std::string& current) {
+    if (selected) return current.empty() ? mailString : current + formatString + mailString;
+    // An untick takes out that entry (whole, never a part of a longer one) and one separator.
+    auto parts = mailDeleteSplit(current, formatString);
+    for (auto it = parts.begin(); it != parts.end(); ++it) {
+        if (*it == mailString) {
+            parts.erase(it);
+            break;
+        }
+    }
+    std::string joined;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) joined += formatString;
+        joined += parts[i];
+    }
+    return joined;
+}
+
+void QVCreditCardBillMailDeleteViewController::handleSelectedMail(bool selected,
+                                                                  const std::string& mailId,
+                                                                  const std::string& mailName) {
+    mailIds_ = handleFinalMailString(selected, mailId, "|", mailIds_);
+    mailNames_ = handleFinalMailString(selected, mailName, "\n", mailNames_);
+    if (submitCell_) submitCell_->submitButton()->setEnabled(!mailIds_.empty());
+}
+
+void QVCreditCardBillMailDeleteViewController::showDeleteDialogViewController() {
+    std::weak_ptr<QVCreditCardBillMailDeleteViewController> weak =
+        std::static_pointer_cast<QVCreditCardBillMailDeleteViewController>(shared_from_this());
+    showDialogViewWithTitle(std::string("确定要删除下列邮箱?"), mailNames_, TextAlignment::Center,
+                            std::string("确定"), std::string("取消"), [weak] {
+                                if (auto page = weak.lock()) page->loadMailDeleteRequest();
+                            });
+}
+
+void QVCreditCardBillMailDeleteViewController::loadMailDeleteRequest() {
+    if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
+    if (mailIds_.empty()) return;
+    showLoadingAnimation();
+    auto request = QVCreditCardBillMailDeleteRequest::initWithMailIds(mailIds_);
+    std::weak_ptr<QVCreditCardBillMailDeleteViewController> weak =
+        std::static_pointer_cast<QVCreditCardBillMailDeleteViewController>(shared_from_this());
+    request->startRequestWithCompletionBlock([weak](bool failed,
+                                                    std::shared_ptr<QVBaseResponse> response,
+                                                    std::optional<QVRequestError> error) {
+        auto page = weak.lock();
+        if (!page) return;
+        page->hiddenLoadingAnimation();
+        if (!failed) {
+            page->handleMailDeleteRequest(response ? response->data()
+                                                   : std::optional<nlohmann::json>{});
+            return;
+        }
+        const QVRequestError err = error.value_or(QVRequestError());
+        if (!QVPortMgr::isKickedOffline(err.code())) page->showTextToastView(err.messageForError());
+    });
+}
+
+void QVCreditCardBillMailDeleteViewController::handleMailDeleteRequest(
+    const std::optional<nlohmann::json>& data) {
+    QVBaseParser::jsonParserWithSelfClass()->setDataDictionary(data);
+    showMaskToastViewController();
+}
+
+void QVCreditCardBillMailDeleteViewController::showMaskToastViewController() {
+    std::weak_ptr<QVCreditCardBillMailDeleteViewController> weak =
+        std::static_pointer_cast<QVCreditCardBillMailDeleteViewController>(shared_from_this());
+    QVMarkToastViewController::showMarkToastInViewController(
+        shared_from_this(), "删除成功", true, [weak] {
+            if (auto page = weak.lock()) page->showQVCrediCardBillMailVerifyViewController();
+        });
+}
+
+void QVCreditCardBillMailDeleteViewController::showQVCrediCardBillMailVerifyViewController() {
+    auto nav = navigationController();
+    if (!nav) return;
+    for (const auto& page : nav->viewControllers()) {
+        if (auto mail = std::dynamic_pointer_cast<QVCreditCardBillMailVerifyViewController>(page)) {
+            mail->setIsRefresh(true);
+            nav->popToViewController(mail, true);
+            return;
+        }
+    }
+}
+
+long QVCreditCardBillMailDeleteViewController::tableView_numberOfRowsInSection(TableView& tableView,
+                                                                               long section) {
+    (void)tableView, (void)section;
+    return static_cast<long>(mailItems_.size()) + 1;
+}
+
+std::shared_ptr<TableViewCell>
+QVCreditCardBillMailDeleteViewController::tableView_cellForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
+    (void)tableView;
+    const auto index = static_cast<std::size_t>(indexPath.row);
+    auto table = this->tableView();
+    std::weak_ptr<QVCreditCardBillMailDeleteViewController> weak =
+        std::static_pointer_cast<QVCreditCardBillMailDeleteViewController>(shared_from_this());
+    if (index < mailItems_.size()) {
+        auto cell = std::dynamic_pointer_cast<QVCreditCardBillMailDeleteCell>(
+            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillMailDeleteCell", table));
+        if (!cell) return nullptr;
+        cell->setMailItem(mailItems_[index]);
+        cell->setSelectedButtonBlock(
+            [weak](bool selected, const std::string& mailId, const std::string& mailName) {
+                if (auto page = weak.lock()) page->handleSelectedMail(selected, mailId, mailName);
+            });
+        return cell;
+    }
+    if (index == mailItems_.size()) {
+        auto cell = std::dynamic_pointer_cast<QVCreditCardBillMailDeleteSubmitCell>(
+            QVBaseUICommon::cellFromIdentifier("QVCreditCardBillMailDeleteSubmitCell", table));
+        if (!cell) return nullptr;
+        submitCell_ = cell;
+        cell->submitButton()->setEnabled(!mailIds_.empty());
+        cell->setDeleteButtonBlock([weak] {
+            if (auto page = weak.lock()) page->showDeleteDialogViewController();
+        });
+        return cell;
+    }
+    return nullptr;
+}
+
+double QVCreditCardBillMailDeleteViewController::tableView_heightForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
+    (void)tableView;
+    const auto index = static_cast<std::size_t>(indexPath.row);
+    if (index < mailItems_.size()) return QVCreditCardBillMailDeleteCell::cellHeight();
+    if (index == mailItems_.size()) return QVCreditCardBillMailDeleteSubmitCell::cellHeight();
+    return 0;
+}

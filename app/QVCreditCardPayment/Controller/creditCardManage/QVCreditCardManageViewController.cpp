@@ -1,0 +1,344 @@
+#include "QVCreditCardPayment/Controller/creditCardManage/QVCreditCardManageViewController.h"
+
+#include <algorithm>
+
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVNetWork/QVBaseResponse.h"
+#include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBaseUI/QVNavigationBar.h"
+#include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
+#include "QVCreditCardPayment/Controller/creditCardManage/QVCreditCardRemindDateViewController.h"
+#include "QVCreditCardPayment/View/creditCardList/QVCreditCardListCells.h"
+#include "QVCreditCardPayment/View/creditCardManage/QVCreditCardManageCells.h"
+#include "platform/ui/NavigationController.h"
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr double kCreditCardManageSpaceHeight = 10;
+
+}  // namespace
+
+std::weak_ptr<QVCreditCardManageViewController> QVCreditCardManageViewController::weakSelf() {
+    return std::static_pointer_cast<QVCreditCardManageViewController>(shared_from_this());
+}
+
+void QVCreditCardManageViewController::viewDidLoad() {
+    QVTableViewController::viewDidLoad();
+    setupSubviews();
+    loadCreditCardMgrInfoRequest();
+}
+
+void QVCreditCardManageViewController::setupSubviews() {
+    setTitle(kTitle);
+    navigationBar()->setBarTitle(kTitle);
+    view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    tableView()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    tableView()->setAccessibilityIdentifier("creditCardManageTable");
+    newChangedDay_ = 1;
+}
+
+void QVCreditCardManageViewController::handleFailure(const QVRequestError& error) {
+    if (!QVPortMgr::isKickedOffline(error.code())) showTextToastView(error.messageForError());
+}
+
+// ---- Loading
+
+void QVCreditCardManageViewController::loadCreditCardMgrInfoRequest() {
+    if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
+    showLoadingAnimation();
+    auto weak = weakSelf();
+    QVCreditCardManageInfoRequest::initWithCreditCardId(creditCardId_)
+        ->startRequestWithCompletionBlock([weak](bool failed,
+                                                 std::shared_ptr<QVBaseResponse> response,
+                                                 std::optional<QVRequestError> error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hiddenLoadingAnimation();
+            if (!failed) {
+                self->handleCreditCardManageInfo(response ? response->data() : std::nullopt);
+                return;
+            }
+            const QVRequestError err = error.value_or(QVRequestError());
+            if (err.isNetError()) {
+                self->showNetworkBadView([weak](bool) {
+                    if (auto page = weak.lock()) page->loadCreditCardMgrInfoRequest();
+                });
+                self->view()->bringSubviewToFront(self->navigationBar());
+                return;
+            }
+            self->handleFailure(err);
+        });
+}
+
+void QVCreditCardManageViewController::handleCreditCardManageInfo(
+    const std::optional<nlohmann::json>& data) {
+    auto parser = QVCreditCardManageInfoParser::jsonParserWithSelfClass();
+    parser->setDataDictionary(data);
+    itemList().clear();
+    rowKinds_.clear();
+    manageInfoModel_ = parser->creditCardManageInfoModel();
+    if (!manageInfoModel_) manageInfoModel_ = std::make_shared<QVCreditCardManageInfoModel>();
+    auto push = [this](long kind, std::shared_ptr<void> entry) {
+        itemList().push_back(std::move(entry));
+        rowKinds_.push_back(kind);
+    };
+    push(QVCreditCardManageRowKindCard, parser->cardInfoItem());
+    push(QVCreditCardManageRowKindRemindSwitch,
+         std::make_shared<long>(QVCreditCardManageRowKindRemindSwitch));
+    if (manageInfoModel_->remindSwitchStatus == 1)
+        push(QVCreditCardManageRowKindRemindDate,
+             std::make_shared<long>(QVCreditCardManageRowKindRemindDate));
+    manageInfoModel_->remindDate = std::max<std::int64_t>(1, manageInfoModel_->remindDate);
+    syncRemindSwitch_ = true;
+    push(QVCreditCardManageRowKindDelete, std::make_shared<long>(QVCreditCardManageRowKindDelete));
+    tableView()->reloadData();
+}
+
+long QVCreditCardManageViewController::rowKindAt(std::size_t index) const {
+    return index < rowKinds_.size() ? rowKinds_[index] : QVCreditCardManageRowKindUnknown;
+}
+
+// ---- Reminder
+
+void QVCreditCardManageViewController::handleRemindSwitchClickEvent(bool isOn) {
+    QVBuriedPointTool::creditCardRepaymentModuleBuriedPointEvent("creditcard02002");
+    handleShowRemindDateCellEvent();
+    isChangeSwitchStatus_ = true;
+    loadCreditCardRemindSetRequestWithRemindDate(1, isOn ? 1 : 2);
+}
+
+void QVCreditCardManageViewController::handleShowRemindDateCellEvent() {
+    if (!remindSwitch_) return;
+    const bool shown = rowKinds_.size() > 2 && rowKinds_[2] == QVCreditCardManageRowKindRemindDate;
+    if (remindSwitch_->isOn() && !shown) {
+        itemList().insert(itemList().begin() + 2,
+                          std::make_shared<long>(QVCreditCardManageRowKindRemindDate));
+        rowKinds_.insert(rowKinds_.begin() + 2, QVCreditCardManageRowKindRemindDate);
+        tableView()->beginUpdates();
+        tableView()->insertRowsAtIndexPaths({IndexPath::indexPathForRow(2, 0)},
+                                            TableViewRowAnimation::Fade);
+        tableView()->endUpdates();
+    } else if (!remindSwitch_->isOn() && shown) {
+        itemList().erase(itemList().begin() + 2);
+        rowKinds_.erase(rowKinds_.begin() + 2);
+        remindDateLabel_.reset();
+        tableView()->beginUpdates();
+        tableView()->deleteRowsAtIndexPaths({IndexPath::indexPathForRow(2, 0)},
+                                            TableViewRowAnimation::Fade);
+        tableView()->endUpdates();
+    }
+}
+
+void QVCreditCardManageViewController::handleChangeRemindDateEvent() {
+    auto picker = ViewController::make<QVCreditCardRemindDateViewController>();
+    picker->setRemindDay(manageInfoModel_ ? static_cast<long>(manageInfoModel_->remindDate) : 1);
+    auto weak = weakSelf();
+    picker->setCompletionBlock([weak](long day) {
+        if (auto self = weak.lock()) self->handleChangeRemindDateCallBackEvent(day);
+    });
+    picker->showInViewController(shared_from_this());
+    remindDateViewController_ = picker;
+}
+
+void QVCreditCardManageViewController::handleChangeRemindDateCallBackEvent(long day) {
+    isChangeSwitchStatus_ = false;
+    newChangedDay_ = day;
+    loadCreditCardRemindSetRequestWithRemindDate(day, 1);
+}
+
+void QVCreditCardManageViewController::loadCreditCardRemindSetRequestWithRemindDate(
+    std::int64_t remindDate, std::int64_t switchStatus) {
+    if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
+    showLoadingAnimation();
+    auto weak = weakSelf();
+    QVCreditCardManageRemindRequest::initWithCreditCardId(creditCardId_, switchStatus, remindDate)
+        ->startRequestWithCompletionBlock([weak](bool failed,
+                                                 std::shared_ptr<QVBaseResponse> response,
+                                                 std::optional<QVRequestError> error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hiddenLoadingAnimation();
+            if (!failed) {
+                self->handleCreditCardRemindSet(response ? response->data() : std::nullopt);
+                return;
+            }
+            self->handleRequestFailedResetStatusEvent();
+            self->handleFailure(error.value_or(QVRequestError()));
+        });
+}
+
+void QVCreditCardManageViewController::handleCreditCardRemindSet(
+    const std::optional<nlohmann::json>& data) {
+    QVCreditCardManageRemindParser::jsonParserWithSelfClass()->setDataDictionary(data);
+    if (!manageInfoModel_) return;
+    manageInfoModel_->remindSwitchStatus = remindSwitch_ && remindSwitch_->isOn() ? 1 : 2;
+    if (manageInfoModel_->remindSwitchStatus != 1) newChangedDay_ = 1;
+    manageInfoModel_->remindDate = newChangedDay_;
+    if (remindDateViewController_) {
+        remindDateViewController_->handleHiddenEvent();
+        remindDateViewController_.reset();
+    }
+    if (!isChangeSwitchStatus_ && remindDateLabel_)
+        remindDateLabel_->setText(QVCreditCardRemindDayText(manageInfoModel_->remindDate));
+}
+
+void QVCreditCardManageViewController::handleRequestFailedResetStatusEvent() {
+    if (!isChangeSwitchStatus_ || !remindSwitch_) return;
+    remindSwitch_->setOn(!remindSwitch_->isOn(), true);
+    handleShowRemindDateCellEvent();
+}
+
+// ---- Deleting
+
+void QVCreditCardManageViewController::handleDeleteEvent() {
+    QVBuriedPointTool::creditCardRepaymentModuleBuriedPointEvent("creditcard02003");
+    auto weak = weakSelf();
+    showDialogViewWithController(
+        shared_from_this(), std::string("提示"),
+        manageInfoModel_ ? manageInfoModel_->deleteTips : std::string(), TextAlignment::Left,
+        std::string("确定删除"), std::string("取消"),
+        [weak] {
+            QVBuriedPointTool::creditCardRepaymentModuleBuriedPointEvent("creditcard02004");
+            if (auto self = weak.lock()) self->loadCreditCardDeleteRequest();
+        },
+        [] { QVBuriedPointTool::creditCardRepaymentModuleBuriedPointEvent("creditcard02005"); });
+}
+
+void QVCreditCardManageViewController::loadCreditCardDeleteRequest() {
+    if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
+    showLoadingAnimation();
+    auto weak = weakSelf();
+    QVCreditCardManageDeleteRequest::initWithCreditCardId(creditCardId_)
+        ->startRequestWithCompletionBlock([weak](bool failed,
+                                                 std::shared_ptr<QVBaseResponse> response,
+                                                 std::optional<QVRequestError> error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hiddenLoadingAnimation();
+            if (!failed) {
+                self->handleCreditCardDelete(response ? response->data() : std::nullopt);
+                return;
+            }
+            self->handleFailure(error.value_or(QVRequestError()));
+        });
+}
+
+void QVCreditCardManageViewController::handleCreditCardDelete(
+    const std::optional<nlohmann::json>& data) {
+    QVCreditCardManageDeleteParser::jsonParserWithSelfClass()->setDataDictionary(data);
+    auto nav = navigationController();
+    if (!nav) return;
+    for (const auto& page : nav->viewControllers()) {
+        if (std::dynamic_pointer_cast<QVCreditCardListViewController>(page)) {
+            nav->popToViewController(page, true);
+            return;
+        }
+    }
+    nav->popToRootViewControllerAnimated(true);
+}
+
+// ---- Table
+
+long QVCreditCardManageViewController::tableView_numberOfRowsInSection(TableView& tableView,
+                                                                       long section) {
+    (void)tableView, (void)section;
+    return static_cast<long>(rowKinds_.size());
+}
+
+double QVCreditCardManageViewController::tableView_heightForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
+    (void)tableView;
+    switch (rowKindAt(static_cast<std::size_t>(indexPath.row))) {
+        case QVCreditCardManageRowKindCard:
+            return QVCreditCardListCell::cellHeight();
+        case QVCreditCardManageRowKindRemindSwitch:
+            return QVCreditCardManageRemindSwitchCell::cellHeight();
+        case QVCreditCardManageRowKindRemindDate:
+            return QVCreditCardManageRemindDateCell::cellHeight();
+        case QVCreditCardManageRowKindSpace:
+            return kCreditCardManageSpaceHeight;
+        case QVCreditCardManageRowKindDelete:
+            return QVCreditCardManageDeleteCell::cellHeight();
+        default:
+            return 44;
+    }
+}
+
+std::shared_ptr<TableViewCell> QVCreditCardManageViewController::tableView_cellForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    auto weak = weakSelf();
+    switch (rowKindAt(row)) {
+        case QVCreditCardManageRowKindCard: {
+            // The card alone: no repay or bill buttons here.
+            auto cell = std::dynamic_pointer_cast<QVCreditCardListCell>(
+                tableView.dequeueReusableCellWithIdentifier(
+                    QVCreditCardListCell::kReuseIdentifier));
+            if (!cell)
+                cell = View::make<QVCreditCardListCell>(
+                    TableViewCellStyle::Default,
+                    std::string(QVCreditCardListCell::kReuseIdentifier));
+            auto card = itemAt<QVCreditCardRepaymentCardInfoItem>(row);
+            cell->setBankInfoItem(card ? card->bankInfoItem : nullptr);
+            cell->listClickButton->setHidden(true);
+            cell->checkBillButton->setHidden(true);
+            return cell;
+        }
+        case QVCreditCardManageRowKindRemindSwitch: {
+            auto cell = std::dynamic_pointer_cast<QVCreditCardManageRemindSwitchCell>(
+                tableView.dequeueReusableCellWithIdentifier(
+                    QVCreditCardManageRemindSwitchCell::kReuseIdentifier));
+            if (!cell)
+                cell = View::make<QVCreditCardManageRemindSwitchCell>(
+                    TableViewCellStyle::Default,
+                    std::string(QVCreditCardManageRemindSwitchCell::kReuseIdentifier));
+            // The record sets the switch once per load; later drawings keep the user's move.
+            if (syncRemindSwitch_ || cell->remindSwitch != remindSwitch_)
+                cell->remindSwitch->setOn(manageInfoModel_ &&
+                                          manageInfoModel_->remindSwitchStatus == 1);
+            syncRemindSwitch_ = false;
+            remindSwitch_ = cell->remindSwitch;
+            cell->setSwitchBlock([weak](bool isOn) {
+                if (auto self = weak.lock()) self->handleRemindSwitchClickEvent(isOn);
+            });
+            return cell;
+        }
+        case QVCreditCardManageRowKindRemindDate: {
+            auto cell = std::dynamic_pointer_cast<QVCreditCardManageRemindDateCell>(
+                tableView.dequeueReusableCellWithIdentifier(
+                    QVCreditCardManageRemindDateCell::kReuseIdentifier));
+            if (!cell)
+                cell = View::make<QVCreditCardManageRemindDateCell>(
+                    TableViewCellStyle::Default,
+                    std::string(QVCreditCardManageRemindDateCell::kReuseIdentifier));
+            cell->remindDatelabel->setText(QVCreditCardRemindDayText(
+                manageInfoModel_ ? static_cast<long>(manageInfoModel_->remindDate) : 1));
+            remindDateLabel_ = cell->remindDatelabel;
+            cell->setRemindDateBlock([weak] {
+                if (auto self = weak.lock()) self->handleChangeRemindDateEvent();
+            });
+            return cell;
+        }
+        case QVCreditCardManageRowKindSpace:
+            return cellForSpace(tableView);
+        case QVCreditCardManageRowKindDelete: {
+            auto cell = std::dynamic_pointer_cast<QVCreditCardManageDeleteCell>(
+                tableView.dequeueReusableCellWithIdentifier(
+                    QVCreditCardManageDeleteCell::kReuseIdentifier));
+            if (!cell)
+                cell = View::make<QVCreditCardManageDeleteCell>(
+                    TableViewCellStyle::Default,
+                    std::string(QVCreditCardManageDeleteCell::kReuseIdentifier));
+            cell->setDeleteBlock([weak] {
+                if (auto self = weak.lock()) self->handleDeleteEvent();
+            });
+            return cell;
+        }
+        default:
+            return View::make<TableViewCell>();
+    }
+}

@@ -7,6 +7,7 @@
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/CreditCardRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/RouteSupport.h"
 
@@ -42,13 +43,25 @@ void saveRepayState(Store& store, const std::string& userId, const json& state) 
     store.updateUserState(userId, {{kRepayStateKey, state}});
 }
 
-json* repayCard(json& state, const std::string& creditCardId) {
+json* repayOwnCard(json& state, const std::string& creditCardId) {
     auto it = state.find("cards");
     if (it == state.end() || !it->is_array()) return nullptr;
     for (auto& card : *it)
         if (card.is_object() && card.value("creditCardId", std::string()) == creditCardId)
             return &card;
     return nullptr;
+}
+
+// The repayment state of one of the user's cards: a card of the credit-card list gets an
+// empty state (bill not imported) on first use; a card only this route family seeded keeps
+// its own texts.
+json* repayCard(Store& store, const std::string& userId, json& state,
+                const std::string& creditCardId) {
+    if (json* card = repayOwnCard(state, creditCardId)) return card;
+    if (creditCardId.empty() || !creditCardOf(store, userId, creditCardId)) return nullptr;
+    if (!state["cards"].is_array()) state["cards"] = json::array();
+    state["cards"].push_back({{"creditCardId", creditCardId}});
+    return &state["cards"].back();
 }
 
 std::int64_t repayFen(const json& object, const char* key, std::int64_t fallback = 0) {
@@ -82,7 +95,9 @@ std::optional<std::int64_t> repayMoneyText(std::string text) {
     return fenFromText(text);
 }
 
-json repayCardInfo(const json& card) {
+json repayCardInfo(Store& store, const std::string& userId, const json& card) {
+    if (auto listed = creditCardOf(store, userId, card.value("creditCardId", std::string())))
+        return listed->infoJson();
     return {{"creditCardId", card.value("creditCardId", std::string())},
             {"bankName", card.value("bankName", std::string())},
             {"creditCardNo", card.value("creditCardNo", std::string())},
@@ -153,10 +168,10 @@ Reply repayInfo(RequestContext& ctx) {
     auto user = repayUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     json state = repayState(*ctx.store, user->userId);
-    const json* card = repayCard(state, ctx.text("creditCardId").value_or(""));
+    json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
     if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
     json data = json::object();
-    data["creditCardInfo"] = repayCardInfo(*card);
+    data["creditCardInfo"] = repayCardInfo(*ctx.store, user->userId, *card);
     putRepayBill(data, *card);
     const std::int64_t balance = ctx.ledger->holdingFen(user->userId, "demand");
     data["currentAssets"] = repayGrouped(balance) + "元";
@@ -210,7 +225,7 @@ Reply repaySubmit(RequestContext& ctx) {
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     std::lock_guard lock(repayMutex());
     json state = repayState(*ctx.store, user->userId);
-    json* card = repayCard(state, ctx.text("creditCardId").value_or(""));
+    json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
     if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
     const auto cash = repayMoneyText(ctx.text("cashAmount").value_or(""));
     if (!cash || *cash < kRepayMinFen)
@@ -292,7 +307,7 @@ Reply repayReserveCancel(RequestContext& ctx) {
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     std::lock_guard lock(repayMutex());
     json state = repayState(*ctx.store, user->userId);
-    json* card = repayCard(state, ctx.text("creditCardId").value_or(""));
+    json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
     if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
     if (!consumePayToken(*ctx.store, user->userId, ctx.text("payToken").value_or(""), ctx.nowMs,
                          kCreditCardReserveCancelCheckType))
@@ -311,7 +326,7 @@ Reply repayMark(RequestContext& ctx) {
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     std::lock_guard lock(repayMutex());
     json state = repayState(*ctx.store, user->userId);
-    json* card = repayCard(state, ctx.text("creditCardId").value_or(""));
+    json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
     if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
     const auto status = ctx.integer("paidOffStatus");
     if (!status || (*status != 1 && *status != 2))
@@ -327,10 +342,10 @@ Reply reserveInfo(RequestContext& ctx) {
     auto user = repayUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     json state = repayState(*ctx.store, user->userId);
-    const json* card = repayCard(state, ctx.text("creditCardId").value_or(""));
+    json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
     if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
     json data = json::object();
-    data["creditCardInfo"] = repayCardInfo(*card);
+    data["creditCardInfo"] = repayCardInfo(*ctx.store, user->userId, *card);
     putRepayBill(data, *card);
     data["currentAssets"] = repayGrouped(ctx.ledger->holdingFen(user->userId, "demand")) + "元";
     data["maxRepayAmount"] = repayYuan(repayFen(*card, "maxRepayAmount", kRepayDefaultMaxFen));
@@ -368,7 +383,7 @@ Reply reserveSubmit(RequestContext& ctx) {
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     std::lock_guard lock(repayMutex());
     json state = repayState(*ctx.store, user->userId);
-    json* card = repayCard(state, ctx.text("creditCardId").value_or(""));
+    json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
     if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
     const auto amount = repayMoneyText(ctx.text("reserveMoney").value_or(""));
     const std::int64_t maxFen = repayFen(*card, "maxRepayAmount", kRepayDefaultMaxFen);
@@ -404,7 +419,7 @@ Reply reserveAutoSwitch(RequestContext& ctx) {
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     std::lock_guard lock(repayMutex());
     json state = repayState(*ctx.store, user->userId);
-    json* card = repayCard(state, ctx.text("creditCardId").value_or(""));
+    json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
     if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
     const auto status = ctx.integer("autoReserveStatus");
     if (!status || (*status != 1 && *status != 2))
@@ -442,8 +457,9 @@ Route repayRoute(const char* method, const char* path, Handler handler) {
 nlohmann::json creditCardAutoReserveInfo(Store& store, const std::string& userId,
                                          const std::string& creditCardId) {
     json state = repayState(store, userId);
-    const json* card = repayCard(state, creditCardId);
-    return card ? repayAutoReserve(*card) : json::object();
+    if (const json* card = repayOwnCard(state, creditCardId)) return repayAutoReserve(*card);
+    return creditCardOf(store, userId, creditCardId) ? repayAutoReserve(json::object())
+                                                     : json::object();
 }
 
 nlohmann::json creditCardReservations(Store& store, const std::string& userId) {

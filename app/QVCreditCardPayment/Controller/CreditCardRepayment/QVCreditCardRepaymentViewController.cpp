@@ -1,6 +1,5 @@
 #include "QVCreditCardPayment/Controller/CreditCardRepayment/QVCreditCardRepaymentViewController.h"
 
-#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
@@ -9,8 +8,10 @@
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonCell/QVCommonTipsCell.h"
+#include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillCheckMgr.h"
 #include "QVCreditCardPayment/Controller/CreditCardRepayment/QVCreditCardUseRepaymentCouponViewController.h"
 #include "QVCreditCardPayment/Controller/CreditCardReserveRepayment/QVCreditCardReserveRepaymentViewController.h"
+#include "QVCreditCardPayment/Controller/creditCardManage/QVCreditCardManageViewController.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardRepayment/CreditCardRepay/QVCreditCardRepayRequests.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCells.h"
@@ -24,9 +25,6 @@ namespace {
 
 using Kind = QVCreditCardRepaymentRowKind;
 using platform::ui::ViewController;
-
-constexpr const char kRepayManageScreen[] = "QVCreditCardManageViewController";
-constexpr const char kRepaySoonText[] = "敬请期待";
 
 std::shared_ptr<QVCreditCardRepaymentRowEntry> repayRow(Kind kind,
                                                         std::shared_ptr<void> record = nullptr) {
@@ -748,17 +746,30 @@ void QVCreditCardRepaymentViewController::handleMarkStatusButtonEvent() {
 // ---- Other pages
 
 void QVCreditCardRepaymentViewController::showCheckBillLayer() {
-    showTextToastView(kRepaySoonText);
+    if (billCheckModel_ && billCheckMgr_) {
+        billCheckMgr_->handleShowActionSheetView(billCheckModel_);
+        return;
+    }
+    if (!billCheckMgr_) billCheckMgr_ = std::make_shared<QVCreditCardBillCheckMgr>();
+    auto weak = weakSelf();
+    billCheckMgr_->showCheckBillLayerInViewController(
+        shared_from_this(), QVCreditCardBillCheckBuriedPointTypeRepayment,
+        cardInfoModel_ ? cardInfoModel_->bankInfoItem : nullptr,
+        [weak](const std::optional<std::string>& message,
+               const std::shared_ptr<QVCreditCardBillCheckModel>& model) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hiddenLoadingAnimation();
+            self->billCheckModel_ = model;
+            if (message && !message->empty()) self->showTextToastView(*message);
+        });
 }
 
 void QVCreditCardRepaymentViewController::handleManageEvent(QVSender) {
     QVBuriedPointTool::creditCardRepaymentModuleBuriedPointEvent("creditcard02001");
-    auto screen = QVAppRoutes::makeScreen(kRepayManageScreen, creditCardId_);
-    if (!screen) {
-        showTextToastView(kRepaySoonText);
-        return;
-    }
-    if (auto nav = navigationController()) nav->pushViewController(screen, true);
+    auto page = ViewController::make<QVCreditCardManageViewController>();
+    page->setCreditCardId(creditCardId_);
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 
 void QVCreditCardRepaymentViewController::showReserveViewController() {

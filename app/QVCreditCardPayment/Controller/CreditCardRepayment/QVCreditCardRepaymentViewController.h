@@ -148,6 +148,8 @@ class QVCreditCardRepaymentViewController : public QVTableViewController,
     std::shared_ptr<QVCreditCardRepaymentCardInfoItem> cardInfoModel() const {
         return cardInfoModel_;
     }
+    std::shared_ptr<QVCreditCardBillCheckMgr> billCheckMgr() const { return billCheckMgr_; }
+    std::shared_ptr<QVCreditCardBillCheckModel> billCheckModel() const { return billCheckModel_; }
     std::shared_ptr<QVCreditCardRepaymentReserveRepayDataItem> reserveItem() const {
         return reserveItem_;
     }

@@ -11,6 +11,7 @@
 #include "QVBaseUI/QVDatePickerViewController.h"
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillCheckMgr.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardRepayment/CreditCardRepay/QVCreditCardRepayRequests.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardRepayment/ReserveRepayment/QVCreditCardReserveRepaymentRequests.h"
 #include "QVCreditCardPayment/View/ReserveRepayment/QVCreditCardReserveRepaymentCells.h"
@@ -33,8 +34,6 @@ struct ReserveRowEntry {
 std::shared_ptr<ReserveRowEntry> reserveRow(RKind kind, std::shared_ptr<void> record = nullptr) {
     return std::make_shared<ReserveRowEntry>(ReserveRowEntry{kind, std::move(record)});
 }
-
-constexpr const char kReserveSoonText[] = "敬请期待";
 
 }  // namespace
 
@@ -622,5 +621,21 @@ void QVCreditCardReserveRepaymentViewController::handleBillMarkStatus(
 }
 
 void QVCreditCardReserveRepaymentViewController::showCheckBillLayerInViewController() {
-    showTextToastView(kReserveSoonText);
+    if (billCheckModel_ && billCheckMgr_) {
+        billCheckMgr_->handleShowActionSheetView(billCheckModel_);
+        return;
+    }
+    if (!billCheckMgr_) billCheckMgr_ = std::make_shared<QVCreditCardBillCheckMgr>();
+    auto weak = weakSelf();
+    billCheckMgr_->showCheckBillLayerInViewController(
+        shared_from_this(), QVCreditCardBillCheckBuriedPointTypeReserve,
+        cardInfoModel_ ? cardInfoModel_->bankInfoItem : nullptr,
+        [weak](const std::optional<std::string>& message,
+               const std::shared_ptr<QVCreditCardBillCheckModel>& model) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hiddenLoadingAnimation();
+            self->billCheckModel_ = model;
+            if (message && !message->empty()) self->showTextToastView(*message);
+        });
 }

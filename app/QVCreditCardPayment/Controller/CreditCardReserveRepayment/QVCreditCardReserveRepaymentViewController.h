@@ -30,6 +30,8 @@ class QVCreditCardReserveRepaymentAmountCell;
 class QVCreditCardRepaymentWarningCell;
 class QVCreditCardRepaymentImmediatelyPayCell;
 class QVDatePickerViewController;
+class QVCreditCardBillCheckMgr;
+struct QVCreditCardBillCheckModel;
 
 inline constexpr const char KQVCreditCardPaymentOrderRePaymentTitle[] = "预约还款";
 inline constexpr const char KQVCreditCardReserveRepaymentUIType[] =
@@ -107,11 +109,15 @@ class QVCreditCardReserveRepaymentViewController
     std::string warningText() const;
     bool isSubmitEnabled() const;
     std::int64_t paidOffStatus() const { return paidOffStatus_; }
+    bool repaymentChanged() const { return repaymentChanged_; }
+    bool repayDateChanged() const { return repayDateChanged_; }
     double serverTime() const { return serverTime_; }
     std::shared_ptr<QVDatePickerViewController> datePickerViewController() const {
         return datePicker_;
     }
     std::shared_ptr<QVPaymentMgr> paymentMgr();
+    std::shared_ptr<QVCreditCardBillCheckMgr> billCheckMgr() const { return billCheckMgr_; }
+    std::shared_ptr<QVCreditCardBillCheckModel> billCheckModel() const { return billCheckModel_; }
     std::shared_ptr<QVCreditCardReserveRepaymentAmountCell> amountCell() const {
         return amountCell_;
     }
@@ -141,6 +147,8 @@ class QVCreditCardReserveRepaymentViewController
     std::string dateString_;
     double totalHeight_ = 0;
     std::shared_ptr<QVPaymentMgr> paymentMgr_;
+    std::shared_ptr<QVCreditCardBillCheckMgr> billCheckMgr_;
+    std::shared_ptr<QVCreditCardBillCheckModel> billCheckModel_;
     std::shared_ptr<QVDatePickerViewController> datePicker_;
     std::shared_ptr<QVCreditCardRepaymentCardInfoCell> cardInfoCell_;
     std::shared_ptr<QVCreditCardReserveRepaymentAmountCell> amountCell_;

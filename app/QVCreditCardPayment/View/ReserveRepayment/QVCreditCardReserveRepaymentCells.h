@@ -24,6 +24,7 @@ class QVCreditCardReserveRepaymentAmountCell : public platform::ui::TableViewCel
     std::shared_ptr<QVTextField> amountTextField() const { return field_; }
     std::shared_ptr<platform::ui::Label> dateLabel() const { return dateLabel_; }
     void setDateButtonEventBlock(std::function<void()> block) { dateBlock_ = std::move(block); }
+    const std::function<void()>& dateButtonEventBlock() const { return dateBlock_; }
     void handleDateButtonEvent(QVSender sender);
 
   private:

@@ -34,9 +34,9 @@ void couponCellsConnect(const std::shared_ptr<Control>& control, Cell* cell) {
 
 std::shared_ptr<Button> couponCellsChooseButton() {
     auto button = Button::buttonWithType(platform::ui::ButtonType::Custom);
-    button->setImage(platform::media::Image::named("coupon_choose_normal"),
+    button->setImage(platform::media::Image::named("icon_checkbox_unchecked"),
                      platform::ui::ControlStateNormal);
-    button->setImage(platform::media::Image::named("coupon_choose_selected"),
+    button->setImage(platform::media::Image::named("icon_checkbox_checked"),
                      platform::ui::ControlStateSelected);
     return button;
 }

@@ -410,8 +410,9 @@ void QVCreditCardRepaymentImmediatelyPayCell::init() {
     contentView()->addSubview(payButton_);
     checkBox_ = Button::buttonWithType(platform::ui::ButtonType::Custom);
     checkBox_->setAccessibilityIdentifier("creditCardRepayAgreeBox");
-    checkBox_->setImage(platform::media::Image::named("checkbox_normal"), ControlStateNormal);
-    checkBox_->setImage(platform::media::Image::named("checkbox_selected"),
+    checkBox_->setImage(platform::media::Image::named("buy_protocol_unselected"),
+                        ControlStateNormal);
+    checkBox_->setImage(platform::media::Image::named("buy_protocol_selected"),
                         platform::ui::ControlStateSelected);
     // Agreed unless the user unticks it.
     checkBox_->setSelected(true);
@@ -439,8 +440,8 @@ void QVCreditCardRepaymentImmediatelyPayCell::layoutSubviews() {
     payButton_->setFrame({15, 10, b.size.width - 30, buttonHeight});
     const double y = 10 + buttonHeight + 6;
     checkBox_->setFrame({15, y, 18, 18});
-    agree_->setFrame({37, y, 86, 18});
-    protocolButton_->setFrame({123, y, b.size.width - 138, 18});
+    agree_->setFrame({37, y, 100, 18});
+    protocolButton_->setFrame({137, y, b.size.width - 152, 18});
 }
 
 double QVCreditCardRepaymentImmediatelyPayCell::cellHeight() {

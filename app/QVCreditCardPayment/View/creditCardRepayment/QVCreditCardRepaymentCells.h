@@ -133,6 +133,7 @@ class QVCreditCardRepaymentCurrentAssetsCell : public QVCreditCardRepaymentTextR
     using QVCreditCardRepaymentTextRowCell::QVCreditCardRepaymentTextRowCell;
     void init() override;
     void setCurrentAssets(const std::string& text);
+    std::string currentAssets() const { return value_->text(); }
     std::shared_ptr<platform::ui::Label> currentAssetsAmountLabel() const { return value_; }
 };
 
@@ -142,6 +143,7 @@ class QVCreditCardRepaymentArriveDateCell : public QVCreditCardRepaymentTextRowC
     using QVCreditCardRepaymentTextRowCell::QVCreditCardRepaymentTextRowCell;
     void init() override;
     void setArriveTime(const std::string& text);
+    std::string arriveTime() const { return value_->text(); }
     std::shared_ptr<platform::ui::Label> estimateArrivalTimeLabel() const { return value_; }
 };
 
@@ -226,6 +228,9 @@ class QVCreditCardRepaymentReserveRepayDataCell : public platform::ui::TableView
     static double cellHeight() { return 50; }
     // Status 3: the cancel button is grey (0x333333) and disabled; else gold and enabled.
     void setReserveRepayDataItem(std::shared_ptr<QVCreditCardRepaymentReserveRepayDataItem> item);
+    std::shared_ptr<QVCreditCardRepaymentReserveRepayDataItem> reserveRepayDataItem() const {
+        return item_;
+    }
     void setCancelRepaymentButtonEventBlock(std::function<void()> block) {
         cancelBlock_ = std::move(block);
     }

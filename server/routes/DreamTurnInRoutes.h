@@ -1,9 +1,44 @@
 #pragma once
-// Dream plans: the automatic turn-in (set-up, change, stop, management).
+// Dream plans: the automatic turn-in, a weekly or monthly standing order into one saving plan:
+//   "v1/plan/dream/autoTurnIn"          (GET)  the form's set-up data
+//   "v1/plan/dream/autoTurnIn/autofill" (GET)  the amount per period for a day and pay way
+//   "v1/dreamPlan/autoTurnIn/add"       (POST) set up, pay token of check type 22 (or the
+//                                              first-purchase SMS pay token)
+//   "v1/plan/dream/autoTurnIn/modify"   (POST) change day or pay way, check type 23
+//   "v1/plan/dream/autoTurnIn/stop"     (POST) stop, check type 24
+//   "v1/dreamPlan/autoTurnIn/manage"    (GET)  the management page's data
+//
+// The server decides the period: monthly when the plan's goal date is 90 days or more away,
+// weekly otherwise. The amount per period is what is still missing spread over the turn-in
+// days left until the goal date, rounded up to whole yuan. The turn-in of each plan is a row
+// of the user's own turn-in table; a plan's detail shows it through the plan record's
+// "autoTurnInType" (1 while a turn-in is set up), which these routes keep in step.
+//
+// Seeding (the admin "account" call, tests): the member "dreamTurnIn", an object of plan id
+// -> {"periodsType", "date", "payType"}, replaces the user's turn-ins (each named plan is
+// marked as having one).
+//
+// Thread-safe: every change of a user's table holds one lock.
+
+#include <cstdint>
+#include <optional>
+#include <string>
 
 namespace qvserver {
 
 class Router;
+class Store;
+
+struct DreamTurnInRecord {
+    std::int64_t periodsType = 2;  // 1 weekly, 2 monthly
+    std::int64_t date = 1;         // weekday 1..7 (Monday first) or day of the month 1..28
+    std::int64_t payType = 1;      // 1 balance, 2 bound card
+    std::string createDate;        // "yyyy-MM-dd"
+};
+
+// The plan's turn-in, when one is set up.
+std::optional<DreamTurnInRecord> dreamTurnInOf(Store& store, const std::string& userId,
+                                               const std::string& planId);
 
 void registerDreamTurnInRoutes(Router& router);
 

@@ -16,6 +16,8 @@
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInViewController.h"
+#include "QVDreamPlan/Controller/QVAutoTurnInController/QVManageAutoTurnInViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanAssetsViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanListViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanSettingViewController.h"
@@ -36,10 +38,6 @@ using platform::ui::Rect;
 using platform::ui::View;
 using platform::ui::ViewController;
 
-// The turn-in pages are built with the automatic turn-in; until one is registered the
-// buttons say so and stay put.
-constexpr const char kDreamDetailManageAutoTurnInName[] = "QVManageAutoTurnInViewController";
-constexpr const char kDreamDetailAutoTurnInName[] = "QVAutoTurnInViewController";
 constexpr const char kDreamDetailPhotosBrowserName[] = "QVPhotosBrowserViewController";
 
 template <class T>
@@ -645,15 +643,21 @@ void QVDreamPlanDetailViewController::handleDreamPlanSavingCountEvent() {
 void QVDreamPlanDetailViewController::handleAutoTurnInEvent() {
     const bool viewing = autoTurnInItem_ && autoTurnInItem_->autoTurnInType == 1;
     QVBuriedPointTool::dream01ModuleBuriedPointEvent(viewing ? "dream01024" : "dream01023");
-    // The turn-in pages take the plan id; the set-up form opens in its set-up type.
-    auto page = QVAppRoutes::makeScreen(
-        viewing ? kDreamDetailManageAutoTurnInName : kDreamDetailAutoTurnInName, dreamPlanId_);
+    // A plan with a turn-in goes to its management page, else to the set-up form.
+    std::shared_ptr<ViewController> page;
+    if (viewing) {
+        auto manage = ViewController::make<QVManageAutoTurnInViewController>();
+        manage->setDreamPlanId(dreamPlanId_);
+        page = manage;
+    } else {
+        auto form = ViewController::make<QVAutoTurnInViewController>();
+        form->setDreamPlanId(dreamPlanId_);
+        form->setAutoTurnInViewControllerType(QVAutoTurnInViewControllerTypeAdd);
+        page = form;
+    }
     auto main = QVAppRoutes::shared().mainViewController();
     auto nav = main ? main->navigationController() : navigationController();
-    if (!page || !nav) {
-        showTextToastView(KQVDreamPlanComingSoon);
-        return;
-    }
+    if (!nav) return;
     nav->pushViewController(page, true);
 }
 

@@ -3,7 +3,15 @@
 #include <cmath>
 #include <limits>
 
+#include "QVBaseLib/QVNetWork/QVBaseResponse.h"
+#include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
+#include "QVBaseUI/QVOperationView/QVOperationParser.h"
+#include "QVBaseUI/QVOperationView/QVOperationRequest.h"
+#include "QVBindCards/Model/QVCheckBankStatusRequest.h"
+#include "QVDreamPlan/Model/ProtocolModel/QVAutoTurnIn/QVAutoTurnInRequests.h"
 #include "platform/foundation/TextUtil.h"
+#include "platform/ui/Screen.h"
 
 namespace {
 
@@ -94,4 +102,156 @@ std::optional<platform::ui::AttributedString> QVAutoTurnInMgr::handleGetMutableA
         result.addAttributes(attributeArray[i], platform::ui::TextRange{location, length});
     }
     return result;
+}
+
+// ---- Instance: requests and reports
+
+void QVAutoTurnInMgr::report(QVAutoTurnInCallBackType type, const std::any& object) const {
+    if (autoTurnInMgrCallBackBlock_) autoTurnInMgrCallBackBlock_(type, object);
+}
+
+void QVAutoTurnInMgr::reportFailure(FailureKind kind, const std::optional<QVRequestError>& error,
+                                    const std::string& envelopeMessage) const {
+    const QVRequestError err = error.value_or(QVRequestError());
+    if (err.isNetError()) {
+        report(QVAutoTurnInCallBackTypeShowToast, err.messageForError());
+        return;
+    }
+    // Logged out elsewhere: the app-wide log-out answers it.
+    if (QVPortMgr::isKickedOffline(err.code())) return;
+    const bool dialogCode = err.code() == kDialogErrorCodeA || err.code() == kDialogErrorCodeB;
+    switch (kind) {
+        case FailureKind::Banner:
+            report(QVAutoTurnInCallBackTypeBannerFailed);
+            return;
+        case FailureKind::DialogCodes:
+            report(
+                dialogCode ? QVAutoTurnInCallBackTypeShowDialog : QVAutoTurnInCallBackTypeShowToast,
+                err.messageForError());
+            return;
+        case FailureKind::Manage:
+            report(QVAutoTurnInCallBackTypeShowToast,
+                   envelopeMessage.empty() ? err.messageForError() : envelopeMessage);
+            return;
+        case FailureKind::Plain:
+            report(QVAutoTurnInCallBackTypeShowToast, err.messageForError());
+            return;
+    }
+}
+
+namespace {
+
+// Starts a request whose reply is reported through the manager, if it still exists: 4 first
+// (when loading is reported), then the parser's code or the failure.
+template <class Parser>
+void autoTurnInStart(
+    const std::shared_ptr<QVBaseRequest>& request, std::weak_ptr<QVAutoTurnInMgr> weak,
+    bool reportsLoading, QVAutoTurnInCallBackType successType,
+    std::function<void(QVAutoTurnInMgr&, const std::optional<QVRequestError>&, const std::string&)>
+        onFailure) {
+    request->startRequestWithCompletionBlock(
+        [weak, reportsLoading, successType, onFailure = std::move(onFailure)](
+            bool failed, std::shared_ptr<QVBaseResponse> response,
+            std::optional<QVRequestError> error) {
+            auto self = weak.lock();
+            if (!self) return;
+            const auto& block = self->autoTurnInMgrCallBackBlock();
+            if (reportsLoading && block) block(QVAutoTurnInCallBackTypeHideLoading, {});
+            if (failed) {
+                onFailure(*self, error,
+                          response && response->message() ? *response->message() : "");
+                return;
+            }
+            std::any object;
+            if constexpr (std::is_same_v<Parser, QVBaseResponse>) {
+                object = response;
+            } else {
+                auto parser = Parser::jsonParserWithSelfClass();
+                parser->setDataDictionary(response ? response->data() : std::nullopt);
+                object = parser;
+            }
+            // The block may have been replaced while the request ran: the one in place now
+            // gets the report.
+            if (const auto& now = self->autoTurnInMgrCallBackBlock()) now(successType, object);
+        });
+}
+
+}  // namespace
+
+std::int64_t QVAutoTurnInMgr::manageImageType() {
+    return static_cast<std::int64_t>(std::trunc(platform::ui::Screen::mainScreen().scale() + 1.0));
+}
+
+void QVAutoTurnInMgr::handleLoadSettingInfoRequest(const std::string& dreamPlanId) {
+    report(QVAutoTurnInCallBackTypeShowLoading);
+    autoTurnInStart<QVAutoTurnInSettingInfoParser>(
+        QVAutoTurnInSettingRequest::initWithDreamPlanId(dreamPlanId), weak_from_this(), true,
+        QVAutoTurnInCallBackTypeSettingInfo, failureHandler(FailureKind::Plain));
+}
+
+void QVAutoTurnInMgr::handleLoadComputeRequest(const std::string& dreamPlanId,
+                                               std::int64_t turnInDate, std::uint64_t periodsType,
+                                               std::uint64_t paymentType) {
+    report(QVAutoTurnInCallBackTypeShowLoading);
+    autoTurnInStart<QVAutoTurnInComputeParser>(
+        QVAutoTurnInComputeRequest::initWithDreamPlanId(dreamPlanId, turnInDate, periodsType,
+                                                        paymentType),
+        weak_from_this(), true, QVAutoTurnInCallBackTypeCompute,
+        failureHandler(FailureKind::Plain));
+}
+
+void QVAutoTurnInMgr::handleAddRequest(const std::string& dreamPlanId, std::int64_t turnInDate,
+                                       std::uint64_t periodsType, std::uint64_t payType,
+                                       const std::string& payToken) {
+    report(QVAutoTurnInCallBackTypeShowLoading);
+    autoTurnInStart<QVBaseResponse>(QVDreamPlanAutoTurnInAddRequest::initWithDreamPlanId(
+                                        dreamPlanId, turnInDate, periodsType, payType, payToken),
+                                    weak_from_this(), true, QVAutoTurnInCallBackTypeAdd,
+                                    failureHandler(FailureKind::Plain));
+}
+
+void QVAutoTurnInMgr::handleModifyRequest(const std::string& dreamPlanId, std::int64_t turnInDate,
+                                          std::uint64_t periodsType, std::uint64_t payType,
+                                          const std::string& payToken) {
+    report(QVAutoTurnInCallBackTypeShowLoading);
+    autoTurnInStart<QVAutoTurnInUpdateParser>(
+        QVAutoTurnInModifyRequest::initWithDreamPlanId(dreamPlanId, turnInDate, periodsType,
+                                                       payType, payToken),
+        weak_from_this(), true, QVAutoTurnInCallBackTypeModify,
+        failureHandler(FailureKind::DialogCodes));
+}
+
+void QVAutoTurnInMgr::handleDeleteRequest(const std::string& dreamPlanId,
+                                          const std::string& payToken) {
+    report(QVAutoTurnInCallBackTypeShowLoading);
+    autoTurnInStart<QVAutoTurnInUpdateParser>(
+        QVAutoTurnInDeleteRequest::initWithDreamPlanId(dreamPlanId, payToken), weak_from_this(),
+        true, QVAutoTurnInCallBackTypeStop, failureHandler(FailureKind::DialogCodes));
+}
+
+void QVAutoTurnInMgr::handleManageRequest(const std::string& dreamPlanId, bool showToastView) {
+    if (showToastView) report(QVAutoTurnInCallBackTypeShowLoading);
+    autoTurnInStart<QVAutoTurnInManageParser>(
+        QVDreamPlanAutoTurnInRequest::initWithDreamPlanId(dreamPlanId, manageImageType()),
+        weak_from_this(), showToastView, QVAutoTurnInCallBackTypeManage,
+        failureHandler(FailureKind::Manage));
+}
+
+void QVAutoTurnInMgr::handleLoadBannerRequest(std::uint64_t bannerType) {
+    report(QVAutoTurnInCallBackTypeShowLoading);
+    autoTurnInStart<QVOperationParser>(
+        QVOperationRequest::initOperationProjectWithBannerType(bannerType), weak_from_this(), true,
+        QVAutoTurnInCallBackTypeBanner, failureHandler(FailureKind::Banner));
+}
+
+void QVAutoTurnInMgr::handleCheckPayPasswordRequest() {
+    report(QVAutoTurnInCallBackTypeShowLoading);
+    autoTurnInStart<QVCheckBankStatusParser>(
+        QVCheckBankStatusRequest::initWithLatitude("0", "0"), weak_from_this(), true,
+        QVAutoTurnInCallBackTypeCheckPayPassword, failureHandler(FailureKind::Plain));
+}
+
+QVAutoTurnInMgr::FailureHandler QVAutoTurnInMgr::failureHandler(FailureKind kind) {
+    return [kind](QVAutoTurnInMgr& mgr, const std::optional<QVRequestError>& error,
+                  const std::string& message) { mgr.reportFailure(kind, error, message); };
 }

@@ -15,7 +15,7 @@ using namespace platform::ui;
 
 namespace {
 
-using Rules = QVDreamPlanSettingAmountRules;
+using DreamAmountRules = QVDreamPlanSettingAmountRules;
 
 constexpr double kDreamAmountSide = 10;
 constexpr double kDreamAmountButtonHeight = 44;
@@ -68,15 +68,17 @@ void QVDreamPlanSettingAmountViewController::viewDidLoad() {
 void QVDreamPlanSettingAmountViewController::createScrollSlider() {
     const double width = view()->bounds().size.width - 2 * kDreamAmountSide;
     const double height = ScrollSlider::heightWithWidth(width, kRulerTitle);
-    scrollSlider_ = View::make<ScrollSlider>(Rect{kDreamAmountSide, 30, width, height}, kRulerTitle,
-                                             0, Rules::kMaximumYuan, Rules::kStepYuan, "");
+    scrollSlider_ =
+        View::make<ScrollSlider>(Rect{kDreamAmountSide, 30, width, height}, kRulerTitle, 0,
+                                 DreamAmountRules::kMaximumYuan, DreamAmountRules::kStepYuan, "");
     scrollSlider_->setType(KQVScrollSliderTypeDreamPlanSetting);
-    scrollSlider_->setDefaultValue(Rules::kEmptyFieldYuan);
+    scrollSlider_->setDefaultValue(DreamAmountRules::kEmptyFieldYuan);
     scrollSlider_->setAccessibilityIdentifier("dreamSettingAmountSlider");
     view()->addSubview(scrollSlider_);
     const double bottom = 30 + height;
-    promptBgView_->setFrame(
-        Rect{0, bottom, view()->bounds().size.width, heightConstraintOfPromptBgView_});
+    topConstantOfPromptBgView_ = bottom;
+    promptBgView_->setFrame(Rect{0, topConstantOfPromptBgView_, view()->bounds().size.width,
+                                 heightConstraintOfPromptBgView_});
     promptLabel_->setFrame(promptBgView_->bounds());
     const double nextTop = bottom + heightConstraintOfPromptBgView_ + 10;
     nextBgView_->setFrame(Rect{0, nextTop, view()->bounds().size.width,
@@ -87,7 +89,7 @@ void QVDreamPlanSettingAmountViewController::createScrollSlider() {
                                kDreamAmountButtonHeight});
     scrollSlider_->setDelegate(self());
     // The start value is reported settled and so raised to the minimum at once.
-    scrollSlider_->setValue(Rules::kStartYuan, false, true);
+    scrollSlider_->setValue(DreamAmountRules::kStartYuan, false, true);
 }
 
 void QVDreamPlanSettingAmountViewController::viewWillAppear(bool animated) {
@@ -111,7 +113,7 @@ QVMoney QVDreamPlanSettingAmountViewController::fieldAmount() const {
 }
 
 void QVDreamPlanSettingAmountViewController::validateValue(QVMoney amount) {
-    const auto check = Rules::validate(amount);
+    const auto check = DreamAmountRules::validate(amount);
     promptLabel_->setText(check.warning);
     promptBgView_->setHidden(check.valid);
     nextButton_->setEnabled(check.valid);
@@ -141,7 +143,8 @@ void QVDreamPlanSettingAmountViewController::scrollSliderDidInputValue(ScrollSli
 void QVDreamPlanSettingAmountViewController::scrollSliderDidEndValue(ScrollSlider& slider,
                                                                      double value) {
     if (value < 0) return;
-    const QVMoney settled = Rules::settledAmount(QVMoney::fromFen(slider.amountInHundredths()));
+    const QVMoney settled =
+        DreamAmountRules::settledAmount(QVMoney::fromFen(slider.amountInHundredths()));
     if (settled.fen() != slider.amountInHundredths())
         slider.setValue(settled.fen() / 100, false, false);
     validateValue(settled);

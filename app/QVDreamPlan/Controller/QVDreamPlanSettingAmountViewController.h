@@ -60,6 +60,8 @@ class QVDreamPlanSettingAmountViewController : public QVBaseViewController,
     std::shared_ptr<platform::ui::View> promptBgView() const { return promptBgView_; }
     std::shared_ptr<platform::ui::Label> promptLabel() const { return promptLabel_; }
     double heightConstraintOfPromptBgView() const { return heightConstraintOfPromptBgView_; }
+    // The warning line's top: the ruler's bottom edge.
+    double topConstantOfPromptBgView() const { return topConstantOfPromptBgView_; }
     std::shared_ptr<QVCommonButton> nextButton() const { return nextButton_; }
     std::shared_ptr<platform::ui::View> nextBgView() const { return nextBgView_; }
 
@@ -73,6 +75,7 @@ class QVDreamPlanSettingAmountViewController : public QVBaseViewController,
     std::shared_ptr<platform::ui::View> promptBgView_;
     std::shared_ptr<platform::ui::Label> promptLabel_;
     double heightConstraintOfPromptBgView_ = 27;
+    double topConstantOfPromptBgView_ = 0;
     std::shared_ptr<QVCommonButton> nextButton_;
     std::shared_ptr<platform::ui::View> nextBgView_;
     std::weak_ptr<platform::ui::View> firstResponderView_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
@@ -17,6 +16,7 @@
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
+#include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanListViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanSettingAmountViewController.h"
@@ -34,8 +34,6 @@ namespace {
 
 constexpr double kDreamWizardErrorDelay = 1.5;
 constexpr double kDreamWizardLoadingDelay = 30;
-// The automatic turn-in form, opened by name; it takes the plan id and opens to set up.
-constexpr const char kDreamWizardAutoTurnInName[] = "QVAutoTurnInViewController";
 
 }  // namespace
 
@@ -313,17 +311,17 @@ void QVDreamPlanSettingViewController::openCreatedPlan() {
         nav->pushViewController(makeDetail(), true);
         return;
     }
+    // The turn-in form of the new plan, over its detail page (an existing one is reused).
     std::shared_ptr<QVDreamPlanDetailViewController> detail;
     for (const auto& vc : nav->viewControllers()) {
         detail = std::dynamic_pointer_cast<QVDreamPlanDetailViewController>(vc);
         if (detail) break;
     }
-    auto form = QVAppRoutes::makeScreen(kDreamWizardAutoTurnInName, dreamPlanId_);
-    if (!detail) {
-        // Without the turn-in form the road ends on the new plan's page.
-        nav->pushViewController(makeDetail(), form == nullptr);
-    }
-    if (form) nav->pushViewController(form, true);
+    if (!detail) nav->pushViewController(makeDetail(), false);
+    auto form = ViewController::make<QVAutoTurnInViewController>();
+    form->setDreamPlanId(dreamPlanId_);
+    form->setAutoTurnInViewControllerType(QVAutoTurnInViewControllerTypeAdd);
+    nav->pushViewController(form, true);
 }
 
 // ---- Steps

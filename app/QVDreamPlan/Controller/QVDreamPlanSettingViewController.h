@@ -5,7 +5,7 @@
 // months), which ends with one of two start buttons. It loads the creation settings (the
 // first category and its sub tags), creates the plan and, after the server's success text,
 // opens the new plan's detail page, or the detail page with the automatic turn-in form of
-// the new plan on top when the user chose that start.
+// the new plan on top (set-up type) when the user chose that start.
 //
 // Openers set nothing. The detail page takes the wizard off the stack when it shows, so back
 // never returns into a finished wizard. Replies for a wizard that is gone are dropped (its

@@ -28,10 +28,13 @@ void QVDreamPlanSettingDateViewController::viewDidLoad() {
     caption->setFont(QVFont::fontSize(14));
     caption->setTextColor(QVColor::colorWithValue(0xFF666666));
     caption->setTextAlignment(TextAlignment::Center);
+    // The wizard sizes the page to its step row after it loaded: the content follows.
+    caption->setAutoresizingMask(FlexibleWidth);
     view()->addSubview(caption);
 
     datePickerView_ = View::make<PickerView>(Rect{0, 50, width, kDreamDateWheelHeight});
     datePickerView_->setAccessibilityIdentifier("dreamSettingPeriodPicker");
+    datePickerView_->setAutoresizingMask(FlexibleWidth);
     auto self = std::static_pointer_cast<QVDreamPlanSettingDateViewController>(shared_from_this());
     datePickerView_->setDataSource(std::static_pointer_cast<PickerViewDataSource>(self));
     datePickerView_->setDelegate(std::static_pointer_cast<PickerViewDelegate>(self));
@@ -40,11 +43,13 @@ void QVDreamPlanSettingDateViewController::viewDidLoad() {
     const double top = 50 + kDreamDateWheelHeight + 10;
     buttonBgView_ =
         View::make<View>(Rect{0, top, width, 2 * kDreamDateButtonHeight + 3 * kDreamDateSide});
+    buttonBgView_->setAutoresizingMask(FlexibleWidth);
     view()->addSubview(buttonBgView_);
     std::weak_ptr<QVDreamPlanSettingDateViewController> weak = self;
     finishedButton_ = View::make<QVCommonButton>(Rect{
         kDreamDateSide * 2, kDreamDateSide, width - 4 * kDreamDateSide, kDreamDateButtonHeight});
     finishedButton_->setCommonButtonStyle(0);
+    finishedButton_->setAutoresizingMask(FlexibleWidth);
     finishedButton_->setTitle(kAutoStartTitle, ControlStateNormal);
     finishedButton_->setAccessibilityIdentifier("dreamSettingAutoStart");
     finishedButton_->addTarget(
@@ -59,6 +64,7 @@ void QVDreamPlanSettingDateViewController::viewDidLoad() {
         View::make<Button>(Rect{kDreamDateSide * 2, 2 * kDreamDateSide + kDreamDateButtonHeight,
                                 width - 4 * kDreamDateSide, kDreamDateButtonHeight});
     handOpenButton_->setTitle(kManualStartTitle, ControlStateNormal);
+    handOpenButton_->setAutoresizingMask(FlexibleWidth);
     handOpenButton_->setTitleColor(QVColor::colorWithValue(0xFFEDAE2F), ControlStateNormal);
     handOpenButton_->titleLabel()->setFont(QVFont::fontSize(15));
     handOpenButton_->setAccessibilityIdentifier("dreamSettingManualStart");

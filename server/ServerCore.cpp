@@ -299,6 +299,11 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
             res.set_content(picture->body, picture->contentType.c_str());
             return finish(std::move(entry), res);
         }
+        if (auto picture = dreamPlanPictureContent(*store, req.path)) {
+            res.status = 200;
+            res.set_content(picture->body, picture->contentType.c_str());
+            return finish(std::move(entry), res);
+        }
     }
     if (!route) {
         res.status = 404;

@@ -33,6 +33,7 @@
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanListViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanSettingViewController.h"
+#include "QVDreamPlan/Controller/QVPhotosBrowserController/QVPhotosBrowserViewController.h"
 #include "QVFirstBuyWithSms/Controller/QVFirstBuyWithSmsLayerViewController.h"
 #include "QVGestureView/Controller/GestureViewController.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
@@ -639,6 +640,12 @@ static void registerScreens() {
         auto page = ViewController::make<QVDreamPlanDetailViewController>();
         if (auto id = std::any_cast<std::string>(&params)) page->setDreamPlanId(*id);
         page->setDreamPlanAssetsDetailListType(1);  // a saving plan
+        return page;
+    });
+    // The dream plan's picture browser, given the plan's id.
+    QVAppRoutes::registerScreen("QVPhotosBrowserViewController", [](const std::any& params) {
+        auto page = ViewController::make<QVPhotosBrowserViewController>();
+        if (auto id = std::any_cast<std::string>(&params)) page->setDreamPlanId(*id);
         return page;
     });
     // The asset pages the home tab, the account tab, the total-assets breakdown and the

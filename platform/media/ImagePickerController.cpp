@@ -39,15 +39,26 @@ struct PickerQueue {
         ImagePickerInfo info;
         info.originalImage = entry.original;
         if (picker->allowsEditing_) {
-            info.editedImage = entry.edited ? entry.edited : centreSquare(*entry.original);
+            info.editedImage =
+                entry.edited ? entry.edited : defaultCrop(*entry.original, picker->cropMode_);
         }
         picker->deliver(std::move(info));
     }
 
-    static ImagePtr centreSquare(const Image& image) {
+    static ImagePtr defaultCrop(const Image& image, ImagePickerCropMode mode) {
         auto upright = image.fixOrientation();
         if (!upright) return nullptr;
         const int w = upright->pixelWidth(), h = upright->pixelHeight();
+        if (mode == ImagePickerCropMode::DreamPlan) {
+            // The full width and 21/25 of it high; a picture too low for that keeps its
+            // height and is cut narrower in the same proportion.
+            int cw = w, ch = w * 21 / 25;
+            if (ch > h) {
+                ch = h;
+                cw = std::min(w, h * 25 / 21);
+            }
+            return upright->cropped({(w - cw) / 2, (h - ch) / 2, cw, ch});
+        }
         const int side = std::min(w, h);
         return upright->cropped({(w - side) / 2, (h - side) / 2, side, side});
     }

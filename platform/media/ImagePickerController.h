@@ -28,12 +28,16 @@ namespace platform::media {
 enum class ImagePickerControllerSourceType { PhotoLibrary = 0, Camera = 1, SavedPhotosAlbum = 2 };
 enum class AuthorizationStatus { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 
+// The editor's crop frame. DreamPlan: as wide as the picture and 21/25 of that high,
+// centred (the dream plan's background); Square is the picker's own default.
+enum class ImagePickerCropMode { Square = 0, DreamPlan = 2 };
+
 // What a pick hands back (the phone's info dictionary).
 struct ImagePickerInfo {
     std::string mediaType = "public.image";
     ImagePtr originalImage;
     // Present only when the picker allows editing: the image the test queued as edited, or
-    // else the centre square of the original (the default crop box).
+    // else the original cut to the crop mode's frame (the centre square by default).
     ImagePtr editedImage;
 };
 
@@ -82,6 +86,8 @@ class ImagePickerController : public std::enable_shared_from_this<ImagePickerCon
     void setSourceType(ImagePickerControllerSourceType type) { sourceType_ = type; }
     bool allowsEditing() const { return allowsEditing_; }
     void setAllowsEditing(bool allows) { allowsEditing_ = allows; }
+    ImagePickerCropMode cropMode() const { return cropMode_; }
+    void setCropMode(ImagePickerCropMode mode) { cropMode_ = mode; }
     std::weak_ptr<ImagePickerControllerDelegate> delegate() const { return delegate_; }
     void setDelegate(std::weak_ptr<ImagePickerControllerDelegate> delegate) {
         delegate_ = std::move(delegate);
@@ -102,6 +108,7 @@ class ImagePickerController : public std::enable_shared_from_this<ImagePickerCon
 
     ImagePickerControllerSourceType sourceType_ = ImagePickerControllerSourceType::PhotoLibrary;
     bool allowsEditing_ = false;
+    ImagePickerCropMode cropMode_ = ImagePickerCropMode::Square;
     std::weak_ptr<ImagePickerControllerDelegate> delegate_;
     Completion completion_;
     bool waiting_ = false;

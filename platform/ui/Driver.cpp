@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -383,6 +384,14 @@ ActionResult Driver::scrollTo(const Query& q, Point offset) {
 ActionResult Driver::selectRow(const Query& q, const IndexPath& indexPath) {
     auto f = find(q);
     if (!f) return f.error;
+    // A picker's wheel: the section names the component.
+    if (auto picker = std::dynamic_pointer_cast<PickerView>(f.view)) {
+        if (!picker->selectRowByUser(indexPath.row, indexPath.section))
+            return driverError(DriverErrorRefused,
+                               "row " + toString(indexPath) + " cannot be selected");
+        settle();
+        return std::nullopt;
+    }
     auto table = std::dynamic_pointer_cast<TableView>(f.view);
     if (!table)
         return driverError(DriverErrorNotActionable, "not a table view: " + f.view->describe());

@@ -2,8 +2,9 @@
 // The detail of one dream plan and the change of its picture:
 //  - "v1/plan/dreamPlan/detail" (GET, "dreamPlanId"), read by QVDreamPlanDetailParser into
 //    the records of QVDreamPlanDetailItems.h;
-//  - "v1/plan/dreamPlan/template/update" (upload, "dreamPlanId", "templatePicId", the photo as
-//    "file"), read by QVDreamPlanUpdateBgImageParser.
+//  - "v2/plan/dreamPlan/template/change" (upload, "dreamPlanId", "templatePicId", the photo as
+//    "file"), read by QVDreamPlanUpdateBgImageParser (which also reads the reply of a chosen
+//    template, "v1/plan/dreamPlan/template/update").
 //
 // Parsers are one reused instance per class. The detail parser writes each reply into the
 // same records, so two things may carry an earlier reply's values, possibly of another plan:
@@ -23,6 +24,7 @@
 
 inline constexpr const char KQVDreamPlanDetailPath[] = "v1/plan/dreamPlan/detail";
 inline constexpr const char KQVDreamPlanTemplateUpdatePath[] = "v1/plan/dreamPlan/template/update";
+inline constexpr const char KQVDreamPlanTemplateChangePath[] = "v2/plan/dreamPlan/template/change";
 
 class QVLoadDreamPlanDetailRequest : public QVBaseRequest {
   public:
@@ -87,7 +89,7 @@ class QVDreamPlanDetailParser : public QVBaseParser {
 // zero (99.999 gives 100.00); 0 when missing or not a number.
 QVMoney QVDreamPlanMoneyForKey(const nlohmann::json& data, const char* key);
 
-// The upload of an own photo (an empty template id) or the choice of a template picture.
+// The upload of an own photo (the detail page sends an empty template id).
 class QVDreamPlanBgImageUploadRequest : public QVBaseRequest {
   public:
     QVDreamPlanBgImageUploadRequest(std::string dreamPlanId, std::string templatePicId)
@@ -97,7 +99,7 @@ class QVDreamPlanBgImageUploadRequest : public QVBaseRequest {
         return std::make_shared<QVDreamPlanBgImageUploadRequest>(std::move(dreamPlanId),
                                                                  std::move(templatePicId));
     }
-    std::string requestUrl() const override { return KQVDreamPlanTemplateUpdatePath; }
+    std::string requestUrl() const override { return KQVDreamPlanTemplateChangePath; }
     QVRequestMethod requestMethod() const override { return QVRequestMethodPost; }
     std::optional<nlohmann::json> requestParameters() const override;
 

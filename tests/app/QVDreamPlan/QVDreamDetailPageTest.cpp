@@ -9,6 +9,7 @@
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanListViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanSettingViewController.h"
+#include "QVDreamPlan/Controller/QVPhotosBrowserController/QVPhotosBrowserViewController.h"
 #include "QVDreamPlan/Model/QVDreamPlanDetailRequests.h"
 #include "QVDreamPlan/View/QVDreamPlanDetailCells.h"
 #include "QVDreamPlan/View/QVDreamPlanProgressViews.h"
@@ -290,9 +291,11 @@ TEST_F(QVDreamDetailPageTest, OnlyASavingListTypeOffersAPictureChange) {
     }
     auto p = push(page(1));
     ASSERT_TRUE(p->changeBGButton());
-    p->handleShowPhotosBrowserVCEvent(nullptr);  // the browser is not there yet
-    EXPECT_EQ(toastText(), KQVDreamPlanComingSoon);
-    EXPECT_EQ(top(), p);
+    p->handleShowPhotosBrowserVCEvent(nullptr);
+    settle();
+    auto browser = std::dynamic_pointer_cast<QVPhotosBrowserViewController>(top());
+    ASSERT_TRUE(browser) << "the picture browser of the plan";
+    EXPECT_EQ(browser->dreamPlanId(), "dp1");
 }
 
 // A logged-in user's saving plan from qv-server: its figures on the page.

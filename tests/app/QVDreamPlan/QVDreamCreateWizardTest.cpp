@@ -1,0 +1,201 @@
+// The creation wizard against qv-server: the settings fill the one step row, a preset tag
+// moves on with its id and name, an own title is checked by the server (a refusal empties
+// it), the amount ruler settles on whole hundreds, previous steps back, and a start by hand
+// makes the plan and lands on its detail page; the automatic start lands on the turn-in form
+// (set-up) above a detail page; a refused creation keeps step 2.
+
+#include <gtest/gtest.h>
+
+#include "QVBaseUI/QVTagView/QVTagListView.h"
+#include "QVCommonUI/QVCommonButton/QVCommonButton.h"
+#include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInViewController.h"
+#include "QVDreamPlan/Controller/QVDreamPlanSettingAmountViewController.h"
+#include "QVDreamPlan/Controller/QVDreamPlanSettingDateViewController.h"
+#include "QVDreamPlan/Controller/QVDreamPlanSettingTitleViewController.h"
+#include "QVDreamPlan/Controller/QVDreamPlanSettingViewController.h"
+#include "QVDreamPlan/View/QVDreamPlanSettingScrollCell.h"
+#include "platform/ui/TextField.h"
+#include "tests/app/QVDreamPlan/QVDreamSaveInTestFixture.h"
+
+namespace {
+
+using platform::ui::ViewController;
+
+class QVDreamCreateWizardTest : public QVDreamSaveInTestBase {
+  protected:
+    std::shared_ptr<QVDreamPlanSettingViewController> openWizard() {
+        auto wizard = push(ViewController::make<QVDreamPlanSettingViewController>());
+        EXPECT_TRUE(waitFor([&] { return !wizard->rowItems().empty(); }));
+        settle();
+        wizard->view()->layoutIfNeeded();
+        return wizard;
+    }
+    void tapTag(QVDreamPlanSettingViewController& wizard, const std::string& tag) {
+        const auto& tags = wizard.tagListView()->tagArray();
+        const bool last = !tags.empty() && tags.back() == tag;
+        wizard.tagListView()->clickTagExtendEventBlock()(tag, last);
+        settle();
+    }
+    // Steps 0 and 1 with a preset tag and the goal.
+    void fillToPeriod(QVDreamPlanSettingViewController& wizard, std::int64_t goalYuan) {
+        tapTag(wizard, "去旅行");
+        auto amount = wizard.dreamPlanSettingAmountViewController();
+        ASSERT_TRUE(amount->scrollSlider());
+        amount->scrollSlider()->setValue(goalYuan, false, true);
+        ASSERT_TRUE(amount->nextButton()->isEnabled());
+        amount->handleNextEvent(amount->nextButton());
+        settle();
+        ASSERT_EQ(wizard.selectedIndex(), 2);
+    }
+    std::vector<qvserver::DreamPlanRecord> plans() {
+        return qvserver::DreamPlanStore::plans(server_->store(), session_.userId);
+    }
+};
+
+TEST_F(QVDreamCreateWizardTest, StepsForwardAndBack) {
+    makeUser();
+    auto wizard = openWizard();
+    ASSERT_EQ(wizard->rowItems().size(), 1u);
+    EXPECT_EQ(wizard->settingItem()->dreamTypeId, "1");
+    auto cell = wizard->scrollCell();
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->previousButton()->isHidden());
+    EXPECT_TRUE(wizard->dreamPlanSettingTitleViewController()->isObservingKeyboard());
+
+    tapTag(*wizard, "买新车");
+    EXPECT_EQ(wizard->selectedIndex(), 1);
+    EXPECT_EQ(wizard->selectedSubTagId(), "102");
+    EXPECT_EQ(wizard->dreamPlanSettingTitleViewController()->titleTextField()->text(), "买新车");
+    EXPECT_TRUE(requestsTo("/app/checkSensitiveWords").empty()) << "a preset tag is not checked";
+    EXPECT_EQ(cell->steppedProgressBar()->currentStep(), 1);
+    EXPECT_FALSE(cell->previousButton()->isHidden());
+    EXPECT_TRUE(wizard->dreamPlanSettingAmountViewController()->isObservingKeyboard());
+    EXPECT_FALSE(wizard->dreamPlanSettingTitleViewController()->isObservingKeyboard());
+
+    // The ruler's start is raised to the minimum; settled values go to whole hundreds.
+    auto amount = wizard->dreamPlanSettingAmountViewController();
+    EXPECT_EQ(amount->scrollSlider()->amountInHundredths(), 50000);
+    // A typed value is only checked until typing ends; then it settles on whole hundreds.
+    auto field = amount->scrollSlider()->textField();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->setText("");
+    typeDigits("1250");
+    EXPECT_FALSE(amount->nextButton()->isEnabled());
+    EXPECT_FALSE(amount->promptBgView()->isHidden());
+    EXPECT_EQ(amount->promptLabel()->text(), QVDreamPlanSettingAmountRules::kNotHundreds);
+    platform::ui::endEditing(*amount->view(), true);
+    settle();
+    EXPECT_EQ(amount->scrollSlider()->amountInHundredths(), 130000);
+    EXPECT_TRUE(amount->nextButton()->isEnabled());
+    EXPECT_TRUE(amount->promptBgView()->isHidden());
+    amount->scrollSlider()->setValue(5000, false, true);
+    amount->handleNextEvent(amount->nextButton());
+    settle();
+    EXPECT_EQ(wizard->selectedIndex(), 2);
+    EXPECT_EQ(wizard->settingItem()->dreamPlanAmount, QVMoney::fromFen(500000));
+    EXPECT_EQ(wizard->dreamPlanSettingDateViewController()->selectedIndex(), 2u);
+    EXPECT_EQ(cell->steppedProgressBar()->currentStep(), 2);
+
+    cell->handlePreviousButtonEvent(cell->previousButton());
+    settle();
+    EXPECT_EQ(wizard->selectedIndex(), 1);
+    EXPECT_EQ(cell->steppedProgressBar()->currentStep(), 1);
+    cell->handlePreviousButtonEvent(cell->previousButton());
+    settle();
+    EXPECT_EQ(wizard->selectedIndex(), 0);
+    EXPECT_TRUE(cell->previousButton()->isHidden());
+    cell->handlePreviousButtonEvent(cell->previousButton());
+    EXPECT_EQ(wizard->selectedIndex(), 0) << "nothing before the first step";
+}
+
+TEST_F(QVDreamCreateWizardTest, OwnTitleIsCheckedByTheServer) {
+    makeUser();
+    auto wizard = openWizard();
+    auto title = wizard->dreamPlanSettingTitleViewController();
+    tapTag(*wizard, "自定义");
+    EXPECT_FALSE(title->textFieldContainView()->isHidden());
+    EXPECT_EQ(title->heightOfBottomArea(), KQVHeightOfTextFieldBgView);
+
+    title->titleTextField()->setText("去澳门赌博");
+    title->textFieldDidChange(*title->titleTextField());
+    ASSERT_TRUE(title->nextButton()->isEnabled());
+    title->handleNextEvent(title->nextButton());
+    ASSERT_TRUE(waitFor([&] { return title->titleTextField()->text().empty(); }));
+    EXPECT_EQ(toastText(), "梦想名称含有敏感词，请重新输入");
+    EXPECT_FALSE(title->nextButton()->isEnabled());
+    EXPECT_EQ(wizard->selectedIndex(), 0);
+
+    nextTry();
+    title->titleTextField()->setText("看极光 & 雪山");
+    title->textFieldDidChange(*title->titleTextField());
+    title->handleNextEvent(title->nextButton());
+    ASSERT_TRUE(waitFor([&] { return wizard->selectedIndex() == 1; }));
+    EXPECT_EQ(wizard->selectedSubTagId(), "106") << "an own title takes the last tag's id";
+    EXPECT_EQ(title->titleTextField()->text(), "看极光 & 雪山");
+}
+
+TEST_F(QVDreamCreateWizardTest, StartByHandMakesThePlanAndOpensIt) {
+    makeUser();
+    auto wizard = openWizard();
+    fillToPeriod(*wizard, 5000);
+    auto date = wizard->dreamPlanSettingDateViewController();
+    date->datePickerView()->selectRowByUser(11, 0);
+    settle();
+    date->handleManualStartDreamPlanEvent(date->handOpenButton());
+    ASSERT_TRUE(waitFor([&] { return !wizard->dreamPlanId().empty(); }));
+    settle(3);
+    const auto made = plans();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].title, "去旅行");
+    EXPECT_EQ(made[0].goalFen, 500000);
+    EXPECT_EQ(made[0].status, 1);
+    auto detail = std::dynamic_pointer_cast<QVDreamPlanDetailViewController>(top());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->dreamPlanId(), made[0].id);
+    EXPECT_EQ(detail->dreamPlanAssetsDetailListType(), 1);
+    settle(2);
+    for (const auto& vc : root_->viewControllers())
+        EXPECT_FALSE(std::dynamic_pointer_cast<QVDreamPlanSettingViewController>(vc))
+            << "the detail page takes the wizard off the stack";
+}
+
+TEST_F(QVDreamCreateWizardTest, AutomaticStartOpensTheTurnInForm) {
+    makeUser();
+    auto wizard = openWizard();
+    fillToPeriod(*wizard, 1200);
+    auto date = wizard->dreamPlanSettingDateViewController();
+    date->handleAutoStartDreamPlanEvent(date->finishedButton());
+    ASSERT_TRUE(waitFor([&] { return !wizard->dreamPlanId().empty(); }));
+    settle(3);
+    const auto id = plans()[0].id;
+    const auto stack = root_->viewControllers();
+    std::size_t detailAt = stack.size();
+    for (std::size_t i = 0; i < stack.size(); ++i)
+        if (std::dynamic_pointer_cast<QVDreamPlanDetailViewController>(stack[i])) detailAt = i;
+    ASSERT_LT(detailAt, stack.size()) << "a detail page of the new plan";
+    EXPECT_EQ(
+        std::dynamic_pointer_cast<QVDreamPlanDetailViewController>(stack[detailAt])->dreamPlanId(),
+        id);
+    EXPECT_EQ(detailAt + 2, stack.size()) << "the form stands on top of the detail page";
+    auto form = std::dynamic_pointer_cast<QVAutoTurnInViewController>(top());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->dreamPlanId(), id);
+    EXPECT_EQ(form->autoTurnInViewControllerType(), QVAutoTurnInViewControllerTypeAdd);
+}
+
+TEST_F(QVDreamCreateWizardTest, RefusedCreationStaysOnThePeriod) {
+    makeUser();
+    seedPlans({{{"id", "a"}}, {{"id", "b"}}, {{"id", "c"}}}, 0);
+    auto wizard = openWizard();
+    fillToPeriod(*wizard, 800);
+    auto date = wizard->dreamPlanSettingDateViewController();
+    date->handleManualStartDreamPlanEvent(date->handOpenButton());
+    ASSERT_TRUE(waitFor([&] { return childOf<QVMarkToastViewController>(wizard) != nullptr; }))
+        << "the refusal shows as a failure mark";
+    settle(4);
+    EXPECT_EQ(top(), wizard);
+    EXPECT_EQ(wizard->selectedIndex(), 2);
+    EXPECT_EQ(plans().size(), 3u);
+}
+
+}  // namespace

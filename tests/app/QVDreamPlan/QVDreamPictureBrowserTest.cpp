@@ -1,0 +1,135 @@
+// The picture browser of a saving plan against qv-server: the grid of templates behind the
+// own-photo tile, a template set through the preview (the server's plan changes and the app
+// returns to the detail page), an own photo cut to the plan's frame and uploaded as a JPEG,
+// the camera's refusal and absence, and the JPEG's size bound.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "QVBaseLib/QVUtils/QVCameraAuthorityMgr.h"
+#include "QVDreamPlan/Controller/QVPhotosBrowserController/QVPhotosBrowserDetailViewController.h"
+#include "QVDreamPlan/Controller/QVPhotosBrowserController/QVPhotosBrowserViewController.h"
+#include "platform/media/ImagePickerController.h"
+#include "server/Store.h"
+#include "tests/app/QVDreamPlan/QVDreamSaveInTestFixture.h"
+
+namespace {
+
+using platform::media::Image;
+using platform::media::ImagePickerController;
+using platform::media::ImagePickerControllerSourceType;
+
+class QVDreamPictureBrowserTest : public QVDreamSaveInTestBase {
+  protected:
+    void SetUp() override {
+        QVDreamSaveInTestBase::SetUp();
+        ImagePickerController::resetForTesting();
+        makeUser();
+        seedPlans({{{"id", "dp1"}, {"title", "看极光"}, {"goal", "20000.00"}}}, 100000);
+        detail_ = openDetail("dp1");
+        detail_->handleShowPhotosBrowserVCEvent(detail_->changeBGButton());
+        settle();
+        browser_ = std::dynamic_pointer_cast<QVPhotosBrowserViewController>(top());
+        ASSERT_TRUE(browser_);
+        ASSERT_TRUE(waitFor([&] { return !browser_->itemList().empty(); }));
+        settle();
+    }
+    void TearDown() override {
+        ImagePickerController::resetForTesting();
+        QVDreamSaveInTestBase::TearDown();
+    }
+    std::string pictureUrl() {
+        auto plan = qvserver::DreamPlanStore::plan(server_->store(), session_.userId, "dp1");
+        return plan ? plan->pictureUrl : "";
+    }
+
+    std::shared_ptr<QVDreamPlanDetailViewController> detail_;
+    std::shared_ptr<QVPhotosBrowserViewController> browser_;
+};
+
+TEST_F(QVDreamPictureBrowserTest, TemplateSetThroughThePreview) {
+    EXPECT_EQ(browser_->dreamPlanId(), "dp1");
+    auto grid = browser_->collectionView();
+    EXPECT_EQ(grid->numberOfItemsInSection(0), static_cast<long>(browser_->itemList().size()) + 1)
+        << "the own-photo tile comes first";
+    const auto size = QVPhotosBrowserViewController::itemSizeForScreenWidth(375);
+    EXPECT_DOUBLE_EQ(size.width, 111);
+    EXPECT_DOUBLE_EQ(size.height, 111.0 * 9 / 11);
+
+    browser_->handleClickCellEvent(2);
+    settle();
+    auto preview = std::dynamic_pointer_cast<QVPhotosBrowserDetailViewController>(top());
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->templatePicId(), browser_->itemList()[1].templatePicId);
+    EXPECT_EQ(preview->imageUrlStr(), browser_->itemList()[1].imageUrl);
+    preview->handleSettingBgViewEvent(preview->settingButton());
+    ASSERT_TRUE(waitFor([&] { return toastText() == "更换成功"; }));
+    EXPECT_EQ(pictureUrl(), browser_->itemList()[1].imageUrl);
+    settle(3);
+    EXPECT_EQ(top(), detail_) << "back on the detail page after the toast";
+
+    // The same preview serves the next template.
+    detail_->handleShowPhotosBrowserVCEvent(detail_->changeBGButton());
+    settle();
+    auto again = std::dynamic_pointer_cast<QVPhotosBrowserViewController>(top());
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(waitFor([&] { return !again->itemList().empty(); }));
+    again->handleClickCellEvent(1);
+    settle();
+    auto first = again->photosBrowserDetailViewController();
+    again->handleClickCellEvent(3);
+    EXPECT_EQ(again->photosBrowserDetailViewController(), first);
+    EXPECT_EQ(first->templatePicId(), again->itemList()[2].templatePicId);
+}
+
+TEST_F(QVDreamPictureBrowserTest, OwnPhotoIsCutToThePlanFrameAndUploaded) {
+    ImagePickerController::setSourceTypeAvailable(ImagePickerControllerSourceType::Camera, false);
+    std::vector<std::uint8_t> rgba(250 * 400 * 4, 200);
+    ImagePickerController::queuePickedImage(Image::create(250, 400, rgba));
+    browser_->handleClickCellEvent(0);
+    settle();
+    browser_->handleActionSheetClickEvent(0);  // "拍照" on a phone without a camera
+    ASSERT_TRUE(browser_->imagePickerController());
+    EXPECT_EQ(browser_->imagePickerController()->sourceType(),
+              ImagePickerControllerSourceType::PhotoLibrary);
+    ASSERT_TRUE(waitFor(
+        [&] { return pictureUrl().find("/images/dreamPlan/upload/") != std::string::npos; }));
+    settle(2);
+    EXPECT_EQ(top(), detail_);
+    auto upload = server_->store().lastUpload();
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->path, "v2/plan/dreamPlan/template/change");
+    EXPECT_EQ(upload->fields.value("dreamPlanId", ""), "dp1");
+    auto sent = Image::imageWithData(
+        std::vector<std::uint8_t>(upload->fileBytes.begin(), upload->fileBytes.end()));
+    ASSERT_TRUE(sent) << "a JPEG";
+    EXPECT_EQ(sent->pixelWidth(), 250);
+    EXPECT_EQ(sent->pixelHeight(), 210) << "as wide as the picture, 21/25 of it high";
+}
+
+TEST_F(QVDreamPictureBrowserTest, CameraRefusedShowsNoPicker) {
+    ImagePickerController::setCameraAuthorizationStatus(
+        platform::media::AuthorizationStatus::Denied);
+    browser_->handleActionSheetClickEvent(1);  // the album asks the camera's permission too
+    settle();
+    EXPECT_FALSE(browser_->imagePickerController());
+    EXPECT_TRUE(alert());
+    browser_->handleActionSheetClickEvent(2);
+    EXPECT_FALSE(browser_->imagePickerController());
+}
+
+TEST(QVDreamPictureJpegTest, QualityDropsUntilTheDataIsSmallEnough) {
+    constexpr int side = 1400;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * side * 4);
+    std::mt19937 random(7);
+    for (auto& byte : rgba) byte = static_cast<std::uint8_t>(random());
+    auto noise = Image::create(side, side, rgba);
+    ASSERT_GE(noise->jpegData(1.0).size(), QVPhotosBrowserViewController::kMaxImageBytes)
+        << "the picture must start too large for the check to mean anything";
+    const auto data = QVPhotosBrowserViewController::compressedJpegData(*noise);
+    EXPECT_LT(data.size(), QVPhotosBrowserViewController::kMaxImageBytes);
+    EXPECT_FALSE(data.empty());
+}
+
+}  // namespace

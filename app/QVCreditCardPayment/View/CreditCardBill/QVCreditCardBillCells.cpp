@@ -6,6 +6,7 @@
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVImageLoader.h"
 #include "platform/media/Image.h"
+#include "platform/ui/Font.h"
 
 using namespace platform::ui;
 
@@ -136,7 +137,9 @@ void QVCreditCardBillMailSubmitCell::init() {
     checkBoxButton_->setTitleColor(QVColor::colorWithValue(0xFF666666), ControlStateNormal);
     checkBoxButton_->setSelected(true);
     checkBoxButton_->setAccessibilityIdentifier("billAgreementCheckBox");
+    checkBoxButton_->titleLabel()->setFont(Font::systemFont(13));
     protocolButton_ = View::make<Button>(Rect{kBillCellMargin + 140, 14, w - 170, 24});
+    protocolButton_->titleLabel()->setFont(Font::systemFont(13));
     protocolButton_->setTitle(std::string("《账单导入服务协议》"), ControlStateNormal);
     protocolButton_->setTitleColor(QVColor::colorWithValue(0xFF3D8BFF), ControlStateNormal);
     protocolButton_->setAccessibilityIdentifier("billAgreementLink");

@@ -56,12 +56,13 @@ TEST_F(QVCreditCardManageTest, ReminderSwitchAndDay) {
     makeUser();
     seedCard({{"id", "cc1"}, {"bankSimpleCode", "CMB"}, {"lastFour", "1234"}, {"remind", 2}});
     auto page = openManage("cc1");
-    EXPECT_EQ(kinds(*page), (std::vector<long>{100, 1, 4}));
+    // The server offers the automatic reservation for the card: a gap, then its switch.
+    EXPECT_EQ(kinds(*page), (std::vector<long>{100, 1, 3, 101, 4}));
     EXPECT_EQ(page->manageInfoModel()->remindDate, 1) << "a missing day counts as 1";
     EXPECT_FALSE(page->remindSwitch()->isOn());
 
     flip(*page, true);
-    EXPECT_EQ(kinds(*page), (std::vector<long>{100, 1, 2, 4}));
+    EXPECT_EQ(kinds(*page), (std::vector<long>{100, 1, 2, 3, 101, 4}));
     EXPECT_EQ(card("cc1").remind, 1);
     EXPECT_EQ(card("cc1").remindDate, 1);
     EXPECT_EQ(page->manageInfoModel()->remindSwitchStatus, 1u);
@@ -81,7 +82,7 @@ TEST_F(QVCreditCardManageTest, ReminderSwitchAndDay) {
     EXPECT_EQ(picker->parentViewController(), nullptr);
 
     flip(*page, false);
-    EXPECT_EQ(kinds(*page), (std::vector<long>{100, 1, 4}));
+    EXPECT_EQ(kinds(*page), (std::vector<long>{100, 1, 3, 101, 4}));
     EXPECT_EQ(card("cc1").remind, 2);
     EXPECT_EQ(page->manageInfoModel()->remindDate, 1);
 }
@@ -90,13 +91,13 @@ TEST_F(QVCreditCardManageTest, RefusedSwitchGoesBack) {
     makeUser();
     seedCard({{"id", "cc1"}, {"bankSimpleCode", "CMB"}, {"remind", 1}, {"remindDate", 9}});
     auto page = openManage("cc1");
-    EXPECT_EQ(kinds(*page), (std::vector<long>{100, 1, 2, 4}));
+    EXPECT_EQ(kinds(*page), (std::vector<long>{100, 1, 2, 3, 101, 4}));
     EXPECT_TRUE(page->remindSwitch()->isOn());
     // The card went away on the server: the reminder request is refused.
     seedCard({{"id", "other"}, {"bankSimpleCode", "BOC"}});
     flip(*page, false);
     EXPECT_TRUE(page->remindSwitch()->isOn()) << "put back";
-    EXPECT_EQ(kinds(*page), (std::vector<long>{100, 1, 2, 4}));
+    EXPECT_EQ(kinds(*page), (std::vector<long>{100, 1, 2, 3, 101, 4}));
     EXPECT_EQ(page->manageInfoModel()->remindSwitchStatus, 1u);
     EXPECT_EQ(toastText(), "该信用卡不存在");
 }

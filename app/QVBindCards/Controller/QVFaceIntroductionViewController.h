@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "QVBaseLib/QVCommon/QVScreenNames.h"
 #include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseUI/QVBaseViewController.h"
 #include "QVBindCards/Model/QVFaceSignUpPassby.h"
@@ -56,8 +57,6 @@ class QVFaceVerifyOpenerRequests {
 };
 
 // The names under which the next pages of types 1 to 3 are registered (QVAppRoutes).
-inline constexpr const char KQVCreditCardListViewControllerName[] =
-    "QVCreditCardListViewController";
 inline constexpr const char KQVTakePhotoViewControllerName[] = "QVTakePhotoViewController";
 inline constexpr const char KQVChangeCardResultViewControllerName[] =
     "QVChangeCardResultViewController";

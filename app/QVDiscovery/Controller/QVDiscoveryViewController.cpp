@@ -7,6 +7,7 @@
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVLoginEnterType.h"
+#include "QVBaseLib/QVCommon/QVScreenNames.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
@@ -333,7 +334,7 @@ void QVDiscoveryViewController::handleDiscoveryPlatformInfoEvent(
             pushScreen(QVAppRoutes::makeScreen("QVAnnouncementsViewController"));
             break;
         case 3:
-            pushScreen(QVAppRoutes::makeScreen("QVCreditCardListViewController"));
+            pushScreen(QVAppRoutes::makeScreen(KQVCreditCardListViewControllerName));
             break;
         default:
             break;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "QVBaseLib/QVCommon/QVScreenNames.h"
 #include "QVBaseUI/QVTableViewController.h"
 #include "QVTradeResult/Model/QVTradeResultRecords.h"
 
@@ -49,8 +50,6 @@ inline constexpr const char KQVDreamPlanDetailViewControllerName[] =
     "QVDreamPlanDetailViewController";
 inline constexpr const char KQVRentOrMortgagePlanDetailViewControllerName[] =
     "QVRentOrMortgagePlanDetailViewController";
-inline constexpr const char KQVCreditCardListViewControllerName[] =
-    "QVCreditCardListViewController";
 inline constexpr const char KQVSevenDaysPlanDetailViewControllerName[] =
     "QVSevenDaysPlanDetailViewController";
 inline constexpr const char KQVSevenDaysPlanPurchaseInfoPageName[] =

@@ -416,7 +416,9 @@ bool seedDreamTurnIns(RequestContext& ctx, const nlohmann::json& members, std::s
         return false;
     }
     std::lock_guard lock(turnInTableMutex());
-    for (const auto& [planId, _] : turnInTable(*ctx.store, *ctx.userId).items())
+    // A copy: clearing rows while walking the stored table would walk a changing one.
+    const auto seeded = turnInTable(*ctx.store, *ctx.userId);
+    for (const auto& [planId, _] : seeded.items())
         turnInPut(*ctx.store, *ctx.userId, planId, std::nullopt);
     for (const auto& [planId, row] : it->items()) {
         auto t = turnInFromJson(row.is_object() ? row : nlohmann::json::object());

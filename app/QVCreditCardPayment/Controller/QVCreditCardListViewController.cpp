@@ -226,11 +226,14 @@ void QVCreditCardListViewController::handleJumpRepaymentEvent(const std::string&
         nav->pushViewController(page, true);
         return;
     }
-    // The dialog's confirm keeps the screen until it has run.
-    auto self = std::static_pointer_cast<QVCreditCardListViewController>(shared_from_this());
+    // The dialog is the screen's child: its block holds the screen weakly, or the two would
+    // keep each other alive.
+    auto weak = weakSelf();
     showDialogViewWithTitle(
         std::string("提示"), listModel_ ? listModel_->unBindCardDesc : std::string(),
-        TextAlignment::Center, std::string("去绑定"), std::string("稍后再说"), [self] {
+        TextAlignment::Center, std::string("去绑定"), std::string("稍后再说"), [weak] {
+            auto self = weak.lock();
+            if (!self) return;
             if (auto nav = self->navigationController())
                 nav->pushViewController(ViewController::make<QVBindCardViewController>(), true);
         });

@@ -23,6 +23,7 @@
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/BindCardRoutes.h"
 #include "server/routes/CaptchaRoutes.h"
+#include "server/routes/ChangeCardBindRoutes.h"
 #include "server/routes/ChangeCardRoutes.h"
 #include "server/routes/ChangePhoneRoutes.h"
 #include "server/routes/CreditCardBillRoutes.h"
@@ -403,6 +404,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerCreditCardBillRoutes(router_);
     registerCreditCardRepayRoutes(router_);
     registerChangeCardRoutes(router_);
+    registerChangeCardBindRoutes(router_);
     registerDiscoveryRoutes(router_);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Replacing the bound debit card: balance state, asset details, SMS, face orders, photo.
+// Replacing the bound debit card, the entry side: balance state and asset details.
 
 namespace qvserver {
 

@@ -24,6 +24,7 @@
 #include "server/routes/BindCardRoutes.h"
 #include "server/routes/CaptchaRoutes.h"
 #include "server/routes/ChangeCardBindRoutes.h"
+#include "server/routes/ChangeCardFaceRoutes.h"
 #include "server/routes/ChangeCardRoutes.h"
 #include "server/routes/ChangePhoneRoutes.h"
 #include "server/routes/CreditCardBillRoutes.h"
@@ -405,6 +406,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerCreditCardRepayRoutes(router_);
     registerChangeCardRoutes(router_);
     registerChangeCardBindRoutes(router_);
+    registerChangeCardFaceRoutes(router_);
     registerDiscoveryRoutes(router_);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// Replacing the bound debit card, the new card's side: SMS code, verification, face orders,
-// photo for review.
+// Replacing the bound debit card, the new card's side: SMS code and verification.
 
 namespace qvserver {
 

@@ -17,6 +17,7 @@
 #include "QVBindCards/View/QVBindCardCells.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCreditCardPayment/Controller/CreditCardBind/QVCreditCardFaceRequests.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
 #include "QVCreditCardPayment/Controller/creditCardManage/QVCreditCardRemindDateViewController.h"
 #include "QVCreditCardPayment/View/CreditCardBind/QVCreditCardBindCells.h"
 #include "QVCreditCardPayment/View/creditCardManage/QVCreditCardManageCells.h"
@@ -84,31 +85,13 @@ void QVCreditCardBindViewController::handleTapGestureEvent() { endEditing(*view(
 void QVCreditCardBindViewController::loadAddInfoRequest() {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
     showLoadingAnimation();
-    auto weak = weakSelf();
     QVCreditCardAddInfoRequest::initWithProjectForAddInfo()->startRequestWithCompletionBlock(
-        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-               std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (failed) {
-                self->handleAddInfoFailure(error.value_or(QVRequestError()));
-                return;
-            }
-            self->handleAddInfoData(response ? response->data() : std::nullopt);
-        });
+        QVCreditCardPageReply(*this, &QVCreditCardBindViewController::handleAddInfoData,
+                              &QVCreditCardBindViewController::handleAddInfoFailure));
 }
 
 void QVCreditCardBindViewController::handleAddInfoFailure(const QVRequestError& error) {
-    if (error.isNetError()) {
-        auto weak = weakSelf();
-        showNetworkBadView([weak](bool) {
-            if (auto self = weak.lock()) self->loadAddInfoRequest();
-        });
-        view()->bringSubviewToFront(navigationBar());
-        return;
-    }
-    if (!QVPortMgr::isKickedOffline(error.code())) showTextToastView(error.messageForError());
+    QVCreditCardShowLoadError(*this, error, &QVCreditCardBindViewController::loadAddInfoRequest);
 }
 
 void QVCreditCardBindViewController::handleAddInfoData(const std::optional<nlohmann::json>& data) {

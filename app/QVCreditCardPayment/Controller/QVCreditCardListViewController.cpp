@@ -12,6 +12,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillCheckMgr.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardBindViewController.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
 #include "QVCreditCardPayment/View/creditCardList/QVCreditCardListCells.h"
 #include "platform/ui/NavigationController.h"
 
@@ -100,31 +101,13 @@ void QVCreditCardListViewController::handleBackEvent(QVSender sender) {
 
 void QVCreditCardListViewController::loadDataNetRequest() {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
-    auto weak = weakSelf();
     std::make_shared<QVCreditCardListRequest>()->startRequestWithCompletionBlock(
-        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-               std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (failed) {
-                self->handleLoadFailure(error.value_or(QVRequestError()));
-                return;
-            }
-            self->handleListData(response ? response->data() : std::nullopt);
-        });
+        QVCreditCardPageReply(*this, &QVCreditCardListViewController::handleListData,
+                              &QVCreditCardListViewController::handleLoadFailure));
 }
 
 void QVCreditCardListViewController::handleLoadFailure(const QVRequestError& error) {
-    if (error.isNetError()) {
-        auto weak = weakSelf();
-        showNetworkBadView([weak](bool) {
-            if (auto self = weak.lock()) self->loadDataNetRequest();
-        });
-        view()->bringSubviewToFront(navigationBar());
-        return;
-    }
-    if (!QVPortMgr::isKickedOffline(error.code())) showTextToastView(error.messageForError());
+    QVCreditCardShowLoadError(*this, error, &QVCreditCardListViewController::loadDataNetRequest);
 }
 
 void QVCreditCardListViewController::handleListData(const std::optional<nlohmann::json>& data) {

@@ -10,6 +10,7 @@
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillInfoViewController.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardBill/QVCreditCardBillRequests.h"
 #include "platform/ui/Gestures.h"
 #include "platform/ui/NavigationController.h"
@@ -139,22 +140,15 @@ void QVCreditCardBillEbankListVerifyViewController::loadEbankVerifyRequest() {
     auto request = QVCreditCardBillEbankVerifyRequest::initWithSearchWay(
         searchWay(), ebankWithoutBlanks(loginCell_->accountContentTextField()->text()), password,
         static_cast<std::int32_t>(rememberCode_), creditCardId_);
-    std::weak_ptr<QVCreditCardBillEbankListVerifyViewController> weak =
-        std::static_pointer_cast<QVCreditCardBillEbankListVerifyViewController>(shared_from_this());
-    request->startRequestWithCompletionBlock([weak](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        auto page = weak.lock();
-        if (!page) return;
-        QVCreditCardBillStatusPolling::hideLoadingMessage();
-        if (!failed) {
-            page->handleEbankVerifyRequest(response ? response->data()
-                                                    : std::optional<nlohmann::json>{});
-            return;
-        }
-        const QVRequestError err = error.value_or(QVRequestError());
-        if (!QVPortMgr::isKickedOffline(err.code())) page->showTextToastView(err.messageForError());
-    });
+    request->startRequestWithCompletionBlock(QVCreditCardPageReplyHiding(
+        *this,
+        [](QVCreditCardBillEbankListVerifyViewController&) {
+            QVCreditCardBillStatusPolling::hideLoadingMessage();
+        },
+        &QVCreditCardBillEbankListVerifyViewController::handleEbankVerifyRequest,
+        [](QVCreditCardBillEbankListVerifyViewController& page, const QVRequestError& error) {
+            QVCreditCardShowRequestError(page, error);
+        }));
 }
 
 void QVCreditCardBillEbankListVerifyViewController::handleEbankVerifyRequest(

@@ -5,6 +5,7 @@
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVNavigationBar.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardBill/QVCreditCardBillRequests.h"
 #include "platform/ui/Font.h"
 
@@ -45,30 +46,10 @@ void QVCreditCardBillEbankVerifyViewController::viewDidLoad() {
 
 void QVCreditCardBillEbankVerifyViewController::loadCreditCardBillSearchWaysRequest() {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
-    showLoadingAnimation();
-    auto request = QVCreditCardBillSearchWaysRequest::initWithCreditCardId(creditCardId_);
-    std::weak_ptr<QVCreditCardBillEbankVerifyViewController> weak =
-        std::static_pointer_cast<QVCreditCardBillEbankVerifyViewController>(shared_from_this());
-    request->startRequestWithCompletionBlock([weak](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        auto page = weak.lock();
-        if (!page) return;
-        page->hiddenLoadingAnimation();
-        if (!failed) {
-            page->handleBillSearchWaysRequest(response ? response->data()
-                                                       : std::optional<nlohmann::json>{});
-            return;
-        }
-        const QVRequestError err = error.value_or(QVRequestError());
-        if (err.isNetError()) {
-            page->showNetworkBadView([weak](bool) {
-                if (auto again = weak.lock()) again->loadCreditCardBillSearchWaysRequest();
-            });
-        } else if (!QVPortMgr::isKickedOffline(err.code())) {
-            page->showTextToastView(err.messageForError());
-        }
-    });
+    QVCreditCardLoadPage(
+        *this, QVCreditCardBillSearchWaysRequest::initWithCreditCardId(creditCardId_),
+        &QVCreditCardBillEbankVerifyViewController::handleBillSearchWaysRequest,
+        &QVCreditCardBillEbankVerifyViewController::loadCreditCardBillSearchWaysRequest);
 }
 
 void QVCreditCardBillEbankVerifyViewController::handleBillSearchWaysRequest(

@@ -8,6 +8,7 @@
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillEbankVerifyViewController.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillMailVerifyViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardBill/QVCreditCardBillRequests.h"
 #include "platform/ui/Gestures.h"
 #include "platform/ui/NavigationController.h"
@@ -43,30 +44,10 @@ void QVCreditCardBillInfoViewController::handleTapGestureEvent(QVSender sender) 
 }
 
 void QVCreditCardBillInfoViewController::loadBillQueryRequest() {
-    showLoadingAnimation();
-    auto request = QVCreditCardBillQueryRequest::initWithCreditCardId(creditCardId_, taskIdString_);
-    std::weak_ptr<QVCreditCardBillInfoViewController> weak =
-        std::static_pointer_cast<QVCreditCardBillInfoViewController>(shared_from_this());
-    request->startRequestWithCompletionBlock([weak](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        auto page = weak.lock();
-        if (!page) return;
-        page->hiddenLoadingAnimation();
-        if (!failed) {
-            page->handleCreditCardBillQueryRequest(response ? response->data()
-                                                            : std::optional<nlohmann::json>{});
-            return;
-        }
-        const QVRequestError err = error.value_or(QVRequestError());
-        if (err.isNetError()) {
-            page->showNetworkBadView([weak](bool) {
-                if (auto again = weak.lock()) again->loadBillQueryRequest();
-            });
-        } else if (!QVPortMgr::isKickedOffline(err.code())) {
-            page->showTextToastView(err.messageForError());
-        }
-    });
+    QVCreditCardLoadPage(
+        *this, QVCreditCardBillQueryRequest::initWithCreditCardId(creditCardId_, taskIdString_),
+        &QVCreditCardBillInfoViewController::handleCreditCardBillQueryRequest,
+        &QVCreditCardBillInfoViewController::loadBillQueryRequest);
 }
 
 void QVCreditCardBillInfoViewController::handleCreditCardBillQueryRequest(

@@ -9,6 +9,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillMailVerifyViewController.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardBill/QVCreditCardBillRequests.h"
 #include "platform/ui/NavigationController.h"
 
@@ -93,23 +94,9 @@ void QVCreditCardBillMailDeleteViewController::loadMailDeleteRequest() {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
     if (mailIds_.empty()) return;
     showLoadingAnimation();
-    auto request = QVCreditCardBillMailDeleteRequest::initWithMailIds(mailIds_);
-    std::weak_ptr<QVCreditCardBillMailDeleteViewController> weak =
-        std::static_pointer_cast<QVCreditCardBillMailDeleteViewController>(shared_from_this());
-    request->startRequestWithCompletionBlock([weak](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        auto page = weak.lock();
-        if (!page) return;
-        page->hiddenLoadingAnimation();
-        if (!failed) {
-            page->handleMailDeleteRequest(response ? response->data()
-                                                   : std::optional<nlohmann::json>{});
-            return;
-        }
-        const QVRequestError err = error.value_or(QVRequestError());
-        if (!QVPortMgr::isKickedOffline(err.code())) page->showTextToastView(err.messageForError());
-    });
+    QVCreditCardBillMailDeleteRequest::initWithMailIds(mailIds_)->startRequestWithCompletionBlock(
+        QVCreditCardPageReply(*this,
+                              &QVCreditCardBillMailDeleteViewController::handleMailDeleteRequest));
 }
 
 void QVCreditCardBillMailDeleteViewController::handleMailDeleteRequest(

@@ -11,6 +11,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillInfoViewController.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillMailDeleteViewController.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardBill/QVCreditCardBillRequests.h"
 #include "platform/ui/Gestures.h"
 #include "platform/ui/NavigationController.h"
@@ -114,30 +115,10 @@ bool QVCreditCardBillMailVerifyViewController::showsLoginForm() const {
 // ---- The mailbox list
 
 void QVCreditCardBillMailVerifyViewController::loadMailListInfoRequest() {
-    showLoadingAnimation();
-    auto request = QVCreditCardBillQueryMailListRequest::initWithCreditCardId(creditCardId_);
-    std::weak_ptr<QVCreditCardBillMailVerifyViewController> weak =
-        std::static_pointer_cast<QVCreditCardBillMailVerifyViewController>(shared_from_this());
-    request->startRequestWithCompletionBlock([weak](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        auto page = weak.lock();
-        if (!page) return;
-        page->hiddenLoadingAnimation();
-        if (!failed) {
-            page->handleCreditCardBillQueryMailListRequest(
-                response ? response->data() : std::optional<nlohmann::json>{});
-            return;
-        }
-        const QVRequestError err = error.value_or(QVRequestError());
-        if (err.isNetError()) {
-            page->showNetworkBadView([weak](bool) {
-                if (auto again = weak.lock()) again->loadMailListInfoRequest();
-            });
-        } else if (!QVPortMgr::isKickedOffline(err.code())) {
-            page->showTextToastView(err.messageForError());
-        }
-    });
+    QVCreditCardLoadPage(
+        *this, QVCreditCardBillQueryMailListRequest::initWithCreditCardId(creditCardId_),
+        &QVCreditCardBillMailVerifyViewController::handleCreditCardBillQueryMailListRequest,
+        &QVCreditCardBillMailVerifyViewController::loadMailListInfoRequest);
 }
 
 void QVCreditCardBillMailVerifyViewController::handleCreditCardBillQueryMailListRequest(
@@ -250,21 +231,13 @@ void QVCreditCardBillMailVerifyViewController::loadPasswordVerifyRequest(
 
 void QVCreditCardBillMailVerifyViewController::startRequest(
     const std::shared_ptr<QVBaseRequest>& request) {
-    std::weak_ptr<QVCreditCardBillMailVerifyViewController> weak =
-        std::static_pointer_cast<QVCreditCardBillMailVerifyViewController>(shared_from_this());
-    request->startRequestWithCompletionBlock([weak](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        auto page = weak.lock();
-        if (!page) return;
-        QVCreditCardBillStatusPolling::hideLoadingMessage();
-        if (!failed) {
-            page->handleMailVerifyRequest(response ? response->data()
-                                                   : std::optional<nlohmann::json>{});
-        } else {
-            page->handleStartFailure(error.value_or(QVRequestError()));
-        }
-    });
+    request->startRequestWithCompletionBlock(QVCreditCardPageReplyHiding(
+        *this,
+        [](QVCreditCardBillMailVerifyViewController&) {
+            QVCreditCardBillStatusPolling::hideLoadingMessage();
+        },
+        &QVCreditCardBillMailVerifyViewController::handleMailVerifyRequest,
+        &QVCreditCardBillMailVerifyViewController::handleStartFailure));
 }
 
 void QVCreditCardBillMailVerifyViewController::handleStartFailure(const QVRequestError& error) {

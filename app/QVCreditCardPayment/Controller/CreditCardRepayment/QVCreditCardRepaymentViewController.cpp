@@ -11,6 +11,7 @@
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillCheckMgr.h"
 #include "QVCreditCardPayment/Controller/CreditCardRepayment/QVCreditCardUseRepaymentCouponViewController.h"
 #include "QVCreditCardPayment/Controller/CreditCardReserveRepayment/QVCreditCardReserveRepaymentViewController.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
 #include "QVCreditCardPayment/Controller/creditCardManage/QVCreditCardManageViewController.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardRepayment/CreditCardRepay/QVCreditCardRepayRequests.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
@@ -94,32 +95,22 @@ void QVCreditCardRepaymentViewController::endEditing() {
 
 void QVCreditCardRepaymentViewController::loadCreditCardRepayInfo() {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
+    using Page = QVCreditCardRepaymentViewController;
     showLoadingAnimation();
-    auto weak = weakSelf();
     QVCreditCardRepayInfoRequest::initWithCreditCardId(creditCardId_)
-        ->startRequestWithCompletionBlock([weak](bool failed,
-                                                 std::shared_ptr<QVBaseResponse> response,
-                                                 std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (!self->toastAfterLoad_.empty()) {
-                self->showTextToastView(self->toastAfterLoad_);
-                self->toastAfterLoad_.clear();
-            }
-            if (!failed) {
-                self->handleRepayInfo(response ? response->data() : std::nullopt);
-                return;
-            }
-            const QVRequestError err = error.value_or(QVRequestError());
-            if (err.isNetError()) {
-                self->showNetworkBadView([weak](bool) {
-                    if (auto page = weak.lock()) page->loadCreditCardRepayInfo();
-                });
-            } else if (!QVPortMgr::isKickedOffline(err.code())) {
-                self->showTextToastView(err.messageForError());
-            }
-        });
+        ->startRequestWithCompletionBlock(QVCreditCardPageReplyHiding(
+            *this,
+            [](Page& self) {
+                self.hiddenLoadingAnimation();
+                if (!self.toastAfterLoad_.empty()) {
+                    self.showTextToastView(self.toastAfterLoad_);
+                    self.toastAfterLoad_.clear();
+                }
+            },
+            &Page::handleRepayInfo,
+            [](Page& self, const QVRequestError& error) {
+                QVCreditCardShowLoadError(self, error, &Page::loadCreditCardRepayInfo);
+            }));
 }
 
 void QVCreditCardRepaymentViewController::handleRepayInfo(
@@ -574,60 +565,56 @@ void QVCreditCardRepaymentViewController::loadSubmitRequest(const std::string& p
         coupon.clear();
     }
     if (auto value = QVMoney::parse(cash); !value || value->isNegative()) cash = "0";
-    auto weak = weakSelf();
+    using Page = QVCreditCardRepaymentViewController;
     QVCreditCardImmediatelyRepaymentRequest::initWithCreditCardId(creditCardId_, payToken, cash,
                                                                   coupon)
-        ->startRequestWithCompletionBlock([weak](bool failed,
-                                                 std::shared_ptr<QVBaseResponse> response,
-                                                 std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (failed) {
-                const QVRequestError err = error.value_or(QVRequestError());
-                if (err.code() == KQVErrorCodeCreditCardRepayRefused) {
-                    self->showTextToastView(err.messageForError(),
-                                            KQVCreditCardRepaymentReloadDelay, nullptr);
-                    platform::RunLoop::main().postDelayed(KQVCreditCardRepaymentReloadDelay,
-                                                          [weak] {
-                                                              if (auto page = weak.lock())
-                                                                  page->loadCreditCardRepayInfo();
-                                                          });
-                } else if (!QVPortMgr::isKickedOffline(err.code())) {
-                    self->showTextToastView(err.messageForError());
+        ->startRequestWithCompletionBlock(QVCreditCardPageReply(
+            *this,
+            [](Page& self, const std::optional<nlohmann::json>& data) {
+                auto parser = QVCreditCardImmediatelyRepaymentParser::jsonParserWithSelfClass();
+                parser->setDataDictionary(data);
+                auto notice = parser->couponInfoItem();
+                if (notice && notice->isExpiredCoupon == 1) {
+                    self.cashAmount_ = notice->cashAmount;
+                    self.passwordType_ = 2;
+                    const std::string token = notice->payToken;
+                    auto weak = self.weakSelf();
+                    self.showDialogViewWithController(
+                        self.shared_from_this(), "提示", notice->couponExpiredTip,
+                        platform::ui::TextAlignment::Left, "继续还款", "取消",
+                        [weak, token] {
+                            auto page = weak.lock();
+                            if (!page) return;
+                            QVBuriedPointTool::creditCardRepaymentModuleBuriedPointEvent(
+                                "creditcard02010");
+                            page->expiredCouponStatus_ = 1;
+                            page->handlePaymentPasswordStringCompletion(token);
+                        },
+                        [] {
+                            QVBuriedPointTool::creditCardRepaymentModuleBuriedPointEvent(
+                                "creditcard02011");
+                        });
+                    return;
                 }
-                return;
-            }
-            auto parser = QVCreditCardImmediatelyRepaymentParser::jsonParserWithSelfClass();
-            parser->setDataDictionary(response ? response->data() : std::nullopt);
-            auto notice = parser->couponInfoItem();
-            if (notice && notice->isExpiredCoupon == 1) {
-                self->cashAmount_ = notice->cashAmount;
-                self->passwordType_ = 2;
-                const std::string token = notice->payToken;
-                self->showDialogViewWithController(
-                    self, "提示", notice->couponExpiredTip, platform::ui::TextAlignment::Left,
-                    "继续还款", "取消",
-                    [weak, token] {
-                        auto page = weak.lock();
-                        if (!page) return;
-                        QVBuriedPointTool::creditCardRepaymentModuleBuriedPointEvent(
-                            "creditcard02010");
-                        page->expiredCouponStatus_ = 1;
-                        page->handlePaymentPasswordStringCompletion(token);
-                    },
-                    [] {
-                        QVBuriedPointTool::creditCardRepaymentModuleBuriedPointEvent(
-                            "creditcard02011");
-                    });
-                return;
-            }
-            auto success = ViewController::make<QVTradeResultSuccessViewController>();
-            success->setCompleteArray(parser->descriptionList());
-            success->setTradeResultType(QVTradeResultTypeRepaymentNow);
-            QVNavigationController::setNavigationInteractivePopGestureRecognizerEnable(false);
-            if (auto nav = self->navigationController()) nav->pushViewController(success, true);
-        });
+                auto success = ViewController::make<QVTradeResultSuccessViewController>();
+                success->setCompleteArray(parser->descriptionList());
+                success->setTradeResultType(QVTradeResultTypeRepaymentNow);
+                QVNavigationController::setNavigationInteractivePopGestureRecognizerEnable(false);
+                if (auto nav = self.navigationController()) nav->pushViewController(success, true);
+            },
+            [](Page& self, const QVRequestError& error) {
+                if (error.code() != KQVErrorCodeCreditCardRepayRefused) {
+                    QVCreditCardShowRequestError(self, error);
+                    return;
+                }
+                self.showTextToastView(error.messageForError(), KQVCreditCardRepaymentReloadDelay,
+                                       nullptr);
+                platform::RunLoop::main().postDelayed(KQVCreditCardRepaymentReloadDelay,
+                                                      [weak = self.weakSelf()] {
+                                                          if (auto page = weak.lock())
+                                                              page->loadCreditCardRepayInfo();
+                                                      });
+            }));
 }
 
 void QVCreditCardRepaymentViewController::handleCancelReservation() {
@@ -645,39 +632,33 @@ void QVCreditCardRepaymentViewController::handleCancelReservation() {
 void QVCreditCardRepaymentViewController::loadCancelReservationRequest(
     const std::string& payToken) {
     showLoadingAnimation();
-    auto weak = weakSelf();
+    using Page = QVCreditCardRepaymentViewController;
     QVCreditCardRepaymentCancelReservationRequest::initWithCreditCardId(creditCardId_, payToken)
-        ->startRequestWithCompletionBlock([weak](bool failed,
-                                                 std::shared_ptr<QVBaseResponse> response,
-                                                 std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (!failed) {
-                QVBaseParser::jsonParserWithSelfClass()->setDataDictionary(
-                    response ? response->data() : std::nullopt);
+        ->startRequestWithCompletionBlock(QVCreditCardPageReply(
+            *this,
+            [](Page& self, const std::optional<nlohmann::json>& data) {
+                QVBaseParser::jsonParserWithSelfClass()->setDataDictionary(data);
                 // The reload's loading indicator shares the toast: the message follows it.
-                self->toastAfterLoad_ = "取消成功";
-                self->loadCreditCardRepayInfo();
+                self.toastAfterLoad_ = "取消成功";
+                self.loadCreditCardRepayInfo();
                 if (!QVUserAccount::sharedUserAccount().isLoginned()) {
-                    self->showTextToastView(self->toastAfterLoad_);
-                    self->toastAfterLoad_.clear();
+                    self.showTextToastView(self.toastAfterLoad_);
+                    self.toastAfterLoad_.clear();
                 }
-                return;
-            }
-            const QVRequestError err = error.value_or(QVRequestError());
-            if (err.code() == KQVErrorCodeCreditCardReserveCancelRefused) {
-                self->showDialogViewWithController(
-                    self, "提示", err.messageForError(), platform::ui::TextAlignment::Left,
-                    "我知道了", std::nullopt,
-                    [weak] {
+            },
+            [](Page& self, const QVRequestError& error) {
+                if (error.code() != KQVErrorCodeCreditCardReserveCancelRefused) {
+                    QVCreditCardShowRequestError(self, error);
+                    return;
+                }
+                self.showDialogViewWithController(
+                    self.shared_from_this(), "提示", error.messageForError(),
+                    platform::ui::TextAlignment::Left, "我知道了", std::nullopt,
+                    [weak = self.weakSelf()] {
                         if (auto page = weak.lock()) page->loadCreditCardRepayInfo();
                     },
                     nullptr);
-            } else if (!QVPortMgr::isKickedOffline(err.code())) {
-                self->showTextToastView(err.messageForError());
-            }
-        });
+            }));
 }
 
 // ---- Paid-off mark

@@ -12,6 +12,7 @@
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillCheckMgr.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardRepayment/CreditCardRepay/QVCreditCardRepayRequests.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardRepayment/ReserveRepayment/QVCreditCardReserveRepaymentRequests.h"
 #include "QVCreditCardPayment/View/ReserveRepayment/QVCreditCardReserveRepaymentCells.h"
@@ -92,26 +93,16 @@ void QVCreditCardReserveRepaymentViewController::endEditing() {
 
 void QVCreditCardReserveRepaymentViewController::loadCreditCardReserveRepaymentInfo() {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
+    using Page = QVCreditCardReserveRepaymentViewController;
     showLoadingAnimation();
-    auto weak = weakSelf();
     QVCreditCardReserveRepaymentInfoRequest::initWithCreditCardId(creditCardId_)
-        ->startRequestWithCompletionBlock([weak](bool failed,
-                                                 std::shared_ptr<QVBaseResponse> response,
-                                                 std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (!failed) {
-                self->handleReserveRepaymentData(response);
-                return;
-            }
-            const QVRequestError err = error.value_or(QVRequestError());
-            if (err.isNetError()) {
-                self->showNetWorkBadView();
-            } else if (!QVPortMgr::isKickedOffline(err.code())) {
-                self->showTextToastView(err.messageForError());
-            }
-        });
+        ->startRequestWithCompletionBlock(QVCreditCardPageReply(
+            *this, &Page::handleReserveRepaymentData, [](Page& self, const QVRequestError& error) {
+                if (error.isNetError())
+                    self.showNetWorkBadView();
+                else
+                    QVCreditCardShowRequestError(self, error);
+            }));
 }
 
 void QVCreditCardReserveRepaymentViewController::handleReserveRepaymentData(
@@ -508,24 +499,11 @@ void QVCreditCardReserveRepaymentViewController::handlePaymentPasswordStringComp
 
 void QVCreditCardReserveRepaymentViewController::loadSubmitRequest(const std::string& payToken) {
     showLoadingAnimation();
-    auto weak = weakSelf();
     QVCreditCardReserveRepaymentRequest::initWithReserveMoney(
         QVCreditCardReserveMoneyText(amount().value_or(QVMoney())), dateString_, payToken,
         creditCardId_)
-        ->startRequestWithCompletionBlock([weak](bool failed,
-                                                 std::shared_ptr<QVBaseResponse> response,
-                                                 std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (failed) {
-                const QVRequestError err = error.value_or(QVRequestError());
-                if (!QVPortMgr::isKickedOffline(err.code()))
-                    self->showTextToastView(err.messageForError());
-                return;
-            }
-            self->handleReserveSubmitData(response ? response->data() : std::nullopt);
-        });
+        ->startRequestWithCompletionBlock(QVCreditCardPageReply(
+            *this, &QVCreditCardReserveRepaymentViewController::handleReserveSubmitData));
 }
 
 void QVCreditCardReserveRepaymentViewController::handleReserveSubmitData(
@@ -563,25 +541,15 @@ void QVCreditCardReserveRepaymentViewController::handleMarkStatusChanged() {
 }
 
 void QVCreditCardReserveRepaymentViewController::loadMarkStatusRequest() {
+    using Page = QVCreditCardReserveRepaymentViewController;
     showLoadingAnimation();
-    auto weak = weakSelf();
     QVCreditCardBillMarkStatusRequest::initWithCreditCardId(
         creditCardId_, static_cast<std::int32_t>(paidOffStatus_))
-        ->startRequestWithCompletionBlock([weak](bool failed,
-                                                 std::shared_ptr<QVBaseResponse> response,
-                                                 std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (failed) {
-                self->handleMarkStatusChanged();
-                const QVRequestError err = error.value_or(QVRequestError());
-                if (!QVPortMgr::isKickedOffline(err.code()))
-                    self->showTextToastView(err.messageForError());
-                return;
-            }
-            self->handleBillMarkStatus(response ? response->data() : std::nullopt);
-        });
+        ->startRequestWithCompletionBlock(QVCreditCardPageReply(
+            *this, &Page::handleBillMarkStatus, [](Page& self, const QVRequestError& error) {
+                self.handleMarkStatusChanged();
+                QVCreditCardShowRequestError(self, error);
+            }));
 }
 
 void QVCreditCardReserveRepaymentViewController::handleBillMarkStatus(

@@ -9,6 +9,7 @@
 #include "QVBaseUI/QVNavigationBar.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
 #include "QVCreditCardPayment/Controller/creditCardManage/QVCreditCardRemindDateViewController.h"
 #include "QVCreditCardPayment/View/creditCardManage/QVCreditCardManageCells.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
@@ -163,22 +164,14 @@ void QVCreditCardManageViewController::handleChangeRemindDateCallBackEvent(long 
 void QVCreditCardManageViewController::loadCreditCardRemindSetRequestWithRemindDate(
     std::int64_t remindDate, std::int64_t switchStatus) {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
+    using Page = QVCreditCardManageViewController;
     showLoadingAnimation();
-    auto weak = weakSelf();
     QVCreditCardManageRemindRequest::initWithCreditCardId(creditCardId_, switchStatus, remindDate)
-        ->startRequestWithCompletionBlock([weak](bool failed,
-                                                 std::shared_ptr<QVBaseResponse> response,
-                                                 std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (!failed) {
-                self->handleCreditCardRemindSet(response ? response->data() : std::nullopt);
-                return;
-            }
-            self->handleRequestFailedResetStatusEvent();
-            self->handleFailure(error.value_or(QVRequestError()));
-        });
+        ->startRequestWithCompletionBlock(QVCreditCardPageReply(
+            *this, &Page::handleCreditCardRemindSet, [](Page& self, const QVRequestError& error) {
+                self.handleRequestFailedResetStatusEvent();
+                self.handleFailure(error);
+            }));
 }
 
 void QVCreditCardManageViewController::handleCreditCardRemindSet(
@@ -221,20 +214,10 @@ void QVCreditCardManageViewController::handleDeleteEvent() {
 void QVCreditCardManageViewController::loadCreditCardDeleteRequest() {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
     showLoadingAnimation();
-    auto weak = weakSelf();
     QVCreditCardManageDeleteRequest::initWithCreditCardId(creditCardId_)
-        ->startRequestWithCompletionBlock([weak](bool failed,
-                                                 std::shared_ptr<QVBaseResponse> response,
-                                                 std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (!failed) {
-                self->handleCreditCardDelete(response ? response->data() : std::nullopt);
-                return;
-            }
-            self->handleFailure(error.value_or(QVRequestError()));
-        });
+        ->startRequestWithCompletionBlock(
+            QVCreditCardPageReply(*this, &QVCreditCardManageViewController::handleCreditCardDelete,
+                                  &QVCreditCardManageViewController::handleFailure));
 }
 
 void QVCreditCardManageViewController::handleCreditCardDelete(

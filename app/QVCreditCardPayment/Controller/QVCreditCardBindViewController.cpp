@@ -18,6 +18,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCreditCardPayment/Controller/CreditCardBind/QVCreditCardFaceRequests.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageSetUp.h"
 #include "QVCreditCardPayment/Controller/creditCardManage/QVCreditCardRemindDateViewController.h"
 #include "QVCreditCardPayment/View/CreditCardBind/QVCreditCardBindCells.h"
 #include "QVCreditCardPayment/View/creditCardManage/QVCreditCardManageCells.h"
@@ -64,11 +65,9 @@ void QVCreditCardBindViewController::setUpSubviews() {
     tableView()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
     tableView()->setAccessibilityIdentifier("creditCardBindTable");
     auto weak = weakSelf();
-    auto tap = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
+    QVCreditCardAddBackgroundTap(tableView(), [weak] {
         if (auto page = weak.lock()) page->handleTapGestureEvent();
     });
-    tap->setCancelsTouchesInView(false);
-    tableView()->addGestureRecognizer(tap);
 }
 
 void QVCreditCardBindViewController::handleRightBarItemEvent(QVSender sender) {

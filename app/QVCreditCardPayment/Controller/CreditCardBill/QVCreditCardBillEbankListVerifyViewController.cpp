@@ -11,6 +11,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillInfoViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageSetUp.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardBill/QVCreditCardBillRequests.h"
 #include "platform/ui/Gestures.h"
 #include "platform/ui/NavigationController.h"
@@ -48,11 +49,9 @@ void QVCreditCardBillEbankListVerifyViewController::viewDidLoad() {
     tableView()->setAccessibilityIdentifier("billEbankTable");
     std::weak_ptr<QVCreditCardBillEbankListVerifyViewController> weak =
         std::static_pointer_cast<QVCreditCardBillEbankListVerifyViewController>(shared_from_this());
-    auto tap = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
+    QVCreditCardAddBackgroundTap(view(), [weak] {
         if (auto page = weak.lock()) endEditing(*page->view(), true);
     });
-    tap->setCancelsTouchesInView(false);
-    view()->addGestureRecognizer(tap);
     rememberCode_ = 1;
 
     QVCreditCardBillStatusPolling::Hooks hooks;

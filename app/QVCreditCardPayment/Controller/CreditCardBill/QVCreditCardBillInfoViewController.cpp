@@ -9,6 +9,7 @@
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillMailVerifyViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageSetUp.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardBill/QVCreditCardBillRequests.h"
 #include "platform/ui/Gestures.h"
 #include "platform/ui/NavigationController.h"
@@ -23,19 +24,13 @@ void QVCreditCardBillInfoViewController::viewDidLoad() {
 }
 
 void QVCreditCardBillInfoViewController::setUpSubviews() {
-    setTitle(KQVCreditCardBillListVerify);
-    navigationBar()->setBarTitle(KQVCreditCardBillListVerify);
-    view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    QVCreditCardSetUpTablePage(*this, KQVCreditCardBillListVerify, "billInfoTable");
     tableView()->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    tableView()->setAccessibilityIdentifier("billInfoTable");
     std::weak_ptr<QVCreditCardBillInfoViewController> weak =
         std::static_pointer_cast<QVCreditCardBillInfoViewController>(shared_from_this());
-    auto tap = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
+    QVCreditCardAddBackgroundTap(view(), [weak] {
         if (auto page = weak.lock()) page->handleTapGestureEvent(nullptr);
     });
-    tap->setCancelsTouchesInView(false);
-    view()->addGestureRecognizer(tap);
 }
 
 void QVCreditCardBillInfoViewController::handleTapGestureEvent(QVSender sender) {

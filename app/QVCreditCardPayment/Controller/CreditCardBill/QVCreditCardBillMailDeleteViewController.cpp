@@ -10,6 +10,7 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillMailVerifyViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageSetUp.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardBill/QVCreditCardBillRequests.h"
 #include "platform/ui/NavigationController.h"
 
@@ -38,12 +39,8 @@ std::vector<std::string> mailDeleteSplit(const std::string& list, const std::str
 void QVCreditCardBillMailDeleteViewController::viewDidLoad() {
     QVTableViewController::viewDidLoad();
     QVCreditCardBillCells::registerInterfaceFiles();
-    setTitle(KQVCreditCardBillMailDelete);
-    navigationBar()->setBarTitle(KQVCreditCardBillMailDelete);
-    view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    QVCreditCardSetUpTablePage(*this, KQVCreditCardBillMailDelete, "billMailDeleteTable");
     tableView()->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    tableView()->setAccessibilityIdentifier("billMailDeleteTable");
     prepareDatas();
 }
 

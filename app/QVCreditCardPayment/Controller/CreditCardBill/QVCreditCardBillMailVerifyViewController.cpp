@@ -12,6 +12,7 @@
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillInfoViewController.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillMailDeleteViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageSetUp.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardBill/QVCreditCardBillRequests.h"
 #include "platform/ui/Gestures.h"
 #include "platform/ui/NavigationController.h"
@@ -40,19 +41,13 @@ void QVCreditCardBillMailVerifyViewController::viewDidLoad() {
 }
 
 void QVCreditCardBillMailVerifyViewController::setUpSubviews() {
-    setTitle(KQVCreditCardBillMailVerify);
-    navigationBar()->setBarTitle(KQVCreditCardBillMailVerify);
-    view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
+    QVCreditCardSetUpTablePage(*this, KQVCreditCardBillMailVerify, "billMailTable");
     tableView()->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    tableView()->setAccessibilityIdentifier("billMailTable");
     std::weak_ptr<QVCreditCardBillMailVerifyViewController> weak =
         std::static_pointer_cast<QVCreditCardBillMailVerifyViewController>(shared_from_this());
-    auto tap = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
+    QVCreditCardAddBackgroundTap(view(), [weak] {
         if (auto page = weak.lock()) page->handleTapGestureEvent(nullptr);
     });
-    tap->setCancelsTouchesInView(false);
-    view()->addGestureRecognizer(tap);
 
     QVCreditCardBillStatusPolling::Hooks hooks;
     hooks.loadingView = [weak]() -> std::shared_ptr<View> {

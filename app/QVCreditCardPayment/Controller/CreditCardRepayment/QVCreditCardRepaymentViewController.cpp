@@ -12,6 +12,7 @@
 #include "QVCreditCardPayment/Controller/CreditCardRepayment/QVCreditCardUseRepaymentCouponViewController.h"
 #include "QVCreditCardPayment/Controller/CreditCardReserveRepayment/QVCreditCardReserveRepaymentViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageSetUp.h"
 #include "QVCreditCardPayment/Controller/creditCardManage/QVCreditCardManageViewController.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardRepayment/CreditCardRepay/QVCreditCardRepayRequests.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
@@ -54,11 +55,7 @@ std::shared_ptr<QVPaymentMgr> QVCreditCardRepaymentViewController::paymentMgr() 
 
 void QVCreditCardRepaymentViewController::viewDidLoad() {
     QVTableViewController::viewDidLoad();
-    setTitle(KQVCreditCardRepayment);
-    navigationBar()->setBarTitle(KQVCreditCardRepayment);
-    view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView()->setAccessibilityIdentifier("creditCardRepayTable");
+    QVCreditCardSetUpTablePage(*this, KQVCreditCardRepayment, "creditCardRepayTable");
     navigationBar()->setRightBarItemOnlyText(
         KQVCreditCardRepaymentManageTitle,
         QVTargetAction::make(
@@ -66,12 +63,9 @@ void QVCreditCardRepaymentViewController::viewDidLoad() {
             &QVCreditCardRepaymentViewController::handleManageEvent),
         0);
     auto weak = weakSelf();
-    auto tap = std::make_shared<platform::ui::TapGestureRecognizer>(
-        [weak](platform::ui::GestureRecognizer&) {
-            if (auto self = weak.lock()) self->endEditing();
-        });
-    tap->setCancelsTouchesInView(false);
-    view()->addGestureRecognizer(tap);
+    QVCreditCardAddBackgroundTap(view(), [weak] {
+        if (auto self = weak.lock()) self->endEditing();
+    });
     QVCommonTipsCell::registerNib();
     repaymentChanged_ = false;
 }

@@ -13,6 +13,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillCheckMgr.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageSetUp.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardRepayment/CreditCardRepay/QVCreditCardRepayRequests.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardRepayment/ReserveRepayment/QVCreditCardReserveRepaymentRequests.h"
 #include "QVCreditCardPayment/View/ReserveRepayment/QVCreditCardReserveRepaymentCells.h"
@@ -59,18 +60,12 @@ std::shared_ptr<QVPaymentMgr> QVCreditCardReserveRepaymentViewController::paymen
 
 void QVCreditCardReserveRepaymentViewController::viewDidLoad() {
     QVTableViewController::viewDidLoad();
-    setTitle(KQVCreditCardPaymentOrderRePaymentTitle);
-    navigationBar()->setBarTitle(KQVCreditCardPaymentOrderRePaymentTitle);
-    view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView()->setAccessibilityIdentifier("creditCardReserveTable");
+    QVCreditCardSetUpTablePage(*this, KQVCreditCardPaymentOrderRePaymentTitle,
+                               "creditCardReserveTable");
     auto weak = weakSelf();
-    auto tap = std::make_shared<platform::ui::TapGestureRecognizer>(
-        [weak](platform::ui::GestureRecognizer&) {
-            if (auto self = weak.lock()) self->endEditing();
-        });
-    tap->setCancelsTouchesInView(false);
-    view()->addGestureRecognizer(tap);
+    QVCreditCardAddBackgroundTap(view(), [weak] {
+        if (auto self = weak.lock()) self->endEditing();
+    });
     repaymentChanged_ = false;
     repayDateChanged_ = false;
 }

@@ -10,6 +10,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageSetUp.h"
 #include "QVCreditCardPayment/Controller/creditCardManage/QVCreditCardRemindDateViewController.h"
 #include "QVCreditCardPayment/View/creditCardManage/QVCreditCardManageCells.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
@@ -38,45 +39,21 @@ void QVCreditCardManageViewController::viewDidLoad() {
 }
 
 void QVCreditCardManageViewController::setupSubviews() {
-    setTitle(kTitle);
-    navigationBar()->setBarTitle(kTitle);
-    view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView()->setAccessibilityIdentifier("creditCardManageTable");
+    QVCreditCardSetUpTablePage(*this, kTitle, "creditCardManageTable");
     newChangedDay_ = 1;
 }
 
 void QVCreditCardManageViewController::handleFailure(const QVRequestError& error) {
-    if (!QVPortMgr::isKickedOffline(error.code())) showTextToastView(error.messageForError());
+    QVCreditCardShowRequestError(*this, error);
 }
 
 // ---- Loading
 
 void QVCreditCardManageViewController::loadCreditCardMgrInfoRequest() {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
-    showLoadingAnimation();
-    auto weak = weakSelf();
-    QVCreditCardManageInfoRequest::initWithCreditCardId(creditCardId_)
-        ->startRequestWithCompletionBlock([weak](bool failed,
-                                                 std::shared_ptr<QVBaseResponse> response,
-                                                 std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (!failed) {
-                self->handleCreditCardManageInfo(response ? response->data() : std::nullopt);
-                return;
-            }
-            const QVRequestError err = error.value_or(QVRequestError());
-            if (err.isNetError()) {
-                self->showNetworkBadView([weak](bool) {
-                    if (auto page = weak.lock()) page->loadCreditCardMgrInfoRequest();
-                });
-                self->view()->bringSubviewToFront(self->navigationBar());
-                return;
-            }
-            self->handleFailure(err);
-        });
+    QVCreditCardLoadPage(*this, QVCreditCardManageInfoRequest::initWithCreditCardId(creditCardId_),
+                         &QVCreditCardManageViewController::handleCreditCardManageInfo,
+                         &QVCreditCardManageViewController::loadCreditCardMgrInfoRequest);
 }
 
 void QVCreditCardManageViewController::handleCreditCardManageInfo(

@@ -179,19 +179,9 @@ double QVCreditCardRepaymentViewController::tableView_heightForRowAtIndexPath(
             return QVRestrictCell::cellHeight();
         case Kind::CardInfo:
             return QVCreditCardRepaymentCardInfoCell::cellHeight();
-        case Kind::Bill: {
-            auto bill = std::static_pointer_cast<QVCreditCardRepaymentBillInfoItem>(entry->record);
-            switch (bill ? bill->billType : 0) {
-                case QVCreditCardRepaymentBillTypeUnchecked:
-                    return QVCreditCardRepaymentBillUncheckCell::cellHeight();
-                case QVCreditCardRepaymentBillTypePaidOff:
-                    return QVCreditCardRepaymentBillPaidOffCell::cellHeight();
-                case QVCreditCardRepaymentBillTypeUnpaid:
-                    return QVCreditCardRepaymentBillUnpaidCell::cellHeight();
-                default:
-                    return 0;
-            }
-        }
+        case Kind::Bill:
+            return QVCreditCardRepaymentBillRowHeight(
+                std::static_pointer_cast<QVCreditCardRepaymentBillInfoItem>(entry->record));
         case Kind::Reserve:
             return QVCreditCardRepaymentReserveRepayDataCell::cellHeight();
         case Kind::Spacer:
@@ -273,33 +263,16 @@ QVCreditCardRepaymentViewController::tableView_cellForRowAtIndexPath(
             return cell;
         }
         case Kind::Bill: {
-            auto bill = std::static_pointer_cast<QVCreditCardRepaymentBillInfoItem>(entry->record);
-            const std::int64_t type = bill ? bill->billType : 0;
-            if (type == QVCreditCardRepaymentBillTypeUnchecked) {
-                auto cell =
-                    QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentBillUncheckCell>(tableView);
-                cell->setClickBlock([weak] {
+            auto cell = QVCreditCardRepaymentBillRowCell(
+                tableView,
+                std::static_pointer_cast<QVCreditCardRepaymentBillInfoItem>(entry->record), [weak] {
                     auto self = weak.lock();
                     if (!self) return;
                     self->endEditing();
                     QVBuriedPointTool::creditCardBillModuleBuriedPointEvent("creditcard03005");
                     self->showCheckBillLayer();
                 });
-                return cell;
-            }
-            if (type == QVCreditCardRepaymentBillTypePaidOff) {
-                auto cell =
-                    QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentBillPaidOffCell>(tableView);
-                cell->setBillInfoItem(bill);
-                return cell;
-            }
-            if (type == QVCreditCardRepaymentBillTypeUnpaid) {
-                auto cell =
-                    QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentBillUnpaidCell>(tableView);
-                cell->setBillInfoItem(bill);
-                return cell;
-            }
-            return cellForSpace(tableView);
+            return cell ? cell : cellForSpace(tableView);
         }
         case Kind::Reserve: {
             auto cell =

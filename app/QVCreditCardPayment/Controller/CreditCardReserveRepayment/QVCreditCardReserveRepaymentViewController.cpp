@@ -159,18 +159,10 @@ double QVCreditCardReserveRepaymentViewController::tableView_heightForRowAtIndex
         case RKind::CardInfo:
             totalHeight_ = QVCreditCardRepaymentCardInfoCell::cellHeight();
             return totalHeight_;
-        case RKind::Bill: {
-            auto bill = std::static_pointer_cast<QVCreditCardRepaymentBillInfoItem>(entry->record);
-            const std::int64_t type = bill ? bill->billType : 0;
-            height = type == QVCreditCardRepaymentBillTypeUnchecked
-                         ? QVCreditCardRepaymentBillUncheckCell::cellHeight()
-                     : type == QVCreditCardRepaymentBillTypePaidOff
-                         ? QVCreditCardRepaymentBillPaidOffCell::cellHeight()
-                     : type == QVCreditCardRepaymentBillTypeUnpaid
-                         ? QVCreditCardRepaymentBillUnpaidCell::cellHeight()
-                         : 0;
+        case RKind::Bill:
+            height = QVCreditCardRepaymentBillRowHeight(
+                std::static_pointer_cast<QVCreditCardRepaymentBillInfoItem>(entry->record));
             break;
-        }
         case RKind::Spacer:
             height = 10;
             break;
@@ -225,32 +217,15 @@ QVCreditCardReserveRepaymentViewController::tableView_cellForRowAtIndexPath(
             return cell;
         }
         case RKind::Bill: {
-            auto bill = std::static_pointer_cast<QVCreditCardRepaymentBillInfoItem>(entry->record);
-            const std::int64_t type = bill ? bill->billType : 0;
-            if (type == QVCreditCardRepaymentBillTypeUnchecked) {
-                auto cell =
-                    QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentBillUncheckCell>(tableView);
-                cell->setClickBlock([weak] {
+            auto cell = QVCreditCardRepaymentBillRowCell(
+                tableView,
+                std::static_pointer_cast<QVCreditCardRepaymentBillInfoItem>(entry->record), [weak] {
                     auto self = weak.lock();
                     if (!self) return;
                     self->endEditing();
                     self->showCheckBillLayerInViewController();
                 });
-                return cell;
-            }
-            if (type == QVCreditCardRepaymentBillTypePaidOff) {
-                auto cell =
-                    QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentBillPaidOffCell>(tableView);
-                cell->setBillInfoItem(bill);
-                return cell;
-            }
-            if (type == QVCreditCardRepaymentBillTypeUnpaid) {
-                auto cell =
-                    QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentBillUnpaidCell>(tableView);
-                cell->setBillInfoItem(bill);
-                return cell;
-            }
-            return cellForSpace(tableView);
+            return cell ? cell : cellForSpace(tableView);
         }
         case RKind::Spacer:
             return cellForSpace(tableView);

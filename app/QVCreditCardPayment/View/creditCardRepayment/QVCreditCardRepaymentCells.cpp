@@ -490,3 +490,47 @@ void QVCreditCardRepaymentWarningCell::layoutSubviews() {
     tipsImage_->setFrame({15, (b.size.height - 14) / 2, 14, 14});
     tipsLabel_->setFrame({33, 0, b.size.width - 48, b.size.height});
 }
+
+// ---- The bill row
+
+double QVCreditCardRepaymentBillRowHeight(
+    const std::shared_ptr<QVCreditCardRepaymentBillInfoItem>& bill) {
+    switch (bill ? bill->billType : 0) {
+        case QVCreditCardRepaymentBillTypeUnchecked:
+            return QVCreditCardRepaymentBillUncheckCell::cellHeight();
+        case QVCreditCardRepaymentBillTypePaidOff:
+            return QVCreditCardRepaymentBillPaidOffCell::cellHeight();
+        case QVCreditCardRepaymentBillTypeUnpaid:
+            return QVCreditCardRepaymentBillUnpaidCell::cellHeight();
+        default:
+            return 0;
+    }
+}
+
+std::shared_ptr<platform::ui::TableViewCell> QVCreditCardRepaymentBillRowCell(
+    platform::ui::TableView& tableView,
+    const std::shared_ptr<QVCreditCardRepaymentBillInfoItem>& bill,
+    std::function<void()> onImport) {
+    switch (bill ? bill->billType : 0) {
+        case QVCreditCardRepaymentBillTypeUnchecked: {
+            auto cell =
+                QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentBillUncheckCell>(tableView);
+            cell->setClickBlock(std::move(onImport));
+            return cell;
+        }
+        case QVCreditCardRepaymentBillTypePaidOff: {
+            auto cell =
+                QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentBillPaidOffCell>(tableView);
+            cell->setBillInfoItem(bill);
+            return cell;
+        }
+        case QVCreditCardRepaymentBillTypeUnpaid: {
+            auto cell =
+                QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentBillUnpaidCell>(tableView);
+            cell->setBillInfoItem(bill);
+            return cell;
+        }
+        default:
+            return nullptr;
+    }
+}

@@ -309,3 +309,12 @@ class QVCreditCardRepaymentWarningCell : public platform::ui::TableViewCell {
     std::shared_ptr<platform::ui::ImageView> tipsImage_;
     std::shared_ptr<platform::ui::Label> tipsLabel_;
 };
+
+// The bill row of the repayment and reservation pages, in the form the bill's billType names:
+// its height and its cell, none (0, null) for another type. A tap on the not-imported form
+// runs `onImport`.
+double QVCreditCardRepaymentBillRowHeight(
+    const std::shared_ptr<QVCreditCardRepaymentBillInfoItem>& bill);
+std::shared_ptr<platform::ui::TableViewCell> QVCreditCardRepaymentBillRowCell(
+    platform::ui::TableView& tableView,
+    const std::shared_ptr<QVCreditCardRepaymentBillInfoItem>& bill, std::function<void()> onImport);

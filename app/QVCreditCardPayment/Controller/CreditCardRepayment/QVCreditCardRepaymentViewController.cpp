@@ -638,79 +638,63 @@ void QVCreditCardRepaymentViewController::handleMarkStatusButtonEvent() {
         QVBuriedPointTool::creditCardBillModuleBuriedPointEvent("creditcard03010");
     const auto flip = [](std::int64_t v) { return v == 1 ? 2 : (v == 2 ? 1 : v); };
     paidOffStatus_ = flip(paidOffStatus_);
+    using Page = QVCreditCardRepaymentViewController;
     showLoadingAnimation();
-    auto weak = weakSelf();
     QVCreditCardBillMarkStatusRequest::initWithCreditCardId(
         creditCardId_, static_cast<std::int32_t>(paidOffStatus_))
-        ->startRequestWithCompletionBlock([weak, flip](bool failed,
-                                                       std::shared_ptr<QVBaseResponse> response,
-                                                       std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            if (failed) {
-                self->paidOffStatus_ = flip(self->paidOffStatus_);
-                const QVRequestError err = error.value_or(QVRequestError());
-                if (!QVPortMgr::isKickedOffline(err.code()))
-                    self->showTextToastView(err.messageForError());
-                return;
-            }
-            auto parser = QVCreditCardBillMarkStatusParser::jsonParserWithSelfClass();
-            parser->setDataDictionary(response ? response->data() : std::nullopt);
-            if (auto bill = parser->billInfoItem()) {
-                auto& items = self->itemList();
-                bool cardDone = false;
-                for (std::size_t i = 0; i < items.size(); ++i) {
-                    auto entry = std::static_pointer_cast<QVCreditCardRepaymentRowEntry>(items[i]);
-                    if (!cardDone && entry->kind == Kind::CardInfo) {
-                        if (auto card = std::static_pointer_cast<QVCreditCardRepaymentCardInfoItem>(
-                                entry->record))
-                            card->billInfoItem = bill;
-                        cardDone = true;
-                    } else if (entry->kind == Kind::Bill) {
-                        auto old = std::static_pointer_cast<QVCreditCardRepaymentBillInfoItem>(
-                            entry->record);
-                        const bool hadSpacer =
-                            old && old->billType == QVCreditCardRepaymentBillTypeUnchecked &&
-                            i + 1 < items.size() &&
-                            std::static_pointer_cast<QVCreditCardRepaymentRowEntry>(items[i + 1])
-                                    ->kind == Kind::Spacer;
-                        entry->record = bill;
-                        const bool wantsSpacer =
-                            bill->billType == QVCreditCardRepaymentBillTypeUnchecked;
-                        if (hadSpacer && !wantsSpacer)
-                            items.erase(items.begin() + static_cast<long>(i) + 1);
-                        else if (!hadSpacer && wantsSpacer)
-                            items.insert(items.begin() + static_cast<long>(i) + 1,
-                                         repayRow(Kind::Spacer));
-                        break;
+        ->startRequestWithCompletionBlock(QVCreditCardPageReply(
+            *this,
+            [](Page& self, const std::optional<nlohmann::json>& data) {
+                auto parser = QVCreditCardBillMarkStatusParser::jsonParserWithSelfClass();
+                parser->setDataDictionary(data);
+                if (auto bill = parser->billInfoItem()) {
+                    auto& items = self.itemList();
+                    bool cardDone = false;
+                    for (std::size_t i = 0; i < items.size(); ++i) {
+                        auto entry =
+                            std::static_pointer_cast<QVCreditCardRepaymentRowEntry>(items[i]);
+                        if (!cardDone && entry->kind == Kind::CardInfo) {
+                            if (auto card =
+                                    std::static_pointer_cast<QVCreditCardRepaymentCardInfoItem>(
+                                        entry->record))
+                                card->billInfoItem = bill;
+                            cardDone = true;
+                        } else if (entry->kind == Kind::Bill) {
+                            auto old = std::static_pointer_cast<QVCreditCardRepaymentBillInfoItem>(
+                                entry->record);
+                            const bool hadSpacer =
+                                old && old->billType == QVCreditCardRepaymentBillTypeUnchecked &&
+                                i + 1 < items.size() &&
+                                std::static_pointer_cast<QVCreditCardRepaymentRowEntry>(
+                                    items[i + 1])
+                                        ->kind == Kind::Spacer;
+                            entry->record = bill;
+                            const bool wantsSpacer =
+                                bill->billType == QVCreditCardRepaymentBillTypeUnchecked;
+                            if (hadSpacer && !wantsSpacer)
+                                items.erase(items.begin() + static_cast<long>(i) + 1);
+                            else if (!hadSpacer && wantsSpacer)
+                                items.insert(items.begin() + static_cast<long>(i) + 1,
+                                             repayRow(Kind::Spacer));
+                            break;
+                        }
                     }
                 }
-            }
-            self->tableView()->reloadData();
-        });
+                self.tableView()->reloadData();
+            },
+            [flip](Page& self, const QVRequestError& error) {
+                self.paidOffStatus_ = flip(self.paidOffStatus_);
+                QVCreditCardShowRequestError(self, error);
+            }));
 }
 
 // ---- Other pages
 
 void QVCreditCardRepaymentViewController::showCheckBillLayer() {
-    if (billCheckModel_ && billCheckMgr_) {
-        billCheckMgr_->handleShowActionSheetView(billCheckModel_);
-        return;
-    }
-    if (!billCheckMgr_) billCheckMgr_ = std::make_shared<QVCreditCardBillCheckMgr>();
-    auto weak = weakSelf();
-    billCheckMgr_->showCheckBillLayerInViewController(
-        shared_from_this(), QVCreditCardBillCheckBuriedPointTypeRepayment,
-        cardInfoModel_ ? cardInfoModel_->bankInfoItem : nullptr,
-        [weak](const std::optional<std::string>& message,
-               const std::shared_ptr<QVCreditCardBillCheckModel>& model) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            self->billCheckModel_ = model;
-            if (message && !message->empty()) self->showTextToastView(*message);
-        });
+    QVCreditCardShowCheckBill(*this, billCheckMgr_,
+                              &QVCreditCardRepaymentViewController::billCheckModel_,
+                              QVCreditCardBillCheckBuriedPointTypeRepayment,
+                              cardInfoModel_ ? cardInfoModel_->bankInfoItem : nullptr);
 }
 
 void QVCreditCardRepaymentViewController::handleManageEvent(QVSender) {

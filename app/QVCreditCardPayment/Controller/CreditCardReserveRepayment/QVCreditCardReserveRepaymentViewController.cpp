@@ -559,21 +559,8 @@ void QVCreditCardReserveRepaymentViewController::handleBillMarkStatus(
 }
 
 void QVCreditCardReserveRepaymentViewController::showCheckBillLayerInViewController() {
-    if (billCheckModel_ && billCheckMgr_) {
-        billCheckMgr_->handleShowActionSheetView(billCheckModel_);
-        return;
-    }
-    if (!billCheckMgr_) billCheckMgr_ = std::make_shared<QVCreditCardBillCheckMgr>();
-    auto weak = weakSelf();
-    billCheckMgr_->showCheckBillLayerInViewController(
-        shared_from_this(), QVCreditCardBillCheckBuriedPointTypeReserve,
-        cardInfoModel_ ? cardInfoModel_->bankInfoItem : nullptr,
-        [weak](const std::optional<std::string>& message,
-               const std::shared_ptr<QVCreditCardBillCheckModel>& model) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            self->billCheckModel_ = model;
-            if (message && !message->empty()) self->showTextToastView(*message);
-        });
+    QVCreditCardShowCheckBill(*this, billCheckMgr_,
+                              &QVCreditCardReserveRepaymentViewController::billCheckModel_,
+                              QVCreditCardBillCheckBuriedPointTypeReserve,
+                              cardInfoModel_ ? cardInfoModel_->bankInfoItem : nullptr);
 }

@@ -22,6 +22,15 @@ namespace {
 
 constexpr double kCreditCardManageSpaceHeight = 10;
 
+// A reused cell of class T from the table, else a new one under T's identifier.
+template <class T>
+std::shared_ptr<T> manageCellFrom(TableView& tableView) {
+    auto cell = std::dynamic_pointer_cast<T>(
+        tableView.dequeueReusableCellWithIdentifier(T::kReuseIdentifier));
+    if (!cell) cell = View::make<T>(TableViewCellStyle::Default, std::string(T::kReuseIdentifier));
+    return cell;
+}
+
 }  // namespace
 
 std::weak_ptr<QVCreditCardManageViewController> QVCreditCardManageViewController::weakSelf() {
@@ -251,13 +260,7 @@ std::shared_ptr<TableViewCell> QVCreditCardManageViewController::tableView_cellF
             return cell;
         }
         case QVCreditCardManageRowKindRemindSwitch: {
-            auto cell = std::dynamic_pointer_cast<QVCreditCardManageRemindSwitchCell>(
-                tableView.dequeueReusableCellWithIdentifier(
-                    QVCreditCardManageRemindSwitchCell::kReuseIdentifier));
-            if (!cell)
-                cell = View::make<QVCreditCardManageRemindSwitchCell>(
-                    TableViewCellStyle::Default,
-                    std::string(QVCreditCardManageRemindSwitchCell::kReuseIdentifier));
+            auto cell = manageCellFrom<QVCreditCardManageRemindSwitchCell>(tableView);
             // The record sets the switch once per load; later drawings keep the user's move.
             if (syncRemindSwitch_ || cell->remindSwitch != remindSwitch_)
                 cell->remindSwitch->setOn(manageInfoModel_ &&
@@ -270,13 +273,7 @@ std::shared_ptr<TableViewCell> QVCreditCardManageViewController::tableView_cellF
             return cell;
         }
         case QVCreditCardManageRowKindRemindDate: {
-            auto cell = std::dynamic_pointer_cast<QVCreditCardManageRemindDateCell>(
-                tableView.dequeueReusableCellWithIdentifier(
-                    QVCreditCardManageRemindDateCell::kReuseIdentifier));
-            if (!cell)
-                cell = View::make<QVCreditCardManageRemindDateCell>(
-                    TableViewCellStyle::Default,
-                    std::string(QVCreditCardManageRemindDateCell::kReuseIdentifier));
+            auto cell = manageCellFrom<QVCreditCardManageRemindDateCell>(tableView);
             cell->remindDatelabel->setText(QVCreditCardRemindDayText(
                 manageInfoModel_ ? static_cast<long>(manageInfoModel_->remindDate) : 1));
             remindDateLabel_ = cell->remindDatelabel;
@@ -291,13 +288,7 @@ std::shared_ptr<TableViewCell> QVCreditCardManageViewController::tableView_cellF
             return tableView_cellForAutoReserveInfoItem(
                 tableView, itemAt<QVCreditCardReserveRepaymentAutoReserveInfoItem>(row));
         case QVCreditCardManageRowKindDelete: {
-            auto cell = std::dynamic_pointer_cast<QVCreditCardManageDeleteCell>(
-                tableView.dequeueReusableCellWithIdentifier(
-                    QVCreditCardManageDeleteCell::kReuseIdentifier));
-            if (!cell)
-                cell = View::make<QVCreditCardManageDeleteCell>(
-                    TableViewCellStyle::Default,
-                    std::string(QVCreditCardManageDeleteCell::kReuseIdentifier));
+            auto cell = manageCellFrom<QVCreditCardManageDeleteCell>(tableView);
             cell->setDeleteBlock([weak] {
                 if (auto self = weak.lock()) self->handleDeleteEvent();
             });

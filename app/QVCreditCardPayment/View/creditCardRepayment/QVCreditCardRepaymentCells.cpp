@@ -46,9 +46,40 @@ void repayCellsConnect(const std::shared_ptr<Control>& control, Cell* cell,
         events);
 }
 
+// A clear button over the whole row that sends the action while the cell lives.
+template <class Cell>
+std::shared_ptr<Button> repayCellsRowButton(Cell* cell, const char* identifier,
+                                            void (Cell::*action)(QVSender)) {
+    auto button = Button::buttonWithType(platform::ui::ButtonType::Custom);
+    button->setAccessibilityIdentifier(identifier);
+    cell->contentView()->addSubview(button);
+    repayCellsConnect(button, cell, action);
+    return button;
+}
+
 void repayCellsPlain(platform::ui::TableViewCell& cell) {
     cell.setSelectionStyle(platform::ui::TableViewCellSelectionStyle::None);
     cell.contentView()->setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
+}
+
+// A row without its own background: the page's grey shows through.
+void repayCellsClear(platform::ui::TableViewCell& cell) {
+    cell.setSelectionStyle(platform::ui::TableViewCellSelectionStyle::None);
+    cell.setBackgroundColor(platform::ui::Color::clear());
+    cell.contentView()->setBackgroundColor(platform::ui::Color::clear());
+}
+
+// The hidden warning line (icon and red text) of the entry and warning rows.
+void repayCellsWarningLine(platform::ui::TableViewCell& cell, std::shared_ptr<ImageView>& icon,
+                           std::shared_ptr<Label>& text, const char* identifier) {
+    icon = View::make<ImageView>();
+    icon->setImage(platform::media::Image::named(kRepayWarningImage));
+    icon->setHidden(true);
+    cell.contentView()->addSubview(icon);
+    text = repayCellsLabel(12, 0xFFF25A2B);
+    text->setAccessibilityIdentifier(identifier);
+    text->setHidden(true);
+    cell.contentView()->addSubview(text);
 }
 
 }  // namespace
@@ -126,10 +157,8 @@ void QVCreditCardRepaymentBillUncheckCell::init() {
     title_ = repayCellsLabel(14, 0xFFC8A556);
     title_->setText(kTitle);
     contentView()->addSubview(title_);
-    button_ = Button::buttonWithType(platform::ui::ButtonType::Custom);
-    button_->setAccessibilityIdentifier("creditCardRepayImportBill");
-    contentView()->addSubview(button_);
-    repayCellsConnect(button_, this, &QVCreditCardRepaymentBillUncheckCell::handleClickEvent);
+    button_ = repayCellsRowButton(this, "creditCardRepayImportBill",
+                                  &QVCreditCardRepaymentBillUncheckCell::handleClickEvent);
 }
 
 void QVCreditCardRepaymentBillUncheckCell::layoutSubviews() {
@@ -152,10 +181,8 @@ void QVRestrictCell::init() {
     marquee_ = View::make<QVMarqueeView>();
     marquee_->setTextColor(QVColor::colorWithValue(0xFFF5A623));
     contentView()->addSubview(marquee_);
-    button_ = Button::buttonWithType(platform::ui::ButtonType::Custom);
-    button_->setAccessibilityIdentifier("creditCardRepayRestrict");
-    contentView()->addSubview(button_);
-    repayCellsConnect(button_, this, &QVRestrictCell::handleRestrictButtonEvent);
+    button_ = repayCellsRowButton(this, "creditCardRepayRestrict",
+                                  &QVRestrictCell::handleRestrictButtonEvent);
 }
 
 void QVRestrictCell::layoutSubviews() {
@@ -291,17 +318,8 @@ void QVCreditCardRepaymentAmountCell::handleCouponButtonEvent(QVSender) {
 
 void QVCreditCardRepaymentReserveCell::init() {
     TableViewCell::init();
-    setSelectionStyle(platform::ui::TableViewCellSelectionStyle::None);
-    setBackgroundColor(platform::ui::Color::clear());
-    contentView()->setBackgroundColor(platform::ui::Color::clear());
-    tipsImage_ = View::make<ImageView>();
-    tipsImage_->setImage(platform::media::Image::named(kRepayWarningImage));
-    tipsImage_->setHidden(true);
-    contentView()->addSubview(tipsImage_);
-    tipsLabel_ = repayCellsLabel(12, 0xFFF25A2B);
-    tipsLabel_->setAccessibilityIdentifier("creditCardRepayWarning");
-    tipsLabel_->setHidden(true);
-    contentView()->addSubview(tipsLabel_);
+    repayCellsClear(*this);
+    repayCellsWarningLine(*this, tipsImage_, tipsLabel_, "creditCardRepayWarning");
     reserveButton_ = Button::buttonWithType(platform::ui::ButtonType::Custom);
     reserveButton_->setAccessibilityIdentifier("creditCardRepayReserveButton");
     reserveButton_->setTitle(kReserveTitle, ControlStateNormal);
@@ -399,9 +417,7 @@ void QVCreditCardRepaymentReserveRepayDataCell::handleCancelRepayEvent(QVSender)
 
 void QVCreditCardRepaymentImmediatelyPayCell::init() {
     TableViewCell::init();
-    setSelectionStyle(platform::ui::TableViewCellSelectionStyle::None);
-    setBackgroundColor(platform::ui::Color::clear());
-    contentView()->setBackgroundColor(platform::ui::Color::clear());
+    repayCellsClear(*this);
     payButton_ = View::make<QVCommonButton>();
     payButton_->setCommonButtonStyle(0);
     payButton_->setAccessibilityIdentifier("creditCardRepayPayButton");
@@ -471,17 +487,8 @@ void QVCreditCardRepaymentImmediatelyPayCell::handleClickProtocolBtnEvent(QVSend
 
 void QVCreditCardRepaymentWarningCell::init() {
     TableViewCell::init();
-    setSelectionStyle(platform::ui::TableViewCellSelectionStyle::None);
-    setBackgroundColor(platform::ui::Color::clear());
-    contentView()->setBackgroundColor(platform::ui::Color::clear());
-    tipsImage_ = View::make<ImageView>();
-    tipsImage_->setImage(platform::media::Image::named(kRepayWarningImage));
-    tipsImage_->setHidden(true);
-    contentView()->addSubview(tipsImage_);
-    tipsLabel_ = repayCellsLabel(12, 0xFFF25A2B);
-    tipsLabel_->setAccessibilityIdentifier("creditCardReserveWarning");
-    tipsLabel_->setHidden(true);
-    contentView()->addSubview(tipsLabel_);
+    repayCellsClear(*this);
+    repayCellsWarningLine(*this, tipsImage_, tipsLabel_, "creditCardReserveWarning");
 }
 
 void QVCreditCardRepaymentWarningCell::layoutSubviews() {

@@ -5,6 +5,7 @@
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVViewNib.h"
 #include "QVBaseUI/QVImageLoader.h"
+#include "QVDiscovery/View/QVDiscoveryRowLayout.h"
 
 using namespace platform::ui;
 
@@ -28,11 +29,8 @@ void QVMediaReportsCell::registerNib() { QVRegisterViewNib<QVMediaReportsCell>(k
 
 void QVMediaReportsCell::init() {
     TableViewCell::init();
-    setSelectionStyle(TableViewCellSelectionStyle::None);
+    auto content = QVDiscoveryRowSetUp(*this, cellHeight());
     const double W = QVDeviceInfo::screenWidth();
-    setFrame(Rect{0, 0, W, cellHeight()});
-    auto content = contentView();
-    content->setBackgroundColor(Color::white());
     iconImageView = View::make<ImageView>(Rect{15, 12, 88, 66});
     iconImageView->setContentMode(ContentMode::ScaleAspectFill);
     iconImageView->setClipsToBounds(true);

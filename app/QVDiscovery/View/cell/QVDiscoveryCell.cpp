@@ -6,19 +6,9 @@
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVViewNib.h"
 #include "QVBaseUI/QVImageLoader.h"
+#include "QVDiscovery/View/QVDiscoveryRowLayout.h"
 
 using namespace platform::ui;
-
-namespace {
-
-bool discoveryEventSmallScreen() {
-    const auto type = QVDeviceInfo::deviceScreenSizeType();
-    return type == KQVDeviceScreenSize4S || type == KQVDeviceScreenSize5S;
-}
-
-double discoveryEventMargin() { return discoveryEventSmallScreen() ? 15 : 20; }
-
-}  // namespace
 
 QVDiscoveryCell::QVDiscoveryCell(TableViewCellStyle style, std::string reuseIdentifier)
     : TableViewCell(style, std::move(reuseIdentifier)) {}
@@ -27,7 +17,7 @@ void QVDiscoveryCell::registerNib() { QVRegisterViewNib<QVDiscoveryCell>(kReuseI
 
 double QVDiscoveryCell::imageHeight() {
     const double W = QVDeviceInfo::screenWidth();
-    return (W - (discoveryEventSmallScreen() ? 30 : 40)) * 23 / 67;
+    return (W - (QVDiscoveryIsSmallScreen() ? 30 : 40)) * 23 / 67;
 }
 
 // 25 above the title, 26 title, 20 summary, 10 gap, the picture, 25 and 8 below.
@@ -35,12 +25,9 @@ double QVDiscoveryCell::cellHeight() { return 114 + imageHeight(); }
 
 void QVDiscoveryCell::init() {
     TableViewCell::init();
-    setSelectionStyle(TableViewCellSelectionStyle::None);
+    auto content = QVDiscoveryRowSetUp(*this, cellHeight());
     const double W = QVDeviceInfo::screenWidth();
-    const double m = discoveryEventMargin();
-    setFrame(Rect{0, 0, W, cellHeight()});
-    auto content = contentView();
-    content->setBackgroundColor(Color::white());
+    const double m = QVDiscoveryMargin();
     itemTitleLabel = View::make<Label>(Rect{m, 25, W - 2 * m, 26});
     itemTitleLabel->setFont(QVFont::fontSize(17));
     itemTitleLabel->setTextColor(QVColor::colorWithValue(0xFF333333));

@@ -7,8 +7,10 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVCommon/QVViewNib.h"
 #include "QVBaseUI/QVImageLoader.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVDiscovery/View/QVDiscoveryRowLayout.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Image.h"
 
@@ -21,17 +23,9 @@ constexpr long kDiscoverySafeguardPlaceholders = 4;
 constexpr long kDiscoveryPlatformPlaceholders = 4;
 constexpr double kDiscoverySectionTitleHeight = 44;
 
-// The 320-point screens use narrower margins and their own size formulas.
-bool discoveryIsSmallScreen() {
-    const auto type = QVDeviceInfo::deviceScreenSizeType();
-    return type == KQVDeviceScreenSize4S || type == KQVDeviceScreenSize5S;
-}
-
-double discoveryMargin() { return discoveryIsSmallScreen() ? 15 : 20; }
-
 std::shared_ptr<Label> discoverySectionTitle(const std::shared_ptr<View>& parent,
                                              const std::string& text) {
-    auto label = View::make<Label>(Rect{discoveryMargin(), 12, 200, 22});
+    auto label = View::make<Label>(Rect{QVDiscoveryMargin(), 12, 200, 22});
     label->setText(text);
     label->setFont(QVFont::fontSize(17));
     label->setTextColor(QVColor::colorWithValue(0xFF333333));
@@ -66,19 +60,13 @@ std::shared_ptr<CollectionView> discoveryStrip(const std::shared_ptr<View>& pare
     return strip;
 }
 
-template <class T>
-void discoveryRegisterRow(const char* name) {
-    if (QVBaseUICommon::hasNib(name)) return;
-    QVBaseUICommon::registerNib(name, [] {
-        auto cell = View::make<T>();
-        if constexpr (requires(T & t) { t.awakeFromNib(); }) cell->awakeFromNib();
-        return std::vector<std::shared_ptr<View>>{cell};
-    });
-}
-
-const char* discoveryPositionEvent(const char* const* events, std::size_t count, long position) {
-    if (position < 0 || static_cast<std::size_t>(position) >= count) return nullptr;
-    return events[position];
+// The usage event of a tapped position, with the record's picture; none past the listed ones.
+template <std::size_t N, class Record>
+void discoveryRecordTap(const char* const (&events)[N], long position,
+                        const std::shared_ptr<Record>& record) {
+    if (position < 0 || static_cast<std::size_t>(position) >= N) return;
+    QVBuriedPointTool::discoveryModuleBuriedPointEvent(
+        events[position], record ? std::optional<std::string>(record->imageUrl) : std::nullopt);
 }
 
 }  // namespace
@@ -132,15 +120,15 @@ void QVDiscoveryHotActivityCollectionViewCell::hotActivityClickEvent() {
 
 QVDiscoveryHotActivityCell::QVDiscoveryHotActivityCell(TableViewCellStyle style,
                                                        std::string reuseIdentifier)
-    : TableViewCell(style, std::move(reuseIdentifier)) {}
+    : QVDiscoveryStripRow(style, std::move(reuseIdentifier)) {}
 
 void QVDiscoveryHotActivityCell::registerNib() {
-    discoveryRegisterRow<QVDiscoveryHotActivityCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVDiscoveryHotActivityCell>(kReuseIdentifier);
 }
 
 Size QVDiscoveryHotActivityCell::itemSize() {
     const double W = QVDeviceInfo::screenWidth();
-    const double w = (W - (discoveryIsSmallScreen() ? 40 : 50)) / 3;
+    const double w = (W - (QVDiscoveryIsSmallScreen() ? 40 : 50)) / 3;
     return Size{w, std::ceil(60 * w / 108)};
 }
 
@@ -148,13 +136,10 @@ double QVDiscoveryHotActivityCell::cellHeight() { return 100 + itemSize().height
 
 void QVDiscoveryHotActivityCell::init() {
     TableViewCell::init();
-    setSelectionStyle(TableViewCellSelectionStyle::None);
+    auto content = QVDiscoveryRowSetUp(*this, cellHeight());
     const double W = QVDeviceInfo::screenWidth();
-    setFrame(Rect{0, 0, W, cellHeight()});
-    auto content = contentView();
-    content->setBackgroundColor(Color::white());
     discoverySectionTitle(content, "热门活动");
-    moreButton = View::make<Button>(Rect{W - discoveryMargin() - 110, 8, 110, 30});
+    moreButton = View::make<Button>(Rect{W - QVDiscoveryMargin() - 110, 8, 110, 30});
     moreButton->setTitle("更多活动 >", ControlStateNormal);
     moreButton->setTitleColor(QVColor::colorWithValue(0xFF999999), ControlStateNormal);
     moreButton->setAccessibilityIdentifier("discoveryMoreActivity");
@@ -166,19 +151,11 @@ void QVDiscoveryHotActivityCell::init() {
         },
         ControlEventTouchUpInside);
     content->addSubview(moreButton);
-    const double m = discoveryMargin();
+    const double m = QVDiscoveryMargin();
     const double spacing = (W - 2 * m - 3 * itemSize().width) / 2;
     collectionView = discoveryStrip(
         content, Rect{m, kDiscoverySectionTitleHeight + 8, W - 2 * m, itemSize().height + 1},
         std::max(0.0, std::floor(spacing)), "discoveryHotActivityStrip");
-}
-
-void QVDiscoveryHotActivityCell::awakeFromNib() {
-    collectionView->registerClass<QVDiscoveryHotActivityCollectionViewCell>(
-        QVDiscoveryHotActivityCollectionViewCell::kReuseIdentifier);
-    auto self = std::static_pointer_cast<QVDiscoveryHotActivityCell>(shared_from_this());
-    collectionView->setDataSource(std::static_pointer_cast<CollectionViewDataSource>(self));
-    collectionView->setDelegate(std::static_pointer_cast<CollectionViewDelegate>(self));
 }
 
 void QVDiscoveryHotActivityCell::setHotActivityList(
@@ -194,33 +171,23 @@ void QVDiscoveryHotActivityCell::moreActivityClickEvent() {
 void QVDiscoveryHotActivityCell::handleHotActivityItemEvent(
     long position, const std::shared_ptr<QVDiscoveryHotActivityListItem>& item) {
     static const char* const events[] = {"discovery01008", "discovery01009", "discovery01010"};
-    if (auto event = discoveryPositionEvent(events, std::size(events), position))
-        QVBuriedPointTool::discoveryModuleBuriedPointEvent(
-            event, item ? std::optional<std::string>(item->imageUrl) : std::nullopt);
+    discoveryRecordTap(events, position, item);
     if (hotActivityEventBlock) hotActivityEventBlock(item);
 }
 
 long QVDiscoveryHotActivityCell::collectionView_numberOfItemsInSection(CollectionView&, long) {
-    return hotActivityList_.empty() ? kDiscoveryHotPlaceholders
-                                    : static_cast<long>(hotActivityList_.size());
+    return itemCount(hotActivityList_.size(), kDiscoveryHotPlaceholders);
 }
 
 std::shared_ptr<CollectionViewCell>
 QVDiscoveryHotActivityCell::collectionView_cellForItemAtIndexPath(CollectionView& cv,
                                                                   const IndexPath& indexPath) {
-    auto item = std::dynamic_pointer_cast<QVDiscoveryHotActivityCollectionViewCell>(
-        cv.dequeueReusableCellWithReuseIdentifier(
-            QVDiscoveryHotActivityCollectionViewCell::kReuseIdentifier, indexPath));
+    auto item = dequeueItem(cv, indexPath);
     if (!item) return nullptr;
     const long position = indexPath.item();
-    std::weak_ptr<QVDiscoveryHotActivityCell> weak =
-        std::static_pointer_cast<QVDiscoveryHotActivityCell>(shared_from_this());
     item->hotActivityClickBlock =
-        [weak, position](const std::shared_ptr<QVDiscoveryHotActivityListItem>& record) {
-            if (auto row = weak.lock()) row->handleHotActivityItemEvent(position, record);
-        };
-    if (position >= 0 && position < static_cast<long>(hotActivityList_.size()))
-        item->setListItem(hotActivityList_[static_cast<std::size_t>(position)]);
+        itemTapBlock(position, &QVDiscoveryHotActivityCell::handleHotActivityItemEvent);
+    if (auto record = recordAt(hotActivityList_, position)) item->setListItem(*record);
     return item;
 }
 
@@ -237,7 +204,7 @@ QVDiscoveryHotActivityOperationCell::QVDiscoveryHotActivityOperationCell(
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void QVDiscoveryHotActivityOperationCell::registerNib() {
-    discoveryRegisterRow<QVDiscoveryHotActivityOperationCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVDiscoveryHotActivityOperationCell>(kReuseIdentifier);
 }
 
 double QVDiscoveryHotActivityOperationCell::cellHeight() {
@@ -246,11 +213,8 @@ double QVDiscoveryHotActivityOperationCell::cellHeight() {
 
 void QVDiscoveryHotActivityOperationCell::init() {
     TableViewCell::init();
-    setSelectionStyle(TableViewCellSelectionStyle::None);
+    auto content = QVDiscoveryRowSetUp(*this, cellHeight());
     const double W = QVDeviceInfo::screenWidth();
-    setFrame(Rect{0, 0, W, cellHeight()});
-    auto content = contentView();
-    content->setBackgroundColor(Color::white());
     operationImageView = View::make<ImageView>(Rect{0, 0, W, cellHeight() - 10});
     operationImageView->setContentMode(ContentMode::ScaleAspectFill);
     operationImageView->setClipsToBounds(true);
@@ -315,10 +279,10 @@ void QVDiscoverySecurityCollectionViewCell::handleCellSelectedEvent() {
 
 QVDiscoverySecurityCell::QVDiscoverySecurityCell(TableViewCellStyle style,
                                                  std::string reuseIdentifier)
-    : TableViewCell(style, std::move(reuseIdentifier)) {}
+    : QVDiscoveryStripRow(style, std::move(reuseIdentifier)) {}
 
 void QVDiscoverySecurityCell::registerNib() {
-    discoveryRegisterRow<QVDiscoverySecurityCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVDiscoverySecurityCell>(kReuseIdentifier);
 }
 
 double QVDiscoverySecurityCell::tileSide() { return std::ceil(QVDeviceInfo::screenWidth() / 3.5); }
@@ -327,11 +291,8 @@ double QVDiscoverySecurityCell::cellHeight() { return 89 + tileSide(); }
 
 void QVDiscoverySecurityCell::init() {
     TableViewCell::init();
-    setSelectionStyle(TableViewCellSelectionStyle::None);
+    auto content = QVDiscoveryRowSetUp(*this, cellHeight());
     const double W = QVDeviceInfo::screenWidth();
-    setFrame(Rect{0, 0, W, cellHeight()});
-    auto content = contentView();
-    content->setBackgroundColor(Color::white());
     discoverySectionTitle(content, "安全保障");
     auto layout = std::make_shared<CollectionViewFlowLayout>();
     layout->setScrollDirection(CollectionViewScrollDirection::Horizontal);
@@ -346,14 +307,6 @@ void QVDiscoverySecurityCell::init() {
     content->addSubview(collectionView);
 }
 
-void QVDiscoverySecurityCell::awakeFromNib() {
-    collectionView->registerClass<QVDiscoverySecurityCollectionViewCell>(
-        QVDiscoverySecurityCollectionViewCell::kReuseIdentifier);
-    auto self = std::static_pointer_cast<QVDiscoverySecurityCell>(shared_from_this());
-    collectionView->setDataSource(std::static_pointer_cast<CollectionViewDataSource>(self));
-    collectionView->setDelegate(std::static_pointer_cast<CollectionViewDelegate>(self));
-}
-
 void QVDiscoverySecurityCell::setDiscoverySafeguardList(QVDiscoverySafeguardItemList list) {
     discoverySafeguardList_ = std::move(list);
     collectionView->reloadData();
@@ -364,21 +317,17 @@ void QVDiscoverySecurityCell::handleSafeguardTileEvent(long position) {
     const auto& record = discoverySafeguardList_[static_cast<std::size_t>(position)];
     static const char* const events[] = {"discovery01012", "discovery01013", "discovery01014",
                                          "discovery01015"};
-    if (auto event = discoveryPositionEvent(events, std::size(events), position))
-        QVBuriedPointTool::discoveryModuleBuriedPointEvent(event, record->imageUrl);
+    discoveryRecordTap(events, position, record);
     if (discoverySecurityClickBlock) discoverySecurityClickBlock(record);
 }
 
 long QVDiscoverySecurityCell::collectionView_numberOfItemsInSection(CollectionView&, long) {
-    return discoverySafeguardList_.empty() ? kDiscoverySafeguardPlaceholders
-                                           : static_cast<long>(discoverySafeguardList_.size());
+    return itemCount(discoverySafeguardList_.size(), kDiscoverySafeguardPlaceholders);
 }
 
 std::shared_ptr<CollectionViewCell> QVDiscoverySecurityCell::collectionView_cellForItemAtIndexPath(
     CollectionView& cv, const IndexPath& indexPath) {
-    auto tile = std::dynamic_pointer_cast<QVDiscoverySecurityCollectionViewCell>(
-        cv.dequeueReusableCellWithReuseIdentifier(
-            QVDiscoverySecurityCollectionViewCell::kReuseIdentifier, indexPath));
+    auto tile = dequeueItem(cv, indexPath);
     if (!tile) return nullptr;
     const long position = indexPath.item();
     std::weak_ptr<QVDiscoverySecurityCell> weak =
@@ -387,9 +336,8 @@ std::shared_ptr<CollectionViewCell> QVDiscoverySecurityCell::collectionView_cell
         if (auto row = weak.lock()) row->handleSafeguardTileEvent(tapped);
     };
     tile->index = position;
-    if (position >= 0 && position < static_cast<long>(discoverySafeguardList_.size()))
-        tile->setDiscoverySafeguardItem(
-            discoverySafeguardList_[static_cast<std::size_t>(position)]);
+    if (auto record = recordAt(discoverySafeguardList_, position))
+        tile->setDiscoverySafeguardItem(*record);
     return tile;
 }
 
@@ -472,33 +420,30 @@ void QVDiscoveryPlatformInfoCollectionViewCell::platformClickEvent() {
 
 QVDiscoveryPlatformInfoCell::QVDiscoveryPlatformInfoCell(TableViewCellStyle style,
                                                          std::string reuseIdentifier)
-    : TableViewCell(style, std::move(reuseIdentifier)) {}
+    : QVDiscoveryStripRow(style, std::move(reuseIdentifier)) {}
 
 void QVDiscoveryPlatformInfoCell::registerNib() {
-    discoveryRegisterRow<QVDiscoveryPlatformInfoCell>(kReuseIdentifier);
+    QVRegisterViewNib<QVDiscoveryPlatformInfoCell>(kReuseIdentifier);
 }
 
 Size QVDiscoveryPlatformInfoCell::itemSize() {
     const double W = QVDeviceInfo::screenWidth();
-    const double w = (W - (discoveryIsSmallScreen() ? 40 : 50)) / 2;
+    const double w = (W - (QVDiscoveryIsSmallScreen() ? 40 : 50)) / 2;
     return Size{std::ceil(w), std::ceil(65 * w / 162)};
 }
 
 double QVDiscoveryPlatformInfoCell::cellHeight() {
     const double W = QVDeviceInfo::screenWidth();
-    const double w = (W - (discoveryIsSmallScreen() ? 40 : 50)) / 2;
+    const double w = (W - (QVDiscoveryIsSmallScreen() ? 40 : 50)) / 2;
     return 96 + std::ceil(2 * (65 * w / 162)) + 10;
 }
 
 void QVDiscoveryPlatformInfoCell::init() {
     TableViewCell::init();
-    setSelectionStyle(TableViewCellSelectionStyle::None);
+    auto content = QVDiscoveryRowSetUp(*this, cellHeight());
     const double W = QVDeviceInfo::screenWidth();
-    setFrame(Rect{0, 0, W, cellHeight()});
-    auto content = contentView();
-    content->setBackgroundColor(Color::white());
     discoverySectionTitle(content, "平台信息");
-    const double m = discoveryMargin();
+    const double m = QVDiscoveryMargin();
     const auto item = itemSize();
     collectionView = discoveryStrip(
         content, Rect{m, kDiscoverySectionTitleHeight + 8, W - 2 * m, 2 * item.height + 10},
@@ -506,14 +451,6 @@ void QVDiscoveryPlatformInfoCell::init() {
     auto layout =
         std::static_pointer_cast<CollectionViewFlowLayout>(collectionView->collectionViewLayout());
     layout->setMinimumLineSpacing(10);
-}
-
-void QVDiscoveryPlatformInfoCell::awakeFromNib() {
-    collectionView->registerClass<QVDiscoveryPlatformInfoCollectionViewCell>(
-        QVDiscoveryPlatformInfoCollectionViewCell::kReuseIdentifier);
-    auto self = std::static_pointer_cast<QVDiscoveryPlatformInfoCell>(shared_from_this());
-    collectionView->setDataSource(std::static_pointer_cast<CollectionViewDataSource>(self));
-    collectionView->setDelegate(std::static_pointer_cast<CollectionViewDelegate>(self));
 }
 
 void QVDiscoveryPlatformInfoCell::setPlatformInfoList(QVDiscoveryPlatformInfoList list) {
@@ -525,36 +462,26 @@ void QVDiscoveryPlatformInfoCell::handlePlatformItemEvent(
     long position, const std::shared_ptr<QVDiscoveryPlatformInfoListItem>& item) {
     static const char* const events[] = {"discovery01016", "discovery01017", "discovery01018",
                                          "discovery01019"};
-    if (auto event = discoveryPositionEvent(events, std::size(events), position))
-        QVBuriedPointTool::discoveryModuleBuriedPointEvent(
-            event, item ? std::optional<std::string>(item->imageUrl) : std::nullopt);
+    discoveryRecordTap(events, position, item);
     if (platformEventBlock) platformEventBlock(item);
 }
 
 long QVDiscoveryPlatformInfoCell::collectionView_numberOfItemsInSection(CollectionView&, long) {
-    return platformInfoList_.empty() ? kDiscoveryPlatformPlaceholders
-                                     : static_cast<long>(platformInfoList_.size());
+    return itemCount(platformInfoList_.size(), kDiscoveryPlatformPlaceholders);
 }
 
 std::shared_ptr<CollectionViewCell>
 QVDiscoveryPlatformInfoCell::collectionView_cellForItemAtIndexPath(CollectionView& cv,
                                                                    const IndexPath& indexPath) {
-    auto item = std::dynamic_pointer_cast<QVDiscoveryPlatformInfoCollectionViewCell>(
-        cv.dequeueReusableCellWithReuseIdentifier(
-            QVDiscoveryPlatformInfoCollectionViewCell::kReuseIdentifier, indexPath));
+    auto item = dequeueItem(cv, indexPath);
     if (!item) return nullptr;
     const long position = indexPath.item();
-    std::weak_ptr<QVDiscoveryPlatformInfoCell> weak =
-        std::static_pointer_cast<QVDiscoveryPlatformInfoCell>(shared_from_this());
     item->platformClickBlock =
-        [weak, position](const std::shared_ptr<QVDiscoveryPlatformInfoListItem>& record) {
-            if (auto row = weak.lock()) row->handlePlatformItemEvent(position, record);
-        };
+        itemTapBlock(position, &QVDiscoveryPlatformInfoCell::handlePlatformItemEvent);
     item->index = position;
     item->clickButton->setAccessibilityIdentifier("discoveryPlatformItem" +
                                                   std::to_string(position));
-    if (position >= 0 && position < static_cast<long>(platformInfoList_.size()))
-        item->setListItem(platformInfoList_[static_cast<std::size_t>(position)]);
+    if (auto record = recordAt(platformInfoList_, position)) item->setListItem(*record);
     return item;
 }
 

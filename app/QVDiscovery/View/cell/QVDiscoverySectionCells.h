@@ -33,6 +33,57 @@ inline constexpr const char KQVOperationKeyFormat[] = "QVOperationKey%ld";
 // The user-defaults key of a platform position's last seen redPointId.
 std::string QVDiscoveryOperationKey(long position);
 
+// A section row whose items sit in a strip (a collection view) of `Item` cells that the row
+// itself serves.
+template <class Item>
+class QVDiscoveryStripRow : public platform::ui::TableViewCell,
+                            public platform::ui::CollectionViewDataSource,
+                            public platform::ui::CollectionViewDelegateFlowLayout {
+  public:
+    QVDiscoveryStripRow(platform::ui::TableViewCellStyle style, std::string reuseIdentifier)
+        : TableViewCell(style, std::move(reuseIdentifier)) {}
+    // Registers the item cells and serves the strip; the row's views must exist.
+    void awakeFromNib() {
+        collectionView->template registerClass<Item>(Item::kReuseIdentifier);
+        auto self = std::static_pointer_cast<QVDiscoveryStripRow>(shared_from_this());
+        collectionView->setDataSource(
+            std::static_pointer_cast<platform::ui::CollectionViewDataSource>(self));
+        collectionView->setDelegate(
+            std::static_pointer_cast<platform::ui::CollectionViewDelegate>(self));
+    }
+
+    std::shared_ptr<platform::ui::CollectionView> collectionView;
+
+  protected:
+    // How many items the strip shows: the records, else placeholders that carry none.
+    static long itemCount(std::size_t records, long placeholders) {
+        return records == 0 ? placeholders : static_cast<long>(records);
+    }
+    // The record at the position, null past the list (a placeholder).
+    template <class Record>
+    static const std::shared_ptr<Record>* recordAt(const std::vector<std::shared_ptr<Record>>& list,
+                                                   long position) {
+        if (position < 0 || position >= static_cast<long>(list.size())) return nullptr;
+        return &list[static_cast<std::size_t>(position)];
+    }
+    // An item's tap block: it hands the position and record to the row's handler while the
+    // row lives.
+    template <class Row, class Record>
+    std::function<void(const std::shared_ptr<Record>&)> itemTapBlock(
+        long position, void (Row::*handler)(long, const std::shared_ptr<Record>&)) {
+        std::weak_ptr<Row> weak = std::static_pointer_cast<Row>(shared_from_this());
+        return [weak, position, handler](const std::shared_ptr<Record>& record) {
+            if (auto row = weak.lock()) ((*row).*handler)(position, record);
+        };
+    }
+    // The strip's item cell for the index path; null when the strip gives none.
+    static std::shared_ptr<Item> dequeueItem(platform::ui::CollectionView& cv,
+                                             const platform::ui::IndexPath& indexPath) {
+        return std::dynamic_pointer_cast<Item>(
+            cv.dequeueReusableCellWithReuseIdentifier(Item::kReuseIdentifier, indexPath));
+    }
+};
+
 // ---- Hot activities
 
 class QVDiscoveryHotActivityCollectionViewCell : public platform::ui::CollectionViewCell {
@@ -54,16 +105,14 @@ class QVDiscoveryHotActivityCollectionViewCell : public platform::ui::Collection
     std::shared_ptr<QVDiscoveryHotActivityListItem> listItem_;
 };
 
-class QVDiscoveryHotActivityCell : public platform::ui::TableViewCell,
-                                   public platform::ui::CollectionViewDataSource,
-                                   public platform::ui::CollectionViewDelegateFlowLayout {
+class QVDiscoveryHotActivityCell
+    : public QVDiscoveryStripRow<QVDiscoveryHotActivityCollectionViewCell> {
   public:
     static constexpr const char* kReuseIdentifier = "QVDiscoveryHotActivityCell";
     explicit QVDiscoveryHotActivityCell(
         platform::ui::TableViewCellStyle style = platform::ui::TableViewCellStyle::Default,
         std::string reuseIdentifier = kReuseIdentifier);
     void init() override;
-    void awakeFromNib();
     static void registerNib();
     static double cellHeight();
     static platform::ui::Size itemSize();
@@ -92,7 +141,6 @@ class QVDiscoveryHotActivityCell : public platform::ui::TableViewCell,
         platform::ui::CollectionView& cv, platform::ui::CollectionViewLayout& layout,
         const platform::ui::IndexPath& indexPath) override;
 
-    std::shared_ptr<platform::ui::CollectionView> collectionView;
     std::shared_ptr<platform::ui::Button> moreButton;
     std::function<void(const std::shared_ptr<QVDiscoveryHotActivityListItem>&)>
         hotActivityEventBlock;
@@ -153,16 +201,13 @@ class QVDiscoverySecurityCollectionViewCell : public platform::ui::CollectionVie
     std::shared_ptr<QVDiscoverySafeguardItem> discoverySafeguardItem_;
 };
 
-class QVDiscoverySecurityCell : public platform::ui::TableViewCell,
-                                public platform::ui::CollectionViewDataSource,
-                                public platform::ui::CollectionViewDelegateFlowLayout {
+class QVDiscoverySecurityCell : public QVDiscoveryStripRow<QVDiscoverySecurityCollectionViewCell> {
   public:
     static constexpr const char* kReuseIdentifier = "QVDiscoverySecurityCell";
     explicit QVDiscoverySecurityCell(
         platform::ui::TableViewCellStyle style = platform::ui::TableViewCellStyle::Default,
         std::string reuseIdentifier = kReuseIdentifier);
     void init() override;
-    void awakeFromNib();
     static void registerNib();
     static double cellHeight();
     static double tileSide();
@@ -185,7 +230,6 @@ class QVDiscoverySecurityCell : public platform::ui::TableViewCell,
         platform::ui::CollectionView& cv, platform::ui::CollectionViewLayout& layout,
         const platform::ui::IndexPath& indexPath) override;
 
-    std::shared_ptr<platform::ui::CollectionView> collectionView;
     std::function<void(const std::shared_ptr<QVDiscoverySafeguardItem>&)>
         discoverySecurityClickBlock;
 
@@ -216,16 +260,14 @@ class QVDiscoveryPlatformInfoCollectionViewCell : public platform::ui::Collectio
     std::shared_ptr<QVDiscoveryPlatformInfoListItem> listItem_;
 };
 
-class QVDiscoveryPlatformInfoCell : public platform::ui::TableViewCell,
-                                    public platform::ui::CollectionViewDataSource,
-                                    public platform::ui::CollectionViewDelegateFlowLayout {
+class QVDiscoveryPlatformInfoCell
+    : public QVDiscoveryStripRow<QVDiscoveryPlatformInfoCollectionViewCell> {
   public:
     static constexpr const char* kReuseIdentifier = "QVDiscoveryPlatformInfoCell";
     explicit QVDiscoveryPlatformInfoCell(
         platform::ui::TableViewCellStyle style = platform::ui::TableViewCellStyle::Default,
         std::string reuseIdentifier = kReuseIdentifier);
     void init() override;
-    void awakeFromNib();
     static void registerNib();
     static double cellHeight();
     static platform::ui::Size itemSize();
@@ -247,7 +289,6 @@ class QVDiscoveryPlatformInfoCell : public platform::ui::TableViewCell,
         platform::ui::CollectionView& cv, platform::ui::CollectionViewLayout& layout,
         const platform::ui::IndexPath& indexPath) override;
 
-    std::shared_ptr<platform::ui::CollectionView> collectionView;
     std::function<void(const std::shared_ptr<QVDiscoveryPlatformInfoListItem>&)> platformEventBlock;
 
   private:

@@ -86,29 +86,3 @@ class QVCreditCardBillCheckMgr : public std::enable_shared_from_this<QVCreditCar
     std::shared_ptr<QVSendMessageMgr> sendMessageMgr_;
     long buriedPointType_ = 0;
 };
-
-// The bill import from a page that keeps its manager and the ways it last got: those ways at
-// once when it keeps both, else a load (the manager made on first use). The page keeps the
-// ways that come and shows a message that comes as a toast.
-template <class Page>
-void QVCreditCardShowCheckBill(Page& page, std::shared_ptr<QVCreditCardBillCheckMgr>& manager,
-                               std::shared_ptr<QVCreditCardBillCheckModel> Page::*kept,
-                               long buriedPointType,
-                               const std::shared_ptr<QVCreditCardBankInfoItem>& bankInfoItem) {
-    if (page.*kept && manager) {
-        manager->handleShowActionSheetView(page.*kept);
-        return;
-    }
-    if (!manager) manager = std::make_shared<QVCreditCardBillCheckMgr>();
-    std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(page.shared_from_this());
-    manager->showCheckBillLayerInViewController(
-        page.shared_from_this(), buriedPointType, bankInfoItem,
-        [weak, kept](const std::optional<std::string>& message,
-                     const std::shared_ptr<QVCreditCardBillCheckModel>& model) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hiddenLoadingAnimation();
-            (*self).*kept = model;
-            if (message && !message->empty()) self->showTextToastView(*message);
-        });
-}

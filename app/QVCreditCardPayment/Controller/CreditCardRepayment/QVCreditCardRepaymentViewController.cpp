@@ -42,15 +42,6 @@ std::weak_ptr<QVCreditCardRepaymentViewController> QVCreditCardRepaymentViewCont
     return std::static_pointer_cast<QVCreditCardRepaymentViewController>(shared_from_this());
 }
 
-std::shared_ptr<QVPaymentMgr> QVCreditCardRepaymentViewController::paymentMgr() {
-    if (!paymentMgr_) {
-        paymentMgr_ = std::make_shared<QVPaymentMgr>();
-        paymentMgr_->setDelegate(
-            std::static_pointer_cast<QVCreditCardRepaymentViewController>(shared_from_this()));
-    }
-    return paymentMgr_;
-}
-
 // ---- Lifecycle
 
 void QVCreditCardRepaymentViewController::viewDidLoad() {
@@ -79,10 +70,6 @@ void QVCreditCardRepaymentViewController::viewWillDisappear(bool animated) {
     QVTableViewController::viewWillDisappear(animated);
     endEditing();
     if (restrictCell_) restrictCell_->marqueeView()->endAnimations();
-}
-
-void QVCreditCardRepaymentViewController::endEditing() {
-    if (isViewLoaded()) platform::ui::endEditing(*view(), true);
 }
 
 // ---- Loading
@@ -163,11 +150,6 @@ bool QVCreditCardRepaymentViewController::hasRestrictRow() const {
     for (auto kind : rowKinds())
         if (kind == Kind::Restrict) return true;
     return false;
-}
-
-long QVCreditCardRepaymentViewController::tableView_numberOfRowsInSection(platform::ui::TableView&,
-                                                                          long) {
-    return static_cast<long>(itemList().size());
 }
 
 double QVCreditCardRepaymentViewController::tableView_heightForRowAtIndexPath(
@@ -252,16 +234,12 @@ QVCreditCardRepaymentViewController::tableView_cellForRowAtIndexPath(
             restrictCell_ = cell;
             return cell;
         }
-        case Kind::CardInfo: {
-            auto cell = QVCreditCardRepaymentCardInfoCell::cellFromTableView(tableView);
-            cell->setCardInfoItem(
-                std::static_pointer_cast<QVCreditCardRepaymentCardInfoItem>(entry->record));
-            cell->setMarkStatusButtonBlock([weak] {
-                if (auto self = weak.lock()) self->handleMarkStatusButtonEvent();
-            });
-            cardInfoCell_ = cell;
-            return cell;
-        }
+        case Kind::CardInfo:
+            return cardInfoCellFor(
+                tableView,
+                std::static_pointer_cast<QVCreditCardRepaymentCardInfoItem>(entry->record), [weak] {
+                    if (auto self = weak.lock()) self->handleMarkStatusButtonEvent();
+                });
         case Kind::Bill: {
             auto cell = QVCreditCardRepaymentBillRowCell(
                 tableView,
@@ -378,14 +356,6 @@ std::optional<QVMoney> QVCreditCardRepaymentViewController::amount() const {
     const std::string text = amountText();
     if (text.empty()) return std::nullopt;
     return QVMoney::parse(text);
-}
-
-bool QVCreditCardRepaymentViewController::textField(platform::ui::TextField& textField,
-                                                    platform::ui::TextRange range,
-                                                    const std::string& string) {
-    if (auto field = dynamic_cast<QVTextField*>(&textField))
-        return field->formatTextField(textField, range, string);
-    return true;
 }
 
 void QVCreditCardRepaymentViewController::textFieldDidBeginEditing(platform::ui::TextField&) {
@@ -691,10 +661,7 @@ void QVCreditCardRepaymentViewController::handleMarkStatusButtonEvent() {
 // ---- Other pages
 
 void QVCreditCardRepaymentViewController::showCheckBillLayer() {
-    QVCreditCardShowCheckBill(*this, billCheckMgr_,
-                              &QVCreditCardRepaymentViewController::billCheckModel_,
-                              QVCreditCardBillCheckBuriedPointTypeRepayment,
-                              cardInfoModel_ ? cardInfoModel_->bankInfoItem : nullptr);
+    showCheckBill(QVCreditCardBillCheckBuriedPointTypeRepayment);
 }
 
 void QVCreditCardRepaymentViewController::handleManageEvent(QVSender) {

@@ -22,18 +22,12 @@
 #include <optional>
 #include <string>
 
-#include "QVBaseUI/QVTableViewController.h"
-#include "QVCreditCardPayment/Model/ItemModel/CreditCardRepayment/QVCreditCardRepaymentItems.h"
-#include "QVPayPassword/QVPaymentMgr.h"
-#include "platform/ui/TextField.h"
+#include "QVCreditCardPayment/Controller/CreditCardRepayment/QVCreditCardRepaymentPageController.h"
 
 class QVRestrictCell;
-class QVCreditCardRepaymentCardInfoCell;
 class QVCreditCardRepaymentAmountCell;
 class QVCreditCardRepaymentReserveCell;
 class QVCreditCardRepaymentImmediatelyPayCell;
-class QVCreditCardBillCheckMgr;
-struct QVCreditCardBillCheckModel;
 
 inline constexpr const char KQVCreditCardRepayment[] = "信用卡还款";
 inline constexpr const char KQVCreditCardRepaymentUIType[] = "QVCreditCardRepaymentUIType";
@@ -65,9 +59,7 @@ struct QVCreditCardRepaymentRowEntry {
     std::shared_ptr<void> record;  // the row's record, none for the kinds 1 to 6
 };
 
-class QVCreditCardRepaymentViewController : public QVTableViewController,
-                                            public QVPaymentManagerDelegate,
-                                            public platform::ui::TextFieldDelegate {
+class QVCreditCardRepaymentViewController : public QVCreditCardRepaymentPageController {
   public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -100,18 +92,14 @@ class QVCreditCardRepaymentViewController : public QVTableViewController,
     void showCheckBillLayer();
     void handleManageEvent(QVSender sender);
     void showReserveViewController();
-    void endEditing();
 
     // ---- Table
-    long tableView_numberOfRowsInSection(platform::ui::TableView& tableView, long section) override;
     std::shared_ptr<platform::ui::TableViewCell> tableView_cellForRowAtIndexPath(
         platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
     double tableView_heightForRowAtIndexPath(platform::ui::TableView& tableView,
                                              const platform::ui::IndexPath& indexPath) override;
 
     // ---- Text field
-    bool textField(platform::ui::TextField& textField, platform::ui::TextRange range,
-                   const std::string& string) override;
     void textFieldDidBeginEditing(platform::ui::TextField& textField) override;
     void textFieldDidChange(QVSender sender);
 
@@ -131,11 +119,9 @@ class QVCreditCardRepaymentViewController : public QVTableViewController,
     std::shared_ptr<QVCreditCardRepaymentCouponListDataItem> couponItem() const {
         return couponItem_;
     }
-    std::int64_t paidOffStatus() const { return paidOffStatus_; }
     std::uint64_t passwordType() const { return passwordType_; }
     std::uint64_t expiredCouponStatus() const { return expiredCouponStatus_; }
     bool repaymentChanged() const { return repaymentChanged_; }
-    std::shared_ptr<QVPaymentMgr> paymentMgr();
     std::shared_ptr<QVCreditCardRepaymentAmountCell> amountCell() const { return amountCell_; }
     std::shared_ptr<QVCreditCardRepaymentReserveCell> reserveCell() const { return reserveCell_; }
     std::shared_ptr<QVCreditCardRepaymentImmediatelyPayCell> submitCell() const {
@@ -148,8 +134,6 @@ class QVCreditCardRepaymentViewController : public QVTableViewController,
     std::shared_ptr<QVCreditCardRepaymentCardInfoItem> cardInfoModel() const {
         return cardInfoModel_;
     }
-    std::shared_ptr<QVCreditCardBillCheckMgr> billCheckMgr() const { return billCheckMgr_; }
-    std::shared_ptr<QVCreditCardBillCheckModel> billCheckModel() const { return billCheckModel_; }
     std::shared_ptr<QVCreditCardRepaymentReserveRepayDataItem> reserveItem() const {
         return reserveItem_;
     }
@@ -164,23 +148,15 @@ class QVCreditCardRepaymentViewController : public QVTableViewController,
     std::optional<std::string> couponId_;
     bool chooseCoupon_ = false;
     std::shared_ptr<QVRestrictCell> restrictCell_;
-    std::shared_ptr<QVCreditCardRepaymentCardInfoCell> cardInfoCell_;
     std::shared_ptr<QVCreditCardRepaymentAmountCell> amountCell_;
     std::shared_ptr<QVCreditCardRepaymentReserveCell> reserveCell_;
     std::shared_ptr<QVCreditCardRepaymentImmediatelyPayCell> submitCell_;
-    std::shared_ptr<QVCreditCardRepaymentCardInfoItem> cardInfoModel_;
     std::shared_ptr<QVCreditCardRepaymentReserveRepayDataItem> reserveItem_;
-    std::shared_ptr<QVCreditCardRepaymentPayInfoItem> payInfoItem_;
-    std::shared_ptr<QVCreditCardRepaymentProtocolInfoItem> protocolItem_;
     std::shared_ptr<QVCreditCardRepaymentCouponListDataItem> couponItem_;
     std::shared_ptr<QVRestrictInfoItem> restrictInfoItem_;
-    std::shared_ptr<QVCreditCardBillCheckMgr> billCheckMgr_;
-    std::shared_ptr<QVCreditCardBillCheckModel> billCheckModel_;
-    std::int64_t paidOffStatus_ = 0;
     QVCreditCardRepaymentCouponList repayCouponList_;
     QVCreditCardRepaymentCouponList availableCoupons_;
     QVCreditCardRepaymentCouponList notAvailableCoupons_;
-    std::shared_ptr<QVPaymentMgr> paymentMgr_;
     std::uint64_t passwordType_ = 0;
     std::uint64_t expiredCouponStatus_ = 0;
     std::string repayCouponDesc_;

@@ -48,16 +48,6 @@ std::shared_ptr<QVBaseViewController> QVCreditCardReserveRepaymentViewController
     return std::static_pointer_cast<QVBaseViewController>(shared_from_this());
 }
 
-std::shared_ptr<QVPaymentMgr> QVCreditCardReserveRepaymentViewController::paymentMgr() {
-    if (!paymentMgr_) {
-        paymentMgr_ = std::make_shared<QVPaymentMgr>();
-        paymentMgr_->setDelegate(
-            std::static_pointer_cast<QVCreditCardReserveRepaymentViewController>(
-                shared_from_this()));
-    }
-    return paymentMgr_;
-}
-
 void QVCreditCardReserveRepaymentViewController::viewDidLoad() {
     QVTableViewController::viewDidLoad();
     QVCreditCardSetUpTablePage(*this, KQVCreditCardPaymentOrderRePaymentTitle,
@@ -78,10 +68,6 @@ void QVCreditCardReserveRepaymentViewController::viewWillAppear(bool animated) {
 void QVCreditCardReserveRepaymentViewController::viewWillDisappear(bool animated) {
     QVTableViewController::viewWillDisappear(animated);
     endEditing();
-}
-
-void QVCreditCardReserveRepaymentViewController::endEditing() {
-    if (isViewLoaded()) platform::ui::endEditing(*view(), true);
 }
 
 // ---- Loading
@@ -145,11 +131,6 @@ std::vector<QVCreditCardReserveRowKind> QVCreditCardReserveRepaymentViewControll
     return kinds;
 }
 
-long QVCreditCardReserveRepaymentViewController::tableView_numberOfRowsInSection(
-    platform::ui::TableView&, long) {
-    return static_cast<long>(itemList().size());
-}
-
 double QVCreditCardReserveRepaymentViewController::tableView_heightForRowAtIndexPath(
     platform::ui::TableView&, const platform::ui::IndexPath& indexPath) {
     auto entry = itemAt<ReserveRowEntry>(static_cast<std::size_t>(indexPath.row));
@@ -203,19 +184,15 @@ QVCreditCardReserveRepaymentViewController::tableView_cellForRowAtIndexPath(
     if (!entry) return cellForSpace(tableView);
     auto weak = weakSelf();
     switch (entry->kind) {
-        case RKind::CardInfo: {
-            auto cell = QVCreditCardRepaymentCardInfoCell::cellFromTableView(tableView);
-            cell->setCardInfoItem(
-                std::static_pointer_cast<QVCreditCardRepaymentCardInfoItem>(entry->record));
-            cell->setMarkStatusButtonBlock([weak] {
-                auto self = weak.lock();
-                if (!self) return;
-                self->endEditing();
-                self->handleMarkStatusButtonEvent();
-            });
-            cardInfoCell_ = cell;
-            return cell;
-        }
+        case RKind::CardInfo:
+            return cardInfoCellFor(
+                tableView,
+                std::static_pointer_cast<QVCreditCardRepaymentCardInfoItem>(entry->record), [weak] {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    self->endEditing();
+                    self->handleMarkStatusButtonEvent();
+                });
         case RKind::Bill: {
             auto cell = QVCreditCardRepaymentBillRowCell(
                 tableView,
@@ -352,14 +329,6 @@ std::string QVCreditCardReserveRepaymentViewController::warningText() const {
 
 bool QVCreditCardReserveRepaymentViewController::isSubmitEnabled() const {
     return submitCell_ && submitCell_->immediatelyRepayButton()->isEnabled();
-}
-
-bool QVCreditCardReserveRepaymentViewController::textField(platform::ui::TextField& textField,
-                                                           platform::ui::TextRange range,
-                                                           const std::string& string) {
-    if (auto field = dynamic_cast<QVTextField*>(&textField))
-        return field->formatTextField(textField, range, string);
-    return true;
 }
 
 void QVCreditCardReserveRepaymentViewController::textFieldDidBeginEditing(
@@ -559,8 +528,5 @@ void QVCreditCardReserveRepaymentViewController::handleBillMarkStatus(
 }
 
 void QVCreditCardReserveRepaymentViewController::showCheckBillLayerInViewController() {
-    QVCreditCardShowCheckBill(*this, billCheckMgr_,
-                              &QVCreditCardReserveRepaymentViewController::billCheckModel_,
-                              QVCreditCardBillCheckBuriedPointTypeReserve,
-                              cardInfoModel_ ? cardInfoModel_->bankInfoItem : nullptr);
+    showCheckBill(QVCreditCardBillCheckBuriedPointTypeReserve);
 }

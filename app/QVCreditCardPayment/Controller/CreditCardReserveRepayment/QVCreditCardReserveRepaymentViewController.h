@@ -17,21 +17,15 @@
 #include <string>
 
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
-#include "QVBaseUI/QVTableViewController.h"
-#include "QVCreditCardPayment/Model/ItemModel/CreditCardRepayment/QVCreditCardRepaymentItems.h"
+#include "QVCreditCardPayment/Controller/CreditCardRepayment/QVCreditCardRepaymentPageController.h"
 #include "QVCreditCardPayment/Model/ItemModel/ReserveRepayment/QVCreditCardReserveRepaymentItems.h"
 #include "QVCreditCardPayment/View/ReserveRepayment/QVCreditCardReserveRepaymentAutoSwitchCell.h"
-#include "QVPayPassword/QVPaymentMgr.h"
 #include "QVTradeResult/Model/QVTradeResultRecords.h"
-#include "platform/ui/TextField.h"
 
-class QVCreditCardRepaymentCardInfoCell;
 class QVCreditCardReserveRepaymentAmountCell;
 class QVCreditCardRepaymentWarningCell;
 class QVCreditCardRepaymentImmediatelyPayCell;
 class QVDatePickerViewController;
-class QVCreditCardBillCheckMgr;
-struct QVCreditCardBillCheckModel;
 
 inline constexpr const char KQVCreditCardPaymentOrderRePaymentTitle[] = "预约还款";
 inline constexpr const char KQVCreditCardReserveRepaymentUIType[] =
@@ -53,9 +47,7 @@ enum class QVCreditCardReserveRowKind {
 };
 
 class QVCreditCardReserveRepaymentViewController
-    : public QVTableViewController,
-      public QVPaymentManagerDelegate,
-      public platform::ui::TextFieldDelegate,
+    : public QVCreditCardRepaymentPageController,
       public QVCreditCardReserveRepaymentAutoSwitchHost {
   public:
     void viewDidLoad() override;
@@ -86,18 +78,14 @@ class QVCreditCardReserveRepaymentViewController
     void loadMarkStatusRequest();
     void handleBillMarkStatus(const std::optional<nlohmann::json>& data);
     void showCheckBillLayerInViewController();
-    void endEditing();
 
     // ---- Table
-    long tableView_numberOfRowsInSection(platform::ui::TableView& tableView, long section) override;
     std::shared_ptr<platform::ui::TableViewCell> tableView_cellForRowAtIndexPath(
         platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
     double tableView_heightForRowAtIndexPath(platform::ui::TableView& tableView,
                                              const platform::ui::IndexPath& indexPath) override;
 
     // ---- Text field
-    bool textField(platform::ui::TextField& textField, platform::ui::TextRange range,
-                   const std::string& string) override;
     void textFieldDidBeginEditing(platform::ui::TextField& textField) override;
     void textFieldDidChange(QVSender sender);
 
@@ -108,16 +96,12 @@ class QVCreditCardReserveRepaymentViewController
     std::string dateLabelText() const;
     std::string warningText() const;
     bool isSubmitEnabled() const;
-    std::int64_t paidOffStatus() const { return paidOffStatus_; }
     bool repaymentChanged() const { return repaymentChanged_; }
     bool repayDateChanged() const { return repayDateChanged_; }
     double serverTime() const { return serverTime_; }
     std::shared_ptr<QVDatePickerViewController> datePickerViewController() const {
         return datePicker_;
     }
-    std::shared_ptr<QVPaymentMgr> paymentMgr();
-    std::shared_ptr<QVCreditCardBillCheckMgr> billCheckMgr() const { return billCheckMgr_; }
-    std::shared_ptr<QVCreditCardBillCheckModel> billCheckModel() const { return billCheckModel_; }
     std::shared_ptr<QVCreditCardReserveRepaymentAmountCell> amountCell() const {
         return amountCell_;
     }
@@ -134,11 +118,7 @@ class QVCreditCardReserveRepaymentViewController
     bool amountInRange() const;
 
     std::string creditCardId_;
-    std::shared_ptr<QVCreditCardRepaymentCardInfoItem> cardInfoModel_;
-    std::shared_ptr<QVCreditCardRepaymentPayInfoItem> payInfoItem_;
-    std::shared_ptr<QVCreditCardRepaymentProtocolInfoItem> protocolItem_;
     std::shared_ptr<QVCreditCardReserveRepaymentRestrictInfoItem> restrictInfoItem_;
-    std::int64_t paidOffStatus_ = 0;
     std::string repayment_;
     std::string repayDate_;
     bool repaymentChanged_ = false;
@@ -146,11 +126,7 @@ class QVCreditCardReserveRepaymentViewController
     double serverTime_ = 0;
     std::string dateString_;
     double totalHeight_ = 0;
-    std::shared_ptr<QVPaymentMgr> paymentMgr_;
-    std::shared_ptr<QVCreditCardBillCheckMgr> billCheckMgr_;
-    std::shared_ptr<QVCreditCardBillCheckModel> billCheckModel_;
     std::shared_ptr<QVDatePickerViewController> datePicker_;
-    std::shared_ptr<QVCreditCardRepaymentCardInfoCell> cardInfoCell_;
     std::shared_ptr<QVCreditCardReserveRepaymentAmountCell> amountCell_;
     std::shared_ptr<QVCreditCardRepaymentWarningCell> warningCell_;
     std::shared_ptr<QVCreditCardRepaymentImmediatelyPayCell> submitCell_;

@@ -1,0 +1,65 @@
+#include "QVCreditCardPayment/Controller/CreditCardRepayment/QVCreditCardRepaymentPageController.h"
+
+#include "QVBaseUI/QVTextField/QVTextField.h"
+#include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillCheckMgr.h"
+#include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
+
+void QVCreditCardRepaymentPageController::endEditing() {
+    if (isViewLoaded()) platform::ui::endEditing(*view(), true);
+}
+
+std::shared_ptr<QVPaymentMgr> QVCreditCardRepaymentPageController::paymentMgr() {
+    if (!paymentMgr_) {
+        paymentMgr_ = std::make_shared<QVPaymentMgr>();
+        paymentMgr_->setDelegate(
+            std::static_pointer_cast<QVCreditCardRepaymentPageController>(shared_from_this()));
+    }
+    return paymentMgr_;
+}
+
+long QVCreditCardRepaymentPageController::tableView_numberOfRowsInSection(platform::ui::TableView&,
+                                                                          long) {
+    return static_cast<long>(itemList().size());
+}
+
+bool QVCreditCardRepaymentPageController::textField(platform::ui::TextField& textField,
+                                                    platform::ui::TextRange range,
+                                                    const std::string& string) {
+    if (auto field = dynamic_cast<QVTextField*>(&textField))
+        return field->formatTextField(textField, range, string);
+    return true;
+}
+
+std::shared_ptr<QVCreditCardRepaymentCardInfoCell>
+QVCreditCardRepaymentPageController::cardInfoCellFor(
+    platform::ui::TableView& tableView,
+    const std::shared_ptr<QVCreditCardRepaymentCardInfoItem>& record,
+    std::function<void()> onMark) {
+    auto cell = QVCreditCardRepaymentCardInfoCell::cellFromTableView(tableView);
+    cell->setCardInfoItem(record);
+    cell->setMarkStatusButtonBlock(std::move(onMark));
+    cardInfoCell_ = cell;
+    return cell;
+}
+
+void QVCreditCardRepaymentPageController::showCheckBill(long buriedPointType) {
+    // The ways got last time show at once; else they load, and the page keeps what comes.
+    if (billCheckModel_ && billCheckMgr_) {
+        billCheckMgr_->handleShowActionSheetView(billCheckModel_);
+        return;
+    }
+    if (!billCheckMgr_) billCheckMgr_ = std::make_shared<QVCreditCardBillCheckMgr>();
+    std::weak_ptr<QVCreditCardRepaymentPageController> weak =
+        std::static_pointer_cast<QVCreditCardRepaymentPageController>(shared_from_this());
+    billCheckMgr_->showCheckBillLayerInViewController(
+        shared_from_this(), buriedPointType,
+        cardInfoModel_ ? cardInfoModel_->bankInfoItem : nullptr,
+        [weak](const std::optional<std::string>& message,
+               const std::shared_ptr<QVCreditCardBillCheckModel>& model) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hiddenLoadingAnimation();
+            self->billCheckModel_ = model;
+            if (message && !message->empty()) self->showTextToastView(*message);
+        });
+}

@@ -1,0 +1,55 @@
+#pragma once
+// What the repayment and reservation pages share: a one-section table of their row records,
+// the amount field's formatting and closing the keyboard, the payment-password manager, the
+// card row with its paid-off mark, and the card's bill import.
+//
+// Main thread only. The manager's delegate and the card row's block hold the page weakly.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "QVBaseUI/QVTableViewController.h"
+#include "QVCreditCardPayment/Model/ItemModel/CreditCardRepayment/QVCreditCardRepaymentItems.h"
+#include "QVPayPassword/QVPaymentMgr.h"
+#include "platform/ui/TextField.h"
+
+class QVCreditCardRepaymentCardInfoCell;
+class QVCreditCardBillCheckMgr;
+struct QVCreditCardBillCheckModel;
+
+class QVCreditCardRepaymentPageController : public QVTableViewController,
+                                            public QVPaymentManagerDelegate,
+                                            public platform::ui::TextFieldDelegate {
+  public:
+    void endEditing();
+    // Made on first use, the page its delegate.
+    std::shared_ptr<QVPaymentMgr> paymentMgr();
+    std::int64_t paidOffStatus() const { return paidOffStatus_; }
+    std::shared_ptr<QVCreditCardBillCheckMgr> billCheckMgr() const { return billCheckMgr_; }
+    std::shared_ptr<QVCreditCardBillCheckModel> billCheckModel() const { return billCheckModel_; }
+
+    long tableView_numberOfRowsInSection(platform::ui::TableView& tableView, long section) override;
+    // The amount field formats what is typed.
+    bool textField(platform::ui::TextField& textField, platform::ui::TextRange range,
+                   const std::string& string) override;
+
+  protected:
+    // The card row for the record; a tap on its paid-off mark runs `onMark`.
+    std::shared_ptr<QVCreditCardRepaymentCardInfoCell> cardInfoCellFor(
+        platform::ui::TableView& tableView,
+        const std::shared_ptr<QVCreditCardRepaymentCardInfoItem>& record,
+        std::function<void()> onMark);
+    // The bill import of the page's card, its usage events those of `buriedPointType`.
+    void showCheckBill(long buriedPointType);
+
+    std::shared_ptr<QVCreditCardRepaymentCardInfoItem> cardInfoModel_;
+    std::shared_ptr<QVCreditCardRepaymentPayInfoItem> payInfoItem_;
+    std::shared_ptr<QVCreditCardRepaymentProtocolInfoItem> protocolItem_;
+    std::int64_t paidOffStatus_ = 0;
+    std::shared_ptr<QVPaymentMgr> paymentMgr_;
+    std::shared_ptr<QVCreditCardBillCheckMgr> billCheckMgr_;
+    std::shared_ptr<QVCreditCardBillCheckModel> billCheckModel_;
+    std::shared_ptr<QVCreditCardRepaymentCardInfoCell> cardInfoCell_;
+};

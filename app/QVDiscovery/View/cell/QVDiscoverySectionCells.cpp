@@ -45,6 +45,24 @@ std::shared_ptr<Button> discoveryCoverButton(const std::shared_ptr<View>& parent
     return button;
 }
 
+// An item's rounded container over its content, and the picture filling it (the default
+// picture until the record's loads).
+std::shared_ptr<ImageView> discoveryItemPicture(const std::shared_ptr<View>& content,
+                                                std::shared_ptr<View>& container,
+                                                const char* defaultImage) {
+    container = View::make<View>(content->bounds());
+    container->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    container->layer().setCornerRadius(2);
+    container->setClipsToBounds(true);
+    content->addSubview(container);
+    auto picture = View::make<ImageView>(container->bounds());
+    picture->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    picture->setContentMode(ContentMode::ScaleAspectFill);
+    picture->setImage(platform::media::Image::named(defaultImage));
+    container->addSubview(picture);
+    return picture;
+}
+
 std::shared_ptr<CollectionView> discoveryStrip(const std::shared_ptr<View>& parent,
                                                const Rect& frame, double spacing,
                                                const std::string& identifier) {
@@ -82,17 +100,8 @@ std::string QVDiscoveryOperationKey(long position) {
 void QVDiscoveryHotActivityCollectionViewCell::init() {
     CollectionViewCell::init();
     auto content = contentView();
-    containerView = View::make<View>(content->bounds());
-    containerView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    containerView->layer().setCornerRadius(2);
-    containerView->setClipsToBounds(true);
-    content->addSubview(containerView);
-    hotActivityImageView = View::make<ImageView>(containerView->bounds());
-    hotActivityImageView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    hotActivityImageView->setContentMode(ContentMode::ScaleAspectFill);
-    hotActivityImageView->setImage(
-        platform::media::Image::named("discovery_hot_activity_small_default"));
-    containerView->addSubview(hotActivityImageView);
+    hotActivityImageView =
+        discoveryItemPicture(content, containerView, "discovery_hot_activity_small_default");
     hotTagImageView = View::make<ImageView>(Rect{0, 0, 28, 14});
     hotTagImageView->setImage(platform::media::Image::named("discovery_hot_tag"));
     hotTagImageView->setHidden(true);
@@ -352,17 +361,8 @@ Size QVDiscoverySecurityCell::collectionView_layout_sizeForItemAtIndexPath(Colle
 void QVDiscoveryPlatformInfoCollectionViewCell::init() {
     CollectionViewCell::init();
     auto content = contentView();
-    containerView = View::make<View>(content->bounds());
-    containerView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    containerView->layer().setCornerRadius(2);
-    containerView->setClipsToBounds(true);
-    content->addSubview(containerView);
-    platformInfoImageView = View::make<ImageView>(containerView->bounds());
-    platformInfoImageView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    platformInfoImageView->setContentMode(ContentMode::ScaleAspectFill);
-    platformInfoImageView->setImage(
-        platform::media::Image::named("discovery_platform_info_small_default"));
-    containerView->addSubview(platformInfoImageView);
+    platformInfoImageView =
+        discoveryItemPicture(content, containerView, "discovery_platform_info_small_default");
     titleLabel = View::make<Label>(
         Rect{8, 0, containerView->bounds().width() - 16, containerView->bounds().height()});
     titleLabel->setAutoresizingMask(FlexibleWidth | FlexibleHeight);

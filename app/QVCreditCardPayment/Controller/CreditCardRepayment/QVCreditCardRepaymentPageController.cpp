@@ -3,6 +3,7 @@
 #include "QVBaseUI/QVTextField/QVTextField.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillCheckMgr.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
+#include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCells.h"
 
 void QVCreditCardRepaymentPageController::endEditing() {
     if (isViewLoaded()) platform::ui::endEditing(*view(), true);
@@ -39,6 +40,27 @@ QVCreditCardRepaymentPageController::cardInfoCellFor(
     cell->setCardInfoItem(record);
     cell->setMarkStatusButtonBlock(std::move(onMark));
     cardInfoCell_ = cell;
+    return cell;
+}
+
+void QVCreditCardRepaymentPageController::wireAmountField(
+    const std::shared_ptr<QVTextField>& field) {
+    field->setTextFieldType(9);
+    auto self = std::static_pointer_cast<QVCreditCardRepaymentPageController>(shared_from_this());
+    field->setDelegate(self);
+    std::weak_ptr<QVCreditCardRepaymentPageController> weak = self;
+    field->addTarget(
+        std::weak_ptr<const void>(self),
+        [weak](platform::ui::Control& sender) {
+            if (auto page = weak.lock()) page->textFieldDidChange(sender.shared_from_this());
+        },
+        platform::ui::ControlEventEditingChanged);
+}
+
+std::shared_ptr<platform::ui::TableViewCell>
+QVCreditCardRepaymentPageController::currentAssetsCellFor(platform::ui::TableView& tableView) {
+    auto cell = QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentCurrentAssetsCell>(tableView);
+    cell->setCurrentAssets(payInfoItem_ ? payInfoItem_->currentAssets : std::string());
     return cell;
 }
 

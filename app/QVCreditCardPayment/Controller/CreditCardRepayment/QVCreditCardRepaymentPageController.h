@@ -11,11 +11,13 @@
 #include <string>
 
 #include "QVBaseUI/QVTableViewController.h"
+#include "QVBaseUI/QVTargetAction.h"
 #include "QVCreditCardPayment/Model/ItemModel/CreditCardRepayment/QVCreditCardRepaymentItems.h"
 #include "QVPayPassword/QVPaymentMgr.h"
 #include "platform/ui/TextField.h"
 
 class QVCreditCardRepaymentCardInfoCell;
+class QVTextField;
 class QVCreditCardBillCheckMgr;
 struct QVCreditCardBillCheckModel;
 
@@ -34,6 +36,8 @@ class QVCreditCardRepaymentPageController : public QVTableViewController,
     // The amount field formats what is typed.
     bool textField(platform::ui::TextField& textField, platform::ui::TextRange range,
                    const std::string& string) override;
+    // Each change of the amount field.
+    virtual void textFieldDidChange(QVSender sender) = 0;
 
   protected:
     // The card row for the record; a tap on its paid-off mark runs `onMark`.
@@ -41,6 +45,11 @@ class QVCreditCardRepaymentPageController : public QVTableViewController,
         platform::ui::TableView& tableView,
         const std::shared_ptr<QVCreditCardRepaymentCardInfoItem>& record,
         std::function<void()> onMark);
+    // The amount field formats money, tells the page of each change and asks it about typing.
+    void wireAmountField(const std::shared_ptr<QVTextField>& field);
+    // The available assets row.
+    std::shared_ptr<platform::ui::TableViewCell> currentAssetsCellFor(
+        platform::ui::TableView& tableView);
     // The bill import of the page's card, its usage events those of `buriedPointType`.
     void showCheckBill(long buriedPointType);
 

@@ -193,17 +193,8 @@ std::shared_ptr<QVCreditCardRepaymentAmountCell> QVCreditCardRepaymentViewContro
     if (!cell) cell = amountCell_;
     if (!cell) {
         cell = QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentAmountCell>(tableView);
-        auto field = cell->moneyTextField();
-        field->setTextFieldType(9);
-        field->setDelegate(
-            std::static_pointer_cast<QVCreditCardRepaymentViewController>(shared_from_this()));
+        wireAmountField(cell->moneyTextField());
         auto weak = weakSelf();
-        field->addTarget(
-            std::weak_ptr<const void>(shared_from_this()),
-            [weak](platform::ui::Control& sender) {
-                if (auto self = weak.lock()) self->textFieldDidChange(sender.shared_from_this());
-            },
-            platform::ui::ControlEventEditingChanged);
         cell->setCouponButtonEventBlock([weak] {
             auto self = weak.lock();
             if (!self) return;
@@ -267,12 +258,8 @@ QVCreditCardRepaymentViewController::tableView_cellForRowAtIndexPath(
         }
         case Kind::Spacer:
             return cellForSpace(tableView);
-        case Kind::Assets: {
-            auto cell =
-                QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentCurrentAssetsCell>(tableView);
-            cell->setCurrentAssets(payInfoItem_ ? payInfoItem_->currentAssets : std::string());
-            return cell;
-        }
+        case Kind::Assets:
+            return currentAssetsCellFor(tableView);
         case Kind::Arrival: {
             auto cell =
                 QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentArriveDateCell>(tableView);

@@ -101,7 +101,7 @@ class QVCreditCardRepaymentViewController : public QVCreditCardRepaymentPageCont
 
     // ---- Text field
     void textFieldDidBeginEditing(platform::ui::TextField& textField) override;
-    void textFieldDidChange(QVSender sender);
+    void textFieldDidChange(QVSender sender) override;
 
     // ---- State (read by tests and the chooser)
     std::vector<QVCreditCardRepaymentRowKind> rowKinds() const;

@@ -206,12 +206,8 @@ QVCreditCardReserveRepaymentViewController::tableView_cellForRowAtIndexPath(
         }
         case RKind::Spacer:
             return cellForSpace(tableView);
-        case RKind::Assets: {
-            auto cell =
-                QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentCurrentAssetsCell>(tableView);
-            cell->setCurrentAssets(payInfoItem_ ? payInfoItem_->currentAssets : std::string());
-            return cell;
-        }
+        case RKind::Assets:
+            return currentAssetsCellFor(tableView);
         case RKind::Amount: {
             auto cell = std::dynamic_pointer_cast<QVCreditCardReserveRepaymentAmountCell>(
                 tableView.dequeueReusableCellWithIdentifier(
@@ -220,18 +216,7 @@ QVCreditCardReserveRepaymentViewController::tableView_cellForRowAtIndexPath(
             if (!cell) {
                 cell = QVCreditCardRepaymentCellFrom<QVCreditCardReserveRepaymentAmountCell>(
                     tableView);
-                auto field = cell->amountTextField();
-                field->setTextFieldType(9);
-                field->setDelegate(
-                    std::static_pointer_cast<QVCreditCardReserveRepaymentViewController>(
-                        shared_from_this()));
-                field->addTarget(
-                    std::weak_ptr<const void>(shared_from_this()),
-                    [weak](platform::ui::Control& sender) {
-                        if (auto self = weak.lock())
-                            self->textFieldDidChange(sender.shared_from_this());
-                    },
-                    platform::ui::ControlEventEditingChanged);
+                wireAmountField(cell->amountTextField());
                 cell->setDateButtonEventBlock([weak] {
                     auto self = weak.lock();
                     if (!self) return;

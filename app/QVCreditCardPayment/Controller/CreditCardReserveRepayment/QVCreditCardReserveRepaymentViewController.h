@@ -87,7 +87,7 @@ class QVCreditCardReserveRepaymentViewController
 
     // ---- Text field
     void textFieldDidBeginEditing(platform::ui::TextField& textField) override;
-    void textFieldDidChange(QVSender sender);
+    void textFieldDidChange(QVSender sender) override;
 
     // ---- State
     std::vector<QVCreditCardReserveRowKind> rowKinds() const;

@@ -2,8 +2,24 @@
 
 #include "QVBaseUI/QVTextField/QVTextField.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillCheckMgr.h"
+#include "QVCreditCardPayment/Controller/QVCreditCardPageSetUp.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCells.h"
+
+void QVCreditCardRepaymentPageController::viewWillDisappear(bool animated) {
+    QVTableViewController::viewWillDisappear(animated);
+    endEditing();
+}
+
+void QVCreditCardRepaymentPageController::setUpRepaymentPage(const std::string& title,
+                                                             const std::string& tableIdentifier) {
+    QVCreditCardSetUpTablePage(*this, title, tableIdentifier);
+    std::weak_ptr<QVCreditCardRepaymentPageController> weak =
+        std::static_pointer_cast<QVCreditCardRepaymentPageController>(shared_from_this());
+    QVCreditCardAddBackgroundTap(view(), [weak] {
+        if (auto self = weak.lock()) self->endEditing();
+    });
+}
 
 void QVCreditCardRepaymentPageController::endEditing() {
     if (isViewLoaded()) platform::ui::endEditing(*view(), true);

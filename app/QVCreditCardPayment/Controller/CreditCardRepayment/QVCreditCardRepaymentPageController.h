@@ -25,6 +25,8 @@ class QVCreditCardRepaymentPageController : public QVTableViewController,
                                             public QVPaymentManagerDelegate,
                                             public platform::ui::TextFieldDelegate {
   public:
+    // Leaving closes the keyboard.
+    void viewWillDisappear(bool animated) override;
     void endEditing();
     // Made on first use, the page its delegate.
     std::shared_ptr<QVPaymentMgr> paymentMgr();
@@ -40,6 +42,8 @@ class QVCreditCardRepaymentPageController : public QVTableViewController,
     virtual void textFieldDidChange(QVSender sender) = 0;
 
   protected:
+    // The grey table page titled `title`, whose background tap closes the keyboard.
+    void setUpRepaymentPage(const std::string& title, const std::string& tableIdentifier);
     // The card row for the record; a tap on its paid-off mark runs `onMark`.
     std::shared_ptr<QVCreditCardRepaymentCardInfoCell> cardInfoCellFor(
         platform::ui::TableView& tableView,

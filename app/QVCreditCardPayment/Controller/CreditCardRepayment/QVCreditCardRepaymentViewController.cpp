@@ -12,7 +12,6 @@
 #include "QVCreditCardPayment/Controller/CreditCardRepayment/QVCreditCardUseRepaymentCouponViewController.h"
 #include "QVCreditCardPayment/Controller/CreditCardReserveRepayment/QVCreditCardReserveRepaymentViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
-#include "QVCreditCardPayment/Controller/QVCreditCardPageSetUp.h"
 #include "QVCreditCardPayment/Controller/creditCardManage/QVCreditCardManageViewController.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardRepayment/CreditCardRepay/QVCreditCardRepayRequests.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
@@ -46,17 +45,13 @@ std::weak_ptr<QVCreditCardRepaymentViewController> QVCreditCardRepaymentViewCont
 
 void QVCreditCardRepaymentViewController::viewDidLoad() {
     QVTableViewController::viewDidLoad();
-    QVCreditCardSetUpTablePage(*this, KQVCreditCardRepayment, "creditCardRepayTable");
+    setUpRepaymentPage(KQVCreditCardRepayment, "creditCardRepayTable");
     navigationBar()->setRightBarItemOnlyText(
         KQVCreditCardRepaymentManageTitle,
         QVTargetAction::make(
             std::static_pointer_cast<QVCreditCardRepaymentViewController>(shared_from_this()),
             &QVCreditCardRepaymentViewController::handleManageEvent),
         0);
-    auto weak = weakSelf();
-    QVCreditCardAddBackgroundTap(view(), [weak] {
-        if (auto self = weak.lock()) self->endEditing();
-    });
     QVCommonTipsCell::registerNib();
     repaymentChanged_ = false;
 }
@@ -67,8 +62,7 @@ void QVCreditCardRepaymentViewController::viewWillAppear(bool animated) {
 }
 
 void QVCreditCardRepaymentViewController::viewWillDisappear(bool animated) {
-    QVTableViewController::viewWillDisappear(animated);
-    endEditing();
+    QVCreditCardRepaymentPageController::viewWillDisappear(animated);
     if (restrictCell_) restrictCell_->marqueeView()->endAnimations();
 }
 

@@ -13,7 +13,6 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillCheckMgr.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardPageReply.h"
-#include "QVCreditCardPayment/Controller/QVCreditCardPageSetUp.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardRepayment/CreditCardRepay/QVCreditCardRepayRequests.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardRepayment/ReserveRepayment/QVCreditCardReserveRepaymentRequests.h"
 #include "QVCreditCardPayment/View/ReserveRepayment/QVCreditCardReserveRepaymentCells.h"
@@ -50,12 +49,7 @@ std::shared_ptr<QVBaseViewController> QVCreditCardReserveRepaymentViewController
 
 void QVCreditCardReserveRepaymentViewController::viewDidLoad() {
     QVTableViewController::viewDidLoad();
-    QVCreditCardSetUpTablePage(*this, KQVCreditCardPaymentOrderRePaymentTitle,
-                               "creditCardReserveTable");
-    auto weak = weakSelf();
-    QVCreditCardAddBackgroundTap(view(), [weak] {
-        if (auto self = weak.lock()) self->endEditing();
-    });
+    setUpRepaymentPage(KQVCreditCardPaymentOrderRePaymentTitle, "creditCardReserveTable");
     repaymentChanged_ = false;
     repayDateChanged_ = false;
 }
@@ -63,11 +57,6 @@ void QVCreditCardReserveRepaymentViewController::viewDidLoad() {
 void QVCreditCardReserveRepaymentViewController::viewWillAppear(bool animated) {
     QVTableViewController::viewWillAppear(animated);
     loadCreditCardReserveRepaymentInfo();
-}
-
-void QVCreditCardReserveRepaymentViewController::viewWillDisappear(bool animated) {
-    QVTableViewController::viewWillDisappear(animated);
-    endEditing();
 }
 
 // ---- Loading

@@ -52,7 +52,6 @@ class QVCreditCardReserveRepaymentViewController
   public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     std::string creditCardId() const override { return creditCardId_; }
     void setCreditCardId(std::string id) { creditCardId_ = std::move(id); }

@@ -25,6 +25,9 @@ void plainCell(TableViewCell& cell, double height) {
     cell.setSelectionStyle(TableViewCellSelectionStyle::None);
     cell.setFrame(Rect{0, 0, width(), height});
     cell.contentView()->setBackgroundColor(Color::white());
+    // Closed panels are 0 high: nothing of them may show over the next rows.
+    cell.setClipsToBounds(true);
+    cell.contentView()->setClipsToBounds(true);
 }
 
 std::shared_ptr<QVCommonButton> panelButton(const std::shared_ptr<View>& parent, Rect frame,
@@ -157,8 +160,10 @@ void QVChangeCardPanelCell::layoutSubviews() {
         changeCardButton->setFrame(
             Rect{15, h - kButtonHeight - 15, parent->frame().width() - 30, kButtonHeight});
         // The lost-card title is a line longer: the steps follow it.
-        stepsView_->setFrame(Rect{0, cellType_ == QVChangeCardCellTypeLost ? 101.0 : 85.0,
-                                  parent->frame().width(), stepsView_->frame().height()});
+        const bool lost = cellType_ == QVChangeCardCellTypeLost;
+        contentTitleLabel->setFrame(Rect{15, 15, parent->frame().width() - 30, lost ? 84.0 : 60.0});
+        stepsView_->setFrame(Rect{0, lost ? 105.0 : 85.0, parent->frame().width(),
+                                  stepsView_->frame().height()});
     }
     changeCardButton->setCommonButtonStyle(0);
     changeCardButton->setAccessibilityIdentifier(

@@ -131,16 +131,15 @@ void QVChangeCardDetailsPropertyCell::init() {
                                                                        twoLineImageView})
         v->setHidden(true);
 
-    secondLineView = View::make<View>(Rect{0, 2 * kLineStep, w, 200});
+    secondLineView = View::make<View>(Rect{0, kLineStep, w, 200});
     cardView->addSubview(secondLineView);
-    label(secondLineView, Rect{15, 10, 120, 20}, 14, kGrey, "原银行卡");
-    bankcardIconImageView = View::make<ImageView>(Rect{15, 36, 22, 22});
+    bankcardIconImageView = View::make<ImageView>(Rect{15, 7, 22, 22});
     secondLineView->addSubview(bankcardIconImageView);
-    bankcardLabel = label(secondLineView, Rect{45, 37, w - 60, 20}, 14, kDark, "",
+    bankcardLabel = label(secondLineView, Rect{45, 8, w - 60, 20}, 14, kDark, "",
                           "changeCardDetailsCardLabel");
-    dealingImageView = View::make<ImageView>(Rect{15, 72, 14, 14});
+    dealingImageView = View::make<ImageView>(Rect{15, 44, 14, 14});
     secondLineView->addSubview(dealingImageView);
-    dealingLabel = label(secondLineView, Rect{35, 68, w - 50, 44}, 12, kGold, kDealingText,
+    dealingLabel = label(secondLineView, Rect{35, 40, w - 50, 44}, 12, kGold, kDealingText,
                          "changeCardDetailsDealing");
     dealingLabel->setNumberOfLines(0);
     dealingImageView->setHidden(true);
@@ -213,7 +212,8 @@ void QVChangeCardDetailsPropertyCell::layoutSubviews() {
     const double w = width() - 30;
     const double h = contentView()->frame().height() - 20;
     cardView->setFrame(Rect{15, 10, w, h});
-    const double top = kLineStep + secondLineViewTopToOneLineImageViewConstraint;
+    // The distance counts the first line's own height; a second line takes the next 35.
+    const double top = secondLineViewTopToOneLineImageViewConstraint;
     secondLineView->setFrame(Rect{0, top, w, std::max(0.0, h - top)});
     transOutButton->setFrame(Rect{15, h - kButtonHeight - 15, w - 30, kButtonHeight});
     dealingLabel->setAttributedText(QVMutableString::getAttributedStringWithTitle(kDealingText, 4));

@@ -4,13 +4,13 @@
 
 #include "QVAddRate/Controller/QVAddRateAssetsViewController.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
-#include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVViewNib.h"
 #include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVChangeCard/View/QVChangeCardDetailsCells.h"
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardBindRoute.h"
+#include "QVChangeCard/ViewController/changeCard/QVChangeCardRequestSupport.h"
 #include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
 #include "platform/ui/NavigationController.h"
 
@@ -87,26 +87,9 @@ void QVChangeCardDetailsViewController::handleBackEvent(QVSender sender) {
 
 void QVChangeCardDetailsViewController::netLoadAccountAssetInfoRequest() {
     showLoadingAnimation();
-    auto request = std::make_shared<QVLoadAccountAssetInfoRequest>();
-    auto weak = weakSelf();
-    request->startRequestWithCompletionBlock([weak](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->hiddenLoadingAnimation();
-        if (!failed) {
-            self->handleLoadAccountAssetInfoSuccess(response ? response->data() : std::nullopt);
-            return;
-        }
-        const QVRequestError err = error.value_or(QVRequestError());
-        if (err.isNetError()) {
-            self->handleNetWorkBadEvent();
-            return;
-        }
-        if (QVPortMgr::isKickedOffline(err.code())) return;
-        self->showTextToastView(err.messageForError());
-    });
+    QVChangeCardStartRequest(std::make_shared<QVLoadAccountAssetInfoRequest>(), weakSelf(),
+                             &QVChangeCardDetailsViewController::handleLoadAccountAssetInfoSuccess,
+                             &QVChangeCardDetailsViewController::handleNetWorkBadEvent);
 }
 
 void QVChangeCardDetailsViewController::handleNetWorkBadEvent() {

@@ -5,7 +5,6 @@
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
-#include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVViewNib.h"
 #include "QVBaseUI/QVImageLoader.h"
@@ -13,6 +12,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVChangeCard/View/QVChangeCardCells.h"
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardDetailsViewController.h"
+#include "QVChangeCard/ViewController/changeCard/QVChangeCardRequestSupport.h"
 #include "QVTradeRecords/View/QVTradeRecordDetailsCells.h"
 #include "platform/ui/NavigationController.h"
 
@@ -80,27 +80,15 @@ std::optional<QVChangeCardRowKind> QVChangeCardViewController::rowKindAt(std::si
 
 void QVChangeCardViewController::loadDataNetRequest() {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
-    auto request = std::make_shared<QVLoadChangeCardAccountRequest>();
+    QVChangeCardStartRequest(std::make_shared<QVLoadChangeCardAccountRequest>(), weakSelf(),
+                             &QVChangeCardViewController::handleLoadChangeCardData,
+                             &QVChangeCardViewController::handleNetWorkBadEvent);
+}
+
+void QVChangeCardViewController::handleNetWorkBadEvent() {
     auto weak = weakSelf();
-    request->startRequestWithCompletionBlock([weak](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->hiddenLoadingAnimation();
-        if (!failed) {
-            self->handleLoadChangeCardData(response ? response->data() : std::nullopt);
-            return;
-        }
-        const QVRequestError err = error.value_or(QVRequestError());
-        if (err.isNetError()) {
-            self->showNetworkBadView([weak](bool) {
-                if (auto again = weak.lock()) again->loadDataNetRequest();
-            });
-            return;
-        }
-        if (QVPortMgr::isKickedOffline(err.code())) return;
-        self->showTextToastView(err.messageForError());
+    showNetworkBadView([weak](bool) {
+        if (auto again = weak.lock()) again->loadDataNetRequest();
     });
 }
 

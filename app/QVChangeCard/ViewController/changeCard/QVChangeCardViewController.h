@@ -62,6 +62,8 @@ class QVChangeCardViewController : public QVTableViewController {
     // ---- Loading and rows
     void loadDataNetRequest();
     void handleLoadChangeCardData(const std::optional<nlohmann::json>& data);
+    // The network-error view, whose retry loads again.
+    void handleNetWorkBadEvent();
 
     // ---- Going on
     void handleChangeCardEvent();

@@ -132,7 +132,8 @@ void registerChangeCardRoutes(Router& router) {
     router.add({.path = "v1/bankCard/change/account/balance",
                 .auth = Auth::Required,
                 .handler = accountBalance});
-    router.add({.path = "v1/account/assetsDetail", .auth = Auth::Required, .handler = assetsDetail});
+    router.add(
+        {.path = "v1/account/assetsDetail", .auth = Auth::Required, .handler = assetsDetail});
     router.addAccountSeeder(seedWithdrawing);
 }
 

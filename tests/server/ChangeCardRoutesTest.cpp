@@ -49,21 +49,47 @@ TEST_F(ChangeCardRoutesTest, StateAndDetailsFollowTheHoldings) {
     const nlohmann::json endingToday = {{"amount", "300.00"}, {"endDate", "2026-01-01"}};
     const Case cases[] = {
         {"nothing", {{"debitCard", kCard}}, 0, 1, "", "0.00", "0.00", "0.00", 1, 1},
-        {"current product only",
-         {{"demandFen", 12050}},
-         1, 1, "", "120.50", "0.00", "0.00", 2, 1},
+        {"current product only", {{"demandFen", 12050}}, 1, 1, "", "120.50", "0.00", "0.00", 2, 1},
         {"current and a withdrawal in progress",
          {{"demandFen", 15050}, {"changeCardWithdrawingFen", 3000}},
-         1, 0, "", "120.50", "30.00", "0.00", 2, 1},
+         1,
+         0,
+         "",
+         "120.50",
+         "30.00",
+         "0.00",
+         2,
+         1},
         {"only a withdrawal in progress",
          {{"demandFen", 3000}, {"changeCardWithdrawingFen", 3000}},
-         1, 0, "", "0.00", "30.00", "0.00", 3, 1},
+         1,
+         0,
+         "",
+         "0.00",
+         "30.00",
+         "0.00",
+         3,
+         1},
         {"a running add-rate investment",
          {{"addRateInvestments", {running}}},
-         1, 0, "5000.00", "0.00", "0.00", "0.00", 1, 2},
+         1,
+         0,
+         "5000.00",
+         "0.00",
+         "0.00",
+         "0.00",
+         1,
+         2},
         {"an add-rate investment paid out today",
          {{"addRateInvestments", {endingToday}}},
-         1, 0, "", "0.00", "0.00", "300.00", 3, 1},
+         1,
+         0,
+         "",
+         "0.00",
+         "0.00",
+         "300.00",
+         3,
+         1},
     };
     ASSERT_EQ(today(), "2026-01-01");
     for (const auto& c : cases) {
@@ -106,8 +132,9 @@ TEST_F(ChangeCardRoutesTest, SecurityLevelAndRefusalTip) {
 
     // A replacement under review refuses another one.
     seed({{"debitCard", kCard}});
-    putCardChangeInReview(core_->ledger(), user_.userId,
-                          PendingCardChange{"ICBC", "工商银行", "6222020200112233", kPhone, "", ""});
+    putCardChangeInReview(
+        core_->ledger(), user_.userId,
+        PendingCardChange{"ICBC", "工商银行", "6222020200112233", kPhone, "", ""});
     EXPECT_EQ(data("v1/bankCard/change/account/balance")["notChangeCardTips"],
               "您的换卡申请正在审核中，请等待审核结果后再操作");
 

@@ -29,7 +29,8 @@ inline std::shared_ptr<platform::ui::Label> label(const std::shared_ptr<platform
 
 // Touch-up inside on the button calls (cell.*action)() while the cell lives.
 template <class Cell>
-void onTap(const std::shared_ptr<platform::ui::Button>& button, Cell& cell, void (Cell::*action)()) {
+void onTap(const std::shared_ptr<platform::ui::Button>& button, Cell& cell,
+           void (Cell::*action)()) {
     std::weak_ptr<Cell> weak = std::static_pointer_cast<Cell>(cell.shared_from_this());
     button->addTarget(
         std::weak_ptr<const void>(cell.shared_from_this()),

@@ -60,7 +60,9 @@ void addSteps(const std::shared_ptr<View>& parent, double top,
 QVChangeCardTopCell::QVChangeCardTopCell(TableViewCellStyle style, std::string reuseIdentifier)
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
-void QVChangeCardTopCell::registerNib() { QVRegisterViewNib<QVChangeCardTopCell>(kReuseIdentifier); }
+void QVChangeCardTopCell::registerNib() {
+    QVRegisterViewNib<QVChangeCardTopCell>(kReuseIdentifier);
+}
 
 double QVChangeCardTopCell::cellHeightWithAssetsStatus(std::uint64_t assetsStatus) {
     return assetsStatus == 1 ? 73 : 53;
@@ -72,8 +74,8 @@ void QVChangeCardTopCell::init() {
     auto content = contentView();
     bankcardImageView = View::make<ImageView>(Rect{15, 14, 25, 25});
     content->addSubview(bankcardImageView);
-    bankcardLabel = label(content, Rect{50, 16, width() - 65, 21}, 15, kDark, "",
-                          "changeCardTopCardLabel");
+    bankcardLabel =
+        label(content, Rect{50, 16, width() - 65, 21}, 15, kDark, "", "changeCardTopCardLabel");
     bottomTipLabel = label(content, Rect{15, 48, width() - 30, 18}, 12, kGrey,
                            "您的账户中还有资产，请选择适合您的换卡方式", "changeCardTopTipLabel");
     bottomTipLabel->setHidden(true);
@@ -133,8 +135,8 @@ void QVChangeCardPanelCell::handleChangeCardEvent() {
 void QVChangeCardPanelCell::buildPanel(const std::shared_ptr<View>& parent, bool withFace,
                                        bool withPhoto) {
     const double w = parent->frame().width();
-    contentTitleLabel = label(parent, Rect{15, 15, w - 30, 60}, 14, kDark, "",
-                              "changeCardPanelTitle");
+    contentTitleLabel =
+        label(parent, Rect{15, 15, w - 30, 60}, 14, kDark, "", "changeCardPanelTitle");
     contentTitleLabel->setNumberOfLines(0);
     stepsView_ = View::make<View>(Rect{0, 85, w, 120});
     parent->addSubview(stepsView_);
@@ -162,12 +164,12 @@ void QVChangeCardPanelCell::layoutSubviews() {
         // The lost-card title is a line longer: the steps follow it.
         const bool lost = cellType_ == QVChangeCardCellTypeLost;
         contentTitleLabel->setFrame(Rect{15, 15, parent->frame().width() - 30, lost ? 84.0 : 60.0});
-        stepsView_->setFrame(Rect{0, lost ? 105.0 : 85.0, parent->frame().width(),
-                                  stepsView_->frame().height()});
+        stepsView_->setFrame(
+            Rect{0, lost ? 105.0 : 85.0, parent->frame().width(), stepsView_->frame().height()});
     }
     changeCardButton->setCommonButtonStyle(0);
-    changeCardButton->setAccessibilityIdentifier(
-        "changeCardPanelButton" + std::to_string(cellType_));
+    changeCardButton->setAccessibilityIdentifier("changeCardPanelButton" +
+                                                 std::to_string(cellType_));
 }
 
 QVChangeCardDetailsCell::QVChangeCardDetailsCell(TableViewCellStyle style,
@@ -238,7 +240,8 @@ void QVChangeCardCanTransferAllCell::init() {
     contentView()->addSubview(contentBgView);
 
     auto tab = [&](double x, const char* title, const char* identifier,
-                   std::shared_ptr<Label>& tabLabel, void (QVChangeCardCanTransferAllCell::*action)()) {
+                   std::shared_ptr<Label>& tabLabel,
+                   void (QVChangeCardCanTransferAllCell::*action)()) {
         auto view = View::make<View>(Rect{x, 0, w / 2, 44});
         contentBgView->addSubview(view);
         tabLabel = label(view, Rect{0, 12, w / 2, 20}, 15, kDark, title);
@@ -263,25 +266,24 @@ void QVChangeCardCanTransferAllCell::init() {
         addSteps(view, 10, steps);
         button = panelButton(view, Rect{15, height - kButtonHeight - 10, w - 30, kButtonHeight},
                              title, identifier);
-        onTap<QVChangeCardCanTransferAllCell>(button, *this,
-                                              &QVChangeCardCanTransferAllCell::handleChangeCardEvent);
+        onTap<QVChangeCardCanTransferAllCell>(
+            button, *this, &QVChangeCardCanTransferAllCell::handleChangeCardEvent);
         return view;
     };
-    methodOneView = methodView({"将账户中的全部资产转出到原银行卡", "资产到账后，原银行卡即可解绑",
-                                "绑定新的银行卡，无需人工审核"},
-                               "查看资产并转出", "changeCardTransferButton",
-                               changeCardTransferButton);
-    methodTwoWithHighLevelView = methodView(
-        {"填写新银行卡信息并验证银行预留手机号", "刷脸验证本人身份",
-         "上传手持新银行卡和身份证的照片", "等待人工审核（1-3个工作日）",
-         "审核期间资产安全，审核通过后资金将回到新银行卡"},
-        "直接换卡", "changeCardNotTransferAndHighLevelButton",
-        changeCardNotTransferAndHighLevelButton);
-    methodTwoWithLowLevelView =
+    methodOneView =
+        methodView({"将账户中的全部资产转出到原银行卡", "资产到账后，原银行卡即可解绑",
+                    "绑定新的银行卡，无需人工审核"},
+                   "查看资产并转出", "changeCardTransferButton", changeCardTransferButton);
+    methodTwoWithHighLevelView =
         methodView({"填写新银行卡信息并验证银行预留手机号", "刷脸验证本人身份",
-                    "验证通过即可完成换卡"},
-                   "直接换卡", "changeCardNotTransferAndLowLevelButton",
-                   changeCardNotTransferAndLowLevelButton);
+                    "上传手持新银行卡和身份证的照片", "等待人工审核（1-3个工作日）",
+                    "审核期间资产安全，审核通过后资金将回到新银行卡"},
+                   "直接换卡", "changeCardNotTransferAndHighLevelButton",
+                   changeCardNotTransferAndHighLevelButton);
+    methodTwoWithLowLevelView = methodView(
+        {"填写新银行卡信息并验证银行预留手机号", "刷脸验证本人身份", "验证通过即可完成换卡"},
+        "直接换卡", "changeCardNotTransferAndLowLevelButton",
+        changeCardNotTransferAndLowLevelButton);
     applyTransferType(transferType_);
 }
 
@@ -347,9 +349,9 @@ void QVChangeCardNoAssetsCell::init() {
     auto tip = label(content, Rect{15, 50, w - 30, 60}, 13, kGrey,
                      "可以直接更换银行卡：填写新银行卡信息，验证银行预留手机号后即可完成更换。");
     tip->setNumberOfLines(0);
-    changeCardButton = panelButton(content, Rect{15, cellHeight() - kButtonHeight - 30, w - 30,
-                                                 kButtonHeight},
-                                   "立即更换", "changeCardNoAssetsButton");
+    changeCardButton =
+        panelButton(content, Rect{15, cellHeight() - kButtonHeight - 30, w - 30, kButtonHeight},
+                    "立即更换", "changeCardNoAssetsButton");
     onTap<QVChangeCardNoAssetsCell>(changeCardButton, *this,
                                     &QVChangeCardNoAssetsCell::handleChangeCardEvent);
 }

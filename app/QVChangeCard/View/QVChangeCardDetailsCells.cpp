@@ -63,9 +63,10 @@ void QVChangeCardDetailsTopCell::registerNib() { registerCell<QVChangeCardDetail
 void QVChangeCardDetailsTopCell::init() {
     TableViewCell::init();
     plainCell(*this, cellHeight());
-    tipLabel = label(contentView(), Rect{15, 15, width() - 30, 60}, 13, kGrey,
-                     "为保障资金安全，更换银行卡前需将账户资产全部转出到原银行卡，或等待处理中的资金到账。",
-                     "changeCardDetailsTopTip");
+    tipLabel = label(
+        contentView(), Rect{15, 15, width() - 30, 60}, 13, kGrey,
+        "为保障资金安全，更换银行卡前需将账户资产全部转出到原银行卡，或等待处理中的资金到账。",
+        "changeCardDetailsTopTip");
     tipLabel->setNumberOfLines(0);
 }
 
@@ -117,8 +118,8 @@ void QVChangeCardDetailsPropertyCell::init() {
     applyCardLook(cardView);
     contentView()->addSubview(cardView);
     oneLabel = label(cardView, Rect{15, 8, 120, 20}, 14, kGrey, "", "changeCardDetailsOneLabel");
-    oneValueLabel = label(cardView, Rect{135, 8, w - 150, 20}, 14, kDark, "",
-                          "changeCardDetailsOneValue");
+    oneValueLabel =
+        label(cardView, Rect{135, 8, w - 150, 20}, 14, kDark, "", "changeCardDetailsOneValue");
     oneValueLabel->setTextAlignment(TextAlignment::Right);
     oneLineImageView = separator(cardView, kLineStep);
     twoLabel = label(cardView, Rect{15, kLineStep + 8, 120, 20}, 14, kGrey, "",
@@ -127,16 +128,16 @@ void QVChangeCardDetailsPropertyCell::init() {
                           "changeCardDetailsTwoValue");
     twoValueLabel->setTextAlignment(TextAlignment::Right);
     twoLineImageView = separator(cardView, 2 * kLineStep);
-    for (const auto& v : std::initializer_list<std::shared_ptr<View>>{twoLabel, twoValueLabel,
-                                                                       twoLineImageView})
+    for (const auto& v :
+         std::initializer_list<std::shared_ptr<View>>{twoLabel, twoValueLabel, twoLineImageView})
         v->setHidden(true);
 
     secondLineView = View::make<View>(Rect{0, kLineStep, w, 200});
     cardView->addSubview(secondLineView);
     bankcardIconImageView = View::make<ImageView>(Rect{15, 7, 22, 22});
     secondLineView->addSubview(bankcardIconImageView);
-    bankcardLabel = label(secondLineView, Rect{45, 8, w - 60, 20}, 14, kDark, "",
-                          "changeCardDetailsCardLabel");
+    bankcardLabel =
+        label(secondLineView, Rect{45, 8, w - 60, 20}, 14, kDark, "", "changeCardDetailsCardLabel");
     dealingImageView = View::make<ImageView>(Rect{15, 44, 14, 14});
     secondLineView->addSubview(dealingImageView);
     dealingLabel = label(secondLineView, Rect{35, 40, w - 50, 44}, 12, kGold, kDealingText,
@@ -153,8 +154,8 @@ void QVChangeCardDetailsPropertyCell::init() {
 
 void QVChangeCardDetailsPropertyCell::setItem(const QVChangeCardDetailsPropertyItem& item) {
     secondLineViewTopToOneLineImageViewConstraint = kLineStep;
-    for (const auto& v : std::initializer_list<std::shared_ptr<View>>{twoLabel, twoValueLabel,
-                                                                       twoLineImageView})
+    for (const auto& v :
+         std::initializer_list<std::shared_ptr<View>>{twoLabel, twoValueLabel, twoLineImageView})
         v->setHidden(true);
     const bool current = QVChangeCardAmountIsAboveZero(item.currentAsset);
     const bool dealing = QVChangeCardAmountIsAboveZero(item.withDrawDealing);
@@ -251,11 +252,10 @@ void QVChangeCardHasAddRateDetailsPropertyCell::init() {
         icon = View::make<ImageView>(Rect{15, y + 14, 22, 22});
         card->addSubview(icon);
         caption = label(card, Rect{45, y + 15, 110, 20}, 14, kGrey, "", std::string(id) + "Label");
-        detail = label(card, Rect{155, y + 15, w - 170, 20}, 14, kDark, "",
-                       std::string(id) + "Detail");
+        detail =
+            label(card, Rect{155, y + 15, w - 170, 20}, 14, kDark, "", std::string(id) + "Detail");
         detail->setTextAlignment(TextAlignment::Right);
-        for (const auto& v :
-             std::initializer_list<std::shared_ptr<View>>{icon, caption, detail})
+        for (const auto& v : std::initializer_list<std::shared_ptr<View>>{icon, caption, detail})
             v->setHidden(true);
         y += kAddRateLineStep;
     };
@@ -276,7 +276,8 @@ void QVChangeCardHasAddRateDetailsPropertyCell::init() {
         changeCardButton, *this, &QVChangeCardHasAddRateDetailsPropertyCell::handleChangeCardEvent);
 }
 
-void QVChangeCardHasAddRateDetailsPropertyCell::setItem(const QVChangeCardDetailsPropertyItem& item) {
+void QVChangeCardHasAddRateDetailsPropertyCell::setItem(
+    const QVChangeCardDetailsPropertyItem& item) {
     addRateValueLable->setText(item.fixedAsset);
     const bool current = QVChangeCardAmountIsAboveZero(item.currentAsset);
     const bool dealing = QVChangeCardAmountIsAboveZero(item.withDrawDealing);
@@ -289,7 +290,8 @@ void QVChangeCardHasAddRateDetailsPropertyCell::setItem(const QVChangeCardDetail
                           {threeLabel, threeDetailLabel, threeImageView, threeLabelBottomImageView},
                           {fourLabel, fourDetailLabel, fourImageView, nullptr}};
     for (const auto& l : lines) {
-        for (const auto& v : std::initializer_list<std::shared_ptr<View>>{l.caption, l.detail, l.icon})
+        for (const auto& v :
+             std::initializer_list<std::shared_ptr<View>>{l.caption, l.detail, l.icon})
             v->setHidden(true);
         if (l.bottom) l.bottom->setHidden(true);
     }

@@ -45,8 +45,8 @@ enum Row { Top, Pass, Plain, AddRate, Bind };
 class QVChangeCardDetailsTest : public QVMyBankCardsTest {
   protected:
     // The screen on the root stack; without a user its request fails quietly.
-    std::shared_ptr<QVChangeCardDetailsViewController> details(int hasCanWithDrawCash,
-                                                               const nlohmann::json* data = nullptr) {
+    std::shared_ptr<QVChangeCardDetailsViewController> details(
+        int hasCanWithDrawCash, const nlohmann::json* data = nullptr) {
         auto screen = ViewController::make<QVChangeCardDetailsViewController>();
         screen->setMyBankCardInfo(boundCard(hasCanWithDrawCash));
         push(screen);
@@ -57,15 +57,21 @@ class QVChangeCardDetailsTest : public QVMyBankCardsTest {
     static std::vector<Row> rows(QVChangeCardDetailsViewController& s) {
         std::vector<Row> out;
         for (const auto& item : s.itemList()) {
-            if (item == s.changeCardDetailsTopItem()) out.push_back(Top);
-            else if (item == s.changeCardDetailsPassItem()) out.push_back(Pass);
-            else if (item == s.changeCardDetailsBindNewCardItem()) out.push_back(Bind);
-            else out.push_back(s.changeCardDetailsPropertyItem()->fixedAsset.empty() ? Plain : AddRate);
+            if (item == s.changeCardDetailsTopItem())
+                out.push_back(Top);
+            else if (item == s.changeCardDetailsPassItem())
+                out.push_back(Pass);
+            else if (item == s.changeCardDetailsBindNewCardItem())
+                out.push_back(Bind);
+            else
+                out.push_back(s.changeCardDetailsPropertyItem()->fixedAsset.empty() ? Plain
+                                                                                    : AddRate);
         }
         return out;
     }
     static double height(QVChangeCardDetailsViewController& s, long row) {
-        return s.tableView_heightForRowAtIndexPath(*s.tableView(), IndexPath::indexPathForRow(row, 0));
+        return s.tableView_heightForRowAtIndexPath(*s.tableView(),
+                                                   IndexPath::indexPathForRow(row, 0));
     }
     template <class Cell>
     static std::shared_ptr<Cell> cell(QVChangeCardDetailsViewController& s, long row) {
@@ -144,7 +150,8 @@ TEST_F(QVChangeCardDetailsTest, PlainCardShowsTheAmountsAndTheStep) {
     EXPECT_EQ(card->secondLineViewTopToOneLineImageViewConstraint, 70);
     EXPECT_EQ(card->transOutButton->titleForState(ControlStateNormal), "全 部 转 出");
     EXPECT_EQ(card->bankcardLabel->text(), "招商银行 (4321)");
-    EXPECT_FALSE(cell<QVCahngeCardDetAailsBindNewCardCell>(*screen, 2)->bindNewCardButton->isEnabled());
+    EXPECT_FALSE(
+        cell<QVCahngeCardDetAailsBindNewCardCell>(*screen, 2)->bindNewCardButton->isEnabled());
 
     const struct {
         nlohmann::json data;
@@ -272,11 +279,10 @@ TEST(QVChangeCardAmountTest, AboveZeroReadsTheLeadingNumber) {
     const struct {
         const char* text;
         bool above;
-    } cases[] = {{"0.01", true},  {"120.50", true}, {"0", false},    {"0.00", false},
-                 {"", false},     {"-3.00", false}, {"abc", false},  {"12元", true},
-                 {" 5", true},    {"+0.10", true},  {"0.0.1", false}, {".5", true}};
-    for (const auto& c : cases)
-        EXPECT_EQ(QVChangeCardAmountIsAboveZero(c.text), c.above) << c.text;
+    } cases[] = {{"0.01", true}, {"120.50", true}, {"0", false},     {"0.00", false},
+                 {"", false},    {"-3.00", false}, {"abc", false},   {"12元", true},
+                 {" 5", true},   {"+0.10", true},  {"0.0.1", false}, {".5", true}};
+    for (const auto& c : cases) EXPECT_EQ(QVChangeCardAmountIsAboveZero(c.text), c.above) << c.text;
 }
 
 }  // namespace

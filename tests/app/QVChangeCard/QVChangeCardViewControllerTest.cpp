@@ -13,9 +13,9 @@
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardDetailsViewController.h"
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardViewController.h"
 #include "QVMain/AppDelegate.h"
-#include "server/routes/WithdrawalRoutes.h"
 #include "QVTradeRecords/View/QVTradeRecordDetailsCells.h"
 #include "platform/services/Services.h"
+#include "server/routes/WithdrawalRoutes.h"
 #include "tests/app/QVBindCards/QVMyBankCardsTestFixture.h"
 
 using namespace platform::ui;
@@ -213,9 +213,9 @@ TEST_F(QVChangeCardViewControllerTest, TransferAllPanelMethods) {
         panel = cell<QVChangeCardCanTransferAllCell>(*screen, 2);
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->transferType(), QVChangeCardTransferTypeMethodTwo);
-        EXPECT_FALSE((level == 1 ? panel->methodTwoWithHighLevelView
-                                 : panel->methodTwoWithLowLevelView)
-                         ->isHidden());
+        EXPECT_FALSE(
+            (level == 1 ? panel->methodTwoWithHighLevelView : panel->methodTwoWithLowLevelView)
+                ->isHidden());
         EXPECT_TRUE(panel->methodOneView->isHidden());
     }
 }

@@ -17,6 +17,6 @@ inline constexpr const char KQVChangeCardBindViewControllerName[] =
 inline constexpr const char KQVChangeCardUnavailable[] = "暂不支持更换银行卡，请联系客服";
 
 // Pushes the form (animated) on nav; false after showing the toast on from.
-bool QVChangeCardPushBindViewController(QVBaseViewController& from,
-                                        const std::shared_ptr<platform::ui::NavigationController>& nav,
-                                        const std::shared_ptr<QVMyBankCardInfo>& card);
+bool QVChangeCardPushBindViewController(
+    QVBaseViewController& from, const std::shared_ptr<platform::ui::NavigationController>& nav,
+    const std::shared_ptr<QVMyBankCardInfo>& card);

@@ -4,6 +4,7 @@
 
 #include "QVAddRate/Controller/QVAddRateAssetsViewController.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVViewNib.h"
@@ -73,8 +74,8 @@ void QVChangeCardDetailsViewController::viewWillAppear(bool animated) {
         return;
     }
     changeCardDetailsBindNewCardItem_->canBindNewCard = true;
-    setItemList({changeCardDetailsTopItem_, changeCardDetailsPassItem_,
-                 changeCardDetailsBindNewCardItem_});
+    setItemList(
+        {changeCardDetailsTopItem_, changeCardDetailsPassItem_, changeCardDetailsBindNewCardItem_});
     tableView()->reloadData();
 }
 
@@ -86,6 +87,8 @@ void QVChangeCardDetailsViewController::handleBackEvent(QVSender sender) {
 // ---- Loading
 
 void QVChangeCardDetailsViewController::netLoadAccountAssetInfoRequest() {
+    // Signed out meanwhile: nothing to ask, the rows stay.
+    if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
     showLoadingAnimation();
     QVChangeCardStartRequest(std::make_shared<QVLoadAccountAssetInfoRequest>(), weakSelf(),
                              &QVChangeCardDetailsViewController::handleLoadAccountAssetInfoSuccess,
@@ -141,8 +144,8 @@ double QVChangeCardDetailsViewController::changeCardDetailsPropertyCellHeight() 
             break;
     }
     const auto& item = *changeCardDetailsPropertyItem_;
-    for (const std::string* amount : {&item.fixedAsset, &item.currentAsset, &item.withDrawDealing,
-                                      &item.fixedRollOutDealing})
+    for (const std::string* amount :
+         {&item.fixedAsset, &item.currentAsset, &item.withDrawDealing, &item.fixedRollOutDealing})
         if (!QVChangeCardAmountIsAboveZero(*amount)) height -= 35;
     return height;
 }
@@ -197,7 +200,8 @@ std::shared_ptr<TableViewCell> QVChangeCardDetailsViewController::tableView_cell
         return QVTableViewController::tableView_cellForRowAtIndexPath(tableView, indexPath);
     const auto& item = itemList()[row];
     auto weak = weakSelf();
-    if (item == changeCardDetailsTopItem_) return detailsCell<QVChangeCardDetailsTopCell>(tableView);
+    if (item == changeCardDetailsTopItem_)
+        return detailsCell<QVChangeCardDetailsTopCell>(tableView);
     if (item == changeCardDetailsPassItem_)
         return detailsCell<QVChangeCardDetailsPassCell>(tableView);
     if (item == changeCardDetailsBindNewCardItem_) {

@@ -16,23 +16,22 @@ void QVChangeCardStartRequest(const std::shared_ptr<QVBaseRequest>& request,
                               std::weak_ptr<Screen> weak,
                               void (Screen::*onData)(const std::optional<nlohmann::json>&),
                               void (Screen::*onNetError)()) {
-    request->startRequestWithCompletionBlock([weak, onData, onNetError](
-                                                 bool failed,
-                                                 std::shared_ptr<QVBaseResponse> response,
-                                                 std::optional<QVRequestError> error) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->hiddenLoadingAnimation();
-        if (!failed) {
-            ((*self).*onData)(response ? response->data() : std::nullopt);
-            return;
-        }
-        const QVRequestError err = error.value_or(QVRequestError());
-        if (err.isNetError()) {
-            ((*self).*onNetError)();
-            return;
-        }
-        if (QVPortMgr::isKickedOffline(err.code())) return;
-        self->showTextToastView(err.messageForError());
-    });
+    request->startRequestWithCompletionBlock(
+        [weak, onData, onNetError](bool failed, std::shared_ptr<QVBaseResponse> response,
+                                   std::optional<QVRequestError> error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hiddenLoadingAnimation();
+            if (!failed) {
+                ((*self).*onData)(response ? response->data() : std::nullopt);
+                return;
+            }
+            const QVRequestError err = error.value_or(QVRequestError());
+            if (err.isNetError()) {
+                ((*self).*onNetError)();
+                return;
+            }
+            if (QVPortMgr::isKickedOffline(err.code())) return;
+            self->showTextToastView(err.messageForError());
+        });
 }

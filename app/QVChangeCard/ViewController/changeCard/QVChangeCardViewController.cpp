@@ -92,7 +92,8 @@ void QVChangeCardViewController::handleNetWorkBadEvent() {
     });
 }
 
-void QVChangeCardViewController::handleLoadChangeCardData(const std::optional<nlohmann::json>& data) {
+void QVChangeCardViewController::handleLoadChangeCardData(
+    const std::optional<nlohmann::json>& data) {
     auto parser = QVLoadChangeCardAccountParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
     itemList().clear();
@@ -147,17 +148,19 @@ double QVChangeCardViewController::tableView_heightForRowAtIndexPath(TableView&,
                                              QVChangeCardCellTypeAvailable)
                                        : 0;
         case QVChangeCardRowAvailableLowDetail:
-            return isChosenChangeCard_ ? QVChangeCardDetailsLowSecurityLevelCell::
-                                             cellHeightWithCellType(QVChangeCardCellTypeAvailable)
-                                       : 0;
+            return isChosenChangeCard_
+                       ? QVChangeCardDetailsLowSecurityLevelCell::cellHeightWithCellType(
+                             QVChangeCardCellTypeAvailable)
+                       : 0;
         case QVChangeCardRowLostHighDetail:
             return isChosenLostCard_
                        ? QVChangeCardDetailsCell::cellHeightWithCellType(QVChangeCardCellTypeLost)
                        : 0;
         case QVChangeCardRowLostLowDetail:
-            return isChosenLostCard_ ? QVChangeCardDetailsLowSecurityLevelCell::
-                                           cellHeightWithCellType(QVChangeCardCellTypeLost)
-                                     : 0;
+            return isChosenLostCard_
+                       ? QVChangeCardDetailsLowSecurityLevelCell::cellHeightWithCellType(
+                             QVChangeCardCellTypeLost)
+                       : 0;
         case QVChangeCardRowTransferAll:
             if (!isChosenChangeCard_) return 0;
             // Method two with the high level shows the longer steps.
@@ -197,7 +200,8 @@ std::shared_ptr<TableViewCell> QVChangeCardViewController::tableView_cellForRowA
     return QVTableViewController::tableView_cellForRowAtIndexPath(tableView, indexPath);
 }
 
-std::shared_ptr<TableViewCell> QVChangeCardViewController::cellForCardInfoItem(TableView& tableView) {
+std::shared_ptr<TableViewCell> QVChangeCardViewController::cellForCardInfoItem(
+    TableView& tableView) {
     auto cell = QVDequeueViewNibCell<QVChangeCardTopCell>(tableView);
     auto item = changeCardTopItem();
     QVImageLoader::setImageWithURL(cell->bankcardImageView, item->bankcardIconUrl);

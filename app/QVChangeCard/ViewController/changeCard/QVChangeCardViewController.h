@@ -82,7 +82,8 @@ class QVChangeCardViewController : public QVTableViewController {
   private:
     std::shared_ptr<platform::ui::TableViewCell> cellForCardInfoItem(
         platform::ui::TableView& tableView);
-    std::shared_ptr<platform::ui::TableViewCell> cellForNoAssets(platform::ui::TableView& tableView);
+    std::shared_ptr<platform::ui::TableViewCell> cellForNoAssets(
+        platform::ui::TableView& tableView);
     std::shared_ptr<platform::ui::TableViewCell> cellForBottomTips(
         platform::ui::TableView& tableView);
     std::shared_ptr<platform::ui::TableViewCell> cellForAvailableOrLost(

@@ -12,17 +12,18 @@
 namespace qvserver {
 namespace {
 
-constexpr char kDemand[] = "demand";
-constexpr char kWithdrawKind[] = "withdraw";
-constexpr char kAddRateKind[] = "addRate";
-constexpr char kAddRateProduct[] = "addRate";
-constexpr char kMessageChangeInReview[] = "您的换卡申请正在审核中，请等待审核结果后再操作";
-constexpr std::int64_t kCardInReview = 1;
-constexpr std::int64_t kOldCardInChange = 3;
-constexpr std::int64_t kChangeNewCard = 2;
+constexpr char kChangeCardDemand[] = "demand";
+constexpr char kChangeCardWithdrawKind[] = "withdraw";
+constexpr char kChangeCardAddRateKind[] = "addRate";
+constexpr char kChangeCardAddRateProduct[] = "addRate";
+constexpr char kChangeCardMessageChangeInReview[] =
+    "您的换卡申请正在审核中，请等待审核结果后再操作";
+constexpr std::int64_t kChangeCardCardInReview = 1;
+constexpr std::int64_t kChangeCardOldCardInChange = 3;
+constexpr std::int64_t kChangeCardChangeNewCard = 2;
 
 // What the account holds, in fen, as a replacement sees it.
-struct AccountAssets {
+struct ChangeCardAssets {
     std::int64_t current = 0;      // the current product, transferable now
     std::int64_t addRate = 0;      // running add-rate investments
     std::int64_t plans = 0;        // every other plan's holding
@@ -33,19 +34,21 @@ struct AccountAssets {
     bool allTransferable() const { return addRate + plans + withdrawing + rollingOut == 0; }
 };
 
-AccountAssets assetsOf(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {
-    AccountAssets a;
+ChangeCardAssets changeCardAssetsOf(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {
+    ChangeCardAssets a;
     for (const auto& [product, fen] : ledger.holdings(userId)) {
         if (fen <= 0) continue;
-        if (product == kDemand)
+        if (product == kChangeCardDemand)
             a.current += fen;
-        else if (product != kAddRateProduct)  // the add-rate plan is counted by its trades
+        else if (product !=
+                 kChangeCardAddRateProduct)  // the add-rate plan is counted by its trades
             a.plans += fen;
     }
     const std::string today = chinaDate(nowMs);
-    for (const auto& trade : ledger.trades(userId, {kWithdrawKind, kAddRateKind})) {
+    for (const auto& trade :
+         ledger.trades(userId, {kChangeCardWithdrawKind, kChangeCardAddRateKind})) {
         if (trade.status == TradeStatus::Failed) continue;
-        if (trade.kind == kWithdrawKind) {
+        if (trade.kind == kChangeCardWithdrawKind) {
             if (trade.status == TradeStatus::Processing) a.withdrawing += trade.amountFen;
             continue;
         }
@@ -61,8 +64,9 @@ AccountAssets assetsOf(Ledger& ledger, const std::string& userId, std::int64_t n
 // An earlier replacement still waiting for its review.
 bool changeInReview(Ledger& ledger, const std::string& userId) {
     for (const auto& card : ledger.cards(userId)) {
-        if (stateInt(card.extra, "bindStatus", 0) == kOldCardInChange) return true;
-        if (card.status == kCardInReview && stateInt(card.extra, "isNewCard", 1) == kChangeNewCard)
+        if (stateInt(card.extra, "bindStatus", 0) == kChangeCardOldCardInChange) return true;
+        if (card.status == kChangeCardCardInReview &&
+            stateInt(card.extra, "isNewCard", 1) == kChangeCardChangeNewCard)
             return true;
     }
     return false;
@@ -71,9 +75,10 @@ bool changeInReview(Ledger& ledger, const std::string& userId) {
 Reply accountBalance(RequestContext& ctx) {
     auto user = sessionUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    const AccountAssets a = assetsOf(*ctx.ledger, user->userId, ctx.nowMs);
+    const ChangeCardAssets a = changeCardAssetsOf(*ctx.ledger, user->userId, ctx.nowMs);
     std::string tips = stateText(user->state, "notChangeCardTips");
-    if (tips.empty() && changeInReview(*ctx.ledger, user->userId)) tips = kMessageChangeInReview;
+    if (tips.empty() && changeInReview(*ctx.ledger, user->userId))
+        tips = kChangeCardMessageChangeInReview;
     return Reply::ok({{"assetsStatus", a.any() ? 1 : 0},
                       {"assetsWithdrawStatus", a.allTransferable() ? 1 : 0},
                       {"securityLevel", stateInt(user->state, "changeCardSecurityLevel", 0)},
@@ -83,7 +88,7 @@ Reply accountBalance(RequestContext& ctx) {
 Reply assetsDetail(RequestContext& ctx) {
     auto user = sessionUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    const AccountAssets a = assetsOf(*ctx.ledger, user->userId, ctx.nowMs);
+    const ChangeCardAssets a = changeCardAssetsOf(*ctx.ledger, user->userId, ctx.nowMs);
     std::int64_t operation = 1;
     std::string description = a.addRate > 0 ? "请先退出加息计划" : "可以更换银行卡";
     if (a.current > 0) {
@@ -115,8 +120,8 @@ bool seedWithdrawing(RequestContext& ctx, const nlohmann::json& members, std::st
     if (!ctx.ledger || !ctx.userId) return fail("no user");
     TradeRecord trade;
     trade.userId = *ctx.userId;
-    trade.kind = kWithdrawKind;
-    trade.product = kDemand;
+    trade.kind = kChangeCardWithdrawKind;
+    trade.product = kChangeCardDemand;
     trade.amountFen = it->get<std::int64_t>();
     trade.holdingDeltaFen = -trade.amountFen;
     trade.status = TradeStatus::Processing;

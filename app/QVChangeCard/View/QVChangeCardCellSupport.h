@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "platform/ui/Button.h"
@@ -13,6 +14,13 @@
 #include "platform/ui/View.h"
 
 namespace QVChangeCardCellSupport {
+
+inline constexpr std::uint32_t kDark = 0xFF333333;
+inline constexpr std::uint32_t kGrey = 0xFF999999;
+inline constexpr std::uint32_t kGold = 0xFFC8A556;
+inline constexpr double kButtonHeight = 44;
+
+inline double width() { return QVDeviceInfo::screenWidth(); }
 
 inline std::shared_ptr<platform::ui::Label> label(const std::shared_ptr<platform::ui::View>& parent,
                                                   platform::ui::Rect frame, double size,

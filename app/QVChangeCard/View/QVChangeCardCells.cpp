@@ -11,14 +11,9 @@ using namespace QVChangeCardCellSupport;
 
 namespace {
 
-constexpr std::uint32_t kDark = 0xFF333333;
-constexpr std::uint32_t kGrey = 0xFF999999;
-constexpr std::uint32_t kGold = 0xFFC8A556;
 constexpr std::uint32_t kTabLight = 0xFFFCFCFC;
 constexpr std::uint32_t kTabGrey = 0xFFF2F2F2;
-constexpr double kButtonHeight = 44;
 
-double width() { return QVDeviceInfo::screenWidth(); }
 double scale() { return QVDeviceInfo::uiScaleForWidth(); }
 
 void plainCell(TableViewCell& cell, double height) {

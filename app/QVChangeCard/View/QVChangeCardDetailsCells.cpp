@@ -12,30 +12,24 @@ using namespace QVChangeCardCellSupport;
 
 namespace {
 
-constexpr std::uint32_t kDark = 0xFF333333;
-constexpr std::uint32_t kGrey = 0xFF999999;
-constexpr std::uint32_t kGold = 0xFFC8A556;
 constexpr double kLineStep = 35;
 constexpr double kAddRateLineStep = 50;
-constexpr double kButtonHeight = 44;
 constexpr char kDealingText[] =
     "您有资金正在转出处理中，到账后即可更换银行卡。转出一般1-2个工作日到账，请耐心等待。";
-
-double width() { return QVDeviceInfo::screenWidth(); }
 
 template <class T>
 void registerCell() {
     QVRegisterViewNib<T>(T::kNibName);
 }
 
-void plainCell(TableViewCell& cell, double height) {
+void detailsPlainCell(TableViewCell& cell, double height) {
     cell.setSelectionStyle(TableViewCellSelectionStyle::None);
     cell.setFrame(Rect{0, 0, width(), height});
     cell.setBackgroundColor(QVColor::colorWithValue(0xFFF2F2F2));
     cell.contentView()->setBackgroundColor(Color::clear());
 }
 
-std::shared_ptr<View> separator(const std::shared_ptr<View>& parent, double y) {
+std::shared_ptr<View> detailsSeparator(const std::shared_ptr<View>& parent, double y) {
     auto line = View::make<View>(Rect{15, y, parent->frame().width() - 30, 0.5});
     line->setBackgroundColor(QVColor::colorWithValue(0xFFE5E5E5));
     parent->addSubview(line);
@@ -62,7 +56,7 @@ void QVChangeCardDetailsTopCell::registerNib() { registerCell<QVChangeCardDetail
 
 void QVChangeCardDetailsTopCell::init() {
     TableViewCell::init();
-    plainCell(*this, cellHeight());
+    detailsPlainCell(*this, cellHeight());
     tipLabel = label(
         contentView(), Rect{15, 15, width() - 30, 60}, 13, kGrey,
         "为保障资金安全，更换银行卡前需将账户资产全部转出到原银行卡，或等待处理中的资金到账。",
@@ -85,7 +79,7 @@ void QVChangeCardDetailsPassCell::registerNib() { registerCell<QVChangeCardDetai
 
 void QVChangeCardDetailsPassCell::init() {
     TableViewCell::init();
-    plainCell(*this, cellHeight());
+    detailsPlainCell(*this, cellHeight());
     cardView = View::make<View>(Rect{15, 10, width() - 30, cellHeight() - 20});
     cardView->setBackgroundColor(Color::white());
     applyCardLook(cardView);
@@ -111,7 +105,7 @@ void QVChangeCardDetailsPropertyCell::registerNib() {
 
 void QVChangeCardDetailsPropertyCell::init() {
     TableViewCell::init();
-    plainCell(*this, 310);
+    detailsPlainCell(*this, 310);
     const double w = width() - 30;
     cardView = View::make<View>(Rect{15, 10, w, 290});
     cardView->setBackgroundColor(Color::white());
@@ -121,13 +115,13 @@ void QVChangeCardDetailsPropertyCell::init() {
     oneValueLabel =
         label(cardView, Rect{135, 8, w - 150, 20}, 14, kDark, "", "changeCardDetailsOneValue");
     oneValueLabel->setTextAlignment(TextAlignment::Right);
-    oneLineImageView = separator(cardView, kLineStep);
+    oneLineImageView = detailsSeparator(cardView, kLineStep);
     twoLabel = label(cardView, Rect{15, kLineStep + 8, 120, 20}, 14, kGrey, "",
                      "changeCardDetailsTwoLabel");
     twoValueLabel = label(cardView, Rect{135, kLineStep + 8, w - 150, 20}, 14, kDark, "",
                           "changeCardDetailsTwoValue");
     twoValueLabel->setTextAlignment(TextAlignment::Right);
-    twoLineImageView = separator(cardView, 2 * kLineStep);
+    twoLineImageView = detailsSeparator(cardView, 2 * kLineStep);
     for (const auto& v :
          std::initializer_list<std::shared_ptr<View>>{twoLabel, twoValueLabel, twoLineImageView})
         v->setHidden(true);
@@ -233,7 +227,7 @@ void QVChangeCardHasAddRateDetailsPropertyCell::registerNib() {
 
 void QVChangeCardHasAddRateDetailsPropertyCell::init() {
     TableViewCell::init();
-    plainCell(*this, 357);
+    detailsPlainCell(*this, 357);
     const double w = width() - 30;
     auto card = View::make<View>(Rect{15, 10, w, 337});
     card->setBackgroundColor(Color::white());
@@ -260,9 +254,9 @@ void QVChangeCardHasAddRateDetailsPropertyCell::init() {
         y += kAddRateLineStep;
     };
     line(twoLabel, twoDetailLabel, twoImageView, "changeCardAddRateTwo");
-    twoLabelBottomImageView = separator(card, 130 + kAddRateLineStep);
+    twoLabelBottomImageView = detailsSeparator(card, 130 + kAddRateLineStep);
     line(threeLabel, threeDetailLabel, threeImageView, "changeCardAddRateThree");
-    threeLabelBottomImageView = separator(card, 130 + 2 * kAddRateLineStep);
+    threeLabelBottomImageView = detailsSeparator(card, 130 + 2 * kAddRateLineStep);
     line(fourLabel, fourDetailLabel, fourImageView, "changeCardAddRateFour");
     twoLabelBottomImageView->setHidden(true);
     threeLabelBottomImageView->setHidden(true);
@@ -336,7 +330,7 @@ void QVCahngeCardDetAailsBindNewCardCell::registerNib() {
 
 void QVCahngeCardDetAailsBindNewCardCell::init() {
     TableViewCell::init();
-    plainCell(*this, cellHeight());
+    detailsPlainCell(*this, cellHeight());
     bindNewCardButton = View::make<QVCommonButton>(Rect{15, 40, width() - 30, kButtonHeight});
     bindNewCardButton->setTitle("绑 定 新 卡", ControlStateNormal);
     bindNewCardButton->setAccessibilityIdentifier("changeCardBindNewCardButton");

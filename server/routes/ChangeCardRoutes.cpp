@@ -31,7 +31,9 @@ struct ChangeCardAssets {
     std::int64_t rollingOut = 0;   // add-rate investments paid out today
 
     bool any() const { return current + addRate + plans + withdrawing + rollingOut > 0; }
-    bool allTransferable() const { return addRate + plans + withdrawing + rollingOut == 0; }
+    // The add-rate plan can be left and its money transferred out; other plans and money on
+    // its way cannot be moved now.
+    bool allTransferable() const { return plans + withdrawing + rollingOut == 0; }
 };
 
 ChangeCardAssets changeCardAssetsOf(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {

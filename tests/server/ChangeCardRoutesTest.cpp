@@ -73,7 +73,7 @@ TEST_F(ChangeCardRoutesTest, StateAndDetailsFollowTheHoldings) {
         {"a running add-rate investment",
          {{"addRateInvestments", {running}}},
          1,
-         0,
+         1,
          "5000.00",
          "0.00",
          "0.00",

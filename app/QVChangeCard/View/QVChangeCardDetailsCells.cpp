@@ -229,15 +229,16 @@ void QVChangeCardHasAddRateDetailsPropertyCell::init() {
     TableViewCell::init();
     detailsPlainCell(*this, 357);
     const double w = width() - 30;
-    auto card = View::make<View>(Rect{15, 10, w, 337});
-    card->setBackgroundColor(Color::white());
-    applyCardLook(card);
-    contentView()->addSubview(card);
+    cardView = View::make<View>(Rect{15, 10, w, 337});
+    cardView->setBackgroundColor(Color::white());
+    applyCardLook(cardView);
+    contentView()->addSubview(cardView);
+    auto card = cardView;
     auto caption = label(card, Rect{0, 20, w, 18}, 13, kGrey, "加息计划资产(元)");
     caption->setTextAlignment(TextAlignment::Center);
     addRateValueLable = label(card, Rect{0, 44, w, 34}, 28, kGold, "", "changeCardAddRateValue");
     addRateValueLable->setTextAlignment(TextAlignment::Center);
-    auto note = label(card, Rect{15, 84, w - 30, 36}, 12, kGrey,
+    auto note = label(card, Rect{15, 84, w - 30, 40}, 12, kGrey,
                       "加息计划到期后资金将自动转入活期，届时可转出后更换银行卡。");
     note->setNumberOfLines(0);
     double y = 130;
@@ -306,12 +307,16 @@ void QVChangeCardHasAddRateDetailsPropertyCell::setItem(
     cardLine.detail->setHidden(false);
     cardLine.icon->setHidden(false);
     fillCardLine(cardLine.icon, cardLine.detail, item);
-    // The button keeps to the card's bottom whatever the height.
-    auto card = changeCardButton->superview();
-    const double h = contentView()->frame().height() - 20;
-    if (card) card->setFrame(Rect{15, 10, card->frame().width(), h});
-    changeCardButton->setFrame(
-        Rect{15, h - kButtonHeight - 15, changeCardButton->frame().width(), kButtonHeight});
+    setNeedsLayout();
+}
+
+void QVChangeCardHasAddRateDetailsPropertyCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    // The button keeps to the card's bottom whatever the row's height.
+    const double w = width() - 30;
+    const double h = std::max(0.0, contentView()->frame().height() - 20);
+    cardView->setFrame(Rect{15, 10, w, h});
+    changeCardButton->setFrame(Rect{15, h - kButtonHeight - 15, w - 30, kButtonHeight});
 }
 
 void QVChangeCardHasAddRateDetailsPropertyCell::handleChangeCardEvent() {

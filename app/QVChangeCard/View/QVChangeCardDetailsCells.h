@@ -86,11 +86,13 @@ class QVChangeCardHasAddRateDetailsPropertyCell : public platform::ui::TableView
     void init() override;
     static void registerNib();
 
+    void layoutSubviews() override;
     void setItem(const QVChangeCardDetailsPropertyItem& item);
     void handleChangeCardEvent();
 
     ClickBlock changeCardHasAddRateCellClickBlock;
 
+    std::shared_ptr<platform::ui::View> cardView;
     std::shared_ptr<platform::ui::Label> addRateValueLable;
     std::shared_ptr<platform::ui::Label> twoLabel, threeLabel, fourLabel;
     std::shared_ptr<platform::ui::Label> twoDetailLabel, threeDetailLabel, fourDetailLabel;

@@ -85,9 +85,10 @@ class QVChangeCardPanelCell : public platform::ui::TableViewCell {
     using platform::ui::TableViewCell::TableViewCell;
 
     static constexpr const char* kAvailableTitle = "当前账户有不可转出资产，请按以下流程申请换卡：";
+    // clang-format off
     static constexpr const char* kLostTitle =
-        "您的银行卡因丢失、注销、办理补卡等原因，需要使用新卡号重新更换新银行卡才可以使用，请按以下"
-        "流程申请换卡：";
+        "您的银行卡因丢失、注销、办理补卡等原因，需要使用新卡号重新更换新银行卡才可以使用，请按以下流程申请换卡：";
+    // clang-format on
 
     std::uint64_t cellType() const { return cellType_; }
     // Type 1 the short title as plain text; any other the long one, for type 2 with line

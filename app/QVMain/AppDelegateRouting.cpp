@@ -20,6 +20,7 @@
 #include "QVBuy/Controller/QVBuyViewController.h"
 #include "QVBuy/QVBuyEvent.h"
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardResultViewController.h"
+#include "QVChangeCard/ViewController/changeCard/QVChangeCardViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithUnloginViewController.h"
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
@@ -396,6 +397,13 @@ static void registerDiscoveryScreens() {
             result->setBankcardIconUrl(given->bankcardIconUrl);
         }
         return result;
+    });
+    // The replacement entry, opened by the bank-card list with the bound card.
+    QVAppRoutes::registerScreen("QVChangeCardViewController", [](const std::any& params) {
+        auto entry = platform::ui::ViewController::make<QVChangeCardViewController>();
+        if (auto card = std::any_cast<std::shared_ptr<QVMyBankCardInfo>>(&params))
+            entry->setMyBankCardInfo(*card);
+        return entry;
     });
     QVAppRoutes::registerScreen("QVAnnouncementsViewController", [](const std::any&) {
         return platform::ui::ViewController::make<QVAnnouncementsViewController>();

@@ -210,6 +210,10 @@ TEST_F(QVMyBankCardsViewControllerTest, ChangeAndAddButtons) {
     page->handleUpdateList(nlohmann::json{{"cardList", {card(1, 1, "**** **** **** 9876")}}});
     auto cell = cellAt<QVMyBankCardsYESCell>(*page, 1);
     ASSERT_TRUE(cell);
+    // A build without the entry (the shell registers it when an earlier test installed it).
+    QVAppRoutes::registerScreen(
+        KQVChangeCardViewControllerName,
+        [](const std::any&) -> std::shared_ptr<ViewController> { return nullptr; });
     cell->handleChangeCardEvent();
     EXPECT_EQ(top(), page) << "nothing registered: the page stays";
     EXPECT_FALSE(toastText().empty());

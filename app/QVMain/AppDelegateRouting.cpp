@@ -19,6 +19,7 @@
 #include "QVBindCards/Model/QVCheckBankStatusRequest.h"
 #include "QVBuy/Controller/QVBuyViewController.h"
 #include "QVBuy/QVBuyEvent.h"
+#include "QVChangeCard/ViewController/Bind/QVChangeCardBindViewController.h"
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardResultViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithUnloginViewController.h"
@@ -396,6 +397,12 @@ static void registerDiscoveryScreens() {
             result->setBankcardIconUrl(given->bankcardIconUrl);
         }
         return result;
+    });
+    QVAppRoutes::registerScreen("QVChangeCardBindViewController", [](const std::any& params) {
+        auto form = platform::ui::ViewController::make<QVChangeCardBindViewController>();
+        if (auto card = std::any_cast<std::shared_ptr<QVMyBankCardInfo>>(&params))
+            form->setMyBankCardInfo(*card);
+        return form;
     });
     QVAppRoutes::registerScreen("QVAnnouncementsViewController", [](const std::any&) {
         return platform::ui::ViewController::make<QVAnnouncementsViewController>();

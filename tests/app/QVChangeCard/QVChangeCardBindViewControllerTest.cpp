@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBindCards/Controller/QVFaceIntroductionViewController.h"
 #include "QVChangeCard/Model/ProtocolModel/Bind/QVChangeCardBindRequests.h"
 #include "QVChangeCard/ViewController/Bind/QVChangeCardBindViewController.h"
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardResultViewController.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/Reachability.h"
 #include "server/ServerCore.h"
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/ChangeCardLedger.h"
@@ -303,6 +306,38 @@ TEST_F(QVChangeCardBindViewControllerTest, FaceCheckDemandOpensTheFaceScreenWith
     // The bound card stays until the face check; the new one waits.
     EXPECT_EQ(qvserver::boundCardId(server_->ledger(), session_.userId), oldCardId_);
     EXPECT_TRUE(qvserver::pendingCardChange(server_->store(), session_.userId));
+}
+
+// Lost connection while asking the code: the network-error view, whose retry reloads the
+// binding texts; the rebuilt rows keep the bank row that was up, and the bank with it.
+TEST_F(QVChangeCardBindViewControllerTest, LostConnectionRetryReloadsTheTextsKeepingTheBank) {
+    makeBoundUser();
+    auto form = filledForm();
+    ASSERT_TRUE(form);
+    const std::size_t infoRequests = requestsTo("/app/profile/vII/loadBindCardInfo").size();
+    platform::HttpClient::setOffline(true);
+    form->handleVerifyCodeEvent();
+    auto bad = QVNetWorkBadView::sharedNetWorkBadView();
+    ASSERT_TRUE(waitFor([&] { return bad->superview() == form->view(); }));
+    EXPECT_FALSE(form->checkPowerId());
+
+    platform::HttpClient::setOffline(false);
+    platform::Reachability::setNetworkStatus(platform::ReachableViaWiFi);
+    bad->reloadButton()->sendActionsForControlEvents(platform::ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(waitFor(
+        [&] { return requestsTo("/app/profile/vII/loadBindCardInfo").size() > infoRequests; }));
+    settleNetwork();
+    settle();
+    EXPECT_FALSE(bad->superview());
+    EXPECT_TRUE(form->bankCellShow());
+    ASSERT_TRUE(form->bankInfo());
+    EXPECT_EQ(form->bankInfo()->bankSimpleCode, "ICBC");
+    EXPECT_EQ(form->itemList().size(), 5u);
+    EXPECT_EQ(form->rowTypeAt(2), QVChangeCardBindRowTypeBank);
+    EXPECT_EQ(form->tableView()->numberOfRowsInSection(0), 5);
+    // The form works on: the code is asked now.
+    ASSERT_TRUE(askCode(form));
+    EXPECT_TRUE(form->checkPowerId());
 }
 
 TEST(QVChangeCardBindRequestsTest, BodiesAndAnswers) {

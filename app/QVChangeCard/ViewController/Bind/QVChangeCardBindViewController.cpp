@@ -166,6 +166,14 @@ std::shared_ptr<QVBindCardBankCellBase> QVChangeCardBindViewController::currentB
     return bindCardOtherBankCell_;
 }
 
+std::vector<std::shared_ptr<QVBindCardBankCellBase>> QVChangeCardBindViewController::bankCells()
+    const {
+    std::vector<std::shared_ptr<QVBindCardBankCellBase>> cells;
+    if (bindCardCommunicationsBankCell_) cells.push_back(bindCardCommunicationsBankCell_);
+    if (bindCardOtherBankCell_) cells.push_back(bindCardOtherBankCell_);
+    return cells;
+}
+
 std::shared_ptr<QVBankListItem> QVChangeCardBindViewController::bankListItem() {
     if (!bankListItem_) bankListItem_ = std::make_shared<QVBankListItem>();
     return bankListItem_;
@@ -422,9 +430,7 @@ void QVChangeCardBindViewController::handleWarningLabelUpdateEvent(const std::st
 
 void QVChangeCardBindViewController::clearBankCellDatas() {
     // Both kinds: the fields of a kind not in use must not come back with the row either.
-    for (auto cell : std::vector<std::shared_ptr<QVBindCardBankCellBase>>{
-             bindCardCommunicationsBankCell_, bindCardOtherBankCell_}) {
-        if (!cell) continue;
+    for (const auto& cell : bankCells()) {
         cell->phoneNumberTextField->setText("");
         cell->verifyCodeTextField->setText("");
     }
@@ -599,6 +605,27 @@ void QVChangeCardBindViewController::setUpBankCell(const std::shared_ptr<QVBindC
     cell->phoneNumberTextField->setKeyboardDistanceFromTextField(phoneNumberKeyboardDistance_);
 }
 
+QVChangeCardBindViewController::BankCellBlocks QVChangeCardBindViewController::bankCellBlocks() {
+    std::weak_ptr<QVChangeCardBindViewController> weak = self();
+    BankCellBlocks blocks;
+    blocks.selectBank = [weak] {
+        auto form = weak.lock();
+        if (!form) return;
+        form->handleTapGestureEvent();
+        form->showChooseBankcardListEvent();
+    };
+    blocks.verifyCode = [weak] {
+        auto form = weak.lock();
+        if (!form) return;
+        form->handleTapGestureEvent();
+        form->handleVerifyCodeEvent();
+    };
+    blocks.showTips = [weak] {
+        if (auto form = weak.lock()) form->showHelpDialog("手机号说明", form->phoneDescription_);
+    };
+    return blocks;
+}
+
 // A row rebuilt as the other kind keeps what the user typed and the countdown's state.
 void QVChangeCardBindViewController::takeOverBankFields(
     const std::shared_ptr<QVBindCardBankCellBase>& cell) {
@@ -623,13 +650,9 @@ std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForBankShow(T
     if (isNew) {
         cell = QVBindCardCommunicationsBankCell::cellWithTableView(tableView);
         setUpBankCell(cell);
+        const auto blocks = bankCellBlocks();
+        cell->setBindCardCommunicationsBankSelectBankBlock(blocks.selectBank);
         std::weak_ptr<QVChangeCardBindViewController> weak = self();
-        cell->setBindCardCommunicationsBankSelectBankBlock([weak] {
-            auto form = weak.lock();
-            if (!form) return;
-            form->handleTapGestureEvent();
-            form->showChooseBankcardListEvent();
-        });
         cell->setBindCardCommunicationsBankSelectAreaBlock([weak] {
             auto form = weak.lock();
             if (!form) return;
@@ -637,17 +660,8 @@ std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForBankShow(T
             form->pickerViewController()->setPickerViewType(QVPickerViewTypeArea);
             form->showAreaList();
         });
-        cell->setBindCardCommunicationsBankVerifyCodeBlock([weak] {
-            auto form = weak.lock();
-            if (!form) return;
-            form->handleTapGestureEvent();
-            form->handleVerifyCodeEvent();
-        });
-        cell->setBindCardCommunicationsBankShowTipsBlock([weak] {
-            auto form = weak.lock();
-            if (!form) return;
-            form->showHelpDialog("手机号说明", form->phoneDescription_);
-        });
+        cell->setBindCardCommunicationsBankVerifyCodeBlock(blocks.verifyCode);
+        cell->setBindCardCommunicationsBankShowTipsBlock(blocks.showTips);
     }
     cell->setBankInfo(bankInfo_);
     if (!areaString_.empty()) {
@@ -666,24 +680,10 @@ std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForBankHidden
     if (!cell) {
         cell = QVBindCardOtherBankCell::cellWithTableView(tableView);
         setUpBankCell(cell);
-        std::weak_ptr<QVChangeCardBindViewController> weak = self();
-        cell->setBindCardOtherBankSelectBankBlock([weak] {
-            auto form = weak.lock();
-            if (!form) return;
-            form->handleTapGestureEvent();
-            form->showChooseBankcardListEvent();
-        });
-        cell->setBindCardOtherBankVerifyCodeBlock([weak] {
-            auto form = weak.lock();
-            if (!form) return;
-            form->handleTapGestureEvent();
-            form->handleVerifyCodeEvent();
-        });
-        cell->setBindCardOtherBankShowTipsBlock([weak] {
-            auto form = weak.lock();
-            if (!form) return;
-            form->showHelpDialog("手机号说明", form->phoneDescription_);
-        });
+        const auto blocks = bankCellBlocks();
+        cell->setBindCardOtherBankSelectBankBlock(blocks.selectBank);
+        cell->setBindCardOtherBankVerifyCodeBlock(blocks.verifyCode);
+        cell->setBindCardOtherBankShowTipsBlock(blocks.showTips);
     }
     cell->setBankInfo(bankInfo_);
     bindCardOtherBankCell_ = cell;
@@ -777,9 +777,8 @@ void QVChangeCardBindViewController::textFieldDidChange(TextField& textField) {
         }
         return;
     }
-    for (auto cell : std::vector<std::shared_ptr<QVBindCardBankCellBase>>{
-             bindCardCommunicationsBankCell_, bindCardOtherBankCell_}) {
-        if (!cell || &textField != cell->verifyCodeTextField.get()) continue;
+    for (const auto& cell : bankCells()) {
+        if (&textField != cell->verifyCodeTextField.get()) continue;
         const std::string text = textField.text();
         if (text.size() > 6) textField.setText(text.substr(0, 6));
     }
@@ -827,9 +826,8 @@ void QVChangeCardBindViewController::showSupportBankcardListEvent() {
 
 void QVChangeCardBindViewController::showChooseBankcardListEvent() {
     auto chooser = chooseBankCardListViewController();
-    for (auto cell : std::vector<std::shared_ptr<QVBindCardBankCellBase>>{
-             bindCardCommunicationsBankCell_, bindCardOtherBankCell_})
-        if (cell) cell->bankArrowImageView->setImage(Image::named("bank_idf"));
+    for (const auto& cell : bankCells())
+        cell->bankArrowImageView->setImage(Image::named("bank_idf"));
     std::weak_ptr<QVChangeCardBindViewController> weak = self();
     chooser->setCancelChooseBankCardEventBlock([weak] {
         if (auto form = weak.lock()) form->handleChooseBankCardListViewControllerDismiss();
@@ -851,14 +849,11 @@ void QVChangeCardBindViewController::handleChooseBankCardListViewControllerDismi
     auto container = chooser->containerView();
     const double width = QVDeviceInfo::screenWidth();
     const double height = QVDeviceInfo::screenHeight();
-    auto other = bindCardOtherBankCell_;
-    auto communications = bindCardCommunicationsBankCell_;
     View::animateWithDuration(
         kPopupSlide,
-        [container, width, height, other, communications] {
-            if (other) other->bankArrowImageView->setImage(Image::named("bank_left_icon"));
-            if (communications)
-                communications->bankArrowImageView->setImage(Image::named("bank_left_icon"));
+        [container, width, height, cells = bankCells()] {
+            for (const auto& cell : cells)
+                cell->bankArrowImageView->setImage(Image::named("bank_left_icon"));
             container->setFrame(Rect{0, height, width, kChooserPanelHeight});
         },
         [chooser](bool) { chooser->handleHiddenEvent(); });
@@ -993,26 +988,8 @@ void QVChangeCardBindViewController::loadSendSmsRequest() {
         name, idNo, withoutBlanks(cardNumberText()), province, city,
         bankInfo_ ? bankInfo_->bankName : std::string(),
         bankInfo_ ? bankInfo_->bankSimpleCode : std::string(), handlePhoneNumberString());
-    std::weak_ptr<QVChangeCardBindViewController> weak = self();
-    request->startRequestWithCompletionBlock([weak](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        auto form = weak.lock();
-        if (!form) return;
-        form->hiddenLoadingAnimation();
-        if (!failed && response) {
-            form->handleSendSmsData(response->data());
-            return;
-        }
-        if (error && error->isNetError()) {
-            form->showNetworkBadView([weak](bool) {
-                if (auto again = weak.lock()) again->loadBindInfoRequest();
-            });
-            return;
-        }
-        if (form->bindCardButtonCell_) form->bindCardButtonCell_->okButton->setEnabled(false);
-        form->requestFailed(error);
-    });
+    request->startRequestWithCompletionBlock(
+        codeRequestCompletion(&QVChangeCardBindViewController::handleSendSmsData, true));
 }
 
 void QVChangeCardBindViewController::handleSendSmsData(const std::optional<nlohmann::json>& data) {
@@ -1045,9 +1022,7 @@ void QVChangeCardBindViewController::notifyCountTimeCallBack(QVCountTimeTimer&, 
 
 void QVChangeCardBindViewController::handleVerifyButtonStatus(long seconds) {
     // Both kinds: a row rebuilt as the other kind must not offer a second code meanwhile.
-    for (auto cell : std::vector<std::shared_ptr<QVBindCardBankCellBase>>{
-             bindCardCommunicationsBankCell_, bindCardOtherBankCell_}) {
-        if (!cell) continue;
+    for (const auto& cell : bankCells()) {
         cell->verifyCodeButton->setEnabled(false);
         cell->verifyCodeButton->setTitle(resendTitle(seconds), ControlStateDisabled);
     }
@@ -1056,9 +1031,7 @@ void QVChangeCardBindViewController::handleVerifyButtonStatus(long seconds) {
 void QVChangeCardBindViewController::closeTimer() {
     if (timer_) timer_->setIsOpen(false);
     timer_.reset();
-    for (auto cell : std::vector<std::shared_ptr<QVBindCardBankCellBase>>{
-             bindCardCommunicationsBankCell_, bindCardOtherBankCell_}) {
-        if (!cell) continue;
+    for (const auto& cell : bankCells()) {
         cell->verifyCodeButton->setEnabled(true);
         cell->verifyCodeButton->setTitle(kGetCodeTitle, ControlStateDisabled);
     }
@@ -1101,25 +1074,34 @@ void QVChangeCardBindViewController::loadBindAuthRequest() {
     auto request = QVChangeCardBindAuthRequest::initWithPhoneVerCode(
         handleVerifyCodeString(false), checkPowerId_,
         bankInfo_ ? bankInfo_->bankSimpleCode : std::string(), cardNo);
+    request->startRequestWithCompletionBlock(
+        codeRequestCompletion(&QVChangeCardBindViewController::handleBindAuthData, false));
+}
+
+QVRequestCompletionBlock QVChangeCardBindViewController::codeRequestCompletion(
+    void (QVChangeCardBindViewController::*onData)(const std::optional<nlohmann::json>&),
+    bool refusalDisablesNext) {
     std::weak_ptr<QVChangeCardBindViewController> weak = self();
-    request->startRequestWithCompletionBlock([weak](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
+    return [weak, onData, refusalDisablesNext](bool failed, std::shared_ptr<QVBaseResponse> response,
+                                               std::optional<QVRequestError> error) {
         auto form = weak.lock();
         if (!form) return;
         form->hiddenLoadingAnimation();
         if (!failed && response) {
-            form->handleBindAuthData(response->data());
+            ((*form).*onData)(response->data());
             return;
         }
         if (error && error->isNetError()) {
+            // The retry reloads the form's texts; the code is not asked again by itself.
             form->showNetworkBadView([weak](bool) {
                 if (auto again = weak.lock()) again->loadBindInfoRequest();
             });
             return;
         }
+        if (refusalDisablesNext && form->bindCardButtonCell_)
+            form->bindCardButtonCell_->okButton->setEnabled(false);
         form->requestFailed(error);
-    });
+    };
 }
 
 void QVChangeCardBindViewController::handleBindAuthData(const std::optional<nlohmann::json>& data) {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
 #include "QVBaseLib/QVOcr/QVOcrCustomScanView.h"
@@ -188,6 +189,21 @@ class QVChangeCardBindViewController : public QVTableViewController,
     std::shared_ptr<platform::ui::TableViewCell> cellForTips(platform::ui::TableView& tableView);
     std::shared_ptr<platform::ui::TableViewCell> cellForButton(platform::ui::TableView& tableView);
     void setUpBankCell(const std::shared_ptr<QVBindCardBankCellBase>& cell);
+    // The buttons both bank cells share: bank, get code, phone help.
+    struct BankCellBlocks {
+        QVBindCardCellBlock selectBank;
+        QVBindCardCellBlock verifyCode;
+        QVBindCardCellBlock showTips;
+    };
+    BankCellBlocks bankCellBlocks();
+    // The bank cells built so far.
+    std::vector<std::shared_ptr<QVBindCardBankCellBase>> bankCells() const;
+    // The completion of the code's two requests: the reply's data to onData; a lost
+    // connection shows the network-error view; another failure is told (and, for the code
+    // itself, disables the next step).
+    QVRequestCompletionBlock codeRequestCompletion(
+        void (QVChangeCardBindViewController::*onData)(const std::optional<nlohmann::json>&),
+        bool refusalDisablesNext);
     void takeOverBankFields(const std::shared_ptr<QVBindCardBankCellBase>& cell);
     // Puts the bank row in before the tips row when it is not shown (the four triggers).
     void insertBankRow();

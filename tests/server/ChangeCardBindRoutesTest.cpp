@@ -17,8 +17,8 @@ namespace {
 
 constexpr char kHolderName[] = "张三";
 constexpr char kHolderId[] = "11010119900307777X";
-constexpr char kOldCard[] = "6217000010012345678";   // CCB, bound
-constexpr char kNewCard[] = "6222020200112233445";   // ICBC
+constexpr char kOldCard[] = "6217000010012345678";  // CCB, bound
+constexpr char kNewCard[] = "6222020200112233445";  // ICBC
 constexpr char kBankPhone[] = "13900007777";
 
 struct SendFields {
@@ -34,13 +34,13 @@ class ChangeCardBindRoutesTest : public ServerTest {
     void SetUp() override {
         ServerTest::SetUp();
         std::string why;
-        oldCardId_ = putBankCard(core_->store(), core_->ledger(), kPhone,
-                                 {{"bankName", "建设银行"}, {"bankCode", "CCB"}, {"cardNo", kOldCard}},
-                                 &why)
-                         .value_or(0);
+        oldCardId_ =
+            putBankCard(core_->store(), core_->ledger(), kPhone,
+                        {{"bankName", "建设银行"}, {"bankCode", "CCB"}, {"cardNo", kOldCard}}, &why)
+                .value_or(0);
         ASSERT_NE(oldCardId_, 0) << why;
-        core_->store().updateUserState(
-            user_.userId, {{"userName", kHolderName}, {"identityCard", kHolderId}});
+        core_->store().updateUserState(user_.userId,
+                                       {{"userName", kHolderName}, {"identityCard", kHolderId}});
     }
     nlohmann::json sendCode(const SendFields& f = {}) {
         return envelopeOf(send(newRequest(HttpMethod::Post, "v1/bankCard/change/sms/send",
@@ -128,8 +128,7 @@ TEST_F(ChangeCardBindRoutesTest, SendRefusesOtherHoldersAndUnknownCards) {
          KQVErrorCodeChangeCardRefused},
         {"card of another bank", with([](SendFields& f) { f.bankSimpleCode = "CCB"; }),
          KQVErrorCodeChangeCardRefused},
-        {"the bound card itself",
-         with([](SendFields& f) {
+        {"the bound card itself", with([](SendFields& f) {
              f.cardNo = kOldCard;
              f.bankSimpleCode = "CCB";
          }),

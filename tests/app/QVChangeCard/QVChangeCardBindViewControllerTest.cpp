@@ -34,12 +34,11 @@ class QVChangeCardBindViewControllerTest : public QVBindCardTest {
         state["identityCard"] = kHolderId;
         makeUser(std::move(state));
         std::string why;
-        oldCardId_ = qvserver::putBankCard(server_->store(), server_->ledger(), session_.phone,
-                                           {{"bankName", "建设银行"},
-                                            {"bankCode", "CCB"},
-                                            {"cardNo", kOldCard}},
-                                           &why)
-                         .value_or(0);
+        oldCardId_ =
+            qvserver::putBankCard(
+                server_->store(), server_->ledger(), session_.phone,
+                {{"bankName", "建设银行"}, {"bankCode", "CCB"}, {"cardNo", kOldCard}}, &why)
+                .value_or(0);
         ASSERT_NE(oldCardId_, 0) << why;
     }
 
@@ -349,11 +348,10 @@ TEST(QVChangeCardBindRequestsTest, BodiesAndAnswers) {
     EXPECT_EQ(body["bankCity"], "南京市");
     EXPECT_EQ(send.requestMethod(), QVRequestMethodPost);
     QVChangeCardBindAuthRequest verify("123456", std::nullopt, "ICBC", "6222");
-    EXPECT_EQ(verify.requestParameters().value(),
-              (nlohmann::json{{"phoneVerCode", "123456"},
-                              {"checkPowerId", ""},
-                              {"bankSimpleCode", "ICBC"},
-                              {"cardNo", "6222"}}));
+    EXPECT_EQ(verify.requestParameters().value(), (nlohmann::json{{"phoneVerCode", "123456"},
+                                                                  {"checkPowerId", ""},
+                                                                  {"bankSimpleCode", "ICBC"},
+                                                                  {"cardNo", "6222"}}));
 
     auto sms = QVChangeCardSendSmsParser::jsonParserWithSelfClass();
     sms->setDataDictionary(nlohmann::json{{"checkPowerId", "abc"}});

@@ -87,9 +87,10 @@ void QVChangeCardBindViewController::setUpSubviews() {
     bar->setBarTitle(KQVChangeCard);
     // Without the phone picture among the resources the item says what it does.
     const bool hasPhoneIcon = Image::named("bindcard_phone") != nullptr;
-    bar->setRightBarItemText(hasPhoneIcon ? std::nullopt : std::optional<std::string>("客服"),
-                             std::string("bindcard_phone"), std::string("bindcard_phone"),
-                             QVTargetAction::make(self(), &QVChangeCardBindViewController::rightBarItemTapped));
+    bar->setRightBarItemText(
+        hasPhoneIcon ? std::nullopt : std::optional<std::string>("客服"),
+        std::string("bindcard_phone"), std::string("bindcard_phone"),
+        QVTargetAction::make(self(), &QVChangeCardBindViewController::rightBarItemTapped));
     view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
     auto table = tableView();
     table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
@@ -106,12 +107,11 @@ void QVChangeCardBindViewController::setUpSubviews() {
 
     if (isIPhoneX()) bindTipsLabelBottomConstraint_ = 54;
     const auto bounds = view()->bounds();
-    bindTipsImageView_ = View::make<ImageView>(
-        Rect{15, bounds.size.height - bindTipsLabelBottomConstraint_ - 80, bounds.size.width - 30,
-             50});
+    bindTipsImageView_ = View::make<ImageView>(Rect{
+        15, bounds.size.height - bindTipsLabelBottomConstraint_ - 80, bounds.size.width - 30, 50});
     bindTipsImageView_->setImage(Image::named("bindcard_advertisement"));
-    bindTipsLabel_ = View::make<Label>(Rect{15, bounds.size.height - bindTipsLabelBottomConstraint_ - 20,
-                                            bounds.size.width - 30, 20});
+    bindTipsLabel_ = View::make<Label>(Rect{
+        15, bounds.size.height - bindTipsLabelBottomConstraint_ - 20, bounds.size.width - 30, 20});
     bindTipsLabel_->setText("银行卡信息由银行加密验证，更换后原卡将解除绑定");
     bindTipsLabel_->setFont(Font::systemFont(11));
     bindTipsLabel_->setTextColor(QVColor::colorWithValue(0xFF999999));
@@ -119,32 +119,31 @@ void QVChangeCardBindViewController::setUpSubviews() {
     view()->insertSubview(bindTipsImageView_, 0);
     view()->insertSubview(bindTipsLabel_, 0);
 
+    // Keyboard distances of the card-number, phone and code fields by screen class; the two
+    // small classes have no room for the tip below the table.
+    struct Distances {
+        double cardNumber, phone, smsCode;
+        bool tipShown;
+    };
+    Distances distances{302, 207, 157, true};
     switch (QVDeviceInfo::deviceScreenSizeType()) {
         case 1:
-            cardNumberKeyboardDistance_ = 110;
-            phoneNumberKeyboardDistance_ = 150;
-            smsCodeKeyboardDistance_ = 100;
-            bindTipsImageView_->setHidden(true);
-            bindTipsLabel_->setHidden(true);
+            distances = {110, 150, 100, false};
             break;
         case 2:
-            cardNumberKeyboardDistance_ = 230;
-            phoneNumberKeyboardDistance_ = 135;
-            smsCodeKeyboardDistance_ = 85;
-            bindTipsImageView_->setHidden(true);
-            bindTipsLabel_->setHidden(true);
+            distances = {230, 135, 85, false};
             break;
         case 4:
-            cardNumberKeyboardDistance_ = 371;
-            phoneNumberKeyboardDistance_ = 276;
-            smsCodeKeyboardDistance_ = 226;
+            distances = {371, 276, 226, true};
             break;
         default:
-            cardNumberKeyboardDistance_ = 302;
-            phoneNumberKeyboardDistance_ = 207;
-            smsCodeKeyboardDistance_ = 157;
             break;
     }
+    cardNumberKeyboardDistance_ = distances.cardNumber;
+    phoneNumberKeyboardDistance_ = distances.phone;
+    smsCodeKeyboardDistance_ = distances.smsCode;
+    bindTipsImageView_->setHidden(!distances.tipShown);
+    bindTipsLabel_->setHidden(!distances.tipShown);
 }
 
 // ---- Small helpers
@@ -308,24 +307,24 @@ void QVChangeCardBindViewController::loadBankInfoRequest() {
     const std::uint64_t serial = ++bankLookupSerial_;
     auto request = QVLoadBankInfoRequest::initWithbankCardPreNum(withoutBlanks(cardNumberText()));
     std::weak_ptr<QVChangeCardBindViewController> weak = self();
-    request->startRequestWithCompletionBlock([weak, serial](bool failed,
-                                                            std::shared_ptr<QVBaseResponse> response,
-                                                            std::optional<QVRequestError> error) {
-        auto form = weak.lock();
-        if (!form) return;
-        form->hiddenLoadingAnimation();
-        // A newer lookup, or a number cut under 6 digits, has made this answer stale.
-        if (serial != form->bankLookupSerial_) return;
-        if (!failed && response) {
-            form->handleBankCellShow();
-            form->handleBankInfoData(response->data());
-            return;
-        }
-        // A failure that has just brought up the bank row says nothing: the bank is picked
-        // by hand there.
-        if (form->handleBankCellShow()) return;
-        form->requestFailed(error);
-    });
+    request->startRequestWithCompletionBlock(
+        [weak, serial](bool failed, std::shared_ptr<QVBaseResponse> response,
+                       std::optional<QVRequestError> error) {
+            auto form = weak.lock();
+            if (!form) return;
+            form->hiddenLoadingAnimation();
+            // A newer lookup, or a number cut under 6 digits, has made this answer stale.
+            if (serial != form->bankLookupSerial_) return;
+            if (!failed && response) {
+                form->handleBankCellShow();
+                form->handleBankInfoData(response->data());
+                return;
+            }
+            // A failure that has just brought up the bank row says nothing: the bank is picked
+            // by hand there.
+            if (form->handleBankCellShow()) return;
+            form->requestFailed(error);
+        });
 }
 
 bool QVChangeCardBindViewController::handleBankCellShow() {
@@ -585,7 +584,8 @@ std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForCardNumber
     return cell;
 }
 
-void QVChangeCardBindViewController::setUpBankCell(const std::shared_ptr<QVBindCardBankCellBase>& cell) {
+void QVChangeCardBindViewController::setUpBankCell(
+    const std::shared_ptr<QVBindCardBankCellBase>& cell) {
     std::weak_ptr<QVChangeCardBindViewController> weak = self();
     auto asDelegate = std::static_pointer_cast<TextFieldDelegate>(self());
     cell->verifyCodeTextField->setKeyboardType(KeyboardType::NumberPad);
@@ -643,7 +643,8 @@ void QVChangeCardBindViewController::takeOverBankFields(
                                      ControlStateDisabled);
 }
 
-std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForBankShow(TableView& tableView) {
+std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForBankShow(
+    TableView& tableView) {
     auto cell = std::dynamic_pointer_cast<QVBindCardCommunicationsBankCell>(
         tableView.dequeueReusableCellWithIdentifier(QVBindCardCommunicationsBankCell::kIdentifier));
     const bool isNew = !cell;
@@ -1064,9 +1065,9 @@ void QVChangeCardBindViewController::loadBindAuthRequest() {
     showLoadingAnimation();
     const std::string cardNo = withoutBlanks(cardNumberText());
     auto passby = takePhotoPassby();
-    passby->userInfo =
-        QVAppSign::encryptWithRSA(cardLine(bankInfo_, cardNo, passby->bankProvince, passby->bankCity))
-            .value_or("");
+    passby->userInfo = QVAppSign::encryptWithRSA(
+                           cardLine(bankInfo_, cardNo, passby->bankProvince, passby->bankCity))
+                           .value_or("");
     passby->identityNo =
         bindCardTopCell_ ? withoutBlanks(bindCardTopCell_->textFieldOwnerIDNumber->text()) : "";
     passby->bankInfo = bankInfo_;
@@ -1082,26 +1083,27 @@ QVRequestCompletionBlock QVChangeCardBindViewController::codeRequestCompletion(
     void (QVChangeCardBindViewController::*onData)(const std::optional<nlohmann::json>&),
     bool refusalDisablesNext) {
     std::weak_ptr<QVChangeCardBindViewController> weak = self();
-    return [weak, onData, refusalDisablesNext](bool failed, std::shared_ptr<QVBaseResponse> response,
-                                               std::optional<QVRequestError> error) {
-        auto form = weak.lock();
-        if (!form) return;
-        form->hiddenLoadingAnimation();
-        if (!failed && response) {
-            ((*form).*onData)(response->data());
-            return;
-        }
-        if (error && error->isNetError()) {
-            // The retry reloads the form's texts; the code is not asked again by itself.
-            form->showNetworkBadView([weak](bool) {
-                if (auto again = weak.lock()) again->loadBindInfoRequest();
-            });
-            return;
-        }
-        if (refusalDisablesNext && form->bindCardButtonCell_)
-            form->bindCardButtonCell_->okButton->setEnabled(false);
-        form->requestFailed(error);
-    };
+    return
+        [weak, onData, refusalDisablesNext](bool failed, std::shared_ptr<QVBaseResponse> response,
+                                            std::optional<QVRequestError> error) {
+            auto form = weak.lock();
+            if (!form) return;
+            form->hiddenLoadingAnimation();
+            if (!failed && response) {
+                ((*form).*onData)(response->data());
+                return;
+            }
+            if (error && error->isNetError()) {
+                // The retry reloads the form's texts; the code is not asked again by itself.
+                form->showNetworkBadView([weak](bool) {
+                    if (auto again = weak.lock()) again->loadBindInfoRequest();
+                });
+                return;
+            }
+            if (refusalDisablesNext && form->bindCardButtonCell_)
+                form->bindCardButtonCell_->okButton->setEnabled(false);
+            form->requestFailed(error);
+        };
 }
 
 void QVChangeCardBindViewController::handleBindAuthData(const std::optional<nlohmann::json>& data) {

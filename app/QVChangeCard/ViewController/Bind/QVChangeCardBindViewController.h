@@ -91,7 +91,9 @@ class QVChangeCardBindViewController : public QVTableViewController,
     double phoneNumberKeyboardDistance() const { return phoneNumberKeyboardDistance_; }
     double smsCodeKeyboardDistance() const { return smsCodeKeyboardDistance_; }
     double bindTipsLabelBottomConstraint() const { return bindTipsLabelBottomConstraint_; }
-    std::shared_ptr<platform::ui::ImageView> bindTipsImageView() const { return bindTipsImageView_; }
+    std::shared_ptr<platform::ui::ImageView> bindTipsImageView() const {
+        return bindTipsImageView_;
+    }
     std::shared_ptr<platform::ui::Label> bindTipsLabel() const { return bindTipsLabel_; }
 
     // ---- Cells (the last built of each row)
@@ -183,9 +185,12 @@ class QVChangeCardBindViewController : public QVTableViewController,
     void rightBarItemTapped(QVSender) { handleRightBarItemEvent(); }
     std::shared_ptr<platform::ui::TableViewCell> cellForCardInfo(
         platform::ui::TableView& tableView, const std::shared_ptr<QVBindCardInfoItem>& item);
-    std::shared_ptr<platform::ui::TableViewCell> cellForCardNumber(platform::ui::TableView& tableView);
-    std::shared_ptr<platform::ui::TableViewCell> cellForBankShow(platform::ui::TableView& tableView);
-    std::shared_ptr<platform::ui::TableViewCell> cellForBankHidden(platform::ui::TableView& tableView);
+    std::shared_ptr<platform::ui::TableViewCell> cellForCardNumber(
+        platform::ui::TableView& tableView);
+    std::shared_ptr<platform::ui::TableViewCell> cellForBankShow(
+        platform::ui::TableView& tableView);
+    std::shared_ptr<platform::ui::TableViewCell> cellForBankHidden(
+        platform::ui::TableView& tableView);
     std::shared_ptr<platform::ui::TableViewCell> cellForTips(platform::ui::TableView& tableView);
     std::shared_ptr<platform::ui::TableViewCell> cellForButton(platform::ui::TableView& tableView);
     void setUpBankCell(const std::shared_ptr<QVBindCardBankCellBase>& cell);

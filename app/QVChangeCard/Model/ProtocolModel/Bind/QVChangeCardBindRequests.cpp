@@ -20,10 +20,14 @@ QVChangeCardSendSmsRequest::QVChangeCardSendSmsRequest(Text realName, Text idNo,
       phoneNumber_(phoneNumber.value_or("")) {}
 
 std::optional<nlohmann::json> QVChangeCardSendSmsRequest::requestParameters() const {
-    return nlohmann::json{{"realName", realName_},         {"idNo", idNo_},
-                          {"cardNo", cardNo_},             {"bankProvince", bankProvince_},
-                          {"bankCity", bankCity_},         {"bankName", bankName_},
-                          {"bankSimpleCode", bankSimpleCode_}, {"phoneNumber", phoneNumber_}};
+    return nlohmann::json{{"realName", realName_},
+                          {"idNo", idNo_},
+                          {"cardNo", cardNo_},
+                          {"bankProvince", bankProvince_},
+                          {"bankCity", bankCity_},
+                          {"bankName", bankName_},
+                          {"bankSimpleCode", bankSimpleCode_},
+                          {"phoneNumber", phoneNumber_}};
 }
 
 void QVChangeCardSendSmsParser::parseData(const std::optional<nlohmann::json>& data) {

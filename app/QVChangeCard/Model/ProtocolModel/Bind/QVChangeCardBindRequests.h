@@ -22,8 +22,7 @@ class QVChangeCardSendSmsRequest : public QVBaseRequest {
   public:
     using Text = std::optional<std::string>;
     QVChangeCardSendSmsRequest(Text realName, Text idNo, Text cardNo, Text bankProvince,
-                               Text bankCity, Text bankName, Text bankSimpleCode,
-                               Text phoneNumber);
+                               Text bankCity, Text bankName, Text bankSimpleCode, Text phoneNumber);
     static std::shared_ptr<QVChangeCardSendSmsRequest> initWithRealName(
         Text realName, Text idNo, Text cardNo, Text bankProvince, Text bankCity, Text bankName,
         Text bankSimpleCode, Text phoneNumber) {
@@ -65,8 +64,10 @@ class QVChangeCardBindAuthRequest : public QVBaseRequest {
     using Text = std::optional<std::string>;
     QVChangeCardBindAuthRequest(Text phoneVerCode, Text checkPowerId, Text bankSimpleCode,
                                 Text cardNo);
-    static std::shared_ptr<QVChangeCardBindAuthRequest> initWithPhoneVerCode(
-        Text phoneVerCode, Text checkPowerId, Text bankSimpleCode, Text cardNo) {
+    static std::shared_ptr<QVChangeCardBindAuthRequest> initWithPhoneVerCode(Text phoneVerCode,
+                                                                             Text checkPowerId,
+                                                                             Text bankSimpleCode,
+                                                                             Text cardNo) {
         return std::make_shared<QVChangeCardBindAuthRequest>(
             std::move(phoneVerCode), std::move(checkPowerId), std::move(bankSimpleCode),
             std::move(cardNo));

@@ -13,7 +13,7 @@
 using namespace qvserver;
 using namespace qvserver::fixture;
 
-namespace {
+namespace changecardbindroutes {
 
 constexpr char kHolderName[] = "张三";
 constexpr char kHolderId[] = "11010119900307777X";
@@ -178,4 +178,4 @@ TEST_F(ChangeCardBindRoutesTest, NewerCodeSupersedesTheEarlierToken) {
     EXPECT_EQ(error(verify(lastCode(), second)), 0);
 }
 
-}  // namespace
+}  // namespace changecardbindroutes

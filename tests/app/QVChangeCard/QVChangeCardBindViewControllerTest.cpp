@@ -17,7 +17,7 @@
 #include "server/routes/ChangeCardLedger.h"
 #include "tests/app/QVBindCards/QVBindCardTestFixture.h"
 
-namespace {
+namespace changecardbindform {
 
 using platform::ui::ControlStateDisabled;
 using platform::ui::ViewController;
@@ -376,4 +376,4 @@ TEST(QVChangeCardBindRequestsTest, BodiesAndAnswers) {
     EXPECT_EQ(QVChangeCardBindViewController::cardLine(nullptr, "6222", "", ""), "|6222|||");
 }
 
-}  // namespace
+}  // namespace changecardbindform

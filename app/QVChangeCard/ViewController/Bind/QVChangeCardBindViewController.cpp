@@ -31,26 +31,26 @@ using platform::media::Image;
 
 namespace {
 
-constexpr const char kNoResponse[] = "您请求的服务暂无响应";
-constexpr double kNoResponseDelay = 3.0;
-constexpr double kPopupSlide = 0.3;
-constexpr double kChooserPanelHeight = 400;
-constexpr double kAreaPanelHeight = 230;
-constexpr std::size_t kBankLookupDigits = 6;
-constexpr std::size_t kBankRowDigits = 14;
+constexpr const char kBindFormNoResponse[] = "您请求的服务暂无响应";
+constexpr double kBindFormNoResponseDelay = 3.0;
+constexpr double kBindFormPopupSlide = 0.3;
+constexpr double kBindFormChooserHeight = 400;
+constexpr double kBindFormAreaHeight = 230;
+constexpr std::size_t kBindFormLookupDigits = 6;
+constexpr std::size_t kBindFormBankRowDigits = 14;
 
-std::shared_ptr<void> rowOfType(long type) {
+std::shared_ptr<void> bindFormRow(long type) {
     return std::make_shared<nlohmann::json>(nlohmann::json{{KQVChangeCardBindUIType, type}});
 }
 
-std::string resendTitle(long seconds) {
+std::string bindFormResendTitle(long seconds) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%ld秒后重发", seconds);
     return buffer;
 }
 
 // Splits at every " "; empty parts count, so "a  b" has three.
-std::vector<std::string> splitAtBlanks(const std::string& text) {
+std::vector<std::string> bindFormSplitAtBlanks(const std::string& text) {
     std::vector<std::string> parts(1);
     for (char c : text) {
         if (c == ' ')
@@ -234,7 +234,8 @@ void QVChangeCardBindViewController::qvConnectionItem(const std::shared_ptr<QVCo
         return;
     }
     // Other transport failures still tell the user why the form stays empty.
-    QVToastView::sharedToastViewWithText(kNoResponse)->showInView(view(), kNoResponseDelay);
+    QVToastView::sharedToastViewWithText(kBindFormNoResponse)
+        ->showInView(view(), kBindFormNoResponseDelay);
 }
 
 void QVChangeCardBindViewController::handleConnectionSuccess(
@@ -248,12 +249,13 @@ void QVChangeCardBindViewController::handleBindInfoData(const nlohmann::json& re
     auto parser = QVLoadBindCardInfoParser::jsonParserWithSelfClass();
     parser->setSourceData(reply);
     if (parser->type() != QVConnectionTypeLoadBindCardInfo) {
-        QVToastView::sharedToastViewWithText(kNoResponse)->showInView(view(), kNoResponseDelay);
+        QVToastView::sharedToastViewWithText(kBindFormNoResponse)
+            ->showInView(view(), kBindFormNoResponseDelay);
         return;
     }
     if (!parser->isSuccess()) {
         if (QVPortMgr::isKickedOffline(parser->error())) return;
-        showTextToastView(parser->message().value_or(kNoResponse));
+        showTextToastView(parser->message().value_or(kBindFormNoResponse));
         return;
     }
     auto info = parser->bindCardInfoItem();
@@ -262,12 +264,12 @@ void QVChangeCardBindViewController::handleBindInfoData(const nlohmann::json& re
     auto& items = itemList();
     items.clear();
     items.push_back(info);
-    items.push_back(rowOfType(QVChangeCardBindRowTypeCardNumber));
+    items.push_back(bindFormRow(QVChangeCardBindRowTypeCardNumber));
     // A reload (the retry after a lost connection) keeps a bank row that was shown, so the
     // row list and the bank state stay in step.
-    if (bankCellShow_) items.push_back(rowOfType(QVChangeCardBindRowTypeBank));
-    items.push_back(rowOfType(QVChangeCardBindRowTypeTips));
-    items.push_back(rowOfType(QVChangeCardBindRowTypeButton));
+    if (bankCellShow_) items.push_back(bindFormRow(QVChangeCardBindRowTypeBank));
+    items.push_back(bindFormRow(QVChangeCardBindRowTypeTips));
+    items.push_back(bindFormRow(QVChangeCardBindRowTypeButton));
     tableView()->reloadData();
 }
 
@@ -337,7 +339,7 @@ bool QVChangeCardBindViewController::handleBankCellShow() {
 void QVChangeCardBindViewController::insertBankRow() {
     if (bankCellShow_ || itemList().size() < 2) return;
     auto& items = itemList();
-    items.insert(items.end() - 2, rowOfType(QVChangeCardBindRowTypeBank));
+    items.insert(items.end() - 2, bindFormRow(QVChangeCardBindRowTypeBank));
     setBankCellShow(true);
     setNoCodeButtonHidden(false);
 }
@@ -457,7 +459,7 @@ void QVChangeCardBindViewController::scanSuccessful(
     }
     if (!bindCardNumberCell_) return;
     bindCardNumberCell_->cardNumberTextField->setText(result.cardNumber);
-    if (result.cardNumber.size() >= kBankRowDigits) {
+    if (result.cardNumber.size() >= kBindFormBankRowDigits) {
         setScanAffordance(false);
         loadBankInfoRequest();
     }
@@ -759,11 +761,11 @@ bool QVChangeCardBindViewController::textField(TextField& textField, TextRange r
 void QVChangeCardBindViewController::textFieldDidChange(TextField& textField) {
     if (bindCardNumberCell_ && &textField == bindCardNumberCell_->cardNumberTextField.get()) {
         const std::size_t n = withoutBlanks(textField.text()).size();
-        if (n == kBankLookupDigits || n == 10) {
+        if (n == kBindFormLookupDigits || n == 10) {
             loadBankInfoRequest();
-        } else if (n == kBankRowDigits) {
+        } else if (n == kBindFormBankRowDigits) {
             insertBankRow();
-        } else if (n < kBankLookupDigits) {
+        } else if (n < kBindFormLookupDigits) {
             // A lookup still on its way must not bring the cleared bank back.
             ++bankLookupSerial_;
             if (bankCellShow_) {
@@ -838,9 +840,10 @@ void QVChangeCardBindViewController::showChooseBankcardListEvent() {
     auto container = chooser->containerView();
     const double width = QVDeviceInfo::screenWidth();
     const double height = QVDeviceInfo::screenHeight();
-    container->setFrame(Rect{0, height, width, kChooserPanelHeight});
-    View::animateWithDuration(kPopupSlide, [container, width, height] {
-        container->setFrame(Rect{0, height - kChooserPanelHeight, width, kChooserPanelHeight});
+    container->setFrame(Rect{0, height, width, kBindFormChooserHeight});
+    View::animateWithDuration(kBindFormPopupSlide, [container, width, height] {
+        container->setFrame(
+            Rect{0, height - kBindFormChooserHeight, width, kBindFormChooserHeight});
     });
 }
 
@@ -851,11 +854,11 @@ void QVChangeCardBindViewController::handleChooseBankCardListViewControllerDismi
     const double width = QVDeviceInfo::screenWidth();
     const double height = QVDeviceInfo::screenHeight();
     View::animateWithDuration(
-        kPopupSlide,
+        kBindFormPopupSlide,
         [container, width, height, cells = bankCells()] {
             for (const auto& cell : cells)
                 cell->bankArrowImageView->setImage(Image::named("bank_left_icon"));
-            container->setFrame(Rect{0, height, width, kChooserPanelHeight});
+            container->setFrame(Rect{0, height, width, kBindFormChooserHeight});
         },
         [chooser](bool) { chooser->handleHiddenEvent(); });
 }
@@ -879,9 +882,9 @@ void QVChangeCardBindViewController::showAreaList() {
     auto container = picker->containerView();
     const double width = QVDeviceInfo::screenWidth();
     const double height = QVDeviceInfo::screenHeight();
-    container->setFrame(Rect{0, height, width, kAreaPanelHeight});
-    View::animateWithDuration(kPopupSlide, [container, width, height] {
-        container->setFrame(Rect{0, height - kAreaPanelHeight, width, kAreaPanelHeight});
+    container->setFrame(Rect{0, height, width, kBindFormAreaHeight});
+    View::animateWithDuration(kBindFormPopupSlide, [container, width, height] {
+        container->setFrame(Rect{0, height - kBindFormAreaHeight, width, kBindFormAreaHeight});
     });
 }
 
@@ -906,10 +909,10 @@ void QVChangeCardBindViewController::handlePickerViewCancel() {
     const double width = QVDeviceInfo::screenWidth();
     const double height = QVDeviceInfo::screenHeight();
     View::animateWithDuration(
-        kPopupSlide,
+        kBindFormPopupSlide,
         [container, cell, width, height] {
             if (cell) cell->bankArrowImageView->setImage(Image::named("bank_left_icon"));
-            container->setFrame(Rect{0, height, width, kAreaPanelHeight});
+            container->setFrame(Rect{0, height, width, kBindFormAreaHeight});
         },
         [picker](bool) { picker->handleHiddenEvent(); });
 }
@@ -933,7 +936,7 @@ std::optional<std::string> QVChangeCardBindViewController::handleWarningString()
     if (idNo.empty()) return "请输入身份证号码";
     if (card.empty()) return "请输入卡号";
     // The grouped text: 12 digits show as 14 characters.
-    if (card.size() < kBankRowDigits) return "请输入正确的卡号";
+    if (card.size() < kBindFormBankRowDigits) return "请输入正确的卡号";
     if (!bankInfo_ || bankInfo_->bankName.empty()) return "请选择银行";
     if (showType_ == 1 && areaString_.empty()) return "请选择开户地区";
     if (phone.empty()) return "请输入手机号";
@@ -973,7 +976,7 @@ void QVChangeCardBindViewController::loadSendSmsRequest() {
     std::string province;
     std::string city;
     if (showType_ == 1) {
-        const auto parts = splitAtBlanks(areaString_);
+        const auto parts = bindFormSplitAtBlanks(areaString_);
         if (parts.size() == 2) {
             province = parts[0];
             city = parts[1];
@@ -1025,7 +1028,7 @@ void QVChangeCardBindViewController::handleVerifyButtonStatus(long seconds) {
     // Both kinds: a row rebuilt as the other kind must not offer a second code meanwhile.
     for (const auto& cell : bankCells()) {
         cell->verifyCodeButton->setEnabled(false);
-        cell->verifyCodeButton->setTitle(resendTitle(seconds), ControlStateDisabled);
+        cell->verifyCodeButton->setTitle(bindFormResendTitle(seconds), ControlStateDisabled);
     }
 }
 

@@ -169,6 +169,26 @@ TEST_F(QVChangeCardBindViewControllerTest, BankRowFollowsTheTypedNumber) {
     EXPECT_EQ(form->bindCardNumberCell()->trailingConstantOfTextField(), 47);
 }
 
+// A lookup whose number was cut under 6 digits before its answer came is not applied.
+TEST_F(QVChangeCardBindViewControllerTest, StaleLookupAnswerIsDropped) {
+    makeBoundUser();
+    auto form = openForm();
+    ASSERT_TRUE(form);
+    auto field = form->bindCardNumberCell()->cardNumberTextField;
+    const std::size_t before = requestsTo("/app/v1/bank/byBin").size();
+    field->setText("622848");
+    form->textFieldDidChange(*field);
+    field->setText("62284");
+    form->textFieldDidChange(*field);
+    ASSERT_TRUE(waitFor([&] { return requestsTo("/app/v1/bank/byBin").size() > before; }));
+    settleNetwork();
+    settle();
+    EXPECT_FALSE(form->bankInfo());
+    EXPECT_FALSE(form->bankCellShow());
+    EXPECT_EQ(form->itemList().size(), 4u);
+    EXPECT_EQ(form->tableView()->numberOfRowsInSection(0), 4);
+}
+
 TEST_F(QVChangeCardBindViewControllerTest, ChecksComeInOrderAndAnEmptyCodeStillAsksOne) {
     makeBoundUser();
     auto form = filledForm();

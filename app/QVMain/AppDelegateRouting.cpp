@@ -19,6 +19,7 @@
 #include "QVBindCards/Model/QVCheckBankStatusRequest.h"
 #include "QVBuy/Controller/QVBuyViewController.h"
 #include "QVBuy/QVBuyEvent.h"
+#include "QVChangeCard/ViewController/Bind/QVChangeCardBindViewController.h"
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardResultViewController.h"
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardViewController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
@@ -404,6 +405,13 @@ static void registerDiscoveryScreens() {
         if (auto card = std::any_cast<std::shared_ptr<QVMyBankCardInfo>>(&params))
             entry->setMyBankCardInfo(*card);
         return entry;
+    });
+    // The new-card form of a replacement, opened with the bound card.
+    QVAppRoutes::registerScreen("QVChangeCardBindViewController", [](const std::any& params) {
+        auto form = platform::ui::ViewController::make<QVChangeCardBindViewController>();
+        if (auto card = std::any_cast<std::shared_ptr<QVMyBankCardInfo>>(&params))
+            form->setMyBankCardInfo(*card);
+        return form;
     });
     QVAppRoutes::registerScreen("QVAnnouncementsViewController", [](const std::any&) {
         return platform::ui::ViewController::make<QVAnnouncementsViewController>();

@@ -82,7 +82,9 @@ TEST_F(QVDreamListTest, CardsFromTheServerAndTheirBars) {
     list->setPlanListControllerFromType(1);
     push(list);
     ASSERT_TRUE(waitFor([&] { return list->planItems().size() == 2; }));
-    settle(0);
+    // Opened from the plans tab the list loads twice; both replies land before the first
+    // layout, or the second one would redraw the cards without their count.
+    settleNetwork();
     EXPECT_FALSE(list->bottomButtonContainView()->isHidden());
     EXPECT_TRUE(list->bottomLabelContainView()->isHidden());
     EXPECT_TRUE(list->backgroundView()->isHidden());

@@ -162,9 +162,11 @@ TEST_F(QVSevenDaysExitTest, ExitMovesExactMoneyAfterThePassword) {
 
     page->handlePasswordSuccess(kPasswordMd5, 1);
     ASSERT_TRUE(qvRunLoopUntil([&] { return topAs<QVTradeResultSuccessViewController>(); }));
-    const auto submit = server_->core().lastRequest();
+    // The success page sends requests of its own: look for the submit among all of them.
+    std::optional<qvserver::LoggedRequest> submit;
+    for (const auto& r : server_->core().requests())
+        if (r.path == "/app/v1/sevenDaysPlan/turnOut/submit") submit = r;
     ASSERT_TRUE(submit);
-    EXPECT_EQ(submit->path, "/app/v1/sevenDaysPlan/turnOut/submit");
     EXPECT_EQ(submit->params.value("amount", ""), "5000");
     EXPECT_EQ(submit->params.value("passwordType", 0), 1);
     EXPECT_EQ(submit->params.value("password", ""), kPasswordMd5);

@@ -321,20 +321,31 @@ Reply repayReserveCancel(RequestContext& ctx) {
     return Reply::ok();
 }
 
-Reply repayMark(RequestContext& ctx) {
+// A card's 1-or-2 switch `stateKey` set from the request's `member` under the lock, and saved;
+// `saved` gets the card as saved.
+std::optional<Reply> repaySetCardSwitch(RequestContext& ctx, const char* member,
+                                        const char* stateKey, json& saved) {
     auto user = repayUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     std::lock_guard lock(repayMutex());
     json state = repayState(*ctx.store, user->userId);
     json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
     if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
-    const auto status = ctx.integer("paidOffStatus");
+    const auto status = ctx.integer(member);
     if (!status || (*status != 1 && *status != 2))
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
-    (*card)["paidOffStatus"] = *status;
+    (*card)[stateKey] = *status;
     saveRepayState(*ctx.store, user->userId, state);
+    saved = *card;
+    return std::nullopt;
+}
+
+Reply repayMark(RequestContext& ctx) {
+    json card;
+    if (auto refusal = repaySetCardSwitch(ctx, "paidOffStatus", "paidOffStatus", card))
+        return *refusal;
     json data = json::object();
-    putRepayBill(data, *card);
+    putRepayBill(data, card);
     return Reply::ok(data);
 }
 
@@ -415,17 +426,9 @@ Reply reserveSubmit(RequestContext& ctx) {
 }
 
 Reply reserveAutoSwitch(RequestContext& ctx) {
-    auto user = repayUser(ctx);
-    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    std::lock_guard lock(repayMutex());
-    json state = repayState(*ctx.store, user->userId);
-    json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
-    if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
-    const auto status = ctx.integer("autoReserveStatus");
-    if (!status || (*status != 1 && *status != 2))
-        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
-    (*card)["autoReserve"] = *status;
-    saveRepayState(*ctx.store, user->userId, state);
+    json card;
+    if (auto refusal = repaySetCardSwitch(ctx, "autoReserveStatus", "autoReserve", card))
+        return *refusal;
     return Reply::ok();
 }
 

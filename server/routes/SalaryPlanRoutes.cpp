@@ -163,6 +163,19 @@ std::optional<UserRecord> salaryUser(RequestContext& ctx) {
     return ctx.store->userById(*ctx.userId);
 }
 
+// The opening of an add and a change: the session, the pay token, the amount and the day.
+std::optional<Reply> salaryOpenChange(RequestContext& ctx, const std::optional<UserRecord>& user,
+                                      std::int64_t checkType, bool smsAllowed,
+                                      std::int64_t& amountFen, std::int64_t& day) {
+    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    if (!salaryTokenPasses(ctx, *user, checkType, smsAllowed))
+        return Reply::fail(KQVErrorCodePayTokenRefused, kSalaryTokenRefused);
+    day = std::atoll(ctx.text("turnInDate").value_or("0").c_str());
+    if (auto refusal = salaryCheckTerms(ctx.text("turnInSalary").value_or(""), day, &amountFen))
+        return Reply::fail(KQVErrorCodeBadRequest, *refusal);
+    return std::nullopt;
+}
+
 Reply salarySetting(RequestContext& ctx) {
     auto user = salaryUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
@@ -192,14 +205,11 @@ Reply salarySetting(RequestContext& ctx) {
 }
 
 Reply salaryAdd(RequestContext& ctx) {
-    auto user = salaryUser(ctx);
-    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    if (!salaryTokenPasses(ctx, *user, kSalaryAddCheckType, true))
-        return Reply::fail(KQVErrorCodePayTokenRefused, kSalaryTokenRefused);
     std::int64_t amountFen = 0;
-    const std::int64_t day = std::atoll(ctx.text("turnInDate").value_or("0").c_str());
-    if (auto refusal = salaryCheckTerms(ctx.text("turnInSalary").value_or(""), day, &amountFen))
-        return Reply::fail(KQVErrorCodeBadRequest, *refusal);
+    std::int64_t day = 0;
+    auto user = salaryUser(ctx);
+    if (auto refusal = salaryOpenChange(ctx, user, kSalaryAddCheckType, true, amountFen, day))
+        return *refusal;
     std::lock_guard lock(salaryMutex());
     auto fresh = ctx.store->userById(user->userId);
     if (!fresh) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
@@ -223,14 +233,11 @@ Reply salaryAdd(RequestContext& ctx) {
 }
 
 Reply salaryModify(RequestContext& ctx) {
-    auto user = salaryUser(ctx);
-    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    if (!salaryTokenPasses(ctx, *user, kSalaryModifyCheckType, false))
-        return Reply::fail(KQVErrorCodePayTokenRefused, kSalaryTokenRefused);
     std::int64_t amountFen = 0;
-    const std::int64_t day = std::atoll(ctx.text("turnInDate").value_or("0").c_str());
-    if (auto refusal = salaryCheckTerms(ctx.text("turnInSalary").value_or(""), day, &amountFen))
-        return Reply::fail(KQVErrorCodeBadRequest, *refusal);
+    std::int64_t day = 0;
+    auto user = salaryUser(ctx);
+    if (auto refusal = salaryOpenChange(ctx, user, kSalaryModifyCheckType, false, amountFen, day))
+        return *refusal;
     std::lock_guard lock(salaryMutex());
     auto fresh = ctx.store->userById(user->userId);
     if (!fresh) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);

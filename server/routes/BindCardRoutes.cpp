@@ -14,6 +14,7 @@
 #include "server/Router.h"
 #include "server/ServerCore.h"
 #include "server/Store.h"
+#include "server/routes/CardHolderChecks.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -140,20 +141,6 @@ bool isCreditBin(const std::string& digits) {
                        [&](const char* credit) { return bin == credit; });
 }
 
-bool allDigits(const std::string& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-// 15 digits, or 17 digits and a digit or "X".
-bool isIdNumber(const std::string& text) {
-    if (text.size() == 15) return allDigits(text);
-    if (text.size() != 18) return false;
-    const char last = text.back();
-    return allDigits(text.substr(0, 17)) &&
-           (std::isdigit(static_cast<unsigned char>(last)) || last == 'X' || last == 'x');
-}
-
 std::string logoUrl(const RequestContext& ctx, const StandInBank& bank) {
     return ctx.origin + "/images/banks/" + bank.code + ".png";
 }
@@ -269,8 +256,8 @@ Reply checkPower(RequestContext& ctx) {
     std::transform(idNo.begin(), idNo.end(), idNo.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const StandInBank* bank = bankByCode(bankCode);
-    if (realName.empty() || !isIdNumber(idNo) || !allDigits(cardNo) || cardNo.size() < 12 ||
-        cardNo.size() > 19 || !bank || !isPhoneNumber(phone) ||
+    if (realName.empty() || !cardHolderIdNumber(idNo) || !cardDigitsOnly(cardNo) ||
+        cardNo.size() < 12 || cardNo.size() > 19 || !bank || !isPhoneNumber(phone) ||
         (bank->needsArea && (province.empty() || city.empty()))) {
         return Reply::fail(KQVErrorCodeBindCardWarning, kMessageRefused);
     }

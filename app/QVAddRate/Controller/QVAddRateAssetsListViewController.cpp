@@ -12,6 +12,7 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVViewNib.h"
+#include "QVBaseUI/QVRecordListFrame.h"
 #include "QVBaseUI/QVTableViewController.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
@@ -69,14 +70,14 @@ void QVAddRateAssetsListViewController::viewDidLoad() {
     root->addSubview(tableView_);
 
     std::weak_ptr<QVAddRateAssetsListViewController> weak = me;
-    tableView_->setRefreshHeader(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
-        if (auto list = weak.lock()) list->handleListLoadInitDataEvent(nullptr);
-    }));
-    auto footer = RefreshFooter::footerWithRefreshingBlock<RefreshAutoStateFooter>([weak] {
-        if (auto list = weak.lock()) list->handleListLoadMoreEvent(nullptr);
-    });
-    tableView_->setRefreshFooter(footer);
-    footer->setHidden(true);
+    QVRecordListInstallRefresh(
+        *tableView_,
+        [weak] {
+            if (auto list = weak.lock()) list->handleListLoadInitDataEvent(nullptr);
+        },
+        [weak] {
+            if (auto list = weak.lock()) list->handleListLoadMoreEvent(nullptr);
+        });
 
     listDataNetRequest();
 }

@@ -167,20 +167,6 @@ std::string bankLogoPng(const std::array<std::uint8_t, 3>& colour) {
     return pngFile(kSize, kSize, 2, raw);
 }
 
-// "张三" -> "*三": the name as the face-check screen shows it (the last character kept).
-std::string encodedName(const std::string& name) {
-    std::size_t lastStart = name.size();
-    for (std::size_t i = name.size(); i > 0; --i) {
-        const unsigned char c = static_cast<unsigned char>(name[i - 1]);
-        if ((c & 0xC0) != 0x80) {
-            lastStart = i - 1;
-            break;
-        }
-    }
-    if (lastStart == 0 || lastStart >= name.size()) return name;
-    return "*" + name.substr(lastStart);
-}
-
 std::string newIdentifier() {
     auto bytes = platform::secureRandomBytes(12);
     return bytes ? platform::toHex(*bytes) : std::string("0");
@@ -343,7 +329,7 @@ Reply smsVerify(RequestContext& ctx, const ServerCore& core) {
         return Reply::fail(KQVErrorCodeBindCardWarning, kMessageNoPending);
     if (!ctx.store->consumeSmsCode(pending->value("phone", ""), kBindCardSmsPurpose, code))
         return Reply::fail(KQVErrorCodeBindCardWarning, kMessageSmsCodeWrong);
-    const std::string shown = encodedName(pending->value("realName", ""));
+    const std::string shown = cardHolderMaskedName(pending->value("realName", ""));
     if (stateInt(user->state, "bindCardFaceCheck", 0) == 1) {
         (*pending)["face"] = 1;
         ctx.store->updateUserState(user->userId, {{kPending, *pending}});

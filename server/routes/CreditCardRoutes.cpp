@@ -92,20 +92,6 @@ nlohmann::json creditCardBankJson(const RequestContext& ctx, const CreditCardBan
             {"bankIconUrl", creditCardLogoUrl(ctx, bank.code)}};
 }
 
-// The holder's name with all but its last character hidden ("*明").
-std::string creditCardMaskedName(const std::string& name) {
-    std::size_t lastStart = name.size();
-    for (std::size_t i = name.size(); i > 0; --i) {
-        const unsigned char c = static_cast<unsigned char>(name[i - 1]);
-        if ((c & 0xC0) != 0x80) {
-            lastStart = i - 1;
-            break;
-        }
-    }
-    if (lastStart == 0 || lastStart >= name.size()) return name;
-    return "*" + name.substr(lastStart);
-}
-
 // An ID number for display: its first and last four characters, the rest hidden.
 std::string creditCardMaskedId(const std::string& id) {
     if (id.size() <= 8) return id;
@@ -323,7 +309,7 @@ Reply creditCardVerify(RequestContext& ctx) {
                         {"identity", creditCardSealed(idNo)},
                         {"tradeNo", creditCardSealed(tradeNo)},
                         {"appId", creditCardSealed(kCreditCardAppId)}}},
-                      {"encodedName", creditCardMaskedName(owner)},
+                      {"encodedName", cardHolderMaskedName(owner)},
                       {"apiUserId", user->userId},
                       {"apiNonce", randomHex(8)},
                       {"apiSign", randomHex(16)}});

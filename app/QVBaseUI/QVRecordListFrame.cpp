@@ -40,3 +40,18 @@ void QVRecordListInstallRefresh(TableView& table, std::function<void()> refresh,
     footer->setHidden(true);
     table.setRefreshFooter(footer);
 }
+
+bool QVRecordListIsPulling(const TableView* table) {
+    auto header = table ? table->refreshHeader() : nullptr;
+    auto footer = table ? table->refreshFooter() : nullptr;
+    return (header && header->isRefreshing()) || (footer && footer->isRefreshing());
+}
+
+void QVRecordListEndPulling(const TableView* table) {
+    auto header = table ? table->refreshHeader() : nullptr;
+    auto footer = table ? table->refreshFooter() : nullptr;
+    if (header && header->isRefreshing())
+        header->endRefreshing();
+    else if (footer && footer->isRefreshing())
+        footer->endRefreshing();
+}

@@ -24,3 +24,9 @@ std::shared_ptr<platform::ui::View> QVRecordListEmptyView(const platform::ui::Re
 // Pulling down runs `refresh`; a hidden auto footer runs `more` once it is shown.
 void QVRecordListInstallRefresh(platform::ui::TableView& table, std::function<void()> refresh,
                                 std::function<void()> more);
+
+// True while the user's pull (a refresh or the next page) is loading: no loading toast then.
+bool QVRecordListIsPulling(const platform::ui::TableView* table);
+
+// Ends the refresh, else the next-page load, that is running.
+void QVRecordListEndPulling(const platform::ui::TableView* table);

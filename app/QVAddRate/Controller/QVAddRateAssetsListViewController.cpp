@@ -101,10 +101,7 @@ std::string QVAddRateAssetsListViewController::startId() const {
 
 void QVAddRateAssetsListViewController::listDataNetRequest() {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
-    auto header = tableView_ ? tableView_->refreshHeader() : nullptr;
-    auto footer = tableView_ ? tableView_->refreshFooter() : nullptr;
-    const bool pulling = (header && header->isRefreshing()) || (footer && footer->isRefreshing());
-    if (!pulling)
+    if (!QVRecordListIsPulling(tableView_.get()))
         QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(view(),
                                                                           kAssetsListLoadingDelay);
     const std::string cursor = startId();
@@ -127,14 +124,7 @@ void QVAddRateAssetsListViewController::qvConnectionItem(
     if (!item || item != latestItem_) return;
     latestItem_ = nullptr;
     QVToastView::sharedToastView()->hide();
-    if (tableView_) {
-        auto header = tableView_->refreshHeader();
-        auto footer = tableView_->refreshFooter();
-        if (header && header->isRefreshing())
-            header->endRefreshing();
-        else if (footer && footer->isRefreshing())
-            footer->endRefreshing();
-    }
+    QVRecordListEndPulling(tableView_.get());
     if (error) {
         if (error->isNetError()) {
             networkBadView_ = QVNetWorkBadView::netWorkBadViewWithText("");

@@ -105,9 +105,7 @@ void QVDreamPlanAssetsDetailListViewController::handleUpdateDreamPlanAssetsDetai
 
 void QVDreamPlanAssetsDetailListViewController::listDataNetRequest() {
     if (!isViewLoaded()) return;
-    auto header = tableView_->refreshHeader();
-    auto footer = tableView_->refreshFooter();
-    if (!(header && header->isRefreshing()) && !(footer && footer->isRefreshing()))
+    if (!QVRecordListIsPulling(tableView_.get()))
         QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(
             view(), kDreamHistoryLoadingDelay);
     const bool reload = isLoadingNewData_ || itemList_.empty();
@@ -129,13 +127,7 @@ void QVDreamPlanAssetsDetailListViewController::handleReply(
     const std::shared_ptr<QVBaseResponse>& response, const std::optional<QVRequestError>& error) {
     if (generation != generation_) return;  // asked before the latest reload
     QVToastView::sharedToastView()->hide();
-    auto header = tableView_->refreshHeader();
-    auto footer = tableView_->refreshFooter();
-    if (header && header->isRefreshing()) {
-        header->endRefreshing();
-    } else if (footer && footer->isRefreshing()) {
-        footer->endRefreshing();
-    }
+    QVRecordListEndPulling(tableView_.get());
     if (!reload) isLoadingMore_ = false;
     if (!failed) {
         handleLoadDreamPlanAssetsSuccess(response ? response->data() : std::nullopt);

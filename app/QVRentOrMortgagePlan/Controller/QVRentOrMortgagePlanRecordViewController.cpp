@@ -104,9 +104,7 @@ void QVRentOrMortgagePlanRecordListViewController::
 
 void QVRentOrMortgagePlanRecordListViewController::listDataNetRequest() {
     if (!isViewLoaded()) return;
-    auto header = tableView_->refreshHeader();
-    auto footer = tableView_->refreshFooter();
-    if (!(header && header->isRefreshing()) && !(footer && footer->isRefreshing())) {
+    if (!QVRecordListIsPulling(tableView_.get())) {
         toastView_ = QVToastView::toastViewWithIndicatorAndText("");
         toastView_->showInView(view(), kRentRecordLoadingDelay);
     }
@@ -125,12 +123,7 @@ void QVRentOrMortgagePlanRecordListViewController::listDataNetRequest() {
 void QVRentOrMortgagePlanRecordListViewController::qvConnectionItem(
     const std::shared_ptr<QVConnectionItem>& item, const std::optional<QVNetworkError>& error) {
     if (toastView_) toastView_->hide();
-    auto header = tableView_ ? tableView_->refreshHeader() : nullptr;
-    auto footer = tableView_ ? tableView_->refreshFooter() : nullptr;
-    if (header && header->isRefreshing())
-        header->endRefreshing();
-    else if (footer && footer->isRefreshing())
-        footer->endRefreshing();
+    QVRecordListEndPulling(tableView_.get());
     if (error) {
         if (error->isNetError()) {
             networkBadView_ = QVNetWorkBadView::netWorkBadViewWithText("");

@@ -73,9 +73,7 @@ void QVSalaryPlanTradeRecordListViewController::handleListLoadMoreEvent() { list
 
 void QVSalaryPlanTradeRecordListViewController::listDataNetRequest() {
     if (!QVUserAccount::sharedUserAccount().isLoginned() || !isViewLoaded()) return;
-    auto header = tableView_->refreshHeader();
-    auto footer = tableView_->refreshFooter();
-    if (!(header && header->isRefreshing()) && !(footer && footer->isRefreshing()))
+    if (!QVRecordListIsPulling(tableView_.get()))
         QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(
             view(), kSalaryRecordsLoadingDelay);
     auto request = QVLoadSalaryPlanRecordsRequest::initWithDataType(tradeListType_, startId(),
@@ -93,12 +91,7 @@ void QVSalaryPlanTradeRecordListViewController::handleReply(
     bool failed, const std::shared_ptr<QVBaseResponse>& response,
     const std::optional<QVRequestError>& error) {
     QVToastView::sharedToastView()->hide();
-    auto header = tableView_->refreshHeader();
-    auto footer = tableView_->refreshFooter();
-    if (header && header->isRefreshing())
-        header->endRefreshing();
-    else if (footer && footer->isRefreshing())
-        footer->endRefreshing();
+    QVRecordListEndPulling(tableView_.get());
     if (!failed) {
         handleLoadSalaryPlanRecordsListDataSuccess(response);
     } else {

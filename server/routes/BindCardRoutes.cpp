@@ -14,6 +14,7 @@
 #include "server/Router.h"
 #include "server/ServerCore.h"
 #include "server/Store.h"
+#include "server/routes/CardHolderChecks.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -140,20 +141,6 @@ bool isCreditBin(const std::string& digits) {
                        [&](const char* credit) { return bin == credit; });
 }
 
-bool allDigits(const std::string& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-// 15 digits, or 17 digits and a digit or "X".
-bool isIdNumber(const std::string& text) {
-    if (text.size() == 15) return allDigits(text);
-    if (text.size() != 18) return false;
-    const char last = text.back();
-    return allDigits(text.substr(0, 17)) &&
-           (std::isdigit(static_cast<unsigned char>(last)) || last == 'X' || last == 'x');
-}
-
 std::string logoUrl(const RequestContext& ctx, const StandInBank& bank) {
     return ctx.origin + "/images/banks/" + bank.code + ".png";
 }
@@ -178,20 +165,6 @@ std::string bankLogoPng(const std::array<std::uint8_t, 3>& colour) {
         }
     }
     return pngFile(kSize, kSize, 2, raw);
-}
-
-// "张三" -> "*三": the name as the face-check screen shows it (the last character kept).
-std::string encodedName(const std::string& name) {
-    std::size_t lastStart = name.size();
-    for (std::size_t i = name.size(); i > 0; --i) {
-        const unsigned char c = static_cast<unsigned char>(name[i - 1]);
-        if ((c & 0xC0) != 0x80) {
-            lastStart = i - 1;
-            break;
-        }
-    }
-    if (lastStart == 0 || lastStart >= name.size()) return name;
-    return "*" + name.substr(lastStart);
 }
 
 std::string newIdentifier() {
@@ -269,8 +242,8 @@ Reply checkPower(RequestContext& ctx) {
     std::transform(idNo.begin(), idNo.end(), idNo.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const StandInBank* bank = bankByCode(bankCode);
-    if (realName.empty() || !isIdNumber(idNo) || !allDigits(cardNo) || cardNo.size() < 12 ||
-        cardNo.size() > 19 || !bank || !isPhoneNumber(phone) ||
+    if (realName.empty() || !cardHolderIdNumber(idNo) || !cardDigitsOnly(cardNo) ||
+        cardNo.size() < 12 || cardNo.size() > 19 || !bank || !isPhoneNumber(phone) ||
         (bank->needsArea && (province.empty() || city.empty()))) {
         return Reply::fail(KQVErrorCodeBindCardWarning, kMessageRefused);
     }
@@ -356,7 +329,7 @@ Reply smsVerify(RequestContext& ctx, const ServerCore& core) {
         return Reply::fail(KQVErrorCodeBindCardWarning, kMessageNoPending);
     if (!ctx.store->consumeSmsCode(pending->value("phone", ""), kBindCardSmsPurpose, code))
         return Reply::fail(KQVErrorCodeBindCardWarning, kMessageSmsCodeWrong);
-    const std::string shown = encodedName(pending->value("realName", ""));
+    const std::string shown = cardHolderMaskedName(pending->value("realName", ""));
     if (stateInt(user->state, "bindCardFaceCheck", 0) == 1) {
         (*pending)["face"] = 1;
         ctx.store->updateUserState(user->userId, {{kPending, *pending}});

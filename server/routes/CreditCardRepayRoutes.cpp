@@ -164,16 +164,37 @@ std::optional<UserRecord> repayUser(RequestContext& ctx) {
     return sessionUser(ctx);
 }
 
+// The user's repayment state and the request's card, read under the lock when `locked`;
+// `refusal` when there is no session or no such card of the user's.
+struct RepayCardAccess {
+    RepayCardAccess(RequestContext& ctx, bool locked) {
+        auto user = repayUser(ctx);
+        if (!user) {
+            refusal = Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+            return;
+        }
+        userId = user->userId;
+        if (locked) lock = std::unique_lock(repayMutex());
+        state = repayState(*ctx.store, userId);
+        card = repayCard(*ctx.store, userId, state, ctx.text("creditCardId").value_or(""));
+        if (!card) refusal = Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
+    }
+
+    std::unique_lock<std::mutex> lock;
+    std::string userId;
+    json state;
+    json* card = nullptr;
+    std::optional<Reply> refusal;
+};
+
 Reply repayInfo(RequestContext& ctx) {
-    auto user = repayUser(ctx);
-    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    json state = repayState(*ctx.store, user->userId);
-    json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
-    if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
+    RepayCardAccess access(ctx, false);
+    if (access.refusal) return *access.refusal;
+    json* card = access.card;
     json data = json::object();
-    data["creditCardInfo"] = repayCardInfo(*ctx.store, user->userId, *card);
+    data["creditCardInfo"] = repayCardInfo(*ctx.store, access.userId, *card);
     putRepayBill(data, *card);
-    const std::int64_t balance = ctx.ledger->holdingFen(user->userId, "demand");
+    const std::int64_t balance = ctx.ledger->holdingFen(access.userId, "demand");
     data["currentAssets"] = repayGrouped(balance) + "元";
     data["arrivalDateDesc"] = "预计1个工作日内到账";
     data["maxRepayAmount"] = repayYuan(repayFen(*card, "maxRepayAmount", kRepayDefaultMaxFen));
@@ -195,7 +216,7 @@ Reply repayInfo(RequestContext& ctx) {
         data["restrictInfo"] = {{"restrictText", card->value("restrictText", std::string())},
                                 {"linkUrl", ""},
                                 {"linkStatus", 0}};
-    const json coupons = repayCouponList(state);
+    const json coupons = repayCouponList(access.state);
     data["repayCouponData"] = {
         {"repayCouponStatus", coupons.empty() ? 2 : 1},
         {"repayCouponDesc",
@@ -221,12 +242,9 @@ json repayResultLines(const RequestContext& ctx, const std::string& first,
 }
 
 Reply repaySubmit(RequestContext& ctx) {
-    auto user = repayUser(ctx);
-    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    std::lock_guard lock(repayMutex());
-    json state = repayState(*ctx.store, user->userId);
-    json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
-    if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
+    RepayCardAccess access(ctx, true);
+    if (access.refusal) return *access.refusal;
+    json* card = access.card;
     const auto cash = repayMoneyText(ctx.text("cashAmount").value_or(""));
     if (!cash || *cash < kRepayMinFen)
         return Reply::fail(KQVErrorCodeCreditCardRepayRefused, "最少还款金额1.00元");
@@ -234,27 +252,27 @@ Reply repaySubmit(RequestContext& ctx) {
     const std::string couponId = ctx.text("couponId").value_or("");
     // The second submission after an expired coupon carries the token this route issued.
     const bool expiredRetry =
-        !payToken.empty() && payToken == state.value("expiredCouponToken", std::string());
+        !payToken.empty() && payToken == access.state.value("expiredCouponToken", std::string());
     if (!expiredRetry &&
-        !consumePayToken(*ctx.store, user->userId, payToken, ctx.nowMs, kCreditCardRepayCheckType))
+        !consumePayToken(*ctx.store, access.userId, payToken, ctx.nowMs, kCreditCardRepayCheckType))
         return Reply::fail(KQVErrorCodePayTokenRefused, kRepayTokenRefused);
     if (expiredRetry) {
         // Used up whatever follows.
-        state.erase("expiredCouponToken");
-        saveRepayState(*ctx.store, user->userId, state);
+        access.state.erase("expiredCouponToken");
+        saveRepayState(*ctx.store, access.userId, access.state);
     }
 
     std::int64_t deduction = 0;
     json* coupon = nullptr;
     if (!couponId.empty()) {
-        for (auto& c : state["coupons"])
+        for (auto& c : access.state["coupons"])
             if (c.is_object() && c.value("couponId", std::string()) == couponId) coupon = &c;
         if (!coupon || !repayCouponUsable(*coupon))
             return Reply::fail(KQVErrorCodeCreditCardRepayRefused, "该还款券已使用，请重新选择");
         if (coupon->value("expired", false)) {
             const std::string token = randomHex(16);
-            state["expiredCouponToken"] = token;
-            saveRepayState(*ctx.store, user->userId, state);
+            access.state["expiredCouponToken"] = token;
+            saveRepayState(*ctx.store, access.userId, access.state);
             return Reply::ok({{"isExpiredCoupon", 1},
                               {"couponExpiredTip", "您选择的还款券已过期，是否继续还款？"},
                               {"cashAmount", fenText(*cash)},
@@ -273,7 +291,7 @@ Reply repaySubmit(RequestContext& ctx) {
     const std::int64_t pay = std::max<std::int64_t>(0, *cash - deduction);
     if (pay > 0) {
         TradeRecord trade;
-        trade.userId = user->userId;
+        trade.userId = access.userId;
         trade.kind = kCreditCardRepayTradeKind;
         trade.product = "demand";
         trade.amountFen = pay;
@@ -295,7 +313,7 @@ Reply repaySubmit(RequestContext& ctx) {
         bill["leaveAssets"] = fenText(left);
         if (left == 0 && bill.value("billType", std::int64_t{1}) != 1) (*card)["paidOffStatus"] = 2;
     }
-    saveRepayState(*ctx.store, user->userId, state);
+    saveRepayState(*ctx.store, access.userId, access.state);
     return Reply::ok(
         {{"isExpiredCoupon", 0},
          {"descriptionList", repayResultLines(ctx, "还款" + repayGrouped(*cash) + "元已提交",
@@ -303,13 +321,10 @@ Reply repaySubmit(RequestContext& ctx) {
 }
 
 Reply repayReserveCancel(RequestContext& ctx) {
-    auto user = repayUser(ctx);
-    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    std::lock_guard lock(repayMutex());
-    json state = repayState(*ctx.store, user->userId);
-    json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
-    if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
-    if (!consumePayToken(*ctx.store, user->userId, ctx.text("payToken").value_or(""), ctx.nowMs,
+    RepayCardAccess access(ctx, true);
+    if (access.refusal) return *access.refusal;
+    json* card = access.card;
+    if (!consumePayToken(*ctx.store, access.userId, ctx.text("payToken").value_or(""), ctx.nowMs,
                          kCreditCardReserveCancelCheckType))
         return Reply::fail(KQVErrorCodePayTokenRefused, kRepayTokenRefused);
     const json reservation = card->value("reservation", json());
@@ -317,37 +332,43 @@ Reply repayReserveCancel(RequestContext& ctx) {
         return Reply::fail(KQVErrorCodeCreditCardReserveCancelRefused,
                            "该预约还款正在处理中，无法取消");
     card->erase("reservation");
-    saveRepayState(*ctx.store, user->userId, state);
+    saveRepayState(*ctx.store, access.userId, access.state);
     return Reply::ok();
 }
 
-Reply repayMark(RequestContext& ctx) {
-    auto user = repayUser(ctx);
-    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    std::lock_guard lock(repayMutex());
-    json state = repayState(*ctx.store, user->userId);
-    json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
-    if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
-    const auto status = ctx.integer("paidOffStatus");
+// A card's 1-or-2 switch `stateKey` set from the request's `member` under the lock, and saved;
+// `saved` gets the card as saved.
+std::optional<Reply> repaySetCardSwitch(RequestContext& ctx, const char* member,
+                                        const char* stateKey, json& saved) {
+    RepayCardAccess access(ctx, true);
+    if (access.refusal) return access.refusal;
+    json* card = access.card;
+    const auto status = ctx.integer(member);
     if (!status || (*status != 1 && *status != 2))
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
-    (*card)["paidOffStatus"] = *status;
-    saveRepayState(*ctx.store, user->userId, state);
+    (*card)[stateKey] = *status;
+    saveRepayState(*ctx.store, access.userId, access.state);
+    saved = *card;
+    return std::nullopt;
+}
+
+Reply repayMark(RequestContext& ctx) {
+    json card;
+    if (auto refusal = repaySetCardSwitch(ctx, "paidOffStatus", "paidOffStatus", card))
+        return *refusal;
     json data = json::object();
-    putRepayBill(data, *card);
+    putRepayBill(data, card);
     return Reply::ok(data);
 }
 
 Reply reserveInfo(RequestContext& ctx) {
-    auto user = repayUser(ctx);
-    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    json state = repayState(*ctx.store, user->userId);
-    json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
-    if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
+    RepayCardAccess access(ctx, false);
+    if (access.refusal) return *access.refusal;
+    json* card = access.card;
     json data = json::object();
-    data["creditCardInfo"] = repayCardInfo(*ctx.store, user->userId, *card);
+    data["creditCardInfo"] = repayCardInfo(*ctx.store, access.userId, *card);
     putRepayBill(data, *card);
-    data["currentAssets"] = repayGrouped(ctx.ledger->holdingFen(user->userId, "demand")) + "元";
+    data["currentAssets"] = repayGrouped(ctx.ledger->holdingFen(access.userId, "demand")) + "元";
     data["maxRepayAmount"] = repayYuan(repayFen(*card, "maxRepayAmount", kRepayDefaultMaxFen));
     data["repayProtocolInfo"] = repayProtocol(ctx);
     if (card->contains("restrictStart"))
@@ -379,12 +400,9 @@ bool repayDayRestricted(const json& card, int monthDay) {
 }
 
 Reply reserveSubmit(RequestContext& ctx) {
-    auto user = repayUser(ctx);
-    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    std::lock_guard lock(repayMutex());
-    json state = repayState(*ctx.store, user->userId);
-    json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
-    if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
+    RepayCardAccess access(ctx, true);
+    if (access.refusal) return *access.refusal;
+    json* card = access.card;
     const auto amount = repayMoneyText(ctx.text("reserveMoney").value_or(""));
     const std::int64_t maxFen = repayFen(*card, "maxRepayAmount", kRepayDefaultMaxFen);
     if (!amount || *amount < kRepayMinFen || *amount > maxFen)
@@ -399,7 +417,7 @@ Reply reserveSubmit(RequestContext& ctx) {
         return Reply::fail(KQVErrorCodeBadRequest, "该日期暂不支持预约还款，请重新选择");
     if (card->value("reservation", json()).is_object())
         return Reply::fail(KQVErrorCodeBadRequest, "该信用卡已有预约还款");
-    if (!consumePayToken(*ctx.store, user->userId, ctx.text("payToken").value_or(""), ctx.nowMs,
+    if (!consumePayToken(*ctx.store, access.userId, ctx.text("payToken").value_or(""), ctx.nowMs,
                          kCreditCardReserveCheckType))
         return Reply::fail(KQVErrorCodePayTokenRefused, kRepayTokenRefused);
     const std::string display =
@@ -408,24 +426,16 @@ Reply reserveSubmit(RequestContext& ctx) {
                               {"date", date},
                               {"displayDate", display},
                               {"amount", fenText(*amount)}};
-    saveRepayState(*ctx.store, user->userId, state);
+    saveRepayState(*ctx.store, access.userId, access.state);
     return Reply::ok(
         {{"descriptionList", repayResultLines(ctx, "预约还款" + repayGrouped(*amount) + "元成功",
                                               display + "从余额还款")}});
 }
 
 Reply reserveAutoSwitch(RequestContext& ctx) {
-    auto user = repayUser(ctx);
-    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    std::lock_guard lock(repayMutex());
-    json state = repayState(*ctx.store, user->userId);
-    json* card = repayCard(*ctx.store, user->userId, state, ctx.text("creditCardId").value_or(""));
-    if (!card) return Reply::fail(KQVErrorCodeBadRequest, kRepayUnknownCard);
-    const auto status = ctx.integer("autoReserveStatus");
-    if (!status || (*status != 1 && *status != 2))
-        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
-    (*card)["autoReserve"] = *status;
-    saveRepayState(*ctx.store, user->userId, state);
+    json card;
+    if (auto refusal = repaySetCardSwitch(ctx, "autoReserveStatus", "autoReserve", card))
+        return *refusal;
     return Reply::ok();
 }
 

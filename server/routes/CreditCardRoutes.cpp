@@ -11,6 +11,7 @@
 #include "server/Protocol.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/CardHolderChecks.h"
 #include "server/routes/CreditCardRepayRoutes.h"
 #include "server/routes/RouteSupport.h"
 
@@ -89,34 +90,6 @@ nlohmann::json creditCardBankJson(const RequestContext& ctx, const CreditCardBan
     return {{"bankName", bank.name},
             {"bankSimpleCode", bank.code},
             {"bankIconUrl", creditCardLogoUrl(ctx, bank.code)}};
-}
-
-bool creditCardAllDigits(const std::string& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-// 15 digits, or 17 digits and a digit or "X".
-bool creditCardIsIdNumber(const std::string& text) {
-    if (text.size() == 15) return creditCardAllDigits(text);
-    if (text.size() != 18) return false;
-    const char last = text.back();
-    return creditCardAllDigits(text.substr(0, 17)) &&
-           (std::isdigit(static_cast<unsigned char>(last)) || last == 'X' || last == 'x');
-}
-
-// The holder's name with all but its last character hidden ("*明").
-std::string creditCardMaskedName(const std::string& name) {
-    std::size_t lastStart = name.size();
-    for (std::size_t i = name.size(); i > 0; --i) {
-        const unsigned char c = static_cast<unsigned char>(name[i - 1]);
-        if ((c & 0xC0) != 0x80) {
-            lastStart = i - 1;
-            break;
-        }
-    }
-    if (lastStart == 0 || lastStart >= name.size()) return name;
-    return "*" + name.substr(lastStart);
 }
 
 // An ID number for display: its first and last four characters, the rest hidden.
@@ -284,8 +257,7 @@ Reply creditCardAddInfo(RequestContext& ctx) {
 Reply creditCardBinRoute(RequestContext& ctx) {
     if (!sessionUser(ctx)) return creditCardNoSession();
     const std::string digits = ctx.text("creditCardNo").value_or("");
-    const CreditCardBank* bank =
-        creditCardAllDigits(digits) ? creditCardBankByBin(digits) : nullptr;
+    const CreditCardBank* bank = cardDigitsOnly(digits) ? creditCardBankByBin(digits) : nullptr;
     if (!bank) return Reply::fail(KQVErrorCodeBadRequest, kCreditCardUnknownBin);
     return Reply::ok(creditCardBankJson(ctx, *bank));
 }
@@ -301,14 +273,14 @@ Reply creditCardVerify(RequestContext& ctx) {
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const CreditCardBank* bank = creditCardBankByCode(code);
     if (!bank) return Reply::fail(KQVErrorCodeBadRequest, kCreditCardBadBank);
-    if (!creditCardAllDigits(number) || number.size() < 14 || number.size() > 16)
+    if (!cardDigitsOnly(number) || number.size() < 14 || number.size() > 16)
         return Reply::fail(KQVErrorCodeBadRequest, kCreditCardBadNumber);
     // A known identity must be the holder's; its masked form (as the form shows it) stands
     // for it.
     const std::string knownName = stateText(user->state, "userName");
     const std::string knownId = upperCased(stateText(user->state, "identityCard"));
     if (!knownId.empty() && idNo == creditCardMaskedId(knownId)) idNo = knownId;
-    if (owner.empty() || !creditCardIsIdNumber(idNo))
+    if (owner.empty() || !cardHolderIdNumber(idNo))
         return Reply::fail(KQVErrorCodeBadRequest, kCreditCardBadOwner);
     if ((!knownName.empty() && knownName != owner) || (!knownId.empty() && knownId != idNo))
         return Reply::fail(KQVErrorCodeBadRequest, kCreditCardNotOwn);
@@ -337,7 +309,7 @@ Reply creditCardVerify(RequestContext& ctx) {
                         {"identity", creditCardSealed(idNo)},
                         {"tradeNo", creditCardSealed(tradeNo)},
                         {"appId", creditCardSealed(kCreditCardAppId)}}},
-                      {"encodedName", creditCardMaskedName(owner)},
+                      {"encodedName", cardHolderMaskedName(owner)},
                       {"apiUserId", user->userId},
                       {"apiNonce", randomHex(8)},
                       {"apiSign", randomHex(16)}});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 
 #include "server/ErrorCodes.h"
@@ -355,30 +356,49 @@ Reply rentAdd(RequestContext& ctx) {
     return Reply::ok(rentResultData(ctx, plan, false));
 }
 
-Reply rentModify(RequestContext& ctx) {
+// The shared guard of a change and a stop: the session, the pay token (used up whatever the
+// outcome), the user's running plan, then `edit` under the table lock; the table is saved
+// unless `edit` refuses. `plans` holds the table as saved, `edited` the plan.
+std::optional<Reply> rentEditRunningPlan(RequestContext& ctx, std::int64_t checkType,
+                                         const char* stoppedText,
+                                         const std::function<std::optional<Reply>(RentPlan&)>& edit,
+                                         std::vector<RentPlan>& plans, RentPlan& edited) {
     if (!ctx.store || !ctx.userId)
         return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const std::string& userId = *ctx.userId;
     if (!consumePayToken(*ctx.store, userId, ctx.text("payToken").value_or(""), ctx.nowMs,
-                         kRentModifyCheckType))
+                         checkType))
         return Reply::fail(KQVErrorCodePayTokenRefused, "支付验证已失效，请重新输入支付密码");
     const std::string planId = ctx.text("rentOrMortgagePlanId").value_or("");
     std::lock_guard lock(rentTableMutex());
-    auto plans = readRentTable(*ctx.store, userId);
+    plans = readRentTable(*ctx.store, userId);
     auto it =
         std::find_if(plans.begin(), plans.end(), [&](const RentPlan& p) { return p.id == planId; });
     if (it == plans.end()) return Reply::fail(kRentRefused, "计划不存在");
-    if (it->status != 1) return Reply::fail(kRentRefused, "计划已终止，无法修改");
-    RentInput input;
-    if (auto refusal = rentReadInput(ctx, input, it->date)) return *refusal;
-    // A plan keeps its kind.
-    if (it->planType != input.planType)
-        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
-    it->amountFen = input.amountFen;
-    it->cycle = input.cycle;
-    it->date = input.date;
-    const RentPlan changed = *it;
+    if (it->status != 1) return Reply::fail(kRentRefused, stoppedText);
+    if (auto refusal = edit(*it)) return refusal;
+    edited = *it;
     writeRentTable(*ctx.store, userId, plans);
+    return std::nullopt;
+}
+
+Reply rentModify(RequestContext& ctx) {
+    std::vector<RentPlan> plans;
+    RentPlan changed;
+    auto edit = [&ctx](RentPlan& plan) -> std::optional<Reply> {
+        RentInput input;
+        if (auto refusal = rentReadInput(ctx, input, plan.date)) return refusal;
+        // A plan keeps its kind.
+        if (plan.planType != input.planType)
+            return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+        plan.amountFen = input.amountFen;
+        plan.cycle = input.cycle;
+        plan.date = input.date;
+        return std::nullopt;
+    };
+    if (auto refusal = rentEditRunningPlan(ctx, kRentModifyCheckType, "计划已终止，无法修改", edit,
+                                           plans, changed))
+        return *refusal;
     return Reply::ok(rentResultData(ctx, changed, true));
 }
 
@@ -515,22 +535,16 @@ Reply rentDetail(RequestContext& ctx) {
 }
 
 Reply rentStop(RequestContext& ctx) {
-    if (!ctx.store || !ctx.userId)
-        return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    const std::string& userId = *ctx.userId;
-    if (!consumePayToken(*ctx.store, userId, ctx.text("payToken").value_or(""), ctx.nowMs,
-                         kRentStopCheckType))
-        return Reply::fail(KQVErrorCodePayTokenRefused, "支付验证已失效，请重新输入支付密码");
-    const std::string planId = ctx.text("rentOrMortgagePlanId").value_or("");
-    std::lock_guard lock(rentTableMutex());
-    auto plans = readRentTable(*ctx.store, userId);
-    auto it =
-        std::find_if(plans.begin(), plans.end(), [&](const RentPlan& p) { return p.id == planId; });
-    if (it == plans.end()) return Reply::fail(kRentRefused, "计划不存在");
-    if (it->status != 1) return Reply::fail(kRentRefused, "计划已终止");
-    it->status = 2;
-    const std::string title = rentPlanTitle(*it);
-    writeRentTable(*ctx.store, userId, plans);
+    std::vector<RentPlan> plans;
+    RentPlan stopped;
+    auto stop = [](RentPlan& plan) -> std::optional<Reply> {
+        plan.status = 2;
+        return std::nullopt;
+    };
+    if (auto refusal =
+            rentEditRunningPlan(ctx, kRentStopCheckType, "计划已终止", stop, plans, stopped))
+        return *refusal;
+    const std::string title = rentPlanTitle(stopped);
     const auto running =
         std::count_if(plans.begin(), plans.end(), [](const RentPlan& p) { return p.status == 1; });
     return Reply::ok({{"stopResultTitle", title + "已终止"},

@@ -163,6 +163,36 @@ std::optional<UserRecord> salaryUser(RequestContext& ctx) {
     return ctx.store->userById(*ctx.userId);
 }
 
+// The opening of an add and a change: the session, the pay token, the amount and the day;
+// then the user as stored, read again under the plan lock (held while this lives).
+struct SalaryChange {
+    SalaryChange(RequestContext& ctx, std::int64_t checkType, bool smsAllowed) {
+        auto user = salaryUser(ctx);
+        if (!user) {
+            refusal = Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+            return;
+        }
+        if (!salaryTokenPasses(ctx, *user, checkType, smsAllowed)) {
+            refusal = Reply::fail(KQVErrorCodePayTokenRefused, kSalaryTokenRefused);
+            return;
+        }
+        day = std::atoll(ctx.text("turnInDate").value_or("0").c_str());
+        if (auto text = salaryCheckTerms(ctx.text("turnInSalary").value_or(""), day, &amountFen)) {
+            refusal = Reply::fail(KQVErrorCodeBadRequest, *text);
+            return;
+        }
+        lock = std::unique_lock(salaryMutex());
+        fresh = ctx.store->userById(user->userId);
+        if (!fresh) refusal = Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    }
+
+    std::int64_t amountFen = 0;
+    std::int64_t day = 0;
+    std::unique_lock<std::mutex> lock;
+    std::optional<UserRecord> fresh;
+    std::optional<Reply> refusal;
+};
+
 Reply salarySetting(RequestContext& ctx) {
     auto user = salaryUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
@@ -192,17 +222,11 @@ Reply salarySetting(RequestContext& ctx) {
 }
 
 Reply salaryAdd(RequestContext& ctx) {
-    auto user = salaryUser(ctx);
-    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    if (!salaryTokenPasses(ctx, *user, kSalaryAddCheckType, true))
-        return Reply::fail(KQVErrorCodePayTokenRefused, kSalaryTokenRefused);
-    std::int64_t amountFen = 0;
-    const std::int64_t day = std::atoll(ctx.text("turnInDate").value_or("0").c_str());
-    if (auto refusal = salaryCheckTerms(ctx.text("turnInSalary").value_or(""), day, &amountFen))
-        return Reply::fail(KQVErrorCodeBadRequest, *refusal);
-    std::lock_guard lock(salaryMutex());
-    auto fresh = ctx.store->userById(user->userId);
-    if (!fresh) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    SalaryChange change(ctx, kSalaryAddCheckType, true);
+    if (change.refusal) return *change.refusal;
+    const auto& fresh = change.fresh;
+    const std::int64_t amountFen = change.amountFen;
+    const std::int64_t day = change.day;
     if (salaryRunning(salaryState(*fresh)))
         return Reply::fail(KQVErrorCodeBadRequest, "您已加入工资计划");
     if (salaryCard(ctx, *fresh).status != 2)
@@ -223,17 +247,11 @@ Reply salaryAdd(RequestContext& ctx) {
 }
 
 Reply salaryModify(RequestContext& ctx) {
-    auto user = salaryUser(ctx);
-    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    if (!salaryTokenPasses(ctx, *user, kSalaryModifyCheckType, false))
-        return Reply::fail(KQVErrorCodePayTokenRefused, kSalaryTokenRefused);
-    std::int64_t amountFen = 0;
-    const std::int64_t day = std::atoll(ctx.text("turnInDate").value_or("0").c_str());
-    if (auto refusal = salaryCheckTerms(ctx.text("turnInSalary").value_or(""), day, &amountFen))
-        return Reply::fail(KQVErrorCodeBadRequest, *refusal);
-    std::lock_guard lock(salaryMutex());
-    auto fresh = ctx.store->userById(user->userId);
-    if (!fresh) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    SalaryChange change(ctx, kSalaryModifyCheckType, false);
+    if (change.refusal) return *change.refusal;
+    const auto& fresh = change.fresh;
+    const std::int64_t amountFen = change.amountFen;
+    const std::int64_t day = change.day;
     auto plan = salaryState(*fresh);
     if (!salaryRunning(plan)) return Reply::fail(KQVErrorCodeBadRequest, kSalaryPlanMissing);
     plan["amountFen"] = amountFen;

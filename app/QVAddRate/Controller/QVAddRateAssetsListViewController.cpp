@@ -12,6 +12,7 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVViewNib.h"
+#include "QVBaseUI/QVRecordListFrame.h"
 #include "QVBaseUI/QVTableViewController.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
@@ -69,14 +70,14 @@ void QVAddRateAssetsListViewController::viewDidLoad() {
     root->addSubview(tableView_);
 
     std::weak_ptr<QVAddRateAssetsListViewController> weak = me;
-    tableView_->setRefreshHeader(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
-        if (auto list = weak.lock()) list->handleListLoadInitDataEvent(nullptr);
-    }));
-    auto footer = RefreshFooter::footerWithRefreshingBlock<RefreshAutoStateFooter>([weak] {
-        if (auto list = weak.lock()) list->handleListLoadMoreEvent(nullptr);
-    });
-    tableView_->setRefreshFooter(footer);
-    footer->setHidden(true);
+    QVRecordListInstallRefresh(
+        *tableView_,
+        [weak] {
+            if (auto list = weak.lock()) list->handleListLoadInitDataEvent(nullptr);
+        },
+        [weak] {
+            if (auto list = weak.lock()) list->handleListLoadMoreEvent(nullptr);
+        });
 
     listDataNetRequest();
 }
@@ -100,10 +101,7 @@ std::string QVAddRateAssetsListViewController::startId() const {
 
 void QVAddRateAssetsListViewController::listDataNetRequest() {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
-    auto header = tableView_ ? tableView_->refreshHeader() : nullptr;
-    auto footer = tableView_ ? tableView_->refreshFooter() : nullptr;
-    const bool pulling = (header && header->isRefreshing()) || (footer && footer->isRefreshing());
-    if (!pulling)
+    if (!QVRecordListIsPulling(tableView_.get()))
         QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(view(),
                                                                           kAssetsListLoadingDelay);
     const std::string cursor = startId();
@@ -126,14 +124,7 @@ void QVAddRateAssetsListViewController::qvConnectionItem(
     if (!item || item != latestItem_) return;
     latestItem_ = nullptr;
     QVToastView::sharedToastView()->hide();
-    if (tableView_) {
-        auto header = tableView_->refreshHeader();
-        auto footer = tableView_->refreshFooter();
-        if (header && header->isRefreshing())
-            header->endRefreshing();
-        else if (footer && footer->isRefreshing())
-            footer->endRefreshing();
-    }
+    QVRecordListEndPulling(tableView_.get());
     if (error) {
         if (error->isNetError()) {
             networkBadView_ = QVNetWorkBadView::netWorkBadViewWithText("");

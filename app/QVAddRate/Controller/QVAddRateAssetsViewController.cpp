@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "QVAddRate/Controller/QVAddRateAssetsListViewController.h"
+#include "QVAddRate/Controller/QVAssetsPagerFrame.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
@@ -39,12 +40,7 @@ void QVAddRateAssetsViewController::setupsubViews() {
     const auto bounds = root->bounds();
     const double width = bounds.width();
 
-    topBackgroundImg_ = View::make<ImageView>();
-    topBackgroundImg_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    if (auto image = Image::named("graduallyChangeImage"))
-        topBackgroundImg_->setImage(image->resizableImageWithCapInsets(
-            {0, 0, 0, 0}, platform::media::ResizingMode::Stretch));
-    topBackgroundImg_->setBackgroundColor(QVColor::colorWithValue(0xFFB69751));
+    topBackgroundImg_ = QVAssetsPagerBanner();
     root->addSubview(topBackgroundImg_);
     bannerTopConstraint_ = topBackgroundImg_->topAnchor().constraintEqualToAnchor(
         root->topAnchor(),
@@ -71,27 +67,16 @@ void QVAddRateAssetsViewController::setupsubViews() {
         totalMoneyLabel_->setText("");
     }
 
-    // The segments are cut from the control's width when the titles arrive: frame first.
-    segmentControl_ = View::make<QVSegmentControl>(
+    segmentControl_ = QVAssetsPagerTabs(
         Rect{0,
              (isIPhoneX() ? kAddRateAssetsIPhoneXTop : QVNavigationBar::navigationBarHeight()) +
                  kHeaderHeight,
-             width, kSegmentHeight});
-    segmentControl_->setAutoresizingMask(FlexibleWidth);
-    segmentControl_->setButtonFont(Font::systemFont(15));
-    segmentControl_->setSegmentControlDelegate(self);
-    segmentControl_->setTitleArray({"持有中", "已到期"});
-    segmentControl_->setBgColor(QVColor::colorWithValue(0xFFFFFFFF));
-    segmentControl_->setAccessibilityIdentifier("addRateAssetsSegment");
+             width, kSegmentHeight},
+        {"持有中", "已到期"}, "addRateAssetsSegment", self);
     root->addSubview(segmentControl_);
 
-    scrollView_ = View::make<ScrollView>();
-    scrollView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView_->setPagingEnabled(true);
-    scrollView_->setBounces(false);
-    scrollView_->setShowsHorizontalScrollIndicator(false);
-    scrollView_->setDelegate(std::static_pointer_cast<ScrollViewDelegate>(self));
-    scrollView_->setAccessibilityIdentifier("addRateAssetsPager");
+    scrollView_ = QVAssetsPagerScrollView("addRateAssetsPager",
+                                          std::static_pointer_cast<ScrollViewDelegate>(self));
     root->addSubview(scrollView_);
 
     LayoutConstraint::activateConstraints({
@@ -154,14 +139,7 @@ void QVAddRateAssetsViewController::viewDidLayoutSubviews() {
 }
 
 void QVAddRateAssetsViewController::layoutListPages() {
-    const auto size = scrollView_->bounds().size;
-    laidOutPagerSize_ = size;
-    for (std::size_t i = 0; i < listViewControllers_.size(); ++i)
-        listViewControllers_[i]->view()->setFrame(
-            Rect{double(i) * size.width, 0, size.width, size.height});
-    scrollView_->setContentSize(
-        Size{double(listViewControllers_.size()) * size.width, size.height});
-    scrollView_->setContentOffset(Point{double(selectedIndex_) * size.width, 0});
+    laidOutPagerSize_ = QVAssetsPagerLayOut(*scrollView_, listViewControllers_, selectedIndex_);
 }
 
 void QVAddRateAssetsViewController::notifySegmentControl(QVSegmentControl& segmentControl,

@@ -6,6 +6,7 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVNetWorkBadView.h"
+#include "QVBaseUI/QVRecordListFrame.h"
 #include "QVBaseUI/QVTableViewController.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
@@ -40,26 +41,13 @@ void QVDreamPlanAssetsDetailListViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     auto root = view();
     root->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView_ = View::make<TableView>(root->bounds());
-    tableView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    tableView_ = QVRecordListTable(root->bounds(), "dreamHistoryTable");
     tableView_->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView_->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    tableView_->setAccessibilityIdentifier("dreamHistoryTable");
     root->addSubview(tableView_);
 
-    emptyView_ = View::make<View>(root->bounds());
-    emptyView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    emptyView_ = QVRecordListEmptyView(root->bounds(), "暂无梦想计划记录", 80);
     emptyView_->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    emptyView_->setUserInteractionEnabled(false);
-    emptyView_->setHidden(true);
     emptyView_->setAccessibilityIdentifier("dreamHistoryEmptyView");
-    auto tip = View::make<Label>(Rect{0, 80, root->bounds().size.width, 20});
-    tip->setAutoresizingMask(FlexibleWidth);
-    tip->setText("暂无梦想计划记录");
-    tip->setFont(QVFont::fontSize(14));
-    tip->setTextColor(QVColor::colorWithValue(0xFF999999));
-    tip->setTextAlignment(TextAlignment::Center);
-    emptyView_->addSubview(tip);
     root->addSubview(emptyView_);
 
     auto self =
@@ -69,14 +57,14 @@ void QVDreamPlanAssetsDetailListViewController::viewDidLoad() {
     tableView_->setDataSource(
         std::weak_ptr<TableViewDataSource>(std::shared_ptr<TableViewDataSource>(self)));
     std::weak_ptr<QVDreamPlanAssetsDetailListViewController> weak = self;
-    tableView_->setRefreshHeader(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
-        if (auto list = weak.lock()) list->handleAssetsDetailListLoadInitDataEvent(nullptr);
-    }));
-    auto footer = RefreshFooter::footerWithRefreshingBlock<RefreshAutoStateFooter>([weak] {
-        if (auto list = weak.lock()) list->handleAssetsDetailListLoadMoreEvent(nullptr);
-    });
-    footer->setHidden(true);
-    tableView_->setRefreshFooter(footer);
+    QVRecordListInstallRefresh(
+        *tableView_,
+        [weak] {
+            if (auto list = weak.lock()) list->handleAssetsDetailListLoadInitDataEvent(nullptr);
+        },
+        [weak] {
+            if (auto list = weak.lock()) list->handleAssetsDetailListLoadMoreEvent(nullptr);
+        });
     // The first page is a reload: no next page is asked beside it.
     handleAssetsDetailListLoadInitDataEvent(nullptr);
 }
@@ -117,9 +105,7 @@ void QVDreamPlanAssetsDetailListViewController::handleUpdateDreamPlanAssetsDetai
 
 void QVDreamPlanAssetsDetailListViewController::listDataNetRequest() {
     if (!isViewLoaded()) return;
-    auto header = tableView_->refreshHeader();
-    auto footer = tableView_->refreshFooter();
-    if (!(header && header->isRefreshing()) && !(footer && footer->isRefreshing()))
+    if (!QVRecordListIsPulling(tableView_.get()))
         QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(
             view(), kDreamHistoryLoadingDelay);
     const bool reload = isLoadingNewData_ || itemList_.empty();
@@ -141,13 +127,7 @@ void QVDreamPlanAssetsDetailListViewController::handleReply(
     const std::shared_ptr<QVBaseResponse>& response, const std::optional<QVRequestError>& error) {
     if (generation != generation_) return;  // asked before the latest reload
     QVToastView::sharedToastView()->hide();
-    auto header = tableView_->refreshHeader();
-    auto footer = tableView_->refreshFooter();
-    if (header && header->isRefreshing()) {
-        header->endRefreshing();
-    } else if (footer && footer->isRefreshing()) {
-        footer->endRefreshing();
-    }
+    QVRecordListEndPulling(tableView_.get());
     if (!reload) isLoadingMore_ = false;
     if (!failed) {
         handleLoadDreamPlanAssetsSuccess(response ? response->data() : std::nullopt);

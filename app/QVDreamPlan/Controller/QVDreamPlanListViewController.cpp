@@ -3,11 +3,10 @@
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
-#include "QVBaseLib/QVNetWork/QVPortMgr.h"
-#include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVListReplyChecks.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
@@ -21,9 +20,6 @@ using namespace platform::ui;
 namespace {
 
 constexpr double kDreamListLoadingDelay = 30;
-constexpr double kDreamListMismatchDelay = 3;
-constexpr double kDreamListErrorDelay = 1.5;
-constexpr const char kDreamListMismatch[] = "您请求的服务暂无响应";
 constexpr const char kDreamListNoTotal[] = "--";
 
 }  // namespace
@@ -196,21 +192,11 @@ void QVDreamPlanListViewController::loadDataNetRequest() {
 
 void QVDreamPlanListViewController::qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
                                                      const std::optional<QVNetworkError>& error) {
-    QVToastView::sharedToastView()->hide();
-    if (error) {
-        if (error->isNetError()) {
-            std::weak_ptr<QVDreamPlanListViewController> weak = self();
-            showNetworkBadView([weak](bool) {
-                if (auto page = weak.lock()) page->loadDataNetRequest();
-            });
-            view()->bringSubviewToFront(navigationBar());
-        }
-        return;
-    }
-    if (!item) return;
-    auto dictionary = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
-    if (!dictionary) return;
-    if (item->connectionType() == QVConnectionTypeDreamPlanCurrentList)
+    std::weak_ptr<QVDreamPlanListViewController> weak = self();
+    auto dictionary = QVListReplyDictionary(*this, item, error, [weak] {
+        if (auto page = weak.lock()) page->loadDataNetRequest();
+    });
+    if (dictionary && item->connectionType() == QVConnectionTypeDreamPlanCurrentList)
         handleDreamPlanListData(*dictionary);
 }
 
@@ -218,17 +204,7 @@ void QVDreamPlanListViewController::handleDreamPlanListData(const nlohmann::json
     auto parser = QVDreamPlanListParser::jsonParserWithSelfClass();
     parser->setPlanListControllerFromType(planListControllerFromType_);
     parser->setSourceData(dictionary);
-    if (parser->type() != QVConnectionTypeDreamPlanCurrentList) {
-        QVToastView::sharedToastViewWithText(kDreamListMismatch)
-            ->showInView(view(), kDreamListMismatchDelay);
-        return;
-    }
-    if (!parser->isSuccess()) {
-        if (!QVPortMgr::isKickedOffline(static_cast<long>(parser->error())))
-            QVToastView::sharedToastViewWithText(parser->message().value_or(""))
-                ->showInView(view(), kDreamListErrorDelay);
-        return;
-    }
+    if (!QVListParserAccepted(*this, *parser, QVConnectionTypeDreamPlanCurrentList)) return;
     planItems_ = parser->itemList();
     itemList().assign(planItems_.begin(), planItems_.end());
     const bool mayAdd = parser->showAddDreamPlanType() == 1;

@@ -7,6 +7,7 @@
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
+#include "QVDreamPlan/Controller/QVDreamPlanSettingKeyboard.h"
 #include "QVDreamPlan/Model/QVDreamPlanCreateRequests.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
@@ -161,36 +162,23 @@ void QVDreamPlanSettingAmountViewController::scrollSliderDidScrollValue(ScrollSl
 void QVDreamPlanSettingAmountViewController::addTextNSNotification() {
     if (!keyboardTokens_.empty()) return;
     std::weak_ptr<QVDreamPlanSettingAmountViewController> weak = self();
-    auto& center = platform::NotificationCenter::defaultCenter();
-    keyboardTokens_.push_back(center.addObserverForName(KeyboardWillShowNotification,
-                                                        [weak](const platform::Notification& note) {
-                                                            if (auto page = weak.lock())
-                                                                page->keyboardWillShow(note);
-                                                        }));
-    keyboardTokens_.push_back(center.addObserverForName(KeyboardWillHideNotification,
-                                                        [weak](const platform::Notification& note) {
-                                                            if (auto page = weak.lock())
-                                                                page->keyboardWillHidden(note);
-                                                        }));
+    keyboardTokens_ = dreamStepObserveKeyboard(
+        [weak](const platform::Notification& note) {
+            if (auto page = weak.lock()) page->keyboardWillShow(note);
+        },
+        [weak](const platform::Notification& note) {
+            if (auto page = weak.lock()) page->keyboardWillHidden(note);
+        });
 }
 
 void QVDreamPlanSettingAmountViewController::removeTextNSNotification() { keyboardTokens_.clear(); }
 
 void QVDreamPlanSettingAmountViewController::keyboardWillShow(const platform::Notification& note) {
-    auto table = tableView_.lock();
-    if (!table) return;
-    const double h = keyboardRectFromUserInfo(note.userInfo, KeyboardFrameEndUserInfoKey).height();
-    const double H =
-        table->superview() ? table->superview()->bounds().size.height : table->bounds().size.height;
-    Rect next = nextButton_->convertRectToView(nextButton_->bounds(), table.get());
-    if (QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSize4S) next.origin.y -= 160;
-    const double b = next.y() + next.height() + 64;
-    if (H > b + h) return;
-    table->setContentOffset(Point{0, std::floor(b + h - H)}, true);
+    dreamStepKeyboardWillShow(
+        tableView_, *nextButton_, note,
+        QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSize4S ? 160 : 0, 64);
 }
 
 void QVDreamPlanSettingAmountViewController::keyboardWillHidden(const platform::Notification&) {
-    auto table = tableView_.lock();
-    if (!table || table->contentOffset().y == 0) return;
-    table->setContentOffset(Point{0, 0}, true);
+    dreamStepKeyboardWillHide(tableView_);
 }

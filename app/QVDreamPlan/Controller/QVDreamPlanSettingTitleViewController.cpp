@@ -7,6 +7,7 @@
 #include "QVBaseUI/QVTagView/QVTagListView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
+#include "QVDreamPlan/Controller/QVDreamPlanSettingKeyboard.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Keyboard.h"
 
@@ -197,35 +198,21 @@ void QVDreamPlanSettingTitleViewController::handleOtherDreamEvent(QVSender) {
 void QVDreamPlanSettingTitleViewController::addTextNSNotification() {
     if (!keyboardTokens_.empty()) return;
     std::weak_ptr<QVDreamPlanSettingTitleViewController> weak = self();
-    auto& center = platform::NotificationCenter::defaultCenter();
-    keyboardTokens_.push_back(center.addObserverForName(KeyboardWillShowNotification,
-                                                        [weak](const platform::Notification& note) {
-                                                            if (auto page = weak.lock())
-                                                                page->keyboardWillShow(note);
-                                                        }));
-    keyboardTokens_.push_back(center.addObserverForName(KeyboardWillHideNotification,
-                                                        [weak](const platform::Notification& note) {
-                                                            if (auto page = weak.lock())
-                                                                page->keyboardWillHidden(note);
-                                                        }));
+    keyboardTokens_ = dreamStepObserveKeyboard(
+        [weak](const platform::Notification& note) {
+            if (auto page = weak.lock()) page->keyboardWillShow(note);
+        },
+        [weak](const platform::Notification& note) {
+            if (auto page = weak.lock()) page->keyboardWillHidden(note);
+        });
 }
 
 void QVDreamPlanSettingTitleViewController::removeTextNSNotification() { keyboardTokens_.clear(); }
 
 void QVDreamPlanSettingTitleViewController::keyboardWillShow(const platform::Notification& note) {
-    auto table = tableView_.lock();
-    if (!table) return;
-    const double h = keyboardRectFromUserInfo(note.userInfo, KeyboardFrameEndUserInfoKey).height();
-    const double H =
-        table->superview() ? table->superview()->bounds().size.height : table->bounds().size.height;
-    const Rect next = nextButton_->convertRectToView(nextButton_->bounds(), table.get());
-    const double b = next.y() + next.height();
-    if (H > b + h) return;
-    table->setContentOffset(Point{0, std::floor(b + h - H)}, true);
+    dreamStepKeyboardWillShow(tableView_, *nextButton_, note, 0, 0);
 }
 
 void QVDreamPlanSettingTitleViewController::keyboardWillHidden(const platform::Notification&) {
-    auto table = tableView_.lock();
-    if (!table || table->contentOffset().y == 0) return;
-    table->setContentOffset(Point{0, 0}, true);
+    dreamStepKeyboardWillHide(tableView_);
 }

@@ -27,6 +27,16 @@ bool autoTurnInCellsNarrow() {
     return type == KQVDeviceScreenSize4S || type == KQVDeviceScreenSize5S;
 }
 
+// A cell of these pages: not selectable, clear, holding a white card with rounded corners.
+std::shared_ptr<View> autoTurnInCellsCard(platform::ui::TableViewCell& cell) {
+    cell.setSelectionStyle(platform::ui::TableViewCellSelectionStyle::None);
+    cell.setBackgroundColor(Color::clear());
+    auto card = View::make<View>();
+    card->setBackgroundColor(Color::white());
+    card->layer().setCornerRadius(10);
+    return card;
+}
+
 std::shared_ptr<Label> autoTurnInCellsLabel(double fontSize, std::uint32_t color) {
     auto label = View::make<Label>();
     label->setFont(QVFont::fontSize(fontSize));
@@ -65,11 +75,7 @@ double QVAutoTurnInCell::cellHeight() {
 
 void QVAutoTurnInCell::init() {
     TableViewCell::init();
-    setSelectionStyle(platform::ui::TableViewCellSelectionStyle::None);
-    setBackgroundColor(Color::clear());
-    container_ = View::make<View>();
-    container_->setBackgroundColor(Color::white());
-    container_->layer().setCornerRadius(10);
+    container_ = autoTurnInCellsCard(*this);
     contentView()->addSubview(container_);
 
     turnInTitleLabel_ = autoTurnInCellsLabel(16, 0xFF333333);
@@ -353,11 +359,7 @@ double QVManageTurnInDetailCell::cellHeight() { return autoTurnInCellsNarrow() ?
 
 void QVManageTurnInDetailCell::init() {
     TableViewCell::init();
-    setSelectionStyle(platform::ui::TableViewCellSelectionStyle::None);
-    setBackgroundColor(Color::clear());
-    container_ = View::make<View>();
-    container_->setBackgroundColor(Color::white());
-    container_->layer().setCornerRadius(10);
+    container_ = autoTurnInCellsCard(*this);
     calendarImageView_ = View::make<ImageView>();
     calendarImageView_->setImage(platform::media::Image::named("dreamPlan_detail_tips"));
     titleLabel_ = autoTurnInCellsLabel(16, 0xFF333333);
@@ -474,11 +476,7 @@ void QVManageAutoTurnInRecordCell::setListInfo(std::shared_ptr<QVAutoTurnInRecor
 
 void QVManageAutoTurnInListCell::init() {
     TableViewCell::init();
-    setSelectionStyle(platform::ui::TableViewCellSelectionStyle::None);
-    setBackgroundColor(Color::clear());
-    container_ = View::make<View>();
-    container_->setBackgroundColor(Color::white());
-    container_->layer().setCornerRadius(10);
+    container_ = autoTurnInCellsCard(*this);
     const double font = autoTurnInCellsNarrow() ? 14 : 15;
     periodsLabel_ = autoTurnInCellsLabel(font, 0xFF333333);
     successTimesLabel_ = autoTurnInCellsLabel(font, 0xFF333333);

@@ -14,6 +14,7 @@
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanRecordViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanStopPlanViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentPlanPageRequest.h"
 #include "QVRentOrMortgagePlan/Model/NewProtocolModel/QVRentOrMortgagePlanDetailRequests.h"
 #include "QVRentOrMortgagePlan/View/QVRentOrMortgagePlanDetailView/QVRentOrMortgagePlanDetailHeadViewController.h"
 #include "platform/ui/NavigationController.h"
@@ -285,21 +286,12 @@ void QVRentOrMortgagePlanDetailViewController::loadStopPlanDataNetRequest(
     auto request =
         QVStopRentOrMortgagePlanRequest::initWithPlanId(planId_, rentOrMortgagePlanId_, payToken);
     request_ = request;
-    std::weak_ptr<QVRentOrMortgagePlanDetailViewController> weak = self();
-    request->startRequestWithCompletionBlock([weak](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        auto page = weak.lock();
-        if (!page) return;
-        QVToastView::sharedToastView()->hide();
-        if (failed) {
-            const QVRequestError err = error.value_or(QVRequestError());
-            if (!QVPortMgr::isKickedOffline(err.code()))
-                page->showParserNotNetErrorToastView(err.messageForError());
-            return;
-        }
-        page->handleStopRentOrMortgagePlanSuccess(response ? response->data() : std::nullopt);
-    });
+    rentPlanStartRequest<QVRentOrMortgagePlanDetailViewController>(
+        request, self(),
+        [](QVRentOrMortgagePlanDetailViewController& page,
+           const std::shared_ptr<QVBaseResponse>& response) {
+            page.handleStopRentOrMortgagePlanSuccess(response ? response->data() : std::nullopt);
+        });
 }
 
 void QVRentOrMortgagePlanDetailViewController::handleStopRentOrMortgagePlanSuccess(

@@ -2,11 +2,10 @@
 
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
-#include "QVBaseLib/QVNetWork/QVPortMgr.h"
-#include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVListReplyChecks.h"
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
@@ -23,9 +22,6 @@ using namespace platform::ui;
 namespace {
 
 constexpr double kRentListLoadingDelay = 30;
-constexpr double kRentListMismatchDelay = 3;
-constexpr double kRentListErrorDelay = 1.5;
-constexpr const char kRentListMismatch[] = "您请求的服务暂无响应";
 
 }  // namespace
 
@@ -168,38 +164,18 @@ void QVRentOrMortgagePlanListViewController::loadDataNetRequest() {
 
 void QVRentOrMortgagePlanListViewController::qvConnectionItem(
     const std::shared_ptr<QVConnectionItem>& item, const std::optional<QVNetworkError>& error) {
-    QVToastView::sharedToastView()->hide();
-    if (error) {
-        if (error->isNetError()) {
-            std::weak_ptr<QVRentOrMortgagePlanListViewController> weak = self();
-            showNetworkBadView([weak](bool) {
-                if (auto page = weak.lock()) page->loadDataNetRequest();
-            });
-            view()->bringSubviewToFront(navigationBar());
-        }
-        return;
-    }
-    if (!item) return;
-    auto dictionary = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
-    if (!dictionary) return;
-    if (item->connectionType() == QVConnectionTypeRentOrMortgagePlanList)
+    std::weak_ptr<QVRentOrMortgagePlanListViewController> weak = self();
+    auto dictionary = QVListReplyDictionary(*this, item, error, [weak] {
+        if (auto page = weak.lock()) page->loadDataNetRequest();
+    });
+    if (dictionary && item->connectionType() == QVConnectionTypeRentOrMortgagePlanList)
         handleListData(*dictionary);
 }
 
 void QVRentOrMortgagePlanListViewController::handleListData(const nlohmann::json& dictionary) {
     auto parser = QVRentOrMortgagePlanListParser::jsonParserWithSelfClass();
     parser->setSourceData(dictionary);
-    if (parser->type() != QVConnectionTypeRentOrMortgagePlanList) {
-        QVToastView::sharedToastViewWithText(kRentListMismatch)
-            ->showInView(view(), kRentListMismatchDelay);
-        return;
-    }
-    if (!parser->isSuccess()) {
-        if (!QVPortMgr::isKickedOffline(static_cast<long>(parser->error())))
-            QVToastView::sharedToastViewWithText(parser->message().value_or(""))
-                ->showInView(view(), kRentListErrorDelay);
-        return;
-    }
+    if (!QVListParserAccepted(*this, *parser, QVConnectionTypeRentOrMortgagePlanList)) return;
     auto& rows = itemList();
     rows.clear();
     planId_ = parser->planId();

@@ -8,6 +8,7 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVNetWorkBadView.h"
+#include "QVBaseUI/QVRecordListFrame.h"
 #include "QVBaseUI/QVTableViewController.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
@@ -45,23 +46,10 @@ void QVRentOrMortgagePlanRecordListViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     auto root = view();
     root->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView_ = View::make<TableView>(root->bounds());
-    tableView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    tableView_ = QVRecordListTable(root->bounds(), "rentRecordTable" + std::to_string(listType_));
     tableView_->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView_->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    tableView_->setAccessibilityIdentifier("rentRecordTable" + std::to_string(listType_));
     root->addSubview(tableView_);
-    backgroundView_ = View::make<View>(root->bounds());
-    backgroundView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    backgroundView_->setUserInteractionEnabled(false);
-    backgroundView_->setHidden(true);
-    auto tip = View::make<Label>(Rect{0, 80, root->bounds().size.width, 20});
-    tip->setAutoresizingMask(FlexibleWidth);
-    tip->setText("暂无转出记录");
-    tip->setFont(QVFont::fontSize(14));
-    tip->setTextColor(QVColor::colorWithValue(0xFF999999));
-    tip->setTextAlignment(TextAlignment::Center);
-    backgroundView_->addSubview(tip);
+    backgroundView_ = QVRecordListEmptyView(root->bounds(), "暂无转出记录", 80);
     root->addSubview(backgroundView_);
 
     auto me = self();
@@ -70,15 +58,16 @@ void QVRentOrMortgagePlanRecordListViewController::viewDidLoad() {
     tableView_->setDataSource(
         std::weak_ptr<TableViewDataSource>(std::shared_ptr<TableViewDataSource>(me)));
     std::weak_ptr<QVRentOrMortgagePlanRecordListViewController> weak = me;
-    tableView_->setRefreshHeader(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
-        if (auto list = weak.lock())
-            list->handleRentOrMortgagePlanRecordListLoadInitDataEvent(nullptr);
-    }));
-    auto footer = RefreshFooter::footerWithRefreshingBlock<RefreshAutoStateFooter>([weak] {
-        if (auto list = weak.lock()) list->handleRentOrMortgagePlanRecordListLoadMoreEvent(nullptr);
-    });
-    footer->setHidden(true);
-    tableView_->setRefreshFooter(footer);
+    QVRecordListInstallRefresh(
+        *tableView_,
+        [weak] {
+            if (auto list = weak.lock())
+                list->handleRentOrMortgagePlanRecordListLoadInitDataEvent(nullptr);
+        },
+        [weak] {
+            if (auto list = weak.lock())
+                list->handleRentOrMortgagePlanRecordListLoadMoreEvent(nullptr);
+        });
     itemList_.clear();
     listDataNetRequest();
 }
@@ -115,9 +104,7 @@ void QVRentOrMortgagePlanRecordListViewController::
 
 void QVRentOrMortgagePlanRecordListViewController::listDataNetRequest() {
     if (!isViewLoaded()) return;
-    auto header = tableView_->refreshHeader();
-    auto footer = tableView_->refreshFooter();
-    if (!(header && header->isRefreshing()) && !(footer && footer->isRefreshing())) {
+    if (!QVRecordListIsPulling(tableView_.get())) {
         toastView_ = QVToastView::toastViewWithIndicatorAndText("");
         toastView_->showInView(view(), kRentRecordLoadingDelay);
     }
@@ -136,12 +123,7 @@ void QVRentOrMortgagePlanRecordListViewController::listDataNetRequest() {
 void QVRentOrMortgagePlanRecordListViewController::qvConnectionItem(
     const std::shared_ptr<QVConnectionItem>& item, const std::optional<QVNetworkError>& error) {
     if (toastView_) toastView_->hide();
-    auto header = tableView_ ? tableView_->refreshHeader() : nullptr;
-    auto footer = tableView_ ? tableView_->refreshFooter() : nullptr;
-    if (header && header->isRefreshing())
-        header->endRefreshing();
-    else if (footer && footer->isRefreshing())
-        footer->endRefreshing();
+    QVRecordListEndPulling(tableView_.get());
     if (error) {
         if (error->isNetError()) {
             networkBadView_ = QVNetWorkBadView::netWorkBadViewWithText("");

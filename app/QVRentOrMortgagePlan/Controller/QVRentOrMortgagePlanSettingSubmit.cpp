@@ -30,6 +30,41 @@ namespace {
 constexpr double kRentSubmitLoadingDelay = 30;
 constexpr double kRentSubmitErrorDelay = 1.5;
 
+struct RentChosenTerms {
+    std::string date;
+    QVMoney amount;
+};
+
+// The first date and the amount off the right (mortgage) or left (rent) flow's steps; nothing
+// after a toast when the amount is no plain sum (it is never sent as something else).
+std::optional<RentChosenTerms> rentChosenTerms(QVRentOrMortgagePlanSettingViewController& page,
+                                               bool right) {
+    auto date = right ? page.rentOrMortgagePlanDateSettingViewRightController()
+                      : page.rentOrMortgagePlanDateSettingViewController();
+    auto amountPage = right ? page.rentOrMortgagePlanAmountSettingRightViewController()
+                            : page.rentOrMortgagePlanAmountSettingViewController();
+    const auto amount = Rules::amountFromText(amountPage->amountString());
+    if (!amount) {
+        page.showParserNotNetErrorToastView("请输入正确的金额");
+        return std::nullopt;
+    }
+    return RentChosenTerms{date->dateString(), *amount};
+}
+
+// Sends a built add or change over the older protocol, the page its delegate.
+void rentSendPlanRequest(QVRentOrMortgagePlanSettingViewController& page, const std::string& url,
+                         const std::string& postData, QVConnectionType type) {
+    auto item = QVConnectionItem::connectionItem(
+        url, postData,
+        std::static_pointer_cast<QVConnectionItemDelegate>(
+            std::static_pointer_cast<QVRentOrMortgagePlanSettingViewController>(
+                page.shared_from_this())));
+    item->setHttpHeaders(QVBaseLibCommon::httpStatistics());
+    item->setConnectionType(type);
+    item->setIsLimitTime(false);
+    QVNetInterface::sharedNetInterface().addConnectionItem(item);
+}
+
 }  // namespace
 
 void QVRentOrMortgagePlanSettingViewController::showRequestToastView() {
@@ -83,61 +118,30 @@ void QVRentOrMortgagePlanSettingViewController::handlePaymentPasswordStringCompl
 
 void QVRentOrMortgagePlanSettingViewController::handleAddPlanEvent(const std::string& payToken) {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
-    const bool rent = planType_ == 1;
-    auto date = rent ? rentOrMortgagePlanDateSettingViewController()
-                     : rentOrMortgagePlanDateSettingViewRightController();
-    auto amountPage = rent ? rentOrMortgagePlanAmountSettingViewController()
-                           : rentOrMortgagePlanAmountSettingRightViewController();
-    const auto amount = Rules::amountFromText(amountPage->amountString());
-    if (!amount) {
-        // An amount that is no plain sum is never sent as something else.
-        showParserNotNetErrorToastView("请输入正确的金额");
-        return;
-    }
+    const auto terms = rentChosenTerms(*this, planType_ != 1);
+    if (!terms) return;
     const long cycle = circlePage_ ? circlePage_->rentCycleType() : 0;
     showRequestToastView();
     auto builder = QVRentOrMortgagePlanAddPlanBuilder::jsonBuilderWithSelfClass();
-    builder->buildPostDataWithJoinInDate(date->dateString(), *amount, payToken,
+    builder->buildPostDataWithJoinInDate(terms->date, terms->amount, payToken,
                                          static_cast<std::uint64_t>(cycle),
                                          static_cast<std::uint64_t>(planType_), planId_);
-    auto item = QVConnectionItem::connectionItem(
-        builder->requestURL(), builder->postData(),
-        std::static_pointer_cast<QVConnectionItemDelegate>(
-            std::static_pointer_cast<QVRentOrMortgagePlanSettingViewController>(
-                shared_from_this())));
-    item->setHttpHeaders(QVBaseLibCommon::httpStatistics());
-    item->setConnectionType(QVConnectionTypeRentOrMortgagePlanAdd);
-    item->setIsLimitTime(false);
-    QVNetInterface::sharedNetInterface().addConnectionItem(item);
+    rentSendPlanRequest(*this, builder->requestURL(), builder->postData(),
+                        QVConnectionTypeRentOrMortgagePlanAdd);
 }
 
 void QVRentOrMortgagePlanSettingViewController::handleModifyRentOrMortgagePlanRequestWithPayToken(
     const std::string& payToken) {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
-    const bool mortgage = planType_ == 2;
-    auto date = mortgage ? rentOrMortgagePlanDateSettingViewRightController()
-                         : rentOrMortgagePlanDateSettingViewController();
-    auto amountPage = mortgage ? rentOrMortgagePlanAmountSettingRightViewController()
-                               : rentOrMortgagePlanAmountSettingViewController();
-    const auto amount = Rules::amountFromText(amountPage->amountString());
-    if (!amount) {
-        showParserNotNetErrorToastView("请输入正确的金额");
-        return;
-    }
+    const auto terms = rentChosenTerms(*this, planType_ == 2);
+    if (!terms) return;
     const long cycle = circlePage_ ? circlePage_->rentCycleType() : 0;
     showRequestToastView();
     auto builder = QVRentOrMortgagePlanModifyPlanBuilder::jsonBuilderWithSelfClass();
-    builder->buildPostDataWithPlanId(planId_, *amount, date->dateString(), cycle, planType_,
+    builder->buildPostDataWithPlanId(planId_, terms->amount, terms->date, cycle, planType_,
                                      payToken, rentOrMortgagePlanId_);
-    auto item = QVConnectionItem::connectionItem(
-        builder->requestURL(), builder->postData(),
-        std::static_pointer_cast<QVConnectionItemDelegate>(
-            std::static_pointer_cast<QVRentOrMortgagePlanSettingViewController>(
-                shared_from_this())));
-    item->setHttpHeaders(QVBaseLibCommon::httpStatistics());
-    item->setConnectionType(QVConnectionTypeRentOrMortgagePlanModify);
-    item->setIsLimitTime(false);
-    QVNetInterface::sharedNetInterface().addConnectionItem(item);
+    rentSendPlanRequest(*this, builder->requestURL(), builder->postData(),
+                        QVConnectionTypeRentOrMortgagePlanModify);
 }
 
 void QVRentOrMortgagePlanSettingViewController::qvConnectionItem(

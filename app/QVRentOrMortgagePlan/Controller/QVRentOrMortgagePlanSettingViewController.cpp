@@ -17,6 +17,7 @@
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSetting/QVRentOrMortgagePlanAmountSettingViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSetting/QVRentOrMortgagePlanCircleSettingViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSetting/QVRentOrMortgagePlanDateSettingViewController.h"
+#include "QVRentOrMortgagePlan/Controller/QVRentPlanPageRequest.h"
 #include "QVRentOrMortgagePlan/Model/NewProtocolModel/QVRentOrMortgagePlanSettingRequests.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TextField.h"
@@ -394,48 +395,42 @@ void QVRentOrMortgagePlanSettingViewController::sendRentOrMortgagePlanSettingNet
     auto request = QVNewRentOrMortgagePlanSettingRequest::initWithProject();
     settingRequest_ = request;
     std::weak_ptr<QVRentOrMortgagePlanSettingViewController> weak = self();
-    request->startRequestWithCompletionBlock([weak](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        auto page = weak.lock();
-        if (!page) return;
-        QVToastView::sharedToastView()->hide();
-        if (failed) {
-            const QVRequestError err = error.value_or(QVRequestError());
-            if (!QVPortMgr::isKickedOffline(err.code()))
-                page->showParserNotNetErrorToastView(err.messageForError());
-            return;
-        }
-        auto parser = QVRentOrMortgagePlanLoadSettingDataParser::jsonParserWithSelfClass();
-        parser->setDataDictionary(response ? response->data() : std::nullopt);
-        auto basic = parser->rentOrMortageSettingBasicItem();
-        std::weak_ptr<TiltImageView> motion = page->motionView_;
-        QVImageLoader::replaceImageWithURL(
-            page->backgroundImageView_, basic->backgroundImageUrl, [weak, motion](bool success) {
-                auto shown = motion.lock();
-                auto self = weak.lock();
-                if (!shown || !self) return;
-                if (success && self->backgroundImageView_->image())
-                    shown->setImage(self->backgroundImageView_->image());
-                shown->setHidden(false);
-            });
-        page->setSettingBasicItem(basic);
-        page->setBankInfoItem(parser->rentOrMortgagePlanSettingBankInfoItem());
-        page->setProtocolItem(parser->rentOrMortageSettingProtocolItem());
-        page->setRentOrMortgagePlanLimitDateItem(parser->rentOrMortgagePlanLimitDateItem());
-        page->rentOrMortgagePlanDateSettingViewController()->setRentOrMortgagePlanLimitDateItem(
-            page->limitDateItem_);
-        page->rentOrMortgagePlanDateSettingViewController()->setServerTime(basic->serverTime);
-        page->rentOrMortgagePlanDateSettingViewRightController()
-            ->setRentOrMortgagePlanLimitDateItem(page->limitDateItem_);
-        if (page->changing()) {
-            auto amountPage = page->planType_ == 1
-                                  ? page->rentOrMortgagePlanAmountSettingViewController()
-                                  : page->rentOrMortgagePlanAmountSettingRightViewController();
-            amountPage->setInputAmountString(
-                QVSafety::stringValueForKey(page->dataDict_, "planAmount", "0.00"));
-        }
-    });
+    rentPlanStartRequest<QVRentOrMortgagePlanSettingViewController>(
+        request, weak,
+        [weak](QVRentOrMortgagePlanSettingViewController& screen,
+               const std::shared_ptr<QVBaseResponse>& response) {
+            auto page = screen.self();
+            auto parser = QVRentOrMortgagePlanLoadSettingDataParser::jsonParserWithSelfClass();
+            parser->setDataDictionary(response ? response->data() : std::nullopt);
+            auto basic = parser->rentOrMortageSettingBasicItem();
+            std::weak_ptr<TiltImageView> motion = page->motionView_;
+            QVImageLoader::replaceImageWithURL(
+                page->backgroundImageView_, basic->backgroundImageUrl,
+                [weak, motion](bool success) {
+                    auto shown = motion.lock();
+                    auto self = weak.lock();
+                    if (!shown || !self) return;
+                    if (success && self->backgroundImageView_->image())
+                        shown->setImage(self->backgroundImageView_->image());
+                    shown->setHidden(false);
+                });
+            page->setSettingBasicItem(basic);
+            page->setBankInfoItem(parser->rentOrMortgagePlanSettingBankInfoItem());
+            page->setProtocolItem(parser->rentOrMortageSettingProtocolItem());
+            page->setRentOrMortgagePlanLimitDateItem(parser->rentOrMortgagePlanLimitDateItem());
+            page->rentOrMortgagePlanDateSettingViewController()->setRentOrMortgagePlanLimitDateItem(
+                page->limitDateItem_);
+            page->rentOrMortgagePlanDateSettingViewController()->setServerTime(basic->serverTime);
+            page->rentOrMortgagePlanDateSettingViewRightController()
+                ->setRentOrMortgagePlanLimitDateItem(page->limitDateItem_);
+            if (page->changing()) {
+                auto amountPage = page->planType_ == 1
+                                      ? page->rentOrMortgagePlanAmountSettingViewController()
+                                      : page->rentOrMortgagePlanAmountSettingRightViewController();
+                amountPage->setInputAmountString(
+                    QVSafety::stringValueForKey(page->dataDict_, "planAmount", "0.00"));
+            }
+        });
 }
 
 void QVRentOrMortgagePlanSettingViewController::setSettingBasicItem(

@@ -16,6 +16,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVPayPassword/Controller/QVPayPasswordViewController.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanDetailPopups.h"
+#include "QVSalaryPlan/Controller/QVSalaryPlanPageRequest.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanSettingViewController.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanStopResultViewController.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanTradeRecordViewController.h"
@@ -131,6 +132,17 @@ void QVSalaryPlanAlreadySettingViewController::showErrorToast(
         ->showInView(view(), kSalaryPlanErrorDelay);
 }
 
+void QVSalaryPlanAlreadySettingViewController::hideLoading() {
+    QVToastView::sharedToastView()->hide();
+}
+
+void QVSalaryPlanAlreadySettingViewController::hideLoadingAndRefresh() {
+    hideLoading();
+    if (auto header = tableView() ? tableView()->refreshHeader() : nullptr;
+        header && header->isRefreshing())
+        header->endRefreshing();
+}
+
 // ---- Loading
 
 void QVSalaryPlanAlreadySettingViewController::loadSalaryPlanDetailRequest() {
@@ -140,22 +152,13 @@ void QVSalaryPlanAlreadySettingViewController::loadSalaryPlanDetailRequest() {
     if (!(header && header->isRefreshing()))
         QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(view(),
                                                                           kSalaryPlanLoadingDelay);
-    std::weak_ptr<QVSalaryPlanAlreadySettingViewController> weak = self();
-    QVLoadSalaryPlanDetailRequest::initWithSalaryPlanId(salaryPlanId_, detailPlanId_)
-        ->startRequestWithCompletionBlock([weak](bool failed,
-                                                 std::shared_ptr<QVBaseResponse> response,
-                                                 std::optional<QVRequestError> error) {
-            auto page = weak.lock();
-            if (!page) return;
-            QVToastView::sharedToastView()->hide();
-            if (auto h = page->tableView() ? page->tableView()->refreshHeader() : nullptr;
-                h && h->isRefreshing())
-                h->endRefreshing();
-            if (failed) {
-                page->showErrorToast(error);
-                return;
-            }
-            page->handleLoadSalaryPlanDetailDataSuccess(response);
+    salaryPlanStartRequest<QVSalaryPlanAlreadySettingViewController>(
+        QVLoadSalaryPlanDetailRequest::initWithSalaryPlanId(salaryPlanId_, detailPlanId_), self(),
+        &QVSalaryPlanAlreadySettingViewController::hideLoadingAndRefresh,
+        &QVSalaryPlanAlreadySettingViewController::showErrorToast,
+        [](QVSalaryPlanAlreadySettingViewController& page,
+           const std::shared_ptr<QVBaseResponse>& response) {
+            page.handleLoadSalaryPlanDetailDataSuccess(response);
         });
 }
 
@@ -581,19 +584,13 @@ void QVSalaryPlanAlreadySettingViewController::stopSalaryPlanRequest(const std::
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
     QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(view(),
                                                                       kSalaryPlanLoadingDelay);
-    std::weak_ptr<QVSalaryPlanAlreadySettingViewController> weak = self();
-    QVStopSalaryPlanRequest::initWithSalaryPlanId(salaryPlanId_, detailPlanId_, payToken)
-        ->startRequestWithCompletionBlock([weak](bool failed,
-                                                 std::shared_ptr<QVBaseResponse> response,
-                                                 std::optional<QVRequestError> error) {
-            auto page = weak.lock();
-            if (!page) return;
-            QVToastView::sharedToastView()->hide();
-            if (failed) {
-                page->showErrorToast(error);
-                return;
-            }
-            page->handleStopSalaryPlanSuccess(response);
+    salaryPlanStartRequest<QVSalaryPlanAlreadySettingViewController>(
+        QVStopSalaryPlanRequest::initWithSalaryPlanId(salaryPlanId_, detailPlanId_, payToken),
+        self(), &QVSalaryPlanAlreadySettingViewController::hideLoading,
+        &QVSalaryPlanAlreadySettingViewController::showErrorToast,
+        [](QVSalaryPlanAlreadySettingViewController& page,
+           const std::shared_ptr<QVBaseResponse>& response) {
+            page.handleStopSalaryPlanSuccess(response);
         });
 }
 
@@ -637,19 +634,13 @@ void QVSalaryPlanAlreadySettingViewController::supplementSalaryPlanRequest(
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
     QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(view(),
                                                                       kSalaryPlanLoadingDelay);
-    std::weak_ptr<QVSalaryPlanAlreadySettingViewController> weak = self();
-    QVSupplementSalaryPlanRequest::initWithTurnInId(turnInId_, payToken)
-        ->startRequestWithCompletionBlock([weak](bool failed,
-                                                 std::shared_ptr<QVBaseResponse> response,
-                                                 std::optional<QVRequestError> error) {
-            auto page = weak.lock();
-            if (!page) return;
-            QVToastView::sharedToastView()->hide();
-            if (failed) {
-                page->showErrorToast(error);
-                return;
-            }
-            page->handleSupplementSalaryPlanSuccess(response);
+    salaryPlanStartRequest<QVSalaryPlanAlreadySettingViewController>(
+        QVSupplementSalaryPlanRequest::initWithTurnInId(turnInId_, payToken), self(),
+        &QVSalaryPlanAlreadySettingViewController::hideLoading,
+        &QVSalaryPlanAlreadySettingViewController::showErrorToast,
+        [](QVSalaryPlanAlreadySettingViewController& page,
+           const std::shared_ptr<QVBaseResponse>& response) {
+            page.handleSupplementSalaryPlanSuccess(response);
         });
 }
 

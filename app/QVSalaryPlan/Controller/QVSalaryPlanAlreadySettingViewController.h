@@ -125,6 +125,9 @@ class QVSalaryPlanAlreadySettingViewController : public QVTableViewController,
     void loadTurnInData(QVSalaryPlanDetailContentCell& cell);
     void loadDescriptionData(QVSalaryPlanDetailContentCell& cell);
     void showErrorToast(const std::optional<QVRequestError>& error);
+    void hideLoading();
+    // Also ends a pull to refresh.
+    void hideLoadingAndRefresh();
 
     std::string salaryPlanId_;
     std::string detailPlanId_;

@@ -20,6 +20,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanAlreadySettingViewController.h"
+#include "QVSalaryPlan/Controller/QVSalaryPlanPageRequest.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanSettingAmountViewController.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanSettingDateViewController.h"
 #include "QVSalaryPlan/Model/NewProtocolModel/QVSalaryPlanSettingRequests.h"
@@ -183,6 +184,15 @@ void QVSalaryPlanSettingViewController::showErrorToast(const std::optional<QVReq
         ->showInView(view(), kSalarySettingErrorDelay);
 }
 
+void QVSalaryPlanSettingViewController::startPageRequest(
+    const std::shared_ptr<QVBaseRequest>& request,
+    std::function<void(QVSalaryPlanSettingViewController&, const std::shared_ptr<QVBaseResponse>&)>
+        done) {
+    salaryPlanStartRequest<QVSalaryPlanSettingViewController>(
+        request, self(), &QVSalaryPlanSettingViewController::hideLoading,
+        &QVSalaryPlanSettingViewController::showErrorToast, std::move(done));
+}
+
 // ---- Loading
 
 void QVSalaryPlanSettingViewController::handleLoadSettingDataNetRequest() {
@@ -191,19 +201,11 @@ void QVSalaryPlanSettingViewController::handleLoadSettingDataNetRequest() {
     if (!(header && header->isRefreshing()))
         QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(
             view(), kSalarySettingLoadingDelay);
-    std::weak_ptr<QVSalaryPlanSettingViewController> weak = self();
-    QVNewSalaryPlanSettingRequest::initWithProject()->startRequestWithCompletionBlock(
-        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-               std::optional<QVRequestError> error) {
-            auto page = weak.lock();
-            if (!page) return;
-            page->hideLoading();
-            if (failed) {
-                page->showErrorToast(error);
-                return;
-            }
-            page->handleLoadSettingData(response ? response->data() : std::nullopt);
-        });
+    startPageRequest(QVNewSalaryPlanSettingRequest::initWithProject(),
+                     [](QVSalaryPlanSettingViewController& page,
+                        const std::shared_ptr<QVBaseResponse>& response) {
+                         page.handleLoadSettingData(response ? response->data() : std::nullopt);
+                     });
 }
 
 void QVSalaryPlanSettingViewController::handleLoadSettingData(
@@ -290,35 +292,28 @@ std::string QVSalaryPlanSettingViewController::chosenAmount() const {
 void QVSalaryPlanSettingViewController::handleCheckIsFirstBuyRequest() {
     QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(view(),
                                                                       kSalarySettingLoadingDelay);
-    std::weak_ptr<QVSalaryPlanSettingViewController> weak = self();
-    QVCheckBankStatusRequest::initWithLatitude("0", "0")->startRequestWithCompletionBlock(
-        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-               std::optional<QVRequestError> error) {
-            auto page = weak.lock();
-            if (!page) return;
-            page->hideLoading();
-            if (failed) {
-                page->showErrorToast(error);
-                return;
-            }
-            auto parser = QVCheckBankStatusParser::jsonParserWithSelfClass();
-            parser->setDataDictionary(response ? response->data() : std::nullopt);
-            if (parser->isBuyFirst() != 1) {
-                page->handleAddPlanEvent();
-                return;
-            }
-            auto info = parser->payCheckInfo();
-            auto item = std::make_shared<QVFirstBuyParameterItem>();
-            item->amount = page->chosenAmount();
-            item->date = page->dateViewController()->dateString();
-            item->businessType = QVFirstBuyBusinessTypeSalaryPlan;
-            item->phoneNumber = parser->phoneNumber();
-            if (info) {
-                info->phoneNumber = parser->phoneNumber();
-                item->buyToken = info->buyToken;
-            }
-            page->paymentMgr_->handleShowFirstBuyWithSmsEvent(item, page);
-        });
+    startPageRequest(QVCheckBankStatusRequest::initWithLatitude("0", "0"),
+                     [](QVSalaryPlanSettingViewController& screen,
+                        const std::shared_ptr<QVBaseResponse>& response) {
+                         auto page = screen.self();
+                         auto parser = QVCheckBankStatusParser::jsonParserWithSelfClass();
+                         parser->setDataDictionary(response ? response->data() : std::nullopt);
+                         if (parser->isBuyFirst() != 1) {
+                             page->handleAddPlanEvent();
+                             return;
+                         }
+                         auto info = parser->payCheckInfo();
+                         auto item = std::make_shared<QVFirstBuyParameterItem>();
+                         item->amount = page->chosenAmount();
+                         item->date = page->dateViewController()->dateString();
+                         item->businessType = QVFirstBuyBusinessTypeSalaryPlan;
+                         item->phoneNumber = parser->phoneNumber();
+                         if (info) {
+                             info->phoneNumber = parser->phoneNumber();
+                             item->buyToken = info->buyToken;
+                         }
+                         page->paymentMgr_->handleShowFirstBuyWithSmsEvent(item, page);
+                     });
 }
 
 void QVSalaryPlanSettingViewController::handleAddPlanEvent() {
@@ -347,21 +342,12 @@ void QVSalaryPlanSettingViewController::handleAddSalaryPlanRequest(const std::st
     auto request = QVSalaryPlanAddPlanRequest::initWithTurnInSalary(
         chosenAmount(), planId_, QVSalaryPlanRules::dayFilter(dateViewController()->dateString()),
         payToken);
-    std::weak_ptr<QVSalaryPlanSettingViewController> weak = self();
-    request->startRequestWithCompletionBlock([weak](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        auto page = weak.lock();
-        if (!page) return;
-        page->hideLoading();
-        if (failed) {
-            page->showErrorToast(error);
-            return;
-        }
+    startPageRequest(request, [](QVSalaryPlanSettingViewController& page,
+                                 const std::shared_ptr<QVBaseResponse>& response) {
         auto parser = QVSalaryPlanAddPlanParser::jsonParserWithSelfClass();
         parser->setDataDictionary(response ? response->data() : std::nullopt);
-        page->handleShowDialogViewControllerWithTitle("加入成功!", parser->addSuccessTips(),
-                                                      parser->planDetailId());
+        page.handleShowDialogViewControllerWithTitle("加入成功!", parser->addSuccessTips(),
+                                                     parser->planDetailId());
     });
 }
 

@@ -12,6 +12,7 @@
 // Main thread only. Request, child-page and payment blocks hold the page weakly.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -25,6 +26,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
+class QVBaseRequest;
+class QVBaseResponse;
 class QVSalaryPlanSettingAmountViewController;
 class QVSalaryPlanSettingDateViewController;
 class QVPlanSettingScrollTableViewCell;
@@ -110,6 +113,11 @@ class QVSalaryPlanSettingViewController : public QVBaseViewController,
     std::shared_ptr<QVSalaryPlanSettingViewController> self();
     void hideLoading();
     void showErrorToast(const std::optional<QVRequestError>& error);
+    // The request behind the loading toast; its reply to `done`, a failure to the error toast.
+    void startPageRequest(const std::shared_ptr<QVBaseRequest>& request,
+                          std::function<void(QVSalaryPlanSettingViewController&,
+                                             const std::shared_ptr<QVBaseResponse>&)>
+                              done);
     // The amount sent: the amount page's text when above 0, else empty.
     std::string chosenAmount() const;
 

@@ -8,6 +8,7 @@
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVNavigationBar.h"
 #include "QVBaseUI/QVNetWorkBadView.h"
+#include "QVBaseUI/QVRecordListFrame.h"
 #include "QVBaseUI/QVTableViewController.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
@@ -32,23 +33,11 @@ void QVSalaryPlanTradeRecordListViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     auto root = view();
     root->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView_ = View::make<TableView>(root->bounds());
-    tableView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    tableView_->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    tableView_ =
+        QVRecordListTable(root->bounds(), "salaryRecordsTable" + std::to_string(tradeListType_));
     tableView_->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
-    tableView_->setAccessibilityIdentifier("salaryRecordsTable" + std::to_string(tradeListType_));
     root->addSubview(tableView_);
-    backgroundView_ = View::make<View>(root->bounds());
-    backgroundView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    backgroundView_->setUserInteractionEnabled(false);
-    backgroundView_->setHidden(true);
-    auto tip = View::make<Label>(Rect{0, 80, root->bounds().size.width, 20});
-    tip->setAutoresizingMask(FlexibleWidth);
-    tip->setText("暂无记录");
-    tip->setFont(QVFont::fontSize(14));
-    tip->setTextColor(QVColor::colorWithValue(0xFF999999));
-    tip->setTextAlignment(TextAlignment::Center);
-    backgroundView_->addSubview(tip);
+    backgroundView_ = QVRecordListEmptyView(root->bounds(), "暂无记录", 80);
     root->addSubview(backgroundView_);
 
     auto self =
@@ -58,14 +47,14 @@ void QVSalaryPlanTradeRecordListViewController::viewDidLoad() {
     tableView_->setDelegate(
         std::weak_ptr<TableViewDelegate>(std::static_pointer_cast<TableViewDelegate>(self)));
     std::weak_ptr<QVSalaryPlanTradeRecordListViewController> weak = self;
-    tableView_->setRefreshHeader(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
-        if (auto list = weak.lock()) list->handleListLoadInitDataEvent();
-    }));
-    auto footer = RefreshFooter::footerWithRefreshingBlock<RefreshAutoStateFooter>([weak] {
-        if (auto list = weak.lock()) list->handleListLoadMoreEvent();
-    });
-    footer->setHidden(true);
-    tableView_->setRefreshFooter(footer);
+    QVRecordListInstallRefresh(
+        *tableView_,
+        [weak] {
+            if (auto list = weak.lock()) list->handleListLoadInitDataEvent();
+        },
+        [weak] {
+            if (auto list = weak.lock()) list->handleListLoadMoreEvent();
+        });
     listDataNetRequest();
 }
 
@@ -84,9 +73,7 @@ void QVSalaryPlanTradeRecordListViewController::handleListLoadMoreEvent() { list
 
 void QVSalaryPlanTradeRecordListViewController::listDataNetRequest() {
     if (!QVUserAccount::sharedUserAccount().isLoginned() || !isViewLoaded()) return;
-    auto header = tableView_->refreshHeader();
-    auto footer = tableView_->refreshFooter();
-    if (!(header && header->isRefreshing()) && !(footer && footer->isRefreshing()))
+    if (!QVRecordListIsPulling(tableView_.get()))
         QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(
             view(), kSalaryRecordsLoadingDelay);
     auto request = QVLoadSalaryPlanRecordsRequest::initWithDataType(tradeListType_, startId(),
@@ -104,12 +91,7 @@ void QVSalaryPlanTradeRecordListViewController::handleReply(
     bool failed, const std::shared_ptr<QVBaseResponse>& response,
     const std::optional<QVRequestError>& error) {
     QVToastView::sharedToastView()->hide();
-    auto header = tableView_->refreshHeader();
-    auto footer = tableView_->refreshFooter();
-    if (header && header->isRefreshing())
-        header->endRefreshing();
-    else if (footer && footer->isRefreshing())
-        footer->endRefreshing();
+    QVRecordListEndPulling(tableView_.get());
     if (!failed) {
         handleLoadSalaryPlanRecordsListDataSuccess(response);
     } else {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "QVAddRate/Controller/QVAssetsPagerFrame.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -64,12 +65,7 @@ void QVSevenDaysPlanAssetsViewController::setUpSubviews() {
 
     auto root = view();
     const double width = root->bounds().width();
-    topBackgroundImg_ = View::make<ImageView>();
-    topBackgroundImg_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    if (auto image = Image::named("graduallyChangeImage"))
-        topBackgroundImg_->setImage(image->resizableImageWithCapInsets(
-            {0, 0, 0, 0}, platform::media::ResizingMode::Stretch));
-    topBackgroundImg_->setBackgroundColor(QVColor::colorWithValue(0xFFB69751));
+    topBackgroundImg_ = QVAssetsPagerBanner();
     root->addSubview(topBackgroundImg_);
     auto caption = sevenDaysHeadLabel(topBackgroundImg_, 13, "");
     caption->setText("七天计划资产(元)");
@@ -80,24 +76,13 @@ void QVSevenDaysPlanAssetsViewController::setUpSubviews() {
     fillSevenDaysAmount(totalMoneyLabel_, "", 50, 18);
     fillSevenDaysAmount(canWithdrawAssetLabel_, "", 16, 14);
 
-    // The segments are cut from the control's width when the titles arrive: frame first.
-    segmentControl_ = View::make<QVSegmentControl>(
-        Rect{0, QVNavigationBar::navigationBarHeight() + kHeaderHeight, width, kSegmentHeight});
-    segmentControl_->setAutoresizingMask(FlexibleWidth);
-    segmentControl_->setButtonFont(Font::systemFont(15));
-    segmentControl_->setSegmentControlDelegate(self);
-    segmentControl_->setTitleArray({"加入", "退出"});
-    segmentControl_->setBgColor(QVColor::colorWithValue(0xFFFFFFFF));
-    segmentControl_->setAccessibilityIdentifier("sevenDaysAssetsSegment");
+    segmentControl_ = QVAssetsPagerTabs(
+        Rect{0, QVNavigationBar::navigationBarHeight() + kHeaderHeight, width, kSegmentHeight},
+        {"加入", "退出"}, "sevenDaysAssetsSegment", self);
     root->addSubview(segmentControl_);
 
-    scrollView_ = View::make<ScrollView>();
-    scrollView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView_->setPagingEnabled(true);
-    scrollView_->setBounces(false);
-    scrollView_->setShowsHorizontalScrollIndicator(false);
-    scrollView_->setDelegate(std::static_pointer_cast<ScrollViewDelegate>(self));
-    scrollView_->setAccessibilityIdentifier("sevenDaysAssetsPager");
+    scrollView_ = QVAssetsPagerScrollView("sevenDaysAssetsPager",
+                                          std::static_pointer_cast<ScrollViewDelegate>(self));
     root->addSubview(scrollView_);
 
     LayoutConstraint::activateConstraints({
@@ -174,14 +159,7 @@ void QVSevenDaysPlanAssetsViewController::viewDidLayoutSubviews() {
 }
 
 void QVSevenDaysPlanAssetsViewController::layoutListPages() {
-    const auto size = scrollView_->bounds().size;
-    laidOutPagerSize_ = size;
-    for (std::size_t i = 0; i < listViewControllers_.size(); ++i)
-        listViewControllers_[i]->view()->setFrame(
-            Rect{double(i) * size.width, 0, size.width, size.height});
-    scrollView_->setContentSize(
-        Size{double(listViewControllers_.size()) * size.width, size.height});
-    scrollView_->setContentOffset(Point{double(selectedIndex_) * size.width, 0});
+    laidOutPagerSize_ = QVAssetsPagerLayOut(*scrollView_, listViewControllers_, selectedIndex_);
 }
 
 void QVSevenDaysPlanAssetsViewController::notifySegmentControl(QVSegmentControl& segmentControl,

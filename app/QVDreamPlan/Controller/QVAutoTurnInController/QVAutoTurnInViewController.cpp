@@ -15,6 +15,7 @@
 #include "QVBindCards/Model/QVCheckBankStatusRequest.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
+#include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInScreenSupport.h"
 #include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInSuccessViewController.h"
 #include "QVDreamPlan/Controller/QVAutoTurnInController/QVDreamPlanTurnInWayViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
@@ -29,19 +30,11 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr double kAutoTurnInToastDelay = 1.5;
 constexpr double kAutoTurnInTableTop = 88;
 // The check types of the payment password and the set-password SMS type.
 constexpr QVCheckPaymentPwdType kAutoTurnInAddCheckType = 22;
 constexpr QVCheckPaymentPwdType kAutoTurnInModifyCheckType = 23;
 constexpr std::uint64_t kAutoTurnInSetPasswordSmsType = 7;
-
-// The main frame's stack, else the screen's own.
-std::shared_ptr<NavigationController> autoTurnInFormNavigation(const ViewController& screen) {
-    if (auto main = QVAppRoutes::shared().mainViewController())
-        if (auto nav = main->navigationController()) return nav;
-    return screen.navigationController();
-}
 
 }  // namespace
 
@@ -55,12 +48,9 @@ std::shared_ptr<QVAutoTurnInMgr> QVAutoTurnInViewController::turnInMgr() {
 }
 
 std::shared_ptr<QVPaymentMgr> QVAutoTurnInViewController::paymentMgr() {
-    if (!paymentMgr_) {
-        paymentMgr_ = std::make_shared<QVPaymentMgr>();
-        auto self = std::static_pointer_cast<QVAutoTurnInViewController>(shared_from_this());
-        paymentMgr_->setDelegate(std::weak_ptr<QVPaymentManagerDelegate>(
-            std::shared_ptr<QVPaymentManagerDelegate>(self)));
-    }
+    if (!paymentMgr_)
+        paymentMgr_ = autoTurnInPaymentMgr(
+            std::static_pointer_cast<QVAutoTurnInViewController>(shared_from_this()));
     return paymentMgr_;
 }
 
@@ -175,23 +165,8 @@ void QVAutoTurnInViewController::installCallBackBlock() {
                                                       const std::any& object) {
         auto self = weak.lock();
         if (!self) return;
+        if (handleAutoTurnInFeedback(*self, type, object)) return;
         switch (type) {
-            case QVAutoTurnInCallBackTypeShowLoading:
-                self->showLoadingAnimation();
-                return;
-            case QVAutoTurnInCallBackTypeHideLoading:
-                self->hiddenLoadingAnimation();
-                return;
-            case QVAutoTurnInCallBackTypeShowToast:
-                if (auto message = std::any_cast<std::string>(&object))
-                    QVToastView::sharedToastViewWithText(*message)->showInView(
-                        self->view(), kAutoTurnInToastDelay);
-                return;
-            case QVAutoTurnInCallBackTypeShowDialog:
-                if (auto message = std::any_cast<std::string>(&object))
-                    self->showDialogViewWithTitle("提示", *message, TextAlignment::Left,
-                                                  "我知道了");
-                return;
             case QVAutoTurnInCallBackTypeBannerFailed:
                 self->showConnectTypeNotMatchToastView();
                 return;
@@ -363,7 +338,7 @@ void QVAutoTurnInViewController::showTurnInWayViewController() {
         return;
     }
     auto page = QVAppRoutes::makeScreen(KQVBindCardViewControllerName);
-    auto nav = autoTurnInFormNavigation(*this);
+    auto nav = autoTurnInNavigation(*this);
     if (page && nav) nav->pushViewController(page, true);
 }
 
@@ -476,7 +451,7 @@ void QVAutoTurnInViewController::handleFirstBuyWithSmsVerifyCompletion(const std
 // ---- Success and back
 
 void QVAutoTurnInViewController::handleJumpToSuccessController(const std::any& object) {
-    auto nav = autoTurnInFormNavigation(*this);
+    auto nav = autoTurnInNavigation(*this);
     if (!nav) return;
     bool hasDetail = false;
     for (const auto& page : nav->viewControllers())
@@ -507,7 +482,7 @@ void QVAutoTurnInViewController::handleJumpToTurnInSuccessViewController(
                                         QVAutoTurnInViewControllerTypeModify
                                     ? QVAutoTurnInSuccessTypeModify
                                     : QVAutoTurnInSuccessTypeAdd);
-    if (auto nav = autoTurnInFormNavigation(*this)) nav->pushViewController(page, true);
+    if (auto nav = autoTurnInNavigation(*this)) nav->pushViewController(page, true);
 }
 
 void QVAutoTurnInViewController::handleBackButtonEvent(QVSender) {

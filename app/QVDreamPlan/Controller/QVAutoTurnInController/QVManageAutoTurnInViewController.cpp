@@ -1,6 +1,5 @@
 #include "QVDreamPlan/Controller/QVAutoTurnInController/QVManageAutoTurnInViewController.h"
 
-#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVActionSheetView/QVActionSheetViewMgr.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -9,6 +8,7 @@
 #include "QVBaseUI/QVNavigationBar.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInScreenSupport.h"
 #include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInSuccessViewController.h"
 #include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInViewController.h"
 #include "QVDreamPlan/Model/ProtocolModel/QVAutoTurnIn/QVAutoTurnInMgr.h"
@@ -19,14 +19,6 @@
 using namespace platform::ui;
 
 namespace {
-
-constexpr double kManageTurnInToastDelay = 1.5;
-
-std::shared_ptr<NavigationController> manageTurnInNavigation(const ViewController& screen) {
-    if (auto main = QVAppRoutes::shared().mainViewController())
-        if (auto nav = main->navigationController()) return nav;
-    return screen.navigationController();
-}
 
 std::shared_ptr<Label> manageTurnInHeaderLabel(double size, double alpha) {
     auto label = View::make<Label>();
@@ -48,12 +40,9 @@ std::shared_ptr<QVAutoTurnInMgr> QVManageAutoTurnInViewController::turnInMgr() {
 }
 
 std::shared_ptr<QVPaymentMgr> QVManageAutoTurnInViewController::paymentMgr() {
-    if (!paymentMgr_) {
-        paymentMgr_ = std::make_shared<QVPaymentMgr>();
-        auto self = std::static_pointer_cast<QVManageAutoTurnInViewController>(shared_from_this());
-        paymentMgr_->setDelegate(std::weak_ptr<QVPaymentManagerDelegate>(
-            std::shared_ptr<QVPaymentManagerDelegate>(self)));
-    }
+    if (!paymentMgr_)
+        paymentMgr_ = autoTurnInPaymentMgr(
+            std::static_pointer_cast<QVManageAutoTurnInViewController>(shared_from_this()));
     return paymentMgr_;
 }
 
@@ -133,26 +122,13 @@ void QVManageAutoTurnInViewController::installCallBackBlock() {
         [weak](QVAutoTurnInCallBackType type, const std::any& object) {
             auto self = weak.lock();
             if (!self) return;
+            // A failed refresh lets the user pull again.
+            if ((type == QVAutoTurnInCallBackTypeShowToast ||
+                 type == QVAutoTurnInCallBackTypeShowDialog) &&
+                self->isRefreshViewAnimating())
+                self->stopRefreshAction();
+            if (handleAutoTurnInFeedback(*self, type, object)) return;
             switch (type) {
-                case QVAutoTurnInCallBackTypeShowLoading:
-                    self->showLoadingAnimation();
-                    return;
-                case QVAutoTurnInCallBackTypeHideLoading:
-                    self->hiddenLoadingAnimation();
-                    return;
-                case QVAutoTurnInCallBackTypeShowToast:
-                    // A failed refresh lets the user pull again.
-                    if (self->isRefreshViewAnimating()) self->stopRefreshAction();
-                    if (auto message = std::any_cast<std::string>(&object))
-                        QVToastView::sharedToastViewWithText(*message)->showInView(
-                            self->view(), kManageTurnInToastDelay);
-                    return;
-                case QVAutoTurnInCallBackTypeShowDialog:
-                    if (self->isRefreshViewAnimating()) self->stopRefreshAction();
-                    if (auto message = std::any_cast<std::string>(&object))
-                        self->showDialogViewWithTitle("提示", *message, TextAlignment::Left,
-                                                      "我知道了");
-                    return;
                 case QVAutoTurnInCallBackTypeStop:
                     if (auto p = std::any_cast<std::shared_ptr<QVAutoTurnInUpdateParser>>(&object))
                         self->handleStopDone(*p);
@@ -229,7 +205,7 @@ void QVManageAutoTurnInViewController::handleModifyEvent() {
     auto form = ViewController::make<QVAutoTurnInViewController>();
     form->setDreamPlanId(dreamPlanId_);
     form->setAutoTurnInViewControllerType(QVAutoTurnInViewControllerTypeModify);
-    if (auto nav = manageTurnInNavigation(*this)) nav->pushViewController(form, true);
+    if (auto nav = autoTurnInNavigation(*this)) nav->pushViewController(form, true);
 }
 
 void QVManageAutoTurnInViewController::handleStopEvent() {
@@ -267,7 +243,7 @@ void QVManageAutoTurnInViewController::handleStopDone(
     page->setResultInfo(parser ? parser->resultInfo() : nullptr);
     page->setDreamPlanId(dreamPlanId_);
     page->setViewControllerType(QVAutoTurnInSuccessTypeStop);
-    if (auto nav = manageTurnInNavigation(*this)) nav->pushViewController(page, true);
+    if (auto nav = autoTurnInNavigation(*this)) nav->pushViewController(page, true);
 }
 
 long QVManageAutoTurnInViewController::tableView_numberOfRowsInSection(TableView&, long) {

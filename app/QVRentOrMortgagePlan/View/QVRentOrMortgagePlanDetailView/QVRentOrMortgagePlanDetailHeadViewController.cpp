@@ -47,13 +47,17 @@ void QVRentOrMortgagePlanDetailHeadViewController::viewDidLoad() {
     walletLabel =
         rentHeadLabel(root, Rect{15, 10, width - 30, 18}, 12, 0xFFC8A556, "rentHeadWallet");
     titleLabel = rentHeadLabel(root, Rect{15, 34, width - 30, 26}, 20, 0xFFFFFFFF, "rentHeadTitle");
+    // The schedule with a first date and an amount is long: it shrinks to fit one line.
+    titleLabel->setAdjustsFontSizeToFitWidth(true);
+    titleLabel->setMinimumScaleFactor(0.6);
     subTitleLabel =
         rentHeadLabel(root, Rect{15, 62, width - 30, 20}, 13, 0xFFDDDDDD, "rentHeadSubtitle");
     bankcardLabel =
         rentHeadLabel(root, Rect{15, 86, width - 30, 18}, 12, 0xFFAAAAAA, "rentHeadBank");
+    // The figure's label is as tall as its line, so the caption below it keeps clear.
     numberLabel =
-        rentHeadLabel(root, Rect{15, 112, width / 2 - 15, 40}, 36, 0xFFFFFFFF, "rentHeadTimes");
-    stateLabel = rentHeadLabel(root, Rect{15, 154, width / 2 - 15, 18}, 12, 0xFFAAAAAA,
+        rentHeadLabel(root, Rect{15, 106, width / 2 - 15, 48}, 36, 0xFFFFFFFF, "rentHeadTimes");
+    stateLabel = rentHeadLabel(root, Rect{15, 160, width / 2 - 15, 18}, 12, 0xFFAAAAAA,
                                "rentHeadTimesTitle");
     amountLabel = rentHeadLabel(root, Rect{width / 2, 130, width / 2 - 15, 22}, 13, 0xFFDDDDDD,
                                 "rentHeadTotal");

@@ -81,7 +81,14 @@ inline void expectMatchesGoldenPNG(const std::vector<std::uint8_t>& png, const s
     ASSERT_EQ(golden->pixelHeight(), actual->pixelHeight());
     const auto& a = golden->pixels();
     const std::size_t off = countDifferingPixels(a, actual->pixels(), 8);
-    EXPECT_LE(off, a.size() / 4 / 500) << name << ": " << off << " pixels differ";
+    if (off <= a.size() / 4 / 500) return;
+    // The picture that failed, to look at beside the golden.
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string actualPath =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + ".actual.png";
+    writeGoldenFile(actualPath, png);
+    ADD_FAILURE() << name << ": " << off << " pixels differ (the picture drawn: " << actualPath
+                  << ")";
 }
 
 }  // namespace qvtest

@@ -190,6 +190,17 @@ TEST_F(QVDreamListTest, GoldenListPage) {
         ASSERT_TRUE(waitFor([&] { return list->planItems().size() == 2; }));
         settleNetwork();
         settle(4);
+        // The cards' pictures travel, are blurred off the main loop and come back in steps of
+        // their own: wait until both cards show theirs, however busy the machine is.
+        const auto placeholder = platform::media::Image::named("dreamPlan_detail_background");
+        ASSERT_TRUE(waitFor([&] {
+            settle(0);
+            for (long row : {0L, 1L}) {
+                auto card = cardAt(*list, row);
+                if (!card || card->backgroundImageView->image() == placeholder) return false;
+            }
+            return true;
+        }));
         window_->layoutIfNeeded();
         const std::string name = "dreamlist_class" + std::to_string(sizeClass);
         qvtest::expectMatchesGoldenPNG(

@@ -47,6 +47,27 @@ nlohmann::json faceStateFor(const UserRecord& user, const std::string& cardNo) {
     return {{"cardNo", cardNo}, {"tries", 0}, {"tradeNo", ""}, {"review", 0}};
 }
 
+// A change under way: the user as stored now, the pending new card and its face state.
+struct OpenChange {
+    UserRecord user;
+    PendingCardChange pending;
+    nlohmann::json face;
+};
+
+// Called with the mutex held; the refusal when the session or the pending card is missing.
+std::optional<Reply> openChange(RequestContext& ctx, OpenChange& change) {
+    auto user = sessionUser(ctx);
+    if (!user) return noSession();
+    auto pending = pendingCardChange(*ctx.store, user->userId);
+    if (!pending) return noPending();
+    user = ctx.store->userById(user->userId);
+    if (!user) return noSession();
+    change.face = faceStateFor(*user, pending->cardNo);
+    change.user = std::move(*user);
+    change.pending = std::move(*pending);
+    return std::nullopt;
+}
+
 std::string sealed(const std::string& plain) {
     auto cipher = bodyEncrypt(plain);
     return cipher ? platform::base64Encode(*cipher) : std::string();
@@ -62,15 +83,12 @@ std::string shownName(const std::string& name) {
 }
 
 Reply faceOrder(RequestContext& ctx) {
-    auto user = sessionUser(ctx);
-    if (!user) return noSession();
-    const std::string cardNo = ctx.text("cardNo").value_or("");
     std::lock_guard lock(changeCardFaceMutex());
-    auto pending = pendingCardChange(*ctx.store, user->userId);
-    if (!pending || cardNo.empty() || pending->cardNo != cardNo) return noPending();
-    user = ctx.store->userById(user->userId);
-    if (!user) return noSession();
-    auto face = faceStateFor(*user, pending->cardNo);
+    OpenChange change;
+    if (auto refused = openChange(ctx, change)) return *refused;
+    if (ctx.text("cardNo").value_or("") != change.pending.cardNo) return noPending();
+    const UserRecord* user = &change.user;
+    auto& face = change.face;
     const int tries = face.value("tries", 0);
     if (tries >= kChangeCardFaceTries)
         return Reply::fail(KQVErrorCodeFaceVerifyOverrun, kMessageFaceOverrun);
@@ -92,15 +110,13 @@ Reply faceOrder(RequestContext& ctx) {
 }
 
 Reply faceAuth(RequestContext& ctx) {
-    auto user = sessionUser(ctx);
-    if (!user) return noSession();
-    const std::string tradeNo = ctx.text("tradeNo").value_or("");
     std::lock_guard lock(changeCardFaceMutex());
-    auto pending = pendingCardChange(*ctx.store, user->userId);
-    if (!pending) return noPending();
-    user = ctx.store->userById(user->userId);
-    if (!user) return noSession();
-    auto face = faceStateFor(*user, pending->cardNo);
+    OpenChange change;
+    if (auto refused = openChange(ctx, change)) return *refused;
+    const UserRecord* user = &change.user;
+    const PendingCardChange* pending = &change.pending;
+    auto& face = change.face;
+    const std::string tradeNo = ctx.text("tradeNo").value_or("");
     const std::string ordered = face.value("tradeNo", "");
     if (tradeNo.empty() || ordered.empty() || tradeNo != ordered ||
         stateInt(user->state, "changeCardFaceFail", 0) == 1)
@@ -159,20 +175,17 @@ bool isJpeg(const std::string& bytes) {
 }
 
 Reply imageUpload(RequestContext& ctx, const ServerCore& core) {
-    auto user = sessionUser(ctx);
-    if (!user) return noSession();
     const MultipartPart* file = ctx.upload ? ctx.upload->part("file") : nullptr;
     if (!file || file->data.empty()) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     if (!isJpeg(file->data)) return Reply::fail(KQVErrorCodeBadRequest, kMessageNotJpeg);
     if (file->data.size() >= kChangeCardPhotoMaxBytes)
         return Reply::fail(KQVErrorCodeBadRequest, kMessageTooLarge);
     std::lock_guard lock(changeCardFaceMutex());
-    auto pending = pendingCardChange(*ctx.store, user->userId);
-    if (!pending) return noPending();
-    user = ctx.store->userById(user->userId);
-    if (!user) return noSession();
-    auto face = faceStateFor(*user, pending->cardNo);
-    if (face.value("review", 0) != 1) return Reply::fail(KQVErrorCodeBadRequest, kMessageNoReview);
+    OpenChange change;
+    if (auto refused = openChange(ctx, change)) return *refused;
+    const UserRecord* user = &change.user;
+    const PendingCardChange* pending = &change.pending;
+    if (change.face.value("review", 0) != 1) return Reply::fail(KQVErrorCodeBadRequest, kMessageNoReview);
     // The card line must name the pending card: bank name, number, bank code, area.
     auto line = openCardLine(core, ctx.text("userInfo").value_or(""));
     const auto parts = line ? splitBars(*line) : std::vector<std::string>{};

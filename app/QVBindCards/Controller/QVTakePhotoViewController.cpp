@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::uint32_t kPhotoDark = 0xFF373737;
 constexpr std::uint32_t kPhotoLight = 0xFFEFEFF4;
+constexpr std::uint32_t kPhotoButtonTitle = 0xFF412F07;
 constexpr char kPhotoModule[] = "card03";
 
 std::optional<std::string> presentText(const std::string& text) {
@@ -86,6 +87,10 @@ std::shared_ptr<TableViewCell> QVTakePhotoViewController::tableView_cellForRowAt
     const QVTakePhotoPassby passby = takePhotoPassby_ ? *takePhotoPassby_ : QVTakePhotoPassby{};
     cell->setupTakePhotoCellEvent(presentText(passby.userInfo), presentText(passby.name),
                                   presentText(passby.identityNo));
+    // The row's light texts sit on the page's dark ground; the pill button needs a dark title.
+    cell->setBackgroundColor(QVColor::colorWithValue(kPhotoDark));
+    cell->takePhotoButton->setTitleColor(QVColor::colorWithValue(kPhotoButtonTitle),
+                                         ControlStateNormal);
     auto weak = weakSelf();
     cell->takePhotoButton->removeAllTargets();
     cell->takePhotoButton->addTarget(
@@ -117,6 +122,7 @@ std::shared_ptr<View> QVTakePhotoViewController::tableView_viewForFooterInSectio
 std::shared_ptr<QVTakePhotoFooterViewController> QVTakePhotoViewController::footerViewController() {
     if (!footerViewController_) {
         footerViewController_ = ViewController::make<QVTakePhotoFooterViewController>();
+        footerViewController_->view()->setBackgroundColor(QVColor::colorWithValue(kPhotoDark));
         auto weak = weakSelf();
         footerViewController_->setSubmitBlock([weak] {
             if (auto self = weak.lock()) self->handleSubmitUserInfoButtonEvent(nullptr);

@@ -105,7 +105,8 @@ class QVTakePhotoViewControllerTest : public QVMyBankCardsTest {
     // Takes a photo of the given size with the screen's button.
     void takePhoto(const std::shared_ptr<QVTakePhotoViewController>& photo, int side,
                    std::uint8_t shade = 0x80) {
-        auto image = Image::imageWithColor({shade, 0x40, 0x20, 0xFF}, {double(side), double(side)});
+        auto image =
+            Image::imageWithColor({shade / 255.0, 0.5, 0.3, 1}, {double(side), double(side)});
         ImagePickerController::queuePickedImage(image);
         photo->takePhotoButton()->sendActionsForControlEvents(ControlEventTouchUpInside);
         settle(0.5);
@@ -424,6 +425,20 @@ TEST_F(QVTakePhotoViewControllerTest, BackgroundFollowsScrolling) {
         EXPECT_EQ(photo->view()->backgroundColor(), QVColor::colorWithValue(c.view));
         EXPECT_EQ(photo->bottomBgView()->backgroundColor(), QVColor::colorWithValue(c.bottom));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// How the page looks with the photo taken, on a small screen and on a tall one.
+TEST_F(QVTakePhotoViewControllerTest, Looks) {
+    auto photo = openPhoto(carrier());
+    takePhoto(photo, 64);
+    expectGoldens("takePhoto", [&] {
+        photo->tableView()->reloadData();
+        settle();
+    });
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ class QVFaceVerifyOpenerRequests {
     virtual void sendFaceResult(const QVFaceSignUpPassby& passby, ResultCompletion completion) = 0;
 };
 
-// The names under which the next pages of types 1 to 3 are registered (QVAppRoutes).
-inline constexpr const char KQVTakePhotoViewControllerName[] = "QVTakePhotoViewController";
+// The names under which the next pages of types 1 to 3 above this feature are registered
+// (QVAppRoutes).
 inline constexpr const char KQVChangeCardResultViewControllerName[] =
     "QVChangeCardResultViewController";
 // The message when a next page is not available in this build.

@@ -161,8 +161,8 @@ std::vector<std::string> splitBars(const std::string& line) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t bar = line.find('|', start);
-        parts.push_back(line.substr(start, bar == std::string::npos ? std::string::npos
-                                                                    : bar - start));
+        parts.push_back(
+            line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
         if (bar == std::string::npos) return parts;
         start = bar + 1;
     }
@@ -185,7 +185,8 @@ Reply imageUpload(RequestContext& ctx, const ServerCore& core) {
     if (auto refused = openChange(ctx, change)) return *refused;
     const UserRecord* user = &change.user;
     const PendingCardChange* pending = &change.pending;
-    if (change.face.value("review", 0) != 1) return Reply::fail(KQVErrorCodeBadRequest, kMessageNoReview);
+    if (change.face.value("review", 0) != 1)
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageNoReview);
     // The card line must name the pending card: bank name, number, bank code, area.
     auto line = openCardLine(core, ctx.text("userInfo").value_or(""));
     const auto parts = line ? splitBars(*line) : std::vector<std::string>{};
@@ -199,7 +200,8 @@ Reply imageUpload(RequestContext& ctx, const ServerCore& core) {
     record.filename = file->filename.value_or("");
     record.fileContentType = file->contentType;
     record.fileBytes = file->data;
-    if (ctx.store->addUpload(record) == 0) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+    if (ctx.store->addUpload(record) == 0)
+        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     putCardChangeInReview(*ctx.ledger, user->userId, *pending);
     clearPendingCardChange(*ctx.store, user->userId);
     ctx.store->updateUserState(user->userId, {{kFaceKey, nullptr}});

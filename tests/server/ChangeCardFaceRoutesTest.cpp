@@ -30,8 +30,8 @@ class ChangeCardFaceRoutesTest : public ServerTest {
   protected:
     void SetUp() override {
         ServerTest::SetUp();
-        core_->store().updateUserState(user_.userId,
-                                       {{"userName", "张三"}, {"identityCard", "110101199003077777"}});
+        core_->store().updateUserState(
+            user_.userId, {{"userName", "张三"}, {"identityCard", "110101199003077777"}});
         CardRecord old;
         old.userId = user_.userId;
         old.bankCode = "ICBC";

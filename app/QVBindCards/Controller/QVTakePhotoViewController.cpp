@@ -200,8 +200,8 @@ void QVTakePhotoViewController::handleSubmitUserInfoButtonEvent(QVSender) {
         return;
     }
     if (isSubmitting_ || !QVUserAccount::sharedUserAccount().isLoginned()) return;
-    auto image = photoImageView_ && photoImageView_->image() ? photoImageView_->image()
-                                                             : camaraPhotoImage_;
+    auto image =
+        photoImageView_ && photoImageView_->image() ? photoImageView_->image() : camaraPhotoImage_;
     isSubmitting_ = true;
     showLoadingAnimation();
     // Encoding a camera photo, perhaps eleven times, is far beyond a frame's budget.
@@ -238,8 +238,8 @@ void QVTakePhotoViewController::loadUploadImageRequest(const std::string& imageD
     showLoadingAnimation();
     auto weak = weakSelf();
     QVChangeCardUploadImageRequest::initWithUserInfo(userInfo)->startUploadImageDataRequest(
-        imageData, [weak](bool failed, std::shared_ptr<QVBaseResponse>,
-                          std::optional<QVRequestError> error) {
+        imageData,
+        [weak](bool failed, std::shared_ptr<QVBaseResponse>, std::optional<QVRequestError> error) {
             // Delivered on a background queue: everything else happens on the main loop.
             platform::RunLoop::main().post([weak, failed, error] {
                 if (auto self = weak.lock()) self->handleUploadAnswer(failed, error);

@@ -7,12 +7,12 @@
 
 #include "QVBaseLib/QVSecurity/QVAppSign.h"
 #include "QVBaseLib/QVUtils/QVCameraAuthorityMgr.h"
+#include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBindCards/Controller/QVBindCardStatusViewController.h"
 #include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVBindCards/Controller/QVFaceIntroductionViewController.h"
 #include "QVBindCards/Controller/QVTakePhotoViewController.h"
 #include "QVBindCards/Model/QVChangeCardFaceRequests.h"
-#include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBindCards/View/QVTakePhotoCell.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/services/Services.h"
@@ -139,12 +139,11 @@ TEST_F(QVTakePhotoViewControllerTest, FaceCheckOfACardChangeLeadsOn) {
         SCOPED_TRACE(c.name);
         startChange(c.state);
         QVChangeCardResultParams handed;
-        QVAppRoutes::registerScreen(KQVChangeCardResultViewControllerName,
-                                    [&handed](const std::any& params) {
-                                        if (auto p = std::any_cast<QVChangeCardResultParams>(&params))
-                                            handed = *p;
-                                        return ViewController::make<QVBaseViewController>();
-                                    });
+        QVAppRoutes::registerScreen(
+            KQVChangeCardResultViewControllerName, [&handed](const std::any& params) {
+                if (auto p = std::any_cast<QVChangeCardResultParams>(&params)) handed = *p;
+                return ViewController::make<QVBaseViewController>();
+            });
         auto passby = carrier();
         auto face = openFace(passby);
         services::Services::shared().faceVerification().answers().enqueue(
@@ -198,7 +197,8 @@ TEST_F(QVTakePhotoViewControllerTest, PhotoGoesToReview) {
 
     // The submit bar is the table's footer, below the row: scroll down to it.
     auto table = photo->tableView();
-    table->setContentOffset({0, std::max(0.0, table->contentSize().height - table->bounds().height())});
+    table->setContentOffset(
+        {0, std::max(0.0, table->contentSize().height - table->bounds().height())});
     window_->layoutIfNeeded();
     EXPECT_EQ(photo->navigationBar()->barTitle(), "提交持证照片");
     ASSERT_TRUE(photo->submitButton());

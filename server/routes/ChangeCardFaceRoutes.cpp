@@ -20,6 +20,8 @@
 
 namespace qvserver {
 namespace {
+// Its own namespace: in a unity build the binding's route file shares this one's unit.
+namespace cardchange {
 
 constexpr char kFaceKey[] = "changeCardFace";
 constexpr char kFaceAppId[] = "QVFACE003";
@@ -208,6 +210,7 @@ Reply imageUpload(RequestContext& ctx, const ServerCore& core) {
     return Reply::ok();
 }
 
+}  // namespace cardchange
 }  // namespace
 
 void registerChangeCardFaceRoutes(Router& router, const ServerCore& core) {
@@ -215,16 +218,18 @@ void registerChangeCardFaceRoutes(Router& router, const ServerCore& core) {
     router.add({.method = "POST",
                 .path = "v1/bankCard/change/face/tradeNo",
                 .auth = Auth::Required,
-                .handler = faceOrder});
+                .handler = cardchange::faceOrder});
     router.add({.method = "POST",
                 .path = "v1/bankCard/change/face/auth",
                 .auth = Auth::Required,
-                .handler = faceAuth});
+                .handler = cardchange::faceAuth});
     router.add({.method = "POST",
                 .path = "v1/bankCard/change/image/upload",
                 .auth = Auth::Required,
                 .upload = true,
-                .handler = [server](RequestContext& ctx) { return imageUpload(ctx, *server); }});
+                .handler = [server](RequestContext& ctx) {
+                    return cardchange::imageUpload(ctx, *server);
+                }});
 }
 
 }  // namespace qvserver

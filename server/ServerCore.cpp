@@ -406,7 +406,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerCreditCardRepayRoutes(router_);
     registerChangeCardRoutes(router_);
     registerChangeCardBindRoutes(router_);
-    registerChangeCardFaceRoutes(router_);
+    registerChangeCardFaceRoutes(router_, *this);
     registerDiscoveryRoutes(router_);
 }
 

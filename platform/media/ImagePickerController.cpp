@@ -48,6 +48,7 @@ struct PickerQueue {
     static ImagePtr defaultCrop(const Image& image, ImagePickerCropMode mode) {
         auto upright = image.fixOrientation();
         if (!upright) return nullptr;
+        if (mode == ImagePickerCropMode::WholePicture) return upright;
         const int w = upright->pixelWidth(), h = upright->pixelHeight();
         if (mode == ImagePickerCropMode::DreamPlan) {
             // The full width and 21/25 of it high; a picture too low for that keeps its

@@ -29,8 +29,9 @@ enum class ImagePickerControllerSourceType { PhotoLibrary = 0, Camera = 1, Saved
 enum class AuthorizationStatus { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 
 // The editor's crop frame. DreamPlan: as wide as the picture and 21/25 of that high,
-// centred (the dream plan's background); Square is the picker's own default.
-enum class ImagePickerCropMode { Square = 0, DreamPlan = 2 };
+// centred (the dream plan's background); WholePicture: the picture as taken, upright (a
+// photo that must show a face and cards whole); Square is the picker's own default.
+enum class ImagePickerCropMode { Square = 0, WholePicture = 1, DreamPlan = 2 };
 
 // What a pick hands back (the phone's info dictionary).
 struct ImagePickerInfo {

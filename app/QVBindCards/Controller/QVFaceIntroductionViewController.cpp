@@ -11,7 +11,10 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVNavigationBar.h"
+#include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVBindCards/Controller/QVFaceBindCardRequests.h"
+#include "QVBindCards/Controller/QVFaceChangeCardRequests.h"
+#include "QVBindCards/Controller/QVTakePhotoViewController.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "platform/media/Image.h"
 #include "platform/services/Services.h"
@@ -148,8 +151,6 @@ void QVFaceIntroductionViewController::handleNextButtonEvent(QVSender sender) {
             loadOpenerFaceOrder();
             break;
         case QVFaceVerifyViewTypeChangeCard:
-            loadOpenerFaceOrder();
-            break;
         case QVFaceVerifyViewTypeBindCard:
             loadBindCardFaceOrder();
             break;
@@ -162,8 +163,17 @@ void QVFaceIntroductionViewController::handleNextButtonEvent(QVSender sender) {
 }
 
 void QVFaceIntroductionViewController::loadBindCardFaceOrder() {
-    if (!openerRequests_) openerRequests_ = QVFaceBindCardRequests::make();
+    ensureOwnRequests();
     loadOpenerFaceOrder();
+}
+
+// Types 3 and 4 send requests of their own feature unless an opener (a test) set others.
+void QVFaceIntroductionViewController::ensureOwnRequests() {
+    if (openerRequests_) return;
+    if (viewType_ == QVFaceVerifyViewTypeBindCard)
+        openerRequests_ = QVFaceBindCardRequests::make();
+    else if (viewType_ == QVFaceVerifyViewTypeChangeCard)
+        openerRequests_ = QVFaceChangeCardRequests::make();
 }
 
 void QVFaceIntroductionViewController::loadOpenerFaceOrder() {
@@ -251,8 +261,7 @@ void QVFaceIntroductionViewController::faceVerifyDidFinish(
 
 void QVFaceIntroductionViewController::sendFaceResult() {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
-    if (!openerRequests_ && viewType_ == QVFaceVerifyViewTypeBindCard)
-        openerRequests_ = QVFaceBindCardRequests::make();
+    ensureOwnRequests();
     if (!openerRequests_) return;
     showLoadingAnimation();
     auto weak = weakSelf();
@@ -281,9 +290,7 @@ void QVFaceIntroductionViewController::handleFaceResultSuccess(std::int64_t secu
 void QVFaceIntroductionViewController::continueAfterSuccess(std::int64_t securityLevel) {
     switch (viewType_) {
         case QVFaceVerifyViewTypeChangeCard:
-            pushNamedScreen(securityLevel == 1 ? KQVTakePhotoViewControllerName
-                                               : KQVChangeCardResultViewControllerName,
-                            QVFaceChangeCardParams{takePhotoPassby_});
+            continueChangeCard(securityLevel);
             break;
         case QVFaceVerifyViewTypeBindCard:
             if (bindCardWithFaceAuthEventBlock_) bindCardWithFaceAuthEventBlock_();
@@ -293,6 +300,25 @@ void QVFaceIntroductionViewController::continueAfterSuccess(std::int64_t securit
             pushNamedScreen(KQVCreditCardListViewControllerName, false);
             break;
     }
+}
+
+void QVFaceIntroductionViewController::continueChangeCard(std::int64_t securityLevel) {
+    auto passby = takePhotoPassby_ ? takePhotoPassby_ : std::make_shared<QVTakePhotoPassby>();
+    if (securityLevel == 1) {
+        auto nav = navigationController();
+        if (!nav) return;
+        auto photo = ViewController::make<QVTakePhotoViewController>();
+        photo->setTakePhotoPassby(passby);
+        nav->pushViewController(photo, true);
+        return;
+    }
+    QVChangeCardResultParams result;
+    if (passby->bankInfo) {
+        result.bankcardName = passby->bankInfo->bankName;
+        result.bankcardIconUrl = passby->bankInfo->bankIconImageUrl;
+    }
+    result.bankcardNumber = passby->cardNo;
+    pushNamedScreen(KQVChangeCardResultViewControllerName, result);
 }
 
 void QVFaceIntroductionViewController::pushNamedScreen(const std::string& className,

@@ -8,9 +8,12 @@
 //
 // Types: 4, the binding of a risky debit card, sends its own order and result requests
 // ("v2/bankCard/bind/verify", "v1/bankCard/bind/faceAuth") and on success runs the
-// opener's bindCardWithFaceAuthEventBlock. Types 1 to 3 (credit-card add, card change)
-// take their requests from the opener through QVFaceVerifyOpenerRequests; their next pages
-// are opened by class name, and a page nobody registered gives the user a message instead.
+// opener's bindCardWithFaceAuthEventBlock. 3, a card change, sends its own too
+// ("v1/bankCard/change/face/tradeNo", ".../face/auth") and by the result's securityLevel
+// pushes the photo review (1) or the change's result page (opened by class name) with the
+// new card of takePhotoPassby. Types 1 and 2 (credit-card add) take their requests from the
+// opener through QVFaceVerifyOpenerRequests; their next page is opened by class name. A page
+// nobody registered gives the user a message instead.
 //
 // Guarantees:
 //  - Main thread only. Nothing is sent while no user is logged in.
@@ -29,6 +32,7 @@
 #include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseUI/QVBaseViewController.h"
 #include "QVBindCards/Model/QVFaceSignUpPassby.h"
+#include "QVBindCards/Model/QVTakePhotoPassby.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "platform/services/FaceVerification.h"
 #include "platform/ui/ImageView.h"
@@ -56,8 +60,8 @@ class QVFaceVerifyOpenerRequests {
     virtual void sendFaceResult(const QVFaceSignUpPassby& passby, ResultCompletion completion) = 0;
 };
 
-// The names under which the next pages of types 1 to 3 are registered (QVAppRoutes).
-inline constexpr const char KQVTakePhotoViewControllerName[] = "QVTakePhotoViewController";
+// The names under which the next pages of types 1 to 3 above this feature are registered
+// (QVAppRoutes).
 inline constexpr const char KQVChangeCardResultViewControllerName[] =
     "QVChangeCardResultViewController";
 // The message when a next page is not available in this build.
@@ -88,13 +92,15 @@ class QVFaceIntroductionViewController : public QVBaseViewController,
     QVFaceVerifyViewType viewType() const { return viewType_; }
     void setViewType(QVFaceVerifyViewType type) { viewType_ = type; }
     // Type 3: the card change's record of the new card, handed on to its next pages.
-    const std::any& takePhotoPassby() const { return takePhotoPassby_; }
-    void setTakePhotoPassby(std::any passby) { takePhotoPassby_ = std::move(passby); }
+    const std::shared_ptr<QVTakePhotoPassby>& takePhotoPassby() const { return takePhotoPassby_; }
+    void setTakePhotoPassby(std::shared_ptr<QVTakePhotoPassby> passby) {
+        takePhotoPassby_ = std::move(passby);
+    }
     // Type 4: continues the binding as a success.
     void setBindCardWithFaceAuthEventBlock(BindCardWithFaceAuthEventBlock block) {
         bindCardWithFaceAuthEventBlock_ = std::move(block);
     }
-    // Types 1 to 3.
+    // Types 1 and 2 (types 3 and 4 make their own when none is set).
     void setOpenerRequests(std::shared_ptr<QVFaceVerifyOpenerRequests> requests) {
         openerRequests_ = std::move(requests);
     }
@@ -145,11 +151,13 @@ class QVFaceIntroductionViewController : public QVBaseViewController,
     void showFaceFailureAlert();
     void showOverrunDialog();
     void continueAfterSuccess(std::int64_t securityLevel);
+    void continueChangeCard(std::int64_t securityLevel);
+    void ensureOwnRequests();
     void pushNamedScreen(const std::string& className, const std::any& params);
 
     std::shared_ptr<QVFaceSignUpPassby> faceSignUpPassby_ = std::make_shared<QVFaceSignUpPassby>();
     QVFaceVerifyViewType viewType_ = QVFaceVerifyViewTypeCreditCardAdd;
-    std::any takePhotoPassby_;
+    std::shared_ptr<QVTakePhotoPassby> takePhotoPassby_;
     BindCardWithFaceAuthEventBlock bindCardWithFaceAuthEventBlock_;
     std::shared_ptr<QVFaceVerifyOpenerRequests> openerRequests_;
 
@@ -159,9 +167,4 @@ class QVFaceIntroductionViewController : public QVBaseViewController,
     platform::ui::LayoutConstraintPtr faceImageViewTopConstraint_;
     platform::ui::LayoutConstraintPtr warningLabelTopConstraint_;
     platform::ui::LayoutConstraintPtr warningLabelBottomConstraint_;
-};
-
-// What the card change's next pages get as their params: the record set by the opener.
-struct QVFaceChangeCardParams {
-    std::any takePhotoPassby;
 };

@@ -11,6 +11,9 @@
 #include "QVBaseUI/QVBaseViewController.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 
+// The bar title of the screens that take the photo of the user holding the ID card.
+inline constexpr const char KQVSubmitPhotoWithCard[] = "提交持证照片";
+
 class QVTakePhotoFooterViewController : public QVBaseViewController {
   public:
     using SubmitBlock = std::function<void()>;

@@ -23,8 +23,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
 
-inline constexpr const char KQVSubmitPhotoWithCard[] = "提交持证照片";
-
 class QVVerifyPhotoOfChangePhoneViewController
     : public QVBaseViewController,
       public platform::media::ImagePickerControllerDelegate {

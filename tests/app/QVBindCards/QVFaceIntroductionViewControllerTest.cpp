@@ -6,6 +6,7 @@
 
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVNetworkLib/QVNetworkDefines.h"
+#include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVBindCards/Controller/QVFaceIntroductionViewController.h"
 #include "platform/services/Services.h"
 #include "tests/app/QVBindCards/QVMyBankCardsTestFixture.h"
@@ -170,7 +171,7 @@ TEST_F(QVFaceIntroductionViewControllerTest, KitOutcomesReachTheOpener) {
 }
 
 // What follows a successful result, by type: pages opened by name, or a message when the
-// page is not part of the build.
+// page is not part of the build; a card change's photo review is of this feature, always there.
 TEST_F(QVFaceIntroductionViewControllerTest, NextPageByType) {
     struct Case {
         QVFaceVerifyViewType type;
@@ -179,9 +180,14 @@ TEST_F(QVFaceIntroductionViewControllerTest, NextPageByType) {
     };
     const Case cases[] = {
         {QVFaceVerifyViewTypeCreditCardAdd, 0, KQVCreditCardListViewControllerName},
-        {QVFaceVerifyViewTypeChangeCard, 1, KQVTakePhotoViewControllerName},
+        {QVFaceVerifyViewTypeChangeCard, 1, "QVTakePhotoViewController"},
         {QVFaceVerifyViewTypeChangeCard, 2, KQVChangeCardResultViewControllerName},
     };
+    auto passby = std::make_shared<QVTakePhotoPassby>();
+    passby->cardNo = "6217000011112222";
+    passby->bankInfo = std::make_shared<QVBankInfo>();
+    passby->bankInfo->bankName = "建设银行";
+    passby->bankInfo->bankIconImageUrl = "http://127.0.0.1:1/ccb.png";
     for (bool registered : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.page) + (registered ? " registered" : " missing"));
@@ -189,6 +195,7 @@ TEST_F(QVFaceIntroductionViewControllerTest, NextPageByType) {
             settle();
             settleNetwork();
             QVToastView::sharedToastView()->hide();
+            const bool byName = std::string(c.page) != "QVTakePhotoViewController";
             std::string opened;
             std::any params;
             if (registered) {
@@ -202,15 +209,20 @@ TEST_F(QVFaceIntroductionViewControllerTest, NextPageByType) {
             }
             requests_->securityLevel = c.securityLevel;
             auto face = open(c.type);
-            face->setTakePhotoPassby(std::string("new card"));
+            face->setTakePhotoPassby(passby);
             tapAndFinish();
-            if (registered) {
+            if (!byName) {
+                EXPECT_EQ(opened, "");
+                EXPECT_EQ(top()->className(), c.page);
+            } else if (registered) {
                 EXPECT_EQ(opened, c.page);
                 EXPECT_NE(top(), face);
                 if (c.type == QVFaceVerifyViewTypeChangeCard) {
-                    auto handed = std::any_cast<QVFaceChangeCardParams>(&params);
+                    auto handed = std::any_cast<QVChangeCardResultParams>(&params);
                     ASSERT_TRUE(handed);
-                    EXPECT_EQ(std::any_cast<std::string>(handed->takePhotoPassby), "new card");
+                    EXPECT_EQ(handed->bankcardName, "建设银行");
+                    EXPECT_EQ(handed->bankcardNumber, "6217000011112222");
+                    EXPECT_EQ(handed->bankcardIconUrl, "http://127.0.0.1:1/ccb.png");
                 }
             } else {
                 EXPECT_EQ(top(), face);

@@ -16,23 +16,6 @@ constexpr char kCardListHint[] =
 constexpr std::int64_t kLedgerCardBound = 0;
 constexpr std::int64_t kLedgerCardInReview = 1;
 
-// Every character but the first (a character is one UTF-8 sequence) becomes "*".
-std::string maskHolderName(const std::string& name) {
-    if (name.empty()) return name;
-    std::size_t first = 1;
-    while (first < name.size() && (static_cast<unsigned char>(name[first]) & 0xC0) == 0x80) ++first;
-    std::string masked = name.substr(0, first);
-    for (std::size_t i = first; i < name.size(); ++i) {
-        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) masked += '*';
-    }
-    return masked;
-}
-
-std::string maskIdNumber(const std::string& id) {
-    if (id.size() <= 8) return id;
-    return id.substr(0, 4) + std::string(id.size() - 8, '*') + id.substr(id.size() - 4);
-}
-
 // The list's state of a card; 0 for one the list leaves out.
 std::int64_t listBindStatus(const CardRecord& card) {
     const std::int64_t given = stateInt(card.extra, "bindStatus", 0);
@@ -94,6 +77,23 @@ Reply cardList(RequestContext& ctx) {
 }
 
 }  // namespace
+
+// Every character but the first (a character is one UTF-8 sequence) becomes "*".
+std::string maskHolderName(const std::string& name) {
+    if (name.empty()) return name;
+    std::size_t first = 1;
+    while (first < name.size() && (static_cast<unsigned char>(name[first]) & 0xC0) == 0x80) ++first;
+    std::string masked = name.substr(0, first);
+    for (std::size_t i = first; i < name.size(); ++i) {
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) masked += '*';
+    }
+    return masked;
+}
+
+std::string maskIdNumber(const std::string& id) {
+    if (id.size() <= 8) return id;
+    return id.substr(0, 4) + std::string(id.size() - 8, '*') + id.substr(id.size() - 4);
+}
 
 std::string maskCardNumber(const std::string& cardNo) {
     if (cardNo.size() <= 4) return cardNo;

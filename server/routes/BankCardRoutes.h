@@ -43,5 +43,9 @@ std::optional<std::int64_t> putBankCard(Store& store, Ledger& ledger, const std:
 
 // "**** **** **** 1234"; numbers of four digits or fewer unchanged.
 std::string maskCardNumber(const std::string& cardNo);
+// The holder as the list shows it: the name with every character but the first starred, the
+// ID number with all but its first and last four.
+std::string maskHolderName(const std::string& name);
+std::string maskIdNumber(const std::string& id);
 
 }  // namespace qvserver

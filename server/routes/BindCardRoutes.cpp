@@ -14,7 +14,10 @@
 #include "server/Router.h"
 #include "server/ServerCore.h"
 #include "server/Store.h"
+#include "server/routes/BankCardRoutes.h"
 #include "server/routes/CardHolderChecks.h"
+#include "server/routes/ChangeCardLedger.h"
+#include "server/routes/ChangeCardRoutes.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -102,6 +105,7 @@ constexpr std::array<StandInBank, 7> kStandInBanks{{
 constexpr std::array<const char*, 3> kCreditCardBins{{"622588", "625802", "438088"}};
 
 constexpr char kMessageCreditCard[] = "暂不支持信用卡，请使用储蓄卡";
+constexpr int kBindCardOldCardUnbound = 3;  // the Ledger's status of an unbound card
 constexpr char kMessageUnknownBin[] = "未能识别该卡所属银行，请手动选择银行";
 constexpr char kMessageRefused[] = "银行卡信息校验失败，请核对后重试";
 constexpr char kMessageAlreadyBound[] = "您已绑定银行卡，如需更换请前往我的银行卡";
@@ -230,7 +234,7 @@ Reply loadBindCardInfo(RequestContext& ctx) {
 Reply checkPower(RequestContext& ctx) {
     auto user = sessionUser(ctx);
     if (!user) return sessionEnded();
-    const std::string realName = ctx.text("realName").value_or("");
+    std::string realName = ctx.text("realName").value_or("");
     std::string idNo = ctx.text("idNo").value_or("");
     const std::string cardNo = ctx.text("cardNo").value_or("");
     const std::string province = ctx.text("bankProvince").value_or("");
@@ -241,26 +245,32 @@ Reply checkPower(RequestContext& ctx) {
         return Reply::fail(KQVErrorCodeBindCardToast, kMessageSign);
     std::transform(idNo.begin(), idNo.end(), idNo.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const auto& s = user->state;
+    const std::string knownName = stateText(s, "userName");
+    const std::string knownId = upperCased(stateText(s, "identityCard"));
+    const bool certified = stateInt(s, "certificationStatus", 0) == 1;
+    // A replacement through this page comes filled with the holder as the card list shows
+    // it, masked: the masked forms stand for the known holder and for no one else.
+    if (certified && !knownName.empty() && realName == maskHolderName(knownName))
+        realName = knownName;
+    if (certified && !knownId.empty() && idNo == maskIdNumber(knownId)) idNo = knownId;
     const StandInBank* bank = bankByCode(bankCode);
     if (realName.empty() || !cardHolderIdNumber(idNo) || !cardDigitsOnly(cardNo) ||
         cardNo.size() < 12 || cardNo.size() > 19 || !bank || !isPhoneNumber(phone) ||
         (bank->needsArea && (province.empty() || city.empty()))) {
         return Reply::fail(KQVErrorCodeBindCardWarning, kMessageRefused);
     }
-    const auto& s = user->state;
     if (const std::int64_t refuse = stateInt(s, "bindCardRefuseCode", 0); refuse != 0)
         return Reply::fail(static_cast<long>(refuse),
                            stateText(s, "bindCardRefuseMessage", kMessageRefused));
-    if (stateInt(s, "isBindCard", 0) != 0)
+    if (stateInt(s, "isBindCard", 0) != 0 &&
+        !cardReplaceableByBinding(*ctx.ledger, user->userId, ctx.nowMs))
         return Reply::fail(KQVErrorCodeBindCardClosePage, kMessageAlreadyBound);
     if (isCreditBin(cardNo)) return Reply::fail(KQVErrorCodeBindCardWarning, kMessageCreditCard);
     if (const StandInBank* byBin = bankByBin(cardNo); byBin && byBin != bank)
         return Reply::fail(KQVErrorCodeBindCardWarning, kMessageCardMismatch);
-    const std::string knownName = stateText(s, "userName");
-    const std::string knownId = stateText(s, "identityCard");
-    if (stateInt(s, "certificationStatus", 0) == 1 &&
-        ((!knownName.empty() && knownName != realName) ||
-         (!knownId.empty() && upperCased(knownId) != idNo))) {
+    if (certified &&
+        ((!knownName.empty() && knownName != realName) || (!knownId.empty() && knownId != idNo))) {
         return Reply::fail(KQVErrorCodeBindCardDialog, kMessageHolderMismatch);
     }
     const std::string checkPowerId = newIdentifier();
@@ -296,6 +306,11 @@ void bindPendingCard(RequestContext& ctx, const UserRecord& user, const nlohmann
     card.phone = pending.value("phone", "");
     card.status = 0;
     card.extra = {{"province", pending.value("province", "")}, {"city", pending.value("city", "")}};
+    // A replacement: the new card takes the old one's place.
+    if (auto old = boundCardId(*ctx.ledger, user.userId)) {
+        ctx.ledger->setCardStatus(*old, kBindCardOldCardUnbound);
+        card.extra["isNewCard"] = 2;
+    }
     ctx.ledger->addCard(std::move(card));
     ctx.store->updateUserState(user.userId, {{"isBindCard", 1},
                                              {"approvalStatus", 0},

@@ -135,6 +135,10 @@ bool seedWithdrawing(RequestContext& ctx, const nlohmann::json& members, std::st
 
 }  // namespace
 
+bool cardReplaceableByBinding(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {
+    return !changeCardAssetsOf(ledger, userId, nowMs).any() && !changeInReview(ledger, userId);
+}
+
 void registerChangeCardRoutes(Router& router) {
     router.add({.path = "v1/bankCard/change/account/balance",
                 .auth = Auth::Required,

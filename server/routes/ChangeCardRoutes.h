@@ -29,10 +29,18 @@
 // Account seeder member read here: "changeCardWithdrawingFen", a withdrawal of that many fen
 // from the current product, still being processed (refused when the balance is short).
 
+#include <cstdint>
+#include <string>
+
 namespace qvserver {
 
 class Router;
+class Ledger;
 
 void registerChangeCardRoutes(Router& router);
+
+// A bound user may bind a new card in place of the old one (the binding page opened for a
+// replacement) once the account holds nothing and no earlier replacement waits for review.
+bool cardReplaceableByBinding(Ledger& ledger, const std::string& userId, std::int64_t nowMs);
 
 }  // namespace qvserver

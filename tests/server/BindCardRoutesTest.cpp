@@ -6,6 +6,7 @@
 #include "server/Ledger.h"
 #include "server/Store.h"
 #include "server/routes/BindCardRoutes.h"
+#include "server/routes/WithdrawalRoutes.h"
 #include "tests/server/ServerTestFixture.h"
 
 using namespace qvserver;
@@ -22,11 +23,12 @@ class BindCardRoutesTest : public ServerTest {
   protected:
     nlohmann::json checkPower(const std::string& bankCode, const std::string& cardNo,
                               const std::string& province = "", const std::string& city = "",
-                              const std::string& idNo = kHolderId) {
+                              const std::string& idNo = kHolderId,
+                              const std::string& realName = kHolderName) {
         platform::QueryItems form{{"userId", user_.userId},
                                   {"token", user_.token},
                                   {"verificationSign", verificationSign(kNow)},
-                                  {"realName", kHolderName},
+                                  {"realName", realName},
                                   {"idNo", idNo},
                                   {"cardNo", cardNo},
                                   {"bankProvince", province},
@@ -129,10 +131,42 @@ TEST_F(BindCardRoutesTest, ABindingPutsTheCardInTheLedgerAndMarksTheUser) {
     // What the pay-status check reads, and the binding page's holder data, follow.
     auto status = envelopeOf(send(newRequest(HttpMethod::Get, "v1/recharge/status")))["data"];
     EXPECT_EQ(status.value("isBindCard", 0), 1);
-    // The same code cannot bind twice, and a second card is refused with the closing dialog.
+    // The same code cannot bind twice, and while the account holds money a second card is
+    // refused with the closing dialog.
     EXPECT_EQ(error(verify(checkPowerId, *code)), KQVErrorCodeBindCardWarning);
+    std::string why;
+    ASSERT_TRUE(qvserver::applyAccountMoney(core_->store(), core_->ledger(), user_.userId,
+                                            {{"demandFen", 1000}}, &why))
+        << why;
     EXPECT_EQ(error(checkPower("CCB", "6217001234567890123")), KQVErrorCodeBindCardClosePage);
     EXPECT_EQ(core_->ledger().cards(user_.userId).size(), 1u);
+}
+
+// Once the account holds nothing, the binding page opened for a replacement binds the new card
+// in place of the old one. It comes filled with the holder as the card list shows it (masked),
+// which stands for the known holder only.
+TEST_F(BindCardRoutesTest, AReplacementThroughTheBindingPageTakesTheOldCardsPlace) {
+    auto checkPowerId = requestCode();
+    ASSERT_EQ(error(verify(checkPowerId, *core_->store().lastSmsCode(kBankPhone))), 0);
+    const auto oldId = core_->ledger().cards(user_.userId).at(0).id;
+
+    const std::string maskedId = "1101**********777X";
+    EXPECT_EQ(error(checkPower("CCB", "6217001234567890123", "", "", maskedId, "李*")),
+              KQVErrorCodeBindCardDialog)
+        << "a masked name of someone else";
+    auto reply = checkPower("CCB", "6217001234567890123", "", "", maskedId, "张*");
+    ASSERT_EQ(error(reply), 0) << reply.dump();
+    auto verified =
+        verify(reply["data"].value("checkPowerId", ""), *core_->store().lastSmsCode(kBankPhone));
+    ASSERT_EQ(error(verified), 0) << verified.dump();
+
+    auto cards = core_->ledger().cards(user_.userId);
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(core_->ledger().card(oldId)->status, 3) << "the old card is unbound";
+    EXPECT_EQ(cards[1].cardNo, "6217001234567890123");
+    EXPECT_EQ(cards[1].status, 0);
+    EXPECT_EQ(state().value("userName", ""), kHolderName) << "the known holder is kept";
+    EXPECT_EQ(state().value("identityCard", ""), kHolderId);
 }
 
 TEST_F(BindCardRoutesTest, CheckPowerRefusesWhatABankWouldRefuse) {

@@ -62,6 +62,10 @@ void QVTakePhotoCell::init() {
 
     stepFourLabel = takePhotoLabel(content, 15, "stepFourLabel");
     stepFourLabel->setText("第四步，上传手持新银行卡和身份证的照片");
+    // One line above the description: on a narrow screen it shrinks to fit.
+    stepFourLabel->setNumberOfLines(1);
+    stepFourLabel->setAdjustsFontSizeToFitWidth(true);
+    stepFourLabel->setMinimumScaleFactor(0.8);
     stepFourLabel->setTextColor(Color::white());
     headDescriptionLabel = takePhotoLabel(content, 14, "headDescriptionLabel");
     headDescriptionLabel->setText(kLaidOutDescription);
@@ -167,6 +171,12 @@ void QVTakePhotoCell::setupTakePhotoCellEvent(const std::optional<std::string>& 
 }
 
 void QVTakePhotoCell::layoutSubviews() {
+    // Long texts wrap at the row's width instead of ending in "…".
+    const double textWidth = bounds().size.width - 30;
+    for (const auto& label : {headDescriptionLabel, bottomTipLabel}) {
+        if (textWidth > 0 && label->preferredMaxLayoutWidth() != textWidth)
+            label->setPreferredMaxLayoutWidth(textWidth);
+    }
     TableViewCell::layoutSubviews();
     if (auto spaced = QVMutableString::getAttributedStringWithTitle(bottomTipLabel->text(), 4))
         bottomTipLabel->setAttributedText(*spaced);

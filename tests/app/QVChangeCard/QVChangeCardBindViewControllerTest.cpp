@@ -319,9 +319,8 @@ TEST_F(QVChangeCardBindViewControllerTest, FaceCheckDemandOpensTheFaceScreenWith
     ASSERT_TRUE(face->faceSignUpPassby());
     EXPECT_EQ(face->faceSignUpPassby()->encodedName, "*三");
     EXPECT_EQ(face->faceSignUpPassby()->cardNo, kIcbcCard);
-    auto carrier = std::any_cast<std::shared_ptr<QVTakePhotoPassby>>(&face->takePhotoPassby());
-    ASSERT_TRUE(carrier);
-    EXPECT_EQ(*carrier, form->takePhotoPassby());
+    ASSERT_TRUE(face->takePhotoPassby());
+    EXPECT_EQ(face->takePhotoPassby(), form->takePhotoPassby());
     // The bound card stays until the face check; the new one waits.
     EXPECT_EQ(qvserver::boundCardId(server_->ledger(), session_.userId), oldCardId_);
     EXPECT_TRUE(qvserver::pendingCardChange(server_->store(), session_.userId));

@@ -225,6 +225,10 @@ TEST_F(QVChangeCardDetailsTest, ButtonsLeadOn) {
     screen->handleLoadAccountAssetInfoSuccess(reply("100.00", "", "", 1));
     auto card = cell<QVChangeCardHasAddRateDetailsPropertyCell>(*screen, 0);
     ASSERT_TRUE(card);
+    // A build without the form (the shell registers it when the app's screens are installed).
+    QVAppRoutes::registerScreen(
+        KQVChangeCardBindViewControllerName,
+        [](const std::any&) -> std::shared_ptr<ViewController> { return nullptr; });
     card->changeCardButton->sendActionsForControlEvents(ControlEventTouchUpInside);
     EXPECT_EQ(top(), screen);
     EXPECT_EQ(toastText(), KQVChangeCardUnavailable);

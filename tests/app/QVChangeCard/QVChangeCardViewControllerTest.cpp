@@ -246,6 +246,10 @@ TEST_F(QVChangeCardViewControllerTest, ButtonsLeadOn) {
     QVToastView::sharedToastView()->hide();
 
     // Without a tip and without the form in this build: the unavailable toast.
+    // A build without the form (the shell registers it when the app's screens are installed).
+    QVAppRoutes::registerScreen(
+        KQVChangeCardBindViewControllerName,
+        [](const std::any&) -> std::shared_ptr<ViewController> { return nullptr; });
     auto plain = entry(account(1, 0, 0));
     tapRow(*plain, 3);
     cell<QVChangeCardDetailsLowSecurityLevelCell>(*plain, 4)->handleChangeCardEvent();

@@ -87,8 +87,9 @@ void View::setFrame(const Rect& f) {
         if (f.size != old)
             detail::recordViewChange(*this, "bounds", bounds_, Rect{bounds_.origin, f.size});
     }
-    detail::layoutInputsChanged();
-    center_ = Point{f.x() + f.width() / 2, f.y() + f.height() / 2};
+    // Writing the same frame again (layouts do, every pass) leaves solved layouts valid.
+    if (newCenter != center_ || f.size != old) detail::layoutInputsChanged();
+    center_ = newCenter;
     bounds_.size = f.size;
     layer_->setFrame(f);
     if (old != f.size) {
@@ -101,7 +102,7 @@ void View::setBounds(const Rect& b) {
     Size old = bounds_.size;
     if (b != bounds_ && detail::isRecordingViewChanges())
         detail::recordViewChange(*this, "bounds", bounds_, b);
-    detail::layoutInputsChanged();
+    if (b != bounds_) detail::layoutInputsChanged();
     bounds_ = b;
     layer_->setFrame(frame());
     if (old != b.size) {
@@ -113,7 +114,7 @@ void View::setBounds(const Rect& b) {
 void View::setCenter(Point c) {
     if (c != center_ && detail::isRecordingViewChanges())
         detail::recordViewChange(*this, "position", center_, c);
-    detail::layoutInputsChanged();
+    if (c != center_) detail::layoutInputsChanged();
     center_ = c;
     layer_->setFrame(frame());
 }
@@ -123,7 +124,7 @@ void View::setTransform(const AffineTransform& t) {
         detail::recordViewChange(*this, "transform", Transform3D::fromAffine(transform_),
                                  Transform3D::fromAffine(t));
     }
-    detail::layoutInputsChanged();
+    if (t != transform_) detail::layoutInputsChanged();
     transform_ = t;
     layer_->setAffineTransform(t);
 }

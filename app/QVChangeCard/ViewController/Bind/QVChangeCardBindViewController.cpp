@@ -96,6 +96,17 @@ void QVChangeCardBindViewController::setUpSubviews() {
 
 // ---- Small helpers
 
+QVBindCardCellBlock QVChangeCardBindViewController::afterEditingEnds(
+    void (QVChangeCardBindViewController::*operation)()) {
+    std::weak_ptr<QVChangeCardBindViewController> weak = self();
+    return [weak, operation] {
+        auto form = weak.lock();
+        if (!form) return;
+        form->handleTapGestureEvent();
+        ((*form).*operation)();
+    };
+}
+
 std::string QVChangeCardBindViewController::withoutBlanks(const std::string& text) {
     return kit::withoutBlanks(text);
 }
@@ -444,12 +455,8 @@ std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForCardInfo(
     if (!cell) {
         cell = QVBindCardTopCell::cellWithTableView(tableView);
         cell->textFieldOwnerIDNumber->setKeyboardType(KeyboardType::ASCIICapableNumberPad);
-        cell->setBindCardCheckSupportCardListButtonBlock([weak] {
-            auto form = weak.lock();
-            if (!form) return;
-            form->handleTapGestureEvent();
-            form->showSupportBankcardListEvent();
-        });
+        cell->setBindCardCheckSupportCardListButtonBlock(
+            afterEditingEnds(&QVChangeCardBindViewController::showSupportBankcardListEvent));
     }
     bindCardTopCell_ = cell;
     kit::fillHolder(*cell, item ? item->realName.value_or("") : std::string(),
@@ -473,12 +480,8 @@ std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForCardNumber
         kit::setUpCardNumberField(*field, std::static_pointer_cast<TextFieldDelegate>(self()));
         field->setKeyboardDistanceFromTextField(cardNumberKeyboardDistance_);
         kit::watchEditing(*field, weak);
-        cell->setBindCardNumberCellOcrEventBlock([weak] {
-            auto form = weak.lock();
-            if (!form) return;
-            form->handleTapGestureEvent();
-            form->showOCRViewControllerEvent();
-        });
+        cell->setBindCardNumberCellOcrEventBlock(
+            afterEditingEnds(&QVChangeCardBindViewController::showOCRViewControllerEvent));
     }
     bindCardNumberCell_ = cell;
     return cell;
@@ -496,18 +499,9 @@ void QVChangeCardBindViewController::setUpBankCell(
 QVChangeCardBindViewController::BankCellBlocks QVChangeCardBindViewController::bankCellBlocks() {
     std::weak_ptr<QVChangeCardBindViewController> weak = self();
     BankCellBlocks blocks;
-    blocks.selectBank = [weak] {
-        auto form = weak.lock();
-        if (!form) return;
-        form->handleTapGestureEvent();
-        form->showChooseBankcardListEvent();
-    };
-    blocks.verifyCode = [weak] {
-        auto form = weak.lock();
-        if (!form) return;
-        form->handleTapGestureEvent();
-        form->handleVerifyCodeEvent();
-    };
+    blocks.selectBank =
+        afterEditingEnds(&QVChangeCardBindViewController::showChooseBankcardListEvent);
+    blocks.verifyCode = afterEditingEnds(&QVChangeCardBindViewController::handleVerifyCodeEvent);
     blocks.showTips = [weak] {
         if (auto form = weak.lock()) form->showHelpDialog("手机号说明", form->phoneDescription_);
     };
@@ -794,15 +788,19 @@ std::string QVChangeCardBindViewController::handleVerifyCodeString(bool encrypte
 
 // ---- SMS code
 
-void QVChangeCardBindViewController::handleVerifyCodeEvent() {
-    if (bankInfo_ && bankInfo_->bankInfoStatus == QVBankInfoStatusBlocked) return;
+bool QVChangeCardBindViewController::fieldsReady(bool codeNeeded) {
+    if (bankInfo_ && bankInfo_->bankInfoStatus == QVBankInfoStatusBlocked) return false;
     const auto message = handleWarningString();
-    if (message && *message != "请输入验证码") {
+    if (message && (codeNeeded || *message != "请输入验证码")) {
         handleWarningLabelUpdateEvent(*message);
-        return;
+        return false;
     }
     handleWarningLabelUpdateEvent("");
-    loadSendSmsRequest();
+    return true;
+}
+
+void QVChangeCardBindViewController::handleVerifyCodeEvent() {
+    if (fieldsReady(false)) loadSendSmsRequest();
 }
 
 void QVChangeCardBindViewController::loadSendSmsRequest() {
@@ -876,13 +874,7 @@ std::string QVChangeCardBindViewController::cardLine(const std::shared_ptr<QVBan
 
 void QVChangeCardBindViewController::handleBindCardInfoSubmitEvent(QVSender) {
     handleTapGestureEvent();
-    if (bankInfo_ && bankInfo_->bankInfoStatus == QVBankInfoStatusBlocked) return;
-    if (auto message = handleWarningString()) {
-        handleWarningLabelUpdateEvent(*message);
-        return;
-    }
-    handleWarningLabelUpdateEvent("");
-    loadBindAuthRequest();
+    if (fieldsReady(true)) loadBindAuthRequest();
 }
 
 void QVChangeCardBindViewController::loadBindAuthRequest() {

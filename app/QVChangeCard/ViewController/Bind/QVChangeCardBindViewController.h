@@ -194,6 +194,11 @@ class QVChangeCardBindViewController : public QVTableViewController,
     std::shared_ptr<platform::ui::TableViewCell> cellForTips(platform::ui::TableView& tableView);
     std::shared_ptr<platform::ui::TableViewCell> cellForButton(platform::ui::TableView& tableView);
     void setUpBankCell(const std::shared_ptr<QVBindCardBankCellBase>& cell);
+    // A cell's block: the keyboard goes, then the operation runs (nothing once the form is gone).
+    QVBindCardCellBlock afterEditingEnds(void (QVChangeCardBindViewController::*operation)());
+    // A blocked bank stops here; else the first field to fix is warned of (the code only when
+    // codeNeeded) or the warning line clears.
+    bool fieldsReady(bool codeNeeded);
     // The buttons both bank cells share: bank, get code, phone help.
     struct BankCellBlocks {
         QVBindCardCellBlock selectBank;

@@ -140,3 +140,40 @@ void reloadSettledRow(platform::ui::TableView& table, long row, long listed,
                       platform::ui::TableViewRowAnimation animation);
 
 }  // namespace QVBindCardFormSupport
+
+// The cells both forms build (the last of each kind handed out) and the keyboard distances of
+// their fields.
+class QVBindCardFormCells {
+  public:
+    std::shared_ptr<QVBindCardTopCell> bindCardTopCell() const { return bindCardTopCell_; }
+    std::shared_ptr<QVBindCardNumberCell> bindCardNumberCell() const { return bindCardNumberCell_; }
+    std::shared_ptr<QVBindCardCommunicationsBankCell> bindCardCommunicationsBankCell() const {
+        return bindCardCommunicationsBankCell_;
+    }
+    std::shared_ptr<QVBindCardOtherBankCell> bindCardOtherBankCell() const {
+        return bindCardOtherBankCell_;
+    }
+    std::shared_ptr<QVBindCardTipsCell> bindCardTipsCell() const { return bindCardTipsCell_; }
+    std::shared_ptr<QVBindCardButtonCell> bindCardButtonCell() const { return bindCardButtonCell_; }
+    double cardNumberKeyboardDistance() const { return cardNumberKeyboardDistance_; }
+    double phoneNumberKeyboardDistance() const { return phoneNumberKeyboardDistance_; }
+    double smsCodeKeyboardDistance() const { return smsCodeKeyboardDistance_; }
+
+  protected:
+    ~QVBindCardFormCells() = default;
+    void setKeyboardDistances(const QVBindCardFormSupport::KeyboardDistances& distances) {
+        cardNumberKeyboardDistance_ = distances.cardNumber;
+        phoneNumberKeyboardDistance_ = distances.phone;
+        smsCodeKeyboardDistance_ = distances.smsCode;
+    }
+
+    std::shared_ptr<QVBindCardTopCell> bindCardTopCell_;
+    std::shared_ptr<QVBindCardNumberCell> bindCardNumberCell_;
+    std::shared_ptr<QVBindCardCommunicationsBankCell> bindCardCommunicationsBankCell_;
+    std::shared_ptr<QVBindCardOtherBankCell> bindCardOtherBankCell_;
+    std::shared_ptr<QVBindCardTipsCell> bindCardTipsCell_;
+    std::shared_ptr<QVBindCardButtonCell> bindCardButtonCell_;
+    double cardNumberKeyboardDistance_ = 302;
+    double phoneNumberKeyboardDistance_ = 207;
+    double smsCodeKeyboardDistance_ = 157;
+};

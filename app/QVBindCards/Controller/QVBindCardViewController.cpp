@@ -142,9 +142,7 @@ void QVBindCardViewController::setupSubviews() {
     advertisementImageView_ = footer.imageView;
     bindcardServiceLabel_ = footer.label;
     const auto distances = kit::keyboardDistances(QVDeviceInfo::deviceScreenSizeType());
-    cardNumberKeyboardDistance_ = distances.cardNumber;
-    phoneNumberKeyboardDistance_ = distances.phone;
-    smsCodeKeyboardDistance_ = distances.smsCode;
+    setKeyboardDistances(distances);
     rewardItem_ = std::make_shared<QVBindCardNewUserRewardItem>();
     bankFaceVerify_ = 0;
 }

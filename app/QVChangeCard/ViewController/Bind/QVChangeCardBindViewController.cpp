@@ -89,9 +89,7 @@ void QVChangeCardBindViewController::setUpSubviews() {
     bindTipsImageView_ = footer.imageView;
     bindTipsLabel_ = footer.label;
     const auto distances = kit::keyboardDistances(QVDeviceInfo::deviceScreenSizeType());
-    cardNumberKeyboardDistance_ = distances.cardNumber;
-    phoneNumberKeyboardDistance_ = distances.phone;
-    smsCodeKeyboardDistance_ = distances.smsCode;
+    setKeyboardDistances(distances);
 }
 
 // ---- Small helpers

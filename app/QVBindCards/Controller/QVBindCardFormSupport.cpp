@@ -245,3 +245,11 @@ void reloadSettledRow(TableView& table, long row, long listed, TableViewRowAnima
 }
 
 }  // namespace QVBindCardFormSupport
+
+void QVBindCardFormCells::setKeyboardDistancesForScreen() {
+    const auto distances =
+        QVBindCardFormSupport::keyboardDistances(QVDeviceInfo::deviceScreenSizeType());
+    cardNumberKeyboardDistance_ = distances.cardNumber;
+    phoneNumberKeyboardDistance_ = distances.phone;
+    smsCodeKeyboardDistance_ = distances.smsCode;
+}

@@ -2,7 +2,8 @@
 // What the binding form and a replacement's new-card form share: the same cells, the same
 // bottom panels (bank chooser, area picker) sliding in and out, the scan icon, the get-code
 // buttons with their countdown, the bank row coming and going, and the service line under
-// the table. Each form keeps its own table, cells and state and hands them in.
+// the table; and (QVBindCardFormCells) the cells both keep with the keyboard distances of their
+// fields. Each form keeps its own table and state and hands them in.
 // Main thread only.
 
 #include <memory>
@@ -161,11 +162,8 @@ class QVBindCardFormCells {
 
   protected:
     ~QVBindCardFormCells() = default;
-    void setKeyboardDistances(const QVBindCardFormSupport::KeyboardDistances& distances) {
-        cardNumberKeyboardDistance_ = distances.cardNumber;
-        phoneNumberKeyboardDistance_ = distances.phone;
-        smsCodeKeyboardDistance_ = distances.smsCode;
-    }
+    // The distances of this phone's screen class.
+    void setKeyboardDistancesForScreen();
 
     std::shared_ptr<QVBindCardTopCell> bindCardTopCell_;
     std::shared_ptr<QVBindCardNumberCell> bindCardNumberCell_;

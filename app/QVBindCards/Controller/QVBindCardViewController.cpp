@@ -141,8 +141,7 @@ void QVBindCardViewController::setupSubviews() {
                                               "银行卡信息由银行加密验证，橙木舟不会保存您的密码");
     advertisementImageView_ = footer.imageView;
     bindcardServiceLabel_ = footer.label;
-    const auto distances = kit::keyboardDistances(QVDeviceInfo::deviceScreenSizeType());
-    setKeyboardDistances(distances);
+    setKeyboardDistancesForScreen();
     rewardItem_ = std::make_shared<QVBindCardNewUserRewardItem>();
     bankFaceVerify_ = 0;
 }

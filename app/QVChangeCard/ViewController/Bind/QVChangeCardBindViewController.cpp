@@ -88,8 +88,7 @@ void QVChangeCardBindViewController::setUpSubviews() {
                                               "银行卡信息由银行加密验证，更换后原卡将解除绑定");
     bindTipsImageView_ = footer.imageView;
     bindTipsLabel_ = footer.label;
-    const auto distances = kit::keyboardDistances(QVDeviceInfo::deviceScreenSizeType());
-    setKeyboardDistances(distances);
+    setKeyboardDistancesForScreen();
 }
 
 // ---- Small helpers

@@ -1,7 +1,6 @@
 #include "QVBindCards/Controller/QVBindCardViewController.h"
 
-#include <cmath>
-#include <cstdio>
+#include <tuple>
 
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
@@ -19,6 +18,7 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVDialogViewController.h"
 #include "QVBaseUI/QVToastView.h"
+#include "QVBindCards/Controller/QVBindCardFormSupport.h"
 #include "QVBindCards/Controller/QVFaceIntroductionViewController.h"
 #include "QVBindCards/Controller/QVMyBankCardsViewController.h"
 #include "QVBindCards/Model/QVMyBankCardListRequests.h"
@@ -33,6 +33,7 @@
 
 using namespace platform::ui;
 using platform::media::Image;
+namespace kit = QVBindCardFormSupport;
 
 namespace {
 constexpr const char kBindCardModule[] = "account";
@@ -52,28 +53,6 @@ void bindCardOwnEvent(const char* eventId) {
 
 void bindCardBothEvent(const char* eventId) {
     QVBuriedPointTool::accountModuleBuriedPointEvent(eventId);
-}
-
-std::string bindCardDisabledTitle(long seconds) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%ld秒后重发", seconds);
-    return buffer;
-}
-
-// Splits at single spaces; "" parts are kept, so "a  b" gives three parts.
-std::vector<std::string> splitAtSpaces(const std::string& text) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : text) {
-        if (c == ' ') {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts.push_back(part);
-    return parts;
 }
 
 // The hotline as people read it: 400-844-2096.
@@ -140,18 +119,13 @@ void QVBindCardViewController::setupSubviews() {
     view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
     auto bar = navigationBar();
     bar->setBarTitle(title);
-    // Without the phone icon among the resources the item says what it does.
-    const bool hasPhoneIcon = Image::named("bindcard_phone") != nullptr;
-    bar->setRightBarItemText(
-        hasPhoneIcon ? std::nullopt : std::optional<std::string>("客服"),
-        std::string("bindcard_phone"), std::string("bindcard_phone"),
-        QVTargetAction::make(self(), &QVBindCardViewController::rightBarItemTapped));
+    kit::setPhoneBarItem(
+        *bar, QVTargetAction::make(self(), &QVBindCardViewController::rightBarItemTapped));
 
     const auto bounds = view()->bounds();
     tableViewTopConstraint_ = isIPhoneX() ? 88 : QVNavigationBar::navigationBarHeight();
     serviceLabelBottomConstraint_ = isIPhoneX() ? 54 : 20;
     const double top = tableViewTopConstraint_;
-    const double serviceBottom = serviceLabelBottomConstraint_;
     tableView_ = View::make<TableView>(Rect{0, top, bounds.size.width, bounds.size.height - top},
                                        TableViewStyle::Plain);
     tableView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
@@ -163,44 +137,11 @@ void QVBindCardViewController::setupSubviews() {
     tableView_->setDelegate(std::static_pointer_cast<TableViewDelegate>(me));
     view()->addSubview(tableView_);
 
-    advertisementImageView_ = View::make<ImageView>(
-        Rect{15, bounds.size.height - serviceBottom - 80, bounds.size.width - 30, 50});
-    advertisementImageView_->setImage(Image::named("bindcard_advertisement"));
-    bindcardServiceLabel_ = View::make<Label>(
-        Rect{15, bounds.size.height - serviceBottom - 20, bounds.size.width - 30, 20});
-    bindcardServiceLabel_->setText("银行卡信息由银行加密验证，橙木舟不会保存您的密码");
-    bindcardServiceLabel_->setFont(Font::systemFont(11));
-    bindcardServiceLabel_->setTextColor(QVColor::colorWithValue(0xFF999999));
-    bindcardServiceLabel_->setTextAlignment(TextAlignment::Center);
-    view()->insertSubview(advertisementImageView_, 0);
-    view()->insertSubview(bindcardServiceLabel_, 0);
-    const auto sizeType = QVDeviceInfo::deviceScreenSizeType();
-    const bool small = sizeType == 1 || sizeType == 2;
-    advertisementImageView_->setHidden(small);
-    bindcardServiceLabel_->setHidden(small);
-
-    switch (sizeType) {
-        case 1:
-            cardNumberKeyboardDistance_ = 110;
-            phoneNumberKeyboardDistance_ = 150;
-            smsCodeKeyboardDistance_ = 100;
-            break;
-        case 2:
-            cardNumberKeyboardDistance_ = 230;
-            phoneNumberKeyboardDistance_ = 135;
-            smsCodeKeyboardDistance_ = 85;
-            break;
-        case 4:
-            cardNumberKeyboardDistance_ = 371;
-            phoneNumberKeyboardDistance_ = 276;
-            smsCodeKeyboardDistance_ = 226;
-            break;
-        default:
-            cardNumberKeyboardDistance_ = 302;
-            phoneNumberKeyboardDistance_ = 207;
-            smsCodeKeyboardDistance_ = 157;
-            break;
-    }
+    const auto footer = kit::addServiceFooter(view(), serviceLabelBottomConstraint_,
+                                              "银行卡信息由银行加密验证，橙木舟不会保存您的密码");
+    advertisementImageView_ = footer.imageView;
+    bindcardServiceLabel_ = footer.label;
+    setKeyboardDistancesForScreen();
     rewardItem_ = std::make_shared<QVBindCardNewUserRewardItem>();
     bankFaceVerify_ = 0;
 }
@@ -219,11 +160,7 @@ void QVBindCardViewController::handleBackEvent(QVSender) {
 }
 
 std::string QVBindCardViewController::digitsOfText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        if (c != ' ') out += c;
-    return out;
+    return kit::withoutBlanks(text);
 }
 
 std::shared_ptr<QVBindCardBankCellBase> QVBindCardViewController::currentBankCell() const {
@@ -410,20 +347,11 @@ void QVBindCardViewController::textFieldDidChange(TextField& textField) {
         }
         return;
     }
-    // The SMS code keeps its first six characters.
-    for (auto cell : std::vector<std::shared_ptr<QVBindCardBankCellBase>>{
-             bindCardCommunicationsBankCell_, bindCardOtherBankCell_}) {
-        if (!cell || &textField != cell->verifyCodeTextField.get()) continue;
-        const std::string text = textField.text();
-        if (text.size() > 6) textField.setText(text.substr(0, 6));
-    }
+    kit::capSmsCode(textField, {bindCardCommunicationsBankCell_, bindCardOtherBankCell_});
 }
 
 void QVBindCardViewController::setScanAffordance(bool available) {
-    if (!bindCardNumberCell_) return;
-    bindCardNumberCell_->ocrImageView->setHidden(!available);
-    bindCardNumberCell_->eventButton->setEnabled(available);
-    bindCardNumberCell_->setTrailingConstantOfTextField(available ? 47 : 12);
+    kit::setScanAffordance(bindCardNumberCell_, available);
 }
 
 void QVBindCardViewController::loadBankInfoNetRequest() {
@@ -483,51 +411,32 @@ void QVBindCardViewController::applyBankToRow(bool rowWasShown, long previousBan
     if (!rowWasShown) return;  // the pending insertion builds the row with this bank
     if (previousBankType == bankType_) {
         if (auto cell = currentBankCell()) cell->setBankInfo(bankInfo_);
-        if (tableView_->numberOfRowsInSection(0) == static_cast<long>(cellList_.size()))
-            tableView_->reloadRowsAtIndexPaths({IndexPath::indexPathForRow(2, 0)},
-                                               TableViewRowAnimation::None);
+        kit::reloadSettledRow(*tableView_, 2, static_cast<long>(cellList_.size()),
+                              TableViewRowAnimation::None);
     } else {
         reloadBankCell();
     }
 }
 
 void QVBindCardViewController::setBankCellShow(bool show) {
-    std::weak_ptr<QVBindCardViewController> weak = self();
-    if (show) {
+    if (show)
         cellList_.insert(cellList_.begin() + 2, QVBindCardRowKindBank);
-        platform::RunLoop::main().post([weak] {
-            auto page = weak.lock();
-            if (!page) return;
-            // A reload in between has shown the row already.
-            if (page->tableView_->numberOfRowsInSection(0) + 1 ==
-                static_cast<long>(page->cellList_.size()))
-                page->tableView_->insertRowsAtIndexPaths({IndexPath::indexPathForRow(2, 0)},
-                                                         TableViewRowAnimation::Fade);
-            if (page->bindCardTipsCell_)
-                page->bindCardTipsCell_->didNotGetCodeButton->setHidden(false);
-        });
-    } else {
+    else
         cellList_.erase(cellList_.begin() + 2);
-        platform::RunLoop::main().post([weak] {
-            auto page = weak.lock();
-            if (!page) return;
-            if (page->tableView_->numberOfRowsInSection(0) ==
-                static_cast<long>(page->cellList_.size()) + 1)
-                page->tableView_->deleteRowsAtIndexPaths({IndexPath::indexPathForRow(2, 0)},
-                                                         TableViewRowAnimation::Fade);
-            if (page->bindCardTipsCell_)
-                page->bindCardTipsCell_->didNotGetCodeButton->setHidden(true);
+    kit::queueRowChange(
+        self(), 2, show,
+        [](QVBindCardViewController& page) { return static_cast<long>(page.cellList_.size()); },
+        [show](QVBindCardViewController& page) {
+            if (page.bindCardTipsCell_)
+                page.bindCardTipsCell_->didNotGetCodeButton->setHidden(!show);
         });
-    }
     bankCellShow_ = show;
 }
 
 void QVBindCardViewController::reloadBankCell() {
     if (!bankCellShow_) return;
-    // While the row's insertion is still queued, that insertion builds the row of the new kind.
-    if (tableView_->numberOfRowsInSection(0) != static_cast<long>(cellList_.size())) return;
-    tableView_->reloadRowsAtIndexPaths({IndexPath::indexPathForRow(2, 0)},
-                                       TableViewRowAnimation::Fade);
+    kit::reloadSettledRow(*tableView_, 2, static_cast<long>(cellList_.size()),
+                          TableViewRowAnimation::Fade);
 }
 
 // ---- Scan
@@ -551,15 +460,7 @@ void QVBindCardViewController::scanSuccessful(const platform::services::BankCard
         showTextToastView("识别失败!");
         return;
     }
-    if (bindCardNumberCell_) {
-        bindCardNumberCell_->cardNumberTextField->setText(result.cardNumber);
-        if (result.cardNumber.size() >= 14) {
-            bindCardNumberCell_->ocrImageView->setHidden(true);
-            bindCardNumberCell_->eventButton->setEnabled(false);
-            bindCardNumberCell_->setTrailingConstantOfTextField(12);
-            loadBankInfoNetRequest();
-        }
-    }
+    if (kit::takeScannedNumber(bindCardNumberCell_, result.cardNumber)) loadBankInfoNetRequest();
     buriedPointType_ = 1;
 }
 
@@ -589,52 +490,31 @@ QVBindCardViewController::supportBandCardListViewController() {
 
 void QVBindCardViewController::updateVerifyCodeButtons(bool enabled,
                                                        const std::string& disabledTitle) {
-    for (auto cell : std::vector<std::shared_ptr<QVBindCardBankCellBase>>{
-             bindCardCommunicationsBankCell_, bindCardOtherBankCell_}) {
-        if (!cell) continue;
-        cell->verifyCodeButton->setEnabled(enabled);
-        cell->verifyCodeButton->setTitle(disabledTitle, ControlStateDisabled);
-    }
+    kit::setVerifyCodeButtons({bindCardCommunicationsBankCell_, bindCardOtherBankCell_}, enabled,
+                              disabledTitle);
 }
 
 void QVBindCardViewController::handleShowChooseBankcardListEvent() {
     bindCardOwnEvent("account003");
     auto chooser = chooseBankCardListViewController();
-    for (auto cell : std::vector<std::shared_ptr<QVBindCardBankCellBase>>{
-             bindCardCommunicationsBankCell_, bindCardOtherBankCell_})
-        if (cell) cell->bankArrowImageView->setImage(Image::named("bank_idf"));
+    kit::setBankArrows({bindCardCommunicationsBankCell_, bindCardOtherBankCell_}, "bank_idf");
     std::weak_ptr<QVBindCardViewController> weak = self();
     chooser->setCancelChooseBankCardEventBlock([weak] {
         if (auto page = weak.lock()) page->handleChooseBankCardListViewControllerDismiss();
     });
     // Laid over the page first, so the panel is seen while it slides up.
     chooser->showInViewController(self());
-    auto container = chooser->containerView();
-    const double width = QVDeviceInfo::screenWidth();
-    const double height = QVDeviceInfo::screenHeight();
-    const double panel = chooser->containerHeightLayoutConstraint();
-    container->setFrame(Rect{0, height, width, panel});
-    View::animateWithDuration(kBindCardPopupSlide, [container, width, height, panel] {
-        container->setFrame(Rect{0, height - panel, width, panel});
-    });
+    kit::slidePanelUp(chooser->containerView(), chooser->containerHeightLayoutConstraint(),
+                      kBindCardPopupSlide);
 }
 
 void QVBindCardViewController::handleChooseBankCardListViewControllerDismiss() {
     if (!chooser_) return;
     auto chooser = chooser_;
-    auto container = chooser->containerView();
-    const double width = QVDeviceInfo::screenWidth();
-    const double height = QVDeviceInfo::screenHeight();
-    const double panel = chooser->containerHeightLayoutConstraint();
-    auto other = bindCardOtherBankCell_;
-    auto communications = bindCardCommunicationsBankCell_;
-    View::animateWithDuration(
-        kBindCardPopupSlide,
-        [container, width, height, panel, other, communications] {
-            if (other) other->bankArrowImageView->setImage(Image::named("bank_left_icon"));
-            if (communications)
-                communications->bankArrowImageView->setImage(Image::named("bank_left_icon"));
-            container->setFrame(Rect{0, height, width, panel});
+    kit::slidePanelDown(
+        chooser->containerView(), chooser->containerHeightLayoutConstraint(), kBindCardPopupSlide,
+        [cells = kit::BankCells{bindCardOtherBankCell_, bindCardCommunicationsBankCell_}] {
+            kit::setBankArrows(cells, "bank_left_icon");
         },
         [chooser](bool) { chooser->handleHiddenEvent(); });
 }
@@ -665,24 +545,15 @@ void QVBindCardViewController::handleShowAreaList() {
     auto pickerView = picker_->view();
     pickerView->setFrame(view()->frame());
     view()->addSubview(pickerView);
-    auto container = picker_->containerView();
-    const double width = QVDeviceInfo::screenWidth();
-    const double height = QVDeviceInfo::screenHeight();
-    container->setFrame(Rect{0, height, width, kBindCardAreaPanelHeight});
     std::weak_ptr<QVBindCardViewController> weak = self();
     pickerHidden_ = false;
-    View::animateWithDuration(
-        kBindCardPopupSlide,
-        [container, width, height] {
-            container->setFrame(
-                Rect{0, height - kBindCardAreaPanelHeight, width, kBindCardAreaPanelHeight});
-        },
-        [weak](bool) {
-            auto page = weak.lock();
-            if (!page) return;
-            if (page->picker_->parentViewController().get() != page.get())
-                page->addChildViewController(page->picker_);
-        });
+    kit::slidePanelUp(picker_->containerView(), kBindCardAreaPanelHeight, kBindCardPopupSlide,
+                      [weak](bool) {
+                          auto page = weak.lock();
+                          if (!page) return;
+                          if (page->picker_->parentViewController().get() != page.get())
+                              page->addChildViewController(page->picker_);
+                      });
 }
 
 void QVBindCardViewController::handlePickerViewSelectButtonEvent(const std::any& choice) {
@@ -693,22 +564,11 @@ void QVBindCardViewController::handlePickerViewSelectButtonEvent(const std::any&
         handleSelectBankCardEvent(*bank);
     } else if (auto area = std::any_cast<std::string>(&choice)) {
         areaString_ = *area;
-        if (bindCardCommunicationsBankCell_) {
-            bindCardCommunicationsBankCell_->areaLabel->setText(*area);
-            bindCardCommunicationsBankCell_->areaLabel->setTextColor(
-                QVColor::colorWithValue(0xff333333));
-        }
+        if (bindCardCommunicationsBankCell_) kit::showArea(*bindCardCommunicationsBankCell_, *area);
     }
     auto picker = picker_;
-    auto container = picker->containerView();
-    const double width = QVDeviceInfo::screenWidth();
-    const double height = QVDeviceInfo::screenHeight();
-    View::animateWithDuration(
-        kBindCardPopupSlide,
-        [container, width, height] {
-            container->setFrame(Rect{0, height, width, kBindCardAreaPanelHeight});
-        },
-        [picker](bool) { picker->handleHiddenEvent(); });
+    kit::slidePanelDown(picker->containerView(), kBindCardAreaPanelHeight, kBindCardPopupSlide,
+                        nullptr, [picker](bool) { picker->handleHiddenEvent(); });
 }
 
 void QVBindCardViewController::handlePickerViewCancel() {
@@ -716,16 +576,10 @@ void QVBindCardViewController::handlePickerViewCancel() {
         bindCardCommunicationsBankCell_->areaArrowImageView->setImage(
             Image::named("bank_left_icon"));
     auto picker = picker_;
-    auto container = picker->containerView();
     auto cell = bindCardCommunicationsBankCell_;
-    const double width = QVDeviceInfo::screenWidth();
-    const double height = QVDeviceInfo::screenHeight();
-    View::animateWithDuration(
-        kBindCardPopupSlide,
-        [container, cell, width, height] {
-            if (cell) cell->bankArrowImageView->setImage(Image::named("bank_left_icon"));
-            container->setFrame(Rect{0, height, width, kBindCardAreaPanelHeight});
-        },
+    kit::slidePanelDown(
+        picker->containerView(), kBindCardAreaPanelHeight, kBindCardPopupSlide,
+        [cell] { kit::setBankArrows({cell}, "bank_left_icon"); },
         [picker](bool) { picker->handleHiddenEvent(); });
 }
 
@@ -772,13 +626,7 @@ void QVBindCardViewController::handleGetVerifyCodeEvent() {
                                                                       kBindCardBusyToastDelay);
     std::string province;
     std::string city;
-    if (bankType_ == 1) {
-        const auto parts = splitAtSpaces(areaString_);
-        if (parts.size() == 2) {
-            province = parts[0];
-            city = parts[1];
-        }
-    }
+    if (bankType_ == 1) std::tie(province, city) = kit::provinceAndCity(areaString_);
     auto builder = CmbcBindcardBuilder::jsonBuilderWithSelfClass();
     builder->buildPostData(bindCardTopCell_->textFieldCardOwner->text(),
                            digitsOfText(bindCardTopCell_->textFieldOwnerIDNumber->text()),
@@ -840,9 +688,8 @@ void QVBindCardViewController::notifyCountTimeCallBack(QVCountTimeTimer&, double
         closeTimer();
         return;
     }
-    const long seconds =
-        static_cast<long>(std::ceil(static_cast<float>(kBindCardCountdownSeconds - timeOffset)));
-    updateVerifyCodeButtons(false, bindCardDisabledTitle(seconds));
+    updateVerifyCodeButtons(
+        false, kit::resendTitle(kit::secondsLeft(kBindCardCountdownSeconds, timeOffset)));
 }
 
 void QVBindCardViewController::closeTimer() {
@@ -1048,9 +895,7 @@ void QVBindCardViewController::handlePopBindCardFailureInfoEvent(QVSender) {
 
 void QVBindCardViewController::handleWarningLabelUpdateEvent(const std::string& text) {
     warningText_ = text;
-    if (!bindCardTipsCell_) return;
-    bindCardTipsCell_->tipsLabel->setText(text);
-    bindCardTipsCell_->tipsView->setHidden(text.empty());
+    kit::showWarning(bindCardTipsCell_, text);
 }
 
 void QVBindCardViewController::handelTextFiledResignFirstResponderEvent() {
@@ -1061,9 +906,8 @@ void QVBindCardViewController::setPickerHidden(bool hidden) {
     if (!hidden) return;
     bindCardOwnEvent("account003");
     if (picker_ && picker_->pickerViewType() == QVPickerViewTypeBank) {
-        for (auto cell : std::vector<std::shared_ptr<QVBindCardBankCellBase>>{
-                 bindCardCommunicationsBankCell_, bindCardOtherBankCell_})
-            if (cell) cell->bankArrowImageView->setImage(Image::named("bank_left_icon"));
+        kit::setBankArrows({bindCardCommunicationsBankCell_, bindCardOtherBankCell_},
+                           "bank_left_icon");
     } else if (picker_ && picker_->pickerViewType() == QVPickerViewTypeArea &&
                bindCardCommunicationsBankCell_) {
         bindCardCommunicationsBankCell_->areaArrowImageView->setImage(
@@ -1116,16 +960,6 @@ std::shared_ptr<TableViewCell> QVBindCardViewController::tableView_cellForRowAtI
     auto me = self();
     std::weak_ptr<QVBindCardViewController> weak = me;
     auto asDelegate = std::static_pointer_cast<TextFieldDelegate>(me);
-    auto watchChanges = [weak](const std::shared_ptr<QVTextField>& field) {
-        field->addTarget(
-            weak,
-            [weak](Control& sender) {
-                auto page = weak.lock();
-                auto* text = dynamic_cast<TextField*>(&sender);
-                if (page && text) page->textFieldDidChange(*text);
-            },
-            ControlEventEditingChanged);
-    };
 
     switch (kind) {
         case QVBindCardRowKindTop: {
@@ -1136,19 +970,7 @@ std::shared_ptr<TableViewCell> QVBindCardViewController::tableView_cellForRowAtI
                 top->textFieldOwnerIDNumber->setKeyboardType(KeyboardType::ASCIICapableNumberPad);
             }
             bindCardTopCell_ = top;
-            if (!cardOwnerName_.empty() && !cardOwnerIdNo_.empty()) {
-                top->textFieldCardOwner->setText(cardOwnerName_);
-                top->textFieldOwnerIDNumber->setText(cardOwnerIdNo_);
-                top->textFieldCardOwner->setEnabled(false);
-                top->textFieldOwnerIDNumber->setEnabled(false);
-            } else {
-                top->textFieldCardOwner->setEnabled(true);
-                top->textFieldOwnerIDNumber->setEnabled(true);
-                top->textFieldCardOwner->setTextFieldType(1);
-                top->textFieldOwnerIDNumber->setTextFieldType(4);
-                top->textFieldCardOwner->setDelegate(asDelegate);
-                top->textFieldOwnerIDNumber->setDelegate(asDelegate);
-            }
+            kit::fillHolder(*top, cardOwnerName_, cardOwnerIdNo_, asDelegate);
             top->setBindCardCardHolderDescCellButtonBlock([weak] {
                 auto page = weak.lock();
                 if (!page) return;
@@ -1170,11 +992,8 @@ std::shared_ptr<TableViewCell> QVBindCardViewController::tableView_cellForRowAtI
                 tableView.dequeueReusableCellWithIdentifier(QVBindCardNumberCell::kIdentifier));
             if (!number) {
                 number = QVBindCardNumberCell::cellWithTableView(tableView);
-                auto field = number->cardNumberTextField;
-                field->setKeyboardType(KeyboardType::NumberPad);
-                field->setTextFieldType(3);
-                field->setDelegate(asDelegate);
-                watchChanges(field);
+                kit::setUpCardNumberField(*number->cardNumberTextField, asDelegate);
+                kit::watchEditing(*number->cardNumberTextField, weak);
                 std::weak_ptr<QVBindCardNumberCell> weakCell = number;
                 number->setBindCardNumberCellOcrEventBlock([weak, weakCell] {
                     auto page = weak.lock();
@@ -1187,12 +1006,8 @@ std::shared_ptr<TableViewCell> QVBindCardViewController::tableView_cellForRowAtI
         }
         case QVBindCardRowKindBank: {
             auto setUpFields = [&](const std::shared_ptr<QVBindCardBankCellBase>& cell) {
-                cell->verifyCodeTextField->setKeyboardType(KeyboardType::NumberPad);
-                cell->verifyCodeTextField->setDelegate(asDelegate);
-                watchChanges(cell->verifyCodeTextField);
-                cell->phoneNumberTextField->setKeyboardType(KeyboardType::NumberPad);
-                cell->phoneNumberTextField->setTextFieldType(2);
-                cell->phoneNumberTextField->setDelegate(asDelegate);
+                kit::setUpBankFields(*cell, asDelegate);
+                kit::watchEditing(*cell->verifyCodeTextField, weak);
             };
             auto bankButton = [weak] {
                 auto page = weak.lock();
@@ -1244,15 +1059,8 @@ std::shared_ptr<TableViewCell> QVBindCardViewController::tableView_cellForRowAtI
                 other = bindCardCommunicationsBankCell_;
             }
             made->setBankInfo(bankInfo_);
-            if (other && other != made) {
-                // What the user typed survives a change of the row's kind.
-                made->phoneNumberTextField->setText(other->phoneNumberTextField->text());
-                made->verifyCodeTextField->setText(other->verifyCodeTextField->text());
-                made->verifyCodeButton->setEnabled(other->verifyCodeButton->isEnabled());
-                made->verifyCodeButton->setTitle(
-                    other->verifyCodeButton->titleForState(ControlStateDisabled),
-                    ControlStateDisabled);
-            }
+            // What the user typed survives a change of the row's kind.
+            if (other && other != made) kit::takeOverBankFields(*made, *other, false);
             return made;
         }
         case QVBindCardRowKindReward: {
@@ -1286,9 +1094,7 @@ std::shared_ptr<TableViewCell> QVBindCardViewController::tableView_cellForRowAtI
                 bindCardBothEvent("account018");
                 page->handleDidnotGetVerifyCodeEvent();
             });
-            tips->tipsLabel->setText(warningText_);
-            tips->tipsView->setHidden(warningText_.empty());
-            tips->didNotGetCodeButton->setHidden(!bankCellShow_);
+            kit::fillTips(*tips, warningText_, bankCellShow_);
             bindCardTipsCell_ = tips;
             return tips;
         }
@@ -1303,12 +1109,7 @@ void QVBindCardViewController::scrollViewWillBeginDragging(ScrollView&) {
 
 void QVBindCardViewController::textFieldDidBeginEditing(TextField& textField) {
     setPickerHidden(true);
-    if (bindCardTopCell_ && &textField == bindCardTopCell_->textFieldOwnerIDNumber.get())
-        textField.setKeyboardType(KeyboardType::ASCIICapableNumberPad);
-    else if (bindCardTopCell_ && &textField == bindCardTopCell_->textFieldCardOwner.get())
-        textField.setKeyboardType(KeyboardType::Default);
-    else
-        textField.setKeyboardType(KeyboardType::NumberPad);
+    kit::pickKeyboard(textField, bindCardTopCell_);
     // While no countdown runs the get-code buttons are usable: an old warning can go.
     if (!timer_) handleWarningLabelUpdateEvent("");
 }

@@ -28,6 +28,7 @@
 #include "QVBaseLib/QVOcr/QVOcrCustomScanView.h"
 #include "QVBaseLib/QVUtils/QVCountTimeTimer.h"
 #include "QVBaseUI/QVBaseViewController.h"
+#include "QVBindCards/Controller/QVBindCardFormSupport.h"
 #include "QVBindCards/Controller/QVChooseBankCardListViewController.h"
 #include "QVBindCards/Controller/QVPickerViewController.h"
 #include "QVBindCards/Controller/QVSupportBandCardListViewController.h"
@@ -65,7 +66,8 @@ class QVBindCardViewController : public QVBaseViewController,
                                  public platform::ui::TextFieldDelegate,
                                  public QVConnectionItemDelegate,
                                  public QVCountTimeTimerDelegate,
-                                 public CustomScanViewDelegate {
+                                 public CustomScanViewDelegate,
+                                 public QVBindCardFormCells {
   public:
     static constexpr const char* kTitle = KQVAddBankCard;
     static constexpr const char* kCountdownStartTitle = "60秒后重发";
@@ -101,14 +103,11 @@ class QVBindCardViewController : public QVBaseViewController,
     long buriedPointType() const { return buriedPointType_; }
     bool pickerHidden() const { return pickerHidden_; }
     const QVBankInfoList& bankList() const { return bankList_; }
-    double cardNumberKeyboardDistance() const { return cardNumberKeyboardDistance_; }
-    double phoneNumberKeyboardDistance() const { return phoneNumberKeyboardDistance_; }
-    double smsCodeKeyboardDistance() const { return smsCodeKeyboardDistance_; }
     std::shared_ptr<QVCountTimeTimer> timer() const { return timer_; }
     // The text of the warning line ("" while it is hidden).
     const std::string& warningText() const { return warningText_; }
 
-    // ---- Cells (the last of each class handed out)
+    // ---- Cells (the last of each class handed out; their accessors in QVBindCardFormCells)
     std::shared_ptr<platform::ui::TableView> tableView() const { return tableView_; }
     std::shared_ptr<platform::ui::ImageView> advertisementImageView() const {
         return advertisementImageView_;
@@ -119,16 +118,6 @@ class QVBindCardViewController : public QVBaseViewController,
     // The table's top and the service line's distance from the bottom (moved on iPhone X).
     double tableViewTopConstraint() const { return tableViewTopConstraint_; }
     double serviceLabelBottomConstraint() const { return serviceLabelBottomConstraint_; }
-    std::shared_ptr<QVBindCardTopCell> bindCardTopCell() const { return bindCardTopCell_; }
-    std::shared_ptr<QVBindCardNumberCell> bindCardNumberCell() const { return bindCardNumberCell_; }
-    std::shared_ptr<QVBindCardCommunicationsBankCell> bindCardCommunicationsBankCell() const {
-        return bindCardCommunicationsBankCell_;
-    }
-    std::shared_ptr<QVBindCardOtherBankCell> bindCardOtherBankCell() const {
-        return bindCardOtherBankCell_;
-    }
-    std::shared_ptr<QVBindCardTipsCell> bindCardTipsCell() const { return bindCardTipsCell_; }
-    std::shared_ptr<QVBindCardButtonCell> bindCardButtonCell() const { return bindCardButtonCell_; }
     // The bank cell of the current bankType (none until it was made).
     std::shared_ptr<QVBindCardBankCellBase> currentBankCell() const;
 
@@ -243,9 +232,6 @@ class QVBindCardViewController : public QVBaseViewController,
     long buriedPointType_ = 0;
     bool pickerHidden_ = false;
     QVBankInfoList bankList_;
-    double cardNumberKeyboardDistance_ = 302;
-    double phoneNumberKeyboardDistance_ = 207;
-    double smsCodeKeyboardDistance_ = 157;
     std::shared_ptr<QVCountTimeTimer> timer_;
     // Counts bank lookups; a reply applies only while its number is the newest.
     std::uint64_t bankLookupSerial_ = 0;
@@ -257,12 +243,6 @@ class QVBindCardViewController : public QVBaseViewController,
     std::shared_ptr<platform::ui::TableView> tableView_;
     std::shared_ptr<platform::ui::ImageView> advertisementImageView_;
     std::shared_ptr<platform::ui::Label> bindcardServiceLabel_;
-    std::shared_ptr<QVBindCardTopCell> bindCardTopCell_;
-    std::shared_ptr<QVBindCardNumberCell> bindCardNumberCell_;
-    std::shared_ptr<QVBindCardCommunicationsBankCell> bindCardCommunicationsBankCell_;
-    std::shared_ptr<QVBindCardOtherBankCell> bindCardOtherBankCell_;
-    std::shared_ptr<QVBindCardTipsCell> bindCardTipsCell_;
-    std::shared_ptr<QVBindCardButtonCell> bindCardButtonCell_;
     std::shared_ptr<QVPickerViewController> picker_;
     std::shared_ptr<QVChooseBankCardListViewController> chooser_;
     std::shared_ptr<QVSupportBandCardListViewController> supportList_;

@@ -1,8 +1,7 @@
 #include "QVChangeCard/ViewController/Bind/QVChangeCardBindViewController.h"
 
-#include <cmath>
-#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <tuple>
 
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
@@ -19,15 +18,16 @@
 #include "QVBaseLib/QVUtils/QVCameraAuthorityMgr.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVToastView.h"
+#include "QVBindCards/Controller/QVBindCardFormSupport.h"
 #include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVBindCards/Controller/QVFaceIntroductionViewController.h"
 #include "QVChangeCard/Model/ProtocolModel/Bind/QVChangeCardBindRequests.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/media/Image.h"
 #include "platform/ui/NavigationController.h"
 
 using namespace platform::ui;
 using platform::media::Image;
+namespace kit = QVBindCardFormSupport;
 
 namespace {
 
@@ -41,24 +41,6 @@ constexpr std::size_t kBindFormBankRowDigits = 14;
 
 std::shared_ptr<void> bindFormRow(long type) {
     return std::make_shared<nlohmann::json>(nlohmann::json{{KQVChangeCardBindUIType, type}});
-}
-
-std::string bindFormResendTitle(long seconds) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%ld秒后重发", seconds);
-    return buffer;
-}
-
-// Splits at every " "; empty parts count, so "a  b" has three.
-std::vector<std::string> bindFormSplitAtBlanks(const std::string& text) {
-    std::vector<std::string> parts(1);
-    for (char c : text) {
-        if (c == ' ')
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
-    return parts;
 }
 
 }  // namespace
@@ -85,12 +67,8 @@ void QVChangeCardBindViewController::setUpSubviews() {
     setTitle(KQVChangeCard);
     auto bar = navigationBar();
     bar->setBarTitle(KQVChangeCard);
-    // Without the phone picture among the resources the item says what it does.
-    const bool hasPhoneIcon = Image::named("bindcard_phone") != nullptr;
-    bar->setRightBarItemText(
-        hasPhoneIcon ? std::nullopt : std::optional<std::string>("客服"),
-        std::string("bindcard_phone"), std::string("bindcard_phone"),
-        QVTargetAction::make(self(), &QVChangeCardBindViewController::rightBarItemTapped));
+    kit::setPhoneBarItem(
+        *bar, QVTargetAction::make(self(), &QVChangeCardBindViewController::rightBarItemTapped));
     view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
     auto table = tableView();
     table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
@@ -106,54 +84,28 @@ void QVChangeCardBindViewController::setUpSubviews() {
     table->addGestureRecognizer(tableTap_);
 
     if (isIPhoneX()) bindTipsLabelBottomConstraint_ = 54;
-    const auto bounds = view()->bounds();
-    bindTipsImageView_ = View::make<ImageView>(Rect{
-        15, bounds.size.height - bindTipsLabelBottomConstraint_ - 80, bounds.size.width - 30, 50});
-    bindTipsImageView_->setImage(Image::named("bindcard_advertisement"));
-    bindTipsLabel_ = View::make<Label>(Rect{
-        15, bounds.size.height - bindTipsLabelBottomConstraint_ - 20, bounds.size.width - 30, 20});
-    bindTipsLabel_->setText("银行卡信息由银行加密验证，更换后原卡将解除绑定");
-    bindTipsLabel_->setFont(Font::systemFont(11));
-    bindTipsLabel_->setTextColor(QVColor::colorWithValue(0xFF999999));
-    bindTipsLabel_->setTextAlignment(TextAlignment::Center);
-    view()->insertSubview(bindTipsImageView_, 0);
-    view()->insertSubview(bindTipsLabel_, 0);
-
-    // Keyboard distances of the card-number, phone and code fields by screen class; the two
-    // small classes have no room for the tip below the table.
-    struct Distances {
-        double cardNumber, phone, smsCode;
-        bool tipShown;
-    };
-    Distances distances{302, 207, 157, true};
-    switch (QVDeviceInfo::deviceScreenSizeType()) {
-        case 1:
-            distances = {110, 150, 100, false};
-            break;
-        case 2:
-            distances = {230, 135, 85, false};
-            break;
-        case 4:
-            distances = {371, 276, 226, true};
-            break;
-        default:
-            break;
-    }
-    cardNumberKeyboardDistance_ = distances.cardNumber;
-    phoneNumberKeyboardDistance_ = distances.phone;
-    smsCodeKeyboardDistance_ = distances.smsCode;
-    bindTipsImageView_->setHidden(!distances.tipShown);
-    bindTipsLabel_->setHidden(!distances.tipShown);
+    const auto footer = kit::addServiceFooter(view(), bindTipsLabelBottomConstraint_,
+                                              "银行卡信息由银行加密验证，更换后原卡将解除绑定");
+    bindTipsImageView_ = footer.imageView;
+    bindTipsLabel_ = footer.label;
+    setKeyboardDistancesForScreen();
 }
 
 // ---- Small helpers
 
+QVBindCardCellBlock QVChangeCardBindViewController::afterEditingEnds(
+    void (QVChangeCardBindViewController::*operation)()) {
+    std::weak_ptr<QVChangeCardBindViewController> weak = self();
+    return [weak, operation] {
+        auto form = weak.lock();
+        if (!form) return;
+        form->handleTapGestureEvent();
+        ((*form).*operation)();
+    };
+}
+
 std::string QVChangeCardBindViewController::withoutBlanks(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        if (c != ' ') out += c;
-    return out;
+    return kit::withoutBlanks(text);
 }
 
 std::string QVChangeCardBindViewController::cardNumberText() const {
@@ -377,10 +329,8 @@ void QVChangeCardBindViewController::handleBankInfoData(const std::optional<nloh
 void QVChangeCardBindViewController::reloadBankRow() {
     const long row = bankRowIndex();
     if (row < 0) return;
-    // While an insertion is still queued, it builds the row of the new kind itself.
-    if (tableView()->numberOfRowsInSection(0) != static_cast<long>(itemList().size())) return;
-    tableView()->reloadRowsAtIndexPaths({IndexPath::indexPathForRow(row, 0)},
-                                        TableViewRowAnimation::None);
+    kit::reloadSettledRow(*tableView(), row, static_cast<long>(itemList().size()),
+                          TableViewRowAnimation::None);
 }
 
 void QVChangeCardBindViewController::setBankCellShow(bool show) {
@@ -389,28 +339,16 @@ void QVChangeCardBindViewController::setBankCellShow(bool show) {
         bankCellShow_ = show;
         return;
     }
-    std::weak_ptr<QVChangeCardBindViewController> weak = self();
+    const auto listed = [](QVChangeCardBindViewController& page) {
+        return static_cast<long>(page.itemList().size());
+    };
+    const auto nothing = [](QVChangeCardBindViewController&) {};
     if (!bankCellShow_) {
-        platform::RunLoop::main().post([weak, row] {
-            auto form = weak.lock();
-            if (!form) return;
-            // A reload in between has shown the row already.
-            if (form->tableView()->numberOfRowsInSection(0) + 1 ==
-                static_cast<long>(form->itemList().size()))
-                form->tableView()->insertRowsAtIndexPaths({IndexPath::indexPathForRow(row, 0)},
-                                                          TableViewRowAnimation::Fade);
-        });
+        kit::queueRowChange(self(), row, true, listed, nothing);
     } else {
         auto& items = itemList();
         if (items.size() > 3) items.erase(items.end() - 3);
-        platform::RunLoop::main().post([weak, row] {
-            auto form = weak.lock();
-            if (!form) return;
-            if (form->tableView()->numberOfRowsInSection(0) ==
-                static_cast<long>(form->itemList().size()) + 1)
-                form->tableView()->deleteRowsAtIndexPaths({IndexPath::indexPathForRow(row, 0)},
-                                                          TableViewRowAnimation::Fade);
-        });
+        kit::queueRowChange(self(), row, false, listed, nothing);
         bankInfo_.reset();
     }
     bankCellShow_ = show;
@@ -424,9 +362,7 @@ void QVChangeCardBindViewController::setNoCodeButtonHidden(bool hidden) {
 
 void QVChangeCardBindViewController::handleWarningLabelUpdateEvent(const std::string& text) {
     warningText_ = text;
-    if (!bindCardTipsCell_) return;
-    bindCardTipsCell_->tipsLabel->setText(text);
-    bindCardTipsCell_->tipsView->setHidden(text.empty());
+    kit::showWarning(bindCardTipsCell_, text);
 }
 
 void QVChangeCardBindViewController::clearBankCellDatas() {
@@ -457,19 +393,11 @@ void QVChangeCardBindViewController::scanSuccessful(
         showTextToastView("识别失败!");
         return;
     }
-    if (!bindCardNumberCell_) return;
-    bindCardNumberCell_->cardNumberTextField->setText(result.cardNumber);
-    if (result.cardNumber.size() >= kBindFormBankRowDigits) {
-        setScanAffordance(false);
-        loadBankInfoRequest();
-    }
+    if (kit::takeScannedNumber(bindCardNumberCell_, result.cardNumber)) loadBankInfoRequest();
 }
 
 void QVChangeCardBindViewController::setScanAffordance(bool available) {
-    if (!bindCardNumberCell_) return;
-    bindCardNumberCell_->ocrImageView->setHidden(!available);
-    bindCardNumberCell_->eventButton->setEnabled(available);
-    bindCardNumberCell_->setTrailingConstantOfTextField(available ? 47 : 12);
+    kit::setScanAffordance(bindCardNumberCell_, available);
 }
 
 // ---- Table
@@ -524,30 +452,13 @@ std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForCardInfo(
     if (!cell) {
         cell = QVBindCardTopCell::cellWithTableView(tableView);
         cell->textFieldOwnerIDNumber->setKeyboardType(KeyboardType::ASCIICapableNumberPad);
-        cell->setBindCardCheckSupportCardListButtonBlock([weak] {
-            auto form = weak.lock();
-            if (!form) return;
-            form->handleTapGestureEvent();
-            form->showSupportBankcardListEvent();
-        });
+        cell->setBindCardCheckSupportCardListButtonBlock(
+            afterEditingEnds(&QVChangeCardBindViewController::showSupportBankcardListEvent));
     }
     bindCardTopCell_ = cell;
-    const std::string realName = item ? item->realName.value_or("") : std::string();
-    const std::string identityCard = item ? item->identityCard.value_or("") : std::string();
-    if (!realName.empty() && !identityCard.empty()) {
-        cell->textFieldCardOwner->setText(realName);
-        cell->textFieldOwnerIDNumber->setText(identityCard);
-        cell->textFieldCardOwner->setEnabled(false);
-        cell->textFieldOwnerIDNumber->setEnabled(false);
-    } else {
-        auto asDelegate = std::static_pointer_cast<TextFieldDelegate>(self());
-        cell->textFieldCardOwner->setEnabled(true);
-        cell->textFieldOwnerIDNumber->setEnabled(true);
-        cell->textFieldCardOwner->setTextFieldType(1);
-        cell->textFieldOwnerIDNumber->setTextFieldType(4);
-        cell->textFieldCardOwner->setDelegate(asDelegate);
-        cell->textFieldOwnerIDNumber->setDelegate(asDelegate);
-    }
+    kit::fillHolder(*cell, item ? item->realName.value_or("") : std::string(),
+                    item ? item->identityCard.value_or("") : std::string(),
+                    std::static_pointer_cast<TextFieldDelegate>(self()));
     const std::string holderDesc = item ? item->cardHolderDesc : std::string();
     cell->setBindCardCardHolderDescCellButtonBlock([weak, holderDesc] {
         if (auto form = weak.lock()) form->showHelpDialog("持卡人说明", holderDesc);
@@ -563,24 +474,11 @@ std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForCardNumber
         cell = QVBindCardNumberCell::cellWithTableView(tableView);
         std::weak_ptr<QVChangeCardBindViewController> weak = self();
         auto field = cell->cardNumberTextField;
-        field->setKeyboardType(KeyboardType::NumberPad);
-        field->setTextFieldType(3);
-        field->setDelegate(std::static_pointer_cast<TextFieldDelegate>(self()));
+        kit::setUpCardNumberField(*field, std::static_pointer_cast<TextFieldDelegate>(self()));
         field->setKeyboardDistanceFromTextField(cardNumberKeyboardDistance_);
-        field->addTarget(
-            weak,
-            [weak](Control& sender) {
-                auto form = weak.lock();
-                auto* text = dynamic_cast<TextField*>(&sender);
-                if (form && text) form->textFieldDidChange(*text);
-            },
-            ControlEventEditingChanged);
-        cell->setBindCardNumberCellOcrEventBlock([weak] {
-            auto form = weak.lock();
-            if (!form) return;
-            form->handleTapGestureEvent();
-            form->showOCRViewControllerEvent();
-        });
+        kit::watchEditing(*field, weak);
+        cell->setBindCardNumberCellOcrEventBlock(
+            afterEditingEnds(&QVChangeCardBindViewController::showOCRViewControllerEvent));
     }
     bindCardNumberCell_ = cell;
     return cell;
@@ -588,40 +486,19 @@ std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForCardNumber
 
 void QVChangeCardBindViewController::setUpBankCell(
     const std::shared_ptr<QVBindCardBankCellBase>& cell) {
-    std::weak_ptr<QVChangeCardBindViewController> weak = self();
-    auto asDelegate = std::static_pointer_cast<TextFieldDelegate>(self());
-    cell->verifyCodeTextField->setKeyboardType(KeyboardType::NumberPad);
-    cell->verifyCodeTextField->setDelegate(asDelegate);
+    kit::setUpBankFields(*cell, std::static_pointer_cast<TextFieldDelegate>(self()));
     cell->verifyCodeTextField->setKeyboardDistanceFromTextField(smsCodeKeyboardDistance_);
-    cell->verifyCodeTextField->addTarget(
-        weak,
-        [weak](Control& sender) {
-            auto form = weak.lock();
-            auto* text = dynamic_cast<TextField*>(&sender);
-            if (form && text) form->textFieldDidChange(*text);
-        },
-        ControlEventEditingChanged);
-    cell->phoneNumberTextField->setKeyboardType(KeyboardType::NumberPad);
-    cell->phoneNumberTextField->setTextFieldType(2);
-    cell->phoneNumberTextField->setDelegate(asDelegate);
     cell->phoneNumberTextField->setKeyboardDistanceFromTextField(phoneNumberKeyboardDistance_);
+    kit::watchEditing(*cell->verifyCodeTextField,
+                      std::weak_ptr<QVChangeCardBindViewController>(self()));
 }
 
 QVChangeCardBindViewController::BankCellBlocks QVChangeCardBindViewController::bankCellBlocks() {
     std::weak_ptr<QVChangeCardBindViewController> weak = self();
     BankCellBlocks blocks;
-    blocks.selectBank = [weak] {
-        auto form = weak.lock();
-        if (!form) return;
-        form->handleTapGestureEvent();
-        form->showChooseBankcardListEvent();
-    };
-    blocks.verifyCode = [weak] {
-        auto form = weak.lock();
-        if (!form) return;
-        form->handleTapGestureEvent();
-        form->handleVerifyCodeEvent();
-    };
+    blocks.selectBank =
+        afterEditingEnds(&QVChangeCardBindViewController::showChooseBankcardListEvent);
+    blocks.verifyCode = afterEditingEnds(&QVChangeCardBindViewController::handleVerifyCodeEvent);
     blocks.showTips = [weak] {
         if (auto form = weak.lock()) form->showHelpDialog("手机号说明", form->phoneDescription_);
     };
@@ -636,13 +513,7 @@ void QVChangeCardBindViewController::takeOverBankFields(
             ? std::static_pointer_cast<QVBindCardBankCellBase>(bindCardCommunicationsBankCell_)
             : std::static_pointer_cast<QVBindCardBankCellBase>(bindCardOtherBankCell_);
     if (!other || other == cell) return;
-    if (cell->phoneNumberTextField->text().empty())
-        cell->phoneNumberTextField->setText(other->phoneNumberTextField->text());
-    if (cell->verifyCodeTextField->text().empty())
-        cell->verifyCodeTextField->setText(other->verifyCodeTextField->text());
-    cell->verifyCodeButton->setEnabled(other->verifyCodeButton->isEnabled());
-    cell->verifyCodeButton->setTitle(other->verifyCodeButton->titleForState(ControlStateDisabled),
-                                     ControlStateDisabled);
+    kit::takeOverBankFields(*cell, *other, true);
 }
 
 std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForBankShow(
@@ -667,10 +538,7 @@ std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForBankShow(
         cell->setBindCardCommunicationsBankShowTipsBlock(blocks.showTips);
     }
     cell->setBankInfo(bankInfo_);
-    if (!areaString_.empty()) {
-        cell->areaLabel->setText(areaString_);
-        cell->areaLabel->setTextColor(QVColor::colorWithValue(0xFF333333));
-    }
+    if (!areaString_.empty()) kit::showArea(*cell, areaString_);
     bindCardCommunicationsBankCell_ = cell;
     takeOverBankFields(cell);
     return cell;
@@ -703,9 +571,7 @@ std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForTips(Table
         form->handleTapGestureEvent();
         form->showHelpDialog("收不到验证码", form->notReceiveCheckCodeDesc_);
     });
-    cell->tipsLabel->setText(warningText_);
-    cell->tipsView->setHidden(warningText_.empty());
-    cell->didNotGetCodeButton->setHidden(!bankCellShow_);
+    kit::fillTips(*cell, warningText_, bankCellShow_);
     bindCardTipsCell_ = cell;
     return cell;
 }
@@ -739,12 +605,7 @@ void QVChangeCardBindViewController::showHelpDialog(const std::string& title,
 // ---- Text fields
 
 void QVChangeCardBindViewController::textFieldDidBeginEditing(TextField& textField) {
-    if (bindCardTopCell_ && &textField == bindCardTopCell_->textFieldOwnerIDNumber.get())
-        textField.setKeyboardType(KeyboardType::ASCIICapableNumberPad);
-    else if (bindCardTopCell_ && &textField == bindCardTopCell_->textFieldCardOwner.get())
-        textField.setKeyboardType(KeyboardType::Default);
-    else
-        textField.setKeyboardType(KeyboardType::NumberPad);
+    kit::pickKeyboard(textField, bindCardTopCell_);
     if (bindCardCommunicationsBankCell_ && bindCardOtherBankCell_ &&
         bindCardCommunicationsBankCell_->verifyCodeButton->isEnabled() &&
         bindCardOtherBankCell_->verifyCodeButton->isEnabled())
@@ -780,11 +641,7 @@ void QVChangeCardBindViewController::textFieldDidChange(TextField& textField) {
         }
         return;
     }
-    for (const auto& cell : bankCells()) {
-        if (&textField != cell->verifyCodeTextField.get()) continue;
-        const std::string text = textField.text();
-        if (text.size() > 6) textField.setText(text.substr(0, 6));
-    }
+    kit::capSmsCode(textField, bankCells());
 }
 
 // ---- Pop-ups
@@ -829,37 +686,22 @@ void QVChangeCardBindViewController::showSupportBankcardListEvent() {
 
 void QVChangeCardBindViewController::showChooseBankcardListEvent() {
     auto chooser = chooseBankCardListViewController();
-    for (const auto& cell : bankCells())
-        cell->bankArrowImageView->setImage(Image::named("bank_idf"));
+    kit::setBankArrows(bankCells(), "bank_idf");
     std::weak_ptr<QVChangeCardBindViewController> weak = self();
     chooser->setCancelChooseBankCardEventBlock([weak] {
         if (auto form = weak.lock()) form->handleChooseBankCardListViewControllerDismiss();
     });
     // Laid over the form first, so the panel is seen while it slides up.
     chooser->showInViewController(self());
-    auto container = chooser->containerView();
-    const double width = QVDeviceInfo::screenWidth();
-    const double height = QVDeviceInfo::screenHeight();
-    container->setFrame(Rect{0, height, width, kBindFormChooserHeight});
-    View::animateWithDuration(kBindFormPopupSlide, [container, width, height] {
-        container->setFrame(
-            Rect{0, height - kBindFormChooserHeight, width, kBindFormChooserHeight});
-    });
+    kit::slidePanelUp(chooser->containerView(), kBindFormChooserHeight, kBindFormPopupSlide);
 }
 
 void QVChangeCardBindViewController::handleChooseBankCardListViewControllerDismiss() {
     auto chooser = chooseBankCardListViewController_;
     if (!chooser) return;
-    auto container = chooser->containerView();
-    const double width = QVDeviceInfo::screenWidth();
-    const double height = QVDeviceInfo::screenHeight();
-    View::animateWithDuration(
-        kBindFormPopupSlide,
-        [container, width, height, cells = bankCells()] {
-            for (const auto& cell : cells)
-                cell->bankArrowImageView->setImage(Image::named("bank_left_icon"));
-            container->setFrame(Rect{0, height, width, kBindFormChooserHeight});
-        },
+    kit::slidePanelDown(
+        chooser->containerView(), kBindFormChooserHeight, kBindFormPopupSlide,
+        [cells = bankCells()] { kit::setBankArrows(cells, "bank_left_icon"); },
         [chooser](bool) { chooser->handleHiddenEvent(); });
 }
 
@@ -879,23 +721,13 @@ void QVChangeCardBindViewController::showAreaList() {
     if (bindCardCommunicationsBankCell_)
         bindCardCommunicationsBankCell_->areaArrowImageView->setImage(Image::named("bank_idf"));
     picker->showInViewController(self());
-    auto container = picker->containerView();
-    const double width = QVDeviceInfo::screenWidth();
-    const double height = QVDeviceInfo::screenHeight();
-    container->setFrame(Rect{0, height, width, kBindFormAreaHeight});
-    View::animateWithDuration(kBindFormPopupSlide, [container, width, height] {
-        container->setFrame(Rect{0, height - kBindFormAreaHeight, width, kBindFormAreaHeight});
-    });
+    kit::slidePanelUp(picker->containerView(), kBindFormAreaHeight, kBindFormPopupSlide);
 }
 
 void QVChangeCardBindViewController::handlePickerViewSelectButtonEvent(const std::any& choice) {
     if (auto area = std::any_cast<std::string>(&choice)) {
         areaString_ = *area;
-        if (bindCardCommunicationsBankCell_) {
-            bindCardCommunicationsBankCell_->areaLabel->setText(*area);
-            bindCardCommunicationsBankCell_->areaLabel->setTextColor(
-                QVColor::colorWithValue(0xFF333333));
-        }
+        if (bindCardCommunicationsBankCell_) kit::showArea(*bindCardCommunicationsBankCell_, *area);
     }
     handlePickerViewCancel();
 }
@@ -905,15 +737,9 @@ void QVChangeCardBindViewController::handlePickerViewCancel() {
     if (!picker) return;
     auto cell = bindCardCommunicationsBankCell_;
     if (cell) cell->areaArrowImageView->setImage(Image::named("bank_left_icon"));
-    auto container = picker->containerView();
-    const double width = QVDeviceInfo::screenWidth();
-    const double height = QVDeviceInfo::screenHeight();
-    View::animateWithDuration(
-        kBindFormPopupSlide,
-        [container, cell, width, height] {
-            if (cell) cell->bankArrowImageView->setImage(Image::named("bank_left_icon"));
-            container->setFrame(Rect{0, height, width, kBindFormAreaHeight});
-        },
+    kit::slidePanelDown(
+        picker->containerView(), kBindFormAreaHeight, kBindFormPopupSlide,
+        [cell] { kit::setBankArrows({cell}, "bank_left_icon"); },
         [picker](bool) { picker->handleHiddenEvent(); });
 }
 
@@ -959,15 +785,19 @@ std::string QVChangeCardBindViewController::handleVerifyCodeString(bool encrypte
 
 // ---- SMS code
 
-void QVChangeCardBindViewController::handleVerifyCodeEvent() {
-    if (bankInfo_ && bankInfo_->bankInfoStatus == QVBankInfoStatusBlocked) return;
+bool QVChangeCardBindViewController::fieldsReady(bool codeNeeded) {
+    if (bankInfo_ && bankInfo_->bankInfoStatus == QVBankInfoStatusBlocked) return false;
     const auto message = handleWarningString();
-    if (message && *message != "请输入验证码") {
+    if (message && (codeNeeded || *message != "请输入验证码")) {
         handleWarningLabelUpdateEvent(*message);
-        return;
+        return false;
     }
     handleWarningLabelUpdateEvent("");
-    loadSendSmsRequest();
+    return true;
+}
+
+void QVChangeCardBindViewController::handleVerifyCodeEvent() {
+    if (fieldsReady(false)) loadSendSmsRequest();
 }
 
 void QVChangeCardBindViewController::loadSendSmsRequest() {
@@ -975,13 +805,7 @@ void QVChangeCardBindViewController::loadSendSmsRequest() {
     showLoadingAnimation();
     std::string province;
     std::string city;
-    if (showType_ == 1) {
-        const auto parts = bindFormSplitAtBlanks(areaString_);
-        if (parts.size() == 2) {
-            province = parts[0];
-            city = parts[1];
-        }
-    }
+    if (showType_ == 1) std::tie(province, city) = kit::provinceAndCity(areaString_);
     auto passby = takePhotoPassby();
     passby->bankProvince = province;
     passby->bankCity = city;
@@ -1020,25 +844,18 @@ void QVChangeCardBindViewController::notifyCountTimeCallBack(QVCountTimeTimer&, 
         closeTimer();
         return;
     }
-    handleVerifyButtonStatus(
-        static_cast<long>(std::ceil(static_cast<float>(kCountdownSeconds - timeOffset))));
+    handleVerifyButtonStatus(kit::secondsLeft(kCountdownSeconds, timeOffset));
 }
 
 void QVChangeCardBindViewController::handleVerifyButtonStatus(long seconds) {
     // Both kinds: a row rebuilt as the other kind must not offer a second code meanwhile.
-    for (const auto& cell : bankCells()) {
-        cell->verifyCodeButton->setEnabled(false);
-        cell->verifyCodeButton->setTitle(bindFormResendTitle(seconds), ControlStateDisabled);
-    }
+    kit::setVerifyCodeButtons(bankCells(), false, kit::resendTitle(seconds));
 }
 
 void QVChangeCardBindViewController::closeTimer() {
     if (timer_) timer_->setIsOpen(false);
     timer_.reset();
-    for (const auto& cell : bankCells()) {
-        cell->verifyCodeButton->setEnabled(true);
-        cell->verifyCodeButton->setTitle(kGetCodeTitle, ControlStateDisabled);
-    }
+    kit::setVerifyCodeButtons(bankCells(), true, kGetCodeTitle);
 }
 
 // ---- Submission
@@ -1054,13 +871,7 @@ std::string QVChangeCardBindViewController::cardLine(const std::shared_ptr<QVBan
 
 void QVChangeCardBindViewController::handleBindCardInfoSubmitEvent(QVSender) {
     handleTapGestureEvent();
-    if (bankInfo_ && bankInfo_->bankInfoStatus == QVBankInfoStatusBlocked) return;
-    if (auto message = handleWarningString()) {
-        handleWarningLabelUpdateEvent(*message);
-        return;
-    }
-    handleWarningLabelUpdateEvent("");
-    loadBindAuthRequest();
+    if (fieldsReady(true)) loadBindAuthRequest();
 }
 
 void QVChangeCardBindViewController::loadBindAuthRequest() {

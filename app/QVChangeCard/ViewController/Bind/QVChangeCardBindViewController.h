@@ -29,6 +29,7 @@
 #include "QVBaseLib/QVOcr/QVOcrCustomScanView.h"
 #include "QVBaseLib/QVUtils/QVCountTimeTimer.h"
 #include "QVBaseUI/QVTableViewController.h"
+#include "QVBindCards/Controller/QVBindCardFormSupport.h"
 #include "QVBindCards/Controller/QVChooseBankCardListViewController.h"
 #include "QVBindCards/Controller/QVPickerViewController.h"
 #include "QVBindCards/Controller/QVSupportBandCardListViewController.h"
@@ -55,7 +56,8 @@ class QVChangeCardBindViewController : public QVTableViewController,
                                        public platform::ui::TextFieldDelegate,
                                        public QVConnectionItemDelegate,
                                        public QVCountTimeTimerDelegate,
-                                       public CustomScanViewDelegate {
+                                       public CustomScanViewDelegate,
+                                       public QVBindCardFormCells {
   public:
     static constexpr double kCountdownSeconds = 60;
     static constexpr const char* kCodeSentText = "验证码已发送";
@@ -87,26 +89,13 @@ class QVChangeCardBindViewController : public QVTableViewController,
     std::shared_ptr<QVTakePhotoPassby> takePhotoPassby();
     // The warning line's text ("" while hidden).
     const std::string& warningText() const { return warningText_; }
-    double cardNumberKeyboardDistance() const { return cardNumberKeyboardDistance_; }
-    double phoneNumberKeyboardDistance() const { return phoneNumberKeyboardDistance_; }
-    double smsCodeKeyboardDistance() const { return smsCodeKeyboardDistance_; }
     double bindTipsLabelBottomConstraint() const { return bindTipsLabelBottomConstraint_; }
     std::shared_ptr<platform::ui::ImageView> bindTipsImageView() const {
         return bindTipsImageView_;
     }
     std::shared_ptr<platform::ui::Label> bindTipsLabel() const { return bindTipsLabel_; }
 
-    // ---- Cells (the last built of each row)
-    std::shared_ptr<QVBindCardTopCell> bindCardTopCell() const { return bindCardTopCell_; }
-    std::shared_ptr<QVBindCardNumberCell> bindCardNumberCell() const { return bindCardNumberCell_; }
-    std::shared_ptr<QVBindCardCommunicationsBankCell> bindCardCommunicationsBankCell() const {
-        return bindCardCommunicationsBankCell_;
-    }
-    std::shared_ptr<QVBindCardOtherBankCell> bindCardOtherBankCell() const {
-        return bindCardOtherBankCell_;
-    }
-    std::shared_ptr<QVBindCardTipsCell> bindCardTipsCell() const { return bindCardTipsCell_; }
-    std::shared_ptr<QVBindCardButtonCell> bindCardButtonCell() const { return bindCardButtonCell_; }
+    // ---- Cells (the last built of each row; their accessors in QVBindCardFormCells)
     // The bank cell of the current showType (none until built).
     std::shared_ptr<QVBindCardBankCellBase> currentBankCell() const;
 
@@ -194,6 +183,11 @@ class QVChangeCardBindViewController : public QVTableViewController,
     std::shared_ptr<platform::ui::TableViewCell> cellForTips(platform::ui::TableView& tableView);
     std::shared_ptr<platform::ui::TableViewCell> cellForButton(platform::ui::TableView& tableView);
     void setUpBankCell(const std::shared_ptr<QVBindCardBankCellBase>& cell);
+    // A cell's block: the keyboard goes, then the operation runs (nothing once the form is gone).
+    QVBindCardCellBlock afterEditingEnds(void (QVChangeCardBindViewController::*operation)());
+    // A blocked bank stops here; else the first field to fix is warned of (the code only when
+    // codeNeeded) or the warning line clears.
+    bool fieldsReady(bool codeNeeded);
     // The buttons both bank cells share: bank, get code, phone help.
     struct BankCellBlocks {
         QVBindCardCellBlock selectBank;
@@ -234,20 +228,11 @@ class QVChangeCardBindViewController : public QVTableViewController,
     std::shared_ptr<QVTakePhotoPassby> takePhotoPassby_;
     std::string warningText_;
     std::uint64_t bankLookupSerial_ = 0;
-    double cardNumberKeyboardDistance_ = 302;
-    double phoneNumberKeyboardDistance_ = 207;
-    double smsCodeKeyboardDistance_ = 157;
     double bindTipsLabelBottomConstraint_ = 20;
 
     std::shared_ptr<platform::ui::ImageView> bindTipsImageView_;
     std::shared_ptr<platform::ui::Label> bindTipsLabel_;
     std::shared_ptr<platform::ui::TapGestureRecognizer> tableTap_;
-    std::shared_ptr<QVBindCardTopCell> bindCardTopCell_;
-    std::shared_ptr<QVBindCardNumberCell> bindCardNumberCell_;
-    std::shared_ptr<QVBindCardCommunicationsBankCell> bindCardCommunicationsBankCell_;
-    std::shared_ptr<QVBindCardOtherBankCell> bindCardOtherBankCell_;
-    std::shared_ptr<QVBindCardTipsCell> bindCardTipsCell_;
-    std::shared_ptr<QVBindCardButtonCell> bindCardButtonCell_;
     std::shared_ptr<QVSupportBandCardListViewController> bankCardListViewController_;
     std::shared_ptr<QVChooseBankCardListViewController> chooseBankCardListViewController_;
     std::shared_ptr<QVPickerViewController> pickerViewController_;

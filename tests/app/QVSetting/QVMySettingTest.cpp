@@ -197,6 +197,8 @@ TEST_F(QVMySettingTest, LogOutAlwaysEndsTheLocalSession) {
         logInUser(true, c.phone);
         auto page = open(1);
         settle();
+        // The page's own loads end first: a late failure's toast would cover the logout's.
+        settleNetwork();
         if (c.fault) server_->injectFault(*c.fault);
         platform::HttpClient::setOffline(c.offline);
         page->footerView()->quitButton()->sendActionsForControlEvents(

@@ -8,6 +8,7 @@
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseLib/QVUtils/QVCountTimeTimer.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVGestureView/Model/GestureTool.h"
 #include "platform/ui/AttributedString.h"
@@ -128,9 +129,9 @@ void GestureView::buildTopArea() {
 }
 
 void GestureView::refreshHeadImage() {
-    // Only the placeholder is shown: the app has no image downloader for the stored URL yet.
-    (void)QVBaseLibCommon::stateObjectForKey(kUserHeadImageUrlKey);
-    topUserImage_->setImage(platform::media::Image::named("defaultHeadPicture"));
+    const auto stored = QVBaseLibCommon::stateObjectForKey(kUserHeadImageUrlKey);
+    const std::string url = stored && stored->is_string() ? stored->get<std::string>() : "";
+    QVImageLoader::setImageWithURL(topUserImage_, url, "defaultHeadPicture");
 }
 
 void GestureView::buildShakeTip() {

@@ -4,6 +4,7 @@
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVTouchID/QVTouchID.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/Image.h"
@@ -112,10 +113,9 @@ void QVTouchIDViewController::viewDidLoad() {
     headImageView_->layer().setMasksToBounds(true);
     headImageView_->layer().setBorderWidth(1.5);
     headImageView_->layer().setBorderColor(ui::Color::fromARGB(kTouchIDHeadBorderColor));
-    // The stored head-image address is not fetched: the app has no image downloader yet, so
-    // the placeholder shows either way.
-    (void)QVBaseLibCommon::stateObjectForKey("KQVUserHeadImageUrl");
-    headImageView_->setImage(platform::media::Image::named("defaultHeadPicture"));
+    const auto stored = QVBaseLibCommon::stateObjectForKey("KQVUserHeadImageUrl");
+    const std::string url = stored && stored->is_string() ? stored->get<std::string>() : "";
+    QVImageLoader::setImageWithURL(headImageView_, url, "defaultHeadPicture");
 
     const bool gesture = QVBaseLibCommon::stateBoolForKey("QVGestureCodeKey");
     middleLineView_->setHidden(!gesture);

@@ -53,7 +53,8 @@ class QVUserLoginMgrTestBase : public QVEntriesTest {
         info.userId = userId;
         info.token = "token-" + userId;
         info.phoneNumber = "13800001234";
-        info.headImageUrl = "https://img.qvwealth.test/head/" + userId + ".png";
+        // The lock screens fetch it: a loopback address nothing answers on.
+        info.headImageUrl = "http://127.0.0.1:9/head/" + userId + ".png";
         return info;
     }
 

@@ -113,6 +113,9 @@ void QVRentOrMortgagePlanDetailHeadViewController::viewDidLoad() {
     root->addSubview(spreadoutButton);
 
     isSpreadout_ = false;
+    // Folded at first: the button offers to unfold.
+    spreadoutButton->setImage(platform::media::Image::named("RentOrMortgagePlan_detail_spreadout"),
+                              ControlStateNormal);
     if (QVDeviceInfo::deviceScreenSizeType() == 5) {
         isFirstViewDidLoad_ = true;
         handleSpreadoutButtonClickEvent(spreadoutButton);

@@ -321,6 +321,13 @@ void bindPendingCard(RequestContext& ctx, const UserRecord& user, const nlohmann
                                              {kPending, nullptr}});
 }
 
+// A bound user binds again only as a replacement, and only while that is still allowed: the
+// account may have changed since the code was asked.
+bool bindingStillAllowed(RequestContext& ctx, const UserRecord& user) {
+    return stateInt(user.state, "isBindCard", 0) == 0 ||
+           cardReplaceableByBinding(*ctx.ledger, user.userId, ctx.nowMs);
+}
+
 std::optional<nlohmann::json> pendingOf(const UserRecord& user) {
     auto it = user.state.find(kPending);
     if (it == user.state.end() || !it->is_object()) return std::nullopt;
@@ -342,6 +349,8 @@ Reply smsVerify(RequestContext& ctx, const ServerCore& core) {
     auto pending = pendingOf(*user);
     if (!pending || pending->value("checkPowerId", "") != checkPowerId || checkPowerId.empty())
         return Reply::fail(KQVErrorCodeBindCardWarning, kMessageNoPending);
+    if (!bindingStillAllowed(ctx, *user))
+        return Reply::fail(KQVErrorCodeBindCardClosePage, kMessageAlreadyBound);
     if (!ctx.store->consumeSmsCode(pending->value("phone", ""), kBindCardSmsPurpose, code))
         return Reply::fail(KQVErrorCodeBindCardWarning, kMessageSmsCodeWrong);
     const std::string shown = cardHolderMaskedName(pending->value("realName", ""));
@@ -397,6 +406,8 @@ Reply faceAuth(RequestContext& ctx, const ServerCore& core) {
         return Reply::fail(KQVErrorCodeFaceVerifyFailed, kMessageFaceFailed);
     if (stateInt(user->state, "bindCardFaceFail", 0) == 1)
         return Reply::fail(KQVErrorCodeFaceVerifyFailed, kMessageFaceFailed);
+    if (!bindingStillAllowed(ctx, *user))
+        return Reply::fail(KQVErrorCodeBindCardClosePage, kMessageAlreadyBound);
     bindPendingCard(ctx, *user, *pending);
     return Reply::ok();
 }

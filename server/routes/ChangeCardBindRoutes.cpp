@@ -13,6 +13,7 @@
 #include "server/Store.h"
 #include "server/routes/BindCardRoutes.h"
 #include "server/routes/ChangeCardLedger.h"
+#include "server/routes/ChangeCardRoutes.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -77,6 +78,8 @@ Reply changeCardSendSms(RequestContext& ctx) {
 
     auto bound = boundCardId(*ctx.ledger, user->userId);
     if (!bound) return changeCardRefused(kChangeCardNoBoundCard);
+    if (cardChangeInReview(*ctx.ledger, user->userId))
+        return changeCardRefused(kChangeCardMessageChangeInReview);
     if (auto card = ctx.ledger->card(*bound); card && card->cardNo == cardNo)
         return changeCardRefused(kChangeCardSameCard);
 
@@ -127,6 +130,9 @@ Reply changeCardVerifySms(RequestContext& ctx) {
     if (!sms || checkPowerId.empty() || sms->value("checkPowerId", "") != checkPowerId ||
         sms->value("cardNo", "") != cardNo || sms->value("bankCode", "") != bankCode)
         return changeCardRefused(kChangeCardNoCode);
+    // Checked again: the account may have changed since the code was sent.
+    if (cardChangeInReview(*ctx.ledger, user->userId))
+        return changeCardRefused(kChangeCardMessageChangeInReview);
     if (!ctx.store->consumeSmsCode(sms->value("phone", ""), kChangeCardSmsPurpose, code))
         return Reply::fail(KQVLoginAuthCodeErrorCode, kMessageSmsCodeWrong);
     if (!boundCardId(*ctx.ledger, user->userId)) return changeCardRefused(kChangeCardNoBoundCard);
@@ -140,7 +146,9 @@ Reply changeCardVerifySms(RequestContext& ctx) {
     card.city = sms->value("city", "");
     const std::string encodedName = changeCardShownName(sms->value("realName", ""));
     ctx.store->updateUserState(user->userId, {{kChangeCardSmsState, nullptr}});
-    if (stateInt(user->state, kChangeCardFaceCheckKey, 0) == 1) {
+    // While the account holds money the replacement is confirmed by a face check first.
+    if (stateInt(user->state, kChangeCardFaceCheckKey, 0) == 1 ||
+        accountHoldsAssets(*ctx.ledger, user->userId, ctx.nowMs)) {
         setPendingCardChange(*ctx.store, user->userId, card);
         return Reply::ok({{"assetsStatus", 1}, {"encodedName", encodedName}});
     }

@@ -16,8 +16,6 @@ constexpr char kChangeCardDemand[] = "demand";
 constexpr char kChangeCardWithdrawKind[] = "withdraw";
 constexpr char kChangeCardAddRateKind[] = "addRate";
 constexpr char kChangeCardAddRateProduct[] = "addRate";
-constexpr char kChangeCardMessageChangeInReview[] =
-    "您的换卡申请正在审核中，请等待审核结果后再操作";
 constexpr std::int64_t kChangeCardCardInReview = 1;
 constexpr std::int64_t kChangeCardOldCardInChange = 3;
 constexpr std::int64_t kChangeCardChangeNewCard = 2;
@@ -135,8 +133,16 @@ bool seedWithdrawing(RequestContext& ctx, const nlohmann::json& members, std::st
 
 }  // namespace
 
+bool accountHoldsAssets(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {
+    return changeCardAssetsOf(ledger, userId, nowMs).any();
+}
+
+bool cardChangeInReview(Ledger& ledger, const std::string& userId) {
+    return changeInReview(ledger, userId);
+}
+
 bool cardReplaceableByBinding(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {
-    return !changeCardAssetsOf(ledger, userId, nowMs).any() && !changeInReview(ledger, userId);
+    return !accountHoldsAssets(ledger, userId, nowMs) && !cardChangeInReview(ledger, userId);
 }
 
 void registerChangeCardRoutes(Router& router) {

@@ -39,6 +39,14 @@ class Ledger;
 
 void registerChangeCardRoutes(Router& router);
 
+inline constexpr char kChangeCardMessageChangeInReview[] =
+    "您的换卡申请正在审核中，请等待审核结果后再操作";
+
+// The account holds money, in any product or on its way.
+bool accountHoldsAssets(Ledger& ledger, const std::string& userId, std::int64_t nowMs);
+// An earlier replacement still waits for its review.
+bool cardChangeInReview(Ledger& ledger, const std::string& userId);
+
 // A bound user may bind a new card in place of the old one (the binding page opened for a
 // replacement) once the account holds nothing and no earlier replacement waits for review.
 bool cardReplaceableByBinding(Ledger& ledger, const std::string& userId, std::int64_t nowMs);

@@ -169,6 +169,25 @@ TEST_F(BindCardRoutesTest, AReplacementThroughTheBindingPageTakesTheOldCardsPlac
     EXPECT_EQ(state().value("identityCard", ""), kHolderId);
 }
 
+// Money that arrives between the code and its verification stops a replacement through the
+// binding page: the old card stays bound.
+TEST_F(BindCardRoutesTest, AReplacementIsCheckedAgainWhenItBinds) {
+    auto first = requestCode();
+    ASSERT_EQ(error(verify(first, *core_->store().lastSmsCode(kBankPhone))), 0);
+    const auto oldId = core_->ledger().cards(user_.userId).at(0).id;
+    auto reply = checkPower("CCB", "6217001234567890123");
+    ASSERT_EQ(error(reply), 0) << reply.dump();
+    std::string why;
+    ASSERT_TRUE(qvserver::applyAccountMoney(core_->store(), core_->ledger(), user_.userId,
+                                            {{"demandFen", 1000}}, &why))
+        << why;
+    EXPECT_EQ(error(verify(reply["data"].value("checkPowerId", ""),
+                           *core_->store().lastSmsCode(kBankPhone))),
+              KQVErrorCodeBindCardClosePage);
+    ASSERT_EQ(core_->ledger().cards(user_.userId).size(), 1u);
+    EXPECT_EQ(core_->ledger().card(oldId)->status, 0);
+}
+
 TEST_F(BindCardRoutesTest, CheckPowerRefusesWhatABankWouldRefuse) {
     struct Case {
         const char* name;

@@ -8,6 +8,7 @@
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/ChangeCardBindRoutes.h"
 #include "server/routes/ChangeCardLedger.h"
+#include "server/routes/WithdrawalRoutes.h"
 #include "tests/server/ServerTestFixture.h"
 
 using namespace qvserver;
@@ -106,6 +107,37 @@ TEST_F(ChangeCardBindRoutesTest, FaceCheckKeepsTheNewCardPending) {
     EXPECT_EQ(pending->cardNo, kNewCard);
     EXPECT_EQ(pending->bankCode, "ICBC");
     EXPECT_EQ(pending->phone, kBankPhone);
+}
+
+// The server decides the face check from what the account holds, not from the client's road:
+// money in the account keeps the new card pending whatever the entry screen showed.
+TEST_F(ChangeCardBindRoutesTest, MoneyInTheAccountAsksForTheFaceCheck) {
+    std::string why;
+    ASSERT_TRUE(applyAccountMoney(core_->store(), core_->ledger(), user_.userId,
+                                  {{"demandFen", 100}}, &why))
+        << why;
+    const std::string checkPowerId = requestCode();
+    auto reply = verify(lastCode(), checkPowerId);
+    ASSERT_EQ(error(reply), 0) << reply.dump();
+    EXPECT_EQ(reply["data"].value("assetsStatus", -1), 1);
+    EXPECT_EQ(bound(), oldCardId_);
+    EXPECT_TRUE(pendingCardChange(core_->store(), user_.userId));
+}
+
+// A replacement under review blocks another one, at the code and again at its verification.
+TEST_F(ChangeCardBindRoutesTest, AChangeUnderReviewBlocksAnother) {
+    const std::string checkPowerId = requestCode();
+    PendingCardChange other;
+    other.bankCode = "ABC";
+    other.bankName = "农业银行";
+    other.cardNo = "6228480000000001234";
+    other.phone = kBankPhone;
+    putCardChangeInReview(core_->ledger(), user_.userId, other);
+
+    EXPECT_EQ(error(verify(lastCode(), checkPowerId)), KQVErrorCodeChangeCardRefused);
+    EXPECT_EQ(error(sendCode()), KQVErrorCodeChangeCardRefused);
+    EXPECT_EQ(bound(), oldCardId_) << "the old card stays while the review runs";
+    EXPECT_EQ(core_->ledger().cards(user_.userId).size(), 2u);
 }
 
 TEST_F(ChangeCardBindRoutesTest, SendRefusesOtherHoldersAndUnknownCards) {

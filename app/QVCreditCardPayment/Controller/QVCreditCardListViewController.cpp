@@ -61,28 +61,18 @@ void QVCreditCardListViewController::viewWillAppear(bool animated) {
 
 void QVCreditCardListViewController::viewDidAppear(bool animated) {
     QVTableViewController::viewDidAppear(animated);
-    auto nav = navigationController();
-    if (!nav) return;
-    if (auto pop = nav->interactivePopGestureRecognizer()) {
-        previousPopGestureDelegate_ = pop->delegate();
-        pop->setDelegate(std::static_pointer_cast<GestureRecognizerDelegate>(
-            std::static_pointer_cast<QVCreditCardListViewController>(shared_from_this())));
-    }
+    popGesture_.take(*this,
+                     std::static_pointer_cast<QVCreditCardListViewController>(shared_from_this()));
 }
 
 void QVCreditCardListViewController::viewWillDisappear(bool animated) {
     QVTableViewController::viewWillDisappear(animated);
-    auto nav = navigationController();
-    if (!nav) return;
-    auto pop = nav->interactivePopGestureRecognizer();
-    if (pop && pop->delegate().get() == static_cast<GestureRecognizerDelegate*>(this))
-        pop->setDelegate(previousPopGestureDelegate_.lock());
+    popGesture_.giveBack(*this, this);
 }
 
 bool QVCreditCardListViewController::gestureRecognizerShouldBegin(GestureRecognizer& g) {
-    auto nav = navigationController();
     // The edge swipe performs this screen's own back, never the system pop.
-    if (nav && &g == nav->interactivePopGestureRecognizer().get()) handleBackEvent(nullptr);
+    if (QVPopGestureTakeover::isPopGesture(*this, g)) handleBackEvent(nullptr);
     return false;
 }
 

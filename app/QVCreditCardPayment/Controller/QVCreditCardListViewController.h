@@ -17,6 +17,7 @@
 #include <string>
 
 #include "QVBaseLib/QVNetWork/QVRequestError.h"
+#include "QVBaseUI/QVPopGestureTakeover.h"
 #include "QVBaseUI/QVTableViewController.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardList/QVCreditCardListRequests.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -82,5 +83,5 @@ class QVCreditCardListViewController : public QVTableViewController,
     bool backToLast_ = false;
     std::shared_ptr<QVCreditCardListModel> listModel_;
     std::shared_ptr<QVCreditCardBillCheckMgr> billCheckMgr_;
-    std::weak_ptr<platform::ui::GestureRecognizerDelegate> previousPopGestureDelegate_;
+    QVPopGestureTakeover popGesture_;
 };

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
+#include "QVBaseUI/QVPopGestureTakeover.h"
 #include "QVBaseUI/QVTableViewController.h"
 #include "QVDreamPlan/Model/QVDreamPlanDetailItems.h"
 #include "QVPayPassword/QVPaymentMgr.h"
@@ -289,7 +290,6 @@ class QVDreamPlanDetailViewController : public QVTableViewController,
     long flickerNumber_ = 0;
     double oldProgress_ = 0;
     double endProgress_ = 0;
-    bool hasPopGesture_ = false;
     // The pop gesture's delegate before the page took it, given back when the page leaves.
-    std::weak_ptr<platform::ui::GestureRecognizerDelegate> previousPopGestureDelegate_;
+    QVPopGestureTakeover popGesture_;
 };

@@ -144,21 +144,12 @@ void QVDreamPlanListViewController::viewWillAppear(bool animated) {
 
 void QVDreamPlanListViewController::viewDidAppear(bool animated) {
     QVTableViewController::viewDidAppear(animated);
-    auto nav = navigationController();
-    if (!nav) return;
-    if (auto pop = nav->interactivePopGestureRecognizer()) {
-        previousPopGestureDelegate_ = pop->delegate();
-        pop->setDelegate(std::static_pointer_cast<GestureRecognizerDelegate>(self()));
-    }
+    popGesture_.take(*this, self());
 }
 
 void QVDreamPlanListViewController::viewWillDisappear(bool animated) {
     QVTableViewController::viewWillDisappear(animated);
-    auto nav = navigationController();
-    if (!nav) return;
-    auto pop = nav->interactivePopGestureRecognizer();
-    if (pop && pop->delegate().get() == static_cast<GestureRecognizerDelegate*>(this))
-        pop->setDelegate(previousPopGestureDelegate_.lock());
+    popGesture_.giveBack(*this, this);
 }
 
 void QVDreamPlanListViewController::viewDidDisappear(bool animated) {
@@ -168,8 +159,7 @@ void QVDreamPlanListViewController::viewDidDisappear(bool animated) {
 }
 
 bool QVDreamPlanListViewController::gestureRecognizerShouldBegin(GestureRecognizer& g) {
-    auto nav = navigationController();
-    if (nav && &g == nav->interactivePopGestureRecognizer().get()) handleBackButtonEvent(nullptr);
+    if (QVPopGestureTakeover::isPopGesture(*this, g)) handleBackButtonEvent(nullptr);
     return false;
 }
 

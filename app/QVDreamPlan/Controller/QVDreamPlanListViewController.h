@@ -21,6 +21,7 @@
 #include <string>
 
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
+#include "QVBaseUI/QVPopGestureTakeover.h"
 #include "QVBaseUI/QVTableViewController.h"
 #include "QVDreamPlan/Model/QVDreamPlanListRequests.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -104,5 +105,5 @@ class QVDreamPlanListViewController : public QVTableViewController,
     std::shared_ptr<platform::ui::Label> bottomLabel_;
     std::shared_ptr<platform::ui::View> backgroundView_;
     std::shared_ptr<platform::ui::View> placeHolderView_;
-    std::weak_ptr<platform::ui::GestureRecognizerDelegate> previousPopGestureDelegate_;
+    QVPopGestureTakeover popGesture_;
 };

@@ -243,21 +243,12 @@ void QVFirstRegistViewController::viewWillAppear(bool animated) {
 
 void QVFirstRegistViewController::viewDidAppear(bool animated) {
     QVBaseViewController::viewDidAppear(animated);
-    auto nav = navigationController();
-    if (!nav) return;
-    if (auto pop = nav->interactivePopGestureRecognizer()) {
-        previousPopGestureDelegate_ = pop->delegate();
-        pop->setDelegate(std::static_pointer_cast<GestureRecognizerDelegate>(self()));
-    }
+    popGesture_.take(*this, self());
 }
 
 void QVFirstRegistViewController::viewWillDisappear(bool animated) {
     QVBaseViewController::viewWillDisappear(animated);
-    if (auto nav = navigationController()) {
-        auto pop = nav->interactivePopGestureRecognizer();
-        if (pop && pop->delegate().get() == static_cast<GestureRecognizerDelegate*>(this))
-            pop->setDelegate(previousPopGestureDelegate_.lock());
-    }
+    popGesture_.giveBack(*this, this);
     endEditing(*view(), true);
     if (tableView_) tableView_->setHidden(true);
     navigationBar()->setHidden(true);

@@ -25,6 +25,7 @@
 
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
 #include "QVBaseUI/QVBaseViewController.h"
+#include "QVBaseUI/QVPopGestureTakeover.h"
 #include "QVLogin/QVThirdPartyLogin/QVThirdPartyBindItem.h"
 #include "QVLogin/View/QVFirstRegistCells.h"
 #include "QVLogin/View/QVRegistPhotoCell.h"
@@ -188,5 +189,5 @@ class QVFirstRegistViewController : public QVBaseViewController,
     std::shared_ptr<platform::ui::TableView> tableView_;
     platform::ui::LayoutConstraintPtr tableViewTopViewConstraint_;
     std::shared_ptr<platform::ui::TapGestureRecognizer> tableTapGestureRecognizer_;
-    std::weak_ptr<platform::ui::GestureRecognizerDelegate> previousPopGestureDelegate_;
+    QVPopGestureTakeover popGesture_;
 };

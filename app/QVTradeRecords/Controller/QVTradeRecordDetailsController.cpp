@@ -147,27 +147,17 @@ void QVTradeRecordDetailsController::handleBackEvent(QVSender sender) {
 
 void QVTradeRecordDetailsController::viewWillAppear(bool animated) {
     QVTableViewController::viewWillAppear(animated);
-    auto nav = navigationController();
-    if (!nav) return;
-    if (auto pop = nav->interactivePopGestureRecognizer()) {
-        previousPopGestureDelegate_ = pop->delegate();
-        pop->setDelegate(std::static_pointer_cast<GestureRecognizerDelegate>(
-            std::static_pointer_cast<QVTradeRecordDetailsController>(shared_from_this())));
-    }
+    popGesture_.take(*this,
+                     std::static_pointer_cast<QVTradeRecordDetailsController>(shared_from_this()));
 }
 
 void QVTradeRecordDetailsController::viewWillDisappear(bool animated) {
     QVTableViewController::viewWillDisappear(animated);
-    auto nav = navigationController();
-    if (!nav) return;
-    auto pop = nav->interactivePopGestureRecognizer();
-    if (pop && pop->delegate().get() == static_cast<GestureRecognizerDelegate*>(this))
-        pop->setDelegate(previousPopGestureDelegate_.lock());
+    popGesture_.giveBack(*this, this);
 }
 
 bool QVTradeRecordDetailsController::gestureRecognizerShouldBegin(GestureRecognizer& g) {
-    auto nav = navigationController();
-    if (nav && &g == nav->interactivePopGestureRecognizer().get()) handleBackEvent(nullptr);
+    if (QVPopGestureTakeover::isPopGesture(*this, g)) handleBackEvent(nullptr);
     return false;
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "QVBaseUI/QVPopGestureTakeover.h"
 #include "QVBaseUI/QVTableViewController.h"
 #include "QVTradeRecords/Model/QVTradeRecordsRecords.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -76,5 +77,5 @@ class QVTradeRecordDetailsController : public QVTableViewController,
     std::optional<std::string> pageTitleStr_;
     std::uint64_t tradeStatus_ = 0;
     std::string tradeTips_;
-    std::weak_ptr<platform::ui::GestureRecognizerDelegate> previousPopGestureDelegate_;
+    QVPopGestureTakeover popGesture_;
 };

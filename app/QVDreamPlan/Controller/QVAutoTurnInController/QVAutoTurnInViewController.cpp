@@ -124,31 +124,17 @@ void QVAutoTurnInViewController::viewWillAppear(bool animated) {
 
 void QVAutoTurnInViewController::viewDidAppear(bool animated) {
     QVTableViewController::viewDidAppear(animated);
-    if (auto nav = navigationController()) {
-        if (auto pop = nav->interactivePopGestureRecognizer()) {
-            auto self = std::static_pointer_cast<QVAutoTurnInViewController>(shared_from_this());
-            if (pop->delegate().get() != static_cast<GestureRecognizerDelegate*>(this))
-                previousPopGestureDelegate_ = pop->delegate();
-            pop->setDelegate(std::shared_ptr<GestureRecognizerDelegate>(self));
-            hasPopGesture_ = true;
-        }
-    }
+    popGesture_.take(*this,
+                     std::static_pointer_cast<QVAutoTurnInViewController>(shared_from_this()));
 }
 
 void QVAutoTurnInViewController::viewWillDisappear(bool animated) {
     QVTableViewController::viewWillDisappear(animated);
-    if (!hasPopGesture_) return;
-    hasPopGesture_ = false;
-    if (auto nav = navigationController()) {
-        auto pop = nav->interactivePopGestureRecognizer();
-        if (pop && pop->delegate().get() == static_cast<GestureRecognizerDelegate*>(this))
-            pop->setDelegate(previousPopGestureDelegate_.lock());
-    }
+    popGesture_.giveBack(*this, this);
 }
 
 bool QVAutoTurnInViewController::gestureRecognizerShouldBegin(GestureRecognizer& g) {
-    auto nav = navigationController();
-    if (nav && &g == nav->interactivePopGestureRecognizer().get()) {
+    if (QVPopGestureTakeover::isPopGesture(*this, g)) {
         handleBackButtonEvent(nullptr);
         return false;
     }

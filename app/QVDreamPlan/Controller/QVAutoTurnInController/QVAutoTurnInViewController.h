@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "QVBaseUI/QVPopGestureTakeover.h"
 #include "QVBaseUI/QVTableViewController.h"
 #include "QVPayPassword/QVPaymentMgr.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -154,6 +155,5 @@ class QVAutoTurnInViewController : public QVTableViewController,
     std::shared_ptr<platform::ui::Label> dreamTitleLabel_;
     std::shared_ptr<platform::ui::Label> dreamTipsLabel_;
     double topConstraint_ = 64;
-    bool hasPopGesture_ = false;
-    std::weak_ptr<platform::ui::GestureRecognizerDelegate> previousPopGestureDelegate_;
+    QVPopGestureTakeover popGesture_;
 };

@@ -48,6 +48,7 @@ struct KeyValueStore::State {
     sqlite3* db = nullptr;
     std::mutex mutex;
     std::unordered_map<std::string, Statement> statements;
+    ReadStatistics statistics;
 
     ~State() {
         statements.clear();
@@ -69,6 +70,14 @@ struct KeyValueStore::State {
             return nullptr;
         }
         return statements.emplace(sql, Statement(raw)).first->second.get();
+    }
+
+    // Ends a read statement: its rows and scan steps go to the statistics.
+    void finishRead(sqlite3_stmt* s, std::uint64_t rows) {
+        statistics.rows += rows;
+        statistics.scanSteps += static_cast<std::uint64_t>(
+            sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, /*reset=*/1));
+        sqlite3_reset(s);
     }
 
     bool exec(const char* sql) {
@@ -119,12 +128,14 @@ struct KeyValueStore::State {
         auto* s = prepare("SELECT json, createdTime FROM " + quoted(table) + " WHERE id = ?");
         if (s == nullptr || !bind(s, 1, id)) return std::nullopt;
         std::optional<KeyValueItem> item;
+        std::uint64_t rows = 0;
         if (sqlite3_step(s) == SQLITE_ROW) {
+            ++rows;
             if (auto value = parseJson(columnText(s, 0))) {
                 item = KeyValueItem{std::string(id), std::move(*value), columnText(s, 1)};
             }
         }
-        sqlite3_reset(s);
+        finishRead(s, rows);
         return item;
     }
 };
@@ -172,7 +183,7 @@ bool KeyValueStore::tableExists(std::string_view table) {
         state_->prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
     if (s == nullptr || !State::bind(s, 1, table)) return false;
     bool exists = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int64(s, 0) > 0;
-    sqlite3_reset(s);
+    state_->finishRead(s, 1);
     return exists;
 }
 
@@ -271,13 +282,46 @@ std::vector<KeyValueItem> KeyValueStore::getAllItems(std::string_view table) {
     auto* s =
         state_->prepare("SELECT id, json, createdTime FROM " + quoted(table) + " ORDER BY rowid");
     if (s == nullptr) return items;
+    std::uint64_t rows = 0;
     while (sqlite3_step(s) == SQLITE_ROW) {
+        ++rows;
         if (auto value = parseJson(columnText(s, 1))) {
             items.push_back(KeyValueItem{columnText(s, 0), std::move(*value), columnText(s, 2)});
         }
     }
-    sqlite3_reset(s);
+    state_->finishRead(s, rows);
     return items;
+}
+
+std::vector<KeyValueItem> KeyValueStore::getItems(std::string_view table, std::size_t limit) {
+    std::vector<KeyValueItem> items;
+    if (!isValidTableName(table) || limit == 0) return items;
+    std::lock_guard lock(state_->mutex);
+    // No LIMIT in the statement: a row that cannot be read must not take a place, so the
+    // rows are stepped through in rowid order until enough were read.
+    auto* s =
+        state_->prepare("SELECT id, json, createdTime FROM " + quoted(table) + " ORDER BY rowid");
+    if (s == nullptr) return items;
+    std::uint64_t rows = 0;
+    while (items.size() < limit && sqlite3_step(s) == SQLITE_ROW) {
+        ++rows;
+        if (auto value = parseJson(columnText(s, 1))) {
+            items.push_back(KeyValueItem{columnText(s, 0), std::move(*value), columnText(s, 2)});
+        }
+    }
+    state_->finishRead(s, rows);
+    return items;
+}
+
+std::optional<std::string> KeyValueStore::lastId(std::string_view table) {
+    if (!isValidTableName(table)) return std::nullopt;
+    std::lock_guard lock(state_->mutex);
+    auto* s = state_->prepare("SELECT id FROM " + quoted(table) + " ORDER BY rowid DESC LIMIT 1");
+    if (s == nullptr) return std::nullopt;
+    std::optional<std::string> id;
+    if (sqlite3_step(s) == SQLITE_ROW) id = columnText(s, 0);
+    state_->finishRead(s, id ? 1 : 0);
+    return id;
 }
 
 std::optional<std::size_t> KeyValueStore::count(std::string_view table) {
@@ -287,7 +331,7 @@ std::optional<std::size_t> KeyValueStore::count(std::string_view table) {
     if (s == nullptr) return std::nullopt;
     std::optional<std::size_t> n;
     if (sqlite3_step(s) == SQLITE_ROW) n = static_cast<std::size_t>(sqlite3_column_int64(s, 0));
-    sqlite3_reset(s);
+    state_->finishRead(s, 1);
     return n;
 }
 
@@ -315,6 +359,11 @@ bool KeyValueStore::clearTable(std::string_view table) {
     std::lock_guard lock(state_->mutex);
     auto* s = state_->prepare("DELETE FROM " + quoted(table));
     return s != nullptr && State::step(s);
+}
+
+KeyValueStore::ReadStatistics KeyValueStore::readStatistics() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->statistics;
 }
 
 }  // namespace platform

@@ -7,14 +7,15 @@
 // Several stores (even in one process) may open the same file: it runs in WAL mode and
 // waits for the other's write lock instead of failing at once.
 //
-// Ordering: getAllItems returns rows in the order they were written; a put that replaces
-// a row moves it to the end.
+// Ordering: getAllItems, getItems and lastId follow the order rows were written; a put that
+// replaces a row moves it to the end.
 //
 // Safety: ids and values are always bound as parameters. Table names cannot be bound, so
 // a name is used only when it is a plain identifier ([A-Za-z_][A-Za-z0-9_]*, at most 128
 // characters); any other name makes the call fail without touching the database.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -74,6 +75,12 @@ class KeyValueStore {
 
     // Every row in write order; rows whose JSON cannot be read are left out.
     std::vector<KeyValueItem> getAllItems(std::string_view table);
+    // The oldest rows in write order, at most `limit` of them: the read stops there, so it
+    // costs what those rows cost however long the table is. Rows whose JSON cannot be read
+    // are left out and not counted.
+    std::vector<KeyValueItem> getItems(std::string_view table, std::size_t limit);
+    // The id of the row written last; nullopt when the table is empty or cannot be read.
+    std::optional<std::string> lastId(std::string_view table);
     // nullopt when the table cannot be read.
     std::optional<std::size_t> count(std::string_view table);
 
@@ -82,6 +89,15 @@ class KeyValueStore {
     bool deleteId(std::string_view table, std::string_view id);
     // Deletes every row of the table (the table stays).
     bool clearTable(std::string_view table);
+
+    // What the reads cost since the store opened, for tests that check a job reads only
+    // what it needs: rows handed back, and the steps SQLite took through a table or index
+    // without a search (a scan).
+    struct ReadStatistics {
+        std::uint64_t rows = 0;
+        std::uint64_t scanSteps = 0;
+    };
+    ReadStatistics readStatistics() const;
 
   private:
     struct State;

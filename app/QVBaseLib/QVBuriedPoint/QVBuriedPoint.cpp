@@ -12,6 +12,7 @@
 #include "QVBaseLib/QVBuriedPoint/QVBuriedPointJournal.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/KeyValueStore.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -156,8 +157,15 @@ void appendRecordKey(std::string& out, std::string_view key) {
 
 }  // namespace
 
-// Writes batches of rows into the store, one transaction each, in the order given.
+// Writes batches of rows into the store, one transaction each, in the order given; a job
+// given between them (deleting an accepted batch) runs in its place in that order.
 struct QVBuriedPoint::Writer {
+    using Job = std::function<void(platform::KeyValueStore&)>;
+    struct Batch {
+        std::vector<platform::KeyValueRow> rows;
+        Job job;
+    };
+
     explicit Writer(std::shared_ptr<platform::KeyValueStore> target) : store(std::move(target)) {
         thread = std::thread([this] { run(); });
     }
@@ -171,14 +179,13 @@ struct QVBuriedPoint::Writer {
     }
     // The batch's number: batches are numbered 1, 2, ... in the order given.
     std::uint64_t push(std::vector<platform::KeyValueRow> rows) {
-        std::uint64_t number = 0;
-        {
-            std::lock_guard lock(mutex);
-            batches.push_back(std::move(rows));
-            number = ++pushed;
-        }
-        changed.notify_all();
-        return number;
+        return add({std::move(rows), {}});
+    }
+    std::uint64_t push(Job job) { return add({{}, std::move(job)}); }
+    // The number of the last batch given (0: none).
+    std::uint64_t lastGiven() {
+        std::lock_guard lock(mutex);
+        return pushed;
     }
     void waitIdle() {
         std::unique_lock lock(mutex);
@@ -194,22 +201,27 @@ struct QVBuriedPoint::Writer {
         for (;;) {
             changed.wait(lock, [this] { return stopping || !batches.empty(); });
             if (batches.empty()) return;
-            auto rows = std::move(batches.front());
+            auto batch = std::move(batches.front());
             batches.pop_front();
             std::uint64_t last = written + 1;
             // Batches that queued up while the last transaction ran go in with this one:
             // each commit writes and checkpoints the log, so fewer commits keep up with a
             // burst. Still in the order recorded.
-            while (!batches.empty() && rows.size() < kMostRowsPerTransaction) {
-                auto& next = batches.front();
-                rows.insert(rows.end(), std::make_move_iterator(next.begin()),
-                            std::make_move_iterator(next.end()));
+            while (!batch.job && !batches.empty() && !batches.front().job &&
+                   batch.rows.size() < kMostRowsPerTransaction) {
+                auto& next = batches.front().rows;
+                batch.rows.insert(batch.rows.end(), std::make_move_iterator(next.begin()),
+                                  std::make_move_iterator(next.end()));
                 batches.pop_front();
                 ++last;
             }
             busy = true;
             lock.unlock();
-            store->putRows(rows);
+            if (batch.job) {
+                batch.job(*store);
+            } else {
+                store->putRows(batch.rows);
+            }
             lock.lock();
             busy = false;
             written = last;
@@ -217,12 +229,23 @@ struct QVBuriedPoint::Writer {
         }
     }
 
+    std::uint64_t add(Batch batch) {
+        std::uint64_t number = 0;
+        {
+            std::lock_guard lock(mutex);
+            batches.push_back(std::move(batch));
+            number = ++pushed;
+        }
+        changed.notify_all();
+        return number;
+    }
+
     static constexpr std::size_t kMostRowsPerTransaction = 4 * KQVBuriedPointMaxBatchCount;
 
     std::shared_ptr<platform::KeyValueStore> store;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::vector<platform::KeyValueRow>> batches;
+    std::deque<Batch> batches;
     std::uint64_t pushed = 0;   // batches given
     std::uint64_t written = 0;  // batches in the database
     bool busy = false;
@@ -335,6 +358,20 @@ std::map<std::string, bool, std::less<>> readModuleSwitches(platform::KeyValueSt
     return modules;
 }
 
+// The largest row number of an event or view table. The client numbers rows one past the
+// largest, in the order it writes them (an earlier process's journal is written in number
+// order too), so the row written last holds it: one row read, however long the backlog.
+std::int64_t largestRowNumber(platform::KeyValueStore& store, const char* table) {
+    auto last = store.lastId(table);
+    if (!last) return 0;
+    if (const std::int64_t number = recordedRowNumber(*last); number > 0) return number;
+    // A row the client did not number: every id is looked at.
+    std::int64_t largest = 0;
+    for (const auto& item : store.getAllItems(table))
+        largest = std::max(largest, recordedRowNumber(item.id));
+    return largest;
+}
+
 }  // namespace
 
 QVBuriedPoint::PreparedStore QVBuriedPoint::openLocalStore(const std::string& documents) {
@@ -393,7 +430,7 @@ platform::KeyValueStore* QVBuriedPoint::openStore() {
     for (int i = 0; i < 2; ++i) journals_[i] = std::move(prepared.journals[i]);
     activeJournal_ = journals_[0] ? 0 : 1;
     store_ = std::move(prepared.store);
-    writer_ = std::make_unique<Writer>(store_);
+    writer_ = std::make_shared<Writer>(store_);
     return store_.get();
 }
 
@@ -403,6 +440,37 @@ void QVBuriedPoint::flushPendingRows() {
     if (pending_.empty() || !writer_) return;
     journalBatches_[activeJournal_] = writer_->push(std::move(pending_));
     pending_.clear();
+}
+
+void QVBuriedPoint::prepareUpload(std::uint64_t sequence) {
+    flushPendingRows();
+    // The read takes its place among the writes: it sees every row recorded before this look
+    // and none recorded after, which wait for the next batch.
+    auto batch = std::make_shared<PreparedBatch>();
+    const std::uint64_t read =
+        writer_->push([batch](platform::KeyValueStore& store) { batch->read(store); });
+    if (!batchQueue_) batchQueue_ = platform::DispatchQueue::createSerial("QVBuriedPoint batches");
+    std::weak_ptr<QVBuriedPoint> weak = weak_from_this();
+    batchQueue_->async([weak, sequence, writer = writer_, read, batch,
+                        publicRecord = handleGetPublicDataNSDictionary()] {
+        writer->waitFor(read);
+        batch->encode(publicRecord);
+        platform::RunLoop::main().post(
+            [weak, sequence, batch] {
+                if (auto client = weak.lock())
+                    client->sendPreparedBatch(sequence, std::move(*batch));
+            },
+            "analytics batch");
+    });
+}
+
+void QVBuriedPoint::deleteUploadedRows() {
+    if ((dataForKeyArray_.empty() && viewDataForKeyArray_.empty()) || !openStore()) return;
+    writer_->push(
+        [data = dataForKeyArray_, view = viewDataForKeyArray_](platform::KeyValueStore& store) {
+            if (!data.empty()) store.deleteIds(KQVBuriedPointDataUploadTable, data);
+            if (!view.empty()) store.deleteIds(KQVBuriedPointViewTable, view);
+        });
 }
 
 void QVBuriedPoint::waitUntilWritten() {
@@ -484,16 +552,8 @@ bool QVBuriedPoint::isModuleEnabled(const std::string& module) {
 std::string QVBuriedPoint::nextRowId(const std::string& table) {
     auto found = nextRowIds_.find(table);
     if (found == nextRowIds_.end()) {
-        std::int64_t largest = 0;
-        if (auto* store = openStore()) {
-            for (const auto& item : store->getAllItems(table)) {
-                std::int64_t id = 0;
-                auto [end, ec] =
-                    std::from_chars(item.id.data(), item.id.data() + item.id.size(), id);
-                if (ec == std::errc() && end == item.id.data() + item.id.size())
-                    largest = std::max(largest, id);
-            }
-        }
+        auto* store = openStore();
+        const std::int64_t largest = store ? largestRowNumber(*store, table.c_str()) : 0;
         found = nextRowIds_.emplace(table, largest + 1).first;
     }
     return std::to_string(found->second++);

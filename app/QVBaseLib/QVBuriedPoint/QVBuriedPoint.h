@@ -14,6 +14,11 @@
 //    batches at once;
 //  - a batch carries at most KQVBuriedPointMaxBatchCount events and as many page rows, the
 //    oldest first; page rows wait until at least one event goes with them;
+//  - a batch reads only its own rows (the oldest, in the order written), on a queue of its
+//    own once every row recorded before the look is written, and is encoded there: a
+//    backlog of any size costs the main loop the same per batch and drains in time
+//    proportional to its size. The rows of an accepted batch are deleted by the writer
+//    before the next batch is read;
 //  - rows leave their table only after the collector accepted the batch that held them: a
 //    failed, refused, timed-out or unreadable answer keeps every row for a later batch;
 //  - every failure is retried on the next tick: transport failures and unreadable or
@@ -58,6 +63,9 @@
 #include "platform/foundation/RunLoop.h"
 
 class QVBuriedPointJournal;
+namespace platform {
+class DispatchQueue;
+}
 
 inline constexpr const char KQVBuriedPointDatabaseName[] = "database.sqlite";
 inline constexpr const char KQVBuriedPointAuthenticationParameterTable[] =
@@ -206,6 +214,23 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     void handleBuriedPointDataUploadRequestEvent(const nlohmann::json& data,
                                                  const nlohmann::json& withPublic,
                                                  const nlohmann::json& withView);
+    // The upload cycle reads and encodes its batch off the main loop: what the two calls
+    // above do, with the batch's bytes ready when the main loop sends them.
+    struct PreparedBatch {
+        std::vector<std::string> dataIds;
+        std::vector<std::string> viewIds;
+        nlohmann::json data = nlohmann::json::array();
+        nlohmann::json view = nlohmann::json::array();
+        // The encoded batch fields; view is "" without page rows.
+        std::string dataField;
+        std::string publicField;
+        std::string viewField;
+
+        // The oldest rows of both tables, at most a batch of each.
+        void read(platform::KeyValueStore& store);
+        // The fields from the records read (which are let go), when there is an event.
+        void encode(const nlohmann::json& publicRecord);
+    };
     void qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
                           const std::optional<QVNetworkError>& error) override;
     void qvConnectionItemRequestCanceled(const std::shared_ptr<QVConnectionItem>& item) override;
@@ -260,6 +285,15 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     const std::string& cachedModelName();
     void observeSystem();
     void startCycle();
+    // On the batch queue, once every row recorded so far is written: the next batch is read
+    // and encoded, then handed to sendPreparedBatch on the main loop.
+    void prepareUpload(std::uint64_t sequence);
+    // Sends the batch, or schedules the next look when it holds no event; dropped when the
+    // upload it was read for is no longer awaited.
+    void sendPreparedBatch(std::uint64_t sequence, PreparedBatch batch);
+    // The rows of the accepted batch leave their tables on the writer, after the rows
+    // written before; the next batch is read after that.
+    void deleteUploadedRows();
     void send(int requestType, const std::string& url, const std::string& body);
     void clearInFlight();
     void requestTimedOut(std::uint64_t sequence);
@@ -293,7 +327,10 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     std::optional<std::string> modelName_;
     AddressSource addressSource_;
     struct Writer;
-    std::unique_ptr<Writer> writer_;  // last: it finishes its batches before the store goes
+    // Last: it finishes its batches before the store goes. Shared with a batch being read,
+    // which waits for the rows written before it.
+    std::shared_ptr<Writer> writer_;
+    std::shared_ptr<platform::DispatchQueue> batchQueue_;
 
     std::int64_t rid_ = 0;
     std::optional<std::string> ticket_;

@@ -14,14 +14,23 @@ void QVBuriedPointDataUploadBuilder::buildPostData(
     auto field = [](const std::optional<std::string>& bytes) {
         return bytes ? handleGZipJsonDataStringEvent(*bytes) : std::string();
     };
+    buildPostDataWithEncodedFields(rootUrl, rid, version, ticket, field(buriedPointData),
+                                   field(withPublicData), field(withViewData));
+}
+
+void QVBuriedPointDataUploadBuilder::buildPostDataWithEncodedFields(
+    const std::string& rootUrl, std::int64_t rid, double version, const std::string& ticket,
+    const std::string& dataField, const std::string& publicField, const std::string& viewField) {
     char numbers[96];
     std::snprintf(numbers, sizeof numbers, "rid=%lld&version=%f", static_cast<long long>(rid),
                   version);
     std::string body = numbers;
+    body.reserve(body.size() + ticket.size() + dataField.size() + publicField.size() +
+                 viewField.size() + 32);
     body += "&ticket=" + formValue(ticket);
-    body += "&data=" + field(buriedPointData);
-    body += "&public=" + field(withPublicData);
-    body += "&view=" + field(withViewData);
+    body += "&data=" + dataField;
+    body += "&public=" + publicField;
+    body += "&view=" + viewField;
     setRequestURL(rootUrl + KQVBuriedPointUploadPath);
     setPostData(std::move(body));
 }

@@ -28,6 +28,13 @@ class QVBuriedPointDataUploadBuilder : public QVJsonBuilder {
                        const std::string& ticket, const std::optional<std::string>& buriedPointData,
                        const std::optional<std::string>& withPublicData,
                        const std::optional<std::string>& withViewData);
+    // The same with the batch fields already encoded (handleGZipJsonDataStringEvent, ""
+    // for an absent field), so the encoding can run off the main thread.
+    void buildPostDataWithEncodedFields(const std::string& rootUrl, std::int64_t rid,
+                                        double version, const std::string& ticket,
+                                        const std::string& dataField,
+                                        const std::string& publicField,
+                                        const std::string& viewField);
 
     // gzip, Base64 (64-character lines, CR LF) and percent-escaping; "" when gzip fails.
     static std::string handleGZipJsonDataStringEvent(std::string_view data);

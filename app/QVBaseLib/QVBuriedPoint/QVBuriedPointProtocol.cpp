@@ -24,14 +24,13 @@ int requestTypeOf(QVConnectionType type) {
     return -1;
 }
 
-// The waiting rows of a table, oldest first, at most one batch.
+// The waiting rows of a table, oldest first, at most one batch: only those rows are read.
 nlohmann::json readBatch(platform::KeyValueStore* store, const char* table,
                          std::vector<std::string>& ids) {
     ids.clear();
     nlohmann::json records = nlohmann::json::array();
     if (!store) return records;
-    for (auto& item : store->getAllItems(table)) {
-        if (ids.size() >= KQVBuriedPointMaxBatchCount) break;
+    for (auto& item : store->getItems(table, KQVBuriedPointMaxBatchCount)) {
         ids.push_back(std::move(item.id));
         records.push_back(std::move(item.value));
     }
@@ -87,14 +86,54 @@ void QVBuriedPoint::handleBuriedpointUploadRequestAvailableEvent() {
 
 void QVBuriedPoint::handleBuriedPointDataStartUploadRequestEvent() {
     if (inFlight_ && inFlight_->requestType == QVBuriedPointRequestTypeUpload) return;
-    auto data = handleGetUploadDataArray();
-    auto publicRecord = handleGetPublicDataNSDictionary();
-    auto view = handleGetViewDataArray();
-    if (data.empty()) {
-        handlePollingMethod(QVBuriedPointRequestTypeUpload);
+    if (!openStore()) {
+        handlePollingMethod(QVBuriedPointRequestTypeUpload);  // nothing can be read
         return;
     }
-    handleBuriedPointDataUploadRequestEvent(data, publicRecord, view);
+    // Reading and encoding a batch of a thousand rows takes longer than a frame: it runs on
+    // the batch queue, and the upload counts as in flight from now on.
+    clearInFlight();
+    InFlight flight;
+    flight.requestType = QVBuriedPointRequestTypeUpload;
+    flight.sequence = nextSequence_++;
+    inFlight_ = flight;
+    prepareUpload(flight.sequence);
+}
+
+void QVBuriedPoint::PreparedBatch::read(platform::KeyValueStore& store) {
+    data = readBatch(&store, KQVBuriedPointDataUploadTable, dataIds);
+    view = readBatch(&store, KQVBuriedPointViewTable, viewIds);
+}
+
+void QVBuriedPoint::PreparedBatch::encode(const nlohmann::json& publicRecord) {
+    if (dataIds.empty()) return;  // nothing goes out
+    auto field = [](const nlohmann::json& value) {
+        auto bytes = QVJsonHepler::getJsonStringWithObject(value);
+        return bytes ? QVBuriedPointDataUploadBuilder::handleGZipJsonDataStringEvent(*bytes)
+                     : std::string();
+    };
+    dataField = field(data);
+    publicField = field(publicRecord);
+    if (!view.empty()) viewField = field(view);
+    data = nlohmann::json::array();
+    view = nlohmann::json::array();
+}
+
+void QVBuriedPoint::sendPreparedBatch(std::uint64_t sequence, PreparedBatch batch) {
+    if (!inFlight_ || inFlight_->sequence != sequence) return;
+    inFlight_.reset();
+    dataForKeyArray_ = std::move(batch.dataIds);
+    viewDataForKeyArray_ = std::move(batch.viewIds);
+    if (dataForKeyArray_.empty()) {
+        // Page rows alone are never sent. A configuration that came meanwhile authenticates.
+        continueAfterUpload(QVBuriedPointRequestTypeUpload);
+        return;
+    }
+    auto builder = QVBuriedPointDataUploadBuilder::jsonBuilderWithSelfClass();
+    builder->buildPostDataWithEncodedFields(
+        textOrEmpty(QVBuriedPointConfig::sharedInstance().rootUrl()), rid_, KQVBuriedPointVersion,
+        textOrEmpty(ticket_), batch.dataField, batch.publicField, batch.viewField);
+    send(QVBuriedPointRequestTypeUpload, builder->requestURL(), builder->postData());
 }
 
 nlohmann::json QVBuriedPoint::handleGetUploadDataArray() {
@@ -247,12 +286,7 @@ void QVBuriedPoint::handleBuriedPointUploadResponseDataEvent(
     const std::int64_t status = QVSafety::longValueForKey(dict, "status", 0);
     if (status == 1) {
         callCompletion(true);
-        if (auto store = keyValueStoreMgr()) {
-            if (!dataForKeyArray_.empty())
-                store->deleteIds(KQVBuriedPointDataUploadTable, dataForKeyArray_);
-            if (!viewDataForKeyArray_.empty())
-                store->deleteIds(KQVBuriedPointViewTable, viewDataForKeyArray_);
-        }
+        deleteUploadedRows();
         dataForKeyArray_.clear();
         viewDataForKeyArray_.clear();
         continueAfterUpload(QVBuriedPointRequestTypeUpload);

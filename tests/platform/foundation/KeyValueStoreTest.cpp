@@ -138,6 +138,42 @@ TEST_F(KeyValueStoreTest, BatchPutWritesAllRowsInOrder) {
     EXPECT_TRUE(store->putObjects(kTable, {}));
 }
 
+// A job that needs the oldest rows reads those rows, however long the table.
+TEST_F(KeyValueStoreTest, OldestRowsAreReadUpToTheLimitAndNoFurther) {
+    std::vector<KeyValueRow> rows;
+    for (int i = 1; i <= 5000; ++i)
+        rows.push_back({kTable, std::to_string(i), i == 2 ? "{broken" : json{{"n", i}}.dump()});
+    ASSERT_TRUE(store->putRows(rows));
+
+    const auto before = store->readStatistics();
+    auto oldest = store->getItems(kTable, 3);
+    const auto after = store->readStatistics();
+    ASSERT_EQ(oldest.size(), 3u);  // the unreadable row takes no place
+    EXPECT_EQ(oldest[0].id, "1");
+    EXPECT_EQ(oldest[1].id, "3");
+    EXPECT_EQ(oldest[2].value, (json{{"n", 4}}));
+    EXPECT_EQ(after.rows - before.rows, 4u);
+    EXPECT_LT(after.scanSteps - before.scanSteps, 10u);
+
+    // The whole table for comparison: the statistics see every row of it.
+    EXPECT_EQ(store->getAllItems(kTable).size(), 4999u);
+    const auto all = store->readStatistics();
+    EXPECT_EQ(all.rows - after.rows, 5000u);
+    EXPECT_GE(all.scanSteps - after.scanSteps, 4999u);
+
+    EXPECT_EQ(store->lastId(kTable), "5000");
+    store->putObject(kTable, "7", json::object());  // a replaced row is written last
+    EXPECT_EQ(store->lastId(kTable), "7");
+    EXPECT_EQ(store->getItems(kTable, 2).front().id, "1");
+    EXPECT_TRUE(store->getItems(kTable, 0).empty());
+    EXPECT_EQ(store->getItems(kTable, 10000).size(), 4999u);
+
+    store->clearTable(kTable);
+    EXPECT_EQ(store->lastId(kTable), std::nullopt);
+    EXPECT_EQ(store->lastId("no such table"), std::nullopt);
+    EXPECT_TRUE(store->getItems("notCreated", 5).empty());
+}
+
 TEST_F(KeyValueStoreTest, RowsSurviveReopeningAndAreSharedBetweenStores) {
     store->putObject(kTable, "1", {{"a", 1}});
     auto second = KeyValueStore::open(dir / "database.sqlite");

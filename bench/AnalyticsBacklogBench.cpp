@@ -5,16 +5,18 @@
 //   - the launch: the store prepared as the app does at start, then the first event recorded,
 //     as one main-loop task (wall and thread CPU, the wait for the store included);
 //   - the drain: the cycle uploading the whole backlog batch by batch (authentication, then one
-//     upload per 10 s on the manual clock); the longest main-loop task, and the main thread's
-//     CPU per row drained;
+//     upload per 10 s on the manual clock, the waits between them not counted); the longest
+//     main-loop task, and per row drained the real time, the main thread's CPU and the CPU of
+//     all the phone's threads (the collector runs in another process);
 //   - memory: the peak resident size while the client opens and drains the backlog, above the
 //     resident size before it started.
 //
 // One line per size, then the per-row figures, so anything that grows faster than the
 // backlog shows:
 //
-//   GROWTH analytics-backlog <n> rows: launch <x> ms (cpu <y> ms), longest upload task <z> ms,
-//     drain cpu <w> us/row over <k> uploads, peak memory +<m> MB (<b> B/row)
+//   GROWTH analytics-backlog <n> rows: launch <x> ms (cpu <y> ms), longest upload task <z> ms
+//     (cpu ...), drain <w> us/row (main-thread cpu ..., all threads ...) over <k> uploads,
+//     peak memory +<m> MB (<b> B/row)
 //
 //   qv_bench_analytics_backlog [--seconds S] [SIZE...]   (sizes 1000 10000 100000 by default;
 //                                                         a drain stops after S s, 120)
@@ -22,6 +24,7 @@
 #include <curl/curl.h>
 #include <httplib.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +61,16 @@ long statusKilobytes(const char* field) {
         if (line.rfind(prefix, 0) == 0)
             return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
     return 0;
+}
+
+// CPU seconds of every thread of this process so far.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Starts the peak resident size afresh from the current one.
@@ -145,6 +158,7 @@ int measure(std::size_t rows, int collectorPort, double drainSeconds) {
     std::size_t uploads = 0;
     bool failed = false;
     const auto start = std::chrono::steady_clock::now();
+    const double startCpu = processCpuSeconds();
     loop.perform([&] { QVBuriedPoint::setupBuriedPointWithConfig(config, nullptr); }, "setup");
     std::size_t left = rows + 1;
     for (;;) {
@@ -166,6 +180,9 @@ int measure(std::size_t rows, int collectorPort, double drainSeconds) {
     }
     const auto longest = trace->longest();
     const double drainCpu = trace->totalCpuSeconds();
+    const double drainProcessCpu = processCpuSeconds() - startCpu;
+    const double drainWall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long peakKb = statusKilobytes("VmHWM");
     loop.setTrace(nullptr);
     platform::ProcessState::resetAll();
@@ -178,13 +195,14 @@ int measure(std::size_t rows, int collectorPort, double drainSeconds) {
     // The uploads delete what they carried; the launch's event counts too.
     const std::size_t drained = rows + 1 - left;
     const double growthMb = static_cast<double>(peakKb - baseKb) / 1024.0;
+    const double perRow = drained ? 1e6 / static_cast<double>(drained) : 0.0;
     std::printf(
         "GROWTH analytics-backlog %zu rows: launch %.1f ms (cpu %.1f ms), longest upload task "
-        "%.1f ms (cpu %.1f ms), drain cpu %.1f us/row over %zu uploads%s, peak memory %+.1f MB "
-        "(%.0f B/row)\n",
+        "%.1f ms (cpu %.1f ms), drain %.1f us/row (main-thread cpu %.1f us/row, all threads "
+        "%.1f us/row) over %zu uploads%s, peak memory %+.1f MB (%.0f B/row)\n",
         rows, launch.wallSeconds * 1e3, launch.cpuSeconds * 1e3,
         longest ? longest->wallSeconds * 1e3 : 0.0, longest ? longest->cpuSeconds * 1e3 : 0.0,
-        drained ? drainCpu * 1e6 / static_cast<double>(drained) : 0.0, uploads,
+        drainWall * perRow, drainCpu * perRow, drainProcessCpu * perRow, uploads,
         left ? (" (stopped with " + std::to_string(left) + " rows left)").c_str() : "", growthMb,
         static_cast<double>(peakKb - baseKb) * 1024.0 / static_cast<double>(rows));
     std::fflush(stdout);

@@ -13,6 +13,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Json.h"
 #include "server/AdminHttp.h"
+#include "server/HttpConnections.h"
 #include "server/Protocol.h"
 #include "server/TlsCertificate.h"
 #include "server/collector/CollectorRoutes.h"
@@ -453,9 +454,8 @@ bool ServerCore::start(std::string* error) {
     // Without it every POST reply waits for the peer's delayed ACK (~40 ms).
     http.set_tcp_nodelay(true);
     http.set_payload_max_length(kMaxPayload);
-    // One request per connection: an idle keep-alive connection would hold stop() for the
-    // whole keep-alive timeout.
-    http.set_keep_alive_max_count(1);
+    // Connections stay open for the app's next requests (stop() closes idle ones).
+    keepConnectionsAlive(http);
     impl_->collector = std::make_shared<collector::CollectorService>(collectorOptions());
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         collector::prepareCollectorRequest(*impl_->collector, req);
@@ -485,6 +485,7 @@ bool ServerCore::start(std::string* error) {
         impl_->http.reset();
         return fail("cannot listen on 127.0.0.1:" + std::to_string(options_.port));
     }
+    widenListenQueue(http);  // were it to fail, a burst would only wait longer
     impl_->port = port;
     {
         std::lock_guard lock(impl_->mutex);
@@ -505,6 +506,7 @@ void ServerCore::stop() {
     impl_->wake.notify_all();
     if (impl_->collector) impl_->collector->stop();
     impl_->http->stop();
+    closeConnections(impl_->port);
     if (impl_->thread.joinable()) impl_->thread.join();
     impl_->http.reset();
 }

@@ -1,10 +1,74 @@
 // Real round trips against the server core on 127.0.0.1, with a client made of the
 // platform's HttpClient and crypto, as the app builds its requests.
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "server/HttpConnections.h"
 #include "tests/server/ServerTestFixture.h"
 
 using namespace qvserver;
 using namespace qvserver::fixture;
+
+namespace {
+
+// A plain TCP connection to the server (loopback), to see what happens on one connection.
+class RawConnection {
+  public:
+    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        timeval timeout{5, 0};  // a server that stops answering fails the test, not hangs it
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection() { ::close(fd_); }
+    bool connected() const { return connected_; }
+
+    // Sends one GET and reads its reply (head and body by Content-Length); "" when the
+    // connection ends first.
+    std::string get(const std::string& path) {
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request.size()))
+            return {};
+        std::string reply;
+        std::size_t headEnd = std::string::npos;
+        std::size_t length = 0;
+        while (headEnd == std::string::npos || reply.size() < headEnd + 4 + length) {
+            char buffer[4096];
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) return {};
+            reply.append(buffer, static_cast<std::size_t>(n));
+            if (headEnd == std::string::npos &&
+                (headEnd = reply.find("\r\n\r\n")) != std::string::npos) {
+                auto at = reply.find("Content-Length: ");
+                if (at < headEnd) length = std::stoul(reply.substr(at + 16));
+            }
+        }
+        return reply;
+    }
+    // True when the server closed the connection (end of stream).
+    bool closedByServer() {
+        char byte = 0;
+        return ::recv(fd_, &byte, 1, 0) == 0;
+    }
+
+  private:
+    int fd_;
+    bool connected_ = false;
+};
+
+}  // namespace
 
 TEST_F(ServerTest, NewProtocolPostRoundTrip) {
     nlohmann::json params = {{"amount", "100.00"}, {"name", "张三"}, {"count", 3}};
@@ -367,6 +431,48 @@ TEST_F(ServerTest, StopCutsADelayedReplyShort) {
     core_->stop();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     EXPECT_TRUE(pumpUntil([&] { return response.has_value(); }));
+}
+
+// The app's requests reuse a connection instead of opening one each; stop() closes one left
+// idle at once instead of waiting for it to time out.
+TEST_F(ServerTest, AConnectionServesRequestAfterRequestAndStopClosesItIdle) {
+    RawConnection connection(core_->port());
+    ASSERT_TRUE(connection.connected());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::string reply = connection.get("/app/v9/none");
+        EXPECT_EQ(reply.rfind("HTTP/1.1 404", 0), 0u) << reply;
+        EXPECT_EQ(reply.find("Connection: close"), std::string::npos) << reply;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    core_->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(kKeepAliveSeconds));
+    EXPECT_TRUE(connection.closedByServer());
+}
+
+// A burst of connections at start fits in the listen queue (the library's own is 5).
+TEST_F(ServerTest, TheListenQueueHoldsAStartUpBurst) {
+    std::optional<std::uint32_t> queue;
+    DIR* fds = ::opendir("/proc/self/fd");
+    ASSERT_NE(fds, nullptr);
+    while (const dirent* entry = ::readdir(fds)) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_in local{};
+        socklen_t size = sizeof local;
+        tcp_info info{};
+        socklen_t infoSize = sizeof info;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) == 0 &&
+            local.sin_family == AF_INET && ntohs(local.sin_port) == core_->port() &&
+            ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &infoSize) == 0 &&
+            info.tcpi_state == 10 /* TCP_LISTEN */) {
+            queue = info.tcpi_sacked;  // a listening socket's queue length
+        }
+    }
+    ::closedir(fds);
+    ASSERT_TRUE(queue);
+    int systemLimit = 4096;
+    std::ifstream("/proc/sys/net/core/somaxconn") >> systemLimit;
+    EXPECT_EQ(*queue, static_cast<std::uint32_t>(std::min(kListenBacklog, systemLimit)));
 }
 
 TEST(ServerAdminHttp, DrivesTheStateOverHttp) {

@@ -143,6 +143,9 @@ class HttpClientTest : public ::testing::Test {
                 req.method + "|" + req.get_header_value("X-Token") + "|" + req.get_param_value("q"),
                 "text/plain");
         });
+        s.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::to_string(req.remote_port), "text/plain");
+        });
         s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/echo?q=moved");
         });
@@ -237,6 +240,16 @@ TEST_F(HttpClientTest, GetSendsHeadersAndQueryAndReadsTheReply) {
     EXPECT_EQ(moved.response().statusCode, 200);
     EXPECT_EQ(moved.response().bodyText(), "GET||moved");
     EXPECT_EQ(moved.response().url, base + "/echo?q=moved");
+}
+
+// A server that keeps connections alive sees the next request on the same connection.
+TEST_F(HttpClientTest, RequestsOneAfterAnotherReuseTheConnection) {
+    auto first = run(client, get("/port"));
+    auto second = run(client, get("/port"));
+    ASSERT_FALSE(first.response().error);
+    ASSERT_FALSE(second.response().error);
+    EXPECT_FALSE(first.response().bodyText().empty());
+    EXPECT_EQ(second.response().bodyText(), first.response().bodyText());
 }
 
 TEST_F(HttpClientTest, PostBodyRoundTripsEveryByteValue) {

@@ -98,11 +98,12 @@ TEST_F(QVBuriedPointBacklogTest, ABacklogDrainsInOrderReadingOneBatchAtATime) {
                   ->value["activityType"],
               "buy" + std::to_string(backlog + 1));
 
-    // Each upload reads its own batch and nothing more.
+    // Each upload reads its own batch and nothing more. (store() waits for the writer, which
+    // deletes what the collector accepted.)
     std::vector<std::size_t> sizes;
     auto last = database.readStatistics();
     startAndSettle();
-    while (database.count(KQVBuriedPointDataUploadTable) != 0u && sizes.size() < 5) {
+    while (store().count(KQVBuriedPointDataUploadTable) != 0u && sizes.size() < 5) {
         const auto now = database.readStatistics();
         SCOPED_TRACE(sizes.size());
         EXPECT_LE(now.rows - last.rows, KQVBuriedPointMaxBatchCount + 2);
@@ -114,7 +115,7 @@ TEST_F(QVBuriedPointBacklogTest, ABacklogDrainsInOrderReadingOneBatchAtATime) {
     sizes.push_back(collector_.service().batches().back().events.size());
     EXPECT_EQ(sizes, (std::vector<std::size_t>{KQVBuriedPointMaxBatchCount,
                                                KQVBuriedPointMaxBatchCount, 500}));
-    EXPECT_EQ(database.count(KQVBuriedPointDataUploadTable), 0u);
+    EXPECT_EQ(store().count(KQVBuriedPointDataUploadTable), 0u);
     auto arrived = arrivedActivities();
     ASSERT_EQ(arrived.size(), static_cast<std::size_t>(backlog + 1));
     for (int i = 0; i <= backlog; ++i) EXPECT_EQ(arrived[i], "buy" + std::to_string(i + 1)) << i;

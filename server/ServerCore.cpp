@@ -301,7 +301,8 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
             res.set_content(picture->body, picture->contentType.c_str());
             return finish(std::move(entry), res);
         }
-        if (auto picture = dreamPlanPictureContent(*store, req.path)) {
+        if (auto picture =
+                dreamPlanPictureContent(*store, req.path, req.get_header_value("Authorization"))) {
             res.status = 200;
             res.set_content(picture->body, picture->contentType.c_str());
             return finish(std::move(entry), res);

@@ -229,6 +229,15 @@ std::optional<CardRecord> Ledger::card(std::int64_t id) {
     return cardFrom(select);
 }
 
+std::vector<CardRecord> Ledger::cardsWithNumber(const std::string& cardNo) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, (std::string(kCardColumns) + "WHERE cardNo = ? ORDER BY id").c_str());
+    select.bindText(1, cardNo);
+    std::vector<CardRecord> out;
+    while (select.step()) out.push_back(cardFrom(select));
+    return out;
+}
+
 bool Ledger::setCardStatus(std::int64_t id, int status) {
     std::lock_guard lock(mutex_);
     Statement update(db_, "UPDATE cards SET status = ? WHERE id = ?");

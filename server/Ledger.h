@@ -76,6 +76,8 @@ class Ledger {
     std::int64_t addCard(CardRecord card);
     std::vector<CardRecord> cards(const std::string& userId);
     std::optional<CardRecord> card(std::int64_t id);
+    // Every user's records of one card number, oldest first.
+    std::vector<CardRecord> cardsWithNumber(const std::string& cardNo);
     bool setCardStatus(std::int64_t id, int status);
     bool setCardExtra(std::int64_t id, const nlohmann::json& extra);
 

@@ -297,12 +297,14 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
             res.set_content(content->body, content->contentType.c_str());
             return finish(std::move(entry), res);
         }
-        if (auto picture = accountHeadImageContent(*store, req.path)) {
+        if (auto picture =
+                accountHeadImageContent(*store, req.path, req.get_header_value("Authorization"))) {
             res.status = 200;
             res.set_content(picture->body, picture->contentType.c_str());
             return finish(std::move(entry), res);
         }
-        if (auto picture = dreamPlanPictureContent(*store, req.path)) {
+        if (auto picture =
+                dreamPlanPictureContent(*store, req.path, req.get_header_value("Authorization"))) {
             res.status = 200;
             res.set_content(picture->body, picture->contentType.c_str());
             return finish(std::move(entry), res);

@@ -423,4 +423,15 @@ std::optional<UploadRecord> Store::uploadById(std::int64_t id) {
     return readStoredUpload(select);
 }
 
+std::optional<UploadRecord> Store::uploadByServedKey(const std::string& path,
+                                                     const std::string& key) {
+    std::lock_guard lock(mutex_);
+    Statement select(
+        db_,
+        "SELECT id, userId, path, fields, fileField, filename, contentType, bytes FROM uploads "
+        "WHERE path = ? AND json_extract(fields, '$.servedKey') = ?");
+    select.bindText(1, path).bindText(2, key);
+    return readStoredUpload(select);
+}
+
 }  // namespace qvserver

@@ -120,6 +120,8 @@ class Store {
     std::int64_t addUpload(const UploadRecord& upload);
     std::optional<UploadRecord> lastUpload();
     std::optional<UploadRecord> uploadById(std::int64_t id);
+    // The upload to `path` whose form fields hold "servedKey": key.
+    std::optional<UploadRecord> uploadByServedKey(const std::string& path, const std::string& key);
 
   private:
     Store(sqlite3* db, const ServerClock& clock) : db_(db), clock_(clock) {}

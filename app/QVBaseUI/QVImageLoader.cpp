@@ -3,6 +3,8 @@
 #include <map>
 
 #include "QVBaseLib/QVCache/QVImageCache.h"
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVNetWork/QVSessionAuthorization.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -22,6 +24,11 @@ ImageLoaderTargets& imageLoaderTargets() {
 void imageLoaderFetch(const std::string& url, double scale, QVImageLoader::ImageCompletion done) {
     platform::HttpRequest request;
     request.url = url;
+    // A picture on the app's own server may be one the user uploaded, served only to the
+    // owner's session; other hosts never see the session.
+    auto& account = QVUserAccount::sharedUserAccount();
+    if (QVIsAppServerAddress(url) && !account.userId().empty() && !account.token().empty())
+        request.headers.set("Authorization", QVSessionAuthorization());
     platform::HttpClient::shared().send(
         std::move(request), [scale, done = std::move(done)](platform::HttpResponse reply) {
             if (reply.failed() || reply.statusCode < 200 || reply.statusCode >= 300) {

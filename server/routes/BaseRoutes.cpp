@@ -73,14 +73,17 @@ Reply uploadHeadImage(RequestContext& ctx) {
     UploadRecord upload;
     upload.userId = ctx.userId.value_or("");
     upload.path = ctx.path;
-    upload.fields = ctx.params;
+    upload.fields = ctx.params.is_object() ? ctx.params : nlohmann::json::object();
+    // Served back at a random address, and only to its owner (ownUploadContent).
+    const std::string servedKey = randomHex(16);
+    upload.fields["servedKey"] = servedKey;
     upload.fileField = file->name;
     upload.filename = *file->filename;
     upload.fileContentType = file->contentType;
     upload.fileBytes = file->data;
-    std::int64_t id = ctx.store->addUpload(upload);
-    if (id == 0) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
-    ctx.store->updateUserState(upload.userId, {{"headImageUploadId", id}});
+    if (ctx.store->addUpload(upload) == 0)
+        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+    ctx.store->updateUserState(upload.userId, {{"headImageKey", servedKey}});
     return Reply::ok();
 }
 

@@ -273,6 +273,11 @@ Reply checkPower(RequestContext& ctx) {
         ((!knownName.empty() && knownName != realName) || (!knownId.empty() && knownId != idNo))) {
         return Reply::fail(KQVErrorCodeBindCardDialog, kMessageHolderMismatch);
     }
+    const BankCardHolding holding = bankCardHolding(*ctx.ledger, user->userId, cardNo, phone);
+    if (holding.heldByAnother)
+        return Reply::fail(KQVErrorCodeBindCardDialog, kBindCardMessageHeldByAnother);
+    if (holding.bankPhone != phone)
+        return Reply::fail(KQVErrorCodeBindCardWarning, kBindCardMessageNotBankPhone);
     const std::string checkPowerId = newIdentifier();
     {
         std::lock_guard lock(bindCardMutex());
@@ -328,6 +333,11 @@ bool bindingStillAllowed(RequestContext& ctx, const UserRecord& user) {
            cardReplaceableByBinding(*ctx.ledger, user.userId, ctx.nowMs);
 }
 
+// Another user may have bound the card since its code was asked.
+bool pendingCardTaken(RequestContext& ctx, const UserRecord& user, const nlohmann::json& pending) {
+    return bankCardHolding(*ctx.ledger, user.userId, pending.value("cardNo", ""), "").heldByAnother;
+}
+
 std::optional<nlohmann::json> pendingOf(const UserRecord& user) {
     auto it = user.state.find(kPending);
     if (it == user.state.end() || !it->is_object()) return std::nullopt;
@@ -351,6 +361,8 @@ Reply smsVerify(RequestContext& ctx, const ServerCore& core) {
         return Reply::fail(KQVErrorCodeBindCardWarning, kMessageNoPending);
     if (!bindingStillAllowed(ctx, *user))
         return Reply::fail(KQVErrorCodeBindCardClosePage, kMessageAlreadyBound);
+    if (pendingCardTaken(ctx, *user, *pending))
+        return Reply::fail(KQVErrorCodeBindCardDialog, kBindCardMessageHeldByAnother);
     if (!ctx.store->consumeSmsCode(pending->value("phone", ""), kBindCardSmsPurpose, code))
         return Reply::fail(KQVErrorCodeBindCardWarning, kMessageSmsCodeWrong);
     const std::string shown = cardHolderMaskedName(pending->value("realName", ""));
@@ -408,11 +420,25 @@ Reply faceAuth(RequestContext& ctx, const ServerCore& core) {
         return Reply::fail(KQVErrorCodeFaceVerifyFailed, kMessageFaceFailed);
     if (!bindingStillAllowed(ctx, *user))
         return Reply::fail(KQVErrorCodeBindCardClosePage, kMessageAlreadyBound);
+    if (pendingCardTaken(ctx, *user, *pending))
+        return Reply::fail(KQVErrorCodeBindCardDialog, kBindCardMessageHeldByAnother);
     bindPendingCard(ctx, *user, *pending);
     return Reply::ok();
 }
 
 }  // namespace
+
+BankCardHolding bankCardHolding(Ledger& ledger, const std::string& userId,
+                                const std::string& cardNo, const std::string& typedPhone) {
+    BankCardHolding holding;
+    for (const auto& record : ledger.cardsWithNumber(cardNo)) {
+        if (holding.bankPhone.empty()) holding.bankPhone = record.phone;
+        if (record.userId != userId && (record.status == 0 || record.status == 1))
+            holding.heldByAnother = true;
+    }
+    if (holding.bankPhone.empty()) holding.bankPhone = typedPhone;
+    return holding;
+}
 
 std::string bindCardBankCodeForNumber(const std::string& cardNo) {
     const StandInBank* bank = bankByBin(cardNo);

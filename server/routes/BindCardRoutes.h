@@ -27,6 +27,7 @@
 
 namespace qvserver {
 
+class Ledger;
 class Router;
 class ServerCore;
 
@@ -46,5 +47,19 @@ void registerBindCardRoutes(Router& router, const ServerCore& core);
 
 // The stand-in bank of a card number's first six digits, by its code ("" when none).
 std::string bindCardBankCodeForNumber(const std::string& cardNo);
+
+// What the bank and the ledger know of a card number typed by `userId`: whether another user
+// holds it (bound or under review), and the phone the bank holds for it, where the SMS code
+// goes (the phone of its first binding here; for a card never seen, the phone typed).
+struct BankCardHolding {
+    bool heldByAnother = false;
+    std::string bankPhone;
+};
+BankCardHolding bankCardHolding(Ledger& ledger, const std::string& userId,
+                                const std::string& cardNo, const std::string& typedPhone);
+
+inline constexpr char kBindCardMessageHeldByAnother[] =
+    "该银行卡已被其他账户绑定，请使用本人名下其他银行卡";
+inline constexpr char kBindCardMessageNotBankPhone[] = "手机号与银行预留手机号不一致，请核对";
 
 }  // namespace qvserver

@@ -83,6 +83,11 @@ Reply changeCardSendSms(RequestContext& ctx) {
     if (auto card = ctx.ledger->card(*bound); card && card->cardNo == cardNo)
         return changeCardRefused(kChangeCardSameCard);
 
+    // The code goes to the phone the bank holds for the card, never to one only typed here.
+    const BankCardHolding holding = bankCardHolding(*ctx.ledger, user->userId, cardNo, phone);
+    if (holding.heldByAnother) return changeCardRefused(kBindCardMessageHeldByAnother);
+    if (holding.bankPhone != phone) return changeCardRefused(kBindCardMessageNotBankPhone);
+
     const std::string checkPowerId = randomHex(12);
     {
         std::lock_guard lock(changeCardSmsMutex());
@@ -133,6 +138,8 @@ Reply changeCardVerifySms(RequestContext& ctx) {
     // Checked again: the account may have changed since the code was sent.
     if (cardChangeInReview(*ctx.ledger, user->userId))
         return changeCardRefused(kChangeCardMessageChangeInReview);
+    if (bankCardHolding(*ctx.ledger, user->userId, cardNo, "").heldByAnother)
+        return changeCardRefused(kBindCardMessageHeldByAnother);
     if (!ctx.store->consumeSmsCode(sms->value("phone", ""), kChangeCardSmsPurpose, code))
         return Reply::fail(KQVLoginAuthCodeErrorCode, kMessageSmsCodeWrong);
     if (!boundCardId(*ctx.ledger, user->userId)) return changeCardRefused(kChangeCardNoBoundCard);

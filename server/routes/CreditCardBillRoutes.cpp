@@ -39,7 +39,13 @@ struct CcBillImportTask {
     bool passwordRefused = false;  // the next status answers -10507
     bool finished = false;
     nlohmann::json bills = nlohmann::json::array();
+    std::int64_t startedMs = 0;
+    std::int64_t finishedMs = 0;
 };
+
+// A task is dropped once its bills have had time to be read, or when it was left unfinished.
+constexpr std::int64_t kCcBillDoneKeepMs = 5 * 60 * 1000;
+constexpr std::int64_t kCcBillTaskLifetimeMs = 30 * 60 * 1000;
 
 std::mutex& ccBillTableMutex() {
     static std::mutex mutex;
@@ -49,6 +55,16 @@ std::mutex& ccBillTableMutex() {
 std::map<std::string, CcBillImportTask>& ccBillTasks() {
     static std::map<std::string, CcBillImportTask> tasks;
     return tasks;
+}
+
+// The table without its finished and abandoned tasks; caller holds ccBillTableMutex().
+std::map<std::string, CcBillImportTask>& ccBillLiveTasks(std::int64_t nowMs) {
+    std::erase_if(ccBillTasks(), [nowMs](const auto& entry) {
+        const CcBillImportTask& task = entry.second;
+        return nowMs - task.startedMs >= kCcBillTaskLifetimeMs ||
+               (task.finished && nowMs - task.finishedMs >= kCcBillDoneKeepMs);
+    });
+    return ccBillTasks();
 }
 
 nlohmann::json ccBillUserMember(Store& store, const std::string& userId, const char* key,
@@ -108,9 +124,10 @@ Reply ccBillStartTask(RequestContext& ctx, int useWay, const std::string& mailNa
     task.passwordRefused = passwordRefused;
     task.bills = config.contains("bills") && config["bills"].is_array() ? config["bills"]
                                                                         : ccBillDefaultBills(*card);
+    task.startedMs = ctx.nowMs;
     const std::string taskId = "task" + randomHex(8);
     std::lock_guard lock(ccBillTableMutex());
-    ccBillTasks()[taskId] = std::move(task);
+    ccBillLiveTasks(ctx.nowMs)[taskId] = std::move(task);
     return Reply::ok({{"taskId", taskId}});
 }
 
@@ -211,7 +228,7 @@ Reply ccBillStatusQuery(RequestContext& ctx) {
     const auto codeType = ctx.integer("codeType").value_or(0);
     const std::string expected = stateText(ccBillConfig(ctx), "code", "123456");
     std::lock_guard lock(ccBillTableMutex());
-    auto it = ccBillTasks().find(taskId);
+    auto it = ccBillLiveTasks(ctx.nowMs).find(taskId);
     if (it == ccBillTasks().end() || it->second.userId != *ctx.userId)
         return Reply::fail(KQVErrorCodeBadRequest, kCcBillTaskUnknown);
     auto& task = it->second;
@@ -244,6 +261,7 @@ Reply ccBillStatusQuery(RequestContext& ctx) {
     }
     if (!task.finished) {
         task.finished = true;
+        task.finishedMs = ctx.nowMs;
         if (task.useWay == 1 && !task.mailName.empty()) {
             auto mails = ccBillUserMember(*ctx.store, *ctx.userId, kCcBillMailboxesKey,
                                           nlohmann::json::array());
@@ -269,7 +287,7 @@ Reply ccBillList(RequestContext& ctx) {
     if (!ctx.store || !ctx.userId) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     const std::string taskId = ctx.text("taskId").value_or("");
     std::lock_guard lock(ccBillTableMutex());
-    auto it = ccBillTasks().find(taskId);
+    auto it = ccBillLiveTasks(ctx.nowMs).find(taskId);
     if (it == ccBillTasks().end() || it->second.userId != *ctx.userId || !it->second.finished)
         return Reply::fail(KQVErrorCodeBadRequest, kCcBillTaskUnknown);
     const auto& bills = it->second.bills;
@@ -351,6 +369,13 @@ bool seedCreditCardBill(RequestContext& ctx, const nlohmann::json& members, std:
 }
 
 }  // namespace
+
+std::size_t creditCardBillTaskCount(const std::string& userId) {
+    std::lock_guard lock(ccBillTableMutex());
+    return static_cast<std::size_t>(
+        std::count_if(ccBillTasks().begin(), ccBillTasks().end(),
+                      [&userId](const auto& entry) { return entry.second.userId == userId; }));
+}
 
 void registerCreditCardBillRoutes(Router& router) {
     auto add = [&router](const char* method, const char* path, Handler handler) {

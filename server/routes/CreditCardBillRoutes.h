@@ -16,8 +16,11 @@
 //   "bills": [{"bankName", "cardTailNo", "billNum", "bankIconUrl"}]   what a task imports
 //                            ([] imports nothing)
 //   "ways": [1, 2, 3]        the import ways offered
+// A finished task is dropped 5 minutes after it finished, an unfinished one 30 minutes after
+// it started (server clock), checked whenever a task is started or asked about.
 // Thread-safe: every table change happens under one lock.
 
+#include <cstddef>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -26,5 +29,8 @@ namespace qvserver {
 class Router;
 
 void registerCreditCardBillRoutes(Router& router);
+
+// How many import tasks of the user the server holds (tests).
+std::size_t creditCardBillTaskCount(const std::string& userId);
 
 }  // namespace qvserver

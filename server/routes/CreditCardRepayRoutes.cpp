@@ -25,6 +25,8 @@ constexpr const char kRepayUnknownCard[] = "未找到该信用卡，请返回重
 constexpr std::int64_t kRepayMinFen = 100;
 constexpr std::int64_t kRepayDefaultMaxFen = 5000000;
 constexpr int kRepayBookingDays = 60;
+constexpr const char kRepayRetryKey[] = "expiredCouponRetry";
+constexpr std::int64_t kRepayRetryLifetimeMs = 5 * 60 * 1000;
 
 std::mutex& repayMutex() {
     static std::mutex mutex;
@@ -250,16 +252,23 @@ Reply repaySubmit(RequestContext& ctx) {
         return Reply::fail(KQVErrorCodeCreditCardRepayRefused, "最少还款金额1.00元");
     const std::string payToken = ctx.text("payToken").value_or("");
     const std::string couponId = ctx.text("couponId").value_or("");
-    // The second submission after an expired coupon carries the token this route issued.
+    // The second submission after an expired coupon carries the token this route issued once
+    // the password was proven: it pays the quoted amount of the same card without a coupon,
+    // once, before it expires.
+    const json retry = access.state.value(kRepayRetryKey, json::object());
     const bool expiredRetry =
-        !payToken.empty() && payToken == access.state.value("expiredCouponToken", std::string());
-    if (!expiredRetry &&
-        !consumePayToken(*ctx.store, access.userId, payToken, ctx.nowMs, kCreditCardRepayCheckType))
-        return Reply::fail(KQVErrorCodePayTokenRefused, kRepayTokenRefused);
+        !payToken.empty() && retry.is_object() && payToken == retry.value("token", std::string());
     if (expiredRetry) {
-        // Used up whatever follows.
-        access.state.erase("expiredCouponToken");
+        access.state.erase(kRepayRetryKey);
         saveRepayState(*ctx.store, access.userId, access.state);
+        if (ctx.nowMs >= retry.value("expiresMs", std::int64_t{0}) || !couponId.empty() ||
+            retry.value("cashFen", std::int64_t{-1}) != *cash ||
+            retry.value("creditCardId", std::string()) !=
+                card->value("creditCardId", std::string()))
+            return Reply::fail(KQVErrorCodePayTokenRefused, kRepayTokenRefused);
+    } else if (!consumePayToken(*ctx.store, access.userId, payToken, ctx.nowMs,
+                                kCreditCardRepayCheckType)) {
+        return Reply::fail(KQVErrorCodePayTokenRefused, kRepayTokenRefused);
     }
 
     std::int64_t deduction = 0;
@@ -271,7 +280,11 @@ Reply repaySubmit(RequestContext& ctx) {
             return Reply::fail(KQVErrorCodeCreditCardRepayRefused, "该还款券已使用，请重新选择");
         if (coupon->value("expired", false)) {
             const std::string token = randomHex(16);
-            access.state["expiredCouponToken"] = token;
+            access.state[kRepayRetryKey] = {
+                {"token", token},
+                {"creditCardId", card->value("creditCardId", std::string())},
+                {"cashFen", *cash},
+                {"expiresMs", ctx.nowMs + kRepayRetryLifetimeMs}};
             saveRepayState(*ctx.store, access.userId, access.state);
             return Reply::ok({{"isExpiredCoupon", 1},
                               {"couponExpiredTip", "您选择的还款券已过期，是否继续还款？"},

@@ -39,6 +39,9 @@ constexpr const char kCreditCardNotOwn[] = "只能添加本人名下的信用卡
 constexpr const char kCreditCardDuplicate[] = "该信用卡已添加，请勿重复添加";
 constexpr const char kCreditCardTooMany[] = "最多可添加10张信用卡";
 constexpr const char kCreditCardNoOrder[] = "验证已失效，请重新提交";
+constexpr const char kCreditCardNoIdentity[] = "请先绑定本人银行卡完成实名认证，再添加信用卡";
+// A face-check order is good for this long after the verification (server clock).
+constexpr std::int64_t kCreditCardOrderLifetimeMs = 10 * 60 * 1000;
 constexpr const char kCreditCardFaceFailed[] = "人脸识别未通过";
 constexpr const char kCreditCardBadRemind[] = "请选择1至28日之间的还款提醒日";
 constexpr const char kCreditCardUnbound[] = "还款需要先绑定一张本人储蓄卡，是否现在去绑定？";
@@ -277,12 +280,16 @@ Reply creditCardVerify(RequestContext& ctx) {
         return Reply::fail(KQVErrorCodeBadRequest, kCreditCardBadNumber);
     // A known identity must be the holder's; its masked form (as the form shows it) stands
     // for it.
+    // Only a holder the account knows (its bound debit card's) may add cards: without a known
+    // identity, nothing typed here could be checked.
     const std::string knownName = stateText(user->state, "userName");
     const std::string knownId = upperCased(stateText(user->state, "identityCard"));
-    if (!knownId.empty() && idNo == creditCardMaskedId(knownId)) idNo = knownId;
+    if (knownName.empty() || knownId.empty())
+        return Reply::fail(KQVErrorCodeBadRequest, kCreditCardNoIdentity);
+    if (idNo == creditCardMaskedId(knownId)) idNo = knownId;
     if (owner.empty() || !cardHolderIdNumber(idNo))
         return Reply::fail(KQVErrorCodeBadRequest, kCreditCardBadOwner);
-    if ((!knownName.empty() && knownName != owner) || (!knownId.empty() && knownId != idNo))
+    if (knownName != owner || knownId != idNo)
         return Reply::fail(KQVErrorCodeBadRequest, kCreditCardNotOwn);
 
     const std::string digest = creditCardNumberDigest(number);
@@ -299,11 +306,13 @@ Reply creditCardVerify(RequestContext& ctx) {
                     return Reply::fail(KQVErrorCodeBadRequest, kCreditCardDuplicate);
     }
     const std::string tradeNo = "CCFACE" + randomHex(8);
-    ctx.store->updateUserState(user->userId, {{kCreditCardPendingKey,
-                                               {{"tradeNo", tradeNo},
-                                                {"bankSimpleCode", bank->code},
-                                                {"lastFour", number.substr(number.size() - 4)},
-                                                {"digest", digest}}}});
+    ctx.store->updateUserState(user->userId,
+                               {{kCreditCardPendingKey,
+                                 {{"tradeNo", tradeNo},
+                                  {"expiresMs", ctx.nowMs + kCreditCardOrderLifetimeMs},
+                                  {"bankSimpleCode", bank->code},
+                                  {"lastFour", number.substr(number.size() - 4)},
+                                  {"digest", digest}}}});
     return Reply::ok({{"tradeInfo",
                        {{"name", creditCardSealed(owner)},
                         {"identity", creditCardSealed(idNo)},
@@ -330,7 +339,8 @@ Reply creditCardAdd(RequestContext& ctx) {
     if (!fresh) return creditCardNoSession();
     auto pending = fresh->state.find(kCreditCardPendingKey);
     if (tradeNo.empty() || pending == fresh->state.end() || !pending->is_object() ||
-        pending->value("tradeNo", "") != tradeNo)
+        pending->value("tradeNo", "") != tradeNo ||
+        ctx.nowMs >= pending->value("expiresMs", std::int64_t{0}))
         return Reply::fail(KQVErrorCodeBadRequest, kCreditCardNoOrder);
     if (stateInt(creditCardSettings(*fresh), "faceFail", 0) == 1)
         return Reply::fail(kCreditCardFaceFailedCode, kCreditCardFaceFailed);

@@ -14,6 +14,10 @@
 // object ({"latestCouponId", "addCardStatus" (default 1), "applicationStatus" (default 0),
 // "faceFail" (1: the adding after the face check is refused with -10501)}).
 //
+// Adding needs the identity the account already holds ("userName", "identityCard", from the
+// debit card's binding); the holder typed must be it. The face-check order the verification
+// issues is good once, for 10 minutes of the server clock.
+//
 // The neighbouring route families (repayment, bill import) read and change cards through
 // the functions below. All are thread-safe.
 

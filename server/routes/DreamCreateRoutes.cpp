@@ -223,14 +223,16 @@ Reply dreamPictureChange(RequestContext& ctx) {
     UploadRecord record;
     record.userId = *ctx.userId;
     record.path = kDreamChangePath;
-    record.fields = {{"dreamPlanId", planId}};
+    // Served back at a random address, and only to its owner (ownUploadContent).
+    const std::string servedKey = randomHex(16);
+    record.fields = {{"dreamPlanId", planId}, {"servedKey", servedKey}};
     record.fileField = "file";
     record.filename = file->filename.value_or("");
     record.fileContentType = "image/jpeg";
     record.fileBytes = file->data;
-    const std::int64_t id = ctx.store->addUpload(record);
-    const std::string url =
-        ctx.origin + std::string(kDreamUploadPrefix) + std::to_string(id) + ".jpg";
+    if (ctx.store->addUpload(record) == 0)
+        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+    const std::string url = ctx.origin + std::string(kDreamUploadPrefix) + servedKey + ".jpg";
     DreamPlanStore::update(*ctx.store, *ctx.userId, planId,
                            [&url](DreamPlanRecord& plan) { plan.pictureUrl = url; });
     return Reply::ok({{"imageUrl", url}});
@@ -243,18 +245,9 @@ constexpr const char kDreamOtherDreamsHtml[] =
 
 }  // namespace
 
-std::optional<Content> dreamPlanPictureContent(Store& store, std::string_view path) {
-    if (!path.starts_with(kDreamUploadPrefix) || !path.ends_with(".jpg")) return std::nullopt;
-    std::string_view digits = path.substr(kDreamUploadPrefix.size());
-    digits.remove_suffix(4);
-    std::int64_t id = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    if (error != std::errc() || end != digits.data() + digits.size() || id <= 0)
-        return std::nullopt;
-    auto upload = store.uploadById(id);
-    // Only plan pictures are handed back here.
-    if (!upload || upload->path != kDreamChangePath) return std::nullopt;
-    return Content{"image/jpeg", upload->fileBytes};
+std::optional<Content> dreamPlanPictureContent(Store& store, std::string_view path,
+                                               const std::string& authorization) {
+    return ownUploadContent(store, path, kDreamUploadPrefix, kDreamChangePath, authorization);
 }
 
 void registerDreamCreateRoutes(Router& router) {

@@ -10,7 +10,8 @@
 //   "v1/plan/dreamPlan/template/list" (GET): the template pictures;
 //   "v1/plan/dreamPlan/template/update" (POST): sets a template as a plan's picture;
 //   "v2/plan/dreamPlan/template/change" (upload): an own JPEG under 1.5 MiB as the picture,
-//     handed back at /images/dreamPlan/upload/<id>.jpg (dreamPlanPictureContent).
+//     handed back at /images/dreamPlan/upload/<random key>.jpg, to its owner's session only
+//     (dreamPlanPictureContent).
 // Pictures change only plans of the signed-in user that are still saving.
 //
 // Thread-safe: the plan table is DreamPlanStore's.
@@ -27,7 +28,9 @@ class Store;
 
 void registerDreamCreateRoutes(Router& router);
 
-// An uploaded plan picture for a GET of its path; nullopt for any other path.
-std::optional<Content> dreamPlanPictureContent(Store& store, std::string_view path);
+// An uploaded plan picture for a GET of its path with its owner's Authorization header;
+// nullopt for any other path or caller.
+std::optional<Content> dreamPlanPictureContent(Store& store, std::string_view path,
+                                               const std::string& authorization);
 
 }  // namespace qvserver

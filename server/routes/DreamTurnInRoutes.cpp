@@ -316,6 +316,7 @@ nlohmann::json turnInResult(RequestContext& ctx, const std::string& title,
 
 Reply turnInAdd(RequestContext& ctx) {
     if (!turnInReady(ctx)) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
+    if (auto refused = buyRefusedMessage(ctx)) return Reply::fail(KQVErrorCodeBadRequest, *refused);
     if (!turnInConsumeToken(ctx, kTurnInAddCheckType, true))
         return Reply::fail(KQVErrorCodePayTokenRefused, kTurnInPayTokenMessage);
     const std::string planId = ctx.text("dreamPlanId").value_or("");

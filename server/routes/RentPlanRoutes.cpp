@@ -329,6 +329,7 @@ Reply rentAdd(RequestContext& ctx) {
     if (!ctx.store || !ctx.userId)
         return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const std::string& userId = *ctx.userId;
+    if (auto refused = buyRefusedMessage(ctx)) return Reply::fail(kRentRefused, *refused);
     // The token is used up by the attempt, whatever its outcome.
     if (!consumePayToken(*ctx.store, userId, ctx.text("payToken").value_or(""), ctx.nowMs,
                          kRentAddCheckType))

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Crypto.h"
+#include "server/Protocol.h"
 #include "server/Router.h"
 #include "server/Store.h"
 
@@ -142,6 +143,39 @@ nlohmann::json resultStepRows(const std::string& doneTitle, const std::string& d
     return nlohmann::json::array({row(1, 1, doneTitle, doneSubTitle),
                                   row(2, 0, nextTitle, nextSubTitle),
                                   row(3, 0, lastTitle, lastSubTitle)});
+}
+
+std::optional<std::string> buyRefusedMessage(const UserRecord& user) {
+    if (stateInt(user.state, "buyStatus", 0) != 1) return std::nullopt;
+    std::string message = stateText(user.state, "buyMessage");
+    return message.empty() ? std::string("您的账户暂不支持购买，请联系客服") : message;
+}
+
+std::optional<std::string> buyRefusedMessage(RequestContext& ctx) {
+    auto user = ctx.store && ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
+    return user ? buyRefusedMessage(*user) : std::nullopt;
+}
+
+std::optional<Content> ownUploadContent(Store& store, std::string_view path,
+                                        std::string_view prefix, const std::string& uploadPath,
+                                        const std::string& authorization) {
+    if (!path.starts_with(prefix) || !path.ends_with(".jpg")) return std::nullopt;
+    std::string_view key = path.substr(prefix.size());
+    key.remove_suffix(4);
+    if (key.size() != 32 || !std::all_of(key.begin(), key.end(), [](unsigned char c) {
+            return std::isdigit(c) || (c >= 'a' && c <= 'f');
+        }))
+        return std::nullopt;
+    auto credentials = parseAuthorization(authorization);
+    if (!credentials) return std::nullopt;
+    auto session = store.session(credentials->second);
+    if (!session || session->status != SessionStatus::Active ||
+        session->userId != credentials->first)
+        return std::nullopt;
+    auto upload = store.uploadByServedKey(uploadPath, std::string(key));
+    if (!upload || upload->userId != session->userId) return std::nullopt;
+    return Content{upload->fileContentType.empty() ? "image/jpeg" : upload->fileContentType,
+                   upload->fileBytes};
 }
 
 }  // namespace qvserver

@@ -15,6 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qvserver {
 
@@ -82,6 +83,21 @@ nlohmann::json resultStepRows(const std::string& doneTitle, const std::string& d
 
 // Random bytes as lower-case hex (2 digits a byte), from the system's secure source.
 std::string randomHex(std::size_t bytes);
+
+// Why the server refuses the user's purchases ("buyStatus" 1): the account's "buyMessage", or
+// a general text; nullopt for a user who may buy. Whatever moves money in for the user by
+// itself later (a plan's standing transfers) is refused alike.
+std::optional<std::string> buyRefusedMessage(const UserRecord& user);
+std::optional<std::string> buyRefusedMessage(RequestContext& ctx);
+
+// A user's own upload handed back at "<prefix><key>.jpg", where the key is the random
+// "servedKey" stored with it, and only to a request carrying its owner's live session in the
+// new protocol's Authorization header. nullopt for any other path, key, owner or session.
+struct Content;
+class Store;
+std::optional<Content> ownUploadContent(Store& store, std::string_view path,
+                                        std::string_view prefix, const std::string& uploadPath,
+                                        const std::string& authorization);
 
 // "13800001234" -> "138****1234"; shorter texts unchanged.
 std::string maskPhone(const std::string& phone);

@@ -176,7 +176,8 @@ struct SalaryChange {
             refusal = Reply::fail(KQVErrorCodePayTokenRefused, kSalaryTokenRefused);
             return;
         }
-        day = std::atoll(ctx.text("turnInDate").value_or("0").c_str());
+        // The whole text is the day: "15abc" is no day.
+        day = ctx.integer("turnInDate").value_or(0);
         if (auto text = salaryCheckTerms(ctx.text("turnInSalary").value_or(""), day, &amountFen)) {
             refusal = Reply::fail(KQVErrorCodeBadRequest, *text);
             return;
@@ -227,6 +228,8 @@ Reply salaryAdd(RequestContext& ctx) {
     const auto& fresh = change.fresh;
     const std::int64_t amountFen = change.amountFen;
     const std::int64_t day = change.day;
+    if (auto refused = buyRefusedMessage(*fresh))
+        return Reply::fail(KQVErrorCodeBadRequest, *refused);
     if (salaryRunning(salaryState(*fresh)))
         return Reply::fail(KQVErrorCodeBadRequest, "您已加入工资计划");
     if (salaryCard(ctx, *fresh).status != 2)

@@ -30,9 +30,11 @@ class AccountHeadRoutesTest : public ServerTest {
         auto info = envelopeOf(send(newRequest(HttpMethod::Get, "v1/account/login/info")));
         return info["data"]["account"].value("headImageUrl", std::string("?"));
     }
+    // A fetch as the app's picture loader sends it to its own server: with the session.
     HttpResponse fetch(const std::string& url) {
         HttpRequest request;
         request.url = url;
+        request.headers.set("Authorization", authorization(user_.userId, user_.token));
         return send(std::move(request));
     }
 };
@@ -60,16 +62,22 @@ TEST_F(AccountHeadRoutesTest, AnUploadIsTheNamedPictureServedAsSent) {
     EXPECT_NE(secondUrl, firstUrl);
     EXPECT_EQ(fetch(secondUrl).bodyText(), second);
 
-    // Another user has no picture of this one.
+    // Another user has no picture of this one, and cannot fetch it; nor can a fetch without
+    // a session.
     auto other = core_->createUserWithSession("13800009999");
     ASSERT_TRUE(other);
     user_ = *other;
     EXPECT_EQ(headImageUrl(), "");
+    EXPECT_EQ(fetch(secondUrl).statusCode, 404);
+    HttpRequest anonymous;
+    anonymous.url = secondUrl;
+    EXPECT_EQ(send(std::move(anonymous)).statusCode, 404);
 }
 
 TEST_F(AccountHeadRoutesTest, OnlyUploadedHeadImagesAreServed) {
     ASSERT_EQ(envelopeOf(upload("\xff\xd8x\xff\xd9"))["control"]["error"], 0);
-    for (const char* path : {"/account/head/999.jpg", "/account/head/abc.jpg",
-                             "/account/head/1.png", "/account/head/-1.jpg", "/account/head/.jpg"})
+    for (const char* path : {"/account/head/1.jpg", "/account/head/abc.jpg", "/account/head/1.png",
+                             "/account/head/-1.jpg", "/account/head/.jpg",
+                             "/account/head/0123456789abcdef0123456789abcdef.jpg"})
         EXPECT_EQ(fetch(core_->origin() + path).statusCode, 404) << path;
 }

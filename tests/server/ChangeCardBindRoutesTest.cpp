@@ -6,6 +6,7 @@
 #include "server/Ledger.h"
 #include "server/Store.h"
 #include "server/routes/BankCardRoutes.h"
+#include "server/routes/BindCardRoutes.h"
 #include "server/routes/ChangeCardBindRoutes.h"
 #include "server/routes/ChangeCardLedger.h"
 #include "server/routes/WithdrawalRoutes.h"
@@ -208,6 +209,46 @@ TEST_F(ChangeCardBindRoutesTest, NewerCodeSupersedesTheEarlierToken) {
     EXPECT_NE(first, second);
     EXPECT_EQ(error(verify(lastCode(), first)), KQVErrorCodeChangeCardRefused);
     EXPECT_EQ(error(verify(lastCode(), second)), 0);
+}
+
+// Another account's card is never taken over: refused while that account holds it, and the
+// code of a card the bank knows goes only to the phone the bank holds for it.
+TEST_F(ChangeCardBindRoutesTest, AnotherAccountsCardIsRefusedAndItsBankPhoneKept) {
+    constexpr char kOtherPhone[] = "13800005678";
+    ASSERT_TRUE(core_->createUserWithSession(kOtherPhone));
+    std::string why;
+    const auto othersCard =
+        putBankCard(core_->store(), core_->ledger(), kOtherPhone,
+                    {{"bankName", "工商银行"}, {"bankCode", "ICBC"}, {"cardNo", kNewCard}}, &why);
+    ASSERT_TRUE(othersCard) << why;
+
+    auto reply = sendCode();
+    EXPECT_EQ(error(reply), KQVErrorCodeChangeCardRefused);
+    EXPECT_EQ(reply["control"].value("message", ""), kBindCardMessageHeldByAnother);
+    EXPECT_FALSE(core_->store().lastSmsCode(kBankPhone));
+
+    // Unbound there, the card is free again, but the bank still holds the other phone.
+    core_->ledger().setCardStatus(*othersCard, 3);
+    reply = sendCode();
+    EXPECT_EQ(error(reply), KQVErrorCodeChangeCardRefused);
+    EXPECT_EQ(reply["control"].value("message", ""), kBindCardMessageNotBankPhone);
+    EXPECT_FALSE(core_->store().lastSmsCode(kBankPhone));
+    EXPECT_FALSE(core_->store().lastSmsCode(kOtherPhone));
+    EXPECT_EQ(error(sendCode(SendFields{.phoneNumber = kOtherPhone})), 0);
+    EXPECT_TRUE(core_->store().lastSmsCode(kOtherPhone));
+    EXPECT_EQ(bound(), oldCardId_);
+}
+
+// Bound by another account between the code and its verification: the code binds nothing.
+TEST_F(ChangeCardBindRoutesTest, ACardTakenMeanwhileIsNotBound) {
+    const std::string checkPowerId = requestCode();
+    constexpr char kOtherPhone[] = "13800005678";
+    ASSERT_TRUE(core_->createUserWithSession(kOtherPhone));
+    ASSERT_TRUE(
+        putBankCard(core_->store(), core_->ledger(), kOtherPhone,
+                    {{"bankName", "工商银行"}, {"bankCode", "ICBC"}, {"cardNo", kNewCard}}));
+    EXPECT_EQ(error(verify(lastCode(), checkPowerId)), KQVErrorCodeChangeCardRefused);
+    EXPECT_EQ(bound(), oldCardId_);
 }
 
 }  // namespace changecardbindroutes

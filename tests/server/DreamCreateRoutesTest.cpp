@@ -91,4 +91,53 @@ TEST_F(DreamCreateRoutesTest, SensitiveWordCheck) {
     EXPECT_NE(error(signedOldCall("checkSensitiveWords", {{"checkingString", ""}})), 0);
 }
 
+// An own picture is served at a random address, and only to its owner's session.
+TEST_F(DreamCreateRoutesTest, AnOwnPictureIsServedOnlyToItsOwner) {
+    ASSERT_EQ(error(create("去旅行", "1200.00", "3")), 0);
+    ASSERT_EQ(plans().size(), 1u);
+    const std::string planId = plans()[0].id;
+    const std::string picture = "\xff\xd8\xff\xe0owner's picture\xff\xd9";
+    const std::string boundary = "--WebKitFormBoundaryqRL9PfS8f0kLqJF0";
+    auto request = newRequest(HttpMethod::Post, "v2/plan/dreamPlan/template/change");
+    request.headers.set("Content-Type", "multipart/form-data; boundary=" + boundary);
+    request.body = bytesOf("--" + boundary +
+                           "\r\nContent-Disposition: form-data; name=\"dreamPlanId\"\r\n\r\n" +
+                           planId + "\r\n--" + boundary +
+                           "\r\nContent-Disposition: form-data; name=\"file\"; "
+                           "filename=\"filename.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n" +
+                           picture + "\r\n--" + boundary + "--");
+    auto reply = envelopeOf(send(std::move(request)));
+    ASSERT_EQ(error(reply), 0) << reply.dump();
+    const std::string url = reply["data"].value("imageUrl", "");
+    const std::string prefix = core_->origin() + "/images/dreamPlan/upload/";
+    ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
+    EXPECT_EQ(url.size(), prefix.size() + 32 + 4) << "a 128-bit random key names it";
+
+    auto fetch = [&](const std::string& address, const std::optional<std::string>& auth) {
+        HttpRequest get;
+        get.url = address;
+        if (auth) get.headers.set("Authorization", *auth);
+        return send(std::move(get));
+    };
+    auto owner = fetch(url, authorization(user_.userId, user_.token));
+    EXPECT_EQ(owner.statusCode, 200);
+    EXPECT_EQ(owner.bodyText(), picture);
+
+    auto other = core_->createUserWithSession("13800009999");
+    ASSERT_TRUE(other);
+    const std::optional<std::string> refused[] = {
+        std::nullopt,
+        authorization(other->userId, other->token),
+        authorization(user_.userId, other->token),
+        authorization(user_.userId, "0123456789abcdef"),
+    };
+    for (const auto& auth : refused)
+        EXPECT_EQ(fetch(url, auth).statusCode, 404) << auth.value_or("no session");
+    // The sequential address of old answers nothing.
+    EXPECT_EQ(fetch(prefix + "1.jpg", authorization(user_.userId, user_.token)).statusCode, 404);
+    // A session that ended no longer sees it.
+    core_->store().endSession(user_.token);
+    EXPECT_EQ(fetch(url, authorization(user_.userId, user_.token)).statusCode, 404);
+}
+
 }  // namespace

@@ -109,8 +109,12 @@ TEST(ServerProtocol, QueryAndFormParameters) {
     // Form values come percent-escaped (this app) or inserted as they are (Base64 with "+",
     // "/", "=" and line breaks): both read the same, and "+" is never a space.
     const std::pair<const char*, const char*> forms[] = {
-        {"phoneNumber=ab%2Bc%2F%3D%0D%0Ad&statistics=a%7Cwifi%7C5.3.0&empty=&sp=a%20b", "escaped"},
-        {"phoneNumber=ab+c/=\r\nd&statistics=a|wifi|5.3.0&empty=&sp=a%20b", "as they are"},
+        {"phoneNumber=ab%2Bc%2F%3D%0D%0Ad&statistics=a%7Cwifi%7C5.3.0&empty=&sp=a%20b"
+         "&bankName=%E5%B7%A5%E5%95%86&typed=a%26b%3D1%25",
+         "escaped"},
+        {"phoneNumber=ab+c/=\r\nd&statistics=a|wifi|5.3.0&empty=&sp=a%20b&bankName=工商"
+         "&typed=a%26b%3D1%25",
+         "as they are"},
     };
     for (const auto& [body, name] : forms) {
         auto form = formToParams(body);
@@ -118,7 +122,10 @@ TEST(ServerProtocol, QueryAndFormParameters) {
         EXPECT_EQ(form["statistics"], "a|wifi|5.3.0") << name;
         EXPECT_EQ(form["empty"], "") << name;
         EXPECT_EQ(form["sp"], "a b") << name;
+        EXPECT_EQ(form["bankName"], "工商") << name;
+        EXPECT_EQ(form["typed"], "a&b=1%") << name;
     }
+    EXPECT_EQ(formToParams("rate=5%&x=1")["rate"], "5%") << "a bare % is no escape";
     EXPECT_EQ(formToParams("p=1+2")["p"], "1+2");
 }
 

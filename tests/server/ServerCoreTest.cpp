@@ -379,7 +379,8 @@ TEST_F(ServerTest, ImageUploadAsTheAppSendsIt) {
     EXPECT_EQ(upload->userId, user_.userId);
     EXPECT_EQ(upload->filename, "filename.jpg");
     EXPECT_EQ(upload->fileBytes, image);
-    EXPECT_EQ(upload->fields, nlohmann::json({{"payToken", "PT"}}));
+    EXPECT_EQ(upload->fields.value("payToken", ""), "PT");
+    EXPECT_EQ(upload->fields.value("servedKey", "").size(), 32u) << "its random address";
     EXPECT_EQ(core_->lastRequest()->header("Content-Type"),
               "multipart/form-data; boundary=" + boundary);
 

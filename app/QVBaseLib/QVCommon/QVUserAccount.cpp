@@ -124,10 +124,9 @@ std::string QVUserAccount::postDataWithUserInfo() {
     std::string sign = QVPortMgr::verificationSign().value_or("");
     if (isLoginned()) {
         std::lock_guard<std::mutex> lock(mutex_);
-        return "userId=" + formValue(userId_) + "&token=" + formValue(token_) +
-               "&verificationSign=" + formValue(sign);
+        return "userId=" + userId_ + "&token=" + token_ + "&verificationSign=" + sign;
     }
-    return "userId=&token=&verificationSign=" + formValue(sign);
+    return "userId=&token=&verificationSign=" + sign;
 }
 
 std::string QVUserAccount::webViewPublicDataWithUserInfo() {

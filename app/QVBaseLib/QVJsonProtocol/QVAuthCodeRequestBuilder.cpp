@@ -4,6 +4,7 @@
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVDate.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVJsonProtocol/QVFormText.h"
 #include "QVBaseLib/QVSecurity/QVAppSign.h"
 
 QVAuthCodeRequestBuilder::QVAuthCodeRequestBuilder() { setRequestPath(KQVAuthCodeRequestPath); }
@@ -21,7 +22,7 @@ void QVAuthCodeRequestBuilder::buildPostData(const std::string& phoneNumber,
     // Without a usable certificate the number is left out rather than sent in clear.
     const std::string encryptedPhone = QVAppSign::encryptWithRSA(phoneNumber).value_or("");
 
-    // "phoneNumber=%@&type=%lu&channel=%lu&%@&packageName=%@", every value escaped.
+    // "phoneNumber=%@&type=%lu&channel=%lu&%@&packageName=%@", values as they are.
     std::string body = "phoneNumber=" + formValue(encryptedPhone) +
                        "&type=" + std::to_string(smsRequestType) +
                        "&channel=" + std::to_string(authCodeChannelType) + "&" +
@@ -35,7 +36,7 @@ void QVAuthCodeRequestBuilder::buildPostData(const std::string& phoneNumber,
         const auto time = static_cast<std::uint64_t>(QVDate::currentSystemTimeInterval());
         const std::string sign =
             QVAppSign::md5Hash(phoneNumber + QVDate::signTimeStringFromIntegerTime(time));
-        body += "&validateCode=" + formValue(validateCode.value_or("")) +
+        body += "&validateCode=" + QVFormText(validateCode.value_or("")) +
                 "&openId=" + formValue(openId.value_or("")) + "&sign=" + formValue(sign) +
                 "&time=" + formValue(QVDate::timeStringFromIntegerTime(time));
     }

@@ -3,9 +3,9 @@
 // (rootURL, read from QVBaseLibCommon::baseURL() when the builder is created, followed by
 // its path) and forms the form-encoded body.
 //
-// Bodies are key=value pairs joined by "&". Every value is percent-escaped with
-// formValue() (all but A-Z a-z 0-9 - . _ ~) so that "&", "=", "+" and the Base64 of RSA
-// fields arrive intact.
+// Bodies are key=value pairs joined by "&". Values go in as they are (formValue): Base64
+// of RSA fields with its "+", "/" and "=", digits, codes, tokens. Free text a person types
+// is escaped only as far as it could break the form (QVFormText.h).
 //
 // A subclass declares
 //     static std::shared_ptr<QVFooBuilder> jsonBuilderWithSelfClass() {
@@ -43,9 +43,9 @@ class QVJsonBuilder {
     // Resets a reused builder; the base does nothing.
     virtual void clearData();
 
-    // A form value, percent-escaped.
+    // A form value as it is.
     static std::string formValue(std::string_view value);
-    // "name=" followed by the escaped value.
+    // "name=" followed by the value as it is.
     static std::string formPair(std::string_view name, std::string_view value);
 
   protected:

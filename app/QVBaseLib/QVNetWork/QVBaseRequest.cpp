@@ -9,6 +9,7 @@
 #include "QVBaseLib/QVNetWork/QVNetworkConfig.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
+#include "QVBaseLib/QVNetWork/QVSessionAuthorization.h"
 #include "QVBaseLib/QVNetworkLib/QVNetworkPrivate/QVGzip.h"
 #include "QVBaseLib/QVSecurity/QVAppSign.h"
 #include "platform/foundation/Base64.h"
@@ -124,10 +125,29 @@ QVRequestMethod QVBaseRequest::requestMethod() const { return QVRequestMethodGet
 
 double QVBaseRequest::requestTimeoutInterval() const { return 30.0; }
 
-std::string QVBaseRequest::baseUrl() const {
+namespace {
+std::string configuredBaseUrl() {
     auto configured = QVNetworkConfig::sharedInstance().baseUrl();
     if (configured && !configured->empty()) return *configured;
     return QVBaseLibCommon::baseURL();
+}
+}  // namespace
+
+std::string QVBaseRequest::baseUrl() const { return configuredBaseUrl(); }
+
+std::string QVSessionAuthorization() {
+    auto& account = QVUserAccount::sharedUserAccount();
+    return "basic " + platform::base64Encode(account.userId() + ":" + account.token());
+}
+
+bool QVIsAppServerAddress(const std::string& url) {
+    const std::string base = configuredBaseUrl();
+    const std::size_t scheme = base.find("://");
+    if (scheme == std::string::npos) return false;
+    const std::size_t path = base.find('/', scheme + 3);
+    // The origin and the "/" after it, so "http://host:80" never matches "http://host:8080".
+    const std::string origin = base.substr(0, path) + "/";
+    return origin.size() > scheme + 4 && url.starts_with(origin);
 }
 
 std::string QVBaseRequest::httpsRequestUrl() const { return baseUrl() + requestUrl(); }
@@ -139,9 +159,7 @@ const QVRequestHeaderDictionary& QVBaseRequest::requestHeaderFieldValueDictionar
     if (auto statistics = QVNetworkConfig::sharedInstance().statistics())
         headers["Statistics"] = *statistics;
     headers["DeviceSign"] = removeLineBreaks(QVPortMgr::verificationSign().value_or(""));
-    auto& account = QVUserAccount::sharedUserAccount();
-    headers["Authorization"] =
-        "basic " + platform::base64Encode(account.userId() + ":" + account.token());
+    headers["Authorization"] = QVSessionAuthorization();
     if (auto box = QVFMDeviceMgr::getBlackBox()) {
         headers["TD_BlackBox"] = *box;
         headers["X-Device"] = platform::base64Encode("td:" + *box);

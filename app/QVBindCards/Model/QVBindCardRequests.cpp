@@ -4,6 +4,7 @@
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVJsonProtocol/QVFormText.h"
 #include "QVBaseLib/QVSecurity/QVAppSign.h"
 
 using namespace QVSafety;
@@ -84,7 +85,7 @@ void CmbcBindcardBuilder::buildPostData(const std::string& realName, const std::
     const std::string phone = QVAppSign::encryptWithRSA(phoneNumber).value_or("");
     const std::string sign = QVAppSign::encryptWithRSA(account.token()).value_or("");
     std::string body = account.postDataWithUserInfo();
-    body += "&" + formPair("realName", realName);
+    body += "&realName=" + QVFormNameText(realName);
     body += "&" + formPair("idNo", idNo);
     body += "&" + formPair("cardNo", cardNo);
     body += "&" + formPair("bankProvince", bankProvince);

@@ -4,6 +4,7 @@
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVJsonProtocol/QVFormText.h"
 
 using namespace QVSafety;
 
@@ -51,7 +52,7 @@ void QVDreamPlanSettingCheckSensitiveWordsBuilder::buildPostDataWithCheckingStri
     setPostData(QVUserAccount::sharedUserAccount().postDataWithUserInfo() + "&" +
                 QVBaseLibCommon::statistics() + "&" +
                 formPair("packageName", QVAppInfo::packageName()) + "&" +
-                formPair("checkingString", checkingString));
+                QVFormTextPair("checkingString", checkingString));
 }
 
 QVDreamPlanCreatBuilder::QVDreamPlanCreatBuilder() { setRequestPath(KQVDreamPlanCreatePath); }
@@ -68,8 +69,8 @@ void QVDreamPlanCreatBuilder::buildPostData(const std::string& dreamTypeId,
     // The statistics stand between the package name and the sub tag in this body.
     setPostData(QVUserAccount::sharedUserAccount().postDataWithUserInfo() + "&" +
                 formPair("dreamTypeId", dreamTypeId) + "&" +
-                formPair("dreamTypeName", dreamTypeName) + "&" +
-                formPair("dreamDescription", dreamDescription) + "&" +
+                QVFormTextPair("dreamTypeName", dreamTypeName) + "&" +
+                QVFormTextPair("dreamDescription", dreamDescription) + "&" +
                 formPair("goalMoney", goalMoney.text()) + "&" + formPair("goalDate", goalDate) +
                 "&" + formPair("packageName", QVAppInfo::packageName()) + "&" +
                 QVBaseLibCommon::statistics() + "&" + formPair("subTagId", subTagId));

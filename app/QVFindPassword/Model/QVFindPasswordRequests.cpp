@@ -7,6 +7,7 @@
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVJsonProtocol/QVFormText.h"
 #include "platform/foundation/Base64.h"
 
 QVForgetPayPwdJsonBuilder::QVForgetPayPwdJsonBuilder() {
@@ -25,7 +26,7 @@ void QVForgetPayPwdJsonBuilder::buildPostData(const std::string& identityCard,
         if (c != ' ') bare += c;
     std::string body = QVUserAccount::sharedUserAccount().postDataWithUserInfo();
     body += "&" + formPair("identityCard", platform::base64Encode(bare));
-    body += "&" + formPair("name", name);
+    body += "&" + QVFormTextPair("name", name);
     body += "&" + QVBaseLibCommon::statistics();
     body += "&" + formPair("packageName", QVAppInfo::packageName());
     setPostData(std::move(body));

@@ -120,7 +120,7 @@ TEST(QVAddRateHoldingsReaderTest, ListReaderKeepsObjectsOnlyAndNeverAnEarlierRep
     EXPECT_TRUE(again->itemList().empty());
 }
 
-TEST(QVAddRateHoldingsReaderTest, BuildersFormTheirBodiesWithEscapedValues) {
+TEST(QVAddRateHoldingsReaderTest, BuildersFormTheirBodiesWithValuesAsTheyAre) {
     auto list = QVAddRateAssetsBuilder::jsonBuilderWithSelfClass();
     list->buildPostData("", 20, 2);
     EXPECT_NE(list->postData().find("&dataType=2&startIndex=&count=20&packageName="),
@@ -128,8 +128,8 @@ TEST(QVAddRateHoldingsReaderTest, BuildersFormTheirBodiesWithEscapedValues) {
         << list->postData();
     EXPECT_TRUE(list->requestURL().ends_with("v3/loadAddRateAssets"));
     auto detail = QVAddRateDetailBuilder::jsonBuilderWithSelfClass();
-    detail->buildPostData("A&b=1");
-    EXPECT_NE(detail->postData().find("&&addRateId=A%26b%3D1&packageName="), std::string::npos)
+    detail->buildPostData("A+b/1=");
+    EXPECT_NE(detail->postData().find("&&addRateId=A+b/1=&packageName="), std::string::npos)
         << detail->postData();
     EXPECT_TRUE(detail->requestURL().ends_with("v4/loadAddRateInvestmentDetail"));
 }

@@ -37,14 +37,13 @@ class QVUserAccountTest : public ::testing::Test {
 
     // The sign is RSA-encrypted (random padding), so only its form can be checked: a
     // Base64 text whose "+", "/", "=" and line breaks are all escaped.
-    static void expectEscapedSign(const std::string& escaped) {
-        EXPECT_EQ(escaped.find_first_of("+/=\r\n&"), std::string::npos) << escaped;
-        auto decoded = platform::percentDecode(escaped, true);
-        ASSERT_TRUE(decoded);
-        EXPECT_GT(decoded->size(), 100u);
-        EXPECT_EQ(decoded->find_first_not_of(
+    // The sign goes as the Base64 text it is, never escaped.
+    static void expectBase64Sign(const std::string& sign) {
+        EXPECT_GT(sign.size(), 100u);
+        EXPECT_EQ(sign.find_first_not_of(
                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=\r\n"),
-                  std::string::npos);
+                  std::string::npos)
+            << sign;
     }
     std::string path() { return account().fileFullPath(); }
 
@@ -64,7 +63,7 @@ TEST_F(QVUserAccountTest, FirstStartIsLoggedOutWithEmptyFragments) {
     const std::string post = account().postDataWithUserInfo();
     const std::string prefix = "userId=&token=&verificationSign=";
     ASSERT_EQ(post.rfind(prefix, 0), 0u);
-    expectEscapedSign(post.substr(prefix.size()));
+    expectBase64Sign(post.substr(prefix.size()));
 }
 
 TEST_F(QVUserAccountTest, SavedSessionSurvivesARelaunchEncrypted) {
@@ -175,12 +174,13 @@ TEST_F(QVUserAccountTest, ClearKeepsTheAccountTabFlags) {
     EXPECT_EQ(account().encodeName(), "");
 }
 
-TEST_F(QVUserAccountTest, FragmentsEscapeTheirValues) {
-    account().saveUserAccount("a&b=c", "t+k/=&x", "p");
-    EXPECT_EQ(account().webViewPublicDataWithUserInfo(), "userId=a%26b%3Dc&token=t%2Bk%2F%3D%26x");
+// The web pages' fragment is escaped for an address; the form's goes as it is.
+TEST_F(QVUserAccountTest, WebFragmentEscapesAndFormFragmentKeepsItsValues) {
+    account().saveUserAccount("u1", "t+k/=", "p");
+    EXPECT_EQ(account().webViewPublicDataWithUserInfo(), "userId=u1&token=t%2Bk%2F%3D");
     const std::string post = account().postDataWithUserInfo();
-    ASSERT_EQ(post.rfind("userId=a%26b%3Dc&token=t%2Bk%2F%3D%26x&verificationSign=", 0), 0u);
-    expectEscapedSign(post.substr(post.find("&verificationSign=") + 18));
+    ASSERT_EQ(post.rfind("userId=u1&token=t+k/=&verificationSign=", 0), 0u);
+    expectBase64Sign(post.substr(post.find("&verificationSign=") + 18));
 }
 
 }  // namespace

@@ -13,10 +13,15 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 #include "QVBaseLib/QVCache/QVImageCache.h"
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVNetWork/QVNetworkConfig.h"
+#include "QVBaseLib/QVNetWork/QVSessionAuthorization.h"
 #include "QVBaseUI/QVImageLoader.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/media/Image.h"
 #include "tests/app/QVBaseLib/QVCoreTestEnvironment.h"
@@ -47,6 +52,15 @@ class QVLoaderPictureServer {
             }
             res.set_content(picture_, "image/png");
         });
+        // Answers only a request that carries a session, and remembers it.
+        server_.Get("/own.png", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            authorizations_.push_back(req.get_header_value("Authorization"));
+            if (req.has_header("Authorization"))
+                res.set_content(picture_, "image/png");
+            else
+                res.status = 404;
+        });
         server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -60,9 +74,15 @@ class QVLoaderPictureServer {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
     const std::string& picture() const { return picture_; }
+    std::vector<std::string> authorizations() {
+        std::lock_guard lock(mutex_);
+        return authorizations_;
+    }
 
   private:
     std::string picture_;
+    std::mutex mutex_;
+    std::vector<std::string> authorizations_;
     std::atomic<int> flakyAnswered_{0};
     httplib::Server server_;
     int port_ = 0;
@@ -258,6 +278,29 @@ TEST_F(QVImageLoaderTest, APictureForTheCallerComesAtItsScaleAndStaysOutOfTheCac
     EXPECT_EQ(got[1]->pixels(), plain->pixels());
     EXPECT_FALSE(got[2]);
     EXPECT_FALSE(QVImageCache::imageForKey(pictures_.url("/p.png")));
+}
+
+// The session goes with a picture fetch only to the app's own server, where the user's own
+// uploads are served to their owner alone.
+TEST_F(QVImageLoaderTest, TheSessionGoesOnlyToTheAppsOwnServer) {
+    QVNetworkConfig::sharedInstance().setBaseUrl(pictures_.url("/app/"));
+    QVUserAccount::sharedUserAccount().setUserId("u1");
+    QVUserAccount::sharedUserAccount().setToken("t1");
+    auto own = platform::ui::View::make<platform::ui::ImageView>();
+    auto elsewhere = platform::ui::View::make<platform::ui::ImageView>();
+    std::vector<std::string> log;
+    load(own, pictures_.url("/own.png"), &log, "own");
+    ASSERT_TRUE(decodesWaiting(1));
+    // The same server under another name is another host: no session.
+    std::string other = pictures_.url("/own.png");
+    other.replace(other.find("127.0.0.1"), 9, "localhost");
+    load(elsewhere, other, &log, "elsewhere");
+    ASSERT_TRUE(qvRunLoopUntil([&] { return pictures_.authorizations().size() == 2; }));
+    decodeAll();
+    EXPECT_EQ(pictures_.authorizations(), (std::vector<std::string>{QVSessionAuthorization(), ""}));
+    EXPECT_EQ(QVSessionAuthorization(), "basic " + platform::base64Encode("u1:t1"));
+    EXPECT_NE(own->image(), platform::media::Image::named(kLoaderTestPlaceholder));
+    QVNetworkConfig::sharedInstance().setBaseUrl(std::nullopt);
 }
 
 #endif

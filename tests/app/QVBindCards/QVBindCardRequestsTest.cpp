@@ -105,6 +105,22 @@ TEST_F(QVBindCardRequestsTest, CheckPowerBodyEscapesTheHolderAndSealsThePhone) {
     EXPECT_EQ(body.find("13900007777"), std::string::npos);  // sealed
     EXPECT_EQ(body.find("sign=token-1"), std::string::npos);
     EXPECT_NE(body.find("&sign="), std::string::npos);
+    // Only the name is escaped: the bank's name, the codes and the sealed Base64 go as they
+    // are, in this order.
+    EXPECT_NE(body.find("&idNo=11010119900307777X&cardNo=6222020200112233445&bankProvince="
+                        "&bankCity=&bankName=工商银行&bankSimpleCode=ICBC&phoneNumber="),
+              std::string::npos)
+        << body;
+    const auto phoneAt = body.find("&phoneNumber=") + 13;
+    const std::string phone = body.substr(phoneAt, body.find('&', phoneAt) - phoneAt);
+    EXPECT_GT(phone.size(), 100u);
+    EXPECT_EQ(phone.find_first_not_of(
+                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=\r\n"),
+              std::string::npos)
+        << phone;
+    builder->buildPostData("A&B", "", "", "", "", "", "", "");
+    EXPECT_NE(builder->postData().find("&realName=A%26B&idNo="), std::string::npos)
+        << "a typed name cannot add fields";
     builder->clearData();
     EXPECT_EQ(builder->postData(), "");
 

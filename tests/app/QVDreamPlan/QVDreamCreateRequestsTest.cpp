@@ -70,14 +70,14 @@ TEST_F(QVDreamCreateRequestsTest, BodiesEscapeEveryValueInTheirOrder) {
             last = at;
         }
     }
-    // Values cannot add fields: "&", "=" and "+" arrive escaped.
+    // Typed text cannot add fields: its "&", "=" and "+" are escaped, the rest goes as it is.
     const auto checkFields = dreamCreateFields(check->postData());
     EXPECT_EQ(checkFields[dreamCreateFieldIndex(checkFields, "checkingString")],
               "checkingString=a%26goalMoney%3D1%2B1");
     EXPECT_EQ(dreamCreateFieldIndex(checkFields, "goalMoney"), std::string::npos);
     const auto createFields = dreamCreateFields(create->postData());
-    for (const char* expected : {"dreamDescription=%E5%8E%BB%E5%86%B0%E5%B2%9B%26x%3D1",
-                                 "goalMoney=1200.00", "goalDate=6", "subTagId=", "dreamTypeId=1"})
+    for (const char* expected : {"dreamDescription=去冰岛%26x%3D1", "goalMoney=1200.00",
+                                 "goalDate=6", "subTagId=", "dreamTypeId=1"})
         EXPECT_NE(std::find(createFields.begin(), createFields.end(), expected), createFields.end())
             << expected << " in " << create->postData();
     EXPECT_EQ(dreamCreateFieldIndex(createFields, "x"), std::string::npos);

@@ -8,8 +8,10 @@
 #include <random>
 
 #include "QVBaseLib/QVUtils/QVCameraAuthorityMgr.h"
+#include "QVBaseUI/QVImageLoader.h"
 #include "QVDreamPlan/Controller/QVPhotosBrowserController/QVPhotosBrowserDetailViewController.h"
 #include "QVDreamPlan/Controller/QVPhotosBrowserController/QVPhotosBrowserViewController.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/media/ImagePickerController.h"
 #include "server/Store.h"
 #include "tests/app/QVDreamPlan/QVDreamSaveInTestFixture.h"
@@ -106,6 +108,20 @@ TEST_F(QVDreamPictureBrowserTest, OwnPhotoIsCutToThePlanFrameAndUploaded) {
     ASSERT_TRUE(sent) << "a JPEG";
     EXPECT_EQ(sent->pixelWidth(), 250);
     EXPECT_EQ(sent->pixelHeight(), 210) << "as wide as the picture, 21/25 of it high";
+
+    // The server hands the picture to its owner's session only; the app's loader carries it.
+    bool back = false;
+    platform::media::ImagePtr loaded;
+    QVImageLoader::imageWithURL(pictureUrl(), 1, [&](platform::media::ImagePtr image) {
+        loaded = std::move(image);
+        back = true;
+    });
+    ASSERT_TRUE(waitFor([&] {
+        platform::BackgroundQueues::drain();
+        return back;
+    }));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->pixelWidth(), 250);
 }
 
 TEST_F(QVDreamPictureBrowserTest, CameraRefusedShowsNoPicker) {

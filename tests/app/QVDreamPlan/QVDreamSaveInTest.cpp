@@ -57,12 +57,12 @@ class QVDreamSaveInTest : public QVDreamSaveInTestBase {};
 TEST_F(QVDreamSaveInTest, BodyAndReplyReading) {
     makeUser();
     auto builder = QVDreamPlanSavingMoneyBuilder::jsonBuilderWithSelfClass();
-    builder->buildPostDataWithDreamPlanId("dp 1", "tok&en", "300.00");
+    builder->buildPostDataWithDreamPlanId("dp1", "tok+en/=", "300.00");
     const auto& body = builder->postData();
     EXPECT_NE(builder->requestURL().find("plan/addDreamPlan"), std::string::npos);
     EXPECT_EQ(body.rfind("userId=", 0), 0u) << body;
-    for (const char* part : {"&statistics=", "&packageName=", "&dreamPlanId=dp%201",
-                             "&payToken=tok%26en", "&savedMoney=300.00"})
+    for (const char* part : {"&statistics=", "&packageName=", "&dreamPlanId=dp1",
+                             "&payToken=tok+en/=", "&savedMoney=300.00"})
         EXPECT_NE(body.find(part), std::string::npos) << part << " in " << body;
 
     auto parser = QVDreamPlanSavingMoneyParser::jsonParserWithSelfClass();

@@ -27,12 +27,12 @@ TEST_F(QVCheckPaymentPwdRequestsTest, BodyCarriesThePasswordAsItsTypeWants) {
     struct Row {
         QVCheckPaymentPwdPasswordType passwordType;
         std::string given;
-        std::string field;  // as it appears in the body, form-escaped
+        std::string field;  // as it appears in the body
     };
     const std::string md5 = QVAppSign::md5Hash("135790");
     const Row rows[] = {
-        // Type 0: already protected by the caller, put in as it is ("+", "/", "=" escaped).
-        {QVCheckPaymentPwdPasswordTypePassword, "ab+c/d==", "ab%2Bc%2Fd%3D%3D"},
+        // Type 0: already protected by the caller, put in as it is ("+", "/", "=" too).
+        {QVCheckPaymentPwdPasswordTypePassword, "ab+c/d==", "ab+c/d=="},
         // Type 1: the builder hashes the credential.
         {QVCheckPaymentPwdPasswordTypeTouchID, "135790", md5},
     };

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "QVBaseLib/QVCommon/QVAppInfo.h"
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVDate.h"
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVSalaryPlan/Model/NewProtocolModel/QVSalaryPlanDetailRequests.h"
 #include "QVSalaryPlan/Model/NewProtocolModel/QVSalaryPlanRecordsRequests.h"
 #include "QVSalaryPlan/Model/NewProtocolModel/QVSalaryPlanSettingRequests.h"
 #include "QVSalaryPlan/Model/ProtocolModel/QVSalaryPlanModifyPlanBuilder.h"
 #include "QVSalaryPlan/Model/QVSalaryPlanRules.h"
+#include "tests/support/QVFormBody.h"
 #include "tests/support/QVTestEnvironment.h"
 
 namespace {
@@ -91,18 +95,24 @@ TEST_F(QVSalaryPlanReaderTest, AddAndChangeForms) {
     EXPECT_EQ(parser->addSuccessTips(), "加入成功\n每月15日");
     EXPECT_EQ(parser->planDetailId(), "77");
 
+    QVUserAccount::sharedUserAccount().saveUserAccount("u1", "t1", "13800001234");
     auto builder = QVSalaryPlanModifyPlanBuilder::jsonBuilderWithSelfClass();
-    builder->buildPostDataWithPlanId("p1", "d&1", "2000.00", "15", "", 2);
-    const std::string body = builder->postData();
+    builder->buildPostDataWithPlanId("p1", "d1", "2000.00", "15", "", 2);
     EXPECT_NE(builder->requestURL().find("plan/salaryPlan/v3/modifySalaryPlan"), std::string::npos);
-    EXPECT_NE(body.find("&planId=p1&planDetailId=d%261&turnInSalary=2000.00&turnInDate=15"
-                        "&payToken=&startType=2"),
-              std::string::npos)
-        << body;
-    EXPECT_EQ(body.substr(body.size() - 11), "startType=2");
-    builder->buildPostDataWithPlanId("p1", "d1", "1", "1", "a+b=", 2);
-    EXPECT_NE(builder->postData().find("payToken=a%2Bb%3D&"), std::string::npos)
-        << "a token's + and = arrive as sent";
+    // The whole body as the older protocol forms it: every value as it is.
+    const std::string head = "userId=u1&token=t1&verificationSign=<sign>&" +
+                             QVBaseLibCommon::statistics() +
+                             "&packageName=" + QVAppInfo::packageName();
+    EXPECT_EQ(qvFormBodySignMasked(builder->postData()),
+              head +
+                  "&planId=p1&planDetailId=d1&turnInSalary=2000.00"
+                  "&turnInDate=15&payToken=&startType=2");
+    builder->buildPostDataWithPlanId("p1", "d1", "1", "1", "a+b/c=", 2);
+    EXPECT_EQ(qvFormBodySignMasked(builder->postData()),
+              head +
+                  "&planId=p1&planDetailId=d1&turnInSalary=1"
+                  "&turnInDate=1&payToken=a+b/c=&startType=2")
+        << "a token's +, / and = go as they are";
 
     auto modify = QVSalaryPlanModifyPlanParser::jsonParserWithSelfClass();
     modify->setSourceData(json{{"control", {{"type", 423}, {"error", 0}}},

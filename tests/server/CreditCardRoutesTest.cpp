@@ -1,0 +1,119 @@
+// Adding a credit card needs the account's own known holder and a live face-check order; bill
+// import tasks do not outlive their use.
+
+#include "server/ErrorCodes.h"
+#include "server/Store.h"
+#include "server/routes/CreditCardBillRoutes.h"
+#include "server/routes/CreditCardRoutes.h"
+#include "tests/server/ServerTestFixture.h"
+
+using namespace qvserver;
+using namespace qvserver::fixture;
+
+namespace creditcardroutes {
+
+constexpr char kHolderName[] = "张三";
+constexpr char kHolderId[] = "11010119900307777X";
+
+class CreditCardRoutesTest : public ServerTest {
+  protected:
+    nlohmann::json post(const std::string& path, const nlohmann::json& params) {
+        return envelopeOf(send(newRequest(HttpMethod::Post, path, params, core_->clock().nowMs())));
+    }
+    nlohmann::json get(const std::string& path, const nlohmann::json& params) {
+        return envelopeOf(send(newRequest(HttpMethod::Get, path, params, core_->clock().nowMs())));
+    }
+    nlohmann::json verify(const std::string& owner, const std::string& idNo) {
+        return post("v2/creditCard/verify", {{"bankSimpleCode", "CMB"},
+                                             {"bankCardNo", "6225880012345678"},
+                                             {"cardOwner", owner},
+                                             {"identifierNo", idNo}});
+    }
+    // The order number as the app reads it from the sealed reply.
+    static std::string orderOf(const nlohmann::json& reply) {
+        const std::string sealed = reply["data"]["tradeInfo"].value("tradeNo", "");
+        auto cipher = platform::base64Decode(sealed);
+        auto plain = cipher ? bodyDecrypt(*cipher) : std::nullopt;
+        return plain.value_or("");
+    }
+    nlohmann::json add(const std::string& tradeNo) {
+        return post("v2/creditCard/add",
+                    {{"tradeNo", tradeNo}, {"repaymentRemind", 2}, {"repaymentDate", 0}});
+    }
+    void knownHolder() {
+        core_->store().updateUserState(user_.userId,
+                                       {{"userName", kHolderName}, {"identityCard", kHolderId}});
+    }
+    static long error(const nlohmann::json& envelope) {
+        return envelope["control"].value("error", 1L);
+    }
+};
+
+TEST_F(CreditCardRoutesTest, OnlyTheKnownHolderGetsAFaceCheckOrder) {
+    // No known identity: no name and number of the right shape pass.
+    EXPECT_EQ(error(verify(kHolderName, kHolderId)), KQVErrorCodeBadRequest);
+    EXPECT_EQ(error(verify("李四", "110101199003071234")), KQVErrorCodeBadRequest);
+    knownHolder();
+    EXPECT_EQ(error(verify("李四", kHolderId)), KQVErrorCodeBadRequest);
+    EXPECT_EQ(error(verify(kHolderName, "110101199003071234")), KQVErrorCodeBadRequest);
+    auto reply = verify(kHolderName, kHolderId);
+    ASSERT_EQ(error(reply), 0) << reply.dump();
+    EXPECT_FALSE(orderOf(reply).empty());
+}
+
+TEST_F(CreditCardRoutesTest, TheFaceCheckOrderAddsOnceAndExpires) {
+    knownHolder();
+    const std::string stale = orderOf(verify(kHolderName, kHolderId));
+    ASSERT_FALSE(stale.empty());
+    core_->clock().setFixedMs(kNow + 10 * 60 * 1000);
+    EXPECT_EQ(error(add(stale)), KQVErrorCodeBadRequest) << "an order of 10 minutes ago";
+
+    const std::string order = orderOf(verify(kHolderName, kHolderId));
+    EXPECT_EQ(error(add("CCFACE0000000000000000")), KQVErrorCodeBadRequest);
+    ASSERT_EQ(error(add(order)), 0);
+    EXPECT_EQ(error(add(order)), KQVErrorCodeBadRequest) << "used up";
+    EXPECT_EQ(creditCardsOf(core_->store(), user_.userId).size(), 1u);
+}
+
+// A finished import is dropped a while after it finished, an abandoned one after it started.
+TEST_F(CreditCardRoutesTest, BillImportTasksAreDroppedWhenDoneOrAbandoned) {
+    std::string why;
+    ASSERT_TRUE(core_->seedAccount(
+        user_.userId,
+        {{"creditCards", {{{"id", "cc1"}, {"bankSimpleCode", "CMB"}, {"lastFour", "5678"}}}},
+         {"creditCardBill", {{"polls", 0}, {"ask", 0}}}},
+        &why))
+        << why;
+    auto start = [&] {
+        auto reply = post("v1/creditCard/bill/eBank/verify", {{"creditCardId", "cc1"},
+                                                              {"searchWay", 1},
+                                                              {"account", kHolderId},
+                                                              {"password", "secret"},
+                                                              {"savePwd", 2}});
+        EXPECT_EQ(error(reply), 0) << reply.dump();
+        return reply["data"].value("taskId", "");
+    };
+    auto status = [&](const std::string& task) {
+        return get("v1/creditCard/bill/status/query", {{"taskId", task}});
+    };
+    auto list = [&](const std::string& task) {
+        return error(get("v1/creditCard/bill/list", {{"taskId", task}}));
+    };
+
+    const std::string done = start();
+    EXPECT_EQ(status(done)["data"].value("proceedPhase", 0), 1);
+    EXPECT_EQ(list(done), 0);
+    core_->clock().setFixedMs(kNow + 4 * 60 * 1000);
+    EXPECT_EQ(list(done), 0) << "the bills can be read again for a while";
+
+    const std::string abandoned = start();
+    core_->clock().setFixedMs(kNow + 5 * 60 * 1000);
+    EXPECT_NE(list(done), 0);
+    EXPECT_EQ(creditCardBillTaskCount(user_.userId), 1u);
+
+    core_->clock().setFixedMs(kNow + 34 * 60 * 1000);
+    EXPECT_NE(error(status(abandoned)), 0);
+    EXPECT_EQ(creditCardBillTaskCount(user_.userId), 0u);
+}
+
+}  // namespace creditcardroutes

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform {
@@ -29,17 +30,6 @@ std::string columnText(sqlite3_stmt* s, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
     return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, column)))
                 : std::string();
-}
-
-std::optional<nlohmann::json> parseJson(const std::string& text) {
-    auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
-}
-
-std::string dumpJson(const nlohmann::json& value) {
-    // Replace invalid UTF-8 rather than throw: the store must not take the app down.
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -120,7 +110,7 @@ struct KeyValueStore::State {
         if (s == nullptr || !bind(s, 1, id)) return std::nullopt;
         std::optional<KeyValueItem> item;
         if (sqlite3_step(s) == SQLITE_ROW) {
-            if (auto value = parseJson(columnText(s, 0))) {
+            if (auto value = Json::parse(columnText(s, 0))) {
                 item = KeyValueItem{std::string(id), std::move(*value), columnText(s, 1)};
             }
         }
@@ -182,7 +172,7 @@ bool KeyValueStore::putObject(std::string_view table, std::string_view id,
     std::lock_guard lock(state_->mutex);
     auto* s = state_->prepare("REPLACE INTO " + quoted(table) +
                               " (id, json, createdTime) values (?, ?, ?)");
-    return s != nullptr && state_->putRow(s, id, dumpJson(value), nowText());
+    return s != nullptr && state_->putRow(s, id, Json::dump(value), nowText());
 }
 
 bool KeyValueStore::putObjects(std::string_view table,
@@ -196,7 +186,7 @@ bool KeyValueStore::putObjects(std::string_view table,
     const std::string time = nowText();
     return state_->transaction([&] {
         for (const auto& [id, value] : items) {
-            if (!state_->putRow(s, id, dumpJson(value), time)) return false;
+            if (!state_->putRow(s, id, Json::dump(value), time)) return false;
         }
         return true;
     });
@@ -272,7 +262,7 @@ std::vector<KeyValueItem> KeyValueStore::getAllItems(std::string_view table) {
         state_->prepare("SELECT id, json, createdTime FROM " + quoted(table) + " ORDER BY rowid");
     if (s == nullptr) return items;
     while (sqlite3_step(s) == SQLITE_ROW) {
-        if (auto value = parseJson(columnText(s, 1))) {
+        if (auto value = Json::parse(columnText(s, 1))) {
             items.push_back(KeyValueItem{columnText(s, 0), std::move(*value), columnText(s, 2)});
         }
     }

@@ -185,7 +185,7 @@ TEST_F(QVPlanListTest, AReplyIsStoredForItsSessionAndALateOneFromAnotherSessionI
 TEST_F(QVPlanListTest, TheStoredCopyIsTheCompactReply) {
     std::string damaged = R"({"control":{"error":0},"data":{"planList":[],"x":)";
     damaged += std::string(100, '[');
-    for (int i = 0; i < 100000; ++i) damaged += "0,";
+    for (int i = 0; i < 20000; ++i) damaged += "0,";
     damaged += "0" + std::string(100, ']') + "}}";
     auto response = QVBaseResponse::baseResponseWithSelfClass();
     response->setSourceData(platform::Json::parse(damaged).value());

@@ -32,6 +32,11 @@ std::string columnText(sqlite3_stmt* s, int column) {
                 : std::string();
 }
 
+// Stored rows are outside input like any file: read through the bounded reader.
+std::optional<nlohmann::json> parseJson(const std::string& text) { return Json::parse(text); }
+
+std::string dumpJson(const nlohmann::json& value) { return Json::dump(value); }
+
 }  // namespace
 
 struct KeyValueStore::State {
@@ -110,7 +115,7 @@ struct KeyValueStore::State {
         if (s == nullptr || !bind(s, 1, id)) return std::nullopt;
         std::optional<KeyValueItem> item;
         if (sqlite3_step(s) == SQLITE_ROW) {
-            if (auto value = Json::parse(columnText(s, 0))) {
+            if (auto value = parseJson(columnText(s, 0))) {
                 item = KeyValueItem{std::string(id), std::move(*value), columnText(s, 1)};
             }
         }
@@ -172,7 +177,7 @@ bool KeyValueStore::putObject(std::string_view table, std::string_view id,
     std::lock_guard lock(state_->mutex);
     auto* s = state_->prepare("REPLACE INTO " + quoted(table) +
                               " (id, json, createdTime) values (?, ?, ?)");
-    return s != nullptr && state_->putRow(s, id, Json::dump(value), nowText());
+    return s != nullptr && state_->putRow(s, id, dumpJson(value), nowText());
 }
 
 bool KeyValueStore::putObjects(std::string_view table,
@@ -186,7 +191,7 @@ bool KeyValueStore::putObjects(std::string_view table,
     const std::string time = nowText();
     return state_->transaction([&] {
         for (const auto& [id, value] : items) {
-            if (!state_->putRow(s, id, Json::dump(value), time)) return false;
+            if (!state_->putRow(s, id, dumpJson(value), time)) return false;
         }
         return true;
     });
@@ -262,7 +267,7 @@ std::vector<KeyValueItem> KeyValueStore::getAllItems(std::string_view table) {
         state_->prepare("SELECT id, json, createdTime FROM " + quoted(table) + " ORDER BY rowid");
     if (s == nullptr) return items;
     while (sqlite3_step(s) == SQLITE_ROW) {
-        if (auto value = Json::parse(columnText(s, 1))) {
+        if (auto value = parseJson(columnText(s, 1))) {
             items.push_back(KeyValueItem{columnText(s, 0), std::move(*value), columnText(s, 2)});
         }
     }

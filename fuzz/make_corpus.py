@@ -11,6 +11,7 @@ import gzip
 import io
 import json
 import plistlib
+import re
 import shutil
 import subprocess
 import zipfile
@@ -70,6 +71,46 @@ def zip_bytes(entries, method=zipfile.ZIP_DEFLATED):
     return out.getvalue()
 
 
+def keys_read_in(folders):
+    """The quoted names in the features' model sources: the reply keys their parsers read."""
+    keys = set()
+    for folder in folders:
+        for source in sorted((ROOT / "app" / folder).rglob("*.cpp")):
+            if "Model" in source.parts:
+                keys.update(re.findall(r'"([A-Za-z][A-Za-z0-9_]{1,40})"', source.read_text()))
+    return sorted(keys)
+
+
+def parser_replies(folders):
+    """Replies naming every key the features read: as texts with a list of such objects
+    under each key that names a list (plain and gzip), as numbers, with the wrong kinds,
+    nested just within the reader's depth limit and far beyond it, and an error envelope."""
+    keys = keys_read_in(folders)
+    listy = re.compile(r"(list|array|items|records|datas?)$", re.IGNORECASE)
+
+    def filled(value):
+        return {k: value for k in keys}
+
+    def with_lists(value):
+        row = filled(value)
+        return {k: ([row] if listy.search(k) else value) for k in keys}
+
+    within = json.dumps(filled("1")).encode()
+    for _ in range(120):
+        within = b'{"list":[' + within + b"]}"
+    deep = b"[" * 50000 + b"]" * 50000
+    return {
+        "texts": envelope(with_lists("12.50")),
+        "numbers": envelope(filled(3)),
+        "wrong-kinds": envelope(filled({"x": None})),
+        "nulls-and-empty": envelope(filled(None)) + b" ",
+        "gzip": gzip.compress(envelope(with_lists(0)), mtime=0),
+        "error": envelope(filled(""), error=-20401, message="kicked"),
+        "deep-within-limit": b'{"control":{"error":0},"data":' + within + b"}",
+        "deep": b'{"control":{"error":0},"data":' + deep + b"}",
+    }
+
+
 def main():
     layer = {"versionUpdateInfo": {"version": "2.0", "url": "https://example.com/app"},
              "giveMePraiseInfo": {"reviewStatus": 1}, "serverTime": 1767225600000,
@@ -113,6 +154,15 @@ def main():
         "big-numbers": b"0" + b'{"control":{"error":1e400,"type":18446744073709551616},"data":{}}',
         "broken": b"0" + b'{"control":{"error":',
     })
+
+    write("reply_pages", parser_replies(
+        ["QVBindCards", "QVWithdrawals", "QVBuy", "QVTradeResult", "QVHome", "QVSecondDetails",
+         "QVCurrentBaby", "QVAccount", "QVSetting", "QVChangeCard", "QVDiscovery", "QVShake"]))
+    write("reply_plans", parser_replies(
+        ["QVPlansList", "QVTradeRecords", "QVAddRate", "QVSevenDaysPlan"]))
+    write("reply_saving_plans", parser_replies(
+        ["QVDreamPlan", "QVSalaryPlan", "QVRentOrMortgagePlan"]))
+    write("reply_credit_card", parser_replies(["QVCreditCardPayment"]))
 
     write("body_cipher", {
         "body": b"0" + body_encrypt(envelope({"a": 1})),

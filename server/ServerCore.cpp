@@ -346,7 +346,7 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
             reply = Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
         }
     }
-    entry.params = ctx.params;
+    entry.params = std::move(ctx.params);  // the context ends here: no copy
     entry.error = reply.error;
 
     const bool garbage = fault && fault->kind == Fault::Kind::Garbage;

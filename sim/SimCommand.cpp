@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/foundation/Json.h"
+
 namespace qvsim {
 
 namespace {
@@ -165,12 +167,11 @@ ParsedLine parseSelectRow(std::string_view rest) {
 }
 
 ParsedLine parseJsonObject(CommandKind kind, std::string_view rest, const char* usage) {
-    auto j = nlohmann::json::parse(rest, nullptr, false);
-    if (j.is_discarded() || !j.is_object())
-        return fail(std::string("not a JSON object; usage: ") + usage);
+    auto j = platform::Json::parse(rest);
+    if (!j || !j->is_object()) return fail(std::string("not a JSON object; usage: ") + usage);
     Command c;
     c.kind = kind;
-    c.json = std::move(j);
+    c.json = std::move(*j);
     return ok(std::move(c));
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform {
@@ -31,16 +32,10 @@ std::string columnText(sqlite3_stmt* s, int column) {
                 : std::string();
 }
 
-std::optional<nlohmann::json> parseJson(const std::string& text) {
-    auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
-}
+// Stored rows are outside input like any file: read through the bounded reader.
+std::optional<nlohmann::json> parseJson(const std::string& text) { return Json::parse(text); }
 
-std::string dumpJson(const nlohmann::json& value) {
-    // Replace invalid UTF-8 rather than throw: the store must not take the app down.
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string dumpJson(const nlohmann::json& value) { return Json::dump(value); }
 
 }  // namespace
 

@@ -2,12 +2,14 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/FileUtil.h"
 
@@ -19,8 +21,11 @@ using json = nlohmann::json;
 
 // Seconds between 1970-01-01 and 2001-01-01, the epoch of plist dates.
 constexpr double kPlistDateEpochOffset = 978307200.0;
-// Deeper documents are refused rather than risking the stack.
+// Bigger or deeper documents are refused before libplist builds them: it builds and frees
+// its trees by recursion, and a stored file must not be able to take the memory.
 constexpr int kPlistMaxDepth = 256;
+constexpr uint64_t kPlistMaxNodes = 500'000;
+constexpr std::size_t kPlistMaxBytes = 32u * 1024u * 1024u;
 
 struct PlistFree {
     void operator()(void* node) const { plist_free(node); }
@@ -141,26 +146,48 @@ std::optional<uint64_t> bplistObjectLength(std::string_view bytes, uint64_t& at)
     return length;
 }
 
+// Where a binary plist keeps its objects, read from its trailer; nullopt when the trailer
+// is not sound.
+struct BplistLayout {
+    std::string_view bytes;
+    uint64_t offsetSize = 0;
+    uint64_t refSize = 0;
+    uint64_t objectCount = 0;
+    uint64_t topObject = 0;
+    uint64_t tableAt = 0;
+
+    // The offset of the object with this index.
+    std::optional<uint64_t> objectAt(uint64_t index) const {
+        if (index >= objectCount) return std::nullopt;
+        return bplistUInt(bytes, tableAt + index * offsetSize, offsetSize);
+    }
+    // The reference at `at` (an object index).
+    std::optional<uint64_t> refAt(uint64_t at) const { return bplistUInt(bytes, at, refSize); }
+};
+
+std::optional<BplistLayout> bplistLayout(std::string_view bytes) {
+    constexpr uint64_t kTrailer = 32;
+    if (bytes.size() < 8 + kTrailer || bytes.substr(0, 8) != "bplist00") return std::nullopt;
+    const uint64_t trailer = bytes.size() - kTrailer;
+    const auto offsetSize = bplistUInt(bytes, trailer + 6, 1);
+    const auto refSize = bplistUInt(bytes, trailer + 7, 1);
+    const auto objectCount = bplistUInt(bytes, trailer + 8, 8);
+    const auto topObject = bplistUInt(bytes, trailer + 16, 8);
+    const auto tableAt = bplistUInt(bytes, trailer + 24, 8);
+    if (!offsetSize || !refSize || !objectCount || !topObject || !tableAt || *offsetSize == 0 ||
+        *offsetSize > 8 || *refSize == 0 || *refSize > 8 || *tableAt > trailer ||
+        *objectCount > (trailer - *tableAt) / *offsetSize)
+        return std::nullopt;
+    return BplistLayout{bytes, *offsetSize, *refSize, *objectCount, *topObject, *tableAt};
+}
+
 // Whether a binary plist holds a dictionary key with a NUL in it. libplist aborts the
 // process when such a key is read and offers no way to learn a key's true length, so
 // these documents are refused before it builds them. Structure this walk cannot follow is
 // left to libplist, which refuses it.
 bool bplistHasKeyWithNul(std::string_view bytes) {
-    constexpr uint64_t kTrailer = 32;
-    if (bytes.size() < 8 + kTrailer || bytes.substr(0, 8) != "bplist00") return false;
-    const uint64_t trailer = bytes.size() - kTrailer;
-    const auto offsetSize = bplistUInt(bytes, trailer + 6, 1);
-    const auto refSize = bplistUInt(bytes, trailer + 7, 1);
-    const auto objectCount = bplistUInt(bytes, trailer + 8, 8);
-    const auto tableAt = bplistUInt(bytes, trailer + 24, 8);
-    if (!offsetSize || !refSize || !objectCount || !tableAt || *offsetSize == 0 ||
-        *offsetSize > 8 || *refSize == 0 || *refSize > 8 || *tableAt > trailer ||
-        *objectCount > (trailer - *tableAt) / *offsetSize)
-        return false;
-    auto objectAt = [&](uint64_t index) -> std::optional<uint64_t> {
-        if (index >= *objectCount) return std::nullopt;
-        return bplistUInt(bytes, *tableAt + index * *offsetSize, *offsetSize);
-    };
+    const auto layout = bplistLayout(bytes);
+    if (!layout) return false;
     auto stringHasNul = [&](uint64_t at) {
         auto marker = bplistUInt(bytes, at, 1);
         if (!marker) return false;
@@ -175,21 +202,124 @@ bool bplistHasKeyWithNul(std::string_view bytes) {
         }
         return false;
     };
-    for (uint64_t index = 0; index < *objectCount; ++index) {
-        auto at = objectAt(index);
+    for (uint64_t index = 0; index < layout->objectCount; ++index) {
+        auto at = layout->objectAt(index);
         if (!at) continue;
         auto marker = bplistUInt(bytes, *at, 1);
         if (!marker || (*marker >> 4) != 0xD) continue;
         uint64_t refsAt = *at;
         auto count = bplistObjectLength(bytes, refsAt);
-        if (!count || *count > (bytes.size() - refsAt) / *refSize) continue;
+        if (!count || *count > (bytes.size() - refsAt) / layout->refSize) continue;
         for (uint64_t k = 0; k < *count; ++k) {
-            auto keyRef = bplistUInt(bytes, refsAt + k * *refSize, *refSize);
-            auto keyAt = keyRef ? objectAt(*keyRef) : std::nullopt;
+            auto keyRef = layout->refAt(refsAt + k * layout->refSize);
+            auto keyAt = keyRef ? layout->objectAt(*keyRef) : std::nullopt;
             if (keyAt && stringHasNul(*keyAt)) return true;
         }
     }
     return false;
+}
+
+// Whether the tree libplist would build from a binary plist stays within the limits.
+// libplist builds a fresh node for every reference, so a few hundred bytes whose arrays
+// name the same array twice, level after level, unfold into billions of nodes; and it
+// builds, and later frees, a tree by recursion. The walk counts the unfolded tree from the
+// top object without building it; a reference cycle, or structure the walk cannot follow,
+// is refused.
+bool bplistWithinLimits(std::string_view bytes) {
+    const auto layout = bplistLayout(bytes);
+    if (!layout) return false;
+    const uint64_t n = layout->objectCount;
+    if (layout->topObject >= n) return false;
+    constexpr uint64_t kCap = kPlistMaxNodes + 1;  // saturating node counts
+    std::vector<uint64_t> nodes(n, 0);             // 0: not counted yet
+    std::vector<uint32_t> depths(n, 0);
+    std::vector<bool> open(n, false);
+    // The references of a container object: where they start and how many (a dictionary
+    // holds its keys' references, then its values').
+    auto refsOf = [&](uint64_t index, uint64_t& refsAt, uint64_t& count) -> bool {
+        auto at = layout->objectAt(index);
+        auto marker = at ? bplistUInt(bytes, *at, 1) : std::nullopt;
+        if (!marker) return false;
+        const uint64_t kind = *marker >> 4;
+        count = 0;
+        refsAt = *at;
+        if (kind != 0xA && kind != 0xB && kind != 0xC && kind != 0xD) return true;
+        auto length = bplistObjectLength(bytes, refsAt);
+        if (!length) return false;
+        count = kind == 0xD ? *length * 2 : *length;
+        if (*length > bytes.size() || count > (bytes.size() - refsAt) / layout->refSize)
+            return false;
+        return true;
+    };
+    struct Frame {
+        uint64_t index, refsAt, count, next;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](uint64_t index) -> bool {
+        if (stack.size() > static_cast<std::size_t>(kPlistMaxDepth)) return false;
+        Frame frame{index, 0, 0, 0};
+        if (!refsOf(index, frame.refsAt, frame.count)) return false;
+        open[index] = true;
+        stack.push_back(frame);
+        return true;
+    };
+    if (!enter(layout->topObject)) return false;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next < frame.count) {
+            auto child = layout->refAt(frame.refsAt + frame.next * layout->refSize);
+            ++frame.next;
+            if (!child || *child >= n || open[*child]) return false;
+            if (nodes[*child] == 0 && !enter(*child)) return false;
+            continue;
+        }
+        // Every child is counted: count this object.
+        uint64_t total = 1;
+        uint32_t depth = 0;
+        for (uint64_t k = 0; k < frame.count; ++k) {
+            const uint64_t child = *layout->refAt(frame.refsAt + k * layout->refSize);
+            total = std::min(kCap, total + nodes[child]);
+            depth = std::max(depth, depths[child] + 1);
+        }
+        if (total >= kCap || depth > static_cast<uint32_t>(kPlistMaxDepth)) return false;
+        nodes[frame.index] = total;
+        depths[frame.index] = depth;
+        open[frame.index] = false;
+        stack.pop_back();
+    }
+    return true;
+}
+
+// Whether an XML plist nests its arrays and dictionaries no deeper than the limit and
+// holds no more values than the limit, read from its tags alone. Comments and other
+// markup are skipped up to their first '>', so the count can only come out higher than
+// libplist's, never lower.
+bool xmlPlistWithinLimits(std::string_view bytes) {
+    int depth = 0;
+    uint64_t values = 0;
+    auto isContainer = [](std::string_view name) { return name == "array" || name == "dict"; };
+    for (std::size_t at = bytes.find('<'); at != std::string_view::npos;
+         at = bytes.find('<', at + 1)) {
+        const std::size_t end = bytes.find('>', at);
+        if (end == std::string_view::npos) break;
+        std::string_view tag = bytes.substr(at + 1, end - at - 1);
+        if (tag.empty() || tag.front() == '?' || tag.front() == '!') {
+            at = end;
+            continue;
+        }
+        const bool closing = tag.front() == '/';
+        if (closing) tag.remove_prefix(1);
+        const bool selfClosing = !closing && tag.back() == '/';
+        const std::string_view name = tag.substr(0, tag.find_first_of(" \t\r\n/"));
+        if (closing) {
+            if (isContainer(name) && depth > 0) --depth;
+        } else if (name != "key" && name != "plist") {
+            if (++values > kPlistMaxNodes) return false;
+            if (isContainer(name) && !selfClosing && ++depth > kPlistMaxDepth) return false;
+        }
+        at = end;
+    }
+    return true;
 }
 
 plist_t plistJsonToNode(const json& value, int depth) {
@@ -247,7 +377,9 @@ plist_t plistJsonToNode(const json& value, int depth) {
 }  // namespace
 
 std::optional<nlohmann::json> Plist::parse(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    if (bytes.empty() || bytes.size() > kPlistMaxBytes) return std::nullopt;
+    if (bytes.starts_with("bplist") ? !bplistWithinLimits(bytes) : !xmlPlistWithinLimits(bytes))
+        return std::nullopt;
     if (bplistHasKeyWithNul(bytes)) return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);

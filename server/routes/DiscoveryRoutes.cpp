@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/foundation/Json.h"
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/routes/RouteSupport.h"
@@ -146,7 +147,7 @@ Reply discoveryShake(RequestContext& ctx) {
     for (const auto& income : ctx.ledger->incomes(*ctx.userId, 0, 64))
         if (income.date == yesterday) fen += income.amountFen;
     // The client reads the number's text exactly; whole fen print as at most two decimals.
-    const auto earnings = nlohmann::json::parse(fenText(fen));
+    const auto earnings = platform::Json::parse(fenText(fen)).value_or(nlohmann::json(0));
     return Reply::ok({{"eventStatus", 1},
                       {"soundType", 1},
                       {"yesterdayIncomeTitle", "昨日收益"},

@@ -226,14 +226,18 @@ TEST_F(ServerTest, UnreadableBodiesAnswerBadRequestAndTheServerGoesOn) {
     auto cipherOf = [](std::string_view plain) {
         return platform::base64Encode(*bodyEncrypt(plain));
     };
-    const std::string bodies[] = {"%%% not base64 %%%",
-                                  platform::base64Encode("short"),
+    std::string deep;
+    for (int i = 0; i < 50000; ++i) deep += "{\"a\":";
+    deep += "1" + std::string(50000, '}');
+    const std::string bodies[] = {"%%% not base64 %%%", platform::base64Encode("short"),
                                   platform::base64Encode(std::string(48, '\0')),
-                                  cipherOf("{\"a\":"),
-                                  cipherOf("[1]"),
-                                  std::string("\0\xff\xfe", 3)};
+                                  cipherOf("{\"a\":"), cipherOf("[1]"),
+                                  std::string("\0\xff\xfe", 3),
+                                  // An object nested 50,000 deep, which once took the server
+                                  // down while its parameters were copied.
+                                  cipherOf(deep)};
     for (const auto& body : bodies) {
-        SCOPED_TRACE(body);
+        SCOPED_TRACE(body.substr(0, 64));
         auto request = newRequest(HttpMethod::Post, "test/echo");
         request.body = bytesOf(body);
         auto envelope = envelopeOf(send(std::move(request)));

@@ -20,6 +20,7 @@
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuildSettings.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 
@@ -377,7 +378,7 @@ void QVAccountViewController::updateAccountInfoNetRequest() {
         }
         if (!response || !response->data() || !response->data()->is_object()) return;
         const auto& data = *response->data();
-        screen->handleAccountResponse(data, data.dump(4));
+        screen->handleAccountResponse(data, platform::Json::dump(data));
     });
 }
 

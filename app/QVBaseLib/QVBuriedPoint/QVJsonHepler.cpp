@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/foundation/Json.h"
+
 namespace {
 void logError(const char* description) { std::fprintf(stderr, "%s\n", description); }
 }  // namespace
@@ -26,11 +28,8 @@ std::optional<std::string> QVJsonHepler::getJsonStringWithObject(const nlohmann:
 std::optional<nlohmann::json> QVJsonHepler::getObjectWithJsonData(
     const std::optional<std::string>& data) {
     if (!data || data->empty()) return std::nullopt;
-    auto value = nlohmann::json::parse(*data, nullptr, false);
-    if (value.is_discarded()) {
-        logError("QVJsonHepler: the data is not JSON");
-        return std::nullopt;
-    }
+    auto value = platform::Json::parse(*data);
+    if (!value) logError("QVJsonHepler: the data is not JSON");
     return value;
 }
 

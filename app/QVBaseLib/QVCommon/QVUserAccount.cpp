@@ -8,6 +8,7 @@
 #include "QVBuildSettings.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/URL.h"
@@ -96,11 +97,12 @@ void QVUserAccount::loadUserAccount() {
         platform::FileUtil::removeItem(fileFullPath_);
         return;
     }
-    nlohmann::json object = nlohmann::json::parse(*plain, nullptr, false);
-    if (object.is_discarded() || !object.is_object()) {
+    auto parsed = platform::Json::parse(*plain);
+    if (!parsed || !parsed->is_object()) {
         platform::FileUtil::removeItem(fileFullPath_);
         return;
     }
+    const nlohmann::json& object = *parsed;
     auto text = [&](const char* key) -> std::string {
         auto it = object.find(key);
         return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();

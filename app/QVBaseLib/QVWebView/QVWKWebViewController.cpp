@@ -18,6 +18,7 @@
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBaseUI/QVToastView.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
@@ -39,12 +40,6 @@ constexpr const char kPageLoadFailedText[] = "您的网络信号不给力，请�
 std::string hostOf(const std::string& url) {
     auto parsed = platform::URL::parse(url);
     return parsed ? parsed->host : std::string();
-}
-
-std::optional<nlohmann::json> parseJson(const std::string& text) {
-    auto value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
 }
 
 void savePageOpened(const std::string& url) {
@@ -252,7 +247,7 @@ void QVWKWebViewController::handleFinalUrlFormated() {
         const std::string rest = url.substr(mark + 2);
         if (rest.find("##") == std::string::npos) {
             // Exactly two parts: the second is the page's share data.
-            if (auto share = parseJson(rest); share && share->is_object()) {
+            if (auto share = platform::Json::parse(rest); share && share->is_object()) {
                 shareInfo_ = std::make_shared<QVShareInfo>();
                 shareInfo_->setData(*share);
                 if (shareInfo_->shareShowType != 0 && bar) {
@@ -435,7 +430,7 @@ void QVWKWebViewController::handleBridgeCommand(const std::vector<std::string>& 
     const std::string& command = parts[1];
     const std::size_t count = parts.size();
     auto jsonOfPart2 = [&]() -> std::optional<nlohmann::json> {
-        return count >= 3 ? parseJson(parts[2]) : std::nullopt;
+        return count >= 3 ? platform::Json::parse(parts[2]) : std::nullopt;
     };
 
     if (command == "share") {
@@ -491,7 +486,7 @@ void QVWKWebViewController::handleBridgeCommand(const std::vector<std::string>& 
 }
 
 void QVWKWebViewController::handleRightItems(const std::string& argument) {
-    auto items = parseJson(argument);
+    auto items = platform::Json::parse(argument);
     if (!items || !items->is_array() || items->size() != 1 || !(*items)[0].is_object()) return;
     const auto& item = (*items)[0];
     const long type = QVSafety::integerValueForKey(item, "type", 0);
@@ -507,7 +502,7 @@ void QVWKWebViewController::handleRightItems(const std::string& argument) {
 }
 
 void QVWKWebViewController::handleLoadJsCommand(const std::string& argument) {
-    auto object = parseJson(argument);
+    auto object = platform::Json::parse(argument);
     jsDictionary_ = object && object->is_object() ? *object : nlohmann::json::object();
     const std::string jsId = QVSafety::stringValueForKey(jsDictionary_, "jsId", "");
     if (!jsId.empty()) loadJsRequest(jsId);

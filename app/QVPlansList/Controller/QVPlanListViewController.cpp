@@ -11,6 +11,7 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVPlansList/View/QVPlanListCells.h"
+#include "platform/foundation/Json.h"
 #include "platform/media/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Refresh.h"
@@ -148,7 +149,7 @@ void QVPlanListViewController::handlePlanListData(const std::shared_ptr<QVBaseRe
     auto parser = QVPlanListParser::jsonParserWithSelfClass();
     parser->setDataDictionary(response->data());
     if (!isCache && response->sourceData()) {
-        const std::string data = response->sourceData()->dump(4);
+        const std::string data = platform::Json::dump(*response->sourceData());
         auto& cache = QVLocalCache::sharedLocalCache();
         const std::string session = currentSession();
         if (session.empty())

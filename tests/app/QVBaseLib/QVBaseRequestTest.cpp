@@ -39,8 +39,7 @@ struct RequestOutcome {
 };
 
 // Replies as the service does: the envelope, encoded by the content type's tokens.
-std::string encodeReply(const json& envelope, const std::string& contentType) {
-    std::string bytes = envelope.dump();
+std::string encodeReply(std::string bytes, const std::string& contentType) {
     if (contentType.find("encrypt") != std::string::npos)
         bytes = platform::base64Encode(QVAppSign::encryptAES128Data(bytes).value());
     if (contentType.find("gzip") != std::string::npos) bytes = QVGzipCompress(bytes).value();
@@ -77,7 +76,8 @@ class QVBaseRequestTest : public QVNetTest {
     }
     void replyWith(const json& envelope, const std::string& contentType, int status = 200) {
         server.setRespond([=](const std::string&) {
-            return QVLoopbackServer::Reply{status, contentType, encodeReply(envelope, contentType)};
+            return QVLoopbackServer::Reply{status, contentType,
+                                           encodeReply(envelope.dump(), contentType)};
         });
     }
 
@@ -196,6 +196,8 @@ TEST_F(QVBaseRequestTest, RepliesAreDecodedByTheirContentType) {
 }
 
 TEST_F(QVBaseRequestTest, UnreadableRepliesAndRejectedResponses) {
+    const std::string deep = R"({"control":{"error":0},"data":{"a":)" + std::string(50000, '[') +
+                             std::string(50000, ']') + "}}";
     struct Case {
         QVLoopbackServer::Reply reply;
         std::string domain;
@@ -206,6 +208,10 @@ TEST_F(QVBaseRequestTest, UnreadableRepliesAndRejectedResponses) {
         {{200, "application/gzip+json", "{\"not\":\"gzip\"}"}, "NSCocoaErrorDomain", 3840},
         {{200, "application/json", "<html>"}, "NSCocoaErrorDomain", 3840},
         {{200, "application/json", "[1,2]"}, "NSCocoaErrorDomain", 3840},
+        // Nested 50,000 deep: refused by the reader, never built.
+        {{200, "application/gzip+encrypt+json", encodeReply(deep, "gzip+encrypt")},
+         "NSCocoaErrorDomain",
+         3840},
         {{200, "application/xml", "{}"}, "NSURLErrorDomain", -1016},
         {{404, "application/json", "{}"}, "NSURLErrorDomain", -1011},
         {{500, "application/json", R"({"control":{"error":0}})"}, "NSURLErrorDomain", -1011},
@@ -213,11 +219,12 @@ TEST_F(QVBaseRequestTest, UnreadableRepliesAndRejectedResponses) {
     for (const auto& c : cases) {
         server.setRespond([&](const std::string&) { return c.reply; });
         auto outcome = run(std::make_shared<TestRequest>("v1/u"));
-        EXPECT_TRUE(outcome.failed) << c.reply.body;
-        EXPECT_FALSE(outcome.response) << c.reply.body;
+        SCOPED_TRACE(c.reply.body.substr(0, 40));
+        EXPECT_TRUE(outcome.failed);
+        EXPECT_FALSE(outcome.response);
         ASSERT_TRUE(outcome.error);
-        EXPECT_EQ(outcome.error->domain(), c.domain) << c.reply.body;
-        EXPECT_EQ(outcome.error->code(), c.code) << c.reply.body;
+        EXPECT_EQ(outcome.error->domain(), c.domain);
+        EXPECT_EQ(outcome.error->code(), c.code);
         EXPECT_EQ(outcome.error->messageForError(), "网络连接失败，请稍后重试");
     }
 }

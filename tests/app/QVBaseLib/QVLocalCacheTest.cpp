@@ -134,14 +134,21 @@ TEST_F(QVLocalCacheTest, ServerTimeDoesNotChangeTheFile) {
 }
 
 TEST_F(QVLocalCacheTest, DamagedFileReadsAsEmptyCacheAndIsReplacedByTheNextStore) {
+    // An entry nested 50,000 deep.
+    std::string deepEntry =
+        "<?xml version=\"1.0\"?><plist><dict><key>KQVLocalCacheHomeUnLogin</key>";
+    for (int i = 0; i < 50000; ++i) deepEntry += "<array>";
+    for (int i = 0; i < 50000; ++i) deepEntry += "</array>";
+    deepEntry += "</dict></plist>";
     const std::string damaged[] = {
         "",
         "<?xml version=\"1.0\"?><plist><dict><key>x</key><data>",
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string></array></plist>",
         std::string("\x00\xff\x10garbage", 10),
+        deepEntry,
     };
     for (const std::string& bytes : damaged) {
-        SCOPED_TRACE(bytes);
+        SCOPED_TRACE(bytes.substr(0, 80));
         ASSERT_TRUE(FileUtil::writeAtomically(path(), bytes));
         platform::ProcessState::resetInstance("QVLocalCache");
         EXPECT_FALSE(cache().cacheFromLocalFile(KQVLocalCacheHomeUnLogin));

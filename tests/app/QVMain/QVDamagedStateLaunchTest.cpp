@@ -1,11 +1,14 @@
 // The app starts on a phone whose stored files are damaged: the preferences, the keychain and
 // the web-domain list each hold a binary plist whose UTF-16 dictionary key holds U+0000 (a
-// file that once aborted every launch inside the plist reader).
+// file that once aborted every launch inside the plist reader); or every stored reply of the
+// first screens is nested 50,000 deep (once a stack overflow at every start).
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "QVBaseLib/QVCache/QVLocalCache.h"
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVMain/QVAppMain.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Keychain.h"
@@ -54,6 +57,36 @@ TEST_F(QVDamagedStateLaunchTest, TheAppStartsAndTheDamagedFilesReadAsEmpty) {
     settle();
     EXPECT_TRUE(app().isLaunched());
     EXPECT_EQ(platform::Keychain::item("any", "item"), std::nullopt);
+}
+
+TEST_F(QVDamagedStateLaunchTest, StoredRepliesNestedTooDeepReadAsAbsent) {
+    const std::string deep = R"({"control":{"error":0,"type":330},"data":{"planList":)" +
+                             std::string(50000, '[') + std::string(50000, ']') + "}}";
+    logIn("10001");
+    auto& cache = QVLocalCache::sharedLocalCache();
+    for (const char* key : {KQVLocalCacheHomeUnLogin, KQVLocalCacheKeyPlanListUnLogin,
+                            KQVLocalCacheDetailUnLogin, KQVLocalCacheEvents}) {
+        cache.saveToLocalFile(deep, key, 0);
+    }
+    for (const char* key : {KQVLocalCacheHomeLogin, KQVLocalCacheAccount,
+                            KQVLocalCacheKeyPlanListLogin, KQVLocalCacheDetailLogin}) {
+        cache.saveToLocalFile(deep, key, 0, "10001");
+    }
+    platform::BackgroundQueues::drain();
+    ASSERT_EQ(cache.cacheFromLocalFile(KQVLocalCacheHomeLogin, "10001"), deep);
+
+    platform::ui::setApplicationHost({false, nlohmann::json::object()});
+    static char programName[] = "QVWealth";
+    char* argv[] = {programName, nullptr};
+    ASSERT_EQ(QVAppMain(1, argv), 0);
+    settle();
+    // Every tab reads its stored reply when it first shows.
+    for (auto tab : {KQVBaseViewTypePlanList, KQVBaseViewTypeDiscovery, KQVBaseViewTypeAccount,
+                     KQVBaseViewTypeHome}) {
+        QVAppRoutes::shared().updateBaseViewType(tab);
+        settle();
+    }
+    EXPECT_TRUE(app().isLaunched());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "QVPlansList/Controller/QVPlanListViewController.h"
 #include "QVPlansList/View/QVPlanListCells.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanDetailViewController.h"
+#include "platform/foundation/Json.h"
 #include "platform/services/AppAnalytics.h"
 #include "platform/ui/Refresh.h"
 #include "tests/app/QVMain/QVMainTestFixture.h"
@@ -177,6 +178,22 @@ TEST_F(QVPlanListTest, AReplyIsStoredForItsSessionAndALateOneFromAnotherSessionI
     page->handlePlanListReply("10002", false, planReplyResponse({}), std::nullopt);
     EXPECT_EQ(page->itemList().size(), 0u);
     EXPECT_EQ(storedTitles("10002"), "");
+}
+
+// The stored copy is the reply as compact JSON: an indented copy of a damaged reply, deep
+// and wide within the reader's limits, once grew to gigabytes.
+TEST_F(QVPlanListTest, TheStoredCopyIsTheCompactReply) {
+    std::string damaged = R"({"control":{"error":0},"data":{"planList":[],"x":)";
+    damaged += std::string(100, '[');
+    for (int i = 0; i < 20000; ++i) damaged += "0,";
+    damaged += "0" + std::string(100, ']') + "}}";
+    auto response = QVBaseResponse::baseResponseWithSelfClass();
+    response->setSourceData(platform::Json::parse(damaged).value());
+    auto page = makePage();
+    page->handlePlanListReply("", false, response, std::nullopt);
+    platform::BackgroundQueues::drain();
+    EXPECT_EQ(QVLocalCache::sharedLocalCache().cacheFromLocalFile(KQVLocalCacheKeyPlanListUnLogin),
+              damaged);
 }
 
 TEST_F(QVPlanListTest, AFailureKeepsRowsAndTellsTheUserUnlessTheCodeLogsHimOut) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Plist.h"
@@ -132,6 +133,72 @@ std::string plistBytesFromHex(std::string_view hex) {
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
         out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
     return out;
+}
+
+// A binary plist of `levels` arrays, each naming the next one `fanOut` times, around an
+// integer. With a fan-out of 2 a few hundred bytes stand for 2^levels nodes.
+std::string bplistChain(int levels, int fanOut, bool cycle = false) {
+    auto be = [](std::string& out, std::uint64_t v, int size) {
+        for (int i = size - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    std::string out = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    for (int i = 0; i < levels; ++i) {
+        offsets.push_back(out.size());
+        out += static_cast<char>(0xA0 | fanOut);
+        const int next = cycle && i + 1 == levels ? 0 : i + 1;
+        for (int k = 0; k < fanOut; ++k) be(out, next, 4);
+    }
+    offsets.push_back(out.size());
+    out += "\x10\x01";
+    const std::uint64_t tableAt = out.size();
+    for (auto at : offsets) be(out, at, 4);
+    out += std::string(6, '\0');
+    out += static_cast<char>(4);  // offset size
+    out += static_cast<char>(4);  // reference size
+    be(out, offsets.size(), 8);
+    be(out, 0, 8);  // top object
+    be(out, tableAt, 8);
+    return out;
+}
+
+// Documents that would cost libplist its stack or the memory are refused before it builds
+// them; the same shapes within the limits still read.
+TEST(PlistTest, DeepOrExplosiveDocumentsAreRefused) {
+    auto xmlArrays = [](int depth) {
+        std::string text = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+        for (int i = 0; i < depth; ++i) text += "<array>";
+        text += "<true/>";
+        for (int i = 0; i < depth; ++i) text += "</array>";
+        return text + "</plist>";
+    };
+    std::string manyValues = "<plist><array>";
+    for (int i = 0; i < 500'001; ++i) manyValues += "<true/>";
+    manyValues += "</array></plist>";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"XML 256 deep", xmlArrays(256), true},
+        {"XML 50,000 deep", xmlArrays(50000), false},
+        {"XML with more values than allowed", manyValues, false},
+        {"markup hides no nesting", "<plist><!-- <array> --><array><dict/><true/></array></plist>",
+         true},
+        {"binary 200 deep", bplistChain(200, 1), true},
+        {"binary 50,000 deep", bplistChain(50000, 1), false},
+        {"binary, 2^10 nodes from 10 arrays", bplistChain(10, 2), true},
+        {"binary, 2^40 nodes from 40 arrays", bplistChain(40, 2), false},
+        {"binary reference cycle", bplistChain(3, 1, /*cycle=*/true), false},
+    };
+    for (const auto& c : cases) {
+        auto value = Plist::parse(c.bytes);
+        EXPECT_EQ(value.has_value(), c.read) << c.what;
+        if (value) {
+            EXPECT_TRUE(Plist::toXML(*value)) << c.what;
+        }
+    }
 }
 
 TEST(PlistTest, KeysHoldingANulMakeABinaryPlistDamagedInsteadOfAbortingTheProcess) {

@@ -3,7 +3,7 @@
 // last view laid out, with the background queues running as in the app. One line per size:
 //
 //   GROWTH web-page <size> KB: longest task <x> ms, tasks <n>, views <v>, per KB <x/size> ms
-//   (longest of the last run: <its origin>)
+//   ms, replaced by a small page <r> ms (longest of the last run: <its origin>)
 //
 // The longest task is the median over the runs of each run's longest main-loop task (thread
 // CPU, as the run loop's trace counts it).
@@ -38,6 +38,7 @@ std::string pageOf(std::size_t bytes) {
 
 struct Run {
     double longestMs = 0;
+    double replacedMs = 0;  // the longest task while a small page replaces it
     std::size_t tasks = 0;
     std::size_t views = 0;
     std::string where;  // the longest task's origin
@@ -66,12 +67,17 @@ Run loadOnce(const std::string& body) {
         if (!finished) BackgroundQueues::waitUntilIdle(0.05);
     }
     RunLoop::main().runUntilIdle();
-    RunLoop::main().setTrace(nullptr);
     Run run;
     if (trace->longest()) run.longestMs = trace->longest()->cpuSeconds * 1000;
     run.tasks = static_cast<std::size_t>(trace->taskCount());
     if (trace->longest()) run.where = trace->longest()->origin.describe();
     run.views = web->contentViews().size();
+    // A small page then takes its place: the large one's views go.
+    trace->clear();
+    web->loadHTMLString("<p>下一页</p>", "http://pages.test/next.html");
+    RunLoop::main().runUntilIdle();
+    if (trace->longest()) run.replacedMs = trace->longest()->cpuSeconds * 1000;
+    RunLoop::main().setTrace(nullptr);
     return run;
 }
 
@@ -82,18 +88,21 @@ int main(int argc, char** argv) {
     for (std::size_t kb : {10, 100, 1000}) {
         const std::string body = pageOf(kb * 1024);
         std::vector<double> longest;
+        std::vector<double> replaced;
         Run last;
         for (int i = 0; i < runs; ++i) {
             last = loadOnce(body);
             longest.push_back(last.longestMs);
+            replaced.push_back(last.replacedMs);
         }
         std::sort(longest.begin(), longest.end());
         const double median = longest[longest.size() / 2];
+        std::sort(replaced.begin(), replaced.end());
         std::printf(
             "GROWTH web-page %zu KB: longest task %.2f ms, tasks %zu, views %zu, per KB %.4f "
-            "ms (longest of the last run: %s)\n",
+            "ms, replaced by a small page %.2f ms (longest of the last run: %s)\n",
             kb, median, last.tasks, last.views, median / static_cast<double>(kb),
-            last.where.c_str());
+            replaced[replaced.size() / 2], last.where.c_str());
     }
     WebView::resetSharedState();
     return 0;

@@ -127,6 +127,24 @@ std::string textOf(xmlNode* n) {
     return collapseWhitespace(s);
 }
 
+// A page that was replaced, freed kViewsPerSlice views and blocks per main-loop task.
+struct RetiredPage {
+    std::vector<std::shared_ptr<View>> views;
+    std::vector<HtmlBlock> blocks;
+    std::vector<WebLink> links;
+};
+
+void freeInSlices(std::shared_ptr<RetiredPage> page) {
+    for (std::size_t n = 0; n < WebView::kViewsPerSlice && !page->views.empty(); ++n)
+        page->views.pop_back();
+    for (std::size_t n = 0; n < WebView::kViewsPerSlice && !page->blocks.empty(); ++n)
+        page->blocks.pop_back();
+    for (std::size_t n = 0; n < WebView::kViewsPerSlice && !page->links.empty(); ++n)
+        page->links.pop_back();
+    if (page->views.empty() && page->blocks.empty() && page->links.empty()) return;
+    RunLoop::main().post([page = std::move(page)]() mutable { freeInSlices(std::move(page)); });
+}
+
 struct ParsedPage {
     std::optional<std::string> title;
     std::vector<WebLink> links;
@@ -579,15 +597,34 @@ std::string WebView::stateDescription() const {
 
 std::uint64_t WebView::startDrawing(const std::string& url) {
     const std::uint64_t generation = ++drawGeneration_;
-    for (auto& v : contentViews_) v->removeFromSuperview();
+    // The page's views hang under one view, so a large page leaves the screen in one step;
+    // its views and blocks are then freed a slice per task.
+    if (pageView_) {
+        pageView_->removeFromSuperview();
+        auto old = std::make_shared<RetiredPage>();
+        old->views = std::move(contentViews_);
+        old->blocks = std::move(document_.blocks);
+        old->links = std::move(links_);
+        links_.clear();
+        pageView_.reset();
+        freeInSlices(std::move(old));
+    }
+    pageView_ = View::make<View>();
+    pageView_->setUserInteractionEnabled(false);  // touches reach the web view as before
+    scrollView_->addSubview(pageView_);
     contentViews_.clear();
     document_ = HtmlDocument{};
     drawnURL_ = url;
     drawingComplete_ = false;
     laidOut_ = 0;
     scrollView_->setContentOffset(Point{0, 0});
-    scrollView_->setContentSize(Size{bounds().width(), 0});
+    setPageSize(Size{bounds().width(), 0});
     return generation;
+}
+
+void WebView::setPageSize(Size size) {
+    scrollView_->setContentSize(size);
+    pageView_->setFrame(Rect{Point{0, 0}, size});
 }
 
 void WebView::showDocument(HtmlDocument document) {
@@ -614,7 +651,7 @@ void WebView::createViews(std::uint64_t generation) {
             label->setAttributedText(block.text);
             contentViews_.push_back(label);
         }
-        scrollView_->addSubview(contentViews_.back());
+        pageView_->addSubview(contentViews_.back());
     }
     if (to < document_.blocks.size()) {
         std::weak_ptr<bool> alive = alive_;
@@ -652,7 +689,7 @@ void WebView::layoutBlocks(std::size_t from, std::uint64_t generation, std::uint
             // The rest goes on in the next turn of the main loop.
             laidOut_ = i;
             drawingComplete_ = false;
-            scrollView_->setContentSize(Size{width, layoutY_ + kPageMargin});
+            setPageSize(Size{width, layoutY_ + kPageMargin});
             std::weak_ptr<bool> alive = alive_;
             RunLoop::main().post([this, alive, i, generation, pass] {
                 if (!alive.expired()) layoutBlocks(i, generation, pass);
@@ -705,7 +742,7 @@ void WebView::layoutBlocks(std::size_t from, std::uint64_t generation, std::uint
     }
     laidOut_ = contentViews_.size();
     drawingComplete_ = laidOut_ == document_.blocks.size();
-    scrollView_->setContentSize(Size{width, layoutY_ + kPageMargin});
+    setPageSize(Size{width, layoutY_ + kPageMargin});
 }
 
 void WebView::loadImages() {

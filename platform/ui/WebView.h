@@ -280,6 +280,7 @@ class WebView : public View {
     void finishCommit(const std::shared_ptr<Pending>& p, const std::string& url,
                       const std::optional<std::string>& title);
     std::uint64_t startDrawing(const std::string& url);
+    void setPageSize(Size size);
     void showDocument(HtmlDocument document);
     void createViews(std::uint64_t generation);
     void layoutBlocks(std::size_t from, std::uint64_t generation);
@@ -304,6 +305,7 @@ class WebView : public View {
     std::shared_ptr<ScrollView> scrollView_;
     HtmlDocument document_;
     std::string drawnURL_;
+    std::shared_ptr<View> pageView_;  // holds contentViews_
     std::vector<std::shared_ptr<View>> contentViews_;
     std::uint64_t drawGeneration_ = 0;
     std::uint64_t layoutPass_ = 0;

@@ -305,6 +305,32 @@ TEST_F(WebViewDrawingTest, ALargePagesViewsAreMadeAFixedNumberPerTask) {
     for (std::size_t i = 1; i < views.size(); ++i)
         ASSERT_GT(views[i]->frame().y(), views[i - 1]->frame().y()) << i;
     EXPECT_GE(web->scrollView()->contentSize().height, views.back()->frame().maxY());
+
+    // A small page takes its place: the old views leave the web view at once and are freed
+    // a slice per task.
+    std::vector<std::weak_ptr<View>> old(views.begin(), views.end());
+    auto freed = [&old] {
+        return std::size_t(
+            std::count_if(old.begin(), old.end(), [](const auto& v) { return v.expired(); }));
+    };
+    auto stillShown = [&] {
+        return std::count_if(old.begin(), old.end(), [&](const auto& w) {
+            auto v = w.lock();
+            return v && v->isDescendantOfView(web.get());
+        });
+    };
+    web->loadHTMLString("<p>下一页</p>", std::string(kSite) + "/next.html");
+    std::size_t tasksThatFreed = 0, gone = freed();
+    for (int turn = 0; turn < 1000 && platform::RunLoop::main().runOnce() > 0; ++turn) {
+        EXPECT_EQ(stillShown(), 0);
+        const std::size_t now = freed();
+        EXPECT_LE(now - gone, WebView::kViewsPerSlice);
+        if (now > gone) ++tasksThatFreed;
+        gone = now;
+    }
+    EXPECT_EQ(gone, blocks);
+    EXPECT_GE(tasksThatFreed, 5u);
+    EXPECT_EQ(drawnTexts(), std::vector<std::string>{"下一页"});
 }
 
 TEST_F(WebViewDrawingTest, ARefusedResponseFailsInsteadOfCommitting) {

@@ -43,11 +43,19 @@ PageLoader& pageLoaderSlot() {
 
 std::uint64_t nextNavigationId = 1;
 
-// Larger pages are parsed off the main loop.
+// Larger pages are read off the main loop (the title, links and blocks of a page this size
+// take well under a millisecond).
 constexpr std::size_t kParseOnMainLimit = 8 * 1024;
 // One layout slice on the main loop stops after this long (well inside a 16 ms frame).
 constexpr auto kLayoutSlice = std::chrono::milliseconds(6);
 constexpr double kPageMargin = 12;
+
+HtmlStyle styleFor(const std::string& url, const std::string& charset) {
+    HtmlStyle style;
+    style.baseURL = url;
+    style.encoding = charset;
+    return style;
+}
 
 std::string mimeTypeOf(const std::string& contentType) {
     auto semi = contentType.find(';');
@@ -117,6 +125,24 @@ std::string textOf(xmlNode* n) {
     std::string s(reinterpret_cast<const char*>(v));
     xmlFree(v);
     return collapseWhitespace(s);
+}
+
+// A page that was replaced, freed kViewsPerSlice views and blocks per main-loop task.
+struct RetiredPage {
+    std::vector<std::shared_ptr<View>> views;
+    std::vector<HtmlBlock> blocks;
+    std::vector<WebLink> links;
+};
+
+void freeInSlices(std::shared_ptr<RetiredPage> page) {
+    for (std::size_t n = 0; n < WebView::kViewsPerSlice && !page->views.empty(); ++n)
+        page->views.pop_back();
+    for (std::size_t n = 0; n < WebView::kViewsPerSlice && !page->blocks.empty(); ++n)
+        page->blocks.pop_back();
+    for (std::size_t n = 0; n < WebView::kViewsPerSlice && !page->links.empty(); ++n)
+        page->links.pop_back();
+    if (page->views.empty() && page->blocks.empty() && page->links.empty()) return;
+    RunLoop::main().post([page = std::move(page)]() mutable { freeInSlices(std::move(page)); });
 }
 
 struct ParsedPage {
@@ -429,17 +455,54 @@ void WebView::commit(const std::shared_ptr<Pending>& p, const std::string& url,
         history_.push_back(BackForwardItem{url, ""});
         index_ = static_cast<long>(history_.size()) - 1;
     }
-    auto page = parsePage(html, url, charset);
     html_ = html;
-    links_ = page.links;
-    frames_ = page.frames;
-    drawPage(html, url, charset);
+    const std::uint64_t generation = startDrawing(url);
+    if (html.size() <= kParseOnMainLimit) {
+        auto page = parsePage(html, url, charset);
+        links_ = std::move(page.links);
+        frames_ = std::move(page.frames);
+        showDocument(parseHtmlDocument(html, styleFor(url, charset)));
+        if (auto d = delegate_.lock()) d->webView_didCommitNavigation(*this, *p->nav);
+        setURLValue(url);
+        finishCommit(p, url, page.title);
+        return;
+    }
+    // A large page commits now; it is read (title, links, frames, blocks) on a background
+    // queue and finishes when that comes back, unless a newer page has committed since.
+    links_.clear();
+    frames_.clear();
     if (auto d = delegate_.lock()) d->webView_didCommitNavigation(*this, *p->nav);
     setURLValue(url);
-    setTitleValue(page.title.value_or(""));
-    history_[static_cast<std::size_t>(index_)].title = title_;
+    std::weak_ptr<bool> alive = alive_;
+    DispatchQueue::globalQueue()->async([this, alive, generation, p, url, html, charset] {
+        struct Parsed {
+            HtmlDocument document;
+            ParsedPage page;
+        };
+        // The document first: it sets up the parser library for this thread.
+        auto parsed = std::make_shared<Parsed>();
+        parsed->document = parseHtmlDocument(html, styleFor(url, charset));
+        parsed->page = parsePage(html, url, charset);
+        RunLoop::main().post([this, alive, generation, p, url, parsed] {
+            if (alive.expired() || generation != drawGeneration_) return;
+            auto keep = shared_from_this();
+            links_ = std::move(parsed->page.links);
+            frames_ = std::move(parsed->page.frames);
+            showDocument(std::move(parsed->document));
+            finishCommit(p, url, parsed->page.title);
+        });
+    });
+}
+
+void WebView::finishCommit(const std::shared_ptr<Pending>& p, const std::string& url,
+                           const std::optional<std::string>& title) {
+    auto keep = shared_from_this();
+    setTitleValue(title.value_or(""));
+    if (index_ >= 0 && index_ < static_cast<long>(history_.size()))
+        history_[static_cast<std::size_t>(index_)].title = title_;
     // The page's frames ask the policy like any navigation; they are never loaded.
-    for (auto& f : page.frames) {
+    const auto frames = frames_;  // a delegate may load another page meanwhile
+    for (auto& f : frames) {
         if (auto d = delegate_.lock()) {
             NavigationAction a;
             a.request.url = f;
@@ -532,36 +595,50 @@ std::string WebView::stateDescription() const {
 
 // ---- Drawing
 
-void WebView::drawPage(const std::string& html, const std::string& url,
-                       const std::string& charset) {
+std::uint64_t WebView::startDrawing(const std::string& url) {
     const std::uint64_t generation = ++drawGeneration_;
-    for (auto& v : contentViews_) v->removeFromSuperview();
+    // The page's views hang under one view, so a large page leaves the screen in one step;
+    // its views and blocks are then freed a slice per task.
+    if (pageView_) {
+        pageView_->removeFromSuperview();
+        auto old = std::make_shared<RetiredPage>();
+        old->views = std::move(contentViews_);
+        old->blocks = std::move(document_.blocks);
+        old->links = std::move(links_);
+        links_.clear();
+        pageView_.reset();
+        freeInSlices(std::move(old));
+    }
+    pageView_ = View::make<View>();
+    pageView_->setUserInteractionEnabled(false);  // touches reach the web view as before
+    scrollView_->addSubview(pageView_);
     contentViews_.clear();
     document_ = HtmlDocument{};
     drawnURL_ = url;
-    scrollView_->setContentOffset(Point{0, 0});
-    scrollView_->setContentSize(Size{bounds().width(), 0});
-    HtmlStyle style;
-    style.baseURL = url;
-    style.encoding = charset;
-    if (html.size() <= kParseOnMainLimit) {
-        showDocument(parseHtmlDocument(html, style));
-        return;
-    }
     drawingComplete_ = false;
-    std::weak_ptr<bool> alive = alive_;
-    DispatchQueue::globalQueue()->async([this, alive, generation, html, style] {
-        auto document = std::make_shared<HtmlDocument>(parseHtmlDocument(html, style));
-        RunLoop::main().post([this, alive, generation, document] {
-            if (alive.expired() || generation != drawGeneration_) return;
-            showDocument(std::move(*document));
-        });
-    });
+    laidOut_ = 0;
+    scrollView_->setContentOffset(Point{0, 0});
+    setPageSize(Size{bounds().width(), 0});
+    return generation;
+}
+
+void WebView::setPageSize(Size size) {
+    scrollView_->setContentSize(size);
+    pageView_->setFrame(Rect{Point{0, 0}, size});
 }
 
 void WebView::showDocument(HtmlDocument document) {
     document_ = std::move(document);
-    for (const auto& block : document_.blocks) {
+    createViews(drawGeneration_);
+}
+
+void WebView::createViews(std::uint64_t generation) {
+    if (generation != drawGeneration_) return;
+    // A fixed number of views per task, so no task grows with the page; the rest is posted.
+    const std::size_t from = contentViews_.size();
+    const std::size_t to = std::min(document_.blocks.size(), from + kViewsPerSlice);
+    for (std::size_t i = from; i < to; ++i) {
+        const HtmlBlock& block = document_.blocks[i];
         if (block.kind == HtmlBlock::Kind::Image) {
             auto view = View::make<ImageView>();
             view->setContentMode(ContentMode::ScaleAspectFit);
@@ -574,10 +651,21 @@ void WebView::showDocument(HtmlDocument document) {
             label->setAttributedText(block.text);
             contentViews_.push_back(label);
         }
-        scrollView_->addSubview(contentViews_.back());
+        pageView_->addSubview(contentViews_.back());
     }
-    layoutBlocks(0, drawGeneration_);
-    loadImages();
+    if (to < document_.blocks.size()) {
+        std::weak_ptr<bool> alive = alive_;
+        RunLoop::main().post([this, alive, generation] {
+            if (!alive.expired()) createViews(generation);
+        });
+    }
+    // The new views join the layout: a pass that stopped where they begin goes on; a pass
+    // still under way reaches them by itself.
+    if (from == 0)
+        layoutBlocks(0, generation);
+    else if (laidOut_ == from)
+        layoutBlocks(from, generation, layoutPass_);
+    if (to == document_.blocks.size()) loadImages();
 }
 
 void WebView::layoutBlocks(std::size_t from, std::uint64_t generation) {
@@ -595,11 +683,13 @@ void WebView::layoutBlocks(std::size_t from, std::uint64_t generation, std::uint
         lastSpaceAfter_ = 0;
     }
     const double available = std::max(1.0, width - 2 * kPageMargin);
-    for (std::size_t i = from; i < document_.blocks.size(); ++i) {
+    laidOut_ = from;
+    for (std::size_t i = from; i < contentViews_.size(); ++i) {
         if (i > from && std::chrono::steady_clock::now() - started > kLayoutSlice) {
             // The rest goes on in the next turn of the main loop.
+            laidOut_ = i;
             drawingComplete_ = false;
-            scrollView_->setContentSize(Size{width, layoutY_ + kPageMargin});
+            setPageSize(Size{width, layoutY_ + kPageMargin});
             std::weak_ptr<bool> alive = alive_;
             RunLoop::main().post([this, alive, i, generation, pass] {
                 if (!alive.expired()) layoutBlocks(i, generation, pass);
@@ -650,8 +740,9 @@ void WebView::layoutBlocks(std::size_t from, std::uint64_t generation, std::uint
         layoutY_ += frame.height();
         lastSpaceAfter_ = block.spaceAfter;
     }
-    drawingComplete_ = true;
-    scrollView_->setContentSize(Size{width, layoutY_ + kPageMargin});
+    laidOut_ = contentViews_.size();
+    drawingComplete_ = laidOut_ == document_.blocks.size();
+    setPageSize(Size{width, layoutY_ + kPageMargin});
 }
 
 void WebView::loadImages() {

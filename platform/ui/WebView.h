@@ -22,9 +22,13 @@
 //  - A loaded page's response (status, type) is then judged by
 //    webView_decidePolicyForNavigationResponse_decisionHandler; Cancel fails the
 //    navigation with WebKitErrorFrameLoadInterrupted instead of committing it.
-//  - Drawing: a committed page is drawn at once when it is small; a large one is parsed on
-//    a background queue and laid out in slices of a few milliseconds on the main loop, so
-//    no main-loop task grows with the page. Pictures are fetched (through the page loader)
+//  - Drawing: a committed page is read and drawn at once when it is small. A large one
+//    commits (didCommitNavigation, the URL change) and is then read on a background queue:
+//    its links, title, frames' policy questions and didFinishNavigation follow, in that
+//    order, on the main loop when the reading comes back (dropped if a newer page has
+//    committed or the web view is gone). Its views are made kViewsPerSlice per main-loop
+//    task and laid out in slices of a few milliseconds, so no main-loop task grows with
+//    the page. Pictures are fetched (through the page loader)
 //    only from the page's own origin, decoded off the main loop and drawn when they come;
 //    pictures elsewhere are never fetched. A newer page drops all work of the older one.
 //  - Frames (<iframe src>) are only judged, never loaded.
@@ -219,6 +223,8 @@ class WebView : public View {
     std::shared_ptr<Navigation> tapLink(const std::string& textOrHref);
 
     // ---- What is drawn
+    // How many of the page's views one main-loop task makes at most.
+    static constexpr std::size_t kViewsPerSlice = 64;
     // The scroll view the page is drawn in; its content size follows the drawn page.
     std::shared_ptr<ScrollView> scrollView() const { return scrollView_; }
     // The current page as drawn (empty before the first commit and while a large page is
@@ -271,8 +277,12 @@ class WebView : public View {
     void respond(const std::shared_ptr<Pending>& p, const std::string& url,
                  std::shared_ptr<PageLoadResult> body);
     void failProvisional(const std::shared_ptr<Pending>& p, const Error& e);
-    void drawPage(const std::string& html, const std::string& url, const std::string& charset);
+    void finishCommit(const std::shared_ptr<Pending>& p, const std::string& url,
+                      const std::optional<std::string>& title);
+    std::uint64_t startDrawing(const std::string& url);
+    void setPageSize(Size size);
     void showDocument(HtmlDocument document);
+    void createViews(std::uint64_t generation);
     void layoutBlocks(std::size_t from, std::uint64_t generation);
     void layoutBlocks(std::size_t from, std::uint64_t generation, std::uint64_t pass);
     void loadImages();
@@ -295,10 +305,12 @@ class WebView : public View {
     std::shared_ptr<ScrollView> scrollView_;
     HtmlDocument document_;
     std::string drawnURL_;
+    std::shared_ptr<View> pageView_;  // holds contentViews_
     std::vector<std::shared_ptr<View>> contentViews_;
     std::uint64_t drawGeneration_ = 0;
     std::uint64_t layoutPass_ = 0;
     bool drawingComplete_ = true;
+    std::size_t laidOut_ = 0;  // blocks placed by the current layout pass
     double laidOutWidth_ = -1;
     double layoutY_ = 0;
     double lastSpaceAfter_ = 0;

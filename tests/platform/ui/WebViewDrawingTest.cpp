@@ -225,15 +225,112 @@ TEST_F(WebViewDrawingTest, ALargePageIsPreparedOffTheMainLoop) {
     EXPECT_EQ(texts.size(), web->document().blocks.size());
 }
 
+TEST_F(WebViewDrawingTest, ALargePagesTitleLinksAndFinishWaitForTheBackgroundReading) {
+    std::string body = "<title>大页面</title><iframe src=\"/frame.html\"></iframe>";
+    while (body.size() < 24 * 1024) body += "<p>正文 <a href=\"/next.html\">下一页</a></p>";
+    site.serve("/large.html", "text/html; charset=utf-8", body);
+    web->loadRequest(URLRequest(std::string(kSite) + "/large.html"));
+    platform::RunLoop::main().runUntilIdle();
+    // Committed on the main loop; nothing of the page has been read there.
+    EXPECT_EQ(web->URL(), std::string(kSite) + "/large.html");
+    EXPECT_EQ(web->title(), "");
+    EXPECT_TRUE(web->links().empty());
+    EXPECT_EQ(delegate->events.back(), "response 200 text/html");
+    ASSERT_GT(platform::BackgroundQueues::pendingCount(), 0u);
+
+    platform::BackgroundQueues::drain();
+    platform::RunLoop::main().runOnce();
+    EXPECT_EQ(web->title(), "大页面");
+    EXPECT_EQ(web->backForwardList().back().title, "大页面");
+    ASSERT_FALSE(web->links().empty());
+    EXPECT_EQ(web->links().front().href, std::string(kSite) + "/next.html");
+    EXPECT_EQ(delegate->events,
+              (std::vector<std::string>{"load " + std::string(kSite) + "/large.html",
+                                        "response 200 text/html",
+                                        "load " + std::string(kSite) + "/frame.html",
+                                        "finish " + std::string(kSite) + "/large.html"}));
+}
+
 TEST_F(WebViewDrawingTest, ANewerPageDropsTheOlderPagesWork) {
-    std::string large;
-    while (large.size() < 24 * 1024) large += "<p>旧页面的文字</p>";
+    std::string large = "<title>旧页面</title>";
+    while (large.size() < 24 * 1024) large += "<p>旧页面的文字 <a href=\"/old-link\">旧</a></p>";
     site.serve("/old.html", "text/html", large);
-    site.serve("/new.html", "text/html", "<p>新页面</p>");
+    site.serve("/new.html", "text/html", "<title>新</title><p>新页面</p>");
     web->loadRequest(URLRequest(std::string(kSite) + "/old.html"));
-    platform::RunLoop::main().runUntilIdle();  // committed, parse pending
-    open("/new.html");
+    platform::RunLoop::main().runUntilIdle();  // committed, reading pending
+    ASSERT_GT(platform::BackgroundQueues::pendingCount(), 0u);
+    web->loadRequest(URLRequest(std::string(kSite) + "/new.html"));
+    platform::RunLoop::main().runUntilIdle();  // the new page commits first
+    settle();                                  // then the old reading comes back
     EXPECT_EQ(drawnTexts(), std::vector<std::string>{"新页面"});
+    EXPECT_EQ(web->title(), "新");
+    EXPECT_TRUE(web->links().empty());
+    for (const auto& e : delegate->events)
+        EXPECT_NE(e, "finish " + std::string(kSite) + "/old.html");
+
+    // A web view that is gone drops the reading too.
+    web->loadRequest(URLRequest(std::string(kSite) + "/old.html"));
+    platform::RunLoop::main().runUntilIdle();
+    const auto events = delegate->events;
+    web.reset();
+    settle();
+    EXPECT_EQ(delegate->events, events);
+}
+
+TEST_F(WebViewDrawingTest, ALargePagesViewsAreMadeAFixedNumberPerTask) {
+    const std::size_t blocks = WebView::kViewsPerSlice * 5 + 7;
+    std::string body;
+    for (std::size_t i = 0; i < blocks; ++i)
+        body += "<p>第" + std::to_string(i) + "段：理财让生活更从容，稳健增值。</p>";
+    ASSERT_GT(body.size(), 8u * 1024);
+    site.serve("/long.html", "text/html; charset=utf-8", body);
+    web->loadRequest(URLRequest(std::string(kSite) + "/long.html"));
+    platform::RunLoop::main().runUntilIdle();
+    platform::BackgroundQueues::drain();
+
+    std::size_t tasksThatMadeViews = 0, made = 0;
+    for (int turn = 0; turn < 1000 && platform::RunLoop::main().runOnce() > 0; ++turn) {
+        const std::size_t now = web->contentViews().size();
+        EXPECT_LE(now - made, WebView::kViewsPerSlice);
+        if (now > made) ++tasksThatMadeViews;
+        made = now;
+    }
+    EXPECT_EQ(tasksThatMadeViews, 6u);
+    ASSERT_EQ(made, blocks);
+    EXPECT_TRUE(web->isDrawingComplete());
+    EXPECT_EQ(drawnTexts().back(),
+              "第" + std::to_string(blocks - 1) + "段：理财让生活更从容，稳健增值。");
+    // Laid out top down without gaps or overlaps across the slices.
+    const auto& views = web->contentViews();
+    for (std::size_t i = 1; i < views.size(); ++i)
+        ASSERT_GT(views[i]->frame().y(), views[i - 1]->frame().y()) << i;
+    EXPECT_GE(web->scrollView()->contentSize().height, views.back()->frame().maxY());
+
+    // A small page takes its place: the old views leave the web view at once and are freed
+    // a slice per task.
+    std::vector<std::weak_ptr<View>> old(views.begin(), views.end());
+    auto freed = [&old] {
+        return std::size_t(
+            std::count_if(old.begin(), old.end(), [](const auto& v) { return v.expired(); }));
+    };
+    auto stillShown = [&] {
+        return std::count_if(old.begin(), old.end(), [&](const auto& w) {
+            auto v = w.lock();
+            return v && v->isDescendantOfView(web.get());
+        });
+    };
+    web->loadHTMLString("<p>下一页</p>", std::string(kSite) + "/next.html");
+    std::size_t tasksThatFreed = 0, gone = freed();
+    for (int turn = 0; turn < 1000 && platform::RunLoop::main().runOnce() > 0; ++turn) {
+        EXPECT_EQ(stillShown(), 0);
+        const std::size_t now = freed();
+        EXPECT_LE(now - gone, WebView::kViewsPerSlice);
+        if (now > gone) ++tasksThatFreed;
+        gone = now;
+    }
+    EXPECT_EQ(gone, blocks);
+    EXPECT_GE(tasksThatFreed, 5u);
+    EXPECT_EQ(drawnTexts(), std::vector<std::string>{"下一页"});
 }
 
 TEST_F(WebViewDrawingTest, ARefusedResponseFailsInsteadOfCommitting) {

@@ -10,6 +10,7 @@
 #include "QVBaseLib/QVSecurity/QVAppSign.h"
 #include "QVNetTestEnvironment.h"
 #include "platform/foundation/Base64.h"
+#include "tests/support/QVLoopbackWait.h"
 
 using nlohmann::json;
 
@@ -67,12 +68,8 @@ class QVBaseRequestOrderTest : public QVNetTest {
     // Waits, without turning the main loop, until a delivery has been posted to it: the
     // reply is in and decoded, its completion not run yet.
     static bool waitForDeliveryPosted(std::size_t before) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (platform::RunLoop::main().pendingCount() <= before) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return qvtest::waitWithoutRunning(
+            [&] { return platform::RunLoop::main().pendingCount() > before; });
     }
 
     QVLoopbackServer server;
@@ -123,7 +120,7 @@ TEST_F(QVBaseRequestOrderTest, AReplyDecodedBeforeItsRequestEndedReachesNoOneOrR
             request->cancel();
         else
             request->invalidateCompletionBlock();
-        pumpFor(0.05);
+        EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
         EXPECT_EQ(log, c.expected);
     }
 }

@@ -115,7 +115,7 @@ TEST_F(QVSevenDaysRecordsTest, AReplyOvertakenByALaterRequestIsDropped) {
     joins->handleListLoadInitDataEvent();  // a reload is running: nothing more is sent
     ASSERT_TRUE(
         qvRunLoopUntil([&] { return answered("v1/plan/sevenDay/trade/list") >= before + 3; }));
-    drainReplies(0.3);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(listQueries().size(), before + 3);
     EXPECT_EQ(joins->itemList().size(), 20u);
     EXPECT_EQ(joins->itemList()[0]->tradeAmount, "2500.00元");

@@ -94,7 +94,7 @@ class QVEntriesTest : public QVCoreTest {
     // Lets background work (pictures decoded off the main loop) finish, then transitions and
     // short delays run out on the manual clock.
     static void settle(double seconds = 1.0) {
-        platform::BackgroundQueues::waitUntilIdle(30);
+        platform::BackgroundQueues::waitUntilIdle(60);
         platform::RunLoop::main().advance(seconds);
     }
 

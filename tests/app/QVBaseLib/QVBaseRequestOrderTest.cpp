@@ -111,11 +111,19 @@ TEST_F(QVBaseRequestOrderTest, AReplyDecodedBeforeItsRequestEndedReachesNoOneOrR
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The reply is held until the loop has nothing else to run, so its delivery is the
+        // one task the wait sees posted.
+        QVLoopbackServer holding;
+        answerWithThePath(holding);
+        QVNetworkConfig::sharedInstance().setBaseUrl(holding.url("app/"));
         std::vector<std::string> log;
-        auto request = std::make_shared<OrderPathRequest>("v1/late");
+        auto request = std::make_shared<OrderPathRequest>("slow/late");
         request->startRequestWithCompletionBlock(logInto(log, "reply"));
+        ASSERT_TRUE(pumpUntil([&] { return holding.hits() == 1; }));
         platform::RunLoop::main().runUntilIdle();
-        ASSERT_TRUE(waitForDeliveryPosted(platform::RunLoop::main().pendingCount()));
+        const auto before = platform::RunLoop::main().pendingCount();
+        holding.release();
+        ASSERT_TRUE(waitForDeliveryPosted(before));
         if (c.cancel)
             request->cancel();
         else

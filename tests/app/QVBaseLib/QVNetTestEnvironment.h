@@ -56,7 +56,7 @@ class QVNetTest : public QVCoreTest {
 
 // A loopback HTTP server on an ephemeral port. Every request is recorded; the answer comes
 // from `respond` (default: 200, application/json, "{}"). Paths holding "/slow" wait until
-// release() (or 5 s).
+// release() (or the loopback guard, so a test that forgets fails instead of hanging).
 class QVLoopbackServer {
   public:
     struct Seen {
@@ -93,7 +93,7 @@ class QVLoopbackServer {
             }
             if (req.path.find("/slow") != std::string::npos) {
                 std::unique_lock lock(mutex_);
-                released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
+                released_.wait_for(lock, qvtest::kLoopbackPatience, [this] { return release_; });
             }
             Reply reply;
             {

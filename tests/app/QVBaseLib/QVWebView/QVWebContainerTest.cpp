@@ -345,7 +345,7 @@ TEST_F(QVWebContainerServerTest, RefusedPageIsNeverLoaded) {
     QVBaseUICommon::showWebViewControllerWithUrl(origin_ + "/h5/about.html");
     auto web = topAs<QVWKWebViewController>();
     ASSERT_TRUE(web);
-    pumpUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(web->webView()->title(), "");
     EXPECT_GE(refreshes_, 1);
 }

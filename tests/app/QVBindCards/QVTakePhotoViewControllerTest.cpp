@@ -402,10 +402,16 @@ TEST_F(QVTakePhotoViewControllerTest, NoCardLineAndAnswerAfterLeaving) {
     cell.reset();
     table.reset();
     settle();
+    // The main frame's own requests end first, with their own toast; then the upload's reply.
+    ASSERT_TRUE(waitFor([&] {
+        return server_->core().pendingFaultCount() == 0 &&
+               platform::HttpClient::networkActivityCount() == 1;
+    }));
+    settle();
     QVToastView::sharedToastView()->hide();
-    ASSERT_TRUE(waitFor([&] { return server_->core().pendingFaultCount() == 0; }));
     server_->core().releaseDelays();
     ASSERT_TRUE(waitFor([&] { return uploadsAnswered(2); }));
+    ASSERT_TRUE(qvRunLoopUntilRepliesDelivered());
     settle();
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(toastText(), "");

@@ -100,9 +100,10 @@ class QVEntriesTest : public QVCoreTest {
 
     // Lets every request in flight end and its reply run: the main frame's own requests fail
     // against nowhere with a toast of their own, which must not land over the one under test.
+    // A reply's handling may hop to the background and back: the wait ends once nothing is
+    // left anywhere, not when the last transfer ends.
     static void settleNetwork() {
-        EXPECT_TRUE(
-            qvRunLoopUntil([] { return platform::HttpClient::networkActivityCount() == 0; }));
+        EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
         settle(0);
     }
 

@@ -111,6 +111,7 @@ struct ServerCore::Impl {
     mutable std::mutex mutex;  // guards what follows
     std::condition_variable wake;
     bool stopping = false;
+    std::uint64_t delayReleases = 0;  // releaseDelays() calls so far
     std::deque<Fault> faults;
     std::deque<LoggedRequest> log;
     std::size_t loggedBytes = 0;  // bodies held by log
@@ -120,13 +121,16 @@ struct ServerCore::Impl {
     std::optional<Reply> checkSign(const std::string& base64, RequestContext& ctx);
     std::optional<Reply> checkSession(Auth auth, const std::optional<std::string>& userId,
                                       const std::optional<std::string>& token, RequestContext& ctx);
-    std::optional<Fault> takeFault(const std::string& path);
-    bool sleepFor(double seconds);  // false when stopped meanwhile
+    // The fault for the path, if any, and the release count when it was taken.
+    std::optional<Fault> takeFault(const std::string& path, std::uint64_t* releases);
+    // False when stopped meanwhile; ends early when delays are released after `releases`.
+    bool sleepFor(double seconds, std::uint64_t releases);
     void finish(LoggedRequest entry, const httplib::Response& res);
 };
 
-std::optional<Fault> ServerCore::Impl::takeFault(const std::string& path) {
+std::optional<Fault> ServerCore::Impl::takeFault(const std::string& path, std::uint64_t* releases) {
     std::lock_guard lock(mutex);
+    *releases = delayReleases;
     for (auto it = faults.begin(); it != faults.end(); ++it) {
         if (!it->path.empty() && Router::normalizePath(it->path) != path) continue;
         Fault fault = *it;
@@ -136,9 +140,10 @@ std::optional<Fault> ServerCore::Impl::takeFault(const std::string& path) {
     return std::nullopt;
 }
 
-bool ServerCore::Impl::sleepFor(double seconds) {
+bool ServerCore::Impl::sleepFor(double seconds, std::uint64_t releases) {
     std::unique_lock lock(mutex);
-    wake.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping; });
+    wake.wait_for(lock, std::chrono::duration<double>(seconds),
+                  [&] { return stopping || delayReleases != releases; });
     return !stopping;
 }
 
@@ -324,13 +329,14 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
     ctx.clock = &core.clock_;
     ctx.origin = core.origin();
 
-    auto fault = takeFault(ctx.path);
+    std::uint64_t releases = 0;
+    auto fault = takeFault(ctx.path, &releases);
     if (fault && fault->kind == Fault::Kind::HttpStatus) {
         res.status = fault->httpStatus;
         res.set_content("", "text/plain");
         return finish(std::move(entry), res);
     }
-    if (fault && fault->kind == Fault::Kind::Delay && !sleepFor(fault->delaySeconds)) {
+    if (fault && fault->kind == Fault::Kind::Delay && !sleepFor(fault->delaySeconds, releases)) {
         res.status = 503;
         return finish(std::move(entry), res);
     }
@@ -578,6 +584,19 @@ void ServerCore::injectFault(Fault fault) {
 void ServerCore::clearFaults() {
     std::lock_guard lock(impl_->mutex);
     impl_->faults.clear();
+}
+
+void ServerCore::releaseDelays() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        ++impl_->delayReleases;
+    }
+    impl_->wake.notify_all();
+}
+
+std::size_t ServerCore::pendingFaultCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->faults.size();
 }
 
 std::vector<LoggedRequest> ServerCore::requests() const {

@@ -72,7 +72,7 @@ struct ServerOptions {
 struct Fault {
     enum class Kind {
         HttpStatus,  // answer the status with an empty body
-        Delay,       // wait delaySeconds (cut short by stop()), then answer normally
+        Delay,       // wait delaySeconds (cut short by stop() or releaseDelays()), then answer
         Garbage,     // 200 with the expected content type but bytes that decode to nothing
         Error,       // an envelope with errorCode and message (e.g. -50301)
     };
@@ -150,6 +150,10 @@ class ServerCore {
 
     void injectFault(Fault fault);
     void clearFaults();
+    // Faults injected and not yet used up by requests.
+    std::size_t pendingFaultCount() const;
+    // Ends the delay of every request that has taken a Delay fault: each is served now.
+    void releaseDelays();
 
     std::vector<LoggedRequest> requests() const;
     std::optional<LoggedRequest> lastRequest() const;

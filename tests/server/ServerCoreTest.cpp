@@ -418,7 +418,7 @@ TEST_F(ServerTest, InjectedFaults) {
         EXPECT_EQ(envelope["control"]["message"], "请升级");
     }
 
-    core_->injectFault({.kind = Fault::Kind::Delay, .delaySeconds = 1.0});
+    core_->injectFault({.kind = Fault::Kind::Delay, .delaySeconds = 3600});  // stop() ends it
     auto slow = newRequest(HttpMethod::Get, "test/echo");
     slow.timeout = 0.2;
     auto timedOut = send(std::move(slow));
@@ -427,15 +427,16 @@ TEST_F(ServerTest, InjectedFaults) {
 }
 
 TEST_F(ServerTest, StopCutsADelayedReplyShort) {
-    core_->injectFault({.kind = Fault::Kind::Delay, .delaySeconds = 30});
+    // An hour's delay: a stop that waited it out would end the test by its time limit.
+    core_->injectFault({.kind = Fault::Kind::Delay, .delaySeconds = 3600});
     std::optional<HttpResponse> response;
     client_.send(newRequest(HttpMethod::Get, "test/echo"),
                  [&](HttpResponse r) { response = std::move(r); });
-    std::this_thread::sleep_for(100ms);  // let the request reach the server's delay
-    auto started = std::chrono::steady_clock::now();
+    // The request has taken the fault: it is in the server's delay (or about to be).
+    ASSERT_TRUE(pumpUntil([&] { return core_->pendingFaultCount() == 0; }));
     core_->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
-    EXPECT_TRUE(pumpUntil([&] { return response.has_value(); }));
+    ASSERT_TRUE(pumpUntil([&] { return response.has_value(); }));
+    EXPECT_EQ(response->statusCode, 503) << "the delayed request ends unanswered";
 }
 
 // The app's requests reuse a connection instead of opening one each; stop() closes one left

@@ -22,6 +22,7 @@
 #include "server/Protocol.h"
 #include "server/QVTestServer.h"
 #include "server/ServerCore.h"
+#include "tests/support/QVLoopbackWait.h"
 
 namespace qvserver::fixture {
 
@@ -41,14 +42,7 @@ inline std::string makeTempDir() {
     return mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
 }
 
-inline bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (platform::RunLoop::main().runOnce() == 0) std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+inline bool pumpUntil(const std::function<bool()>& done) { return qvRunLoopUntil(done); }
 
 // RSA with the app's certificate, Base64 in 64-character lines, as the client sends it.
 inline std::string rsaField(std::string_view plain) {

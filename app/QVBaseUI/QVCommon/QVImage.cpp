@@ -107,7 +107,6 @@ QVImage::ImagePtr QVImage::vBlurImage(const ImagePtr& image, double withBlurLeve
         return nullptr;
     }
     int boxSize = vBlurBoxSize(withBlurLevel);
-    std::clog << "boxSize:" << boxSize << std::endl;
     auto blurred = image->boxBlurred((boxSize - 1) / 2);
     if (!blurred) {
         // The convolution could not run (no pixels to read): reported, as the phone's.

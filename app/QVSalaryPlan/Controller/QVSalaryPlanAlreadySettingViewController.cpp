@@ -9,6 +9,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVString.h"
+#include "QVBaseUI/QVCommon/QVViewNib.h"
 #include "QVBaseUI/QVDialogViewController.h"
 #include "QVBaseUI/QVImageLoader.h"
 #include "QVBaseUI/QVNavigationBar.h"
@@ -63,6 +64,7 @@ QVSalaryPlanAlreadySettingViewController::self() {
 
 void QVSalaryPlanAlreadySettingViewController::viewDidLoad() {
     QVTableViewController::viewDidLoad();
+    QVRegisterViewNib<QVSalaryPlanDetailContentCell>(QVSalaryPlanDetailContentCell::kIdentifier);
     setTitle(kTitle);
     auto bar = navigationBar();
     bar->setBackgroundColor(QVColor::colorWithValue(0xFFF3F1EA));

@@ -47,11 +47,6 @@ class QVAccountViewControllerTest : public QVAccountTest {
         ASSERT_TRUE(cell) << type;
         cell->nextButton->sendActionsForControlEvents(ControlEventTouchUpInside);
     }
-    // Real time on the main loop, for a reply that must not change anything.
-    static void runLoopFor(double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        qvRunLoopUntil([&] { return std::chrono::steady_clock::now() > end; });
-    }
     std::string topName() const { return root_->topViewController()->className(); }
 };
 
@@ -284,7 +279,7 @@ TEST_F(QVAccountViewControllerTest, ShareRedEnvelope) {
         if (c.shown) {
             EXPECT_TRUE(qvRunLoopUntil([&] { return !tab->shareRedEnvelopeView()->isHidden(); }));
         } else {
-            runLoopFor(0.5);
+            EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
             EXPECT_TRUE(tab->shareRedEnvelopeView()->isHidden());
         }
     }

@@ -294,7 +294,7 @@ TEST_F(QVAddRateHoldingsTest, AReplyOvertakenByALaterRequestIsDropped) {
     holding->handleListLoadInitDataEvent(nullptr);
     holding->handleListLoadInitDataEvent(nullptr);  // a reload is running: nothing is sent
     ASSERT_TRUE(qvRunLoopUntil([&] { return answeredListRequests() >= 4; }));
-    drainReplies(0.3);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(listRequests().size(), 4u);
     EXPECT_EQ(holding->itemList().size(), 20u);
     EXPECT_EQ(holding->itemList()[0]->assetsMoney, "1000.25元");

@@ -10,6 +10,7 @@
 #include "QVBaseLib/QVSecurity/QVAppSign.h"
 #include "QVNetTestEnvironment.h"
 #include "platform/foundation/Base64.h"
+#include "tests/support/QVLoopbackWait.h"
 
 using nlohmann::json;
 
@@ -67,12 +68,8 @@ class QVBaseRequestOrderTest : public QVNetTest {
     // Waits, without turning the main loop, until a delivery has been posted to it: the
     // reply is in and decoded, its completion not run yet.
     static bool waitForDeliveryPosted(std::size_t before) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (platform::RunLoop::main().pendingCount() <= before) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return qvtest::waitWithoutRunning(
+            [&] { return platform::RunLoop::main().pendingCount() > before; });
     }
 
     QVLoopbackServer server;
@@ -114,16 +111,24 @@ TEST_F(QVBaseRequestOrderTest, AReplyDecodedBeforeItsRequestEndedReachesNoOneOrR
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The reply is held until the loop has nothing else to run, so its delivery is the
+        // one task the wait sees posted.
+        QVLoopbackServer holding;
+        answerWithThePath(holding);
+        QVNetworkConfig::sharedInstance().setBaseUrl(holding.url("app/"));
         std::vector<std::string> log;
-        auto request = std::make_shared<OrderPathRequest>("v1/late");
+        auto request = std::make_shared<OrderPathRequest>("slow/late");
         request->startRequestWithCompletionBlock(logInto(log, "reply"));
+        ASSERT_TRUE(pumpUntil([&] { return holding.hits() == 1; }));
         platform::RunLoop::main().runUntilIdle();
-        ASSERT_TRUE(waitForDeliveryPosted(platform::RunLoop::main().pendingCount()));
+        const auto before = platform::RunLoop::main().pendingCount();
+        holding.release();
+        ASSERT_TRUE(waitForDeliveryPosted(before));
         if (c.cancel)
             request->cancel();
         else
             request->invalidateCompletionBlock();
-        pumpFor(0.05);
+        EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
         EXPECT_EQ(log, c.expected);
     }
 }

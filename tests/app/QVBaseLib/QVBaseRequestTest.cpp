@@ -172,7 +172,7 @@ TEST_F(QVBaseRequestTest, InvalidParametersSendNothingAndFailOnce) {
     request->startRequestWithCompletionBlock(recordInto(outcome));
     EXPECT_EQ(outcome.calls, 0);  // never inside start
     ASSERT_TRUE(pumpUntil([&] { return outcome.calls > 0; }));
-    pumpFor(0.05);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_TRUE(outcome.failed);
     EXPECT_FALSE(outcome.response);
@@ -268,7 +268,7 @@ TEST_F(QVBaseRequestTest, OtherMethodsAndEmptyUploadsSendNothing) {
     auto upload = std::make_shared<TestRequest>("v1/up");
     upload->startUploadImageDataRequest("", recordInto(outcome));
     EXPECT_FALSE(upload->completionBlock());
-    pumpFor(0.1);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(outcome.calls, 0);
     EXPECT_EQ(server.hits(), 0u);
 }
@@ -291,7 +291,7 @@ TEST_F(QVBaseRequestTest, CancelStopsEveryRunningRequestOfThePath) {
     server.release();
     ASSERT_TRUE(pumpUntil([&] { return other.calls > 0; }));
     EXPECT_FALSE(other.failed);
-    pumpFor(0.05);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(first.calls, 1);
 }
 
@@ -325,6 +325,6 @@ TEST_F(QVBaseRequestTest, AReplyOutlivingTheSessionManagerStillArrives) {
     platform::ProcessState::resetInstance("QVHTTPSessionManager");
     server.release();
     ASSERT_TRUE(pumpUntil([&] { return outcome.calls > 0; }));
-    pumpFor(0.05);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(outcome.calls, 1);
 }

@@ -61,7 +61,7 @@ TEST_F(QVNetInterfaceTest, RepeatOfTheSameUrlWithinOneSecondIsDropped) {
     network->addConnectionItem(item("r", 0, "a=1"));
     network->addConnectionItem(item("r", 0, "a=2"));  // another body, same URL: a repeat
     ASSERT_TRUE(waitFinished(1));
-    pumpFor(0.1);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(delegate->finished.size(), 1u);
     EXPECT_EQ(server.hits(), 1u);
     EXPECT_EQ(server.seen()[0].body, "a=1");
@@ -71,7 +71,7 @@ TEST_F(QVNetInterfaceTest, RepeatOfTheSameUrlWithinOneSecondIsDropped) {
     platform::RunLoop::main().advance(0.001);  // dropped items never move the recorded time
     network->addConnectionItem(item("r", 0, "a=3"));
     ASSERT_TRUE(waitFinished(2));
-    pumpFor(0.1);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(server.hits(), 2u);
     EXPECT_EQ(server.seen()[1].body, "a=3");
 }
@@ -100,7 +100,7 @@ TEST_F(QVNetInterfaceTest, SameTypeCancelsTheRunningItemOtherTypesDoNot) {
     EXPECT_EQ(delegate->finished[0], second);
     server.release();
     ASSERT_TRUE(waitFinished(2));
-    pumpFor(0.1);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(delegate->finished.size(), 2u);  // the cancelled item never reports
     EXPECT_EQ(delegate->finished[1], untyped);
     EXPECT_EQ(network->runningItemCount(), 0u);
@@ -112,7 +112,7 @@ TEST_F(QVNetInterfaceTest, RemovedDelegateHearsNothing) {
     network->removeConnectionItem(delegate.get());
     EXPECT_EQ(network->runningItemCount(), 0u);
     server.release();
-    pumpFor(0.2);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_TRUE(delegate->finished.empty());
     EXPECT_TRUE(delegate->cancelled.empty());
 }
@@ -249,7 +249,8 @@ TEST_F(QVNetInterfaceTest, ActivityIndicatorStaysWhileAnyTransportRuns) {
     ASSERT_TRUE(waitFinished(1));
     EXPECT_EQ(QVSharedNetTaskCount(), base);
     server.release();
-    pumpFor(0.1);  // the cancelled transport's late end lowers nothing
+    EXPECT_TRUE(
+        qvRunLoopUntilRepliesDelivered());  // the cancelled transport's late end lowers nothing
     EXPECT_EQ(QVSharedNetTaskCount(), base);
 }
 

@@ -26,6 +26,7 @@
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Reachability.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/QVLoopbackWait.h"
 
 class QVNetTest : public QVCoreTest {
   protected:
@@ -50,25 +51,12 @@ class QVNetTest : public QVCoreTest {
 
     // Runs main-loop turns until done() or the (real) deadline; only loopback I/O is
     // waited for, time rules use the manual clock.
-    static bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
-        auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (platform::RunLoop::main().runOnce() == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    // Lets replies that might (wrongly) arrive do so.
-    static void pumpFor(double seconds) {
-        pumpUntil([] { return false; }, seconds);
-    }
+    static bool pumpUntil(const std::function<bool()>& done) { return qvRunLoopUntil(done); }
 };
 
 // A loopback HTTP server on an ephemeral port. Every request is recorded; the answer comes
 // from `respond` (default: 200, application/json, "{}"). Paths holding "/slow" wait until
-// release() (or 5 s).
+// release() (or the loopback guard, so a test that forgets fails instead of hanging).
 class QVLoopbackServer {
   public:
     struct Seen {
@@ -105,7 +93,7 @@ class QVLoopbackServer {
             }
             if (req.path.find("/slow") != std::string::npos) {
                 std::unique_lock lock(mutex_);
-                released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
+                released_.wait_for(lock, qvtest::kLoopbackPatience, [this] { return release_; });
             }
             Reply reply;
             {

@@ -108,7 +108,9 @@ TEST_F(QVImageTest, BoxBlur) {
     auto same = QVImage::vBlurImage(source, 0.015);  // a box of 1 leaves the picture
     ASSERT_TRUE(same);
     EXPECT_EQ(same->pixels(), source->pixels());
+    testing::internal::CaptureStderr();
     auto blurred = QVImage::vBlurImage(source, 0.05);  // box 3: the edge mixes
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a blur that works says nothing";
     ASSERT_TRUE(blurred);
     Pixel edge = blurred->pixelAt(19, 2);
     EXPECT_GT(edge.r, 100);

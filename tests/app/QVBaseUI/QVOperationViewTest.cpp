@@ -102,7 +102,7 @@ TEST_F(QVOpreationViewTest, LoggedOutSendsNothingAndStaysHidden) {
     EXPECT_EQ(view->imageView()->frame().size.height,
               view->imageView()->frame().size.width * 4 / 15);
     view->setBannerType(6);
-    pumpFor(0.1);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_TRUE(view->isHidden());
     EXPECT_EQ(view->linkUrl(), "");
 }
@@ -141,7 +141,7 @@ TEST_F(QVOpreationViewTest, ServerHidesTheBannerAndAGoneViewIgnoresItsReply) {
     auto gone = platform::ui::View::make<QVOpreationView>();
     gone->setBannerType(10);
     gone.reset();
-    pumpFor(0.1);  // the reply finds no view: nothing happens
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());  // the reply finds no view: nothing happens
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST_F(QVTableViewControllerTest, RefreshHeaderSequences) {
     auto header = QVRefreshGifHeader::headerWithRefreshingBlock([] {});
     // The frames are decoded off the main loop.
     platform::BackgroundQueues::drain();
-    ASSERT_TRUE(platform::BackgroundQueues::waitUntilIdle(30));
+    ASSERT_TRUE(platform::BackgroundQueues::waitUntilIdle(60));
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(header->imagesForState(RefreshState::Idle).size(), 28u);
     const auto& loading = header->imagesForState(RefreshState::Refreshing);

@@ -140,18 +140,19 @@ TEST_F(QVBindCardViewControllerTest, OnlyTheNewestBankLookupCounts) {
     auto field = page->bindCardNumberCell()->cardNumberTextField;
     qvserver::Fault slow;
     slow.kind = qvserver::Fault::Kind::Delay;
-    slow.delaySeconds = 0.6;
+    slow.delaySeconds = 3600;  // held until the newer lookup has been answered
     slow.path = "v1/bank/byBin";
     server_->core().injectFault(slow);
     field->setText("6228 4800 12");  // the slow lookup: ABC
     page->loadBankInfoNetRequest();
+    ASSERT_TRUE(waitFor([&] { return server_->core().pendingFaultCount() == 0; }));
     field->setText("6222 0202 00");  // the newer, quick lookup: ICBC
     page->loadBankInfoNetRequest();
     EXPECT_TRUE(waitFor([&] { return page->bankInfo()->bankSimpleCode == "ICBC"; }));
-    // Give the slow reply time to arrive, then see that it changed nothing.
+    // Now the stale reply arrives, and changes nothing.
+    server_->core().releaseDelays();
     EXPECT_TRUE(waitFor([&] { return requestsTo("/app/v1/bank/byBin").size() >= 3; }));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    waitFor([&] { return std::chrono::steady_clock::now() > until; });
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     settle();
     EXPECT_EQ(page->bankInfo()->bankSimpleCode, "ICBC");
     EXPECT_EQ(page->bankType(), 0);

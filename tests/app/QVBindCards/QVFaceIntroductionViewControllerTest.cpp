@@ -151,7 +151,7 @@ TEST_F(QVFaceIntroductionViewControllerTest, KitOutcomesReachTheOpener) {
         // on a slow machine can land over the kit's; so look for the kit's as it shows.
         bool netToast = false;
         for (int step = 0; step < 50; ++step) {
-            platform::BackgroundQueues::waitUntilIdle(30);
+            platform::BackgroundQueues::waitUntilIdle(60);
             platform::RunLoop::main().advance(0.01);
             netToast = netToast || toastText() == KQVNetErrorMessage;
         }

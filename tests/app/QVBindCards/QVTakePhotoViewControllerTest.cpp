@@ -95,10 +95,13 @@ class QVTakePhotoViewControllerTest : public QVMyBankCardsTest {
         return found;
     }
     // Runs the loop (background work, replies, the manual clock) until the condition holds.
+    // The clock moves only while no reply or background work is outstanding, so how far it
+    // goes never depends on how fast the machine answers.
     bool waitFor(const std::function<bool()>& done) {
         return qvRunLoopUntil([&] {
-            platform::BackgroundQueues::waitUntilIdle(1);
-            platform::RunLoop::main().advance(0.05);
+            if (platform::BackgroundQueues::waitUntilIdle(1) &&
+                platform::HttpClient::networkActivityCount() == 0)
+                platform::RunLoop::main().advance(0.05);
             return done();
         });
     }
@@ -388,7 +391,7 @@ TEST_F(QVTakePhotoViewControllerTest, NoCardLineAndAnswerAfterLeaving) {
         << "the form field is there, empty";
 
     qvserver::Fault slow{.kind = qvserver::Fault::Kind::Delay,
-                         .delaySeconds = 0.3,
+                         .delaySeconds = 3600,  // held until the screen is gone
                          .path = KQVChangeCardImageUploadPath};
     server_->core().injectFault(slow);
     std::weak_ptr<QVTakePhotoViewController> weak = photo;
@@ -399,8 +402,16 @@ TEST_F(QVTakePhotoViewControllerTest, NoCardLineAndAnswerAfterLeaving) {
     cell.reset();
     table.reset();
     settle();
+    // The main frame's own requests end first, with their own toast; then the upload's reply.
+    ASSERT_TRUE(waitFor([&] {
+        return server_->core().pendingFaultCount() == 0 &&
+               platform::HttpClient::networkActivityCount() == 1;
+    }));
+    settle();
     QVToastView::sharedToastView()->hide();
+    server_->core().releaseDelays();
     ASSERT_TRUE(waitFor([&] { return uploadsAnswered(2); }));
+    ASSERT_TRUE(qvRunLoopUntilRepliesDelivered());
     settle();
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(toastText(), "");

@@ -180,8 +180,7 @@ TEST_F(QVChangePhoneLoginRoadTest, KickedOfflineAndLeftScreenShowNothing) {
     root_->popToViewController(setting_, false);
     start.reset();
     // Past the delayed reply.
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
-    waitFor([&] { return std::chrono::steady_clock::now() > until; });
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(top(), setting_);
 }

@@ -128,7 +128,7 @@ class QVChangePhoneTest : public QVEntriesTest {
         return openId ? server_->core().store().captchaText(*openId).value_or("") : "";
     }
 
-    // Runs the main loop until the condition holds or 5 s of real time have passed (for
+    // Runs the main loop until the condition holds (for
     // requests that really travel to qv-server).
     template <class Condition>
     static bool waitFor(Condition condition) {

@@ -188,7 +188,7 @@ TEST_F(QVChangePhoneUnloginRoadTest, PasswordWayBeforeTheStatusShowsTheDialog) {
     makeUser(false);
     // The status request is still on its way when the user chooses the password.
     server_->injectFault({.kind = qvserver::Fault::Kind::Delay,
-                          .delaySeconds = 0.3,
+                          .delaySeconds = 3600,  // never answered here
                           .path = "v1/phoneNumber/change/password/status"});
     auto way = ViewController::make<QVSecurityVerificationViewController>();
     way->setAccountStatus(1);

@@ -26,26 +26,14 @@
 #include "server/QVTestServer.h"
 #include "server/routes/ShellEntriesRoutes.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
+#include "tests/support/QVLoopbackWait.h"
 
 namespace {
 
 using nlohmann::json;
 
 // Runs main-loop turns until done() or a real deadline: only loopback I/O is waited for.
-bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (platform::RunLoop::main().runOnce() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-void pumpFor(double seconds) {
-    pumpUntil([] { return false; }, seconds);
-}
-
+bool pumpUntil(const std::function<bool()>& done) { return qvRunLoopUntil(done); }
 void resetNetworkState() {
     QVNetInterface::sharedNetInterface().cancelAllConnectionItems();
     QVCacheMgr::sharedCacheMgr().clearAllCacheData();
@@ -208,12 +196,12 @@ TEST_F(QVConfigCenterServerTest, ForegroundRefreshReplacesTheSwitchesAndErrorsKe
                           .path = "loadAppConfigration"});
     QVConfigCenterMgr::sharedInstance()->requestConfigCenterInfo();
     pumpUntil([this] { return server_->lastRequest() && server_->lastRequest()->error == -50301; });
-    pumpFor(0.2);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     server_->injectFault({.kind = qvserver::Fault::Kind::HttpStatus,
                           .httpStatus = 502,
                           .path = "loadAppConfigration"});
     QVConfigCenterMgr::sharedInstance()->requestConfigCenterInfo();
-    pumpFor(0.3);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(praiseSwitch(), 0);
     EXPECT_EQ(allowList(), json::array({"second.test"}));
 }

@@ -35,6 +35,8 @@ class QVDreamPictureBrowserTest : public QVDreamSaveInTestBase {
         browser_ = std::dynamic_pointer_cast<QVPhotosBrowserViewController>(top());
         ASSERT_TRUE(browser_);
         ASSERT_TRUE(waitFor([&] { return !browser_->itemList().empty(); }));
+        // Nothing the pages sent on opening (pictures, reloads) lands during the test.
+        ASSERT_TRUE(qvRunLoopUntilRepliesDelivered());
         settle();
     }
     void TearDown() override {
@@ -66,7 +68,7 @@ TEST_F(QVDreamPictureBrowserTest, TemplateSetThroughThePreview) {
     EXPECT_EQ(preview->templatePicId(), browser_->itemList()[1].templatePicId);
     EXPECT_EQ(preview->imageUrlStr(), browser_->itemList()[1].imageUrl);
     preview->handleSettingBgViewEvent(preview->settingButton());
-    ASSERT_TRUE(waitFor([&] { return toastText() == "更换成功"; }));
+    ASSERT_TRUE(waitFor([&] { return toastText() == "更换成功"; })) << toastText();
     EXPECT_EQ(pictureUrl(), browser_->itemList()[1].imageUrl);
     settle(3);
     EXPECT_EQ(top(), detail_) << "back on the detail page after the toast";

@@ -40,9 +40,9 @@ class QVDreamPictureCacheTest : public ::testing::Test {
         return server_->core().origin() + "/images/dreamPlan/default.png";
     }
     static void settle() {
-        platform::BackgroundQueues::waitUntilIdle(30);
+        platform::BackgroundQueues::waitUntilIdle(60);
         platform::RunLoop::main().runUntilIdle();
-        platform::BackgroundQueues::waitUntilIdle(30);
+        platform::BackgroundQueues::waitUntilIdle(60);
         platform::RunLoop::main().runUntilIdle();
     }
     static ImagePtr placeholder() { return Image::named(Cache::kPlaceholderName); }

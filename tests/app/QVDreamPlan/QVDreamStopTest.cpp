@@ -12,6 +12,7 @@
 #include "QVDreamPlan/Model/QVDreamPlanSaveInRequests.h"
 #include "QVDreamPlan/Model/QVDreamPlanSaveInRules.h"
 #include "platform/foundation/Crypto.h"
+#include "platform/foundation/RunLoop.h"
 #include "tests/app/QVDreamPlan/QVDreamSaveInTestFixture.h"
 
 namespace {
@@ -50,8 +51,10 @@ TEST(QVDreamStopRequestTest, TokenOrSignedTimeAndTheReplysTexts) {
         (json{
             {"dreamPlanId", "123"}, {"payToken", "tok"}, {"time", ""}, {"sign", ""}, {"type", 2}}));
 
+    // The signed time is the run loop's clock (manual here), so the test sets it.
+    platform::RunLoop::main().useManualClock(1767225600.0 + 3723.6);
+    const std::uint64_t now = 1767225600 + 3723;
     auto signedStop = QVDreamPlanStopRequest::initWithCheckPowerId("123", "");
-    const auto now = static_cast<std::uint64_t>(QVDate::currentSystemTimeInterval());
     const auto params = *signedStop->requestParameters();
     EXPECT_EQ(params["type"], 1);
     EXPECT_EQ(params["payToken"], "");
@@ -61,6 +64,10 @@ TEST(QVDreamStopRequestTest, TokenOrSignedTimeAndTheReplysTexts) {
                         platform::md5("123" + QVDate::signTimeStringFromIntegerTime(now)), true));
     EXPECT_EQ(sign.size(), 32u);
     EXPECT_EQ(*signedStop->requestParameters(), params) << "the same second signs the same";
+    platform::RunLoop::main().advance(1);
+    const auto later = *signedStop->requestParameters();
+    EXPECT_EQ(later["time"], QVDate::timeStringFromIntegerTime(now + 1));
+    EXPECT_NE(later["sign"], params["sign"]) << "the next second signs anew";
 
     auto parser = QVDreamPlanStopParser::jsonParserWithSelfClass();
     parser->setDataDictionary(json{{"stopResultTitle", "已终止"},

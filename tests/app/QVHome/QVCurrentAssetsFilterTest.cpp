@@ -209,13 +209,20 @@ TEST_F(QVCurrentAssetsFilterTest, ResultPagePagingAndSheets) {
     const auto cursor = result->listItemAt(20)->startIndex;
     EXPECT_EQ(result->startId(), cursor);
 
+    // The load-more's reply is held back until the refresh's has overtaken it.
     server_->injectFault(
-        {.kind = qvserver::Fault::Kind::Delay, .delaySeconds = 1, .path = kRecordsPath});
+        {.kind = qvserver::Fault::Kind::Delay, .delaySeconds = 3600, .path = kRecordsPath});
     const auto before = recordRequests().size();
     footer->beginRefreshing();
+    ASSERT_TRUE(qvRunLoopUntil([&] { return server_->core().pendingFaultCount() == 0; }));
     result->pullToRefreshAction();
-    ASSERT_TRUE(qvRunLoopUntil([&] { return recordRequests().size() == before + 2; }));
-    drainReplies(1.5);
+    ASSERT_TRUE(qvRunLoopUntil([&] {
+        return recordRequests().size() == before + 1 &&
+               platform::HttpClient::networkActivityCount() == 1;
+    }));
+    server_->core().releaseDelays();
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
+    EXPECT_EQ(recordRequests().size(), before + 2);
     EXPECT_EQ(result->itemList().size(), 21u);
     std::set<std::int64_t> ids;
     for (std::size_t i = 1; i < result->itemList().size(); ++i)

@@ -127,14 +127,20 @@ TEST_F(QVCurrentAssetsListTest, PagesAndDropsStaleReplies) {
     const std::string cursor = page->itemList()[20].entry->indexId;
     EXPECT_EQ(page->startId(), cursor);
 
-    // The load-more's reply is held back; a refresh overtakes it.
+    // The load-more's reply is held back until the refresh's has overtaken it.
     server_->injectFault(
-        {.kind = qvserver::Fault::Kind::Delay, .delaySeconds = 1, .path = "v1/account/assets"});
+        {.kind = qvserver::Fault::Kind::Delay, .delaySeconds = 3600, .path = "v1/account/assets"});
     const auto before = listRequests().size();
     footer->beginRefreshing();
+    ASSERT_TRUE(qvRunLoopUntil([&] { return server_->core().pendingFaultCount() == 0; }));
     page->handleListLoadInitDataEvent(nullptr);
-    ASSERT_TRUE(qvRunLoopUntil([&] { return listRequests().size() == before + 2; }));
-    drainReplies(1.5);
+    ASSERT_TRUE(qvRunLoopUntil([&] {
+        return listRequests().size() == before + 1 &&
+               platform::HttpClient::networkActivityCount() == 1;
+    }));
+    server_->core().releaseDelays();
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
+    EXPECT_EQ(listRequests().size(), before + 2);
     EXPECT_EQ(page->itemList().size(), 21u);
     std::set<std::string> ids;
     for (const auto& row : page->itemList())

@@ -99,12 +99,6 @@ class QVHomeAssetsTest : public QVEntriesTest {
         platform::HttpClient::setOffline(false);
         return page;
     }
-    // Lets late replies arrive (they travel on qv-server's threads).
-    static void drainReplies(double seconds) {
-        const auto until = std::chrono::steady_clock::now() +
-                           std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-        qvRunLoopUntil([&] { return std::chrono::steady_clock::now() > until; });
-    }
 
     // The cell the table shows at the row (laid out first).
     template <class Cell>

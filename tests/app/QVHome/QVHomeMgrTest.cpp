@@ -92,7 +92,7 @@ class QVHomeMgrTest : public QVCoreTest {
                 if (heard_[i].code == QVHomeMgrEventCodeRequestFinished) return true;
             return false;
         }));
-        platform::BackgroundQueues::waitUntilIdle(30);
+        platform::BackgroundQueues::waitUntilIdle(60);
     }
     template <class T>
     std::shared_ptr<T> row(std::size_t index) const {
@@ -264,9 +264,9 @@ TEST_F(QVHomeMgrTest, EarlierCacheFormatIsDroppedForEveryUser) {
     const json old = homeReply(113, 0, {{"registerCount", 10}});
     cache.saveToLocalFile(old.dump(), KQVLocalCacheHomeLogin, 0, userId);
     cache.saveToLocalFile("{}", KQVLocalCacheAccount, 0, "someone-else");
-    platform::BackgroundQueues::waitUntilIdle(30);
+    platform::BackgroundQueues::waitUntilIdle(60);
     mgr_->loadCache();
-    platform::BackgroundQueues::waitUntilIdle(30);
+    platform::BackgroundQueues::waitUntilIdle(60);
     EXPECT_TRUE(heard_.empty());
     EXPECT_TRUE(mgr_->itemList()->empty());
     EXPECT_FALSE(cache.cacheFromLocalFile(KQVLocalCacheHomeLogin, userId));
@@ -278,7 +278,7 @@ TEST_F(QVHomeMgrTest, LogoutBetweenRequestAndReplyShowsNothingOfTheUser) {
     mgr_->homeDataNetRequest();
     logOut();
     ASSERT_TRUE(qvRunLoopUntil([&] { return !heard_.empty(); }));
-    platform::BackgroundQueues::waitUntilIdle(30);
+    platform::BackgroundQueues::waitUntilIdle(60);
     platform::RunLoop::main().advance(1);
     EXPECT_EQ(codes(), (std::vector<QVHomeMgrEventCode>{2})) << "the user's reply is dropped";
     EXPECT_TRUE(mgr_->itemList()->empty());

@@ -225,7 +225,7 @@ TEST_F(QVHomeProtocolEmailTest, AFailedSendClosesThePageAfterItsMessage) {
 TEST_F(QVHomeProtocolEmailTest, NoAnswerWithinThirtySecondsClosesTheSendingPage) {
     qvserver::Fault slow;
     slow.kind = qvserver::Fault::Kind::Delay;
-    slow.delaySeconds = 5;
+    slow.delaySeconds = 3600;  // no answer at all: the server's stop ends the wait
     slow.path = "v1/user/contract/email";
     server_->injectFault(slow);
     auto check = openCheck();

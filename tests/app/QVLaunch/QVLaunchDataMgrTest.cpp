@@ -8,6 +8,7 @@
 #include "server/routes/ShellLaunchRoutes.h"
 #include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVLaunch/QVLaunchTestFixture.h"
+#include "tests/support/QVLoopbackWait.h"
 
 using QVLaunchDataMgrTest = QVLaunchTest;
 
@@ -130,17 +131,17 @@ class QVLaunchRefreshTest : public QVLaunchTest {
     // Runs the refresh until its downloads have been written.
     void refresh(std::size_t expectedDay, std::size_t expectedMonth) {
         data()->launchDataRequest();
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         auto store = data()->keyValueStoreMgr();
-        while (std::chrono::steady_clock::now() < deadline) {
-            platform::BackgroundQueues::drain();
-            if (platform::RunLoop::main().runOnce() == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            if (data()->launchModel() && store->count(kQVLaunchDayDataTable) == expectedDay &&
-                store->count(kQVLaunchMonthDataTable) == expectedMonth &&
-                platform::HttpClient::networkActivityCount() == 0)
-                break;
-        }
+        EXPECT_TRUE(qvtest::waitUntil(
+            [&] {
+                return data()->launchModel() &&
+                       store->count(kQVLaunchDayDataTable) == expectedDay &&
+                       store->count(kQVLaunchMonthDataTable) == expectedMonth &&
+                       platform::HttpClient::networkActivityCount() == 0;
+            },
+            [] {
+                return platform::BackgroundQueues::drain() + platform::RunLoop::main().runOnce();
+            }));
         platform::BackgroundQueues::drain();
     }
     static std::vector<std::string> ids(const char* table) {

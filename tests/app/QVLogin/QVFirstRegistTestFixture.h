@@ -125,7 +125,7 @@ class QVFirstRegistTest : public QVEntriesTest {
         return kinds;
     }
 
-    // Runs the main loop until the condition holds or 5 s of real time have passed (for
+    // Runs the main loop until the condition holds (for
     // requests that really travel to qv-server).
     template <class Condition>
     static bool waitFor(Condition condition) {

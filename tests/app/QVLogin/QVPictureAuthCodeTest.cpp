@@ -135,8 +135,7 @@ TEST_F(QVPictureAuthCodeTest, FailuresShowAToastOnTheVisibleScreenAndCallNoBlock
         if (*row.toast) {
             ASSERT_TRUE(waitFor([&] { return toastText() == row.toast; }));
         } else {
-            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-            while (std::chrono::steady_clock::now() < until) platform::RunLoop::main().runOnce();
+            EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
         }
         settle(0.2);
         EXPECT_EQ(toastText(), row.toast);

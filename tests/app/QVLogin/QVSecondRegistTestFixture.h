@@ -117,7 +117,7 @@ class QVSecondRegistTest : public QVEntriesTest {
 
     static void advance(double seconds) { platform::RunLoop::main().advance(seconds); }
 
-    // Runs the main loop until the condition holds or 5 s of real time have passed.
+    // Runs the main loop until the condition holds (or the loopback guard ends it).
     template <class Condition>
     static bool waitFor(Condition condition) {
         return qvRunLoopUntil(std::move(condition));

@@ -7,6 +7,7 @@
 #include "server/routes/ShellFrameRoutes.h"
 #include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVMain/QVMainTestFixture.h"
+#include "tests/support/QVLoopbackWait.h"
 
 class QVRedDotStatusTest : public QVMainTest {
   protected:
@@ -127,11 +128,7 @@ TEST_F(QVRedDotStatusTest, AfterALoginTheRequestBringsTheUsersExperienceGold) {
     EXPECT_TRUE(main->mineTipView()->isHidden());
 
     gold()->handleUpdateMyExperienceGoldIdEvent();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!gold()->experienceGoldId() && std::chrono::steady_clock::now() < deadline) {
-        if (platform::RunLoop::main().runOnce() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(qvRunLoopUntil([&] { return gold()->experienceGoldId().has_value(); }));
     EXPECT_EQ(gold()->experienceGoldId(), qvserver::ShellFrameConfig{}.experienceGoldId);
     EXPECT_FALSE(main->mineTipView()->isHidden());
 }

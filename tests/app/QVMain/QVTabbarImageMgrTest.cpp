@@ -11,6 +11,7 @@
 #include "server/routes/ShellFrameRoutes.h"
 #include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVMain/QVMainTestFixture.h"
+#include "tests/support/QVLoopbackWait.h"
 
 using platform::FileUtil;
 
@@ -174,21 +175,7 @@ class QVTabbarImageServerTest : public QVTabbarImageMgrTest {
         // A repeat of the same request within 1 s is dropped by the dispatcher.
         platform::RunLoop::main().advance(2);
         QVTabbarImageMgr::sharedInstance()->loadActivityTabbarImages();
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (platform::RunLoop::main().runOnce() == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    void pumpFor(double seconds) {
-        auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (platform::RunLoop::main().runOnce() == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        return qvRunLoopUntil(done);
     }
     std::size_t downloads() {
         std::size_t n = 0;
@@ -215,7 +202,7 @@ TEST_F(QVTabbarImageServerTest, ReplyDownloadInstallAndRemove) {
     // The same id again: nothing is downloaded.
     server_->core().clearRequests();
     ASSERT_TRUE(requestUntil([&] { return server_->core().requests().size() >= 1; }));
-    pumpFor(0.2);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(downloads(), 0u);
 
     // A hostile pack is refused; the working one stays.
@@ -223,7 +210,7 @@ TEST_F(QVTabbarImageServerTest, ReplyDownloadInstallAndRemove) {
     config.tabId = "qvtabpackbad";
     qvserver::setShellFrameConfig(config);
     ASSERT_TRUE(requestUntil([&] { return downloads() == 1; }));
-    pumpFor(0.3);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     expectWorkingPack("qvtabpack01");
 
     // No pack: the folder goes, "" is stored and the frame shows the built-in icons.
@@ -243,12 +230,7 @@ TEST_F(QVTabbarImageServerTest, TheAdvertStripsOwnPageIsServed) {
     std::optional<platform::HttpResponse> answer;
     platform::HttpClient::shared().send(request,
                                         [&answer](platform::HttpResponse r) { answer = r; });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!answer && std::chrono::steady_clock::now() < deadline) {
-        if (platform::RunLoop::main().runOnce() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(answer);
+    ASSERT_TRUE(qvRunLoopUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(answer->statusCode, 200);
     EXPECT_NE(answer->bodyText().find("精选活动"), std::string::npos);
 }

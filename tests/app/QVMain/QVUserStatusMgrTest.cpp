@@ -77,7 +77,7 @@ class QVUserStatusMgrTest : public QVNetTest {
         log.clear();
         mgr().updateUserStatusNetRequestForBuy(type);
         EXPECT_TRUE(pumpUntil([this] { return !log.empty(); }));
-        pumpFor(0.05);
+        EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
         return log;
     }
     std::vector<std::string> runWithdrawal(bool expectsCall = true) {
@@ -87,9 +87,9 @@ class QVUserStatusMgrTest : public QVNetTest {
         // A call is awaited as long as a slow (sanitizer) build needs, so its reply never
         // spills into the next case; cases that call nothing wait until the reply has surely
         // been handled.
-        pumpUntil([&] { return server.hits() > before; }, 10);
-        if (expectsCall) pumpUntil([&] { return !log.empty(); }, 10);
-        pumpFor(expectsCall ? 0.05 : 0.3);
+        pumpUntil([&] { return server.hits() > before; });
+        if (expectsCall) pumpUntil([&] { return !log.empty(); });
+        EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
         EXPECT_EQ(server.hits(), before + 1);
         return log;
     }
@@ -177,7 +177,7 @@ TEST_F(QVUserStatusMgrTest, WithdrawalCheck) {
     // Logged out: nothing is sent, nothing is called.
     log.clear();
     mgr().updateUserStatusNetRequestForWithdrawal();
-    pumpFor(0.1);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(server.hits(), hitsBefore);
     EXPECT_TRUE(log.empty());
 

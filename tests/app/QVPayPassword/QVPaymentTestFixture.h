@@ -99,7 +99,7 @@ class QVPaymentTest : public QVEntriesTest {
         return platform::toHex(platform::md5(text), true);
     }
 
-    // Runs the main loop until the condition holds or 5 s of real time have passed (for
+    // Runs the main loop until the condition holds (for
     // requests that really travel to qv-server).
     template <class Condition>
     static bool waitFor(Condition condition) {

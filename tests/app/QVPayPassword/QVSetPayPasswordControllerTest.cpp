@@ -111,7 +111,10 @@ TEST_F(QVSetPayPasswordControllerTest, MatchingEntriesSetTheHashOnTheServerAndLe
     auto set = openOver({"Other"});
     enterTwice("246810", "246810");
     tap("certainButton");
-    ASSERT_TRUE(waitFor([&] { return !requestsTo(kSetPath).empty() && !loadingToastShows(); }));
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(kSetPath).empty(); }));
+    // The server logs a request before its reply reaches the app: wait for the reply itself.
+    ASSERT_TRUE(qvRunLoopUntilRepliesDelivered());
+    EXPECT_FALSE(loadingToastShows());
     EXPECT_EQ(top(), set) << "the route waits for the success toast";
     EXPECT_FALSE(set->hasFirstEntry()) << "the digits go once the password is set";
     EXPECT_TRUE(set->payPasswordTextView()->text().empty());

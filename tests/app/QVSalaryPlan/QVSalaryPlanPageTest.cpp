@@ -137,7 +137,10 @@ TEST_F(QVSalaryPlanPageTest, CalendarMonthsShowTheirStates) {
                             {{"year", 2026}, {"month", 4}, {"status", 0}},
                             {{"year", 2026}, {"month", 5}, {"status", 2}, {"reason", "余额不足"}},
                             {{"year", 2026}, {"month", 6}, {"status", 2}}})}});
+    testing::internal::CaptureStderr();
     auto page = openPlan();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("no interface file"), std::string::npos)
+        << "the content cell comes from its registered interface file";
     EXPECT_TRUE(page->showCalendarCell()) << "one year with a failed month opens unfolded";
     auto cell = page->contentCell();
     ASSERT_TRUE(cell);

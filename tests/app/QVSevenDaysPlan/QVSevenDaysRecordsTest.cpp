@@ -108,6 +108,9 @@ TEST_F(QVSevenDaysRecordsTest, AReplyOvertakenByALaterRequestIsDropped) {
     auto page = push(ViewController::make<QVSevenDaysPlanAssetsViewController>());
     auto joins = page->listViewControllers()[0];
     ASSERT_TRUE(qvRunLoopUntil([&] { return joins->itemList().size() == 20; }));
+    // Both tabs' first pages (joins and exits) are in before counting what follows.
+    ASSERT_TRUE(qvRunLoopUntil([&] { return answered("v1/plan/sevenDay/trade/list") >= 2; }));
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     const auto before = answered("v1/plan/sevenDay/trade/list");
     joins->handleListLoadMoreEvent();
     platform::NotificationCenter::defaultCenter().postNotificationName(
@@ -115,7 +118,7 @@ TEST_F(QVSevenDaysRecordsTest, AReplyOvertakenByALaterRequestIsDropped) {
     joins->handleListLoadInitDataEvent();  // a reload is running: nothing more is sent
     ASSERT_TRUE(
         qvRunLoopUntil([&] { return answered("v1/plan/sevenDay/trade/list") >= before + 3; }));
-    drainReplies(0.3);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(listQueries().size(), before + 3);
     EXPECT_EQ(joins->itemList().size(), 20u);
     EXPECT_EQ(joins->itemList()[0]->tradeAmount, "2500.00元");

@@ -190,7 +190,7 @@ class QVTouchIDTest : public QVEntriesTest {
         FAIL() << "no button " << title;
     }
 
-    // Runs the main loop until the condition holds or 5 s of real time have passed (requests
+    // Runs the main loop until the condition holds (requests
     // really travel to qv-server).
     template <class Condition>
     static bool waitFor(Condition condition) {

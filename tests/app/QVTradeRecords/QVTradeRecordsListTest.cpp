@@ -40,11 +40,7 @@ class QVTradeRecordsListTest : public QVTradeRecordsTest {
                     ++answered;
             return answered >= requests;
         }));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        while (std::chrono::steady_clock::now() < until) {
-            if (platform::RunLoop::main().runOnce() == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
         settle();
     }
 };

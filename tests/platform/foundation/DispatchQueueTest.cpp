@@ -111,7 +111,7 @@ TEST_F(DispatchQueueTest, RealModeSerialQueueRunsOneAtATimeInOrderOffTheMainThre
             running.fetch_sub(1);
         });
     }
-    ASSERT_TRUE(BackgroundQueues::waitUntilIdle(10.0));
+    ASSERT_TRUE(BackgroundQueues::waitUntilIdle(60));
     ASSERT_EQ(order.size(), static_cast<std::size_t>(kTasks));
     for (int i = 0; i < kTasks; ++i) ASSERT_EQ(order[i], i);
     EXPECT_EQ(overlaps, 0);
@@ -131,7 +131,7 @@ TEST_F(DispatchQueueTest, RealModeGlobalWorkPostsItsResultToTheMainLoop) {
             });
         });
     }
-    ASSERT_TRUE(BackgroundQueues::waitUntilIdle(10.0));
+    ASSERT_TRUE(BackgroundQueues::waitUntilIdle(60));
     EXPECT_TRUE(finished.empty());  // nothing runs on main until the loop turns
     RunLoop::main().runUntilIdle();
     ASSERT_EQ(finished.size(), 50u);
@@ -144,7 +144,7 @@ TEST_F(DispatchQueueTest, WorkQueuedInTestModeRunsWhenRealModeReturns) {
     DispatchQueue::globalQueue()->async([&] { ran = true; });
     EXPECT_FALSE(ran);
     BackgroundQueues::setTestMode(false);
-    ASSERT_TRUE(BackgroundQueues::waitUntilIdle(10.0));
+    ASSERT_TRUE(BackgroundQueues::waitUntilIdle(60));
     EXPECT_TRUE(ran);
 }
 

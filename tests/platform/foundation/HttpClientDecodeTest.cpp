@@ -16,20 +16,13 @@
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/QVLoopbackWait.h"
 
 using namespace platform;
 
 namespace {
 
-bool pumpUntilDecoded(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (RunLoop::main().runOnce() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+bool pumpUntilDecoded(const std::function<bool()>& done) { return qvRunLoopUntil(done); }
 
 struct DecodeServer {
     httplib::Server server;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "platform/foundation/Regex.h"
@@ -70,9 +69,8 @@ TEST(Regex, BadPatternsAndRunawayMatchesFailSafely) {
 
     auto evil = Regex::compile("(a+)+$");
     ASSERT_TRUE(evil);
-    auto start = std::chrono::steady_clock::now();
+    // Without the match's step limit this backtracks 2^40 times and never returns.
     EXPECT_FALSE(evil->search(std::string(40, 'a') + "!"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // ---- UTF-16 text

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
@@ -127,7 +129,9 @@ TEST_F(ScreenTest, ChineseGlyphsAreDrawnNotPlaceholders) {
 }
 
 TEST_F(ScreenTest, WritesAPNGFile) {
-    auto path = std::filesystem::path(::testing::TempDir()) / "qv_render_screen.png";
+    // Named for the process: other checkouts may run this test at the same time.
+    auto path = std::filesystem::path(::testing::TempDir()) /
+                ("qv_render_screen-" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(renderWindowToPNG(*window, path.string(), 2));
     auto back = media::Image::imageWithContentsOfFile(path.string());
     std::filesystem::remove(path);

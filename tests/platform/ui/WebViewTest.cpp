@@ -6,6 +6,7 @@
 
 #include "ScreensTestSupport.h"
 #include "platform/ui/WebView.h"
+#include "tests/support/QVLoopbackWait.h"
 
 using namespace platform::ui;
 using screens_test::Log;
@@ -103,15 +104,15 @@ class WebViewTest : public screens_test::ScreensTest {
         web->setNavigationDelegate(recorder);
     }
     // Runs the main loop until the web view has settled (replies come from the server's
-    // thread), failing after a few real seconds instead of hanging.
+    // thread), failing instead of hanging.
     void settle() {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        do {
-            platform::RunLoop::main().runUntilIdle();
-            if (!web->isLoading()) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } while (std::chrono::steady_clock::now() < deadline);
-        FAIL() << "the page did not load";
+        EXPECT_TRUE(qvtest::waitUntil(
+            [&] {
+                platform::RunLoop::main().runUntilIdle();
+                return !web->isLoading();
+            },
+            [] { return 0; }))
+            << "the page did not load";
     }
 
     PageServer server;

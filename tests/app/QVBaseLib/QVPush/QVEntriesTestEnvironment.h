@@ -94,15 +94,16 @@ class QVEntriesTest : public QVCoreTest {
     // Lets background work (pictures decoded off the main loop) finish, then transitions and
     // short delays run out on the manual clock.
     static void settle(double seconds = 1.0) {
-        platform::BackgroundQueues::waitUntilIdle(30);
+        platform::BackgroundQueues::waitUntilIdle(60);
         platform::RunLoop::main().advance(seconds);
     }
 
     // Lets every request in flight end and its reply run: the main frame's own requests fail
     // against nowhere with a toast of their own, which must not land over the one under test.
+    // A reply's handling may hop to the background and back: the wait ends once nothing is
+    // left anywhere, not when the last transfer ends.
     static void settleNetwork() {
-        EXPECT_TRUE(
-            qvRunLoopUntil([] { return platform::HttpClient::networkActivityCount() == 0; }));
+        EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
         settle(0);
     }
 

@@ -13,19 +13,11 @@
 #include "platform/foundation/Reachability.h"
 #include "tests/app/QVBaseLib/QVNetTestEnvironment.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
+#include "tests/support/QVLoopbackWait.h"
 
 namespace {
 
-bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (platform::RunLoop::main().runOnce() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+bool pumpUntil(const std::function<bool()>& done) { return qvRunLoopUntil(done); }
 
 class QVRemoteNotificationScreenTest : public QVEntriesTest {
   protected:

@@ -36,6 +36,7 @@
 #include "server/QVTestServer.h"
 #include "server/routes/ShellWebRoutes.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
+#include "tests/support/QVLoopbackWait.h"
 
 namespace {
 
@@ -43,16 +44,7 @@ using nlohmann::json;
 using platform::ui::NavigationAction;
 using platform::ui::NavigationActionPolicy;
 
-bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (platform::RunLoop::main().runOnce() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+bool pumpUntil(const std::function<bool()>& done) { return qvRunLoopUntil(done); }
 
 class QVWebContainerTest : public QVEntriesTest {
   protected:
@@ -353,7 +345,7 @@ TEST_F(QVWebContainerServerTest, RefusedPageIsNeverLoaded) {
     QVBaseUICommon::showWebViewControllerWithUrl(origin_ + "/h5/about.html");
     auto web = topAs<QVWKWebViewController>();
     ASSERT_TRUE(web);
-    pumpUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(web->webView()->title(), "");
     EXPECT_GE(refreshes_, 1);
 }

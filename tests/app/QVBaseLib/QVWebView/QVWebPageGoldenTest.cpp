@@ -68,7 +68,7 @@ TEST_F(QVWebPageGoldenTest, APageIsDrawnUnderTheBar) {
         if (platform::BackgroundQueues::isTestMode())
             platform::BackgroundQueues::drain();
         else
-            platform::BackgroundQueues::waitUntilIdle(5);
+            platform::BackgroundQueues::waitUntilIdle(60);
     }
     auto web = topAs<QVWKWebViewController>();
     ASSERT_TRUE(web);

@@ -80,8 +80,11 @@ class CrashAtomicityTest : public ::testing::Test {
         ASSERT_TRUE(core->store().updateUserState(
             userId_, {{"paymentPasswordStatus", 1}, {"paymentPasswordMd5", md5Upper("135790")}}));
         std::string error;
-        ASSERT_TRUE(applyAccountMoney(core->store(), core->ledger(), userId_,
-                                      {{"demandFen", 10000000}}, &error))
+        ASSERT_TRUE(applyAccountMoney(
+            core->store(), core->ledger(), userId_,
+            {{"demandFen", 10000000},
+             {"debitCard", {{"bankName", "招商银行"}, {"cardNo", "6225880012345678"}}}},
+            &error))
             << error;
         if (!move.seed.is_null()) {
             ASSERT_TRUE(core->seedAccount(userId_, move.seed, &error)) << error;
@@ -132,6 +135,16 @@ const Move kMoves[] = {
      {{"dreamPlanId", "dp1"}, {"payToken", "PT"}, {"type", 2}},
      8,
      {{"dreamPlans", {{{"id", "dp1"}, {"goal", "1000.00"}, {"saved", "500.00"}}}}}},
+    // The make-up's transfer and its month's status are one write together.
+    {"salary make-up",
+     false,
+     "v1/plan/salaryPlan/supplement",
+     {{"turnInId", "ti2025-12"}, {"payToken", "PT"}},
+     17,
+     {{"salaryPlan",
+       {{"amount", "1000.00"},
+        {"day", 15},
+        {"months", {{{"year", 2025}, {"month", 12}, {"status", 2}}}}}}}},
 };
 
 TEST_F(CrashAtomicityTest, AKillBetweenTheWritesLeavesTheMoveAbsent) {

@@ -4,6 +4,7 @@
 // the money the user holds plus what left through a card equals what they began with plus
 // what came in, so nothing is made or lost by a half-done move.
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -27,10 +28,13 @@ class MoneyConcurrencyTest : public ServerTest {
     // Sends every request before any answer is read, then waits for all of them.
     std::vector<nlohmann::json> atOnce(int n, const std::function<HttpRequest()>& make) {
         std::vector<std::optional<HttpResponse>> responses(static_cast<std::size_t>(n));
+        std::vector<HttpRequest> requests;
+        for (int i = 0; i < n; ++i) requests.push_back(make());  // signing takes a while
         for (int i = 0; i < n; ++i) {
-            client_.send(make(), [&responses, i](HttpResponse r) {
-                responses[static_cast<std::size_t>(i)] = std::move(r);
-            });
+            client_.send(std::move(requests[static_cast<std::size_t>(i)]),
+                         [&responses, i](HttpResponse r) {
+                             responses[static_cast<std::size_t>(i)] = std::move(r);
+                         });
         }
         EXPECT_TRUE(pumpUntil(
             [&] {
@@ -68,6 +72,12 @@ class MoneyConcurrencyTest : public ServerTest {
             &error))
             << error;
     }
+    // A biometric payment secret: each confirmation passes, so only the route's own
+    // once-only check (a buy token, a coupon) stands between the crowd and the money.
+    void biometric() {
+        ASSERT_TRUE(core_->store().updateUserState(user_.userId,
+                                                   {{"touchIdPayPwdMd5", md5Upper("biometric")}}));
+    }
     std::string payToken(std::int64_t checkType) {
         const std::string token = "PT-" + std::to_string(checkType);
         EXPECT_TRUE(core_->store().updateUserState(
@@ -93,13 +103,14 @@ class MoneyConcurrencyTest : public ServerTest {
             if (t.status != TradeStatus::Failed) sum += t.amountFen;
         return sum;
     }
-    // What left through a card, less what came in from one.
+    // What left the account (to a card, to a credit card), less what came in from a card.
     std::int64_t outsideFlowFen() {
         std::int64_t flow = 0;
         for (const auto& t : core_->ledger().trades(user_.userId)) {
             if (t.status == TradeStatus::Failed) continue;
-            if (t.kind == "withdraw") flow += t.amountFen;
-            if (t.kind == "buy" || (t.kind == "addRate" && t.holdingDeltaFen == 0))
+            if (t.kind == "withdraw" || t.kind == "creditCardRepay") flow += t.amountFen;
+            if (t.kind == "buy" || t.kind == "salaryPlanIn" || t.kind == "salaryPlanSupplement" ||
+                (t.kind == "addRate" && t.holdingDeltaFen == 0))
                 flow -= t.amountFen;
         }
         return flow;
@@ -143,17 +154,54 @@ TEST_F(MoneyConcurrencyTest, IdenticalRequestsAtOncePassOnceOnlyChecksOnce) {
                                               {"passwordType", "0"}});
          },
          1},
-        {"v3/regular/agent/submit: add-rate by card, one buy token",
+        {"v2/regular/submit: add-rate from the balance, one SMS pay token",
+         [&](MoneyConcurrencyTest&) {
+             fund(10000000);
+             ASSERT_TRUE(core_->store().updateUserState(
+                 user_.userId,
+                 {{"rechargeSmsPayToken", "SMS1"}, {"rechargeSmsPayTokenIssued", kNow}}));
+         },
+         [&] {
+             return old("v2/regular/submit", {{"addRatePeriodId", "AR03"},
+                                              {"rechargeAmount", "100"},
+                                              {"payToken", "SMS1"},
+                                              {"experienceGoldId", ""},
+                                              {"passwordType", "0"}});
+         },
+         1},
+        {"v2/regular/submit: add-rate with a one-use coupon (biometric, no token)",
+         [&](MoneyConcurrencyTest&) {
+             fund(10000000);
+             biometric();
+             std::string error;
+             ASSERT_TRUE(core_->seedAccount(user_.userId,
+                                            {{"addRateCoupons",
+                                              {{{"experienceGoldId", "C1"},
+                                                {"experienceGoldBuyAmount", "100"},
+                                                {"experienceGoldPeriod", "3"}}}}},
+                                            &error))
+                 << error;
+         },
+         [&] {
+             return old("v2/regular/submit", {{"addRatePeriodId", "AR03"},
+                                              {"rechargeAmount", "100"},
+                                              {"payToken", md5Upper("biometric")},
+                                              {"experienceGoldId", "C1"},
+                                              {"passwordType", "1"}});
+         },
+         1},
+        {"v3/regular/agent/submit: add-rate by card, one buy token (biometric)",
          [&](MoneyConcurrencyTest&) {
              fund(0);
+             biometric();
              ASSERT_TRUE(core_->store().updateUserState(
                  user_.userId, {{"rechargeBuyToken", "BT"}, {"rechargeBuyTokenIssued", kNow}}));
          },
          [&] {
              return post("v3/regular/agent/submit", {{"rechargeAmount", "100"},
-                                                     {"payToken", "PT-15"},
+                                                     {"payToken", md5Upper("biometric")},
                                                      {"buyToken", "BT"},
-                                                     {"passwordType", 0},
+                                                     {"passwordType", 1},
                                                      {"sign", ""},
                                                      {"addRatePeriodId", "AR01"},
                                                      {"experienceGoldId", ""}});
@@ -215,29 +263,74 @@ TEST_F(MoneyConcurrencyTest, IdenticalRequestsAtOncePassOnceOnlyChecksOnce) {
                          {{"dreamPlanId", "dp1"}, {"payToken", "PT-8"}, {"type", 2}});
          },
          1},
+        {"v1/creditCard/repay/submit: one pay token",
+         [&](MoneyConcurrencyTest&) {
+             std::string error;
+             ASSERT_TRUE(core_->seedAccount(
+                 user_.userId,
+                 {{"creditCardRepay",
+                   {{"cards", {{{"creditCardId", "cc1"}}}}, {"coupons", nlohmann::json::array()}}}},
+                 &error))
+                 << error;
+             fund(10000000);
+         },
+         [&] {
+             return post("v1/creditCard/repay/submit", {{"creditCardId", "cc1"},
+                                                        {"cashAmount", "200.00"},
+                                                        {"payToken", "PT-16"},
+                                                        {"couponId", ""}});
+         },
+         1},
+        {"v1/plan/salaryPlan/supplement: a failed month made up once",
+         [&](MoneyConcurrencyTest&) {
+             fund(0);
+             std::string error;
+             ASSERT_TRUE(core_->seedAccount(
+                 user_.userId,
+                 {{"salaryPlan",
+                   {{"amount", "1000.00"},
+                    {"day", 15},
+                    {"months", {{{"year", 2025}, {"month", 12}, {"status", 2}}}}}}},
+                 &error))
+                 << error;
+         },
+         [&] {
+             return post("v1/plan/salaryPlan/supplement",
+                         {{"turnInId", "ti2025-12"}, {"payToken", "PT-17"}});
+         },
+         1},
     };
-    const std::int64_t tokenTypes[] = {0, 3, 5, 15, 18, 0, 7, 8};
+    const std::int64_t tokenTypes[] = {0, 3, 5, 0, 0, 0, 18, 0, 7, 8, 16, 17};
 
-    std::printf("| route | requests at once | accepted | expected |\n");
+    // Races are chances: each row runs a few rounds, each on a fresh user, and shows the
+    // most any round let through.
+    constexpr int kRounds = 4;
+    std::printf("| route | requests at once | accepted (most of %d rounds) | expected |\n",
+                kRounds);
+    int user = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         SCOPED_TRACE(row.route);
-        newUser(static_cast<int>(i));
-        row.setUp(*this);
-        if (tokenTypes[i] != 0) payToken(tokenTypes[i]);
-        const std::int64_t before = heldFen() + outsideFlowFen();
+        int most = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            newUser(user++);
+            row.setUp(*this);
+            if (tokenTypes[i] != 0) payToken(tokenTypes[i]);
+            const std::int64_t before = heldFen() + outsideFlowFen();
 
-        const auto replies = atOnce(kAtOnce, row.request);
-        const int accepted = acceptedOf(replies);
-        std::printf("| %s | %d | %d | %d |\n", row.route, kAtOnce, accepted, row.expected);
-        EXPECT_EQ(accepted, row.expected);
-        for (const auto& reply : replies) {
-            const long error = reply["control"].value("error", 1L);
-            EXPECT_NE(error, KQVErrorCodeServerBusy) << "refused for its check, not for load";
+            const auto replies = atOnce(kAtOnce, row.request);
+            const int accepted = acceptedOf(replies);
+            most = std::max(most, accepted);
+            EXPECT_EQ(accepted, row.expected) << "round " << round;
+            for (const auto& reply : replies) {
+                const long error = reply["control"].value("error", 1L);
+                EXPECT_NE(error, KQVErrorCodeServerBusy) << "refused for its check, not for load";
+            }
+            EXPECT_EQ(heldFen() + outsideFlowFen(), before) << "money made or lost";
+            const auto broken = core_->ledger().invariantViolations();
+            EXPECT_TRUE(broken.empty()) << broken.front();
         }
-        EXPECT_EQ(heldFen() + outsideFlowFen(), before) << "money made or lost";
-        const auto broken = core_->ledger().invariantViolations();
-        EXPECT_TRUE(broken.empty()) << broken.front();
+        std::printf("| %s | %d | %d | %d |\n", row.route, kAtOnce, most, row.expected);
     }
 }
 

@@ -352,6 +352,7 @@ std::string filterSql(const TradeFilter& filter) {
     if (filter.fromMs != std::numeric_limits<std::int64_t>::min()) sql += " AND createdMs >= ?";
     if (filter.untilMs != std::numeric_limits<std::int64_t>::max()) sql += " AND createdMs < ?";
     if (filter.beforeId > 0) sql += " AND id < ?";
+    if (filter.afterId > 0) sql += " AND id > ?";
     if (filter.skipFailed) sql += " AND status != 2";
     return sql;
 }
@@ -368,6 +369,7 @@ int bindFilter(Statement& statement, const std::string& userId, const TradeFilte
     if (filter.untilMs != std::numeric_limits<std::int64_t>::max())
         statement.bind(index++, filter.untilMs);
     if (filter.beforeId > 0) statement.bind(index++, filter.beforeId);
+    if (filter.afterId > 0) statement.bind(index++, filter.afterId);
     return index;
 }
 
@@ -409,12 +411,14 @@ std::vector<TradeRecord> Ledger::tradePage(const std::string& userId, const Trad
 TradeTotals Ledger::totals(const std::string& userId, const TradeFilter& filter) {
     std::lock_guard lock(database_->mutex());
     const std::string sql =
-        "SELECT COALESCE(SUM(amountFen), 0), COUNT(*) FROM trades WHERE userId = ?" +
+        "SELECT COALESCE(SUM(amountFen), 0), COUNT(*), "
+        "COALESCE(SUM(CASE WHEN status != 2 THEN deltaFen ELSE 0 END), 0) FROM trades "
+        "WHERE userId = ?" +
         filterSql(filter);
     Statement select(db_, sql.c_str());
     bindFilter(select, userId, filter);
     if (!select.step()) return {};
-    return {select.integer(0), select.integer(1)};
+    return {select.integer(0), select.integer(1), select.integer(2)};
 }
 
 std::vector<std::string> Ledger::invariantViolations() {

@@ -75,12 +75,14 @@ struct TradeFilter {
     std::int64_t fromMs = std::numeric_limits<std::int64_t>::min();   // createdMs >= fromMs
     std::int64_t untilMs = std::numeric_limits<std::int64_t>::max();  // createdMs < untilMs
     std::int64_t beforeId = 0;  // > 0: only trades older than this id (the next page)
+    std::int64_t afterId = 0;   // > 0: only trades newer than this id
     bool skipFailed = false;
 };
 
 struct TradeTotals {
     std::int64_t amountFen = 0;
     std::int64_t count = 0;
+    std::int64_t holdingDeltaFen = 0;  // of the trades that moved their holding (not failed)
 };
 
 class Ledger {

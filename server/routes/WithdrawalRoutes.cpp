@@ -88,9 +88,9 @@ Figures figuresOf(const UserRecord& user, Ledger& ledger, std::int64_t nowMs) {
     today.kinds = {kWithdrawKind};
     today.fromMs = chinaDayStartMs(nowMs);
     today.skipFailed = true;
-    const auto [usedToday, countToday] = ledger.totals(user.userId, today);
-    f.left = std::max<std::int64_t>(0, f.dayLimit - usedToday);
-    f.freeLeft = std::max<std::int64_t>(0, kFreeWithdrawalsPerDay - countToday);
+    const TradeTotals used = ledger.totals(user.userId, today);
+    f.left = std::max<std::int64_t>(0, f.dayLimit - used.amountFen);
+    f.freeLeft = std::max<std::int64_t>(0, kFreeWithdrawalsPerDay - used.count);
     return f;
 }
 

@@ -267,7 +267,8 @@ bool seedSevenDays(RequestContext& ctx, const nlohmann::json& members, std::stri
     trade.product = kSevenDaysProduct;
     trade.amountFen = delta > 0 ? delta : -delta;
     trade.holdingDeltaFen = delta;
-    trade.extra = {{"admin", true}};
+    // A seeded holding is one already out of its seven days' lock.
+    trade.extra = {{"admin", true}, {"tradeMs", ctx.nowMs - 8 * kDayMs}};
     if (ctx.ledger->post(trade) != Ledger::PostResult::Posted)
         return fail("the seven-days holding was not changed");
     return true;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <string>
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Json.h"
@@ -15,7 +17,6 @@ namespace qvserver {
 namespace {
 
 const char kLedgerSchema[] = R"sql(
-PRAGMA journal_mode=WAL;
 CREATE TABLE IF NOT EXISTS cards (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     userId TEXT NOT NULL,
@@ -46,6 +47,8 @@ CREATE TABLE IF NOT EXISTS trades (
     createdMs INTEGER NOT NULL,
     extra TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS tradesByUser ON trades(userId, id);
+CREATE INDEX IF NOT EXISTS tradesByUserKind ON trades(userId, kind, id);
+CREATE INDEX IF NOT EXISTS tradesByUserKindTime ON trades(userId, kind, createdMs);
 CREATE TABLE IF NOT EXISTS incomes (
     userId TEXT NOT NULL,
     product TEXT NOT NULL,
@@ -112,24 +115,28 @@ bool addToHolding(sqlite3* db, const std::string& userId, const std::string& pro
     return upsert.run();
 }
 
-// Rolls back unless committed.
-class Transaction {
-  public:
-    explicit Transaction(sqlite3* db) : db_(db) { ok_ = exec(db_, "BEGIN IMMEDIATE"); }
-    ~Transaction() {
-        if (ok_ && !done_) exec(db_, "ROLLBACK");
+// State folders from before the ledger shared the store's file keep their money in
+// qv-ledger.sqlite: it moves over once, in one transaction, and the old file is set aside.
+bool mergeSeparateLedger(Database& database, const std::string& oldPath) {
+    if (!platform::FileUtil::exists(oldPath)) return true;
+    sqlite3* db = database.handle();
+    Statement attach(db, "ATTACH DATABASE ? AS separate");
+    attach.bindText(1, oldPath);
+    if (!attach.run()) return false;
+    bool merged = false;
+    {
+        Database::Transaction tx(database);
+        merged = tx.ok();
+        for (const char* table : {"cards", "holdings", "trades", "incomes"}) {
+            const std::string sql = std::string("INSERT OR IGNORE INTO main.") + table +
+                                    " SELECT * FROM separate." + table;
+            merged = merged && exec(db, sql.c_str());
+        }
+        merged = merged && tx.commit();
     }
-    bool ok() const { return ok_; }
-    bool commit() {
-        done_ = true;
-        return ok_ && exec(db_, "COMMIT");
-    }
-
-  private:
-    sqlite3* db_;
-    bool ok_ = false;
-    bool done_ = false;
-};
+    exec(db, "DETACH DATABASE separate");
+    return merged && std::rename(oldPath.c_str(), (oldPath + ".merged").c_str()) == 0;
+}
 
 }  // namespace
 
@@ -177,25 +184,22 @@ std::optional<std::int64_t> fenFromText(const std::string& text) {
 
 std::unique_ptr<Ledger> Ledger::open(const std::string& stateDir, const ServerClock& clock,
                                      std::string* error) {
-    std::string path = platform::FileUtil::join(stateDir, "qv-ledger.sqlite");
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
-    if (rc != SQLITE_OK || !exec(db, kLedgerSchema)) {
-        if (error)
-            *error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
+    std::string path = platform::FileUtil::join(stateDir, "qv-server.sqlite");
+    auto database = Database::open(path, error);
+    if (!database) return nullptr;
+    std::lock_guard lock(database->mutex());
+    if (!exec(database->handle(), kLedgerSchema) ||
+        !mergeSeparateLedger(*database, platform::FileUtil::join(stateDir, "qv-ledger.sqlite"))) {
+        if (error) *error = "cannot open " + path + ": " + sqlite3_errmsg(database->handle());
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 2000);
-    return std::unique_ptr<Ledger>(new Ledger(db, clock));
+    return std::unique_ptr<Ledger>(new Ledger(std::move(database), clock));
 }
 
-Ledger::~Ledger() { sqlite3_close(db_); }
+Ledger::~Ledger() = default;
 
 std::int64_t Ledger::addCard(CardRecord card) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement insert(db_,
                      "INSERT INTO cards (userId, bankCode, bankName, cardNo, phone, status, "
                      "createdMs, extra) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -213,7 +217,7 @@ std::int64_t Ledger::addCard(CardRecord card) {
 }
 
 std::vector<CardRecord> Ledger::cards(const std::string& userId) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(db_, (std::string(kCardColumns) + "WHERE userId = ? ORDER BY id").c_str());
     select.bindText(1, userId);
     std::vector<CardRecord> out;
@@ -222,7 +226,7 @@ std::vector<CardRecord> Ledger::cards(const std::string& userId) {
 }
 
 std::optional<CardRecord> Ledger::card(std::int64_t id) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(db_, (std::string(kCardColumns) + "WHERE id = ?").c_str());
     select.bind(1, id);
     if (!select.step()) return std::nullopt;
@@ -239,14 +243,14 @@ std::vector<CardRecord> Ledger::cardsWithNumber(const std::string& cardNo) {
 }
 
 bool Ledger::setCardStatus(std::int64_t id, int status) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement update(db_, "UPDATE cards SET status = ? WHERE id = ?");
     update.bind(1, static_cast<std::int64_t>(status)).bind(2, id);
     return update.run() && sqlite3_changes(db_) == 1;
 }
 
 bool Ledger::setCardExtra(std::int64_t id, const nlohmann::json& extra) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement update(db_, "UPDATE cards SET extra = ? WHERE id = ?");
     update.bindText(1, platform::Json::dump(extra.is_object() ? extra : nlohmann::json::object()))
         .bind(2, id);
@@ -254,12 +258,12 @@ bool Ledger::setCardExtra(std::int64_t id, const nlohmann::json& extra) {
 }
 
 std::int64_t Ledger::holdingFen(const std::string& userId, const std::string& product) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     return holdingIn(db_, userId, product);
 }
 
 std::vector<std::pair<std::string, std::int64_t>> Ledger::holdings(const std::string& userId) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(db_, "SELECT product, fen FROM holdings WHERE userId = ? ORDER BY product");
     select.bindText(1, userId);
     std::vector<std::pair<std::string, std::int64_t>> out;
@@ -270,8 +274,8 @@ std::vector<std::pair<std::string, std::int64_t>> Ledger::holdings(const std::st
 Ledger::PostResult Ledger::post(TradeRecord& trade) {
     if (trade.userId.empty() || trade.kind.empty() || trade.amountFen < 0 || trade.feeFen < 0)
         return PostResult::Invalid;
-    std::lock_guard lock(mutex_);
-    Transaction tx(db_);
+    std::lock_guard lock(database_->mutex());
+    Database::Transaction tx(*database_);
     if (!tx.ok()) return PostResult::Invalid;
     bool applies = trade.status != TradeStatus::Failed && trade.holdingDeltaFen != 0;
     if (applies && holdingIn(db_, trade.userId, trade.product) + trade.holdingDeltaFen < 0)
@@ -303,17 +307,18 @@ Ledger::PostResult Ledger::post(TradeRecord& trade) {
     if (!insert.run()) return PostResult::Invalid;
     if (applies && !addToHolding(db_, trade.userId, trade.product, trade.holdingDeltaFen))
         return PostResult::Invalid;
-    if (!tx.commit()) return PostResult::Invalid;
     trade.id = id;
     trade.orderNo = orderNo;
     trade.createdMs = now;
+    if (afterPost_) afterPost_(trade);
+    if (!tx.commit()) return PostResult::Invalid;
     return PostResult::Posted;
 }
 
 bool Ledger::settle(const std::string& orderNo, TradeStatus status) {
     if (status == TradeStatus::Processing) return false;
-    std::lock_guard lock(mutex_);
-    Transaction tx(db_);
+    std::lock_guard lock(database_->mutex());
+    Database::Transaction tx(*database_);
     if (!tx.ok()) return false;
     Statement select(db_, (std::string(kTradeColumns) + "WHERE orderNo = ?").c_str());
     select.bindText(1, orderNo);
@@ -330,38 +335,141 @@ bool Ledger::settle(const std::string& orderNo, TradeStatus status) {
 }
 
 std::optional<TradeRecord> Ledger::trade(const std::string& orderNo) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(db_, (std::string(kTradeColumns) + "WHERE orderNo = ?").c_str());
     select.bindText(1, orderNo);
     if (!select.step()) return std::nullopt;
     return tradeFrom(select);
 }
 
+namespace {
+
+// " AND ..." for each part of the filter the query binds, in the order bindFilter binds them.
+std::string filterSql(const TradeFilter& filter) {
+    std::string sql;
+    if (!filter.kinds.empty()) {
+        sql += " AND kind IN (?";
+        for (std::size_t i = 1; i < filter.kinds.size(); ++i) sql += ", ?";
+        sql += ")";
+    }
+    if (!filter.otherThanKinds.empty()) {
+        sql += " AND kind NOT IN (?";
+        for (std::size_t i = 1; i < filter.otherThanKinds.size(); ++i) sql += ", ?";
+        sql += ")";
+    }
+    if (!filter.product.empty()) sql += " AND product = ?";
+    if (filter.fromMs != std::numeric_limits<std::int64_t>::min()) sql += " AND createdMs >= ?";
+    if (filter.untilMs != std::numeric_limits<std::int64_t>::max()) sql += " AND createdMs < ?";
+    if (filter.beforeId > 0) sql += " AND id < ?";
+    if (filter.afterId > 0) sql += " AND id > ?";
+    if (filter.skipFailed) sql += " AND status != 2";
+    return sql;
+}
+
+// Binds the user and the filter from index 1; returns the next free index.
+int bindFilter(Statement& statement, const std::string& userId, const TradeFilter& filter) {
+    int index = 1;
+    statement.bindText(index++, userId);
+    for (const auto& kind : filter.kinds) statement.bindText(index++, kind);
+    for (const auto& kind : filter.otherThanKinds) statement.bindText(index++, kind);
+    if (!filter.product.empty()) statement.bindText(index++, filter.product);
+    if (filter.fromMs != std::numeric_limits<std::int64_t>::min())
+        statement.bind(index++, filter.fromMs);
+    if (filter.untilMs != std::numeric_limits<std::int64_t>::max())
+        statement.bind(index++, filter.untilMs);
+    if (filter.beforeId > 0) statement.bind(index++, filter.beforeId);
+    if (filter.afterId > 0) statement.bind(index++, filter.afterId);
+    return index;
+}
+
+std::int64_t sqlLimit(std::size_t limit) {
+    return limit > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())
+               ? -1
+               : static_cast<std::int64_t>(limit);
+}
+
+}  // namespace
+
+std::vector<TradeRecord> Ledger::selectTrades(const std::string& userId, const TradeFilter& filter,
+                                              std::size_t offset, std::size_t limit) {
+    std::lock_guard lock(database_->mutex());
+    // The kinds are bound, never spliced in: only the number of placeholders varies.
+    const std::string sql = std::string(kTradeColumns) + "WHERE userId = ?" + filterSql(filter) +
+                            " ORDER BY id DESC LIMIT ? OFFSET ?";
+    Statement select(db_, sql.c_str());
+    int index = bindFilter(select, userId, filter);
+    select.bind(index, sqlLimit(limit)).bind(index + 1, sqlLimit(offset));
+    std::vector<TradeRecord> out;
+    while (select.step()) out.push_back(tradeFrom(select));
+    return out;
+}
+
 std::vector<TradeRecord> Ledger::trades(const std::string& userId,
                                         const std::vector<std::string>& kinds, std::size_t offset,
                                         std::size_t limit) {
-    std::lock_guard lock(mutex_);
-    // Kinds are filtered here rather than spliced into SQL.
-    Statement select(db_,
-                     (std::string(kTradeColumns) + "WHERE userId = ? ORDER BY id DESC").c_str());
-    select.bindText(1, userId);
-    std::vector<TradeRecord> out;
-    std::size_t skipped = 0;
-    while (out.size() < limit && select.step()) {
-        TradeRecord trade = tradeFrom(select);
-        if (!kinds.empty() && std::find(kinds.begin(), kinds.end(), trade.kind) == kinds.end())
-            continue;
-        if (skipped < offset) {
-            ++skipped;
-            continue;
-        }
-        out.push_back(std::move(trade));
+    TradeFilter filter;
+    filter.kinds = kinds;
+    return selectTrades(userId, filter, offset, limit);
+}
+
+std::vector<TradeRecord> Ledger::tradePage(const std::string& userId, const TradeFilter& filter,
+                                           std::size_t limit) {
+    return selectTrades(userId, filter, 0, limit);
+}
+
+TradeTotals Ledger::totals(const std::string& userId, const TradeFilter& filter) {
+    std::lock_guard lock(database_->mutex());
+    const std::string sql =
+        "SELECT COALESCE(SUM(amountFen), 0), COUNT(*), "
+        "COALESCE(SUM(CASE WHEN status != 2 THEN deltaFen ELSE 0 END), 0) FROM trades "
+        "WHERE userId = ?" +
+        filterSql(filter);
+    Statement select(db_, sql.c_str());
+    bindFilter(select, userId, filter);
+    if (!select.step()) return {};
+    return {select.integer(0), select.integer(1), select.integer(2)};
+}
+
+std::vector<std::string> Ledger::invariantViolations() {
+    std::lock_guard lock(database_->mutex());
+    std::vector<std::string> out;
+    Statement negative(db_, "SELECT userId, product, fen FROM holdings WHERE fen < 0");
+    while (negative.step())
+        out.push_back("holding below zero: " + negative.text(0) + " " + negative.text(1) + " " +
+                      fenText(negative.integer(2)));
+    Statement drift(
+        db_,
+        "WITH sums AS (SELECT userId, product, SUM(deltaFen) AS fen FROM trades "
+        "WHERE status != 2 GROUP BY userId, product), "
+        "keys AS (SELECT userId, product FROM sums UNION "
+        "SELECT userId, product FROM holdings) "
+        "SELECT k.userId, k.product, COALESCE(h.fen, 0), COALESCE(s.fen, 0) FROM keys k "
+        "LEFT JOIN holdings h ON h.userId = k.userId AND h.product = k.product "
+        "LEFT JOIN sums s ON s.userId = k.userId AND s.product = k.product "
+        "WHERE COALESCE(h.fen, 0) != COALESCE(s.fen, 0)");
+    while (drift.step())
+        out.push_back("holding differs from its trades: " + drift.text(0) + " " + drift.text(1) +
+                      " holds " + fenText(drift.integer(2)) + ", trades sum to " +
+                      fenText(drift.integer(3)));
+    Statement orders(db_,
+                     "SELECT COUNT(*) - COUNT(DISTINCT orderNo), "
+                     "SUM(amountFen < 0 OR feeFen < 0) FROM trades");
+    if (orders.step()) {
+        if (orders.integer(0) != 0)
+            out.push_back(std::to_string(orders.integer(0)) + " repeated order numbers");
+        if (orders.integer(1) != 0)
+            out.push_back(std::to_string(orders.integer(1)) + " trades with a negative amount");
     }
     return out;
 }
 
+void Ledger::setAfterPostHook(std::function<void(const TradeRecord&)> hook) {
+    std::lock_guard lock(database_->mutex());
+    afterPost_ = std::move(hook);
+}
+
 void Ledger::setIncome(const IncomeRecord& income) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement upsert(db_,
                      "INSERT INTO incomes (userId, product, date, fen) VALUES (?, ?, ?, ?) "
                      "ON CONFLICT(userId, product, date) DO UPDATE SET fen = excluded.fen");
@@ -374,21 +482,29 @@ void Ledger::setIncome(const IncomeRecord& income) {
 
 std::vector<IncomeRecord> Ledger::incomes(const std::string& userId, std::size_t offset,
                                           std::size_t limit) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(db_,
                      "SELECT userId, product, date, fen FROM incomes WHERE userId = ? "
                      "ORDER BY date DESC, product LIMIT ? OFFSET ?");
-    select.bindText(1, userId)
-        .bind(2, static_cast<std::int64_t>(limit))
-        .bind(3, static_cast<std::int64_t>(offset));
+    select.bindText(1, userId).bind(2, sqlLimit(limit)).bind(3, sqlLimit(offset));
     std::vector<IncomeRecord> out;
     while (select.step())
         out.push_back({select.text(0), select.text(1), select.text(2), select.integer(3)});
     return out;
 }
 
+std::int64_t Ledger::incomeFen(const std::string& userId, const std::string& fromDate,
+                               const std::string& toDate) {
+    std::lock_guard lock(database_->mutex());
+    Statement select(db_,
+                     "SELECT COALESCE(SUM(fen), 0) FROM incomes WHERE userId = ? AND date >= ? "
+                     "AND date <= ?");
+    select.bindText(1, userId).bindText(2, fromDate).bindText(3, toDate);
+    return select.step() ? select.integer(0) : 0;
+}
+
 std::int64_t Ledger::totalIncomeFen(const std::string& userId) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(db_, "SELECT COALESCE(SUM(fen), 0) FROM incomes WHERE userId = ?");
     select.bindText(1, userId);
     return select.step() ? select.integer(0) : 0;

@@ -1,22 +1,27 @@
 #pragma once
 // qv-server's money: each user's bank cards, holdings per product, trades and daily incomes,
-// in SQLite (<state folder>/qv-ledger.sqlite). Amounts are whole fen (int64); the routes turn
-// them into the wire's "100.00" texts.
+// in the state folder's database, beside the store's rows (<state folder>/qv-server.sqlite),
+// so an operation's store and ledger writes are one transaction (Store::transaction()). Amounts are
+// whole fen (int64); the routes turn them into the wire's "100.00" texts.
 //
 // A trade changes one holding by its signed delta in the same transaction that records it;
 // a holding never goes below zero (such a trade is refused and nothing is written). A trade
 // that fails later gives its delta back.
 //
-// Thread-safe: one connection behind one mutex; every call is one transaction. Times come
-// from the server clock. All SQL is prepared with bound values.
+// Thread-safe: the store's connection behind its mutex; every call is one transaction, or
+// part of the caller's. Times come from the server clock. All SQL is prepared with bound values.
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "server/Database.h"
 
 struct sqlite3;
 
@@ -62,8 +67,28 @@ struct IncomeRecord {
     std::int64_t amountFen = 0;
 };
 
+// Which trades a page or a sum looks at.
+struct TradeFilter {
+    std::vector<std::string> kinds;                                   // empty = every kind
+    std::vector<std::string> otherThanKinds;                          // kinds left out
+    std::string product;                                              // empty = every product
+    std::int64_t fromMs = std::numeric_limits<std::int64_t>::min();   // createdMs >= fromMs
+    std::int64_t untilMs = std::numeric_limits<std::int64_t>::max();  // createdMs < untilMs
+    std::int64_t beforeId = 0;  // > 0: only trades older than this id (the next page)
+    std::int64_t afterId = 0;   // > 0: only trades newer than this id
+    bool skipFailed = false;
+};
+
+struct TradeTotals {
+    std::int64_t amountFen = 0;
+    std::int64_t count = 0;
+    std::int64_t holdingDeltaFen = 0;  // of the trades that moved their holding (not failed)
+};
+
 class Ledger {
   public:
+    static constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+
     enum class PostResult { Posted, InsufficientHolding, Invalid };
 
     static std::unique_ptr<Ledger> open(const std::string& stateDir, const ServerClock& clock,
@@ -71,6 +96,9 @@ class Ledger {
     ~Ledger();
     Ledger(const Ledger&) = delete;
     Ledger& operator=(const Ledger&) = delete;
+
+    // Begins one operation over the ledger (and the store): see Store::transaction().
+    Database::Transaction transaction() { return Database::Transaction(*database_); }
 
     // Cards. addCard returns the new id (and fills createdMs).
     std::int64_t addCard(CardRecord card);
@@ -93,23 +121,45 @@ class Ledger {
     // order or one already settled.
     bool settle(const std::string& orderNo, TradeStatus status);
     std::optional<TradeRecord> trade(const std::string& orderNo);
-    // Newest first; kinds empty = all kinds.
+    // Newest first; kinds empty = all kinds; every matching trade unless limit says fewer.
     std::vector<TradeRecord> trades(const std::string& userId,
                                     const std::vector<std::string>& kinds = {},
-                                    std::size_t offset = 0, std::size_t limit = 1000);
+                                    std::size_t offset = 0, std::size_t limit = kAll);
+    // One page, newest first: at most limit matching trades. With filter.beforeId as the
+    // cursor a page costs its own size, however long the history.
+    std::vector<TradeRecord> tradePage(const std::string& userId, const TradeFilter& filter,
+                                       std::size_t limit);
+    // Amount and count of every matching trade (a day's limits sum the whole day).
+    TradeTotals totals(const std::string& userId, const TradeFilter& filter);
 
     // Incomes: one row per user, product and date (adding again replaces it).
     void setIncome(const IncomeRecord& income);
     // Newest date first.
     std::vector<IncomeRecord> incomes(const std::string& userId, std::size_t offset = 0,
-                                      std::size_t limit = 1000);
+                                      std::size_t limit = kAll);
     std::int64_t totalIncomeFen(const std::string& userId);
+    // The incomes of the dates fromDate to toDate ("yyyy-MM-dd", both included), all of them.
+    std::int64_t incomeFen(const std::string& userId, const std::string& fromDate,
+                           const std::string& toDate);
+
+    // What breaks the ledger's rules, one line each; empty when they hold: no holding below
+    // zero, every holding equal to the sum of its trades' deltas (money neither made nor
+    // lost outside a trade), one trade per order number, no negative amount.
+    std::vector<std::string> invariantViolations();
+
+    // Tests: runs after each trade is written, inside its transaction (a throw undoes the
+    // operation, as a crash between two writes would).
+    void setAfterPostHook(std::function<void(const TradeRecord&)> hook);
 
   private:
-    Ledger(sqlite3* db, const ServerClock& clock) : db_(db), clock_(clock) {}
+    Ledger(std::shared_ptr<Database> database, const ServerClock& clock)
+        : database_(std::move(database)), db_(database_->handle()), clock_(clock) {}
+    std::vector<TradeRecord> selectTrades(const std::string& userId, const TradeFilter& filter,
+                                          std::size_t offset, std::size_t limit);
 
-    std::mutex mutex_;
+    std::shared_ptr<Database> database_;
     sqlite3* db_;
+    std::function<void(const TradeRecord&)> afterPost_;
     const ServerClock& clock_;
 };
 

@@ -2,6 +2,10 @@
 
 #include <charconv>
 
+#include "server/ErrorCodes.h"
+#include "server/Ledger.h"
+#include "server/Store.h"
+
 namespace qvserver {
 
 Reply Reply::ok(nlohmann::json data, std::string message) {
@@ -25,8 +29,14 @@ std::optional<std::string> RequestContext::text(const std::string& name) const {
     if (it->is_string()) return it->get<std::string>();
     if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
     if (it->is_number()) return it->dump();
-    if (it->is_boolean()) return it->get<bool>() ? "1" : "0";
+    // A boolean is no text: true must not read as an amount of 1.
     return std::nullopt;
+}
+
+std::optional<std::int64_t> RequestContext::fen(const std::string& name) const {
+    auto it = params.find(name);
+    if (it == params.end() || !(it->is_string() || it->is_number())) return std::nullopt;
+    return fenFromText(it->is_string() ? it->get<std::string>() : text(name).value_or(""));
 }
 
 std::optional<std::int64_t> RequestContext::integer(const std::string& name) const {
@@ -49,8 +59,26 @@ std::string Router::normalizePath(std::string_view path) {
     return std::string(path);
 }
 
+namespace {
+
+// The handler as one operation: its writes commit when it returns and are undone when it
+// throws (the server answers that as busy).
+Handler asOneOperation(Handler handler) {
+    return [handler = std::move(handler)](RequestContext& ctx) -> Reply {
+        if (!ctx.store) return handler(ctx);
+        auto tx = ctx.store->transaction();
+        if (!tx.ok()) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+        Reply reply = handler(ctx);
+        if (!tx.commit()) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+        return reply;
+    };
+}
+
+}  // namespace
+
 void Router::add(Route route) {
     route.path = normalizePath(route.path);
+    if (route.handler) route.handler = asOneOperation(std::move(route.handler));
     auto key = std::make_pair(route.method, route.path);
     routes_[key] = std::move(route);
 }
@@ -76,9 +104,11 @@ void Router::addAccountSeeder(AccountSeeder seeder) { seeders_.push_back(std::mo
 
 bool Router::seedAccount(RequestContext& ctx, const nlohmann::json& members,
                          std::string* error) const {
+    std::optional<Database::Transaction> tx;
+    if (ctx.store) tx.emplace(ctx.store->database());
     for (const auto& seeder : seeders_)
         if (!seeder(ctx, members, error)) return false;
-    return true;
+    return !tx || tx->commit();
 }
 
 }  // namespace qvserver

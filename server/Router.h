@@ -9,8 +9,10 @@
 //                 .handler = [](RequestContext& ctx) { return Reply::ok({...}); }});
 //
 // Routes are registered before the server starts; lookups then run on request threads
-// without locking. Handlers run on request threads and may run concurrently; they reach
-// state only through the context (the store is thread-safe).
+// without locking. Each handler runs as one operation (Store::transaction()): its checks
+// and every write it makes to the store and the ledger commit together when it returns, and
+// are undone when it throws; operations run one at a time, so N identical requests at once
+// pass a once-only check once. Handlers reach state only through the context.
 
 #include <cstdint>
 #include <functional>
@@ -73,9 +75,13 @@ struct RequestContext {
     Ledger* ledger = nullptr;
     const ServerClock* clock = nullptr;
 
-    // Parameter helpers: a string or number parameter as text / integer.
+    // Parameter helpers: a string or number parameter as text / integer (a boolean is no
+    // text).
     std::optional<std::string> text(const std::string& name) const;
     std::optional<std::int64_t> integer(const std::string& name) const;
+    // An amount of money in fen, sent as the wire writes one: a text ("100", "100.50") or a
+    // number; nullopt for anything else (true is not 1.00 yuan) or more than two decimals.
+    std::optional<std::int64_t> fen(const std::string& name) const;
 };
 
 using Handler = std::function<Reply(RequestContext&)>;

@@ -15,7 +15,6 @@ namespace qvserver {
 namespace {
 
 const char kSchema[] = R"sql(
-PRAGMA journal_mode=WAL;
 CREATE TABLE IF NOT EXISTS users (
     userId TEXT PRIMARY KEY,
     phone TEXT NOT NULL UNIQUE,
@@ -44,6 +43,9 @@ CREATE TABLE IF NOT EXISTS captchas (
     drawnMs INTEGER NOT NULL DEFAULT 0,
     expiresMs INTEGER NOT NULL DEFAULT 0,
     used INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS secrets (
+    name TEXT PRIMARY KEY,
+    value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS banners (
     bannerType INTEGER PRIMARY KEY,
     imageUrl TEXT NOT NULL,
@@ -84,28 +86,25 @@ std::string randomToken() {
 std::unique_ptr<Store> Store::open(const std::string& stateDir, const ServerClock& clock,
                                    std::string* error) {
     std::string path = platform::FileUtil::join(stateDir, "qv-server.sqlite");
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+    auto database = Database::open(path, error);
+    if (!database) return nullptr;
+    sqlite3* db = database->handle();
+    std::lock_guard lock(database->mutex());
     // State folders written before codes counted their wrong tries gain the column (an
     // error here only means it is there already).
-    if (rc == SQLITE_OK && exec(db, kSchema))
+    if (exec(db, kSchema))
         exec(db, "ALTER TABLE smsCodes ADD COLUMN wrongTries INTEGER NOT NULL DEFAULT 0");
-    if (rc != SQLITE_OK || !exec(db, "SELECT wrongTries FROM smsCodes LIMIT 0")) {
-        if (error)
-            *error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
+    if (!exec(db, "SELECT wrongTries FROM smsCodes LIMIT 0")) {
+        if (error) *error = "cannot open " + path + ": " + sqlite3_errmsg(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 2000);
-    return std::unique_ptr<Store>(new Store(db, clock));
+    return std::unique_ptr<Store>(new Store(std::move(database), clock));
 }
 
-Store::~Store() { sqlite3_close(db_); }
+Store::~Store() = default;
 
 std::optional<UserRecord> Store::createUser(const std::string& phone, const nlohmann::json& state) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement count(db_, "SELECT COUNT(*) FROM users");
     std::int64_t n = count.step() ? count.integer(0) : 0;
     UserRecord user;
@@ -145,18 +144,18 @@ std::optional<UserRecord> Store::userWhere(const char* column, const std::string
 }
 
 std::optional<UserRecord> Store::userById(const std::string& userId) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     return userWhere("userId", userId);
 }
 
 std::optional<UserRecord> Store::userByPhone(const std::string& phone) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     return userWhere("phone", phone);
 }
 
 bool Store::updateUserState(const std::string& userId, const nlohmann::json& patch) {
     if (!patch.is_object()) return false;
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     auto user = userWhere("userId", userId);
     if (!user) return false;
     for (const auto& [key, value] : patch.items()) {
@@ -172,10 +171,11 @@ bool Store::updateUserState(const std::string& userId, const nlohmann::json& pat
 }
 
 std::optional<std::string> Store::startSession(const std::string& userId) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     if (!userWhere("userId", userId)) return std::nullopt;
     std::int64_t now = clock_.nowMs();
-    if (!exec(db_, "BEGIN")) return std::nullopt;
+    Database::Transaction tx(*database_);
+    if (!tx.ok()) return std::nullopt;
     Statement replace(
         db_, "UPDATE sessions SET status = ?, endedMs = ? WHERE userId = ? AND status = ?");
     replace.bind(1, static_cast<std::int64_t>(SessionStatus::Replaced))
@@ -189,16 +189,12 @@ std::optional<std::string> Store::startSession(const std::string& userId) {
         .bindText(2, userId)
         .bind(3, static_cast<std::int64_t>(SessionStatus::Active))
         .bind(4, now);
-    if (!replace.run() || !insert.run()) {
-        exec(db_, "ROLLBACK");
-        return std::nullopt;
-    }
-    exec(db_, "COMMIT");
+    if (!replace.run() || !insert.run() || !tx.commit()) return std::nullopt;
     return token;
 }
 
 std::optional<SessionRecord> Store::session(const std::string& token) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(
         db_, "SELECT token, userId, status, createdMs, endedMs FROM sessions WHERE token = ?");
     select.bindText(1, token);
@@ -214,7 +210,7 @@ std::optional<SessionRecord> Store::session(const std::string& token) {
 
 bool Store::endSession(const std::string& token, SessionStatus how) {
     if (how == SessionStatus::Active) return false;
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement update(db_,
                      "UPDATE sessions SET status = ?, endedMs = ? WHERE token = ? AND status = ?");
     update.bind(1, static_cast<std::int64_t>(how))
@@ -226,7 +222,7 @@ bool Store::endSession(const std::string& token, SessionStatus how) {
 
 int Store::endSessionsOfUser(const std::string& userId, SessionStatus how) {
     if (how == SessionStatus::Active) return 0;
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement update(db_,
                      "UPDATE sessions SET status = ?, endedMs = ? WHERE userId = ? AND status = ?");
     update.bind(1, static_cast<std::int64_t>(how))
@@ -237,10 +233,10 @@ int Store::endSessionsOfUser(const std::string& userId, SessionStatus how) {
 }
 
 std::string Store::issueSmsCode(const std::string& phone, long purpose) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     std::int64_t now = clock_.nowMs();
     std::string code = randomDigits(6);
-    exec(db_, "BEGIN");
+    Database::Transaction tx(*database_);
     Statement supersede(
         db_, "UPDATE smsCodes SET used = 1 WHERE phone = ? AND purpose = ? AND used = 0");
     supersede.bindText(1, phone).bind(2, static_cast<std::int64_t>(purpose));
@@ -254,13 +250,13 @@ std::string Store::issueSmsCode(const std::string& phone, long purpose) {
         .bind(4, now)
         .bind(5, now + kSmsCodeLifetimeMs);
     insert.run();
-    exec(db_, "COMMIT");
+    (void)tx.commit();
     return code;
 }
 
 bool Store::consumeSmsCode(const std::string& phone, long purpose, const std::string& code) {
     if (code.empty()) return false;
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     const std::int64_t now = clock_.nowMs();
     Statement update(
         db_,
@@ -286,7 +282,7 @@ bool Store::consumeSmsCode(const std::string& phone, long purpose, const std::st
 }
 
 std::optional<std::string> Store::lastSmsCode(const std::string& phone) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(db_, "SELECT code FROM smsCodes WHERE phone = ? ORDER BY id DESC LIMIT 1");
     select.bindText(1, phone);
     if (!select.step()) return std::nullopt;
@@ -294,7 +290,7 @@ std::optional<std::string> Store::lastSmsCode(const std::string& phone) {
 }
 
 std::string Store::issueCaptchaId() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     std::string openId = randomToken();
     Statement insert(db_, "INSERT INTO captchas (openId) VALUES (?)");
     insert.bindText(1, openId);
@@ -303,7 +299,7 @@ std::string Store::issueCaptchaId() {
 }
 
 bool Store::setCaptchaText(const std::string& openId, const std::string& text) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     const std::int64_t now = clock_.nowMs();
     Statement update(db_,
                      "UPDATE captchas SET code = ?, drawnMs = ?, expiresMs = ?, used = 0 "
@@ -313,7 +309,7 @@ bool Store::setCaptchaText(const std::string& openId, const std::string& text) {
 }
 
 bool Store::consumeCaptcha(const std::string& openId, const std::string& answer) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(db_,
                      "SELECT code FROM captchas WHERE openId = ? AND used = 0 AND code != '' "
                      "AND expiresMs > ?");
@@ -331,7 +327,7 @@ bool Store::consumeCaptcha(const std::string& openId, const std::string& answer)
 }
 
 std::optional<std::string> Store::captchaText(const std::string& openId) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(db_, "SELECT code FROM captchas WHERE openId = ? AND code != ''");
     select.bindText(1, openId);
     if (!select.step()) return std::nullopt;
@@ -339,7 +335,7 @@ std::optional<std::string> Store::captchaText(const std::string& openId) {
 }
 
 std::optional<std::string> Store::lastCaptchaText() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(db_,
                      "SELECT code FROM captchas WHERE code != '' ORDER BY drawnMs DESC, rowid DESC "
                      "LIMIT 1");
@@ -347,8 +343,18 @@ std::optional<std::string> Store::lastCaptchaText() {
     return select.text(0);
 }
 
+std::string Store::secret(const std::string& name) {
+    std::lock_guard lock(database_->mutex());
+    Statement insert(db_, "INSERT OR IGNORE INTO secrets (name, value) VALUES (?, ?)");
+    insert.bindText(1, name).bindText(2, randomToken());
+    insert.run();
+    Statement select(db_, "SELECT value FROM secrets WHERE name = ?");
+    select.bindText(1, name);
+    return select.step() ? select.text(0) : std::string();
+}
+
 void Store::setBanner(long bannerType, const BannerRecord& banner) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement upsert(db_,
                      "INSERT OR REPLACE INTO banners (bannerType, imageUrl, linkUrl, bannerStatus) "
                      "VALUES (?, ?, ?, ?)");
@@ -360,7 +366,7 @@ void Store::setBanner(long bannerType, const BannerRecord& banner) {
 }
 
 std::optional<BannerRecord> Store::banner(long bannerType) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(db_,
                      "SELECT imageUrl, linkUrl, bannerStatus FROM banners WHERE bannerType = ?");
     select.bind(1, static_cast<std::int64_t>(bannerType));
@@ -369,7 +375,7 @@ std::optional<BannerRecord> Store::banner(long bannerType) {
 }
 
 std::int64_t Store::addUpload(const UploadRecord& upload) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement insert(db_,
                      "INSERT INTO uploads (userId, path, fields, fileField, filename, contentType, "
                      "bytes, createdMs) "
@@ -405,7 +411,7 @@ std::optional<UploadRecord> readStoredUpload(Statement& select) {
 }  // namespace
 
 std::optional<UploadRecord> Store::lastUpload() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(
         db_,
         "SELECT id, userId, path, fields, fileField, filename, contentType, bytes FROM uploads "
@@ -414,7 +420,7 @@ std::optional<UploadRecord> Store::lastUpload() {
 }
 
 std::optional<UploadRecord> Store::uploadById(std::int64_t id) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(
         db_,
         "SELECT id, userId, path, fields, fileField, filename, contentType, bytes FROM uploads "

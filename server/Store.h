@@ -2,8 +2,9 @@
 // qv-server's state in SQLite (<state folder>/qv-server.sqlite): users, sessions, SMS
 // codes, banners and uploads, so each step of a flow changes what the next request sees.
 //
-// Thread-safe: one connection behind one mutex; every call is one transaction. Times
-// come from the server clock. All SQL is prepared with bound values.
+// Thread-safe: the state folder's one connection (shared with the ledger) behind its mutex;
+// every call is one transaction, or part of the caller's (transaction()). Times come from
+// the server clock. All SQL is prepared with bound values.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "server/Database.h"
 
 struct sqlite3;
 
@@ -73,6 +76,11 @@ class Store {
                                        std::string* error = nullptr);
     ~Store();
     Store(const Store&) = delete;
+
+    // Begins one operation: its checks and writes in the store and the ledger commit
+    // together or not at all, and other operations wait until it ends.
+    Database::Transaction transaction() { return Database::Transaction(*database_); }
+    Database& database() { return *database_; }
     Store& operator=(const Store&) = delete;
 
     // Users. createUser fails (nullopt) when the phone is already registered.
@@ -113,6 +121,10 @@ class Store {
     // The text of the picture drawn last, whatever its identifier.
     std::optional<std::string> lastCaptchaText();
 
+    // A random secret of this state folder under the name (32 hex digits), made on first
+    // use and kept across restarts: for keyed digests that must recognise a value again.
+    std::string secret(const std::string& name);
+
     void setBanner(long bannerType, const BannerRecord& banner);
     std::optional<BannerRecord> banner(long bannerType);
 
@@ -124,10 +136,11 @@ class Store {
     std::optional<UploadRecord> uploadByServedKey(const std::string& path, const std::string& key);
 
   private:
-    Store(sqlite3* db, const ServerClock& clock) : db_(db), clock_(clock) {}
+    Store(std::shared_ptr<Database> database, const ServerClock& clock)
+        : database_(std::move(database)), db_(database_->handle()), clock_(clock) {}
     std::optional<UserRecord> userWhere(const char* column, const std::string& value);
 
-    std::mutex mutex_;
+    std::shared_ptr<Database> database_;
     sqlite3* db_;
     const ServerClock& clock_;
 };

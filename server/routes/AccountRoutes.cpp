@@ -167,41 +167,36 @@ Reply unloginAccount(RequestContext& ctx) {
                       {"operationArray", operationTiles(ctx)}});
 }
 
-// The current product's movements, oldest first, with the balance after each.
+// A movement of the current product with the holding after it.
 struct Movement {
     TradeRecord trade;
     std::int64_t balanceFen = 0;
 };
 
-std::vector<Movement> demandMovements(Ledger& ledger, const std::string& userId) {
-    auto trades = ledger.trades(userId);
-    std::reverse(trades.begin(), trades.end());
+// One page of what moved the "demand" holding, newest first, each with the holding after
+// it: the holding now less what the newer movements moved. A page costs its own size
+// (and one sum), however long the history.
+std::vector<Movement> demandMovementPage(Ledger& ledger, const std::string& userId,
+                                         TradeFilter filter, std::size_t count) {
+    filter.product = "demand";
+    filter.skipFailed = true;
+    TradeFilter newer;  // every movement of the holding between two rows of the page
+    newer.product = "demand";
+    newer.skipFailed = true;
+    std::int64_t balance = ledger.holdingFen(userId, "demand");
     std::vector<Movement> out;
-    std::int64_t balance = 0;
-    for (auto& t : trades) {
-        if (t.product != "demand" || t.status == TradeStatus::Failed) continue;
-        balance += t.holdingDeltaFen;
+    for (auto& t : ledger.tradePage(userId, filter, count)) {
+        newer.afterId = t.id;
+        balance -= ledger.totals(userId, newer).holdingDeltaFen;
+        newer.beforeId = t.id + 1;
         out.push_back({std::move(t), balance});
     }
     return out;
 }
 
-// The movements the current-assets pages list: what moved the "demand" holding, newest
-// first, each with the holding after it.
-std::vector<Movement> demandMovementsNewestFirst(Ledger& ledger, const std::string& userId) {
-    auto movements = demandMovements(ledger, userId);
-    std::reverse(movements.begin(), movements.end());
-    return movements;
-}
-
 // "+100.00" for money in, "-100.00" for money out.
 std::string signedFen(const TradeRecord& t) {
     return (t.holdingDeltaFen < 0 ? "-" : "+") + fenText(t.amountFen);
-}
-
-// The category of a movement: "1" purchases, "2" withdrawals, "3" anything else.
-const char* movementCategory(const TradeRecord& t) {
-    return t.kind == "buy" ? "1" : t.kind == "withdraw" ? "2" : "3";
 }
 
 const char* movementTitle(const TradeRecord& t) {
@@ -213,10 +208,11 @@ Reply assets(RequestContext& ctx) {
     std::int64_t cursor = std::max<std::int64_t>(0, ctx.integer("startIndex").value_or(0));
     std::int64_t count = countOf(ctx);
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& m : demandMovementsNewestFirst(*ctx.ledger, *ctx.userId)) {
+    TradeFilter older;
+    older.beforeId = cursor;
+    for (const auto& m :
+         demandMovementPage(*ctx.ledger, *ctx.userId, older, static_cast<std::size_t>(count))) {
         const TradeRecord& t = m.trade;
-        if (cursor > 0 && t.id >= cursor) continue;
-        if (static_cast<std::int64_t>(list.size()) >= count) break;
         const bool purchase = t.kind == "buy";
         list.push_back({{"startIndex", t.id},
                         {"investid", t.orderNo},
@@ -238,6 +234,15 @@ Reply assetCategories(RequestContext&) {
                        {{{"categoryId", "0"}, {"categoryDesc", "全部"}},
                         {{"categoryId", "1"}, {"categoryDesc", "买入"}},
                         {{"categoryId", "2"}, {"categoryDesc", "提现"}}}}});
+}
+
+// The start (server ms) of a UTC+8 day "yyyy-MM-dd" as dayOf checked it.
+std::int64_t chinaDayStartOf(const std::string& day) {
+    std::tm tm{};
+    tm.tm_year = std::stoi(day.substr(0, 4)) - 1900;
+    tm.tm_mon = std::stoi(day.substr(5, 2)) - 1;
+    tm.tm_mday = std::stoi(day.substr(8, 2));
+    return static_cast<std::int64_t>(timegm(&tm)) * 1000 - kChinaOffsetMs;
 }
 
 // "yyyy/MM/dd" as a comparable "yyyy-MM-dd"; empty for anything else.
@@ -262,14 +267,17 @@ Reply assetsByCategory(RequestContext& ctx) {
         return Reply::fail(-1, "日期范围有误");
     std::int64_t cursor = std::max<std::int64_t>(0, ctx.integer("startIndex").value_or(0));
     std::int64_t count = countOf(ctx);
+    TradeFilter wanted;
+    wanted.beforeId = cursor;
+    if (category == "1") wanted.kinds = {"buy"};
+    if (category == "2") wanted.kinds = {"withdraw"};
+    if (category == "3") wanted.otherThanKinds = {"buy", "withdraw"};
+    if (!from.empty()) wanted.fromMs = chinaDayStartOf(from);
+    if (!to.empty()) wanted.untilMs = chinaDayStartOf(to) + kDayMs;
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& m : demandMovementsNewestFirst(*ctx.ledger, *ctx.userId)) {
+    for (const auto& m :
+         demandMovementPage(*ctx.ledger, *ctx.userId, wanted, static_cast<std::size_t>(count))) {
         const TradeRecord& t = m.trade;
-        if (category != "0" && !category.empty() && category != movementCategory(t)) continue;
-        std::string day = chinaTimeText(t.createdMs, "%Y-%m-%d");
-        if ((!from.empty() && day < from) || (!to.empty() && day > to)) continue;
-        if (cursor > 0 && t.id >= cursor) continue;
-        if (static_cast<std::int64_t>(list.size()) >= count) break;
         list.push_back({{"startIndex", t.id},
                         {"currentAssetsTitle", movementTitle(t)},
                         {"currentAssetsDate", chinaTimeText(t.createdMs, "%Y-%m-%d %H:%M")},

@@ -19,6 +19,9 @@ constexpr std::int64_t kAddRateMinFen = 100 * 100;
 constexpr std::int64_t kAddRateMaxFen = 50000 * 100;
 constexpr std::int64_t kAddRateCardSingleFen = 50000 * 100;
 constexpr std::int64_t kAddRateBuyTokenLifetimeMs = 30 * 60 * 1000;
+// The payment-password check types of the two pay ways.
+constexpr std::int64_t kAddRateBalanceCheckType = 5;
+constexpr std::int64_t kAddRateCardCheckType = 15;
 constexpr char kAddRateDemand[] = "demand";
 constexpr char kAddRateBalanceShort[] = "活期宝余额不足，请选择其他支付方式";
 constexpr char kAddRatePayExpired[] = "支付验证已失效，请重新支付";
@@ -284,12 +287,13 @@ Reply addRatePlaceOrder(RequestContext& ctx, const UserRecord& user, const AddRa
     return Reply::ok(addRateResultData(trade, order, start, end));
 }
 
-// The pay token of a password (type 0) or biometric (type 1) confirmation, or the
-// first-purchase SMS pay token; used up when it matches.
+// The pay token of a password (type 0) or biometric (type 1) confirmation of this pay way,
+// or the first-purchase SMS pay token; used up when it matches.
 bool consumeAddRatePayToken(RequestContext& ctx, const UserRecord& user,
-                            const std::string& payToken, std::int64_t passwordType) {
+                            const std::string& payToken, std::int64_t passwordType,
+                            std::int64_t checkType) {
     if (payToken.empty()) return false;
-    if (consumePayToken(*ctx.store, user.userId, payToken, ctx.nowMs)) return true;
+    if (consumePayToken(*ctx.store, user.userId, payToken, ctx.nowMs, checkType)) return true;
     if (payToken == stateText(user.state, "rechargeSmsPayToken") &&
         ctx.nowMs - stateInt(user.state, "rechargeSmsPayTokenIssued", 0) <= kPayTokenLifetimeMs) {
         ctx.store->updateUserState(user.userId, {{"rechargeSmsPayToken", nullptr}});
@@ -310,7 +314,7 @@ Reply addRateBalanceSubmit(RequestContext& ctx) {
     if (ctx.ledger->holdingFen(user->userId, kAddRateDemand) < order.fen)
         return Reply::fail(KQVErrorCodeRechargeRefused, kAddRateBalanceShort);
     if (!consumeAddRatePayToken(ctx, *user, ctx.text("payToken").value_or(""),
-                                ctx.integer("passwordType").value_or(0)))
+                                ctx.integer("passwordType").value_or(0), kAddRateBalanceCheckType))
         return Reply::fail(KQVErrorCodeRechargeRestart, kAddRatePayExpired);
     return addRatePlaceOrder(ctx, *user, order, true, 0);
 }
@@ -341,7 +345,7 @@ Reply addRateAgentSubmit(RequestContext& ctx) {
         ctx.nowMs - stateInt(user->state, "rechargeBuyTokenIssued", 0) > kAddRateBuyTokenLifetimeMs)
         return Reply::fail(KQVErrorCodeRechargeRestart, "交易已失效，请重新加入");
     if (!consumeAddRatePayToken(ctx, *user, ctx.text("payToken").value_or(""),
-                                ctx.integer("passwordType").value_or(0)))
+                                ctx.integer("passwordType").value_or(0), kAddRateCardCheckType))
         return Reply::fail(KQVErrorCodeRechargeRestart, kAddRatePayExpired);
     ctx.store->updateUserState(user->userId, {{"rechargeBuyToken", nullptr}});
     return addRatePlaceOrder(ctx, *user, order, false, card->id);

@@ -159,7 +159,8 @@ Reply changeCardVerifySms(RequestContext& ctx) {
         setPendingCardChange(*ctx.store, user->userId, card);
         return Reply::ok({{"assetsStatus", 1}, {"encodedName", encodedName}});
     }
-    replaceBoundCard(*ctx.ledger, user->userId, card);
+    if (replaceBoundCard(*ctx.ledger, user->userId, card) == 0)
+        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     clearPendingCardChange(*ctx.store, user->userId);
     return Reply::ok({{"assetsStatus", 0}, {"encodedName", encodedName}});
 }

@@ -131,7 +131,8 @@ Reply faceAuth(RequestContext& ctx) {
         ctx.store->updateUserState(user->userId, {{kFaceKey, face}});
         return Reply::ok({{"securityLevel", 1}});
     }
-    replaceBoundCard(*ctx.ledger, user->userId, *pending);
+    if (replaceBoundCard(*ctx.ledger, user->userId, *pending) == 0)
+        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     clearPendingCardChange(*ctx.store, user->userId);
     ctx.store->updateUserState(user->userId, {{kFaceKey, nullptr}});
     return Reply::ok({{"securityLevel", level < 0 ? 0 : level}});
@@ -204,7 +205,8 @@ Reply imageUpload(RequestContext& ctx, const ServerCore& core) {
     record.fileBytes = file->data;
     if (ctx.store->addUpload(record) == 0)
         return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
-    putCardChangeInReview(*ctx.ledger, user->userId, *pending);
+    if (putCardChangeInReview(*ctx.ledger, user->userId, *pending) == 0)
+        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     clearPendingCardChange(*ctx.store, user->userId);
     ctx.store->updateUserState(user->userId, {{kFaceKey, nullptr}});
     return Reply::ok();

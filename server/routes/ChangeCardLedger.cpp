@@ -69,20 +69,26 @@ std::optional<std::int64_t> boundCardId(Ledger& ledger, const std::string& userI
 
 std::int64_t replaceBoundCard(Ledger& ledger, const std::string& userId,
                               const PendingCardChange& card) {
-    if (auto old = boundCardId(ledger, userId)) ledger.setCardStatus(*old, kCardUnbound);
-    return ledger.addCard(newCardRecord(userId, card, kCardBound));
+    // Unbinding and binding stand or fall together: never a user left without a card.
+    auto tx = ledger.transaction();
+    if (auto old = boundCardId(ledger, userId); old && !ledger.setCardStatus(*old, kCardUnbound))
+        return 0;
+    const std::int64_t id = ledger.addCard(newCardRecord(userId, card, kCardBound));
+    return id != 0 && tx.commit() ? id : 0;
 }
 
 std::int64_t putCardChangeInReview(Ledger& ledger, const std::string& userId,
                                    const PendingCardChange& card) {
+    auto tx = ledger.transaction();
     if (auto old = boundCardId(ledger, userId)) {
         if (auto record = ledger.card(*old)) {
             auto extra = record->extra;
             extra["bindStatus"] = 3;
-            ledger.setCardExtra(*old, extra);
+            if (!ledger.setCardExtra(*old, extra)) return 0;
         }
     }
-    return ledger.addCard(newCardRecord(userId, card, kCardInReview));
+    const std::int64_t id = ledger.addCard(newCardRecord(userId, card, kCardInReview));
+    return id != 0 && tx.commit() ? id : 0;
 }
 
 }  // namespace qvserver

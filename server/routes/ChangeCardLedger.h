@@ -30,14 +30,14 @@ void clearPendingCardChange(Store& store, const std::string& userId);
 std::optional<std::int64_t> boundCardId(Ledger& ledger, const std::string& userId);
 
 // Replaces the bound card at once: the old card is unbound, the new one is bound. Returns the
-// new card's id.
-std::int64_t replaceBoundCard(Ledger& ledger, const std::string& userId,
-                              const PendingCardChange& card);
+// new card's id, or 0 when it could not be written (nothing changed then).
+[[nodiscard]] std::int64_t replaceBoundCard(Ledger& ledger, const std::string& userId,
+                                            const PendingCardChange& card);
 
 // Puts the replacement under review: the old card stays usable and shows as the old card of a
 // change (bindStatus 3), the new one is under review as a change's new card (isNewCard 2).
-// Returns the new card's id.
-std::int64_t putCardChangeInReview(Ledger& ledger, const std::string& userId,
-                                   const PendingCardChange& card);
+// Returns the new card's id, or 0 when it could not be written (nothing changed then).
+[[nodiscard]] std::int64_t putCardChangeInReview(Ledger& ledger, const std::string& userId,
+                                                 const PendingCardChange& card);
 
 }  // namespace qvserver

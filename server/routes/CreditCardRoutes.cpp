@@ -101,11 +101,10 @@ std::string creditCardMaskedId(const std::string& id) {
     return id.substr(0, 4) + std::string(id.size() - 8, '*') + id.substr(id.size() - 4);
 }
 
-// A card number is kept only as a digest keyed with a secret of this process, enough to
-// recognise the same card again.
-std::string creditCardNumberDigest(const std::string& digits) {
-    static const std::string key = randomHex(16);
-    return platform::sha256Hex(key + ":" + digits);
+// A card number is kept only as a digest keyed with a secret of the state folder, enough to
+// recognise the same card again, after a restart too.
+std::string creditCardNumberDigest(Store& store, const std::string& digits) {
+    return platform::sha256Hex(store.secret("creditCardNumber") + ":" + digits);
 }
 
 // A field of the face-check order, enciphered as the app's bodies are.
@@ -128,13 +127,6 @@ std::vector<CreditCardRecord> readCreditCardTable(Store& store, const std::strin
     for (const auto& row : *it)
         if (row.is_object()) cards.push_back(CreditCardRecord::fromJson(row));
     return cards;
-}
-
-void writeCreditCardTable(Store& store, const std::string& userId,
-                          const std::vector<CreditCardRecord>& cards) {
-    nlohmann::json rows = nlohmann::json::array();
-    for (const auto& card : cards) rows.push_back(card.toJson());
-    store.updateUserState(userId, {{kCreditCardTableKey, rows}});
 }
 
 std::string nextCreditCardId(const std::vector<CreditCardRecord>& cards) {
@@ -292,7 +284,7 @@ Reply creditCardVerify(RequestContext& ctx) {
     if (knownName != owner || knownId != idNo)
         return Reply::fail(KQVErrorCodeBadRequest, kCreditCardNotOwn);
 
-    const std::string digest = creditCardNumberDigest(number);
+    const std::string digest = creditCardNumberDigest(*ctx.store, number);
     std::lock_guard lock(creditCardTableMutex());
     const auto cards = readCreditCardTable(*ctx.store, user->userId);
     if (static_cast<int>(cards.size()) >= kCreditCardMaxCards)
@@ -389,6 +381,7 @@ bool seedCreditCards(RequestContext& ctx, const nlohmann::json& members, std::st
         return false;
     }
     std::vector<CreditCardRecord> cards;
+    nlohmann::json rows = nlohmann::json::array();
     for (const auto& seed : *it) {
         if (!seed.is_object()) continue;
         CreditCardRecord card = CreditCardRecord::fromJson(seed);
@@ -404,9 +397,13 @@ bool seedCreditCards(RequestContext& ctx, const nlohmann::json& members, std::st
         if (card.repayDateDesc.empty())
             card.repayDateDesc = creditCardRepayDateDesc(card.remind, card.remindDate);
         cards.push_back(card);
+        nlohmann::json row = card.toJson();
+        // A seeded full number is recognised again as an added card's is.
+        if (cardDigitsOnly(number)) row["digest"] = creditCardNumberDigest(*ctx.store, number);
+        rows.push_back(std::move(row));
     }
     std::lock_guard lock(creditCardTableMutex());
-    writeCreditCardTable(*ctx.store, *ctx.userId, cards);
+    ctx.store->updateUserState(*ctx.userId, {{kCreditCardTableKey, rows}});
     return true;
 }
 

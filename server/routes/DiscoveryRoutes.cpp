@@ -142,10 +142,8 @@ Reply discoveryOperationPage(RequestContext& ctx) {
 }
 
 Reply discoveryShake(RequestContext& ctx) {
-    std::int64_t fen = 0;
     const std::string yesterday = chinaDate(ctx.nowMs, 1);
-    for (const auto& income : ctx.ledger->incomes(*ctx.userId, 0, 64))
-        if (income.date == yesterday) fen += income.amountFen;
+    const std::int64_t fen = ctx.ledger->incomeFen(*ctx.userId, yesterday, yesterday);
     // The client reads the number's text exactly; whole fen print as at most two decimals.
     const auto earnings = platform::Json::parse(fenText(fen)).value_or(nlohmann::json(0));
     return Reply::ok({{"eventStatus", 1},

@@ -70,10 +70,12 @@ std::string fenTextOrEmpty(std::int64_t fen) { return fen == 0 ? std::string() :
 // Buys of the last day, still waiting to be matched.
 std::vector<TradeRecord> waitingBuys(Ledger& ledger, const std::string& userId,
                                      std::int64_t nowMs) {
+    TradeFilter lastDay;
+    lastDay.kinds = {"buy"};
+    lastDay.fromMs = nowMs - kMatchDelayMs + 1;
     std::vector<TradeRecord> out;
-    for (auto& t : ledger.trades(userId, {"buy"}))
-        if (t.status == TradeStatus::Succeeded && nowMs - t.createdMs < kMatchDelayMs)
-            out.push_back(std::move(t));
+    for (auto& t : ledger.tradePage(userId, lastDay, Ledger::kAll))
+        if (t.status == TradeStatus::Succeeded) out.push_back(std::move(t));
     return out;
 }
 
@@ -84,17 +86,11 @@ std::int64_t totalHoldingFen(Ledger& ledger, const std::string& userId) {
 }
 
 std::int64_t incomeSince(Ledger& ledger, const std::string& userId, const std::string& fromDate) {
-    std::int64_t sum = 0;
-    for (const auto& income : ledger.incomes(userId))
-        if (income.date >= fromDate) sum += income.amountFen;
-    return sum;
+    return ledger.incomeFen(userId, fromDate, "9999-12-31");
 }
 
 std::int64_t incomeOn(Ledger& ledger, const std::string& userId, const std::string& date) {
-    std::int64_t sum = 0;
-    for (const auto& income : ledger.incomes(userId, 0, 64))
-        if (income.date == date) sum += income.amountFen;
-    return sum;
+    return ledger.incomeFen(userId, date, date);
 }
 
 void mergeInto(nlohmann::json& data, const nlohmann::json& extra) {

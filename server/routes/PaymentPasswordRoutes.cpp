@@ -290,7 +290,7 @@ bool consumePayToken(Store& store, const std::string& userId, const std::string&
     const auto& s = user->state;
     if (stateText(s, kPayToken) != payToken) return false;
     if (nowMs - stateInt(s, kPayTokenIssued, 0) > kPayTokenLifetimeMs) return false;
-    if (checkType != 0 && stateInt(s, kPayTokenType, 0) != checkType) return false;
+    if (checkType <= 0 || stateInt(s, kPayTokenType, 0) != checkType) return false;
     store.updateUserState(
         userId, {{kPayToken, nullptr}, {kPayTokenType, nullptr}, {kPayTokenIssued, nullptr}});
     return true;

@@ -51,8 +51,8 @@ PaymentSecretCheck checkPaymentSecret(Store& store, const std::string& userId,
                                       std::int64_t nowMs = 0);
 
 // Uses up the user's pay token when it matches, is younger than kPayTokenLifetimeMs and was
-// issued for checkType (0 accepts any type).
+// issued for checkType: a token confirms the one kind of payment it was asked for.
 bool consumePayToken(Store& store, const std::string& userId, const std::string& payToken,
-                     std::int64_t nowMs, std::int64_t checkType = 0);
+                     std::int64_t nowMs, std::int64_t checkType);
 
 }  // namespace qvserver

@@ -58,8 +58,6 @@ std::int64_t reviewStatus(RequestContext& ctx, const UserRecord& user) {
     return 0;
 }
 
-std::int64_t dayIndex(std::int64_t ms) { return (ms + kChinaOffsetMs) / kDayMs; }
-
 // "yyyy-MM-dd" of a day in the service's zone.
 struct PurchaseLimits {
     std::int64_t minFen = kDefaultMinInvestFen;
@@ -83,12 +81,12 @@ PurchaseLimits limitsFor(RequestContext& ctx, const UserRecord& user,
         if (card->extra.contains("dayLimitFen"))
             limits.dayFen = std::min(limits.dayFen, stateInt(card->extra, "dayLimitFen", 0));
     }
-    std::int64_t spent = 0;
-    const auto today = dayIndex(ctx.nowMs);
-    for (const auto& trade : ctx.ledger->trades(user.userId, {kBuyKind})) {
-        if (trade.status != TradeStatus::Failed && dayIndex(trade.createdMs) == today)
-            spent += trade.amountFen;
-    }
+    // The whole day, however many buys it holds.
+    TradeFilter today;
+    today.kinds = {kBuyKind};
+    today.fromMs = chinaDayStartMs(ctx.nowMs);
+    today.skipFailed = true;
+    const std::int64_t spent = ctx.ledger->totals(user.userId, today).amountFen;
     limits.leftTodayFen = std::max<std::int64_t>(0, limits.dayFen - spent);
     return limits;
 }
@@ -139,7 +137,7 @@ Reply purchase(RequestContext& ctx, const UserRecord& user, std::int64_t fen) {
                                                    {"subTitle", fenText(fen) + "元未扣款"}}})}});
     }
     const auto card = boundCard(ctx, user.userId);
-    const bool first = ctx.ledger->trades(user.userId, {kBuyKind}).empty();
+    const bool first = ctx.ledger->trades(user.userId, {kBuyKind}, 0, 1).empty();
     TradeRecord trade;
     trade.userId = user.userId;
     trade.kind = kBuyKind;

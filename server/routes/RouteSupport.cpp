@@ -120,6 +120,12 @@ std::string chinaTimeText(std::int64_t ms, const char* format) {
     return buffer;
 }
 
+std::int64_t chinaDayStartMs(std::int64_t nowMs) {
+    const std::int64_t local = nowMs + kChinaOffsetMs;
+    const std::int64_t day = local >= 0 ? local / kDayMs : (local - kDayMs + 1) / kDayMs;
+    return day * kDayMs - kChinaOffsetMs;
+}
+
 std::string chinaDate(std::int64_t nowMs, int daysBack) {
     return chinaTimeText(nowMs - daysBack * kDayMs, "%Y-%m-%d");
 }

@@ -72,6 +72,8 @@ inline constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
 inline constexpr std::int64_t kChinaOffsetMs = 8LL * 60 * 60 * 1000;
 // A server time in UTC+8 with a strftime format ("%Y-%m-%d %H:%M").
 std::string chinaTimeText(std::int64_t ms, const char* format);
+// The start of the UTC+8 day that holds a server time (day limits sum from here).
+std::int64_t chinaDayStartMs(std::int64_t nowMs);
 // "yyyy-MM-dd" in UTC+8 of a server time, daysBack days earlier.
 std::string chinaDate(std::int64_t nowMs, int daysBack = 0);
 

@@ -43,8 +43,6 @@ std::optional<CardRecord> joinCard(RequestContext& ctx, const std::string& userI
     return std::nullopt;
 }
 
-std::int64_t joinDay(std::int64_t ms) { return (ms + kChinaOffsetMs) / kDayMs; }
-
 SevenDaysJoinLimits joinLimits(RequestContext& ctx, const UserRecord& user) {
     const auto& s = user.state;
     SevenDaysJoinLimits limits;
@@ -52,11 +50,11 @@ SevenDaysJoinLimits joinLimits(RequestContext& ctx, const UserRecord& user) {
         std::max<std::int64_t>(0, stateInt(s, "sevenDaysMinInvest", 1000)) * kJoinYuanFen;
     limits.baseFen =
         std::max<std::int64_t>(0, stateInt(s, "sevenDaysBaseAmount", 100)) * kJoinYuanFen;
-    std::int64_t joinedToday = 0;
-    const auto today = joinDay(ctx.nowMs);
-    for (const auto& trade : ctx.ledger->trades(user.userId, {kJoinKind}))
-        if (trade.status != TradeStatus::Failed && joinDay(trade.createdMs) == today)
-            joinedToday += trade.amountFen;
+    TradeFilter today;
+    today.kinds = {kJoinKind};
+    today.fromMs = chinaDayStartMs(ctx.nowMs);
+    today.skipFailed = true;
+    const std::int64_t joinedToday = ctx.ledger->totals(user.userId, today).amountFen;
     const std::int64_t quota = std::max<std::int64_t>(0, stateInt(s, "sevenDaysQuota", 100000));
     limits.quotaLeftFen = std::max<std::int64_t>(0, quota * kJoinYuanFen - joinedToday);
     if (stateInt(s, "sevenDaysSaleStatus", 1) == 2) limits.quotaLeftFen = 0;

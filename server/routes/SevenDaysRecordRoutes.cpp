@@ -36,18 +36,6 @@ std::string sevenDaysStatusText(const TradeRecord& trade, bool join) {
     }
 }
 
-// Money a user may take out today: the holding, less joins still inside their seven days.
-std::int64_t sevenDaysExitableFen(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {
-    std::int64_t locked = 0;
-    for (const auto& trade : ledger.trades(userId, {kRecordsSevenDaysJoinKind})) {
-        if (trade.status == TradeStatus::Failed) continue;
-        if (nowMs - sevenDaysRecordMs(trade) < kRecordsSevenDaysLockDays * kDayMs)
-            locked += trade.amountFen;
-    }
-    const std::int64_t holding = ledger.holdingFen(userId, kRecordsSevenDaysProduct);
-    return std::max<std::int64_t>(0, holding - locked);
-}
-
 nlohmann::json sevenDaysListRow(const TradeRecord& trade, bool join) {
     return {{"indexId", std::to_string(trade.id)},
             {"tradeDate", chinaTimeText(sevenDaysRecordMs(trade), "%Y-%m-%d %H:%M")},
@@ -70,13 +58,12 @@ Reply sevenDaysTradeList(RequestContext& ctx) {
     const std::size_t count = static_cast<std::size_t>(
         std::clamp<std::int64_t>(ctx.integer("count").value_or(20), 1, kRecordsSevenDaysMaxPage));
     nlohmann::json rows = nlohmann::json::array();
-    for (const auto& trade : ctx.ledger->trades(
-             *ctx.userId, {join ? kRecordsSevenDaysJoinKind : kRecordsSevenDaysExitKind})) {
-        // Newest first: the next page holds the records older than the cursor.
-        if (start > 0 && trade.id >= start) continue;
+    // Newest first: the next page holds the records older than the cursor.
+    TradeFilter page;
+    page.kinds = {join ? kRecordsSevenDaysJoinKind : kRecordsSevenDaysExitKind};
+    page.beforeId = std::max<std::int64_t>(0, start);
+    for (const auto& trade : ctx.ledger->tradePage(*ctx.userId, page, count))
         rows.push_back(sevenDaysListRow(trade, join));
-        if (rows.size() >= count) break;
-    }
     const std::int64_t holding = ctx.ledger->holdingFen(*ctx.userId, kRecordsSevenDaysProduct);
     return Reply::ok({{"assets", fenText(holding) + "元"},
                       {"canWithdrawTitle", "今日可退出金额(元)"},
@@ -160,6 +147,17 @@ bool seedSevenDaysRecords(RequestContext& ctx, const nlohmann::json& members, st
 }
 
 }  // namespace
+
+std::int64_t sevenDaysExitableFen(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {
+    std::int64_t locked = 0;
+    for (const auto& trade : ledger.trades(userId, {kRecordsSevenDaysJoinKind})) {
+        if (trade.status == TradeStatus::Failed) continue;
+        if (nowMs - sevenDaysRecordMs(trade) < kRecordsSevenDaysLockDays * kDayMs)
+            locked += trade.amountFen;
+    }
+    const std::int64_t holding = ledger.holdingFen(userId, kRecordsSevenDaysProduct);
+    return std::max<std::int64_t>(0, holding - locked);
+}
 
 void registerSevenDaysRecordRoutes(Router& router) {
     router.add({.path = "v1/plan/sevenDay/trade/list",

@@ -10,10 +10,18 @@
 // call seeds them from the member "sevenDaysRecords": a list of {"type": 1 or 2,
 // "amount": "1000.00", "daysAgo": 3}.
 
+#include <cstdint>
+#include <string>
+
 namespace qvserver {
 
+class Ledger;
 class Router;
 
 void registerSevenDaysRecordRoutes(Router& router);
+
+// Money the user may take out of the plan now: the holding, less joins still inside their
+// seven days.
+std::int64_t sevenDaysExitableFen(Ledger& ledger, const std::string& userId, std::int64_t nowMs);
 
 }  // namespace qvserver

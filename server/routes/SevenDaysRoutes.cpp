@@ -11,6 +11,7 @@
 #include "server/Store.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SevenDaysRecordRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -36,12 +37,6 @@ constexpr char kSevenDaysMessageExitFailed[] = "退出失败，请稍后重试";
 PerServerState<SevenDaysSaleBook>& sevenDaysBooks() {
     static PerServerState<SevenDaysSaleBook> books;
     return books;
-}
-
-std::int64_t sevenDaysDayStartMs(std::int64_t nowMs) {
-    const std::int64_t local = nowMs + kChinaOffsetMs;
-    const std::int64_t day = local >= 0 ? local / kDayMs : (local - kDayMs + 1) / kDayMs;
-    return day * kDayMs - kChinaOffsetMs;
 }
 
 // "1234567.80" -> "1,234,567.80".
@@ -79,20 +74,19 @@ std::optional<SevenDaysUser> sevenDaysUser(RequestContext& ctx) {
 
 // Exits of the user since today's start (China time), in fen.
 std::int64_t sevenDaysExitedTodayFen(RequestContext& ctx, const std::string& userId) {
-    const std::int64_t dayStart = sevenDaysDayStartMs(ctx.nowMs);
-    std::int64_t total = 0;
-    for (const auto& trade : ctx.ledger->trades(userId, {kSevenDaysExitKind})) {
-        if (trade.createdMs < dayStart) break;  // newest first
-        if (trade.status != TradeStatus::Failed) total += trade.amountFen;
-    }
-    return total;
+    TradeFilter today;
+    today.kinds = {kSevenDaysExitKind};
+    today.fromMs = chinaDayStartMs(ctx.nowMs);
+    today.skipFailed = true;
+    return ctx.ledger->totals(userId, today).amountFen;
 }
 
-// Today's maximum exit in whole yuan.
+// Today's maximum exit in whole yuan: what is out of its lock, within the day's limit.
 std::int64_t sevenDaysTodayMaxExitYuan(RequestContext& ctx, const SevenDaysUser& user) {
     const std::int64_t left =
         kSevenDaysDailyExitLimitYuan * 100 - sevenDaysExitedTodayFen(ctx, user.record.userId);
-    return std::max<std::int64_t>(0, std::min(user.holdingFen, left)) / 100;
+    const std::int64_t exitable = sevenDaysExitableFen(*ctx.ledger, user.record.userId, ctx.nowMs);
+    return std::max<std::int64_t>(0, std::min(exitable, left)) / 100;
 }
 
 nlohmann::json sevenDaysLockInfo(std::int64_t nowMs) {
@@ -273,7 +267,8 @@ bool seedSevenDays(RequestContext& ctx, const nlohmann::json& members, std::stri
     trade.product = kSevenDaysProduct;
     trade.amountFen = delta > 0 ? delta : -delta;
     trade.holdingDeltaFen = delta;
-    trade.extra = {{"admin", true}};
+    // A seeded holding is one already out of its seven days' lock.
+    trade.extra = {{"admin", true}, {"tradeMs", ctx.nowMs - 8 * kDayMs}};
     if (ctx.ledger->post(trade) != Ledger::PostResult::Posted)
         return fail("the seven-days holding was not changed");
     return true;
@@ -286,7 +281,7 @@ bool seedSevenDays(RequestContext& ctx, const nlohmann::json& members, std::stri
 SevenDaysSale SevenDaysSaleBook::saleAt(std::int64_t nowMs) const {
     std::lock_guard lock(mutex_);
     SevenDaysSale sale;
-    const std::int64_t dayStart = sevenDaysDayStartMs(nowMs);
+    const std::int64_t dayStart = chinaDayStartMs(nowMs);
     const std::int64_t open = dayStart + kSevenDaysSaleOpenHour * kSevenDaysHourMs;
     sale.saleDate = chinaDate(nowMs);
     sale.quotaFen = quotaFen_;

@@ -63,12 +63,15 @@ Reply tradeRecords(RequestContext& ctx) {
     std::int64_t cursor = std::max<std::int64_t>(0, ctx.integer("startIndex").value_or(0));
     std::int64_t count = std::clamp<std::int64_t>(ctx.integer("count").value_or(20), 1, 100);
     std::string category = ctx.text("dataType").value_or("");
+    // One page by the cursor: its cost stays the page's, however long the history.
+    TradeFilter page;
+    page.beforeId = cursor;
+    if (category == "1") page.kinds = {"buy"};
+    if (category == "2") page.kinds = {"withdraw"};
+    if (category == "3") page.otherThanKinds = {"buy", "withdraw"};
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& trade : ctx.ledger->trades(*ctx.userId)) {
-        if (cursor > 0 && trade.id >= cursor) continue;
-        if (!category.empty() && category != "0" && category != std::to_string(tradeTypeOf(trade)))
-            continue;
-        if (static_cast<std::int64_t>(list.size()) >= count) break;
+    for (const auto& trade :
+         ctx.ledger->tradePage(*ctx.userId, page, static_cast<std::size_t>(count))) {
         list.push_back({{"tradeRecordId", trade.orderNo},
                         {"tradeAmount", signedAmount(trade)},
                         {"tradeType", tradeTypeOf(trade)},

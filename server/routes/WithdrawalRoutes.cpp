@@ -44,8 +44,6 @@ std::optional<UserRecord> signedInUser(RequestContext& ctx) {
     return ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
 }
 
-std::int64_t dayOf(std::int64_t ms) { return (ms + kChinaOffsetMs) / kDayMs; }
-
 std::int64_t limitFen(const nlohmann::json& state, const char* key, const char* fallback) {
     return fenFromText(stateText(state, key, fallback)).value_or(0);
 }
@@ -86,15 +84,13 @@ Figures figuresOf(const UserRecord& user, Ledger& ledger, std::int64_t nowMs) {
     f.least = limitFen(s, "minWithdrawAmount", "1.00");
     f.most = limitFen(s, "maxWithdrawAmount", "50000.00");
     f.dayLimit = limitFen(s, "singleDayWithdrawAmount", "200000.00");
-    std::int64_t usedToday = 0;
-    std::int64_t countToday = 0;
-    for (const auto& trade : ledger.trades(user.userId, {kWithdrawKind})) {
-        if (trade.status == TradeStatus::Failed || dayOf(trade.createdMs) != dayOf(nowMs)) continue;
-        usedToday += trade.amountFen;
-        ++countToday;
-    }
-    f.left = std::max<std::int64_t>(0, f.dayLimit - usedToday);
-    f.freeLeft = std::max<std::int64_t>(0, kFreeWithdrawalsPerDay - countToday);
+    TradeFilter today;
+    today.kinds = {kWithdrawKind};
+    today.fromMs = chinaDayStartMs(nowMs);
+    today.skipFailed = true;
+    const TradeTotals used = ledger.totals(user.userId, today);
+    f.left = std::max<std::int64_t>(0, f.dayLimit - used.amountFen);
+    f.freeLeft = std::max<std::int64_t>(0, kFreeWithdrawalsPerDay - used.count);
     return f;
 }
 
@@ -117,10 +113,7 @@ std::optional<std::string> judgeAmount(const std::optional<std::int64_t>& amount
     return std::nullopt;
 }
 
-std::optional<std::int64_t> amountParam(RequestContext& ctx) {
-    auto text = ctx.text("cashAmount");
-    return text ? fenFromText(*text) : std::nullopt;
-}
+std::optional<std::int64_t> amountParam(RequestContext& ctx) { return ctx.fen("cashAmount"); }
 
 Reply refusal(const std::string& message) {
     nlohmann::json row = {

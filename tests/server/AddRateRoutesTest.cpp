@@ -38,10 +38,12 @@ class AddRateRoutesTest : public ServerTest {
         return envelope["control"].value("error", 1L);
     }
     std::int64_t balance() { return core_->ledger().holdingFen(user_.userId, "demand"); }
-    // A pay token as the payment-password check issues it.
-    std::string payToken(const std::string& token = "PT1") {
-        core_->store().updateUserState(user_.userId,
-                                       {{"payToken", token}, {"payTokenIssuedMs", kNow}});
+    // A pay token as the payment-password check issues it: for a balance submit (check
+    // type 5) unless told.
+    std::string payToken(const std::string& token = "PT1", std::int64_t checkType = 5) {
+        core_->store().updateUserState(
+            user_.userId,
+            {{"payToken", token}, {"payTokenCheckType", checkType}, {"payTokenIssuedMs", kNow}});
         return token;
     }
     nlohmann::json balanceSubmit(const std::string& amount, const std::string& token,
@@ -171,6 +173,9 @@ TEST_F(AddRateRoutesTest, SubmitsThatMustNotMoveMoney) {
          KQVErrorCodeRechargeRestart},
         {"someone else's coupon", [&] { return balanceSubmit("500", payToken(), "X9", "AR06"); },
          KQVErrorCodeRechargeRestart},
+        {"a pay token issued for a withdrawal",
+         [&] { return balanceSubmit("100", payToken("PT-withdraw", 3)); },
+         KQVErrorCodeRechargeRestart},
         {"card submit without a card",
          [&] {
              return post("v3/regular/agent/submit", {{"rechargeAmount", "100"},
@@ -207,7 +212,7 @@ TEST_F(AddRateRoutesTest, CardSubmitNeedsTheRoutingBuyTokenAndMovesNoBalance) {
     const std::string buyToken = routing["data"]["payCheck"]["buyToken"];
     auto submit = [&](const std::string& bt) {
         return post("v3/regular/agent/submit", {{"rechargeAmount", "300"},
-                                                {"payToken", payToken()},
+                                                {"payToken", payToken("PT1", 15)},
                                                 {"buyToken", bt},
                                                 {"passwordType", 0},
                                                 {"sign", ""},

@@ -133,7 +133,7 @@ TEST_F(ChangeCardBindRoutesTest, AChangeUnderReviewBlocksAnother) {
     other.bankName = "农业银行";
     other.cardNo = "6228480000000001234";
     other.phone = kBankPhone;
-    putCardChangeInReview(core_->ledger(), user_.userId, other);
+    ASSERT_NE(putCardChangeInReview(core_->ledger(), user_.userId, other), 0);
 
     EXPECT_EQ(error(verify(lastCode(), checkPowerId)), KQVErrorCodeChangeCardRefused);
     EXPECT_EQ(error(sendCode()), KQVErrorCodeChangeCardRefused);

@@ -132,9 +132,10 @@ TEST_F(ChangeCardRoutesTest, SecurityLevelAndRefusalTip) {
 
     // A replacement under review refuses another one.
     seed({{"debitCard", kCard}});
-    putCardChangeInReview(
-        core_->ledger(), user_.userId,
-        PendingCardChange{"ICBC", "工商银行", "6222020200112233", kPhone, "", ""});
+    ASSERT_NE(putCardChangeInReview(
+                  core_->ledger(), user_.userId,
+                  PendingCardChange{"ICBC", "工商银行", "6222020200112233", kPhone, "", ""}),
+              0);
     EXPECT_EQ(data("v1/bankCard/change/account/balance")["notChangeCardTips"],
               "您的换卡申请正在审核中，请等待审核结果后再操作");
 

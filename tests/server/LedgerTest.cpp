@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/foundation/FileUtil.h"
+#include "server/Database.h"
 #include "server/Ledger.h"
 #include "server/ServerClock.h"
 
@@ -101,4 +104,95 @@ TEST(LedgerFenText, ConvertsExactly) {
     EXPECT_EQ(fenText(12345), "123.45");
     EXPECT_EQ(fenText(-5), "-0.05");
     EXPECT_EQ(fenText(0), "0.00");
+}
+
+// Pages and sums filter in the query: a page by its cursor, a day's sum over the whole day
+// (not the newest thousand), kinds left out, failed trades skipped on request.
+TEST_F(LedgerTest, PagesAndTotalsCoverTheWholeHistory) {
+    {
+        auto tx = ledger_->transaction();
+        clock_.setFixedMs(1767225600000 - 24 * 3600 * 1000);  // the day before
+        for (int i = 0; i < 10; ++i) {
+            auto t = trade("buy", 100);
+            ASSERT_EQ(ledger_->post(t), Ledger::PostResult::Posted);
+        }
+        clock_.setFixedMs(1767225600000);
+        for (int i = 0; i < 1500; ++i) {
+            auto t = trade(i % 3 == 0 ? "withdraw" : "buy", i % 3 == 0 ? -1 : 100);
+            ASSERT_EQ(ledger_->post(t), Ledger::PostResult::Posted);
+        }
+        auto failed = trade("buy", 700, TradeStatus::Failed);
+        ASSERT_EQ(ledger_->post(failed), Ledger::PostResult::Posted);
+        ASSERT_TRUE(tx.commit());
+    }
+    TradeFilter today;
+    today.kinds = {"buy"};
+    today.fromMs = 1767225600000;
+    EXPECT_EQ(ledger_->totals("u1", today).count, 1001);
+    today.skipFailed = true;
+    EXPECT_EQ(ledger_->totals("u1", today).amountFen, 1000 * 100);
+    EXPECT_EQ(ledger_->totals("u1", {}).count, 1511);
+
+    TradeFilter others;
+    others.otherThanKinds = {"buy"};
+    EXPECT_EQ(ledger_->totals("u1", others).count, 500);
+
+    // Paging by the cursor reaches the oldest trade, each once.
+    std::int64_t seen = 0;
+    TradeFilter page;
+    std::int64_t last = 0;
+    for (auto rows = ledger_->tradePage("u1", page, 100); !rows.empty();
+         rows = ledger_->tradePage("u1", page, 100)) {
+        for (const auto& row : rows) {
+            if (last != 0) {
+                EXPECT_LT(row.id, last) << "newest first";
+            }
+            last = row.id;
+        }
+        seen += static_cast<std::int64_t>(rows.size());
+        page.beforeId = rows.back().id;
+    }
+    EXPECT_EQ(seen, 1511);
+    EXPECT_EQ(last, ledger_->trades("u1", {}, 1510, 1).at(0).id);
+    EXPECT_TRUE(ledger_->invariantViolations().empty());
+}
+
+// The invariant check finds a holding that its trades do not explain or that is below zero.
+TEST_F(LedgerTest, InvariantCheckFindsABrokenHolding) {
+    auto t = trade("buy", 500);
+    ASSERT_EQ(ledger_->post(t), Ledger::PostResult::Posted);
+    EXPECT_TRUE(ledger_->invariantViolations().empty());
+    auto database = Database::open(platform::FileUtil::join(dir_, "qv-server.sqlite"));
+    ASSERT_TRUE(database);
+    ASSERT_EQ(sqlite3_exec(database->handle(), "UPDATE holdings SET fen = -1 WHERE userId = 'u1'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(ledger_->invariantViolations().size(), 2u) << "below zero, and not its trades";
+}
+
+// A state folder from before the ledger shared the store's file keeps its money: the old
+// file moves over once and is set aside.
+TEST_F(LedgerTest, ASeparateLedgerFileMovesOverOnce) {
+    auto t = trade("buy", 12345);
+    ASSERT_EQ(ledger_->post(t), Ledger::PostResult::Posted);
+    ledger_.reset();
+    std::string pattern = ::testing::TempDir() + "qv-ledger-old-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    ASSERT_TRUE(mkdtemp(buffer.data()));
+    const std::string oldDir = buffer.data();
+    ASSERT_EQ(std::rename(platform::FileUtil::join(dir_, "qv-server.sqlite").c_str(),
+                          platform::FileUtil::join(oldDir, "qv-ledger.sqlite").c_str()),
+              0);
+
+    auto merged = Ledger::open(oldDir, clock_);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->holdingFen("u1", "demand"), 12345);
+    EXPECT_EQ(merged->trades("u1").size(), 1u);
+    EXPECT_FALSE(platform::FileUtil::exists(platform::FileUtil::join(oldDir, "qv-ledger.sqlite")));
+    merged.reset();
+    merged = Ledger::open(oldDir, clock_);
+    EXPECT_EQ(merged->trades("u1").size(), 1u) << "moved once";
+    merged.reset();
+    platform::FileUtil::removeItem(oldDir);
 }

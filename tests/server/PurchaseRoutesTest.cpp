@@ -108,6 +108,24 @@ TEST_F(PurchaseRoutesTest, PasswordPurchaseMovesExactlyTheAmountAndUsesUpTheDay)
     EXPECT_EQ(submit("100")["data"]["isFirstRecharge"], 0);
 }
 
+// The day's limit sums every buy of the day, however many: 2,000 buys of 100.00 use up a
+// 200,000.00 day, and yesterday's buys count for nothing.
+TEST_F(PurchaseRoutesTest, TheDayLimitSumsTheWholeDay) {
+    bindCard();
+    {
+        auto tx = core_->store().transaction();
+        core_->clock().setFixedMs(kNow - 24 * 3600 * 1000);
+        for (int i = 0; i < 500; ++i) postDemandTrade("buy", 10000, user_.userId);
+        core_->clock().setFixedMs(kNow);
+        for (int i = 0; i < 2000; ++i) postDemandTrade("buy", 10000, user_.userId);
+        ASSERT_TRUE(tx.commit());
+    }
+    auto info = get("v2/recharge/payment/info");
+    EXPECT_EQ(info["data"]["bankInfo"]["canRechargeAmount"], "0.00");
+    EXPECT_EQ(error(submit("100")), KQVErrorCodeRechargeRestart);
+    EXPECT_EQ(holding(), 2500 * 10000);
+}
+
 TEST_F(PurchaseRoutesTest, PurchasesThatMustNotMoveMoney) {
     struct Row {
         const char* name;

@@ -101,3 +101,30 @@ TEST_F(SevenDaysRecordRoutesTest, AccountMemberSeedsRecordsAndTheExitableAmount)
 }
 
 }  // namespace
+
+// An exit keeps to what the records page shows as exitable: joins still inside their seven
+// days stay in, however the day's limit stands.
+TEST_F(SevenDaysRecordRoutesTest, AnExitKeepsToTheUnlockedAmount) {
+    core_->store().updateUserState(
+        user_.userId, {{"paymentPasswordStatus", 1}, {"paymentPasswordMd5", md5Upper("135790")}});
+    core_->clock().setFixedMs(kNow - 10 * kDayMs);
+    record(true, 1234567);  // 12,345.67, out of its lock
+    core_->clock().setFixedMs(kNow);
+    record(true, 200000);  // 2,000.00 joined today
+    auto list = get("v1/plan/sevenDay/trade/list", {{"tradeType", 1}});
+    EXPECT_EQ(list["data"]["canWithdrawAsset"], "12345.67元");
+    auto info = envelopeOf(send(newRequest(HttpMethod::Get, "v1/sevenDaysPlan/turnOut/info")));
+    EXPECT_EQ(info["data"]["maxAssets"], 12345);
+
+    auto exit = [&](const char* yuan) {
+        auto reply = envelopeOf(send(
+            newRequest(HttpMethod::Post, "v1/sevenDaysPlan/turnOut/submit",
+                       {{"amount", yuan}, {"passwordType", 1}, {"password", md5Upper("135790")}})));
+        return reply["control"].value("error", 1L);
+    };
+    EXPECT_NE(exit("12400"), 0) << "reaches into today's join";
+    EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "sevenDays"), 1434567);
+    EXPECT_EQ(exit("12300"), 0);
+    EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "sevenDays"), 1434567 - 1230000);
+    EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "demand"), 1230000);
+}

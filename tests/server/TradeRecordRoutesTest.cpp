@@ -1,4 +1,5 @@
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "server/Ledger.h"
 #include "tests/server/ServerTestFixture.h"
@@ -85,5 +86,46 @@ TEST_F(TradeRecordRoutesTest, DetailFollowsTheTradesStatus) {
         EXPECT_EQ(list[0]["tradeRecordId"], order);
         EXPECT_EQ(list[0]["tradeAmount"], "+1000.50");
         EXPECT_EQ(list[0]["tradeStatus"], row.shown);
+    }
+}
+
+// Paging reaches the oldest of 10,000 records, each once, with and without a category: the
+// list is never cut at the newest thousand.
+TEST_F(TradeRecordRoutesTest, PagingReachesTheTenThousandthRecord) {
+    constexpr int kRecords = 10000;
+    {
+        auto tx = core_->store().transaction();  // one commit for the whole history
+        for (int i = 0; i < kRecords; ++i) {
+            if (i % 5 == 4)
+                postDemandTrade("withdraw", -100, user_.userId);
+            else
+                postDemandTrade("buy", 100, user_.userId);
+        }
+        ASSERT_TRUE(tx.commit());
+    }
+    struct Case {
+        const char* dataType;
+        int expected;
+    };
+    for (const Case& c :
+         {Case{"0", kRecords}, Case{"2", kRecords / 5}, Case{"1", kRecords * 4 / 5}}) {
+        SCOPED_TRACE(c.dataType);
+        std::set<std::string> seen;
+        std::int64_t cursor = 0;
+        std::string oldest;
+        for (int page = 0; page < kRecords; ++page) {
+            auto reply = get("v1/account/tradeRecords",
+                             {{"startIndex", cursor}, {"count", 100}, {"dataType", c.dataType}});
+            const auto& rows = reply["data"]["recordList"];
+            if (rows.empty()) break;
+            for (const auto& row : rows) seen.insert(row["tradeRecordId"].get<std::string>());
+            cursor = rows.back()["startIndex"].get<std::int64_t>();
+            oldest = rows.back()["tradeRecordId"].get<std::string>();
+        }
+        EXPECT_EQ(static_cast<int>(seen.size()), c.expected);
+        const auto first = core_->ledger().trades(user_.userId, {}, kRecords - 1, 1);
+        if (std::string(c.dataType) != "2") {
+            EXPECT_EQ(oldest, first.at(0).orderNo) << "the oldest record reached";
+        }
     }
 }

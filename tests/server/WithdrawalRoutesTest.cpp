@@ -42,7 +42,7 @@ class WithdrawalRoutesTest : public ServerTest {
     nlohmann::json post(const std::string& path, const nlohmann::json& params) {
         return envelopeOf(send(newRequest(HttpMethod::Post, path, params)));
     }
-    nlohmann::json apply(const std::string& amount, const std::string& token) {
+    nlohmann::json apply(const nlohmann::json& amount, const std::string& token) {
         return post("v1/cash/apply",
                     {{"cashAmount", amount}, {"payToken", token}, {"passwordType", 0}});
     }
@@ -122,12 +122,13 @@ TEST_F(WithdrawalRoutesTest, ARefusedApplyMovesNothing) {
     fund(5000);  // 50.00
     struct Case {
         const char* name;
-        std::string amount;
+        nlohmann::json amount;
         std::function<std::string()> token;
         long error;
     };
     const Case cases[] = {
         {"above the holding", "50.01", [&] { return payToken(); }, KQVErrorCodeWithdrawalRefused},
+        {"true is no amount", true, [&] { return payToken(); }, KQVErrorCodeWithdrawalRefused},
         {"a third decimal", "1.001", [&] { return payToken(); }, KQVErrorCodeWithdrawalRefused},
         {"below the least", "0.50", [&] { return payToken(); }, KQVErrorCodeWithdrawalRefused},
         {"no token", "10", [] { return std::string(); }, KQVErrorCodePayTokenRefused},

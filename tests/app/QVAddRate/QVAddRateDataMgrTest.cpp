@@ -338,7 +338,9 @@ TEST_F(QVAddRateDataMgrTest, BalanceSubmitMovesExactlyTheAmountAndReportsTheResu
         << error;
     // A pay token as the password check hands it out.
     const std::string token = "PT-balance";
-    patchUser({{"payToken", token}, {"payTokenIssuedMs", server_->clock().nowMs()}});
+    patchUser({{"payToken", token},
+               {"payTokenCheckType", 5},
+               {"payTokenIssuedMs", server_->clock().nowMs()}});
     mgr_->setLayerItem(std::make_shared<QVComplianceLayerItem>());
     mgr_->loadTurnInAddRateByBalanceRequest({{KQVAddRateHoldingPeriodIdKey, "AR03"},
                                              {KQVAddRateMoneyKey, "1000.00"},

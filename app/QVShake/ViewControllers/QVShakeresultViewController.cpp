@@ -1,5 +1,7 @@
 #include "QVShake/ViewControllers/QVShakeresultViewController.h"
 
+#include <algorithm>
+
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
@@ -93,6 +95,9 @@ void QVShakeresultViewController::setupSubviews() {
         auto frame = backGroundView->frame();
         backGroundView->setFrame(Rect{side, top, W - 2 * side, frame.height()});
     }
+    // The × sits under the card and on the screen, however short the screen.
+    const double cardBottom = backGroundView->frame().maxY();
+    cancelButton->setFrame(Rect{(W - 40) / 2, std::min(cardBottom + 20, H - 44), 40, 40});
 }
 
 void QVShakeresultViewController::viewWillAppear(bool animated) {

@@ -11,6 +11,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
+#include "platform/media/Image.h"
 
 using namespace platform::ui;
 namespace Rules = QVRentOrMortgagePlanSettingRules;
@@ -90,8 +91,16 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLoad() {
     promptBgView_->addSubview(promptLabel_);
     view()->addSubview(promptBgView_);
 
-    checkBoxButton_ = View::make<Button>(Rect{15, 290, 90, 30});
+    checkBoxButton_ = View::make<Button>(Rect{15, 290, 110, 30});
     checkBoxButton_->setTitle("我已阅读并同意", ControlStateNormal);
+    // The box shows its state: a bare button draws nothing on the white page.
+    checkBoxButton_->setTitleColor(QVColor::colorWithValue(0xFF999999), ControlStateNormal);
+    checkBoxButton_->titleLabel()->setFont(QVFont::fontSize(12));
+    checkBoxButton_->setImage(platform::media::Image::named("icon_checkbox_unchecked"),
+                              ControlStateNormal);
+    checkBoxButton_->setImage(platform::media::Image::named("icon_checkbox_checked"),
+                              ControlStateSelected);
+    checkBoxButton_->setContentHorizontalAlignment(ControlContentHorizontalAlignment::Left);
     checkBoxButton_->setAccessibilityIdentifier(prefix + "DateCheckBox");
     checkBoxButton_->addTarget(
         [weak](Control&) {
@@ -99,7 +108,7 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLoad() {
         },
         ControlEventTouchUpInside);
     view()->addSubview(checkBoxButton_);
-    protocolButton_ = View::make<Button>(Rect{110, 290, width - 125, 30});
+    protocolButton_ = View::make<Button>(Rect{125, 290, width - 140, 30});
     protocolButton_->setAutoresizingMask(FlexibleWidth);
     protocolButton_->setTitleColor(QVColor::colorWithValue(0xFFC8A556), ControlStateNormal);
     protocolButton_->setAccessibilityIdentifier(prefix + "DateProtocol");
@@ -140,8 +149,8 @@ void QVRentOrMortgagePlanDateSettingViewController::layOutRows() {
     const double width = view()->bounds().size.width;
     const double promptBottom = promptBgView_->isHidden() ? 240 : 280;
     const double top = promptBottom + topConstraintOfButton_ + 10;
-    checkBoxButton_->setFrame(Rect{15, top, 90, 30});
-    protocolButton_->setFrame(Rect{110, top, width - 125, 30});
+    checkBoxButton_->setFrame(Rect{15, top, 110, 30});
+    protocolButton_->setFrame(Rect{125, top, width - 140, 30});
     joinButton_->setFrame(Rect{15, top + 40, width - 30, 46});
 }
 

@@ -12,6 +12,7 @@
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
 #include "platform/media/Image.h"
+#include "platform/ui/Window.h"
 
 using namespace platform::ui;
 namespace Rules = QVRentOrMortgagePlanSettingRules;
@@ -56,7 +57,7 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLoad() {
     titleLabel_->setTextColor(QVColor::colorWithValue(0xFF333333));
     titleLabel_->setText(planType_ == 2 ? "每月还贷日期" : "设置缴纳日期");
     view()->addSubview(titleLabel_);
-    subTitleLabel_ = View::make<Label>(Rect{15, 36, width - 30, 34});
+    subTitleLabel_ = View::make<Label>(Rect{15, 36, width - 30, 38});
     subTitleLabel_->setAutoresizingMask(FlexibleWidth);
     subTitleLabel_->setNumberOfLines(0);
     subTitleLabel_->setFont(QVFont::fontSize(12));
@@ -68,6 +69,8 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLoad() {
     auto makePicker = [&](const char* identifier) {
         auto picker = View::make<PickerView>(Rect{15, 75, width - 30, 160});
         picker->setAutoresizingMask(FlexibleWidth);
+        // A wheel shows its rows inside itself, as on the phone, not over the rows below.
+        picker->setClipsToBounds(true);
         picker->setAccessibilityIdentifier(identifier);
         picker->setDataSource(std::static_pointer_cast<PickerViewDataSource>(self));
         picker->setDelegate(std::static_pointer_cast<PickerViewDelegate>(self));
@@ -147,7 +150,20 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLayoutSubviews() {
 void QVRentOrMortgagePlanDateSettingViewController::layOutRows() {
     if (!promptBgView_) return;
     const double width = view()->bounds().size.width;
-    const double promptBottom = promptBgView_->isHidden() ? 240 : 280;
+    // The wheel gives way on short screens so that the agreement and the button stay on
+    // the screen: the height left is what the page shows of itself above the screen's bottom.
+    double shown = view()->bounds().size.height;
+    if (view()->window()) {
+        const Rect onScreen = view()->convertRectToView(view()->bounds(), nullptr);
+        shown = std::min(shown, view()->window()->bounds().maxY() - onScreen.minY());
+    }
+    const double below =
+        5 + (promptBgView_->isHidden() ? 0 : 40) + topConstraintOfButton_ + 10 + 40 + 46 + 10;
+    const double pickerHeight = std::clamp(shown - 75 - below, 100.0, 160.0);
+    for (const auto& picker : {monthPickerView_, dayPickerView_})
+        if (picker) picker->setFrame(Rect{15, 75, width - 30, pickerHeight});
+    promptBgView_->setFrame(Rect{15, 75 + pickerHeight + 5, width - 30, 40});
+    const double promptBottom = 75 + pickerHeight + (promptBgView_->isHidden() ? 5 : 45);
     const double top = promptBottom + topConstraintOfButton_ + 10;
     checkBoxButton_->setFrame(Rect{15, top, 110, 30});
     protocolButton_->setFrame(Rect{125, top, width - 140, 30});

@@ -252,6 +252,7 @@ ParsedLine parseCommand(std::string_view line) {
     if (word == "terminate") return simple(CommandKind::Terminate, rest, word);
     if (word == "relaunch") return simple(CommandKind::Relaunch, rest, word);
     if (word == "dump") return simple(CommandKind::Dump, rest, word);
+    if (word == "audit") return simple(CommandKind::Audit, rest, word);
     if (word == "help") return simple(CommandKind::Help, rest, word);
     if (word == "push") return parseJsonObject(CommandKind::Push, rest, "push <json object>");
     if (word == "deeplink") {
@@ -498,6 +499,7 @@ const char* commandSummary() {
            "ocr <card number>|fail               screen <1..5>\n"
            "expect text <text|#id>               expect no text <text|#id>\n"
            "dump                                 screenshot <name>\n"
+           "audit                                (what a person would trip on here)\n"
            "echo <text>                          help\n"
            "open <url|/path>                     tap link <text|href>\n"
            "outside                              expect outside <text>\n"

@@ -9,6 +9,8 @@
 //   biometric yes|no|cancel|lockout camera photo <png path>    camera cancel
 //   ocr <card number>|fail          expect text <text|#id>     expect no text <text|#id>
 //   dump | screenshot <name> | screen <1..5> | echo <text> | help
+//   audit                           (what a person would trip on in this screen, Audit.h;
+//                                    a tap fails on what a person could not see or reach)
 //   open <url|/path>                tap link <text|href>       (the web page on screen)
 //   outside                         expect outside <text>      (calls to outside services)
 //   collector                       expect collector <n>       (what qv-server's collector got)
@@ -104,6 +106,7 @@ enum class CommandKind {
     Layers,           // json: members of qv-server's pop-up layer data to set
     Home,             // json: {"loggedIn": members, "visitor": members} merged into home replies
     Shake,            // the phone is shaken (the first responder or the visible screen hears it)
+    Audit,            // lists what a person would trip on in the screen on show (Audit.h)
 };
 
 // Lockout: too many failed matches; the device-passcode prompt follows, answered by the

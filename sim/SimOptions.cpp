@@ -32,6 +32,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             o.timings = true;
             continue;
         }
+        if (a == "--audit") {
+            o.audit = true;
+            continue;
+        }
         const std::string* v = value();
         if (!v || v->empty())
             return fail(a.starts_with("--") ? a + " needs a value" : "unknown argument " + a);
@@ -45,6 +49,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (v->size() != 1 || (*v)[0] < '1' || (*v)[0] > '5')
                 return fail("--screen takes a class from 1 to 5");
             o.screenClass = (*v)[0] - '0';
+        } else if (a == "--audit-allow") {
+            o.auditAllowPath = *v;
         } else if (a == "--scale") {
             char* end = nullptr;
             errno = 0;
@@ -62,6 +68,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             return fail("unknown argument " + a);
         }
     }
+    if (o.auditAllowPath && !o.audit) return fail("--audit-allow needs --audit");
     if (o.fresh && !o.home)
         return fail("--fresh needs --home (without it the home is always fresh)");
     return ParsedOptions{std::move(o), {}, false};
@@ -71,12 +78,15 @@ const char* usageText() {
     return "usage: qv-sim [--script FILE] [--screenshots DIR] [--home DIR] [--fresh]\n"
            "              [--screen 1..5] [--scale S] [--server API-BASE-URL] [--web "
            "WEB-BASE-URL]\n"
-           "              [--timings]\n"
+           "              [--timings] [--audit [--audit-allow FILE]]\n"
            "Boots the app on the manual clock against a qv-server started in this process (or\n"
            "the --server address), then runs the commands of the script, or of the terminal.\n"
            "Without --home the app home is a fresh temporary folder, removed at the end.\n"
            "--timings prints, at the end, the start-up phases (process start, main(), launch\n"
-           "finished, first frame; wall and CPU) and every main-loop task over 16 ms of CPU.\n";
+           "finished, first frame; wall and CPU) and every main-loop task over 16 ms of CPU.\n"
+           "--audit audits every screen the script reaches (see \"audit\") and lists the\n"
+           "findings at the end; the run fails (status 3) on a finding the --audit-allow list\n"
+           "(\"kind | page | view | reason\" a line) does not name.\n";
 }
 
 }  // namespace qvsim

@@ -3,6 +3,7 @@
 //
 //   qv-sim [--script FILE] [--screenshots DIR] [--home DIR] [--fresh] [--screen 1..5]
 //          [--scale S] [--server API-BASE-URL] [--web WEB-BASE-URL] [--timings]
+//          [--audit [--audit-allow FILE]]
 //
 // Pure functions: any thread.
 
@@ -25,6 +26,10 @@ struct SimOptions {
     std::optional<std::string> webURL;
     // Trace the main loop and print the start-up phases and the slow tasks at the end.
     bool timings = false;
+    // Audit every screen the script reaches (Audit.h); findings the allow list does not
+    // name fail the run.
+    bool audit = false;
+    std::optional<std::string> auditAllowPath;
 };
 
 struct ParsedOptions {

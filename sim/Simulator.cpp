@@ -1,6 +1,7 @@
 #include "sim/Simulator.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <istream>
@@ -38,6 +39,8 @@
 #include "server/routes/ProductRoutes.h"
 #include "server/routes/ShellWebRoutes.h"
 #include "server/routes/WithdrawalRoutes.h"
+#include "sim/Audit.h"
+#include "sim/Sight.h"
 
 namespace qvsim {
 
@@ -173,6 +176,34 @@ bool sameFolder(const std::string& a, const std::string& b) {
     return !ec1 && !ec2 && ca == cb;
 }
 
+// A view the query names among all of the window's views, hidden ones too: why a tap
+// found nothing to tap. Paths name only shown views, so they have none.
+std::shared_ptr<platform::ui::View> anyMatch(const std::shared_ptr<platform::ui::View>& view,
+                                             const Query& q) {
+    bool match = false;
+    switch (q.kind) {
+        case Query::Kind::Text:
+        case Query::Kind::TextContains:
+            for (auto& t : view->displayTexts())
+                match = match || (q.kind == Query::Kind::Text
+                                      ? t == q.value
+                                      : !q.value.empty() && t.find(q.value) != t.npos);
+            break;
+        case Query::Kind::Identifier:
+            match = view->accessibilityIdentifier() == q.value;
+            break;
+        case Query::Kind::ClassName:
+            match = view->className() == q.value;
+            break;
+        case Query::Kind::Path:
+            return nullptr;
+    }
+    if (match) return view;
+    for (auto& s : std::vector<std::shared_ptr<platform::ui::View>>(view->subviews()))
+        if (auto found = anyMatch(s, q)) return found;
+    return nullptr;
+}
+
 }  // namespace
 
 struct Simulator::Server {
@@ -206,6 +237,10 @@ bool Simulator::boot(std::string* error) {
     }
     platform::BackgroundQueues::setTestMode(true);
     platform::ui::Screen::mainScreen().setSizeClass(options_.screenClass);
+    if (options_.auditAllowPath) {
+        allow_ = AuditAllowList::read(*options_.auditAllowPath, error);
+        if (!allow_) return false;
+    }
     if (!prepareHome(error)) return false;
     if (!startServer(error)) return false;
     writeEnvironment();
@@ -394,6 +429,7 @@ Simulator::Result Simulator::run(const Command& command) {
              at = c.text.find("$captcha", at))
             c.text.replace(at, 8, *lastCaptchaText_);
     }
+    if (options_.audit && running_) auditScreenOnce();
     Result r;
     if (const char* event = eventKind(c.kind)) {
         // What a person or the outside world does reaches the app as one main-loop event.
@@ -443,6 +479,7 @@ Simulator::Result Simulator::act(const Command& c) {
         case K::Screen: {
             auto& screen = platform::ui::Screen::mainScreen();
             screen.setSizeClass(c.screenClass);
+            options_.screenClass = screen.sizeClass();
             auto b = screen.bounds();
             return good("class " + std::to_string(c.screenClass) + ": " +
                         std::to_string(int(b.width())) + "x" + std::to_string(int(b.height())) +
@@ -626,7 +663,17 @@ Simulator::Result Simulator::act(const Command& c) {
 
     switch (c.kind) {
         case K::Tap:
-            return fromAction(driver.tap(*c.target));
+            return tapLikeAFinger(driver, *c.target);
+        case K::Audit: {
+            auto window = driver.window();
+            if (!window) return bad("no key window");
+            std::string text;
+            for (const auto& f : auditWindow(window, options_.screenClass)) {
+                const auto* allowed = allow_ ? allow_->allowing(f) : nullptr;
+                text += f.line() + (allowed ? " (allowed: " + allowed->reason + ")" : "") + "\n";
+            }
+            return good(text.empty() ? "nothing to trip on" : text);
+        }
         case K::Draw:
             return drawThroughGestureDots(driver, c.dots);
         case K::TapAlert:
@@ -827,6 +874,58 @@ Simulator::Result Simulator::act(const Command& c) {
     }
 }
 
+// ---- A finger, and the audit
+
+Simulator::Result Simulator::tapLikeAFinger(Driver& driver, const Query& target) {
+    auto window = driver.window();
+    if (!window) return bad("no key window");
+    // Laid out as for a frame first: looking draws the window, and a layout then could
+    // replace the views found (a picker's rows).
+    window->layoutIfNeeded();
+    auto found = driver.find(target);
+    if (!found) {
+        // Say why a view the query names cannot be tapped (hidden, off the screen).
+        if (auto hidden = anyMatch(window, target))
+            if (auto why = Sight(window).whyNotTappable(hidden)) return bad("cannot tap: " + *why);
+        return fromAction(found.error);
+    }
+    if (auto why = Sight(window).whyNotTappable(found.view)) return bad("cannot tap: " + *why);
+    // A view that lays out its rows anew on each pass (a picker whose delegate makes a
+    // fresh row each time) has replaced the one looked at by the same thing: tap that.
+    if (found.view->window() != window) found = driver.find(target);
+    if (!found) return fromAction(found.error);
+    return fromAction(driver.tap(found.view));
+}
+
+void Simulator::auditScreenOnce() {
+    auto window = Application::sharedApplication().keyWindow();
+    if (!window) return;
+    const auto screen = frontScreen(*window);
+    const std::string key = std::to_string(options_.screenClass) + " " + screen.page + " " +
+                            std::to_string(reinterpret_cast<std::uintptr_t>(screen.identity));
+    if (!auditedScreens_.insert(key).second) return;
+    for (auto& f : auditWindow(window, options_.screenClass))
+        if (auditKeys_.insert(f.key()).second) auditFindings_.push_back(std::move(f));
+}
+
+std::string Simulator::auditReport(std::size_t* notAllowed) const {
+    std::string allowedText, failing;
+    std::size_t allowed = 0, failed = 0;
+    for (const auto& f : auditFindings_) {
+        if (const auto* entry = allow_ ? allow_->allowing(f) : nullptr) {
+            ++allowed;
+            allowedText += "  " + f.line() + " (allowed: " + entry->reason + ")\n";
+        } else {
+            ++failed;
+            failing += "  " + f.line() + "\n";
+        }
+    }
+    if (notAllowed) *notAllowed = failed;
+    return "audit: " + std::to_string(auditFindings_.size()) + " findings on " +
+           std::to_string(auditedScreens_.size()) + " screens, " + std::to_string(allowed) +
+           " allowed, " + std::to_string(failed) + " not\n" + failing + allowedText;
+}
+
 // ---- Web pages, outside services, the collector
 
 Simulator::Result Simulator::tapLink(const std::string& textOrHref) {
@@ -929,6 +1028,7 @@ int Simulator::runScript(std::istream& in, std::ostream& out, bool interactive) 
             out << prefix << "FAILED: " << r.message << "\n";
             if (interactive) continue;
             out << "--- screen ---\n" << dump() << std::flush;
+            if (options_.audit) out << auditReport(nullptr) << std::flush;
             return 1;
         }
         const bool block = r.message.find('\n') != std::string::npos;
@@ -943,6 +1043,12 @@ int Simulator::runScript(std::istream& in, std::ostream& out, bool interactive) 
         out << std::flush;
     }
     if (interactive) out << "\n";
+    if (options_.audit) {
+        if (running_) auditScreenOnce();
+        std::size_t notAllowed = 0;
+        out << auditReport(&notAllowed) << std::flush;
+        if (notAllowed > 0) return 3;
+    }
     return 0;
 }
 

@@ -18,11 +18,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/foundation/RunLoopTrace.h"
+#include "sim/Audit.h"
 #include "sim/SimCommand.h"
 #include "sim/SimOptions.h"
 #include "sim/SimTimings.h"
@@ -93,6 +95,12 @@ class Simulator {
     Result act(const Command& command);
     Result requireRunning() const;
     Result tapLink(const std::string& textOrHref);
+    // A tap that fails, naming why, on what a person could not see or reach (Sight.h).
+    Result tapLikeAFinger(platform::ui::Driver& driver, const platform::ui::Query& target);
+    // With --audit: audits the screen on show unless this one was audited already.
+    void auditScreenOnce();
+    // The findings so far, those the allow list does not name first.
+    std::string auditReport(std::size_t* notAllowed) const;
     // One line per outside-service call ("<service> <call> <args>") and per URL the app
     // opened ("application openURL <url>"), by source, in call order.
     std::vector<std::pair<std::string, std::vector<std::string>>> outsideRecord() const;
@@ -117,6 +125,10 @@ class Simulator {
     StartTimings timings_;
     bool booted_ = false;
     bool running_ = false;
+    std::optional<AuditAllowList> allow_;
+    std::vector<AuditFinding> auditFindings_;
+    std::set<std::string> auditKeys_;
+    std::set<std::string> auditedScreens_;
 };
 
 }  // namespace qvsim

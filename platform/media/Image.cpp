@@ -13,10 +13,12 @@
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/media/ImagePixels.h"
+#include "platform/media/MissingImages.h"
 
 namespace platform::media {
 
@@ -60,6 +62,9 @@ struct NamedState {
     std::unordered_set<std::string> recorded;
     // The read-ahead of prepareNamedImages(); waited for at exit.
     std::future<void> readAhead;
+    // Names asked for that the resources lack, in order, each once until taken.
+    std::vector<std::string> missing;
+    std::unordered_set<std::string> missingSeen;
 };
 
 constexpr std::size_t kNamedRecordLimit = 128;
@@ -307,7 +312,11 @@ ImagePtr Image::named(const std::string& name) {
         if (auto it = state.cache.find(key); it != state.cache.end()) return it->second;
     }
     ImagePtr image = loadNamed(root, preferred, name);
-    if (!image) return nullptr;
+    if (!image) {
+        std::lock_guard lock(state.mutex);
+        if (!name.empty() && state.missingSeen.insert(name).second) state.missing.push_back(name);
+        return nullptr;
+    }
     std::lock_guard lock(state.mutex);
     // A concurrent load of the same name may have won; hand out one object per name.
     auto [it, inserted] = state.cache.emplace(key, image);
@@ -342,6 +351,13 @@ int Image::preferredScale() {
     auto& state = namedState();
     std::lock_guard lock(state.mutex);
     return state.preferredScale;
+}
+
+std::vector<std::string> takeMissingImageNames() {
+    auto& state = namedState();
+    std::lock_guard lock(state.mutex);
+    state.missingSeen.clear();
+    return std::exchange(state.missing, {});
 }
 
 void Image::clearNamedCache() {

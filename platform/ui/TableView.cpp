@@ -334,6 +334,7 @@ void TableView::tile() {
 void TableView::updateSectionViews(const Rect& vis) {
     auto d = delegate();
     double pinTop = vis.minY() + contentInset().top;
+    double pinBottom = vis.maxY() - contentInset().bottom;
     auto place = [&](std::map<long, std::shared_ptr<View>>& views, long s, Rect r, bool header) {
         bool shows = r.height() > 0 && r.maxY() > vis.minY() && r.minY() < vis.maxY();
         auto it = views.find(s);
@@ -366,7 +367,14 @@ void TableView::updateSectionViews(const Rect& vis) {
             h.origin.y = y;
         }
         place(headerViews_, s, h, true);
-        place(footerViews_, s, Rect{0, sec.rowTops.back(), vis.width(), sec.footerHeight}, false);
+        Rect f{0, sec.rowTops.back(), vis.width(), sec.footerHeight};
+        if (style_ == TableViewStyle::Plain && sec.footerHeight > 0) {
+            // Plain-style footers, as on the phone, stick to the bottom while their section
+            // runs on below it, never above the section's first row.
+            double y = std::min(f.origin.y, pinBottom - sec.footerHeight);
+            f.origin.y = std::max(sec.top + sec.headerHeight, y);
+        }
+        place(footerViews_, s, f, false);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/foundation/MainThread.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
@@ -41,7 +42,7 @@ std::shared_ptr<View> ViewController::view() {
     platform::assertIsMainThread();
     if (!view_) {
         loadView();
-        if (!view_) view_ = View::make<View>(Rect{0, 0, 375, 667});
+        if (!view_) view_ = View::make<View>(Screen::mainScreen().bounds());
         view_->setOwningViewController(shared_from_this());
         viewDidLoad();
     }
@@ -54,7 +55,9 @@ void ViewController::setView(std::shared_ptr<View> v) {
 }
 
 void ViewController::loadView() {
-    auto v = View::make<View>(Rect{0, 0, 375, 667});
+    // As on the phone, a screen's view starts at the screen's size, so pages that lay out
+    // from their bounds in viewDidLoad fit the phone before they are placed.
+    auto v = View::make<View>(Screen::mainScreen().bounds());
     v->setBackgroundColor(Color::white());
     setView(v);
 }

@@ -67,6 +67,7 @@ class TestDelegate : public platform::ui::ApplicationDelegate {
         auto button =
             platform::ui::View::make<platform::ui::Button>(platform::ui::Rect{20, 140, 120, 44});
         button->setTitle("Add", platform::ui::ControlStateNormal);
+        button->setTitleColor(platform::ui::Color::black(), platform::ui::ControlStateNormal);
         std::weak_ptr<platform::ui::Label> weakCounter = counter;
         auto count = std::make_shared<int>(0);
         button->addTarget(

@@ -44,6 +44,10 @@ void QVAddRateExperienceGoldViewController::viewDidLoad() {
     bottomImageView->setFrame(
         Rect{0, bottomImageViewTopConstraint, b.width(), bottomImageViewHeightConstraint});
     confirmButton->setFrame(Rect{15, 8, b.width() - 30, bottomViewHeightConstraint - 16});
+    // The bar keeps to the bottom edge whatever size the page is given later.
+    bottomView->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
+    bottomImageView->setAutoresizingMask(FlexibleWidth);
+    confirmButton->setAutoresizingMask(FlexibleWidth);
     confirmButton->setCommonButtonStyle(1);
     confirmButton->addTarget(
         std::weak_ptr<const void>(self),
@@ -54,6 +58,7 @@ void QVAddRateExperienceGoldViewController::viewDidLoad() {
     auto table = tableView();
     const double tableTop = table->frame().origin.y;
     table->setFrame(Rect{0, tableTop, b.width(), barTop - tableTop});
+    table->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     table->setTableFooterView(
         View::make<View>(Rect{0, 0, QVDeviceInfo::screenWidth(), bottomImageViewHeightConstraint}));
 

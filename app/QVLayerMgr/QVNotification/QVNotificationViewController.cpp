@@ -63,7 +63,10 @@ void QVNotificationViewController::viewDidLoad() {
     root->addSubview(alienLayerButton_);
 
     closeButton_ = View::make<Button>(Rect{root->bounds().size.width - 50, 40, 40, 40});
+    closeButton_->setAutoresizingMask(FlexibleLeftMargin);
     closeButton_->setTitle("关闭", ControlStateNormal);
+    // Light on the dimmed screen, whatever the button's default.
+    closeButton_->setTitleColor(Color::white(), ControlStateNormal);
     closeButton_->setAccessibilityIdentifier("notificationClose");
     closeButton_->addTarget(
         [weak](Control&) {

@@ -279,6 +279,8 @@ void QVRentOrMortgagePlanSettingViewController::buildViews() {
     std::weak_ptr<QVRentOrMortgagePlanSettingViewController> weak = self();
     previousButton_ = View::make<Button>(Rect{10, 7, 60, 30});
     previousButton_->setTitle("上一步", ControlStateNormal);
+    previousButton_->setTitleColor(QVColor::colorWithValue(0xFFC8A556), ControlStateNormal);
+    previousButton_->titleLabel()->setFont(QVFont::fontSize(14));
     previousButton_->setAccessibilityIdentifier("rentSettingPrevious");
     previousButton_->setHidden(true);
     previousButton_->addTarget(
@@ -289,6 +291,8 @@ void QVRentOrMortgagePlanSettingViewController::buildViews() {
     steppedBgView_->addSubview(previousButton_);
     previousRightButton_ = View::make<Button>(Rect{10, 7, 60, 30});
     previousRightButton_->setTitle("上一步", ControlStateNormal);
+    previousRightButton_->setTitleColor(QVColor::colorWithValue(0xFFC8A556), ControlStateNormal);
+    previousRightButton_->titleLabel()->setFont(QVFont::fontSize(14));
     previousRightButton_->setAccessibilityIdentifier("mortgageSettingPrevious");
     previousRightButton_->setHidden(true);
     previousRightButton_->addTarget(

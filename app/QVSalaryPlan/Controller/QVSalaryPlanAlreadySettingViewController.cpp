@@ -77,6 +77,8 @@ void QVSalaryPlanAlreadySettingViewController::viewDidLoad() {
         std::string("更多"), "wagePlan_detail_more", "wagePlan_detail_more",
         QVTargetAction::make(self(),
                              &QVSalaryPlanAlreadySettingViewController::handlePlanMoreEvent));
+    // The menu's title in the bar's own colour: without its picture it is the only mark.
+    bar->setRightBarTitleColor(QVColor::colorWithValue(0xFF412F07));
     if (auto more = bar->rightBarItem()) more->setAccessibilityIdentifier("salaryPlanMoreButton");
     if (auto table = tableView()) {
         table->setSeparatorStyle(TableViewCellSeparatorStyle::None);

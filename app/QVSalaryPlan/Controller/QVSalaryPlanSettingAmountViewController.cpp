@@ -63,6 +63,7 @@ void QVSalaryPlanSettingAmountViewController::viewDidLoad() {
 
     const double rowTop = 180;
     bankCardInfo_ = View::make<Button>(Rect{50, rowTop, width - 100, kSalaryAmountRowHeight});
+    bankCardInfo_->setAutoresizingMask(FlexibleWidth);
     bankCardInfo_->setAccessibilityIdentifier("salaryBankCardRow");
     bankCardInfo_->setTitleColor(QVColor::colorWithValue(0xFF333333), ControlStateNormal);
     bankCardInfo_->addTarget(tap(&QVSalaryPlanSettingAmountViewController::handleBankActionEvent),
@@ -71,10 +72,13 @@ void QVSalaryPlanSettingAmountViewController::viewDidLoad() {
     bankLogoImageView_ = View::make<ImageView>(Rect{15, rowTop + 10, 24, 24});
     root->addSubview(bankLogoImageView_);
     arrowImageView_ = View::make<ImageView>(Rect{width - 30, rowTop + 14, 8, 14});
+    arrowImageView_->setAutoresizingMask(FlexibleLeftMargin);
     arrowImageView_->setImage(platform::media::Image::named("icon_home_rightarrow_lightgray"));
     root->addSubview(arrowImageView_);
     bankAlertButton_ = View::make<Button>(Rect{width - 50, rowTop + 10, 24, 24});
+    bankAlertButton_->setAutoresizingMask(FlexibleLeftMargin);
     bankAlertButton_->setTitle("?", ControlStateNormal);
+    bankAlertButton_->setTitleColor(QVColor::colorWithValue(0xFF976A01), ControlStateNormal);
     bankAlertButton_->setAccessibilityIdentifier("salaryBankCardTips");
     bankAlertButton_->addTarget(
         tap(&QVSalaryPlanSettingAmountViewController::handleAlertButtonEvent),
@@ -91,6 +95,7 @@ void QVSalaryPlanSettingAmountViewController::viewDidLoad() {
                                ControlEventTouchUpInside);
     root->addSubview(checkBoxButton_);
     protocolButton_ = View::make<Button>(Rect{45, rowTop + 54, width - 60, 24});
+    protocolButton_->setAutoresizingMask(FlexibleWidth);
     protocolButton_->setTitleColor(QVColor::colorWithValue(0xFF976A01), ControlStateNormal);
     protocolButton_->setTitle("我已阅读并同意服务协议", ControlStateNormal);
     protocolButton_->addTarget(

@@ -1,5 +1,7 @@
 #include "QVShake/ViewControllers/QVShakeresultViewController.h"
 
+#include <algorithm>
+
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
@@ -56,6 +58,7 @@ void QVShakeresultViewController::viewDidLoad() {
                              "收益每日更新", "shakeTopTip");
     const double coin = static_cast<double>(kShakeCoinScale * static_cast<float>(W));
     eventImageView = View::make<ImageView>(Rect{(bgWidth - coin) / 2, 170, coin, coin});
+    eventImageView->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin);
     eventImageView->setImage(platform::media::Image::named("shakeCoin"));
     backGroundView->addSubview(eventImageView);
     eventTitleLabel = shakeLabel(backGroundView, Rect{16, 180 + coin, bgWidth - 32, 22}, 16,
@@ -63,6 +66,8 @@ void QVShakeresultViewController::viewDidLoad() {
     eventDescriptionLabel = shakeLabel(backGroundView, Rect{16, 204 + coin, bgWidth - 32, 36}, 13,
                                        0xFF999999, "", "shakeEventDescription");
     lookDetailButton = View::make<Button>(Rect{24, 400 - 64, bgWidth - 48, 44});
+    // Follows the card when narrow screens bring it closer to the edges.
+    lookDetailButton->setAutoresizingMask(FlexibleWidth);
     lookDetailButton->setTitle("我知道了", ControlStateNormal);
     lookDetailButton->setTitleColor(Color::white(), ControlStateNormal);
     lookDetailButton->setBackgroundColor(QVColor::colorWithValue(0xFFC8A556));
@@ -93,6 +98,9 @@ void QVShakeresultViewController::setupSubviews() {
         auto frame = backGroundView->frame();
         backGroundView->setFrame(Rect{side, top, W - 2 * side, frame.height()});
     }
+    // The × sits under the card and on the screen, however short the screen.
+    const double cardBottom = backGroundView->frame().maxY();
+    cancelButton->setFrame(Rect{(W - 40) / 2, std::min(cardBottom + 20, H - 44), 40, 40});
 }
 
 void QVShakeresultViewController::viewWillAppear(bool animated) {

@@ -307,3 +307,24 @@ TEST_F(NavigationTest, AFullScreenPresentationRestoresThePresenterAndHoldsNoCycl
 }
 
 }  // namespace
+
+// A page that lays out from its bounds in viewDidLoad sees the phone's size, on every class.
+TEST_F(NavigationTest, AScreenViewStartsAtTheScreenSize) {
+    struct Case {
+        int sizeClass;
+        double width, height;
+    };
+    for (const Case& c : {Case{1, 320, 480}, Case{2, 320, 568}, Case{5, 375, 812}}) {
+        Screen::mainScreen().setSizeClass(c.sizeClass);
+        auto page = screen("P");
+        auto b = page->view()->bounds();
+        EXPECT_EQ(b.width(), c.width) << "class " << c.sizeClass;
+        EXPECT_EQ(b.height(), c.height) << "class " << c.sizeClass;
+        // A view made without loadView's default (none set) starts there too.
+        struct Bare : ViewController {
+            void loadView() override {}
+        };
+        auto bare = ViewController::make<Bare>();
+        EXPECT_EQ(bare->view()->bounds().width(), c.width) << "class " << c.sizeClass;
+    }
+}

@@ -69,6 +69,11 @@ struct Rows : TableViewDataSource, TableViewDelegate {
         v->setAccessibilityIdentifier("header" + std::to_string(s));
         return v;
     }
+    std::shared_ptr<View> tableView_viewForFooterInSection(TableView&, long s) override {
+        auto v = View::make<View>();
+        v->setAccessibilityIdentifier("footer" + std::to_string(s));
+        return v;
+    }
     std::optional<IndexPath> tableView_willSelectRowAtIndexPath(TableView&,
                                                                 const IndexPath& p) override {
         events.push_back("willSelect " + toString(p));
@@ -205,6 +210,26 @@ TEST_F(TableViewTest, PlainHeadersStickToTheTopWhileTheirSectionShows) {
     // Section 0 ends at 30 + 880 = 910: its header is pushed up by the next one.
     table->setContentOffset(Point{0, 900});
     EXPECT_EQ(table->headerViewForSection(0)->frame().y(), 880);
+}
+
+// A section's buttons in its footer stay on screen while its rows run on below.
+TEST_F(TableViewTest, PlainFootersStickToTheBottomWhileTheirSectionShows) {
+    rows->sections = {Rows::numbered(20), Rows::numbered(2)};
+    rows->footerHeight = 80;
+    table->layoutIfNeeded();
+    ASSERT_NE(table->footerViewForSection(0), nullptr);
+    EXPECT_EQ(table->footerViewForSection(0)->frame(), (Rect{0, 440 - 80, 320, 80}));
+    table->setContentOffset(Point{0, 300});
+    EXPECT_EQ(table->footerViewForSection(0)->frame().y(), 300 + 440 - 80);
+    // At the section's end it sits under its last row again, and the next section follows.
+    table->setContentOffset(Point{0, 20 * 44 + 80 - 440 + 100});
+    EXPECT_EQ(table->footerViewForSection(0)->frame().y(), 20 * 44);
+    // A section shorter than the table keeps its footer under its rows.
+    rows->sections = {Rows::numbered(2)};
+    table->reloadData();
+    table->setContentOffset(Point{0, 0});
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->footerViewForSection(0)->frame().y(), 2 * 44);
 }
 
 TEST_F(TableViewTest, InsertAndDeleteKeepCellsAndSelectionInStep) {

@@ -37,11 +37,13 @@ void QVPhotosBrowserDetailViewController::viewDidLoad() {
     const double buttonTop =
         bounds.size.height - kDreamPreviewButtonHeight - settingButtonBottomConstraint_;
     imageView_ = View::make<ImageView>(Rect{0, top, bounds.size.width, buttonTop - top});
+    imageView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     imageView_->setContentMode(ContentMode::ScaleAspectFit);
     imageView_->setAccessibilityIdentifier("dreamPhotoPreview");
     view()->addSubview(imageView_);
     auto button = View::make<QVCommonButton>(
         Rect{0, buttonTop, bounds.size.width, kDreamPreviewButtonHeight});
+    button->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
     button->setCommonButtonStyle(0);
     button->setTitle(kSettingTitle, ControlStateNormal);
     button->setAccessibilityIdentifier("dreamPhotoSetButton");

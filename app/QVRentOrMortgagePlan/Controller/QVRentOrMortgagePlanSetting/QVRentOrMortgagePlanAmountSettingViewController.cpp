@@ -99,6 +99,9 @@ void QVRentOrMortgagePlanAmountSettingViewController::buildViews() {
     bankRow_->addSubview(bankActionButton_);
     tipsButton_ = View::make<Button>(Rect{width - 60, 0, 30, kRentAmountRowHeight});
     tipsButton_->setTitle("说明", ControlStateNormal);
+    // A bare button's title is white: the notes link takes the page's gold.
+    tipsButton_->setTitleColor(QVColor::colorWithValue(0xFFC8A556), ControlStateNormal);
+    tipsButton_->titleLabel()->setFont(QVFont::fontSize(14));
     tipsButton_->setAccessibilityIdentifier(prefix + "AmountCardTips");
     tipsButton_->addTarget(
         [weak](Control&) {

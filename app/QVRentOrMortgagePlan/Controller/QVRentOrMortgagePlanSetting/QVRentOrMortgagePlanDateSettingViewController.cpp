@@ -11,6 +11,8 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
+#include "platform/media/Image.h"
+#include "platform/ui/Window.h"
 
 using namespace platform::ui;
 namespace Rules = QVRentOrMortgagePlanSettingRules;
@@ -55,7 +57,7 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLoad() {
     titleLabel_->setTextColor(QVColor::colorWithValue(0xFF333333));
     titleLabel_->setText(planType_ == 2 ? "每月还贷日期" : "设置缴纳日期");
     view()->addSubview(titleLabel_);
-    subTitleLabel_ = View::make<Label>(Rect{15, 36, width - 30, 34});
+    subTitleLabel_ = View::make<Label>(Rect{15, 36, width - 30, 38});
     subTitleLabel_->setAutoresizingMask(FlexibleWidth);
     subTitleLabel_->setNumberOfLines(0);
     subTitleLabel_->setFont(QVFont::fontSize(12));
@@ -67,6 +69,8 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLoad() {
     auto makePicker = [&](const char* identifier) {
         auto picker = View::make<PickerView>(Rect{15, 75, width - 30, 160});
         picker->setAutoresizingMask(FlexibleWidth);
+        // A wheel shows its rows inside itself, as on the phone, not over the rows below.
+        picker->setClipsToBounds(true);
         picker->setAccessibilityIdentifier(identifier);
         picker->setDataSource(std::static_pointer_cast<PickerViewDataSource>(self));
         picker->setDelegate(std::static_pointer_cast<PickerViewDelegate>(self));
@@ -90,8 +94,16 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLoad() {
     promptBgView_->addSubview(promptLabel_);
     view()->addSubview(promptBgView_);
 
-    checkBoxButton_ = View::make<Button>(Rect{15, 290, 90, 30});
+    checkBoxButton_ = View::make<Button>(Rect{15, 290, 110, 30});
     checkBoxButton_->setTitle("我已阅读并同意", ControlStateNormal);
+    // The box shows its state: a bare button draws nothing on the white page.
+    checkBoxButton_->setTitleColor(QVColor::colorWithValue(0xFF999999), ControlStateNormal);
+    checkBoxButton_->titleLabel()->setFont(QVFont::fontSize(12));
+    checkBoxButton_->setImage(platform::media::Image::named("icon_checkbox_unchecked"),
+                              ControlStateNormal);
+    checkBoxButton_->setImage(platform::media::Image::named("icon_checkbox_checked"),
+                              ControlStateSelected);
+    checkBoxButton_->setContentHorizontalAlignment(ControlContentHorizontalAlignment::Left);
     checkBoxButton_->setAccessibilityIdentifier(prefix + "DateCheckBox");
     checkBoxButton_->addTarget(
         [weak](Control&) {
@@ -99,7 +111,7 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLoad() {
         },
         ControlEventTouchUpInside);
     view()->addSubview(checkBoxButton_);
-    protocolButton_ = View::make<Button>(Rect{110, 290, width - 125, 30});
+    protocolButton_ = View::make<Button>(Rect{125, 290, width - 140, 30});
     protocolButton_->setAutoresizingMask(FlexibleWidth);
     protocolButton_->setTitleColor(QVColor::colorWithValue(0xFFC8A556), ControlStateNormal);
     protocolButton_->setAccessibilityIdentifier(prefix + "DateProtocol");
@@ -138,10 +150,23 @@ void QVRentOrMortgagePlanDateSettingViewController::viewDidLayoutSubviews() {
 void QVRentOrMortgagePlanDateSettingViewController::layOutRows() {
     if (!promptBgView_) return;
     const double width = view()->bounds().size.width;
-    const double promptBottom = promptBgView_->isHidden() ? 240 : 280;
+    // The wheel gives way on short screens so that the agreement and the button stay on
+    // the screen: the height left is what the page shows of itself above the screen's bottom.
+    double shown = view()->bounds().size.height;
+    if (view()->window()) {
+        const Rect onScreen = view()->convertRectToView(view()->bounds(), nullptr);
+        shown = std::min(shown, view()->window()->bounds().maxY() - onScreen.minY());
+    }
+    const double below =
+        5 + (promptBgView_->isHidden() ? 0 : 40) + topConstraintOfButton_ + 10 + 40 + 46 + 10;
+    const double pickerHeight = std::clamp(shown - 75 - below, 100.0, 160.0);
+    for (const auto& picker : {monthPickerView_, dayPickerView_})
+        if (picker) picker->setFrame(Rect{15, 75, width - 30, pickerHeight});
+    promptBgView_->setFrame(Rect{15, 75 + pickerHeight + 5, width - 30, 40});
+    const double promptBottom = 75 + pickerHeight + (promptBgView_->isHidden() ? 5 : 45);
     const double top = promptBottom + topConstraintOfButton_ + 10;
-    checkBoxButton_->setFrame(Rect{15, top, 90, 30});
-    protocolButton_->setFrame(Rect{110, top, width - 125, 30});
+    checkBoxButton_->setFrame(Rect{15, top, 110, 30});
+    protocolButton_->setFrame(Rect{125, top, width - 140, 30});
     joinButton_->setFrame(Rect{15, top + 40, width - 30, 46});
 }
 

@@ -1,0 +1,304 @@
+#include "sim/Audit.h"
+
+#include <fstream>
+#include <istream>
+
+#include "platform/media/Image.h"
+#include "platform/media/MissingImages.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+#include "sim/Sight.h"
+
+namespace qvsim {
+
+namespace {
+
+using platform::ui::Rect;
+using platform::ui::View;
+
+// Half a point of rounding is no cut.
+constexpr double kSlack = 0.5;
+
+bool shown(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
+
+struct Node {
+    std::shared_ptr<View> view;
+    std::string path;
+    bool takesTouches = false;  // it and every ancestor take touches
+};
+
+// Every shown view in drawing order, with its driver path.
+void collect(const std::shared_ptr<View>& v, const std::string& path, bool touches,
+             std::vector<Node>& out) {
+    touches = touches && v->isUserInteractionEnabled();
+    out.push_back({v, path, touches});
+    std::size_t index = 0;
+    for (auto& s : std::vector<std::shared_ptr<View>>(v->subviews())) {
+        if (!shown(*s)) continue;
+        collect(s, path.empty() ? std::to_string(index) : path + "/" + std::to_string(index),
+                touches, out);
+        ++index;
+    }
+}
+
+bool coversScreen(const Rect& r, const Rect& screen) {
+    return r.minX() <= screen.minX() + kSlack && r.minY() <= screen.minY() + kSlack &&
+           r.maxX() >= screen.maxX() - kSlack && r.maxY() >= screen.maxY() - kSlack;
+}
+
+bool insideScreen(const Rect& r, const Rect& screen) {
+    return r.minX() >= screen.minX() - kSlack && r.minY() >= screen.minY() - kSlack &&
+           r.maxX() <= screen.maxX() + kSlack && r.maxY() <= screen.maxY() + kSlack;
+}
+
+// The views of the front-most layer: from the last view drawn that covers the whole screen
+// and takes touches (what is drawn before it is out of reach) to the end.
+struct FrontLayer {
+    std::vector<Node> nodes;
+    std::size_t front = 0;
+};
+
+FrontLayer frontLayer(const platform::ui::Window& window) {
+    FrontLayer layer;
+    auto root = std::const_pointer_cast<View>(window.shared_from_this());
+    collect(root, "", true, layer.nodes);
+    const Rect screen = window.bounds();
+    for (std::size_t i = 0; i < layer.nodes.size(); ++i) {
+        const auto& n = layer.nodes[i];
+        if (n.takesTouches && coversScreen(Sight::clippedRect(*n.view, window), screen))
+            layer.front = i;
+    }
+    return layer;
+}
+
+bool isContainer(const platform::ui::ViewController& vc) {
+    return dynamic_cast<const platform::ui::NavigationController*>(&vc) ||
+           dynamic_cast<const platform::ui::TabBarController*>(&vc);
+}
+
+const platform::ui::Label* textOf(const View& v) {
+    auto* label = dynamic_cast<const platform::ui::Label*>(&v);
+    if (!label || (label->text().empty() && label->attributedText().string().empty()))
+        return nullptr;
+    return label;
+}
+
+bool insideControl(const View& v) {
+    for (auto a = v.superview(); a; a = a->superview())
+        if (dynamic_cast<const platform::ui::Control*>(a.get())) return true;
+    return false;
+}
+
+// Whether the view is drawn solid enough to hide what is under it.
+bool opaqueCover(const View& v) {
+    if (v.hasBackgroundColor() && v.backgroundColor().alpha * v.alpha() >= 0.9) return true;
+    auto* image = dynamic_cast<const platform::ui::ImageView*>(&v);
+    return image && image->image() && v.alpha() >= 0.9;
+}
+
+bool takesTaps(const Node& n) {
+    if (!n.takesTouches) return false;
+    if (auto* control = dynamic_cast<const platform::ui::Control*>(n.view.get()))
+        return control->isEnabled();
+    if (dynamic_cast<const platform::ui::TableViewCell*>(n.view.get()) ||
+        dynamic_cast<const platform::ui::WebView*>(n.view.get()))
+        return true;
+    for (auto& g : n.view->gestureRecognizers())
+        if (g->isEnabled()) return true;
+    return false;
+}
+
+std::string sizeText(const Rect& r) {
+    return std::to_string(static_cast<int>(r.width())) + "x" +
+           std::to_string(static_cast<int>(r.height()));
+}
+
+std::string trim(std::string s) {
+    auto b = s.find_first_not_of(" \t\r");
+    auto e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+std::string AuditFinding::line() const {
+    return "class " + std::to_string(screenClass) + " " + page + ": " + kind + " " + view +
+           (path.empty() ? "" : " at @" + path) + (detail.empty() ? "" : ": " + detail);
+}
+
+std::string AuditFinding::key() const {
+    return std::to_string(screenClass) + "|" + page + "|" + kind + "|" + path + "|" + view;
+}
+
+bool AuditAllowEntry::allows(const AuditFinding& f) const {
+    if (kind != "*" && kind != f.kind) return false;
+    if (page != "*" && page != f.page) return false;
+    return view == "*" || view == f.path || f.view.find(view) != std::string::npos;
+}
+
+std::optional<AuditAllowList> AuditAllowList::read(const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = "cannot read the allow list " + path;
+        return std::nullopt;
+    }
+    return parse(in, error);
+}
+
+std::optional<AuditAllowList> AuditAllowList::parse(std::istream& in, std::string* error) {
+    AuditAllowList list;
+    std::string line;
+    long number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> parts;
+        std::size_t at = 0;
+        for (int i = 0; i < 3; ++i) {
+            auto bar = line.find('|', at);
+            if (bar == std::string::npos) break;
+            parts.push_back(trim(line.substr(at, bar - at)));
+            at = bar + 1;
+        }
+        parts.push_back(trim(line.substr(at)));
+        if (parts.size() != 4 || parts[0].empty() || parts[1].empty() || parts[2].empty() ||
+            parts[3].empty()) {
+            if (error)
+                *error = "allow list line " + std::to_string(number) +
+                         ": want \"kind | page | view | reason\"";
+            return std::nullopt;
+        }
+        list.entries.push_back({parts[0], parts[1], parts[2], parts[3]});
+    }
+    return list;
+}
+
+const AuditAllowEntry* AuditAllowList::allowing(const AuditFinding& f) const {
+    for (const auto& e : entries)
+        if (e.allows(f)) return &e;
+    return nullptr;
+}
+
+AuditScreen frontScreen(const platform::ui::Window& window) {
+    auto layer = frontLayer(window);
+    AuditScreen screen;
+    // The screen the front layer belongs to, then the last screen drawn inside it.
+    for (auto v = layer.nodes[layer.front].view; v; v = v->superview()) {
+        if (auto vc = v->owningViewController(); vc && !isContainer(*vc)) {
+            screen = {vc->className(), vc.get()};
+            break;
+        }
+    }
+    for (std::size_t i = layer.front; i < layer.nodes.size(); ++i) {
+        auto vc = layer.nodes[i].view->owningViewController();
+        if (vc && !isContainer(*vc)) screen = {vc->className(), vc.get()};
+    }
+    if (!screen.identity) screen = {"?", layer.nodes[layer.front].view.get()};
+    return screen;
+}
+
+std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window>& window,
+                                      int screenClass) {
+    std::vector<AuditFinding> out;
+    if (!window) return out;
+    window->layoutIfNeeded();
+    Sight sight(window);
+    const auto layer = frontLayer(*window);
+    const auto page = frontScreen(*window).page;
+    const Rect screen = window->bounds();
+    auto add = [&](std::string kind, const Node* n, std::string detail, std::string view = {}) {
+        AuditFinding f;
+        f.kind = std::move(kind);
+        f.page = page;
+        f.screenClass = screenClass;
+        if (n) {
+            f.path = n->path;
+            f.view = describeBriefly(*n->view);
+        }
+        if (!view.empty()) f.view = std::move(view);
+        f.detail = std::move(detail);
+        out.push_back(std::move(f));
+    };
+
+    struct Text {
+        const Node* node;
+        Rect rect;  // where its text is drawn, in window coordinates
+    };
+    std::vector<Text> texts;
+    bool anyWayOn = false;
+    for (std::size_t i = layer.front; i < layer.nodes.size(); ++i) {
+        const Node& n = layer.nodes[i];
+        const View& v = *n.view;
+        const Rect clipped = Sight::clippedRect(v, *window);
+        // Scrolled or clipped out of sight: a scroll brings it back.
+        if (clipped.isEmpty()) continue;
+        if (takesTaps(n) && !clipped.intersection(screen).isEmpty()) anyWayOn = true;
+        const auto* label = textOf(v);
+        if (label && label->isTruncated())
+            add("truncated", &n, "the text is cut short in " + sizeText(label->bounds()));
+        const bool control = dynamic_cast<const platform::ui::Control*>(&v) && n.takesTouches;
+        const bool text = label && !insideControl(v);
+        if (!control && !text) continue;
+        // A text is judged where its letters are; a label is often wider than they are.
+        const Rect look = text ? v.convertRectToView(label->textRectForBounds(
+                                                         label->bounds(), label->numberOfLines()),
+                                                     window.get())
+                                     .intersection(clipped)
+                               : clipped;
+        if (look.isEmpty()) continue;
+        if (!insideScreen(look, screen)) {
+            add("cut", &n,
+                look.intersection(screen).isEmpty()
+                    ? "wholly off the " + sizeText(screen) + " screen"
+                    : "cut by the edge of the " + sizeText(screen) + " screen");
+            if (look.intersection(screen).isEmpty()) continue;
+        }
+        if (control) {
+            if (auto cover = sight.coveringView(n.view))
+                add("covered", &n, "a touch at its middle lands on " + describeBriefly(*cover));
+        } else {
+            const platform::ui::Point middle{look.midX(), look.midY()};
+            for (std::size_t j = i + 1; j < layer.nodes.size(); ++j) {
+                const View& over = *layer.nodes[j].view;
+                if (over.isDescendantOfView(&v) || !opaqueCover(over)) continue;
+                if (Sight::clippedRect(over, *window).contains(middle)) {
+                    add("covered", &n, "drawn under " + describeBriefly(over));
+                    break;
+                }
+            }
+        }
+        const bool editable = dynamic_cast<const platform::ui::TextField*>(&v) ||
+                              dynamic_cast<const platform::ui::TextView*>(&v);
+        if (!editable && !sight.isSeen(look.intersection(screen)))
+            add("invisible", &n, "nothing in it stands out from what is behind it");
+        if (text) texts.push_back({&n, look.intersection(screen)});
+    }
+    for (std::size_t a = 0; a < texts.size(); ++a) {
+        for (std::size_t b = a + 1; b < texts.size(); ++b) {
+            const Rect both = texts[a].rect.intersection(texts[b].rect);
+            if (both.width() <= 1 || both.height() <= 1) continue;
+            add("overlap", texts[b].node,
+                "drawn over " + describeBriefly(*texts[a].node->view) + " at @" +
+                    texts[a].node->path);
+        }
+    }
+    for (const auto& name : platform::media::takeMissingImageNames())
+        add("picture", nullptr, "the resources have no picture of this name", "\"" + name + "\"");
+    if (!anyWayOn)
+        add("stuck", &layer.nodes[layer.front],
+            "nothing on the screen takes a touch: no way back or forward");
+    return out;
+}
+
+}  // namespace qvsim

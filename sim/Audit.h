@@ -1,0 +1,73 @@
+#pragma once
+// The audit: what a person would trip on in the screen on show. It looks at the front-most
+// layer of the key window (whatever is under a full-screen layer that takes the touches is
+// out of reach and not judged) and reports:
+//   cut        a control or text cut by the screen's edge, or wholly beyond it
+//   covered    a control whose middle another view takes the touch of; a text under an
+//              opaque view drawn after it
+//   invisible  a text or control drawn so nobody can see it (Sight.h)
+//   truncated  a text cut short (an ellipsis, or lines that do not fit)
+//   overlap    two texts drawn over each other
+//   picture    a named picture the resources lack (asked for since the last audit)
+//   stuck      nothing on the layer takes a touch: no way back or forward
+// Each finding names the page (the front-most screen's class), the screen class, the view's
+// driver path (Driver.h), its class, text and frame on screen.
+//
+// The allow list: one entry a line, "<kind> | <page or *> | <view or *> | <reason>", where
+// the view part is found in the finding's view description or equals its path; blank lines
+// and lines starting with "#" are skipped. An entry without a reason is an error.
+//
+// Main thread only; nothing reaches the app (see Sight.h).
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+
+namespace platform::ui {
+class Window;
+}
+
+namespace qvsim {
+
+struct AuditFinding {
+    std::string kind;
+    std::string page;
+    int screenClass = 0;
+    std::string path;
+    std::string view;  // describeBriefly
+    std::string detail;
+    std::string line() const;
+    // What makes two findings the same across screens of a run.
+    std::string key() const;
+};
+
+struct AuditAllowEntry {
+    std::string kind, page, view, reason;
+    bool allows(const AuditFinding& f) const;
+};
+
+struct AuditAllowList {
+    std::vector<AuditAllowEntry> entries;
+    // Absent with *error set when a line is malformed or the file cannot be read.
+    static std::optional<AuditAllowList> read(const std::string& path, std::string* error);
+    static std::optional<AuditAllowList> parse(std::istream& in, std::string* error);
+    const AuditAllowEntry* allowing(const AuditFinding& f) const;
+};
+
+// The front-most screen's class name ("?" when none) and an identity that changes when
+// another screen or layer comes to the front.
+struct AuditScreen {
+    std::string page;
+    const void* identity = nullptr;
+};
+AuditScreen frontScreen(const platform::ui::Window& window);
+
+std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window>& window,
+                                      int screenClass);
+
+}  // namespace qvsim

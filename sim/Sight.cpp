@@ -1,0 +1,196 @@
+#include "sim/Sight.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "platform/render/Renderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+namespace qvsim {
+
+namespace {
+
+using platform::ui::Rect;
+using platform::ui::View;
+
+// Two colours a person tells apart: some channel differs by at least this much (of 255).
+// White on white, or a grey a few steps off its background, stays below it; the light
+// grey ring of a switch that is off (0xE5E5EA on white) is above it.
+constexpr int kSeenDifference = 20;
+// Pixels that must stand out before a look counts as seen (a full stop is more).
+constexpr int kSeenPixels = 3;
+// The ring around a look that tells what is behind it, in pixels of the drawn frame.
+constexpr int kRing = 3;
+
+struct Rgb {
+    int r = 255, g = 255, b = 255;
+};
+
+// Over white, as the window's background shows where nothing is drawn.
+Rgb rgbAt(const platform::media::Image& image, int x, int y) {
+    auto p = image.pixelAt(x, y);
+    auto over = [&](int c) { return (c * p.a + 255 * (255 - p.a)) / 255; };
+    return {over(p.r), over(p.g), over(p.b)};
+}
+
+bool differs(const Rgb& a, const Rgb& b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) >=
+           kSeenDifference;
+}
+
+// The most common colour of the pixels, colours taken in steps of 8.
+class ColourCount {
+  public:
+    void add(const Rgb& c) {
+        int key = (c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3);
+        auto& slot = counts_[key];
+        if (slot.n++ == 0) slot.colour = c;
+        if (slot.n > bestCount_) {
+            bestCount_ = slot.n;
+            best_ = slot.colour;
+        }
+    }
+    bool empty() const { return bestCount_ == 0; }
+    Rgb mostCommon() const { return best_; }
+
+  private:
+    struct Slot {
+        Rgb colour;
+        long n = 0;
+    };
+    std::unordered_map<int, Slot> counts_;
+    long bestCount_ = 0;
+    Rgb best_;
+};
+
+std::string firstText(const View& v) {
+    auto texts = v.displayTexts();
+    for (auto& t : texts)
+        if (!t.empty()) return t;
+    return {};
+}
+
+bool shown(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
+
+}  // namespace
+
+std::string describeBriefly(const View& view) {
+    std::string text = firstText(view);
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    Rect r = view.convertRectToView(view.bounds(), nullptr);
+    return view.className() + (text.empty() ? "" : " \"" + text + "\"") + " " +
+           platform::ui::toString(r);
+}
+
+Sight::Sight(std::shared_ptr<platform::ui::Window> window) : window_(std::move(window)) {}
+
+Rect Sight::clippedRect(const View& v, const View& window) {
+    Rect r = v.convertRectToView(v.bounds(), &window);
+    for (auto a = v.superview(); a; a = a->superview()) {
+        if (a.get() == &window) break;
+        if (a->clipsToBounds()) r = r.intersection(a->convertRectToView(a->bounds(), &window));
+        if (r.isEmpty()) return Rect{};
+    }
+    return r;
+}
+
+Rect Sight::visibleRect(const View& v) const {
+    if (!window_) return Rect{};
+    return clippedRect(v, *window_).intersection(window_->bounds());
+}
+
+std::shared_ptr<const View> Sight::hiddenAncestor(const View& view) {
+    for (auto v = view.shared_from_this(); v; v = v->superview())
+        if (!shown(*v)) return v;
+    return nullptr;
+}
+
+Rect Sight::lookRect(const View& v) const {
+    Rect visible = visibleRect(v);
+    if (auto* label = dynamic_cast<const platform::ui::Label*>(&v)) {
+        Rect text = label->textRectForBounds(label->bounds(), label->numberOfLines());
+        return label->convertRectToView(text, window_.get()).intersection(visible);
+    }
+    return visible;
+}
+
+const platform::media::Image* Sight::frame() {
+    if (!drawn_) {
+        drawn_ = true;
+        // One pixel a point is enough to tell a text from its background.
+        if (window_) frame_ = platform::render::renderView(*window_, 1);
+    }
+    return frame_.get();
+}
+
+bool Sight::isSeen(const Rect& windowRect) {
+    const auto* image = frame();
+    if (!image || windowRect.isEmpty()) return false;
+    const int w = image->pixelWidth(), h = image->pixelHeight();
+    const int x0 = std::clamp(static_cast<int>(std::floor(windowRect.minX())), 0, w);
+    const int y0 = std::clamp(static_cast<int>(std::floor(windowRect.minY())), 0, h);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(windowRect.maxX())), 0, w);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(windowRect.maxY())), 0, h);
+    if (x0 >= x1 || y0 >= y1) return false;
+    ColourCount inside, around;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) inside.add(rgbAt(*image, x, y));
+    for (int y = std::max(0, y0 - kRing); y < std::min(h, y1 + kRing); ++y)
+        for (int x = std::max(0, x0 - kRing); x < std::min(w, x1 + kRing); ++x)
+            if (x < x0 || x >= x1 || y < y0 || y >= y1) around.add(rgbAt(*image, x, y));
+    // What is behind: the colour around the look, or (a look that fills the screen) its own.
+    const Rgb behind = around.empty() ? inside.mostCommon() : around.mostCommon();
+    int standing = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (differs(rgbAt(*image, x, y), behind) && ++standing >= kSeenPixels) return true;
+    return false;
+}
+
+std::shared_ptr<View> Sight::coveringView(const std::shared_ptr<View>& view) const {
+    Rect r = visibleRect(*view);
+    if (r.isEmpty() || !window_) return nullptr;
+    auto hit = window_->hitTest({r.midX(), r.midY()});
+    if (!hit) return nullptr;
+    // The touch may land on the view, inside it, or on the ancestor that takes it for a
+    // view that takes no touches itself (a label in a cell).
+    if (hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()))
+        return nullptr;
+    return hit;
+}
+
+std::optional<std::string> Sight::whyNotTappable(const std::shared_ptr<View>& view) {
+    if (!view || !window_ || view->window() != window_) return "the view is not on the screen";
+    const std::string name = describeBriefly(*view);
+    if (auto hidden = hiddenAncestor(*view)) {
+        if (hidden.get() == view.get()) return name + " is hidden";
+        return name + " is hidden: its ancestor " + describeBriefly(*hidden) + " is";
+    }
+    const Rect screen = window_->bounds();
+    const std::string screenSize = std::to_string(static_cast<int>(screen.width())) + "x" +
+                                   std::to_string(static_cast<int>(screen.height()));
+    Rect whole = view->convertRectToView(view->bounds(), window_.get());
+    if (visibleRect(*view).isEmpty())
+        return name + " is off the " + screenSize + " screen (or scrolled out of sight)";
+    if (!screen.contains(platform::ui::Point{whole.midX(), whole.midY()}))
+        return name + " is outside the " + screenSize + " screen: its middle is off the edge";
+    if (auto cover = coveringView(view))
+        return name + " is covered at its middle by " + describeBriefly(*cover);
+    // A text input is found by what is around it (its line, its label) and shows a caret.
+    const bool editable = dynamic_cast<const platform::ui::TextField*>(view.get()) ||
+                          dynamic_cast<const platform::ui::TextView*>(view.get());
+    if (!editable && !isSeen(lookRect(*view)))
+        return name + " is drawn so nobody can see it (nothing in it stands out from what is " +
+               "behind it: no visible title, text or picture)";
+    return std::nullopt;
+}
+
+}  // namespace qvsim

@@ -1,0 +1,69 @@
+#pragma once
+// What a person holding the phone can see and reach on the key window: the checks a finger
+// makes before a tap, and the pieces the audit (Audit.h) is made of.
+//
+// Guarantees:
+//  - Main thread only. Nothing here changes the app: the window is drawn (which lays it out,
+//    as the phone does before a frame) but no event reaches it.
+//  - "Seen" is measured on the drawn frame: inside the view's visible part there must be
+//    pixels that differ clearly from the colour around them, or the part's own colour must
+//    differ clearly from its surroundings. White text on white, a bare button that draws
+//    nothing, a picture that never loaded are not seen.
+//  - The frame is drawn once per Sight, on first need; make a new Sight after the screen
+//    changes.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/media/Image.h"
+#include "platform/ui/Geometry.h"
+
+namespace platform::ui {
+class View;
+class Window;
+}  // namespace platform::ui
+
+namespace qvsim {
+
+class Sight {
+  public:
+    explicit Sight(std::shared_ptr<platform::ui::Window> window);
+
+    const std::shared_ptr<platform::ui::Window>& window() const { return window_; }
+
+    // Empty when a finger can tap the view; otherwise why not, naming the view: hidden (or
+    // an ancestor is), off the screen, covered at the middle of its visible part, or drawn
+    // so that nobody can see it.
+    std::optional<std::string> whyNotTappable(const std::shared_ptr<platform::ui::View>& view);
+
+    // The view's rectangle in window coordinates, cut by every clipping ancestor (scroll
+    // views) but not by the window: what is left where the view could be drawn.
+    static platform::ui::Rect clippedRect(const platform::ui::View& view,
+                                          const platform::ui::View& window);
+    // The part a person can look at: clippedRect inside the screen.
+    platform::ui::Rect visibleRect(const platform::ui::View& view) const;
+    // The hidden view (the view itself or an ancestor), or null when all are shown.
+    static std::shared_ptr<const platform::ui::View> hiddenAncestor(const platform::ui::View& view);
+    // Where the view's look is judged: a label's text, else its visible part (window
+    // coordinates).
+    platform::ui::Rect lookRect(const platform::ui::View& view) const;
+    // Whether anything is seen inside `windowRect` of the drawn frame (see above).
+    bool isSeen(const platform::ui::Rect& windowRect);
+    // The view that takes a touch at the middle of the visible part, when it is neither the
+    // view, inside it, nor the ancestor that takes touches for it; null otherwise.
+    std::shared_ptr<platform::ui::View> coveringView(
+        const std::shared_ptr<platform::ui::View>& view) const;
+
+  private:
+    const platform::media::Image* frame();
+
+    std::shared_ptr<platform::ui::Window> window_;
+    platform::media::ImagePtr frame_;
+    bool drawn_ = false;
+};
+
+// "Button \"OK\" (10,20 100x44)": the view's class, its first text and its frame on screen.
+std::string describeBriefly(const platform::ui::View& view);
+
+}  // namespace qvsim

@@ -1,0 +1,231 @@
+// A tap acts like a finger and the audit lists what a person would trip on: a small app of
+// the test's own whose one screen holds one control or text of each kind a person cannot
+// use, next to ones they can.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/media/Image.h"
+#include "platform/media/MissingImages.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "sim/Audit.h"
+#include "sim/Simulator.h"
+
+namespace qvsim {
+namespace {
+
+using platform::ui::Button;
+using platform::ui::Color;
+using platform::ui::Label;
+using platform::ui::Rect;
+using platform::ui::View;
+
+int& taps() {
+    static int n = 0;
+    return n;
+}
+
+std::shared_ptr<Button> button(const std::shared_ptr<View>& parent, const std::string& title,
+                               Rect frame, Color colour = Color::black()) {
+    auto b = View::make<Button>(frame);
+    b->setTitle(title, platform::ui::ControlStateNormal);
+    b->setTitleColor(colour, platform::ui::ControlStateNormal);
+    b->addTarget([](platform::ui::Control&) { ++taps(); }, platform::ui::ControlEventTouchUpInside);
+    parent->addSubview(b);
+    return b;
+}
+
+std::shared_ptr<Label> label(const std::shared_ptr<View>& parent, const std::string& text,
+                             Rect frame, Color colour = Color::black()) {
+    auto l = View::make<Label>(frame);
+    l->setText(text);
+    l->setTextColor(colour);
+    parent->addSubview(l);
+    return l;
+}
+
+class FingerDelegate : public platform::ui::ApplicationDelegate {
+  public:
+    bool application_didFinishLaunchingWithOptions(platform::ui::Application&,
+                                                   const nlohmann::json&) override {
+        auto screen = platform::ui::ViewController::make<platform::ui::ViewController>();
+        auto view = screen->view();  // white, the screen's size (320x480 on class 1)
+        button(view, "Plain", {20, 20, 120, 40});
+        button(view, "Hidden", {20, 70, 120, 40})->setHidden(true);
+        auto box = View::make<View>(Rect{160, 70, 140, 40});
+        box->setHidden(true);
+        view->addSubview(box);
+        button(box, "Boxed", {0, 0, 120, 40});
+        button(view, "Far", {400, 120, 80, 40});
+        button(view, "Edge", {280, 170, 100, 40});
+        button(view, "Under", {20, 220, 120, 40});
+        auto lid = View::make<View>(Rect{0, 210, 160, 60});
+        lid->setBackgroundColor(Color::fromRGB(0x336699));
+        view->addSubview(lid);
+        button(view, "Ghost", {20, 290, 120, 40}, Color::white());
+        label(view, "Pale", {180, 290, 100, 40}, Color::white(0.95));
+        // A bare button: no title, no picture.
+        auto bare = View::make<Button>(Rect{180, 20, 44, 44});
+        bare->setImage(platform::media::Image::named("no-such-picture"),
+                       platform::ui::ControlStateNormal);
+        bare->setAccessibilityIdentifier("bare");
+        view->addSubview(bare);
+        label(view, "a text far too long for the narrow label it sits in", {20, 350, 80, 20});
+        label(view, "first", {20, 390, 100, 20});
+        label(view, "second", {40, 392, 100, 20});
+
+        window_ = View::make<platform::ui::Window>(platform::ui::Screen::mainScreen().bounds());
+        window_->setRootViewController(screen);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+
+  private:
+    std::shared_ptr<platform::ui::Window> window_;
+};
+
+class FingerAuditTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        taps() = 0;
+        scratch_ = platform::Sandbox::useTemporaryHome();
+        SimOptions options;
+        options.serverURL = "http://127.0.0.1:9/app/";
+        options.screenClass = 1;
+        sim_ = std::make_unique<Simulator>(options, Simulator::App{[](int argc, char** argv) {
+                                               return platform::ui::ApplicationMain(argc, argv, [] {
+                                                   return std::make_shared<FingerDelegate>();
+                                               });
+                                           }});
+        std::string error;
+        ASSERT_TRUE(sim_->boot(&error)) << error;
+    }
+    void TearDown() override {
+        sim_.reset();
+        platform::FileUtil::removeItem(scratch_);
+    }
+
+    std::string scratch_;
+    std::unique_ptr<Simulator> sim_;
+};
+
+TEST_F(FingerAuditTest, ATapFailsOnWhatAPersonCannotSeeOrReachAndSaysWhy) {
+    struct Case {
+        const char* line;
+        const char* reason;  // empty: the tap lands
+    };
+    const Case cases[] = {
+        {"tap Plain", ""},
+        {"tap Hidden", "is hidden"},
+        {"tap Boxed", "is hidden: its ancestor View"},
+        {"tap Far", "is off the 320x480 screen"},
+        {"tap Edge", "is outside the 320x480 screen"},
+        {"tap Under", "is covered at its middle by View"},
+        {"tap Ghost", "is drawn so nobody can see it"},
+        {"tap Pale", "is drawn so nobody can see it"},
+        {"tap #bare", "is drawn so nobody can see it"},
+    };
+    for (const auto& c : cases) {
+        const int before = taps();
+        auto r = sim_->runLine(c.line);
+        if (std::string(c.reason).empty()) {
+            EXPECT_TRUE(r.ok) << c.line << ": " << r.message;
+            EXPECT_EQ(taps(), before + 1) << c.line;
+            continue;
+        }
+        EXPECT_FALSE(r.ok) << c.line;
+        EXPECT_NE(r.message.find(c.reason), std::string::npos) << c.line << ": " << r.message;
+        EXPECT_EQ(r.message.rfind("cannot tap: ", 0), 0u) << r.message;
+        EXPECT_EQ(taps(), before) << c.line << " reached the button";
+    }
+}
+
+TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
+    auto r = sim_->runLine("audit");
+    ASSERT_TRUE(r.ok) << r.message;
+    const std::string& text = r.message;
+    const char* expected[] = {
+        "class 1 ViewController: cut Button \"Far\" (400,120,80,40) at @0/",
+        "cut Button \"Edge\" (280,170,100,40)",
+        "covered Button \"Under\"",
+        "invisible Button \"Ghost\"",
+        "invisible Label \"Pale\"",
+        "invisible Button (180,20,44,44)",
+        "truncated Label \"a text far too long",
+        "overlap Label \"second\"",
+        "picture \"no-such-picture\"",
+    };
+    for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
+    // What a person can use is not listed; hidden views are not on the screen at all.
+    for (const char* absent : {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
+}
+
+TEST_F(FingerAuditTest, TheAllowListNamesFindingsWithAReasonEach) {
+    std::istringstream good(
+        "# kind | page | view | reason\n"
+        "truncated | ViewController | a text far too long | the label truncates by design\n"
+        "overlap | * | second | drawn so on purpose\n");
+    std::string error;
+    auto list = AuditAllowList::parse(good, &error);
+    ASSERT_TRUE(list) << error;
+    ASSERT_EQ(list->entries.size(), 2u);
+    AuditFinding f{"truncated", "ViewController", 1, "0/0/9", "Label \"a text far too long\"", ""};
+    ASSERT_NE(list->allowing(f), nullptr);
+    EXPECT_EQ(list->allowing(f)->reason, "the label truncates by design");
+    f.page = "OtherPage";
+    EXPECT_EQ(list->allowing(f), nullptr);
+    f.kind = "overlap";
+    f.view = "Label \"second\" (40,392,100,20)";
+    EXPECT_NE(list->allowing(f), nullptr);
+
+    for (const char* bad :
+         {"truncated | ViewController | a text\n", "truncated | ViewController | a text | \n"}) {
+        std::istringstream in(bad);
+        EXPECT_FALSE(AuditAllowList::parse(in, &error)) << bad;
+        EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    }
+}
+
+TEST_F(FingerAuditTest, AnAuditedRunFailsOnFindingsTheListDoesNotName) {
+    sim_.reset();
+    const std::string allow = platform::FileUtil::join(scratch_, "allow.txt");
+    {
+        std::ofstream out(allow);
+        out << "* | ViewController | * | everything on this screen is made to trip\n";
+    }
+    for (bool allowed : {false, true}) {
+        SimOptions options;
+        options.serverURL = "http://127.0.0.1:9/app/";
+        options.screenClass = 1;
+        options.audit = true;
+        if (allowed) options.auditAllowPath = allow;
+        sim_ = std::make_unique<Simulator>(options, Simulator::App{[](int argc, char** argv) {
+                                               return platform::ui::ApplicationMain(argc, argv, [] {
+                                                   return std::make_shared<FingerDelegate>();
+                                               });
+                                           }});
+        std::string error;
+        ASSERT_TRUE(sim_->boot(&error)) << error;
+        std::istringstream script("tap Plain\nexpect text Plain\n");
+        std::ostringstream out;
+        EXPECT_EQ(sim_->runScript(script, out, false), allowed ? 0 : 3) << out.str();
+        EXPECT_NE(out.str().find("findings on 1 screens"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find(allowed ? "allowed, 0 not" : "0 allowed"), std::string::npos)
+            << out.str();
+        sim_.reset();
+    }
+}
+
+}  // namespace
+}  // namespace qvsim

@@ -104,6 +104,7 @@ enum class CommandKind {
     Layers,           // json: members of qv-server's pop-up layer data to set
     Home,             // json: {"loggedIn": members, "visitor": members} merged into home replies
     Shake,            // the phone is shaken (the first responder or the visible screen hears it)
+    Fault,            // text: a request path ("" with json null: all faults off); json: the fault
 };
 
 // Lockout: too many failed matches; the device-passcode prompt follows, answered by the

@@ -199,6 +199,7 @@ void QVSevenDaysPlanDetailViewController::handleBackEvent(QVSender) {
 void QVSevenDaysPlanDetailViewController::pullToRefreshAction() { refreshControl(); }
 
 void QVSevenDaysPlanDetailViewController::refreshControl() {
+    saleOpenReloads_ = 0;
     sendSevenDaysDetailNetRequestFromPullDown(true);
 }
 
@@ -418,18 +419,26 @@ void QVSevenDaysPlanDetailViewController::notifyCountTimeCallBack(QVCountTimeTim
         std::snprintf(text, sizeof text, "%.2ld:%.2ld:%.2ld", s / 3600, (s % 3600) / 60, s % 60);
         progressLabel_->setFont(QVFont::aileronThinFontSize(27));
         progressLabel_->setText(text);
+        if (remaining > 0) saleOpenReloads_ = 0;
         if (remaining <= 0 && !reloadPending_) {
-            // The sale has opened: its reply replaces the waiting state.
+            // The sale has opened: its reply replaces the waiting state. A server still
+            // answering "waiting" is asked again a few times, spaced out, then left to the
+            // pull-down.
             handleCloseCountTimeTimerEvent();
-            reloadPending_ = true;
-            std::weak_ptr<QVSevenDaysPlanDetailViewController> weak =
-                std::static_pointer_cast<QVSevenDaysPlanDetailViewController>(shared_from_this());
-            platform::RunLoop::main().post([weak] {
-                auto page = weak.lock();
-                if (!page) return;
-                page->reloadPending_ = false;
-                page->sendSevenDaysDetailNetRequestFromPullDown(false);
-            });
+            if (saleOpenReloads_ < kSaleOpenReloadLimit) {
+                reloadPending_ = true;
+                const double delay = saleOpenReloads_ == 0 ? 0 : kSaleOpenReloadDelay;
+                ++saleOpenReloads_;
+                std::weak_ptr<QVSevenDaysPlanDetailViewController> weak =
+                    std::static_pointer_cast<QVSevenDaysPlanDetailViewController>(
+                        shared_from_this());
+                platform::RunLoop::main().postDelayed(delay, [weak] {
+                    auto page = weak.lock();
+                    if (!page) return;
+                    page->reloadPending_ = false;
+                    page->sendSevenDaysDetailNetRequestFromPullDown(false);
+                });
+            }
         }
     }
     handleAdjustTopViewShowStatusEvent();

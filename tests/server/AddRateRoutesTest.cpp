@@ -237,8 +237,8 @@ TEST_F(AddRateRoutesTest, AWrongBankSmsCodeLeavesTheSmsPageOpen) {
                                                  {"experienceGoldId", ""},
                                                  {"orderNo", "ON1"},
                                                  {"smsCode", "000000"},
-                                                 {"phoneNumber", kPhone},
-                                                 {"sign", ""}});
+                                                 {"phoneNumber", rsaField(kPhone)},
+                                                 {"sign", rsaField("sign")}});
     EXPECT_EQ(error(reply), KQVErrorCodeBankSmsCodeWrong) << reply.dump();
     EXPECT_EQ(KQVErrorCodeBankSmsCodeWrong, -6002);
     EXPECT_TRUE(core_->ledger().trades(user_.userId, {kAddRateTradeKind}).empty());

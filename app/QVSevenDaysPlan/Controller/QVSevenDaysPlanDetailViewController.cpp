@@ -184,6 +184,7 @@ void QVSevenDaysPlanDetailViewController::viewDidLayoutSubviews() {
 void QVSevenDaysPlanDetailViewController::viewWillAppear(bool animated) {
     QVTableViewController::viewWillAppear(animated);
     QVBaseUICommon::updateStatusBarStyle(StatusBarStyle::Default);
+    saleOpenReloads_ = 0;
     sendSevenDaysDetailNetRequestFromPullDown(false);
 }
 
@@ -419,11 +420,10 @@ void QVSevenDaysPlanDetailViewController::notifyCountTimeCallBack(QVCountTimeTim
         std::snprintf(text, sizeof text, "%.2ld:%.2ld:%.2ld", s / 3600, (s % 3600) / 60, s % 60);
         progressLabel_->setFont(QVFont::aileronThinFontSize(27));
         progressLabel_->setText(text);
-        if (remaining > 0) saleOpenReloads_ = 0;
         if (remaining <= 0 && !reloadPending_) {
             // The sale has opened: its reply replaces the waiting state. A server still
-            // answering "waiting" is asked again a few times, spaced out, then left to the
-            // pull-down.
+            // answering "waiting" is asked again a few times per showing of the page, spaced
+            // out, then left to the pull-down.
             handleCloseCountTimeTimerEvent();
             if (saleOpenReloads_ < kSaleOpenReloadLimit) {
                 reloadPending_ = true;

@@ -384,6 +384,7 @@ TEST_F(QVAddRateDataMgrTest, BalanceSubmitWithoutAReadableAnswerIsAnUnknownOutco
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        nextTry();
         const std::string token = "PT-unknown-" + std::to_string(n++);
         patchUser({{"payToken", token}, {"payTokenIssuedMs", server_->clock().nowMs()}});
         if (c.fault) server_->core().injectFault(*c.fault);

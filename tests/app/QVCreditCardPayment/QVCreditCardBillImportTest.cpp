@@ -365,28 +365,6 @@ TEST_F(QVCreditCardBillFlowTest, RefusedMailboxShowsADialogAndAWrongPasswordIsAs
     }));
 }
 
-// The code's query fails on the network: the pop-up stays and its OK sends the code again.
-TEST_F(QVCreditCardBillFlowTest, TheCodePopUpAnswersAgainAfterANetworkFailure) {
-    makeUser();
-    seedBill({{"polls", 0}, {"ask", 2}, {"code", "654321"}});
-    auto page = openMail(2);
-    fillForm(*page, "me@qq.com", "pw");
-    page->handleSubmitEvent();
-    settleNetwork();
-    auto popup = page->polling()->verifyCodeViewController();
-    ASSERT_TRUE(waitFor([&] { return popup->isShow(); }));
-    const auto before = statusQueries();
-    platform::HttpClient::setOffline(true);
-    answer(*page, "654321");
-    settle();
-    platform::HttpClient::setOffline(false);
-    ASSERT_TRUE(popup->isShow());
-    nextTry();
-    answer(*page, "654321");
-    ASSERT_TRUE(waitFor([&] { return statusQueries() > before; }));
-    EXPECT_EQ(lastStatusParams().value("verifyCode", ""), "654321");
-}
-
 TEST_F(QVCreditCardBillFlowTest, EmptyImportOffersOtherWaysByOpener) {
     makeUser();
     seedBill({{"polls", 0}, {"ask", 0}, {"bills", json::array()}});

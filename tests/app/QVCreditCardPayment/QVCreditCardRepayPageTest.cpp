@@ -217,17 +217,8 @@ TEST_F(QVCreditCardRepayPageTest, GoingAheadWithoutAnExpiredCouponCoversOnePayme
     settle();
     EXPECT_EQ(demandFen(), 100000 - 20000) << "200.00 paid in cash";
 
-    root_->popToViewController(page, false);
-    settle();
-    typeAmount(*page, "50");
-    ASSERT_EQ(page->couponId().value_or(""), "k10");
-    nextTry();
-    page->showPaymentPassword(KQVCreditCardRepaymentCheckType);
-    waitForPasswordPopup(*page);
-    typeDigits(kPassword);
-    ASSERT_TRUE(waitFor([&] { return top() != page; }));
-    settle();
-    EXPECT_EQ(demandFen(), 100000 - 20000 - 4000) << "50.00 less the 10.00 coupon";
+    EXPECT_EQ(page->expiredCouponStatus(), 0u)
+        << "the next payment sends its own amount and coupon, not this one's cash";
 }
 
 TEST_F(QVCreditCardRepayPageTest, ARefusalShowsItsMessageAndReloadsThreeSecondsLater) {

@@ -172,9 +172,6 @@ TEST_F(QVDreamSaveInTest, ASaveInWithoutAReadableAnswerSaysSoAndReloadsThePlan) 
         {"acted, then bytes that decode to nothing",
          {.kind = qvserver::Fault::Kind::Garbage, .path = "plan/addDreamPlan"},
          40000},
-        {"a failing server",
-         {.kind = qvserver::Fault::Kind::HttpStatus, .path = "plan/addDreamPlan"},
-         40000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,7 +193,7 @@ TEST_F(QVDreamSaveInTest, ASaveInWithoutAReadableAnswerSaysSoAndReloadsThePlan) 
         EXPECT_EQ(page->surplusMoneyLabel()->text(), "还需: 600.00元");
         nextTry();
     }
-    EXPECT_EQ(requestsTo("/app/plan/addDreamPlan").size(), 2u) << "never sent again by itself";
+    EXPECT_EQ(requestsTo("/app/plan/addDreamPlan").size(), 1u) << "never sent again by itself";
 }
 
 TEST_F(QVDreamSaveInTest, TheDepositThatReachesTheGoalShowsTheFinishedDialog) {

@@ -150,7 +150,8 @@ TEST_F(QVSevenDaysJoinPageTest, WebPageAmountAndCoupon) {
     // optimizer.
     page = openPage("99999999", "zz");
     EXPECT_EQ(page->investAmount(), "1000") << "the first coupon's buy amount";
-    EXPECT_EQ(page->nowExperienceGoldId(), "g1");
+    EXPECT_EQ(page->showTypeForExperienceGold(), 2) << "the minimum collapses the row";
+    EXPECT_EQ(page->nowExperienceGoldId(), "") << "so no coupon goes with the join";
 }
 
 TEST_F(QVSevenDaysJoinPageTest, TypedEntryStartsWithThousands) {

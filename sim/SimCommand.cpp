@@ -461,6 +461,29 @@ ParsedLine parseCommand(std::string_view line) {
         c.seconds = static_cast<double>(*seconds);
         return ok(std::move(c));
     }
+    if (word == "fault") {
+        // The next request to PATH meets the fault: the server acts, then answers bytes that
+        // read as nothing (garbage), or refuses it with an HTTP status, or answers late.
+        constexpr const char* usage =
+            "usage: fault off | fault <path> garbage | fault <path> status <code> | "
+            "fault <path> delay <seconds>";
+        auto w = words(rest);
+        Command c;
+        c.kind = CommandKind::Fault;
+        if (w.size() == 1 && w[0] == "off") return ok(std::move(c));
+        if (w.size() < 2) return fail(usage);
+        c.text = std::string(w[0]);
+        if (w[1] == "garbage" && w.size() == 2) {
+            c.json = {{"kind", "garbage"}};
+        } else if ((w[1] == "status" || w[1] == "delay") && w.size() == 3) {
+            auto n = integer(w[2]);
+            if (!n || *n < 0) return fail(usage);
+            c.json = {{"kind", std::string(w[1])}, {"value", *n}};
+        } else {
+            return fail(usage);
+        }
+        return ok(std::move(c));
+    }
     if (word == "layers") return parseJsonObject(CommandKind::Layers, rest, "layers <json object>");
     if (word == "home") return parseJsonObject(CommandKind::Home, rest, "home <json object>");
     if (word == "captcha") {
@@ -514,6 +537,7 @@ const char* commandSummary() {
            "notifications on|off                 (whether the phone lets the app notify)\n"
            "card <phone> <json object>           (gives that user a bank card in qv-server)\n"
            "sale +<seconds>|now                  (the current product's sale opens then)\n"
+           "fault <path> garbage|status N|delay S (the next request to it; fault off: none)\n"
            "layers <json object>                 (sets members of qv-server's pop-up layers)\n"
            "home <json object>                   (members of the home replies: loggedIn, visitor)\n"
            "# a comment\n";

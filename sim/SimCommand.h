@@ -107,6 +107,7 @@ enum class CommandKind {
     Home,             // json: {"loggedIn": members, "visitor": members} merged into home replies
     Shake,            // the phone is shaken (the first responder or the visible screen hears it)
     Audit,            // lists what a person would trip on in the screen on show (Audit.h)
+    Fault,            // text: a request path ("" with json null: all faults off); json: the fault
 };
 
 // Lockout: too many failed matches; the device-passcode prompt follows, answered by the

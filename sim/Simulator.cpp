@@ -822,6 +822,30 @@ Simulator::Result Simulator::act(const Command& c) {
                             ? "sale opens in " + std::to_string(static_cast<long>(c.seconds)) + " s"
                             : "on sale");
         }
+        case K::Fault: {
+            if (!server_ || !server_->server)
+                return bad("faults can be set only in the simulator's own qv-server");
+            auto& core = server_->server->core();
+            if (c.json.is_null()) {
+                core.clearFaults();
+                return good("no faults");
+            }
+            qvserver::Fault fault;
+            fault.path = c.text;
+            const std::string kind = c.json.value("kind", std::string());
+            const std::int64_t value = c.json.value("value", std::int64_t{0});
+            if (kind == "garbage") {
+                fault.kind = qvserver::Fault::Kind::Garbage;
+            } else if (kind == "status") {
+                fault.kind = qvserver::Fault::Kind::HttpStatus;
+                fault.httpStatus = static_cast<int>(value);
+            } else {
+                fault.kind = qvserver::Fault::Kind::Delay;
+                fault.delaySeconds = static_cast<double>(value);
+            }
+            core.injectFault(std::move(fault));
+            return good("fault " + kind + " on " + c.text);
+        }
         case K::Layers: {
             if (!server_ || !server_->server)
                 return bad("the pop-up layers can be set only in the simulator's own qv-server");

@@ -363,7 +363,7 @@ Reply addRateQuickSubmit(RequestContext& ctx) {
         return Reply::fail(KQVErrorCodeRechargeRestart, "交易已失效，请重新加入");
     const std::string phone = !card->phone.empty() ? card->phone : user->phone;
     if (!ctx.store->consumeSmsCode(phone, kSmsPurposePreRecharge, ctx.text("smsCode").value_or("")))
-        return Reply::fail(KQVErrorCodeRechargeSmsCodeWrong, kMessageSmsCodeWrong);
+        return Reply::fail(KQVErrorCodeBankSmsCodeWrong, kMessageSmsCodeWrong);
     ctx.store->updateUserState(user->userId, {{"rechargeSmsOrderNo", nullptr}});
     return addRatePlaceOrder(ctx, *user, order, false, card->id);
 }

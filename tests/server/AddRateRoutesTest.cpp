@@ -233,4 +233,20 @@ TEST_F(AddRateRoutesTest, CardSubmitNeedsTheRoutingBuyTokenAndMovesNoBalance) {
     EXPECT_EQ(error(submit(buyToken)), KQVErrorCodeRechargeRestart);
 }
 
+// A mistyped bank SMS code is the code the bank SMS page keeps itself open for.
+TEST_F(AddRateRoutesTest, AWrongBankSmsCodeLeavesTheSmsPageOpen) {
+    bindCard();
+    core_->store().updateUserState(user_.userId, {{"rechargeSmsOrderNo", "ON1"}});
+    auto reply = old("v2/regular/quick/submit", {{"addRatePeriodId", "AR03"},
+                                                 {"rechargeAmount", "300"},
+                                                 {"experienceGoldId", ""},
+                                                 {"orderNo", "ON1"},
+                                                 {"smsCode", "000000"},
+                                                 {"phoneNumber", rsaField(kPhone)},
+                                                 {"sign", rsaField("sign")}});
+    EXPECT_EQ(error(reply), KQVErrorCodeBankSmsCodeWrong) << reply.dump();
+    EXPECT_EQ(KQVErrorCodeBankSmsCodeWrong, -6002);
+    EXPECT_TRUE(core_->ledger().trades(user_.userId, {kAddRateTradeKind}).empty());
+}
+
 }  // namespace

@@ -21,7 +21,9 @@
 #include "QVBuy/Model/QVBuyParsers.h"
 #include "QVTouchID/QVTouchID.h"
 #include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
+#include "QVWireErrorCodes.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -37,7 +39,7 @@ constexpr std::int64_t kPageVerifiTypeCard = 2;
 constexpr std::int64_t kPageVerifiTypeSms = 3;
 constexpr long kPageErrorFailTitle = -6003;
 constexpr long kPageErrorFailMessage = -30108;
-constexpr long kPageErrorSmsWarning = -6002;
+constexpr long kPageErrorSmsWarning = KQVErrorCodeBankSmsCodeWrong;
 constexpr long kPageErrorRetry = -10303;
 constexpr std::uint64_t kPageSetPasswordSmsType = 7;
 
@@ -348,6 +350,9 @@ void QVAddRateInfoViewController::handleAddRateEventCallBackEvent(std::uint64_t 
         case QVAddRateInfoEventCodeNewTurnInResult:
             handleNewSubmitResult(contextObject);
             break;
+        case QVAddRateInfoEventCodeTurnInOutcomeUnknown:
+            handleSubmitOutcomeUnknown();
+            break;
         case QVAddRateInfoEventCodeLogin:
             addRateInfoEvent_->showLoginViewController();
             break;
@@ -596,6 +601,17 @@ void QVAddRateInfoViewController::handleSubmitError(long code, const std::string
     }
 }
 
+// A submit with no readable answer may have moved the money: say so, then reload the page
+// data so what the buyer sees next comes from the server.
+void QVAddRateInfoViewController::handleSubmitOutcomeUnknown() {
+    hidePaymentMessageValidationViewController();
+    std::weak_ptr<QVAddRateInfoViewController> weakSelf =
+        std::static_pointer_cast<QVAddRateInfoViewController>(shared_from_this());
+    QVTradeOutcomeUnknown::show(shared_from_this(), [weakSelf] {
+        if (auto page = weakSelf.lock()) page->listDataNetRequest();
+    });
+}
+
 void QVAddRateInfoViewController::handleOldSubmitResult(const std::any& context) {
     auto parser = pageContext<QVTurnInAddRateParser>(context);
     if (!parser) return;
@@ -613,8 +629,10 @@ void QVAddRateInfoViewController::handleOldSubmitResult(const std::any& context)
 
 void QVAddRateInfoViewController::handleNewSubmitResult(const std::any& context) {
     auto response = pageContext<QVBaseResponse>(context);
-    // A submit that brought no answer at all ends with the loading toast gone.
-    if (!response) return;
+    if (!response) {
+        handleSubmitOutcomeUnknown();
+        return;
+    }
     auto parser = QVAddRateTurnInParser::jsonParserWithSelfClass();
     parser->setDataDictionary(response->data());
     const std::string message = response->message().value_or("");

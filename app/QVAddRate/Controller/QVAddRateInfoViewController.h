@@ -128,6 +128,7 @@ class QVAddRateInfoViewController : public QVTableViewController,
     void handleTurnInWayList(const std::any& parser);
     void handleOldSubmitResult(const std::any& parser);
     void handleNewSubmitResult(const std::any& response);
+    void handleSubmitOutcomeUnknown();
     void handleSubmitError(long code, const std::string& message, bool newProtocol,
                            const std::string& firstRowTitle);
     void handleSubmitSuccess(std::int64_t tradeStatus, const std::any& parser, bool newProtocol,

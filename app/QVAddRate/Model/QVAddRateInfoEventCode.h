@@ -31,6 +31,7 @@ enum QVAddRateInfoEventCode : std::uint64_t {
     QVAddRateInfoEventCodeNewTurnInResult = 19,        // shared_ptr<QVBaseResponse> (nullptr: none)
     QVAddRateInfoEventCodeLogin = 20,                  // none: join tapped while logged out
     QVAddRateInfoEventCodeOldTurnInNoResponse = 21,    // none: submit reply of another type
+    QVAddRateInfoEventCodeTurnInOutcomeUnknown = 22,   // none: a submit brought no readable reply
 };
 
 // Dictionary keys of the older submits (events 10 and 12) and of the new submit (11).

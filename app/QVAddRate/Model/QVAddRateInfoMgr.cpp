@@ -17,6 +17,7 @@
 #include "QVBuy/Model/QVBuyParsers.h"
 #include "QVBuy/Model/QVBuyRequests.h"
 #include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace {
@@ -186,6 +187,16 @@ void QVAddRateInfoMgr::qvConnectionItem(const std::shared_ptr<QVConnectionItem>&
     // Keeps the manager alive while the events run, even when the page lets go of it.
     auto keep = weak_from_this().lock();
     send(QVAddRateInfoEventCodeHideLoading);
+    const auto type = item->connectionType();
+    auto dictionary =
+        error ? std::nullopt : QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
+    // A submit may have moved the money whatever went wrong on the way back.
+    if ((type == QVConnectionTypeTurnInAddRateByQuick ||
+         type == QVConnectionTypeTurnInAddRateByBalance) &&
+        QVTradeOutcomeUnknown::isUnknown(error, dictionary)) {
+        send(QVAddRateInfoEventCodeTurnInOutcomeUnknown);
+        return;
+    }
     if (error) {
         if (error->isNetError())
             send(QVAddRateInfoEventCodeNetworkBad);
@@ -193,9 +204,8 @@ void QVAddRateInfoMgr::qvConnectionItem(const std::shared_ptr<QVConnectionItem>&
             send(QVAddRateInfoEventCodeShowToast, error->errorMessage());
         return;
     }
-    auto dictionary = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
     if (!dictionary || !dictionary->is_object()) return;
-    switch (item->connectionType()) {
+    switch (type) {
         case QVConnectionTypeOrderAddRate:
             handleOrderAddRateSuccess(*dictionary);
             break;
@@ -308,10 +318,11 @@ void QVAddRateInfoMgr::applyExperienceGold(
     if (offer) {
         // A limited offer fixes amount and months: only a coupon within both may go with it,
         // the first such in the reply's order.
+        // With none fitting the row stays hidden and no coupon goes with the purchase.
         isShowExperienceGoldCell_ = false;
         isShowExperienceGoldCellDefaut_ = false;
-        oldExperienceGoldId_ = goldItem->experienceGoldId;
-        nowExperienceGoldId_ = goldItem->experienceGoldId;
+        oldExperienceGoldId_.clear();
+        nowExperienceGoldId_.clear();
         selectAmount_ = offer->experienceGoldBuyAmount;
         selectPickerInfo_->holdingPeriodMonth = offer->experienceGoldPeriod;
         const QVMoney offerAmount = addRateMoney(offer->experienceGoldBuyAmount);

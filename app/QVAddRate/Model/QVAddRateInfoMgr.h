@@ -16,6 +16,8 @@
 //  - A network failure: 2. A server failure of the page data or routing check: 3 with its
 //    message, nothing when the code logs the user out (the log-out handling takes over);
 //    routing code -10502: nothing now, the page data are loaded again 1.5 s later.
+//  - An older submit (types 443, 445) that fails in transport or brings a body that is no
+//    JSON object gives 22: the money may have moved, the page tells so and asks again.
 //  - Older replies: a transport failure other than the network gives 3 with its text; a
 //    body that is no JSON object gives nothing more; the reservation and pay-way replies
 //    of another type give 4; a refused pay-way list gives 4 (the server's text is not

@@ -42,9 +42,10 @@ std::optional<nlohmann::json> QVChangeCardFaceAuthRequest::requestParameters() c
 }
 
 void QVChangeCardFaceAuthParser::parseData(const std::optional<nlohmann::json>& data) {
-    if (!data || !data->is_object()) return;
+    // The parser is shared: a reply without data must not hand on the last answer.
     auto item = std::make_shared<QVChangeCardFaceAuthItem>();
-    item->securityLevel = unsignedIntegerValueForKey(*data, "securityLevel", 0);
+    if (data && data->is_object())
+        item->securityLevel = unsignedIntegerValueForKey(*data, "securityLevel", 0);
     faceAuthItem_ = std::move(item);
 }
 

@@ -165,6 +165,7 @@ void QVDiscoveryViewController::handleLoginSuccessNotification() { setIsShow(tru
 void QVDiscoveryViewController::discoveryControllerDataNetRequest(bool isLimitTime,
                                                                   std::int64_t startId) {
     headViewRefreshIndex_ = 0;
+    requestedStartId_ = startId;
     if (auto footer = tableView_->refreshFooter()) footer->setHidden(dataArray_.size() <= 2);
     auto builder = QVDiscoveryBuilder::jsonBuilderWithSelfClass();
     builder->buildPostData(startId, KQVDiscoveryEventPageCount);
@@ -217,12 +218,19 @@ void QVDiscoveryViewController::handleDiscoveryDataParser(const nlohmann::json& 
             showTextToastView(parser->message().value_or(""));
         return;
     }
-    QVLocalCache::sharedLocalCache().saveToLocalFile(responseData, KQVLocalCacheEvents,
-                                                     parser->hostServerTime());
+    // A later page adds its events below the ones shown; a short page is the last one.
+    const bool loadMore = requestedStartId_ >= 0;
+    const auto& page = parser->discoveryItemList();
+    if (!loadMore)
+        QVLocalCache::sharedLocalCache().saveToLocalFile(responseData, KQVLocalCacheEvents,
+                                                         parser->hostServerTime());
     if (auto footer =
             std::dynamic_pointer_cast<RefreshAutoStateFooter>(tableView_->refreshFooter())) {
         footer->setHidden(false);
-        footer->resetNoMoreData();
+        if (static_cast<long>(page.size()) < KQVDiscoveryEventPageCount)
+            footer->endRefreshingWithNoMoreData();
+        else
+            footer->resetNoMoreData();
     }
     dataArray_.clear();
     hotActivityModel_ = parser->hotActivityModel();
@@ -236,7 +244,15 @@ void QVDiscoveryViewController::handleDiscoveryDataParser(const nlohmann::json& 
     dataArray_.push_back(QVDiscoveryUITypeSecurity);
     discoveryPlatformList_ = parser->discoveryPlatformList();
     dataArray_.push_back(QVDiscoveryUITypePlatformInfo);
-    if (!parser->discoveryItemList().empty()) discoveryItemArray_ = parser->discoveryItemList();
+    if (loadMore) {
+        // Only events older than the last one shown: a repeat never shows twice.
+        for (const auto& event : page)
+            if (event && (discoveryItemArray_.empty() ||
+                          event->eventId < discoveryItemArray_.back()->eventId))
+                discoveryItemArray_.push_back(event);
+    } else if (!page.empty()) {
+        discoveryItemArray_ = page;
+    }
     for (const auto& event : discoveryItemArray_) dataArray_.push_back(event);
     noDataView_->setHidden(!dataArray_.empty());
     tableView_->reloadData();

@@ -146,6 +146,7 @@ class QVDiscoveryViewController : public QVBaseViewController,
     QVDiscoveryPlatformInfoList discoveryPlatformList_;
     double contentOffsetForHeadView_ = 0;
     int headViewRefreshIndex_ = 0;
+    std::int64_t requestedStartId_ = -1;  // the start of the page asked for last (-1 the first)
     int tableViewDidEndDragging_ = 0;
     int refreshcount_ = 0;
     std::shared_ptr<QVDiscoveryHeadViewController> headViewController_;

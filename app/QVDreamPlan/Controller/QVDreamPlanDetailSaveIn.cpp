@@ -19,6 +19,7 @@
 #include "QVDreamPlan/Model/QVDreamPlanSaveInRules.h"
 #include "QVDreamPlan/View/QVDreamPlanDetailCells.h"
 #include "QVPayPassword/Model/QVPaymentPasswordItem.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
@@ -74,6 +75,7 @@ std::shared_ptr<platform::ui::TableViewCell> QVDreamPlanDetailViewController::ha
 
 void QVDreamPlanDetailViewController::handleAddDreamPlanEvent() {
     platform::ui::endEditing(*view(), true);
+    if (autoTurnInItem() && autoTurnInItem()->lastDealingType == 1) return;
     const QVMoney chosen = QVMoney::parse(savingMoney()).value_or(QVMoney());
     const double yuan = static_cast<double>(chosen.fen()) / 100.0;
     const auto hundreds = QVAutoTurnInMgr::handleCalculateIntegerTimesOfHundred(yuan, 100);
@@ -115,20 +117,19 @@ void QVDreamPlanDetailViewController::loadSavingMoneyDreamPlanDataNetRequestWith
 void QVDreamPlanDetailViewController::qvConnectionItem(
     const std::shared_ptr<QVConnectionItem>& item, const std::optional<QVNetworkError>& error) {
     hiddenLoadingAnimation();
-    if (error) {
-        // The retry reloads the page; it never repeats the save-in.
-        if (error->isNetError()) showNetworkBadView();
+    if (!item) return;
+    auto dictionary =
+        error ? std::nullopt : QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
+    if (item->connectionType() != QVConnectionTypeDreamPlanSavingMoney) return;
+    // The money may have moved: say so and reload the plan; never repeat the save-in.
+    if (QVTradeOutcomeUnknown::isUnknown(error, dictionary)) {
+        auto weak = weakSelf();
+        QVTradeOutcomeUnknown::show(shared_from_this(), [weak] {
+            if (auto self = weak.lock()) self->loadDreamPlanDetailDataNetRequest();
+        });
         return;
     }
-    if (item) handleConnectionSuccess(item);
-}
-
-void QVDreamPlanDetailViewController::handleConnectionSuccess(
-    const std::shared_ptr<QVConnectionItem>& item) {
-    auto dictionary = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
-    if (!dictionary) return;
-    if (item->connectionType() == QVConnectionTypeDreamPlanSavingMoney)
-        handleSavingMoneyDreamPlanData(*dictionary);
+    handleSavingMoneyDreamPlanData(*dictionary);
 }
 
 void QVDreamPlanDetailViewController::handleSavingMoneyDreamPlanData(const nlohmann::json& data) {

@@ -144,7 +144,6 @@ class QVDreamPlanDetailViewController : public QVTableViewController,
     void loadSavingMoneyDreamPlanDataNetRequestWithPayToken(const std::string& payToken);
     void qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
                           const std::optional<QVNetworkError>& error) override;
-    void handleConnectionSuccess(const std::shared_ptr<QVConnectionItem>& item);
     void handleSavingMoneyDreamPlanData(const nlohmann::json& data);
     void handleSavingMoneySuccessDialogEvent(const std::string& message);
     void handleShowFinishDialogViewControllerEvent(

@@ -147,10 +147,9 @@ void QVDreamPlanDetailParser::parseData(const std::optional<nlohmann::json>& dat
         if (at == std::string::npos) break;
         start = at + 2;
     }
-    if (parts.size() == 2) {
-        finishedItem_->dreamPlanStopTitle = parts[0];
-        finishedItem_->dreamPlanStopSubTitle = parts[1];
-    }
+    // The parser is shared: what this reply leaves out must not keep another plan's texts.
+    finishedItem_->dreamPlanStopTitle = parts.size() == 2 ? parts[0] : std::string();
+    finishedItem_->dreamPlanStopSubTitle = parts.size() == 2 ? parts[1] : std::string();
 
     stopItem_->goalMoney = dreamDetailReplace("已攒金额: %@元", savedText);
     stopItem_->dreamPlanCreateTime = dreamDetailReplace("梦想添加时间: %@", createTime);
@@ -160,9 +159,9 @@ void QVDreamPlanDetailParser::parseData(const std::optional<nlohmann::json>& dat
 
     accelerateItem_->savedMoney = dreamDetailReplace("累计已攒入%@元", savedText);
 
-    if (auto info = dictionaryValueForKey(d, "autoTurnInInfo")) {
-        dreamPlanAutoTurnInItem_ = QVDreamPlanAutoTurnInItem::fromJSON(*info);
-    }
+    auto info = dictionaryValueForKey(d, "autoTurnInInfo");
+    dreamPlanAutoTurnInItem_ = info ? QVDreamPlanAutoTurnInItem::fromJSON(*info)
+                                    : std::make_shared<QVDreamPlanAutoTurnInItem>();
 }
 
 std::optional<nlohmann::json> QVDreamPlanBgImageUploadRequest::requestParameters() const {

@@ -62,14 +62,15 @@ void QVDreamPlanSavingMoneyParser::parseData(const nlohmann::json& data) {
     if (!data.is_object()) return;
     dreamStatus_ = unsignedIntegerValueForKey(data, "dreamStatus", 0);
     successDescription_ = stringValueForKey(data, "savingSuccessDescription");
-    // Without "completionInfo" the dialog keeps the texts of the last reply that had one.
-    if (auto info = dictionaryValueForKey(data, "completionInfo")) {
-        auto& item = *dialogFinishedItem_;
-        item.title = stringValueForKey(*info, "title");
-        item.subTitle = stringValueForKey(*info, "subTitle");
-        item.operationContent = stringValueForKey(*info, "operationContent");
-        item.showOperationStatus = integerValueForKey(*info, "showOperationStatus", 0);
-    }
+    // The parser is shared: without "completionInfo" the dialog's texts are empty, never
+    // those of an earlier reply.
+    const auto info =
+        dictionaryValueForKey(data, "completionInfo").value_or(nlohmann::json::object());
+    auto& item = *dialogFinishedItem_;
+    item.title = stringValueForKey(info, "title");
+    item.subTitle = stringValueForKey(info, "subTitle");
+    item.operationContent = stringValueForKey(info, "operationContent");
+    item.showOperationStatus = integerValueForKey(info, "showOperationStatus", 0);
 }
 
 // ---- Stop

@@ -410,6 +410,8 @@ void QVDreamPlanDetailAccelerateCell::changeButtonEnabled(bool enabled) {
 }
 
 void QVDreamPlanDetailAccelerateCell::applyManualButtonEnabled(bool enabled) {
+    // While the last turn-in is processed ("上一笔转入处理中") no manual one may start.
+    if (autoTurnInItem_ && autoTurnInItem_->lastDealingType == 1) enabled = false;
     manualButton_->setEnabled(enabled);
     manualButton_->setTitleColor(QVColor::colorWithValue(enabled ? 0xFF5C430B : 0xFF666666),
                                  ControlStateDisabled);

@@ -20,6 +20,7 @@
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
 #include "QVRentOrMortgagePlan/Model/ProtocolModel/QVRentOrMortgagePlanProtocolRequests.h"
 #include "QVRentOrMortgagePlan/Model/QVRentOrMortgagePlanSettingModel/QVRentOrMortgagePlanSettingRules.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/ui/NavigationController.h"
 
 using namespace platform::ui;
@@ -147,13 +148,27 @@ void QVRentOrMortgagePlanSettingViewController::handleModifyRentOrMortgagePlanRe
 void QVRentOrMortgagePlanSettingViewController::qvConnectionItem(
     const std::shared_ptr<QVConnectionItem>& item, const std::optional<QVNetworkError>& error) {
     QVToastView::sharedToastView()->hide();
+    if (!item) return;
+    auto dictionary =
+        error ? std::nullopt : QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
+    std::weak_ptr<QVRentOrMortgagePlanSettingViewController> weak =
+        std::static_pointer_cast<QVRentOrMortgagePlanSettingViewController>(shared_from_this());
+    const auto type = item->connectionType();
+    // The plan may exist now: the user hears so, and the plan list or detail below (which
+    // reloads as it shows) tells what the server holds before any second try.
+    if ((type == QVConnectionTypeRentOrMortgagePlanAdd ||
+         type == QVConnectionTypeRentOrMortgagePlanModify) &&
+        QVTradeOutcomeUnknown::isUnknown(error, dictionary)) {
+        QVTradeOutcomeUnknown::showAndGoBack(shared_from_this(), [weak] {
+            if (auto page = weak.lock()) page->sendRentOrMortgagePlanSettingNetRequest();
+        });
+        return;
+    }
     if (!error) {
-        handleConnectionSuccess(item);
+        if (dictionary) handleConnectionSuccess(type, *dictionary);
         return;
     }
     if (!error->isNetError()) return;
-    std::weak_ptr<QVRentOrMortgagePlanSettingViewController> weak =
-        std::static_pointer_cast<QVRentOrMortgagePlanSettingViewController>(shared_from_this());
     showNetworkBadView([weak](bool) {
         if (auto page = weak.lock()) page->sendRentOrMortgagePlanSettingNetRequest();
     });
@@ -161,14 +176,11 @@ void QVRentOrMortgagePlanSettingViewController::qvConnectionItem(
 }
 
 void QVRentOrMortgagePlanSettingViewController::handleConnectionSuccess(
-    const std::shared_ptr<QVConnectionItem>& item) {
-    if (!item) return;
-    auto dictionary = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
-    if (!dictionary) return;
-    if (item->connectionType() == QVConnectionTypeRentOrMortgagePlanAdd)
-        handleAddPlanData(*dictionary);
-    else if (item->connectionType() == QVConnectionTypeRentOrMortgagePlanModify)
-        handleModifyPlanData(*dictionary);
+    QVConnectionType type, const nlohmann::json& dictionary) {
+    if (type == QVConnectionTypeRentOrMortgagePlanAdd)
+        handleAddPlanData(dictionary);
+    else if (type == QVConnectionTypeRentOrMortgagePlanModify)
+        handleModifyPlanData(dictionary);
 }
 
 namespace {

@@ -130,7 +130,7 @@ class QVRentOrMortgagePlanSettingViewController : public QVBaseViewController,
     void handleModifyRentOrMortgagePlanRequestWithPayToken(const std::string& payToken);
     void qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
                           const std::optional<QVNetworkError>& error) override;
-    void handleConnectionSuccess(const std::shared_ptr<QVConnectionItem>& item);
+    void handleConnectionSuccess(QVConnectionType type, const nlohmann::json& dictionary);
     void handleAddPlanData(const nlohmann::json& dictionary);
     void handleModifyPlanData(const nlohmann::json& dictionary);
     void showRequestToastView();

@@ -200,7 +200,7 @@ void QVSalaryPlanSettingAmountViewController::setBankCardItem(
     bankLogoImageView_->setHidden(!usable);
     if (usable) QVImageLoader::setImageWithURL(bankLogoImageView_, item->bankIconImageUrl);
     arrowImageView_->setHidden(usable);
-    setNextEnabled(usable);
+    setNextEnabled(usable && amountAcceptable_);
 }
 
 void QVSalaryPlanSettingAmountViewController::setAddPlanItem(
@@ -219,6 +219,7 @@ void QVSalaryPlanSettingAmountViewController::validateValue(double value) {
     settingItem_->singleLimitAmount = check.singleLimitAmount;
     promptBgView_->setHidden(!check.promptShown);
     if (check.promptShown) promptLabel_->setText(check.promptText);
+    amountAcceptable_ = check.nextEnabled;
     setNextEnabled(check.nextEnabled);
 }
 
@@ -353,6 +354,7 @@ void QVSalaryPlanSettingAmountViewController::handlePreviewAgreementEvent() {
 
 void QVSalaryPlanSettingAmountViewController::handleClickCheckEvent() {
     checkBoxButton_->setSelected(!checkBoxButton_->isSelected());
+    // The box never lets through an amount the notice refuses.
     if (bankCardStatus_ == QVSalaryPlanBankCardStatusUsable)
-        setNextEnabled(checkBoxButton_->isSelected());
+        setNextEnabled(checkBoxButton_->isSelected() && amountAcceptable_);
 }

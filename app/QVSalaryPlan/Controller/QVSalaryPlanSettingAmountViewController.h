@@ -100,6 +100,7 @@ class QVSalaryPlanSettingAmountViewController : public platform::ui::ViewControl
     std::shared_ptr<QVSalaryPlanSettingBankCardItem> bankCardItem_;
     std::shared_ptr<QVSalaryPlanSettingAddPlanItem> addPlanItem_;
     std::uint64_t bankCardStatus_ = 0;
+    bool amountAcceptable_ = true;  // the last amount checked passed its limits
     double sliderHeight_ = 0;
     std::shared_ptr<platform::ui::ScrollSlider> amountSlider_;
     std::shared_ptr<platform::ui::View> operationBgView_;

@@ -27,6 +27,7 @@
 #include "QVSalaryPlan/Model/ProtocolModel/QVSalaryPlanModifyPlanBuilder.h"
 #include "QVSalaryPlan/Model/QVSalaryPlanRules.h"
 #include "QVSalaryPlan/View/QVSalaryPlanSettingView/QVPlanSettingScrollTableViewCell.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Refresh.h"
@@ -298,6 +299,14 @@ void QVSalaryPlanSettingViewController::handleCheckIsFirstBuyRequest() {
                          auto page = screen.self();
                          auto parser = QVCheckBankStatusParser::jsonParserWithSelfClass();
                          parser->setDataDictionary(response ? response->data() : std::nullopt);
+                         // A buyer the server refuses joins nothing: its reason, as at a
+                         // purchase.
+                         if (parser->buyStatus() == 1) {
+                             QVToastView::sharedToastViewWithText(
+                                 response && response->message() ? *response->message() : "")
+                                 ->showInView(page->view(), kSalarySettingErrorDelay);
+                             return;
+                         }
                          if (parser->isBuyFirst() != 1) {
                              page->handleAddPlanEvent();
                              return;
@@ -429,15 +438,17 @@ void QVSalaryPlanSettingViewController::handleModifySalaryPlanRequest(const std:
 void QVSalaryPlanSettingViewController::qvConnectionItem(
     const std::shared_ptr<QVConnectionItem>& item, const std::optional<QVNetworkError>& error) {
     hideLoading();
-    if (error) {
-        if (error->isNetError())
-            QVToastView::sharedToastViewWithText(error->errorMessage())
-                ->showInView(view(), kSalarySettingErrorDelay);
+    if (!item || item->connectionType() != QVConnectionTypeSalaryPlanModify) return;
+    auto dictionary =
+        error ? std::nullopt : QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
+    // The change may have been made: the plan page below, reloading as it shows, tells.
+    if (QVTradeOutcomeUnknown::isUnknown(error, dictionary)) {
+        std::weak_ptr<QVSalaryPlanSettingViewController> weak = self();
+        QVTradeOutcomeUnknown::showAndGoBack(self(), [weak] {
+            if (auto page = weak.lock()) page->handleLoadSettingDataNetRequest();
+        });
         return;
     }
-    if (!item) return;
-    auto dictionary = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
-    if (!dictionary || item->connectionType() != QVConnectionTypeSalaryPlanModify) return;
     auto parser = QVSalaryPlanModifyPlanParser::jsonParserWithSelfClass();
     parser->setSourceData(*dictionary);
     if (parser->type() != QVConnectionTypeSalaryPlanModify) {

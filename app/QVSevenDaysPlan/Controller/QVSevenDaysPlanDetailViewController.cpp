@@ -184,6 +184,7 @@ void QVSevenDaysPlanDetailViewController::viewDidLayoutSubviews() {
 void QVSevenDaysPlanDetailViewController::viewWillAppear(bool animated) {
     QVTableViewController::viewWillAppear(animated);
     QVBaseUICommon::updateStatusBarStyle(StatusBarStyle::Default);
+    saleOpenReloads_ = 0;
     sendSevenDaysDetailNetRequestFromPullDown(false);
 }
 
@@ -199,6 +200,7 @@ void QVSevenDaysPlanDetailViewController::handleBackEvent(QVSender) {
 void QVSevenDaysPlanDetailViewController::pullToRefreshAction() { refreshControl(); }
 
 void QVSevenDaysPlanDetailViewController::refreshControl() {
+    saleOpenReloads_ = 0;
     sendSevenDaysDetailNetRequestFromPullDown(true);
 }
 
@@ -419,17 +421,24 @@ void QVSevenDaysPlanDetailViewController::notifyCountTimeCallBack(QVCountTimeTim
         progressLabel_->setFont(QVFont::aileronThinFontSize(27));
         progressLabel_->setText(text);
         if (remaining <= 0 && !reloadPending_) {
-            // The sale has opened: its reply replaces the waiting state.
+            // The sale has opened: its reply replaces the waiting state. A server still
+            // answering "waiting" is asked again a few times per showing of the page, spaced
+            // out, then left to the pull-down.
             handleCloseCountTimeTimerEvent();
-            reloadPending_ = true;
-            std::weak_ptr<QVSevenDaysPlanDetailViewController> weak =
-                std::static_pointer_cast<QVSevenDaysPlanDetailViewController>(shared_from_this());
-            platform::RunLoop::main().post([weak] {
-                auto page = weak.lock();
-                if (!page) return;
-                page->reloadPending_ = false;
-                page->sendSevenDaysDetailNetRequestFromPullDown(false);
-            });
+            if (saleOpenReloads_ < kSaleOpenReloadLimit) {
+                reloadPending_ = true;
+                const double delay = saleOpenReloads_ == 0 ? 0 : kSaleOpenReloadDelay;
+                ++saleOpenReloads_;
+                std::weak_ptr<QVSevenDaysPlanDetailViewController> weak =
+                    std::static_pointer_cast<QVSevenDaysPlanDetailViewController>(
+                        shared_from_this());
+                platform::RunLoop::main().postDelayed(delay, [weak] {
+                    auto page = weak.lock();
+                    if (!page) return;
+                    page->reloadPending_ = false;
+                    page->sendSevenDaysDetailNetRequestFromPullDown(false);
+                });
+            }
         }
     }
     handleAdjustTopViewShowStatusEvent();

@@ -39,6 +39,10 @@ class QVSevenDaysPlanDetailViewController : public QVTableViewController,
   public:
     static constexpr const char* kTitle = KQVSevenDaysPlan;
     static constexpr const char* kBlankCellIdentifier = "QVSevenDayPlanDetailBlackArea";
+    // After the sale time passed: the first reload at once, then at most four more, each
+    // this many seconds after the last "waiting" answer.
+    static constexpr int kSaleOpenReloadLimit = 5;
+    static constexpr double kSaleOpenReloadDelay = 3;
 
     ~QVSevenDaysPlanDetailViewController() override;
     void viewDidLoad() override;
@@ -159,6 +163,7 @@ class QVSevenDaysPlanDetailViewController : public QVTableViewController,
     bool isShowCountDown_ = false;
     std::unique_ptr<QVCountTimeTimer> countTimeTimer_;
     bool reloadPending_ = false;     // the countdown ended and a reload is on its way
+    int saleOpenReloads_ = 0;        // reloads since the sale time passed
     std::vector<RowKind> rowKinds_;  // what each entry of itemList is
     std::shared_ptr<platform::Timer> timer_;
 

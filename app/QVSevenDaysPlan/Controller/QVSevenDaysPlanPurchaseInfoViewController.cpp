@@ -20,6 +20,7 @@
 #include "QVSevenDaysPlan/View/PurchaseInfo/QVSevenDaysPlanPurchaseCells.h"
 #include "QVTouchID/QVTouchID.h"
 #include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "QVWireErrorCodes.h"
@@ -368,7 +369,9 @@ void SDJoinPage::handleMatchingExperienceGoldToOptimize() {
                      *amount, minInvestAmountItem_->minInvestAmount, experienceGoldArray_)
                : std::nullopt;
     if (!index) {
+        // The collapsed row shows no coupon, so none is sent with the join.
         showTypeForExperienceGold_ = 2;
+        nowExperienceGoldId_.clear();
         refreshCouponRow();
         return;
     }
@@ -675,7 +678,13 @@ void SDJoinPage::seventDaysNetworkHiddenLoadingView(QVSevenDaysRequestType) {
 void SDJoinPage::seventDaysNetworkRequestSuccessBlock(QVSevenDaysRequestType requestType,
                                                       const std::any& object) {
     const auto* data = std::any_cast<std::optional<nlohmann::json>>(&object);
-    if (!data || !*data || !(*data)->is_object()) return;
+    const bool submit = requestType == QVSevenDaysRequestTypeBalanceSubmit ||
+                        requestType == QVSevenDaysRequestTypeAgentSubmit;
+    if (!data || !*data || !(*data)->is_object()) {
+        // A join accepted without its result: the user must not take it for nothing done.
+        if (submit) showJoinOutcomeUnknown();
+        return;
+    }
     const auto& d = **data;
     switch (requestType) {
         case QVSevenDaysRequestTypePurchaseInfo:
@@ -723,8 +732,8 @@ void SDJoinPage::seventDaysNetworkRequestFailureBlock(QVSevenDaysRequestType req
             break;
         case QVSevenDaysRequestTypeBalanceSubmit:
         case QVSevenDaysRequestTypeAgentSubmit:
-            if (netError) {
-                handleShowPurchaseSubmitErrorView(message);
+            if (QVTradeOutcomeUnknown::isUnknown(*error)) {
+                showJoinOutcomeUnknown();
             } else if (code == kJoinAmountTooSmall) {
                 handleFailureAmountLessThanDialog(message);
             } else if (code == kJoinSoldOut) {
@@ -833,8 +842,18 @@ void SDJoinPage::handleCardReply(const nlohmann::json& data) {
             handleShowQuickRechargePaymentViewEvent(failed, payCheckInfo());
             break;
         default:
+            // Still in hand or a state this page does not know: the server says more later.
+            showJoinOutcomeUnknown();
             break;
     }
+}
+
+void SDJoinPage::showJoinOutcomeUnknown() {
+    hideSmsPage();
+    auto weak = weakSelf();
+    QVTradeOutcomeUnknown::show(self(), [weak] {
+        if (auto page = weak.lock()) page->listDataNetRequest();
+    });
 }
 
 void SDJoinPage::handleShowQuickRechargePaymentViewEvent(

@@ -250,6 +250,8 @@ class QVSevenDaysPlanPurchaseInfoViewController : public QVTableViewController,
     void handleCardReply(const nlohmann::json& data);
     void openSmsPage(const std::shared_ptr<QVPayCheckInfo>& info);
     void hideSmsPage();
+    // A join with no readable outcome: say so, then reload the page from the server.
+    void showJoinOutcomeUnknown();
     // The parts built on the amount ruler, the coupon row and the pay-way sheet
     // (QVSevenDaysPlanPurchaseInfoViewController+Parts.cpp).
     void resignRulerField();

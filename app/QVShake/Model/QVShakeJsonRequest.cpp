@@ -28,7 +28,7 @@ void QVShakeJasonParser::parseData(const std::optional<nlohmann::json>& data) {
     if (!data || !data->is_object()) return;
     const auto& d = *data;
     eventStatus = integerValueForKey(d, "eventStatus", 0);
-    soundType = integerValueForKey(d, "soundType", -1);
+    soundType = integerValueForKey(d, "soundType", 0);  // missing: 0, the first sound
     yesterdayIncomeTitle = stringValueForKey(d, "yesterdayIncomeTitle");
     eventTitle = stringValueForKey(d, "eventTitle");
     eventDescription = stringValueForKey(d, "eventDescription");

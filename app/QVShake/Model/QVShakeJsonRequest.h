@@ -30,7 +30,7 @@ class QVShakeJasonParser : public QVBaseParser {
     // 1: an event is shown.
     std::int64_t eventStatus = 0;
     // 0, 1, 2: "shake<n>.mp3"; anything else: no sound.
-    std::int64_t soundType = -1;
+    std::int64_t soundType = 0;
     std::string yesterdayIncomeTitle;
     std::string yesterdayEarnings;
     std::string eventTitle;

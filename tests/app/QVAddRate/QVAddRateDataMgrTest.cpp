@@ -166,9 +166,9 @@ TEST_F(QVAddRateDataMgrTest, CouponChoiceOfAPageDataReply) {
          Json::array({ardataCouponJson("C1", "50", "1")}), "100.00", true, "C1"},
         {"coupon equal to the minimum gives the minimum", KQVAddRateFromNormal, "", "",
          Json::array({ardataCouponJson("C1", "100", "1")}), "100.00", true, "C1"},
-        {"offer: none fits, row hidden, first coupon kept", KQVAddRateFromLimitedOffer, "200", "1",
+        {"offer: none fits, row hidden, no coupon sent", KQVAddRateFromLimitedOffer, "200", "1",
          Json::array({ardataCouponJson("C1", "300", "1"), ardataCouponJson("C2", "100", "3")}),
-         "200", false, "C1"},
+         "200", false, ""},
         {"offer: the first fitting in reply order", KQVAddRateFromLimitedOffer, "1000", "6",
          Json::array({ardataCouponJson("C1", "2000", "1"), ardataCouponJson("C2", "500", "3"),
                       ardataCouponJson("C3", "1000", "6")}),
@@ -359,6 +359,50 @@ TEST_F(QVAddRateDataMgrTest, BalanceSubmitMovesExactlyTheAmountAndReportsTheResu
     EXPECT_EQ(result->tradeStatus(), 1u);
     EXPECT_FALSE(result->businessId().empty());
     EXPECT_EQ(server_->ledger().holdingFen(session_.userId, "demand"), 123456 - 100000);
+}
+
+// The server acts, then its answer is lost or unreadable: the manager must not end quietly.
+TEST_F(QVAddRateDataMgrTest, BalanceSubmitWithoutAReadableAnswerIsAnUnknownOutcome) {
+    makeUser();
+    std::string error;
+    ASSERT_TRUE(qvserver::applyAccountMoney(server_->store(), server_->ledger(), session_.userId,
+                                            {{"demandFen", 100000}}, &error))
+        << error;
+    struct Case {
+        const char* name;
+        std::optional<qvserver::Fault> fault;  // none: the phone is offline
+        std::int64_t moved;                    // fen taken from the balance
+    };
+    const Case cases[] = {
+        {"acted, then bytes that decode to nothing",
+         qvserver::Fault{.kind = qvserver::Fault::Kind::Garbage, .path = "v2/regular/submit"},
+         30000},
+        {"refused by a failing server",
+         qvserver::Fault{.kind = qvserver::Fault::Kind::HttpStatus, .path = "v2/regular/submit"},
+         0},
+        {"no connection", std::nullopt, 0},
+    };
+    std::int64_t expected = 100000;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nextTry();
+        const std::string token = "PT-unknown-" + std::to_string(n++);
+        patchUser({{"payToken", token}, {"payTokenIssuedMs", server_->clock().nowMs()}});
+        if (c.fault) server_->core().injectFault(*c.fault);
+        platform::HttpClient::setOffline(!c.fault);
+        clear();
+        mgr_->loadTurnInAddRateByBalanceRequest({{KQVAddRateHoldingPeriodIdKey, "AR03"},
+                                                 {KQVAddRateMoneyKey, "300.00"},
+                                                 {KQVAddRateExperienceGoldIdKey, ""},
+                                                 {KQVAddRatePayTokenKey, token},
+                                                 {KQVAddRatePasswordTypeKey, 0}});
+        waitForReply();
+        platform::HttpClient::setOffline(false);
+        EXPECT_EQ(codes_.back(), QVAddRateInfoEventCodeTurnInOutcomeUnknown);
+        expected -= c.moved;
+        EXPECT_EQ(server_->ledger().holdingFen(session_.userId, "demand"), expected);
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "QVBaseUI/QVDialogViewController.h"
 #include "QVCommonUI/QVCommonCell/QVCommonTipsCell.h"
 #include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "platform/foundation/UserDefaults.h"
@@ -155,10 +156,9 @@ TEST_F(QVAddRatePageTest, DispatcherAnswersEachCodeAndIgnoresWrongContexts) {
          QVAddRateInfoEventCodeOldTurnInNoResponse,
          {},
          KQVAddRateNoResponse},
-        {"above 21", 22, std::string("x"), ""},
+        {"above 22", 23, std::string("x"), ""},
         {"routing of another kind", QVAddRateInfoEventCodeRoutingStatus, std::string("x"), ""},
         {"result of another kind", QVAddRateInfoEventCodeOldTurnInResult, 1, ""},
-        {"new submit without a response", QVAddRateInfoEventCodeNewTurnInResult, {}, ""},
         {"balance submit of another kind", QVAddRateInfoEventCodeTurnInByBalance, std::string("x"),
          ""},
     };
@@ -395,6 +395,40 @@ TEST_F(QVAddRatePageTest, NewSubmitOutcomesLeaveTheSmsPopUpWhereTheOlderOnesClos
     ASSERT_TRUE(fail);
     EXPECT_EQ(fail->titleText(), "失败\n原因");
     EXPECT_TRUE(page->addRateInfoMgr()->paymentMessageValidationViewController());
+}
+
+// A submit that brought no answer may still have moved the money: the page says so (no
+// spinner left, the SMS pop-up gone) and asks the server for its data before anything else.
+TEST_F(QVAddRatePageTest, SubmitWithoutAnAnswerTellsTheOutcomeIsUnknownAndReloads) {
+    makeUser();
+    auto page = openLoadedPage();
+    struct Case {
+        const char* name;
+        std::uint64_t code;
+        std::any context;
+    };
+    const Case cases[] = {
+        {"new submit without a response", QVAddRateInfoEventCodeNewTurnInResult,
+         std::shared_ptr<QVBaseResponse>()},
+        {"older submit without a readable reply", QVAddRateInfoEventCodeTurnInOutcomeUnknown, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openSmsPopUp(page);
+        page->handleAddRateEventCallBackEvent(QVAddRateInfoEventCodeShowLoading, {});
+        page->handleAddRateEventCallBackEvent(c.code, c.context);
+        settle();
+        EXPECT_FALSE(QVToastView::sharedToastView()->superview());
+        EXPECT_FALSE(page->addRateInfoMgr()->paymentMessageValidationViewController());
+        ASSERT_TRUE(alert());
+        EXPECT_EQ(alert()->title(), QVTradeOutcomeUnknown::kTitle);
+        EXPECT_EQ(top(), page);
+        const auto before = requestsTo(kPageInfoPath).size();
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_TRUE(waitFor([&] { return requestsTo(kPageInfoPath).size() > before; }));
+        settleNetwork();
+        settle();
+    }
 }
 
 TEST_F(QVAddRatePageTest, ReservationAlertMarksTheButtonReserved) {

@@ -186,6 +186,21 @@ TEST_F(QVTakePhotoViewControllerTest, FaceCheckOfACardChangeLeadsOn) {
 
 // The whole review: photo, JPEG upload with the card line, the status page; the server has
 // the change under review.
+// The face-result reader is shared: a reply without data never hands on the last answer.
+TEST(QVChangeCardFaceAuthParserTest, AReplyWithoutDataKeepsNoEarlierAnswer) {
+    auto parser = QVChangeCardFaceAuthParser::jsonParserWithSelfClass();
+    parser->setDataDictionary(nlohmann::json{{"securityLevel", 1}});
+    ASSERT_EQ(parser->faceAuthItem()->securityLevel, 1u);
+    for (const auto& data : {std::optional<nlohmann::json>(),
+                             std::optional<nlohmann::json>(nlohmann::json::array())}) {
+        parser->setDataDictionary(nlohmann::json{{"securityLevel", 1}});
+        parser->setDataDictionary(data);
+        EXPECT_EQ(
+            QVChangeCardFaceAuthParser::jsonParserWithSelfClass()->faceAuthItem()->securityLevel,
+            0u);
+    }
+}
+
 TEST_F(QVTakePhotoViewControllerTest, PhotoGoesToReview) {
     startChange({{"changeCardSecurityLevel", 1}});
     // The face check asked for the photo of this card.

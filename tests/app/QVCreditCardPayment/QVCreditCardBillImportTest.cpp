@@ -392,6 +392,41 @@ TEST_F(QVCreditCardBillFlowTest, EmptyImportOffersOtherWaysByOpener) {
     EXPECT_TRUE(std::dynamic_pointer_cast<QVCreditCardListViewController>(top()));
 }
 
+// Ticks belong to the mailboxes: a cell reused for another mailbox shows that one's tick,
+// and ticking there never takes or drops the mailbox the cell showed before.
+TEST_F(QVCreditCardBillFlowTest, MailboxTicksFollowTheMailboxesNotTheReusedCells) {
+    QVCreditCardBillMailItemList mails;
+    for (int i = 0; i < 12; ++i) {
+        auto mail = std::make_shared<QVCreditCardBillMailItem>();
+        mail->mailId = std::to_string(i);
+        mail->mailName = "m" + std::to_string(i) + "@qq.com";
+        mails.push_back(mail);
+    }
+    auto manage = ViewController::make<QVCreditCardBillMailDeleteViewController>();
+    manage->setMailItems(mails);
+    push(manage);
+    auto first = std::dynamic_pointer_cast<QVCreditCardBillMailDeleteCell>(
+        manage->tableView_cellForMailInfo(mails[0]));
+    ASSERT_TRUE(first);
+    first->handleSelectedButtonEvent(nullptr);
+    ASSERT_EQ(manage->mailIds(), "0");
+    // The same cell now shows mailbox 7: not ticked; a tap ticks 7 and keeps 0.
+    first->setMailItem(mails[7], manage->isMailSelected("7"));
+    EXPECT_FALSE(first->isSelected());
+    auto seventh = std::dynamic_pointer_cast<QVCreditCardBillMailDeleteCell>(
+        manage->tableView_cellForMailInfo(mails[7]));
+    ASSERT_TRUE(seventh);
+    EXPECT_FALSE(seventh->isSelected());
+    seventh->handleSelectedButtonEvent(nullptr);
+    EXPECT_EQ(manage->mailIds(), "0|7");
+    auto again = std::dynamic_pointer_cast<QVCreditCardBillMailDeleteCell>(
+        manage->tableView_cellForMailInfo(mails[0]));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isSelected()) << "mailbox 0 is still ticked when it shows again";
+    again->handleSelectedButtonEvent(nullptr);
+    EXPECT_EQ(manage->mailIds(), "7");
+}
+
 TEST_F(QVCreditCardBillFlowTest, DeletingMailboxesReloadsTheMailboxPage) {
     makeUser();
     seedBill({{"mailboxes",
@@ -451,6 +486,10 @@ TEST_F(QVCreditCardBillFlowTest, OnlineBankLoginSendsTheSafeFormAndWarnsOnARefus
     EXPECT_EQ(phone->supportSearchWayItem()->searchWay, 3);
     phone->loginCell()->accountContentTextField()->setText("138 0000 1234");
     phone->loginCell()->passwordContentTextField()->setText("bad");
+    EXPECT_EQ(phone->rememberCode(), 2) << "keeping the bank password is off by default";
+    EXPECT_FALSE(phone->warningCell()->isRemember());
+    phone->warningCell()->handleRememberBtnEvent(nullptr);
+    EXPECT_EQ(phone->rememberCode(), 1);
     phone->warningCell()->handleRememberBtnEvent(nullptr);
     EXPECT_EQ(phone->rememberCode(), 2);
     phone->handleSubmitEvent();
@@ -499,7 +538,19 @@ TEST_F(QVCreditCardBillFlowTest, AKeptOnlineBankPasswordIsNeverSentBack) {
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].params["password"], "");
     EXPECT_EQ(logins[0].params["account"], "zhangsan");
-    EXPECT_EQ(logins[0].params["savePwd"], 1);
+    EXPECT_EQ(logins[0].params["savePwd"], 1) << "kept before: the tick starts on";
+    EXPECT_TRUE(page->warningCell()->isRemember());
+
+    // A password the user types goes as typed, even one that looks like the mask.
+    auto field = page->loginCell()->passwordContentTextField();
+    EXPECT_TRUE(page->textField(*field, platform::ui::TextRange{0, 6}, "******"));
+    field->setText("******");
+    settle(1.5);
+    page->handleSubmitEvent();
+    settleNetwork();
+    logins = requestsTo("/app/v1/creditCard/bill/eBank/verify");
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_EQ(logins[1].params["password"], "******");
 }
 
 }  // namespace

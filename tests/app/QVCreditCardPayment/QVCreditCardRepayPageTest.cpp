@@ -168,6 +168,59 @@ TEST_F(QVCreditCardRepayPageTest, RepayingMovesTheExactCashOutOfTheBalanceAndUse
     EXPECT_FALSE(page->couponId());
 }
 
+// With the bill's amount filled in by the server, "不使用" from the chooser stays chosen when
+// the page shows again.
+TEST_F(QVCreditCardRepayPageTest, NoCouponFromTheChooserStaysOnAPrefilledAmount) {
+    makeUser();
+    seed(json::array({repayCard({{"bill", {{"billType", 3}, {"leaveAssets", "200.00"}}}})}),
+         json::array({{{"couponId", "a"}, {"useLimit", "10.00"}, {"couponAmount", "10.90"}}}),
+         100000);
+    auto page = openPage();
+    ASSERT_EQ(page->amountText(), "200.00");
+    ASSERT_EQ(page->couponId().value_or(""), "a");
+    page->showCouponViewController();
+    settle();
+    auto chooser = std::dynamic_pointer_cast<QVCreditCardUseRepaymentCouponViewController>(top());
+    ASSERT_TRUE(chooser);
+    chooser->handleChooseNoCoupon();
+    settle(0.5);
+    ASSERT_EQ(top(), page);
+    settleNetwork();
+    settle();
+    page->tableView()->reloadData();
+    page->view()->layoutIfNeeded();
+    EXPECT_FALSE(page->couponId());
+    EXPECT_EQ(page->couponAmount().fen(), 0);
+    EXPECT_EQ(page->couponItem()->repayCouponDesc, "不使用");
+}
+
+// Going ahead without an expired coupon covers that one payment: the next one pays what its
+// own pop-up showed, with its own coupon.
+TEST_F(QVCreditCardRepayPageTest, GoingAheadWithoutAnExpiredCouponCoversOnePaymentOnly) {
+    makeUser();
+    seed(json::array({repayCard()}),
+         json::array({{{"couponId", "old"},
+                       {"useLimit", "100.00"},
+                       {"couponAmount", "20.00"},
+                       {"expired", true}},
+                      {{"couponId", "k10"}, {"useLimit", "10.00"}, {"couponAmount", "10.00"}}}),
+         100000);
+    auto page = openPage();
+    typeAmount(*page, "200");
+    ASSERT_EQ(page->couponId().value_or(""), "old");
+    page->showPaymentPassword(KQVCreditCardRepaymentCheckType);
+    waitForPasswordPopup(*page);
+    typeDigits(kPassword);
+    ASSERT_TRUE(waitFor([&] { return page->hasDialogViewController(); }));
+    page->dialogViewController()->handleOKEvent(nullptr);
+    ASSERT_TRUE(waitFor([&] { return top() != page; }));
+    settle();
+    EXPECT_EQ(demandFen(), 100000 - 20000) << "200.00 paid in cash";
+
+    EXPECT_EQ(page->expiredCouponStatus(), 0u)
+        << "the next payment sends its own amount and coupon, not this one's cash";
+}
+
 TEST_F(QVCreditCardRepayPageTest, ARefusalShowsItsMessageAndReloadsThreeSecondsLater) {
     makeUser();
     seed(json::array({repayCard()}), json::array(), 10000);
@@ -284,7 +337,8 @@ TEST_F(QVCreditCardRepayPageTest, TheCouponChooserHandsItsChoiceBackAndPops) {
     ASSERT_EQ(cells.size(), 3u);
     EXPECT_TRUE(cells["c"]->chooseCouponButton()->isHidden()) << "an unusable coupon";
     EXPECT_FALSE(cells["b"]->chooseCouponButton()->isHidden());
-    EXPECT_EQ(cells["a"]->couponAmountLabel()->text(), "10") << "whole yuan, cut";
+    EXPECT_EQ(cells["a"]->couponAmountLabel()->text(), "10.90") << "never cut to 10";
+    EXPECT_EQ(cells["b"]->couponAmountLabel()->text(), "20") << "whole yuan";
     EXPECT_TRUE(cells["a"]->chooseCouponButton()->isSelected());
     EXPECT_FALSE(cells["b"]->chooseCouponButton()->isSelected());
 

@@ -11,6 +11,7 @@
 #include "QVDiscovery/Controller/QVMediaReportsListController.h"
 #include "QVDiscovery/Model/MediaReports/QVMediaReportsRequests.h"
 #include "QVDiscovery/Model/QVDiscoveryRequests.h"
+#include "QVDiscovery/View/MediaReports/QVMediaReportsCell.h"
 #include "QVDiscovery/View/QVDiscoveryHeadViewController.h"
 #include "QVDiscovery/View/cell/QVDiscoveryCell.h"
 #include "QVDiscovery/View/cell/QVDiscoverySectionCells.h"
@@ -161,6 +162,29 @@ TEST_F(QVDiscoveryTest, CachedPageShowsAtOnceThenTheFreshReplyReplacesIt) {
     EXPECT_EQ(tab->dataArray().size(), 9u);
 }
 
+// A later page adds its events below the shown ones; a short page ends the list.
+TEST_F(QVDiscoveryTest, LoadMoreAppendsTheOlderEventsAndEndsOnAShortPage) {
+    auto tab = makeTab();
+    json full = json::array();
+    for (std::int64_t id = 2000; id > 2000 - KQVDiscoveryEventPageCount; --id)
+        full.push_back(event(id, "活动"));
+    tab->handleDiscoveryDataParser(pageReply({{"eventList", full}}), "");
+    auto footer = tab->tableView()->refreshFooter();
+    ASSERT_TRUE(footer);
+    EXPECT_NE(footer->state(), platform::ui::RefreshState::NoMoreData) << "a full page";
+    ASSERT_EQ(tab->discoveryItemArray().size(), 100u);
+
+    // The server's five events are all older than 1901: they follow the hundred.
+    tab->handleFooterViewRefreashEvent();
+    ASSERT_TRUE(waitFor([&] { return pageRequests() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return tab->discoveryItemArray().size() == 105; }));
+    settleNetwork();
+    EXPECT_EQ(requestsTo("/app/eventPage/info").back().params.value("startIndex", ""), "1901");
+    EXPECT_EQ(eventIds(*tab).front(), 2000);
+    EXPECT_EQ(eventIds(*tab).back(), 1001);
+    EXPECT_EQ(footer->state(), platform::ui::RefreshState::NoMoreData);
+}
+
 TEST_F(QVDiscoveryTest, ReplyOfAnotherTypeOrAnErrorChangesNothing) {
     auto tab = makeTab();
     tab->handleDiscoveryDataParser(pageReply({{"eventList", json::array({event(5, "a")})}}), "{}");
@@ -193,6 +217,41 @@ TEST_F(QVDiscoveryTest, RowHeightsFollowTheScreenWidth) {
     EXPECT_EQ(QVDiscoveryPlatformInfoCell::itemSize().width, 163);
     EXPECT_EQ(QVDiscoveryPlatformInfoCell::itemSize().height, 66);
     EXPECT_DOUBLE_EQ(QVDiscoveryCell::cellHeight(), 229);
+}
+
+// A reused cell shows its new row only: what that row lacks is blank, never the last row's.
+TEST_F(QVDiscoveryTest, ReusedCellsKeepNothingOfTheirLastRow) {
+    auto eventCell = platform::ui::View::make<QVDiscoveryCell>(
+        platform::ui::TableViewCellStyle::Default, std::string("event"));
+    auto full = QVDiscoveryItem::fromJSON(
+        {{"eventId", 9}, {"eventTitle", "旧活动"}, {"eventSummary", "旧摘要"}});
+    eventCell->setDiscoveryItem(full);
+    ASSERT_EQ(eventCell->itemTitleLabel->text(), "旧活动");
+    eventCell->setDiscoveryItem(QVDiscoveryItem::fromJSON({{"eventId", 8}}));
+    EXPECT_EQ(eventCell->itemTitleLabel->text(), "");
+    EXPECT_EQ(eventCell->itemSubTitleLabel->text(), "");
+    eventCell->setDiscoveryItem(full);
+    eventCell->setDiscoveryItem(nullptr);
+    EXPECT_EQ(eventCell->itemTitleLabel->text(), "");
+
+    auto reportCell = platform::ui::View::make<QVMediaReportsCell>(
+        platform::ui::TableViewCellStyle::Default, std::string("report"));
+    auto report = QVDiscoveryOperationInfo::fromJSON(
+        {{"title", "旧报道"}, {"description", "旧"}, {"source", "报社"}, {"date", "01-01"}});
+    reportCell->setDiscoveryOperationInfo(report);
+    ASSERT_EQ(reportCell->titleUILabel->text(), "旧报道");
+    reportCell->setDiscoveryOperationInfo(QVDiscoveryOperationInfo::fromJSON(json::object()));
+    for (const auto& label : {reportCell->titleUILabel, reportCell->summaryLabel,
+                              reportCell->sourceLabel, reportCell->dateLabel})
+        EXPECT_EQ(label->text(), "");
+
+    auto strip = platform::ui::View::make<QVDiscoveryHotActivityCollectionViewCell>();
+    auto hot = std::make_shared<QVDiscoveryHotActivityListItem>();
+    hot->isShowHot = 1;
+    strip->setListItem(hot);
+    ASSERT_FALSE(strip->hotTagImageView->isHidden());
+    strip->setListItem(nullptr);
+    EXPECT_TRUE(strip->hotTagImageView->isHidden());
 }
 
 TEST_F(QVDiscoveryTest, PlatformMarkShowsOnlyForANewIdAtASeenPosition) {

@@ -167,6 +167,19 @@ TEST_F(QVAutoTurnInFlowTest, KickedOfflineEndsLoadingAndSaysNothingElse) {
     EXPECT_EQ(rec->codes, (std::vector<std::uint64_t>{1, 4}));
 }
 
+// A buyer the server refuses sets nothing up: its reason, as at a purchase, and no password.
+TEST_F(QVAutoTurnInFlowTest, ARefusedBuyerGetsTheServersReasonAndNoPassword) {
+    makeUser();
+    seedPlans(json::array({turnInPlan("dp1")}), 100000);
+    patchUser({{"buyStatus", 1}, {"buyMessage", "您的账户暂不能购买"}});
+    auto mgr = std::make_shared<QVAutoTurnInMgr>();
+    auto rec = record(*mgr);
+    mgr->handleCheckPayPasswordRequest();
+    ASSERT_TRUE(waitFor([&] { return rec->codes.size() == 3; }));
+    EXPECT_EQ(rec->codes, (std::vector<std::uint64_t>{1, 4, 2}));
+    EXPECT_EQ(message(rec->objects[2]), "您的账户暂不能购买");
+}
+
 TEST_F(QVAutoTurnInFlowTest, SetUpFromTheDetailPageThenTheDetailShowsIt) {
     makeUser();
     seedPlans(json::array({turnInPlan("dp1")}), 100000);

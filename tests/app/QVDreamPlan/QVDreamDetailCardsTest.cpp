@@ -80,6 +80,12 @@ TEST_F(QVDreamDetailCardsTest, ManualButtonFollowsTheLastCallAndRecordsByTitle) 
     processing->lastDealingType = 1;
     cell->setAutoTurnInItem(processing);
     EXPECT_FALSE(cell->manualButton()->isEnabled());
+    // While the last turn-in is processed no amount or call turns the button on.
+    cell->setSavingMoney("100");
+    EXPECT_FALSE(cell->manualButton()->isEnabled());
+    cell->changeButtonEnabled(true);
+    EXPECT_FALSE(cell->manualButton()->isEnabled());
+    cell->setAutoTurnInItem(std::make_shared<QVDreamPlanAutoTurnInItem>());
     cell->setSavingMoney("100");
     EXPECT_TRUE(cell->manualButton()->isEnabled());
     cell->setSavingMoney("0.00");

@@ -123,18 +123,23 @@ TEST_F(QVDreamDetailReaderTest, AmountsAreExactAndSignedWhenOverTheGoal) {
     EXPECT_EQ(parser_->accelerateItem()->savedMoney, "累计已攒入0.00元");
 }
 
-// What a reply leaves out keeps the previous reply's value only where the reader says so.
-TEST_F(QVDreamDetailReaderTest, IncompleteReplyKeepsTheEarlierFinishedTitlesAndTurnIn) {
+// The reader is shared by every plan: what a reply leaves out never keeps an earlier reply's
+// finished titles or turn-in record.
+TEST_F(QVDreamDetailReaderTest, IncompleteReplyKeepsNothingOfTheEarlierOne) {
     auto parser = QVDreamPlanDetailParser::jsonParserWithSelfClass();
     EXPECT_EQ(parser, QVDreamPlanDetailParser::jsonParserWithSelfClass());
     parser->setDataDictionary(savingReply());
     const auto turnInBefore = parser->dreamPlanAutoTurnInItem();
     for (const char* end : {"没有分隔", "一##二##三", ""}) {
         SCOPED_TRACE(end);
+        parser->setDataDictionary(savingReply());
+        ASSERT_EQ(parser->finishedItem()->dreamPlanStopTitle, "梦想达成");
         parser->setDataDictionary(json{{"finishEndDescription", end}, {"dreamStatus", 2}});
-        EXPECT_EQ(parser->finishedItem()->dreamPlanStopTitle, "梦想达成");
-        EXPECT_EQ(parser->finishedItem()->dreamPlanStopSubTitle, "恭喜你");
-        EXPECT_EQ(parser->dreamPlanAutoTurnInItem(), turnInBefore);
+        EXPECT_EQ(parser->finishedItem()->dreamPlanStopTitle, "");
+        EXPECT_EQ(parser->finishedItem()->dreamPlanStopSubTitle, "");
+        ASSERT_TRUE(parser->dreamPlanAutoTurnInItem());
+        EXPECT_EQ(parser->dreamPlanAutoTurnInItem()->lastDealingType, 0u);
+        EXPECT_EQ(parser->dreamPlanAutoTurnInItem()->autoTurnInType, 0u);
         // Everything else follows the new reply.
         EXPECT_EQ(parser->detailItem()->dreamStatus, 2u);
         EXPECT_EQ(parser->progressItem()->dreamPlanTitle, "");

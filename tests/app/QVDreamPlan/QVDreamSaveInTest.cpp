@@ -9,6 +9,7 @@
 #include "QVDreamPlan/Model/QVDreamPlanSaveInRequests.h"
 #include "QVDreamPlan/Model/QVDreamPlanSaveInRules.h"
 #include "QVDreamPlan/View/QVDreamPlanDetailCells.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "tests/app/QVDreamPlan/QVDreamSaveInTestFixture.h"
 
 namespace {
@@ -79,11 +80,13 @@ TEST_F(QVDreamSaveInTest, BodyAndReplyReading) {
     EXPECT_EQ(parser->successDescription(), "好");
     EXPECT_EQ(parser->dialogFinishedItem()->title, "达成");
     EXPECT_EQ(parser->dialogFinishedItem()->showOperationStatus, 0);
-    // Without "completionInfo" the dialog keeps the last texts; without "data" nothing changes.
+    // Without "completionInfo" the dialog has no texts (never the last reply's); without
+    // "data" nothing changes.
     parser->setSourceData({{"control", {{"type", 418}}}, {"data", {{"dreamStatus", 1}}}});
     EXPECT_EQ(parser->dreamStatus(), 1u);
     EXPECT_EQ(parser->successDescription(), "");
-    EXPECT_EQ(parser->dialogFinishedItem()->title, "达成");
+    EXPECT_EQ(parser->dialogFinishedItem()->title, "");
+    EXPECT_EQ(parser->dialogFinishedItem()->operationContent, "");
     parser->setSourceData({{"control", {{"type", 418}}}});
     EXPECT_EQ(parser->dreamStatus(), 1u);
 
@@ -152,6 +155,45 @@ TEST_F(QVDreamSaveInTest, SaveInByPasswordMovesTheExactAmountAndFlagsTheList) {
         waitFor([&] { return requestsTo("/app/v1/plan/dreamPlan/detail").size() > loads; }));
     settleNetwork();
     EXPECT_EQ(page->surplusMoneyLabel()->text(), "还需: 500.00元");
+}
+
+// The answer to a save-in is lost: the money may have moved. The page says so, then its
+// figures come from the server before the user could save in again.
+TEST_F(QVDreamSaveInTest, ASaveInWithoutAReadableAnswerSaysSoAndReloadsThePlan) {
+    makeUser();
+    seedPlans(json::array({{{"id", "dp1"}, {"goal", "1000.00"}, {"saved", "300.00"}}}), 100000);
+    auto page = openDetail("dp1");
+    struct Case {
+        const char* name;
+        qvserver::Fault fault;
+        std::int64_t saved;  // fen in the plan afterwards
+    };
+    const Case cases[] = {
+        {"acted, then bytes that decode to nothing",
+         {.kind = qvserver::Fault::Kind::Garbage, .path = "plan/addDreamPlan"},
+         40000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_->core().injectFault(c.fault);
+        page->handleAccelerateDreamPlanEvent(100);
+        page->handleAddDreamPlanEvent();
+        waitForPasswordPopup(*page);
+        typeDigits(kPassword);
+        ASSERT_TRUE(waitFor([&] { return alert() != nullptr; }));
+        EXPECT_EQ(alert()->title(), QVTradeOutcomeUnknown::kTitle);
+        EXPECT_FALSE(QVToastView::sharedToastView()->superview()) << "no spinner left";
+        EXPECT_EQ(savedFen("dp1"), c.saved);
+        const auto loads = requestsTo("/app/v1/plan/dreamPlan/detail").size();
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_TRUE(
+            waitFor([&] { return requestsTo("/app/v1/plan/dreamPlan/detail").size() > loads; }));
+        settleNetwork();
+        settle(3);
+        EXPECT_EQ(page->surplusMoneyLabel()->text(), "还需: 600.00元");
+        nextTry();
+    }
+    EXPECT_EQ(requestsTo("/app/plan/addDreamPlan").size(), 1u) << "never sent again by itself";
 }
 
 TEST_F(QVDreamSaveInTest, TheDepositThatReachesTheGoalShowsTheFinishedDialog) {

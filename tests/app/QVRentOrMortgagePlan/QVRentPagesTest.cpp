@@ -15,6 +15,7 @@
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingSuccessedViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanStopPlanViewController.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/ui/Refresh.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
@@ -287,6 +288,49 @@ TEST_F(QVRentPagesTest, AMortgageIsSentWithoutACycleAndADayOfTheMonth) {
     EXPECT_EQ(adds[0].params.value("joinInDate", ""), "28");
     EXPECT_EQ(adds[0].params.value("joinInAmount", ""), "4000.000000");
     EXPECT_EQ(rentTable()[0].value("date", ""), "28");
+}
+
+// The plan was made but its answer did not read: the page says the outcome is unknown and
+// goes back to the list, whose reload shows the plan the server holds, so no second one is
+// made by confirming again.
+TEST_F(QVRentPagesTest, AnAddWithoutAReadableAnswerGoesBackToTheReloadedList) {
+    makeUser();
+    seed({{"debitCard", {{"bankName", "招商银行"}}}});
+    auto list = push(ViewController::make<QVRentOrMortgagePlanListViewController>());
+    ASSERT_TRUE(waitFor([&] { return !list->itemList().empty(); }));
+    settle();
+    tap("rentListAddButton");
+    settle();
+    auto setting = std::dynamic_pointer_cast<QVRentOrMortgagePlanSettingViewController>(top());
+    ASSERT_TRUE(setting);
+    ASSERT_TRUE(waitFor([&] { return setting->bankInfoItem() != nullptr; }));
+    settle();
+    setting->segmentControl()->setSelectedIndex(1, false);
+    settle();
+    auto amount = setting->rentOrMortgagePlanAmountSettingRightViewController();
+    amount->amountSlider()->setValue(4000);
+    amount->handleNextEvent(nullptr);
+    settle();
+    auto date = setting->rentOrMortgagePlanDateSettingViewRightController();
+    date->handleClickCheckEvent(nullptr);
+    date->handleAddPlanEvent(nullptr);
+    ASSERT_TRUE(
+        waitFor([&] { return setting->paymentMgr()->payPasswordViewController() != nullptr; }));
+    settle();
+    server_->core().injectFault(
+        {.kind = qvserver::Fault::Kind::Garbage, .path = "plan/addRentOrMortgagePlan"});
+    typeDigits(kPassword);
+    ASSERT_TRUE(waitFor([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alert()->title(), QVTradeOutcomeUnknown::kTitle);
+    EXPECT_EQ(toastText(), "");
+    EXPECT_EQ(rentTable().size(), 1u) << "the server made the plan";
+    const auto loads = requestsTo("/app/plan/loadRentOrMortgagePlanList").size();
+    tapAlertButton(QVTradeOutcomeUnknown::kButton);
+    settle(1);
+    EXPECT_EQ(top(), list);
+    ASSERT_TRUE(
+        waitFor([&] { return requestsTo("/app/plan/loadRentOrMortgagePlanList").size() > loads; }));
+    EXPECT_EQ(requestsTo("/app/plan/addRentOrMortgagePlan").size(), 1u);
 }
 
 }  // namespace

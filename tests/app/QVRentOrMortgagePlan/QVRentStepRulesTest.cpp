@@ -36,8 +36,10 @@ TEST(QVRentAmountRulesTest, ValidationAgainstTheLimits) {
         {"0", "0", "29999.99", 2, false, "", true},
         {"0", "0", "30000", 2, true, "单次扣款不能超过30,000.00元哦~", true},
         {"0", "0", "30000.01", 2, true, "单次扣款不能超过30,000.00元哦~", false},
-        // A server maximum below 30000 leaves the validation limit at 30000.
-        {"0", "20000", "25000", 2, false, "", true},
+        // A server maximum below 30000 is the limit.
+        {"0", "20000", "19999.99", 2, false, "", true},
+        {"0", "20000", "20000", 2, true, "单次扣款不能超过20,000.00元哦~", true},
+        {"0", "20000", "25000", 2, true, "单次扣款不能超过20,000.00元哦~", false},
         // Above 30000 the server's maximum is the limit, named plain.
         {"0", "50000", "40000", 2, false, "", true},
         {"0", "50000", "50000", 2, true, "单次扣款不能超过50000.00元哦~", true},

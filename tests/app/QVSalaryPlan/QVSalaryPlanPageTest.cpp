@@ -21,6 +21,7 @@
 #include "QVSalaryPlan/Model/NewProtocolModel/QVSalaryPlanSettingRequests.h"
 #include "QVSalaryPlan/View/QVSalaryPlanAlreadySettingView/QVSalaryPlanDetailCells.h"
 #include "QVSalaryPlan/View/QVSalaryPlanSettingView/QVPlanSettingScrollTableViewCell.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/ui/Refresh.h"
 #include "server/Ledger.h"
 #include "server/routes/SalaryPlanRoutes.h"
@@ -126,6 +127,36 @@ TEST_F(QVSalaryPlanPageTest, NextOnlyWithAUsableCardAndAJoinLandsOnThePlanPage) 
         EXPECT_FALSE(std::dynamic_pointer_cast<QVSalaryPlanSettingViewController>(screen));
 }
 
+// A buyer the server refuses joins nothing: its reason shows and no password is asked.
+TEST_F(QVSalaryPlanPageTest, ARefusedBuyerGetsTheServersReasonAndNoPassword) {
+    makeUser();
+    patchUser({{"salaryPlan", {{"status", 0}, {"bankCardStatus", 2}}},
+               {"buyStatus", 1},
+               {"buyMessage", "您的账户暂不能购买"}});
+    auto page = openSetting();
+    page->handleCheckIsFirstBuyRequest();
+    ASSERT_TRUE(waitFor([&] { return toastText() == "您的账户暂不能购买"; }));
+    settle(1);
+    EXPECT_FALSE(page->paymentMgr()->payPasswordViewController());
+}
+
+// The agreement box never lets through an amount the notice refuses.
+TEST_F(QVSalaryPlanPageTest, TickingTheBoxAgainKeepsNextOffBelowTheMinimum) {
+    makeUser();
+    patchUser({{"salaryPlan", {{"status", 0}, {"bankCardStatus", 2}}}});
+    auto page = openSetting();
+    auto amount = page->amountViewController();
+    amount->amountSlider()->setValue(50);
+    ASSERT_FALSE(amount->promptBgView()->isHidden());
+    EXPECT_EQ(amount->promptLabel()->text(), "最少须设置100.00元哦~");
+    EXPECT_FALSE(amount->nextButton()->isEnabled());
+    amount->handleClickCheckEvent();
+    amount->handleClickCheckEvent();
+    EXPECT_FALSE(amount->nextButton()->isEnabled());
+    amount->amountSlider()->setValue(2000);
+    EXPECT_TRUE(amount->nextButton()->isEnabled());
+}
+
 TEST_F(QVSalaryPlanPageTest, CalendarMonthsShowTheirStates) {
     makeUser();
     seedPlan({{"amount", "1500.00"},
@@ -213,6 +244,27 @@ TEST_F(QVSalaryPlanPageTest, MakeUpMovesTheExactAmountOnce) {
     EXPECT_EQ(planState()["months"][0]["status"], 4);
     settle(QVSalaryPlanAlreadySettingViewController::kSupplementReloadDelay);
     EXPECT_TRUE(waitFor([&] { return requestsTo("/app/v1/plan/salaryPlan/detail").size() >= 2; }));
+}
+
+// A change whose answer does not read may have been made: the page says so and goes back to
+// the plan page, which reloads what the server holds.
+TEST_F(QVSalaryPlanPageTest, AChangeWithoutAReadableAnswerGoesBackToTheReloadedPlan) {
+    makeUser();
+    seedPlan({{"amount", "1000.00"}, {"day", 8}, {"months", json::array()}});
+    auto plan = openPlan();
+    auto page = openSetting();
+    server_->core().injectFault(
+        {.kind = qvserver::Fault::Kind::Garbage, .path = "plan/salaryPlan/v3/modifySalaryPlan"});
+    page->handleModifySalaryPlanRequest("PT-change");
+    ASSERT_TRUE(waitFor([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alert()->title(), QVTradeOutcomeUnknown::kTitle);
+    EXPECT_EQ(toastText(), "");
+    const auto loads = requestsTo("/app/v1/plan/salaryPlan/detail").size();
+    tapAlertButton(QVTradeOutcomeUnknown::kButton);
+    settle(1);
+    EXPECT_EQ(top(), plan);
+    EXPECT_TRUE(
+        waitFor([&] { return requestsTo("/app/v1/plan/salaryPlan/detail").size() > loads; }));
 }
 
 TEST_F(QVSalaryPlanPageTest, StopAsksThePasswordAndEndsOnTheResultPage) {

@@ -224,6 +224,44 @@ TEST_F(QVSevenDaysPageTest, WaitingClockShowsDateOrCountdownOnTheServersClock) {
     EXPECT_EQ(detailRequests, 1);
 }
 
+// A server that keeps answering "waiting" after the sale time is asked again spaced out,
+// and a few times only: never a burst of requests.
+TEST_F(QVSevenDaysPageTest, AWaitingAnswerPastTheSaleTimeReloadsSpacedOutAndAFewTimes) {
+    startSevenDaysServer(0);
+    auto page = offlineDetailPage();
+    auto detailRequests = [&] {
+        int n = 0;
+        for (const auto& r : server_->core().requests())
+            if (r.path == "/app/v2/sevenDaysPlan/detail/info") ++n;
+        return n;
+    };
+    auto staleWaiting = [&] {
+        const double now = nowMs();
+        page->handleUpdateSevenDaysPlanSuccess(
+            detailResponse(detailData(3, 2, 1, 0, now - 5000), now));
+    };
+    server_->core().clearRequests();
+    staleWaiting();
+    settle(0);
+    ASSERT_TRUE(qvRunLoopUntil([&] { return detailRequests() == 1; })) << "the first at once";
+    settleNetwork();
+    for (int again = 2; again <= QVSevenDaysPlanDetailViewController::kSaleOpenReloadLimit;
+         ++again) {
+        staleWaiting();
+        settle(0);
+        settleNetwork();
+        EXPECT_EQ(detailRequests(), again - 1) << "not at once";
+        settle(QVSevenDaysPlanDetailViewController::kSaleOpenReloadDelay);
+        ASSERT_TRUE(qvRunLoopUntil([&] { return detailRequests() == again; }));
+        settleNetwork();
+    }
+    staleWaiting();
+    settle(60);
+    settleNetwork();
+    EXPECT_EQ(detailRequests(), QVSevenDaysPlanDetailViewController::kSaleOpenReloadLimit)
+        << "then left to the pull-down";
+}
+
 // ---- The first-visit tip
 
 TEST_F(QVSevenDaysPageTest, FirstVisitTipOncePerDeviceForASignedInUser) {

@@ -13,6 +13,7 @@
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
 #include "QVSevenDaysPlan/View/QVSevenDaysPlanVernierCaliperCell.h"
 #include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "platform/render/Renderer.h"
@@ -120,7 +121,9 @@ TEST_F(QVSevenDaysJoinPageTest, RowsFromThePurchaseInformation) {
     EXPECT_EQ(page->showTypeForExperienceGold(), 1);
     ruler(page)->setValue(1000);
     EXPECT_EQ(page->showTypeForExperienceGold(), 2);
-    EXPECT_EQ(page->nowExperienceGoldId(), "g2") << "kept while collapsed";
+    EXPECT_EQ(page->nowExperienceGoldId(), "") << "no coupon sent that the row does not show";
+    ruler(page)->setValue(2500);
+    EXPECT_EQ(page->nowExperienceGoldId(), "g2") << "back when the row shows it again";
 }
 
 TEST_F(QVSevenDaysJoinPageTest, SoldOutShowsTheNoticeAndKeepsTheButtonOff) {
@@ -147,7 +150,8 @@ TEST_F(QVSevenDaysJoinPageTest, WebPageAmountAndCoupon) {
     // optimizer.
     page = openPage("99999999", "zz");
     EXPECT_EQ(page->investAmount(), "1000") << "the first coupon's buy amount";
-    EXPECT_EQ(page->nowExperienceGoldId(), "g1");
+    EXPECT_EQ(page->showTypeForExperienceGold(), 2) << "the minimum collapses the row";
+    EXPECT_EQ(page->nowExperienceGoldId(), "") << "so no coupon goes with the join";
 }
 
 TEST_F(QVSevenDaysJoinPageTest, TypedEntryStartsWithThousands) {
@@ -327,12 +331,60 @@ TEST_F(QVSevenDaysJoinPageTest, FailuresByRequestAndCode) {
     EXPECT_EQ(toastText(), "错了");
 }
 
+// A join posted without a result the page can read: never "网络连接失败", never silence. The
+// page says the outcome is unknown, and its button asks the server for the page again.
+TEST_F(QVSevenDaysJoinPageTest, AJoinWithoutAReadableResultIsAnUnknownOutcome) {
+    makeJoiner(100000);
+    auto page = openPage();
+    struct Case {
+        const char* name;
+        std::function<void()> reply;
+    };
+    const Case cases[] = {
+        {"card reply, status 0",
+         [&] {
+             page->handleBandCardAgentInfo({{"tradeStatus", 0}});
+         }},
+        {"card reply, status 5",
+         [&] {
+             page->handleBandCardAgentInfo({{"tradeStatus", 5}});
+         }},
+        {"card submit succeeded without data",
+         [&] {
+             page->seventDaysNetworkRequestSuccessBlock(QVSevenDaysRequestTypeAgentSubmit,
+                                                        std::optional<nlohmann::json>());
+         }},
+        {"balance submit, connection lost",
+         [&] {
+             page->seventDaysNetworkRequestFailureBlock(
+                 QVSevenDaysRequestTypeBalanceSubmit,
+                 QVRequestError::errorWithNSError(platform::Error{"NSURLErrorDomain", -1005, ""}));
+         }},
+        {"card submit, unreadable reply",
+         [&] {
+             page->seventDaysNetworkRequestFailureBlock(
+                 QVSevenDaysRequestTypeAgentSubmit, QVRequestError::errorWithNSError(std::nullopt));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.reply();
+        settle();
+        EXPECT_EQ(top(), page);
+        ASSERT_TRUE(alert());
+        EXPECT_EQ(alert()->title(), QVTradeOutcomeUnknown::kTitle);
+        EXPECT_EQ(toastText(), "");
+        const auto loads = requestsTo(kInfoPath).size();
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_TRUE(waitFor([&] { return requestsTo(kInfoPath).size() > loads; }));
+        settleNetwork();
+        settle();
+    }
+}
+
 TEST_F(QVSevenDaysJoinPageTest, CardReplyStates) {
     makeJoiner(100000);
     auto page = openPage();
-    page->handleBandCardAgentInfo({{"tradeStatus", 5}});
-    settle();
-    EXPECT_EQ(top(), page) << "an unknown status stays silent";
     page->handleBandCardAgentInfo({{"tradeStatus", 3}, {"payCheck", {{"checkType", 7}}}});
     auto sms = page->purchaseInfoMgr()->paymentMessageValidationViewController();
     ASSERT_TRUE(sms);

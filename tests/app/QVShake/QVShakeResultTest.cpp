@@ -97,6 +97,12 @@ TEST_F(QVShakeResultTest, AnswerFillsTheLayerAndPlaysItsSound) {
               std::optional<std::string>(KQVShakeLookDetailTitle));
     EXPECT_EQ(result->eventTitleLabel->text(), "摇一摇有礼");
     EXPECT_EQ(result->topValueLabel->text(), "12.30元") << "an answer without a figure keeps it";
+
+    // No sound named: the first one plays, as for 0.
+    QVAudioPlayerMgr::sharedInstance().stopMusic("shake0.mp3");
+    ASSERT_FALSE(QVAudioPlayerMgr::sharedInstance().playerForName("shake0.mp3"));
+    result->handleshakeJsonParserSuccess({{"eventStatus", 0}});
+    EXPECT_TRUE(QVAudioPlayerMgr::sharedInstance().playerForName("shake0.mp3"));
 }
 
 TEST_F(QVShakeResultTest, ShowDetailAndCancelReportTheChoice) {

@@ -52,7 +52,8 @@ void QVCreditCardBillEbankListVerifyViewController::viewDidLoad() {
     QVCreditCardAddBackgroundTap(view(), [weak] {
         if (auto page = weak.lock()) endEditing(*page->view(), true);
     });
-    rememberCode_ = 1;
+    // Keeping a bank password on the server is the user's choice, never the default.
+    rememberCode_ = supportSearchWayItem_ && supportSearchWayItem_->rememberCode == 1 ? 1 : 2;
 
     QVCreditCardBillStatusPolling::Hooks hooks;
     hooks.loadingView = []() -> std::shared_ptr<View> {
@@ -121,6 +122,9 @@ bool QVCreditCardBillEbankListVerifyViewController::textField(TextField& textFie
                                                               const std::string& string) {
     if (loginCell_ && &textField == loginCell_->accountContentTextField().get())
         return loginCell_->accountContentTextField()->formatTextField(textField, range, string);
+    // Any edit of the password replaces the kept one, even one typed as the mask.
+    if (loginCell_ && &textField == loginCell_->passwordContentTextField().get())
+        keptPasswordShown_ = false;
     return true;
 }
 
@@ -134,8 +138,9 @@ void QVCreditCardBillEbankListVerifyViewController::loadEbankVerifyRequest() {
     if (!loginCell_) return;
     polling_->showLoadingMessage();
     std::string password = loginCell_->passwordContentTextField()->text();
-    // The mask stands for the password the server keeps: send none, the server uses its own.
-    if (password == kKeptPasswordMask) password.clear();
+    // The page's own mask stands for the password the server keeps: send none, the server
+    // uses its own. A password the user typed goes as typed.
+    if (keptPasswordShown_ && password == kKeptPasswordMask) password.clear();
     auto request = QVCreditCardBillEbankVerifyRequest::initWithSearchWay(
         searchWay(), ebankWithoutBlanks(loginCell_->accountContentTextField()->text()), password,
         static_cast<std::int32_t>(rememberCode_), creditCardId_);
@@ -240,6 +245,7 @@ std::shared_ptr<TableViewCell> QVCreditCardBillEbankListVerifyViewController::ce
         loginCell_ = cell;
     }
     cell->setSupportSearchWayItem(supportSearchWayItem_);
+    keptPasswordShown_ = supportSearchWayItem_ && supportSearchWayItem_->rememberCode == 1;
     return cell;
 }
 
@@ -252,6 +258,8 @@ std::shared_ptr<TableViewCell> QVCreditCardBillEbankListVerifyViewController::ce
         QVBaseUICommon::cellFromIdentifier("QVCreditCardBillEbankWarningCell", table));
     if (!cell) return nullptr;
     if (!warningCell_) warningCell_ = cell;
+    // Off unless the server already keeps this password (the user chose so before).
+    cell->setRemember(rememberCode_ == 1);
     cell->setRememberButtonBlcok([weak](bool remember) {
         if (auto page = weak.lock()) page->rememberCode_ = remember ? 1 : 2;
     });

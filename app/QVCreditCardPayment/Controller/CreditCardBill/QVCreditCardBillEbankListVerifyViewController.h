@@ -91,7 +91,8 @@ class QVCreditCardBillEbankListVerifyViewController : public QVTableViewControll
 
     std::shared_ptr<QVCreditCardBillSupportSearchWayItem> supportSearchWayItem_;
     std::string bankProtocolUrl_, creditCardId_, bankName_;
-    long rememberCode_ = 1;
+    long rememberCode_ = 2;           // 1 keep the bank password on the server, 2 not
+    bool keptPasswordShown_ = false;  // the field still shows the mask of a kept password
     std::shared_ptr<QVCreditCardBillEbankInputCell> loginCell_;
     std::shared_ptr<QVCreditCardBillEbankWarningCell> warningCell_;
     std::shared_ptr<QVCreditCardBillEbankSubmitCell> submitCell_;

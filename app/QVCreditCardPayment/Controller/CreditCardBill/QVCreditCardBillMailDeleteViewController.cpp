@@ -70,6 +70,12 @@ std::string QVCreditCardBillMailDeleteViewController::handleFinalMailString(
     return joined;
 }
 
+bool QVCreditCardBillMailDeleteViewController::isMailSelected(const std::string& mailId) const {
+    for (const auto& id : mailDeleteSplit(mailIds_, "|"))
+        if (id == mailId) return true;
+    return false;
+}
+
 void QVCreditCardBillMailDeleteViewController::handleSelectedMail(bool selected,
                                                                   const std::string& mailId,
                                                                   const std::string& mailName) {
@@ -144,7 +150,7 @@ std::shared_ptr<TableViewCell> QVCreditCardBillMailDeleteViewController::tableVi
     auto cell = std::dynamic_pointer_cast<QVCreditCardBillMailDeleteCell>(
         QVBaseUICommon::cellFromIdentifier("QVCreditCardBillMailDeleteCell", tableView()));
     if (!cell) return nullptr;
-    cell->setMailItem(mailItem);
+    cell->setMailItem(mailItem, mailItem && isMailSelected(mailItem->mailId));
     std::weak_ptr<QVCreditCardBillMailDeleteViewController> weak =
         std::static_pointer_cast<QVCreditCardBillMailDeleteViewController>(shared_from_this());
     cell->setSelectedButtonBlock(

@@ -34,6 +34,7 @@ class QVCreditCardBillMailDeleteViewController : public QVTableViewController {
                                              const std::string& formatString,
                                              const std::string& current);
     void handleSelectedMail(bool selected, const std::string& mailId, const std::string& mailName);
+    bool isMailSelected(const std::string& mailId) const;
     void showDeleteDialogViewController();
     void loadMailDeleteRequest();
     void handleMailDeleteRequest(const std::optional<nlohmann::json>& data);

@@ -77,6 +77,10 @@ void QVCreditCardBillStatusPolling::handleReply(std::uint64_t generation, bool f
         hideLoadingMessage();
         // A failed query ends the polling until the user acts again.
         if (hooks_.failed) hooks_.failed(error.value_or(QVRequestError()));
+        // A pop-up left up (a network failure keeps it) takes the user's answer again.
+        auto popup = verifyCodeViewController_;
+        if (popup && popup->isShow() && popup->viewType() >= 1 && popup->viewType() <= 3)
+            updateVerifyViewControllerButtonBlock(popup->viewType());
         return;
     }
     handleBillQueryStatusRequest(data);

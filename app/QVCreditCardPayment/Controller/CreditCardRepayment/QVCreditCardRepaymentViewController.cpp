@@ -265,7 +265,7 @@ QVCreditCardRepaymentViewController::tableView_cellForRowAtIndexPath(
             if (!repayment_.empty() && !repaymentChanged_) {
                 cell->moneyTextField()->setText(repayment_);
                 handleSplitCoupons();
-                handleDefaultCoupon();
+                handleDefaultCoupon(true);
             } else {
                 handleSplitCoupons();
             }
@@ -363,12 +363,15 @@ void QVCreditCardRepaymentViewController::handleSplitCoupons() {
     }
 }
 
-void QVCreditCardRepaymentViewController::handleDefaultCoupon() {
-    if (!availableCoupons_.empty())
-        updateCouponLabelDataWithAmount(availableCoupons_.front()->couponAmount,
-                                        availableCoupons_.front()->couponId, false);
-    else
-        updateCouponLabelDataWithAmount(QVMoney(), std::nullopt, false);
+void QVCreditCardRepaymentViewController::handleDefaultCoupon(bool keepChoice) {
+    // The chooser's answer (a coupon or none) stands until the amount changes.
+    if (!(keepChoice && chooseCoupon_)) {
+        if (!availableCoupons_.empty())
+            updateCouponLabelDataWithAmount(availableCoupons_.front()->couponAmount,
+                                            availableCoupons_.front()->couponId, false);
+        else
+            updateCouponLabelDataWithAmount(QVMoney(), std::nullopt, false);
+    }
     if (amountCell_) {
         amountCell_->availableCouponList = availableCoupons_;
         amountCell_->couponId = couponId_;
@@ -479,8 +482,10 @@ void QVCreditCardRepaymentViewController::loadSubmitRequest(const std::string& p
     std::string cash = amount().value_or(QVMoney()).text();
     std::string coupon = couponId_.value_or("");
     if (expiredCouponStatus_ == 1) {
+        // The go-ahead without the expired coupon covers this one payment only.
         cash = cashAmount_;
         coupon.clear();
+        expiredCouponStatus_ = 0;
     }
     if (auto value = QVMoney::parse(cash); !value || value->isNegative()) cash = "0";
     using Page = QVCreditCardRepaymentViewController;

@@ -79,7 +79,7 @@ class QVCreditCardRepaymentViewController : public QVCreditCardRepaymentPageCont
     void loadCreditCardRepayInfo();
     void handleRepayInfo(const std::optional<nlohmann::json>& data);
     void handleSplitCoupons();
-    void handleDefaultCoupon();
+    void handleDefaultCoupon(bool keepChoice = false);
     void updateWarningView();
     void updatePayButtonEnabled(std::optional<bool> checkBoxSelected = std::nullopt);
     void showCouponViewController();

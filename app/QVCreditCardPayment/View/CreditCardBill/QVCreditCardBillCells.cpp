@@ -304,7 +304,7 @@ void QVCreditCardBillEbankWarningCell::init() {
     setBackgroundColor(Color::clear());
     const double w = billCellWidth(*this);
     rememberImage_ = View::make<ImageView>(Rect{kBillCellMargin, 9, 16, 16});
-    rememberImage_->setImage(platform::media::Image::named("icon_checkbox_checked"));
+    rememberImage_->setImage(platform::media::Image::named("icon_checkbox_unchecked"));
     tipsLabel_ = billCellLabel(12, 0xFF666666, {kBillCellMargin + 22, 7, 120, 20});
     tipsLabel_->setText("记住网银密码");
     rememberButton_ = View::make<Button>(Rect{kBillCellMargin, 0, 150, 34});
@@ -324,11 +324,15 @@ void QVCreditCardBillEbankWarningCell::init() {
         contentView()->addSubview(v);
 }
 
-void QVCreditCardBillEbankWarningCell::handleRememberBtnEvent(QVSender sender) {
-    (void)sender;
-    isRemember_ = !isRemember_;
+void QVCreditCardBillEbankWarningCell::setRemember(bool remember) {
+    isRemember_ = remember;
     rememberImage_->setImage(platform::media::Image::named(
         isRemember_ ? "icon_checkbox_checked" : "icon_checkbox_unchecked"));
+}
+
+void QVCreditCardBillEbankWarningCell::handleRememberBtnEvent(QVSender sender) {
+    (void)sender;
+    setRemember(!isRemember_);
     if (rememberBlock_) rememberBlock_(isRemember_);
 }
 
@@ -490,8 +494,12 @@ void QVCreditCardBillMailDeleteCell::init() {
 }
 
 void QVCreditCardBillMailDeleteCell::setMailItem(
-    const std::shared_ptr<QVCreditCardBillMailItem>& item) {
+    const std::shared_ptr<QVCreditCardBillMailItem>& item, bool selected) {
     item_ = item;
+    // The tick belongs to the mailbox, not to the reused cell.
+    isSelected_ = selected;
+    selectedImage_->setImage(platform::media::Image::named(
+        selected ? "addRate_experienceGold_selected" : "addRate_experienceGold_unselected"));
     mailName_->setText(item ? item->mailName : "");
     lastImport_->setText(item ? item->lastImportTime : "");
     button_->setAccessibilityIdentifier("billMailTick:" + (item ? item->mailName : ""));

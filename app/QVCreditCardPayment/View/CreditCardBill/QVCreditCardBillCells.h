@@ -152,6 +152,7 @@ class QVCreditCardBillEbankWarningCell : public platform::ui::TableViewCell {
     static double cellHeight() { return 34; }
     void handleRememberBtnEvent(QVSender sender);
     bool isRemember() const { return isRemember_; }
+    void setRemember(bool remember);
     std::shared_ptr<platform::ui::ImageView> rememberImageView() const { return rememberImage_; }
     std::shared_ptr<platform::ui::Button> rememberButton() const { return rememberButton_; }
     std::shared_ptr<platform::ui::Label> tipsLabel() const { return tipsLabel_; }
@@ -162,7 +163,7 @@ class QVCreditCardBillEbankWarningCell : public platform::ui::TableViewCell {
     }
 
   private:
-    bool isRemember_ = true;
+    bool isRemember_ = false;  // off until the user ticks it
     std::shared_ptr<platform::ui::ImageView> rememberImage_;
     std::shared_ptr<platform::ui::Button> rememberButton_;
     std::shared_ptr<platform::ui::Label> tipsLabel_;
@@ -276,7 +277,8 @@ class QVCreditCardBillMailDeleteCell : public platform::ui::TableViewCell {
     QVCreditCardBillMailDeleteCell();
     void init() override;
     static double cellHeight() { return 75; }
-    void setMailItem(const std::shared_ptr<QVCreditCardBillMailItem>& item);
+    // Shows the mailbox and whether the page holds it ticked.
+    void setMailItem(const std::shared_ptr<QVCreditCardBillMailItem>& item, bool selected = false);
     void handleSelectedButtonEvent(QVSender sender);
     bool isSelected() const { return isSelected_; }
     std::shared_ptr<QVCreditCardBillMailItem> mailItem() const { return item_; }

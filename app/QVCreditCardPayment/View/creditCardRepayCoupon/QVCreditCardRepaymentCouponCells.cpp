@@ -110,9 +110,9 @@ double QVCreditCardRepaymentCouponCell::cellHeight() {
 void QVCreditCardRepaymentCouponCell::setRepaymentCouponItem(
     std::shared_ptr<QVCreditCardRepaymentCouponItem> item) {
     item_ = std::move(item);
-    // Whole yuan, cut (10.90 shows 10).
-    const std::int64_t yuan = item_ ? item_->couponAmount.fen() / 100 : 0;
-    amount_->setText(std::to_string(yuan));
+    // Whole yuan without decimals; anything else as it is (10.90 is never shown as 10).
+    const QVMoney amount = item_ ? item_->couponAmount : QVMoney();
+    amount_->setText(amount.fen() % 100 == 0 ? std::to_string(amount.fen() / 100) : amount.text());
     amountRule_->setText(item_ ? item_->amountUseRule : std::string());
     name_->setText(item_ ? item_->couponName : std::string());
     dateRule_->setText(item_ ? item_->dateUseRule : std::string());

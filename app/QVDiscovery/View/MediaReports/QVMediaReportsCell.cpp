@@ -50,12 +50,12 @@ void QVMediaReportsCell::init() {
 
 void QVMediaReportsCell::setDiscoveryOperationInfo(std::shared_ptr<QVDiscoveryOperationInfo> info) {
     discoveryOperationInfo_ = std::move(info);
-    if (!discoveryOperationInfo_) return;
-    const auto& i = *discoveryOperationInfo_;
-    if (!i.imageUrl.empty())
-        QVImageLoader::setImageWithURL(iconImageView, i.imageUrl, "discovery_banner_default");
-    if (!i.title.empty()) titleUILabel->setText(i.title);
-    if (!i.summary.empty()) summaryLabel->setText(i.summary);
-    if (!i.source.empty()) sourceLabel->setText(i.source);
-    if (!i.date.empty()) dateLabel->setText(i.date);
+    // A reused cell shows this report only: what it lacks is blank, never the last one's.
+    const QVDiscoveryOperationInfo blank;
+    const auto& i = discoveryOperationInfo_ ? *discoveryOperationInfo_ : blank;
+    QVImageLoader::setImageWithURL(iconImageView, i.imageUrl, "discovery_banner_default");
+    titleUILabel->setText(i.title);
+    summaryLabel->setText(i.summary);
+    sourceLabel->setText(i.source);
+    dateLabel->setText(i.date);
 }

@@ -53,11 +53,10 @@ void QVDiscoveryCell::layoutSubviews() {
 
 void QVDiscoveryCell::setDiscoveryItem(std::shared_ptr<QVDiscoveryItem> item) {
     discoveryItem_ = std::move(item);
-    if (!discoveryItem_) return;
-    if (!discoveryItem_->imageUrl.empty())
-        QVImageLoader::setImageWithURL(itemImageView, discoveryItem_->imageUrl,
-                                       "discovery_cell_new");
-    if (!discoveryItem_->eventTitle.empty()) itemTitleLabel->setText(discoveryItem_->eventTitle);
-    if (!discoveryItem_->eventSummary.empty())
-        itemSubTitleLabel->setText(discoveryItem_->eventSummary);
+    // A reused cell shows this row only: what the row lacks is blank, never the last row's.
+    const QVDiscoveryItem blank;
+    const QVDiscoveryItem& row = discoveryItem_ ? *discoveryItem_ : blank;
+    QVImageLoader::setImageWithURL(itemImageView, row.imageUrl, "discovery_cell_new");
+    itemTitleLabel->setText(row.eventTitle);
+    itemSubTitleLabel->setText(row.eventSummary);
 }

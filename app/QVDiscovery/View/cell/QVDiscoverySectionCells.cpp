@@ -117,10 +117,9 @@ void QVDiscoveryHotActivityCollectionViewCell::init() {
 void QVDiscoveryHotActivityCollectionViewCell::setListItem(
     std::shared_ptr<QVDiscoveryHotActivityListItem> item) {
     listItem_ = std::move(item);
-    if (!listItem_) return;
-    QVImageLoader::setImageWithURL(hotActivityImageView, listItem_->imageUrl,
+    QVImageLoader::setImageWithURL(hotActivityImageView, listItem_ ? listItem_->imageUrl : "",
                                    "discovery_hot_activity_small_default");
-    hotTagImageView->setHidden(listItem_->isShowHot != 1);
+    hotTagImageView->setHidden(!listItem_ || listItem_->isShowHot != 1);
 }
 
 void QVDiscoveryHotActivityCollectionViewCell::hotActivityClickEvent() {
@@ -386,10 +385,13 @@ void QVDiscoveryPlatformInfoCollectionViewCell::init() {
 void QVDiscoveryPlatformInfoCollectionViewCell::setListItem(
     std::shared_ptr<QVDiscoveryPlatformInfoListItem> item) {
     listItem_ = std::move(item);
-    if (!listItem_) return;
-    QVImageLoader::setImageWithURL(platformInfoImageView, listItem_->imageUrl,
+    QVImageLoader::setImageWithURL(platformInfoImageView, listItem_ ? listItem_->imageUrl : "",
                                    "discovery_platform_info_small_default");
-    titleLabel->setText(listItem_->title);
+    titleLabel->setText(listItem_ ? listItem_->title : std::string());
+    if (!listItem_) {
+        tagImageView->setHidden(true);
+        return;
+    }
     auto& defaults = platform::UserDefaults::standardUserDefaults();
     const std::string key = QVDiscoveryOperationKey(index);
     const auto stored = defaults.stringForKey(key);

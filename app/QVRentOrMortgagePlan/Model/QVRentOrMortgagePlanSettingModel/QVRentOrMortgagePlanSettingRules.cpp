@@ -50,7 +50,10 @@ Validation validateAmount(QVMoney amount, QVRentOrMortageSettingBasicItem* basic
         limit = basic->maxLimitAmount;
         limitMessage = "单次扣款不能超过" + limit.text() + "元哦~";
     } else {
-        limitMessage = "单次扣款不能超过" + rentYuan(kDefaultMaxYuan).groupedText() + "元哦~";
+        // A server maximum below the default still binds: the server refuses anything above.
+        if (basic && basic->maxLimitAmount.fen() > 0 && basic->maxLimitAmount < limit)
+            limit = basic->maxLimitAmount;
+        limitMessage = "单次扣款不能超过" + limit.groupedText() + "元哦~";
     }
     if (basic && basic->minLimitAmount > amount) {
         result.promptShown = true;

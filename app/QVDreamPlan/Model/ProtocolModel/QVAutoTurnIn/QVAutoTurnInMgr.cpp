@@ -149,31 +149,40 @@ void autoTurnInStart(
     bool reportsLoading, QVAutoTurnInCallBackType successType,
     std::function<void(QVAutoTurnInMgr&, const std::optional<QVRequestError>&, const std::string&)>
         onFailure) {
-    request->startRequestWithCompletionBlock(
-        [weak, reportsLoading, successType, onFailure = std::move(onFailure)](
-            bool failed, std::shared_ptr<QVBaseResponse> response,
-            std::optional<QVRequestError> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            const auto& block = self->autoTurnInMgrCallBackBlock();
-            if (reportsLoading && block) block(QVAutoTurnInCallBackTypeHideLoading, {});
-            if (failed) {
-                onFailure(*self, error,
-                          response && response->message() ? *response->message() : "");
-                return;
+    request->startRequestWithCompletionBlock([weak, reportsLoading, successType,
+                                              onFailure = std::move(onFailure)](
+                                                 bool failed,
+                                                 std::shared_ptr<QVBaseResponse> response,
+                                                 std::optional<QVRequestError> error) {
+        auto self = weak.lock();
+        if (!self) return;
+        const auto& block = self->autoTurnInMgrCallBackBlock();
+        if (reportsLoading && block) block(QVAutoTurnInCallBackTypeHideLoading, {});
+        if (failed) {
+            onFailure(*self, error, response && response->message() ? *response->message() : "");
+            return;
+        }
+        std::any object;
+        if constexpr (std::is_same_v<Parser, QVBaseResponse>) {
+            object = response;
+        } else {
+            auto parser = Parser::jsonParserWithSelfClass();
+            parser->setDataDictionary(response ? response->data() : std::nullopt);
+            if constexpr (std::is_same_v<Parser, QVCheckBankStatusParser>) {
+                // A buyer the server refuses goes no further: its reason, as at a purchase.
+                if (parser->buyStatus() == 1) {
+                    if (const auto& now = self->autoTurnInMgrCallBackBlock())
+                        now(QVAutoTurnInCallBackTypeShowToast,
+                            response && response->message() ? *response->message() : std::string());
+                    return;
+                }
             }
-            std::any object;
-            if constexpr (std::is_same_v<Parser, QVBaseResponse>) {
-                object = response;
-            } else {
-                auto parser = Parser::jsonParserWithSelfClass();
-                parser->setDataDictionary(response ? response->data() : std::nullopt);
-                object = parser;
-            }
-            // The block may have been replaced while the request ran: the one in place now
-            // gets the report.
-            if (const auto& now = self->autoTurnInMgrCallBackBlock()) now(successType, object);
-        });
+            object = parser;
+        }
+        // The block may have been replaced while the request ran: the one in place now
+        // gets the report.
+        if (const auto& now = self->autoTurnInMgrCallBackBlock()) now(successType, object);
+    });
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// QVTradeOutcomeUnknown
+// What a page does when a request that moves money or makes a plan ends without an answer
+// it can read: a dropped connection, a time-out, a server failure or bytes that decode to
+// nothing. The server may well have acted, so the page neither stays silent nor offers the
+// same payment again as if nothing happened: the loading toast goes, an alert says the
+// outcome is not known, and its button asks the server what happened (the page's own data,
+// holding or record query), so the next thing the user sees is what the server holds.
+//
+// Main thread only.
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
+#include "QVBaseLib/QVNetworkLib/QVNetworkError.h"
+#include "platform/ui/ViewController.h"
+
+class QVTradeOutcomeUnknown {
+  public:
+    static constexpr const char* kTitle = "交易结果未知";
+    static constexpr const char* kMessage =
+        "网络异常，本次交易可能已经成功，请勿重复操作。我们将为您查询最新结果。";
+    static constexpr const char* kButton = "查看最新结果";
+
+    // An older-protocol money request's completion whose outcome is unknown: any transport
+    // failure, or a reply that does not decode to a dictionary.
+    static bool isUnknown(const std::optional<QVNetworkError>& error,
+                          const std::optional<nlohmann::json>& reply);
+    // A new-protocol money request's failure whose outcome is unknown: every error the
+    // server did not report itself (transport, time-out, unreadable bytes).
+    static bool isUnknown(const QVRequestError& error);
+
+    // Hides the loading toast and tells the user; the alert's button runs askServer (when
+    // the page is still there). A page gone before the alert shows nothing.
+    static void show(const std::shared_ptr<platform::ui::ViewController>& page,
+                     std::function<void()> askServer);
+    // For a set-up page whose page below reloads as it shows again (a plan's list or
+    // detail): the button goes back to it; with nothing below, askServer runs instead.
+    static void showAndGoBack(const std::shared_ptr<platform::ui::ViewController>& page,
+                              std::function<void()> askServer);
+};

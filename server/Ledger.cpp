@@ -234,7 +234,7 @@ std::optional<CardRecord> Ledger::card(std::int64_t id) {
 }
 
 std::vector<CardRecord> Ledger::cardsWithNumber(const std::string& cardNo) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(db_, (std::string(kCardColumns) + "WHERE cardNo = ? ORDER BY id").c_str());
     select.bindText(1, cardNo);
     std::vector<CardRecord> out;

@@ -431,7 +431,7 @@ std::optional<UploadRecord> Store::uploadById(std::int64_t id) {
 
 std::optional<UploadRecord> Store::uploadByServedKey(const std::string& path,
                                                      const std::string& key) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(database_->mutex());
     Statement select(
         db_,
         "SELECT id, userId, path, fields, fileField, filename, contentType, bytes FROM uploads "

@@ -29,8 +29,6 @@ using platform::ui::View;
 // Half a point of rounding is no cut.
 constexpr double kSlack = 0.5;
 
-bool shown(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
-
 struct Node {
     std::shared_ptr<View> view;
     std::string path;

@@ -78,9 +78,9 @@ std::string firstText(const View& v) {
     return {};
 }
 
-bool shown(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
-
 }  // namespace
+
+bool shown(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
 
 std::string describeBriefly(const View& view) {
     std::string text = firstText(view);

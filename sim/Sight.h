@@ -66,4 +66,7 @@ class Sight {
 // "Button \"OK\" (10,20 100x44)": the view's class, its first text and its frame on screen.
 std::string describeBriefly(const platform::ui::View& view);
 
+// Not hidden and not drawn fully transparent (ancestors not considered).
+bool shown(const platform::ui::View& v);
+
 }  // namespace qvsim

@@ -101,8 +101,6 @@ std::string originOf(const std::string& url) {
     return (slash == std::string::npos ? url : url.substr(0, slash)) + "/";
 }
 
-bool shown(const platform::ui::View& v) { return !v.isHidden() && v.alpha() > 0.01; }
-
 // Visible table views with their driver paths ("2/0/1": the n-th visible subview at each
 // level from the window).
 void collectTables(const std::shared_ptr<platform::ui::View>& view, const std::string& path,

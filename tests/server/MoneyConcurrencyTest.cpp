@@ -21,7 +21,7 @@ using namespace qvserver::fixture;
 namespace {
 
 constexpr int kAtOnce = 8;
-constexpr const char kPassword[] = "135790";
+constexpr const char kCrowdPassword[] = "135790";
 
 class MoneyConcurrencyTest : public ServerTest {
   protected:
@@ -41,8 +41,7 @@ class MoneyConcurrencyTest : public ServerTest {
                 for (const auto& r : responses)
                     if (!r) return false;
                 return true;
-            },
-            30.0));
+            }));
         std::vector<nlohmann::json> out;
         for (auto& r : responses) out.push_back(envelopeOf(r.value_or(HttpResponse{})));
         return out;
@@ -61,7 +60,7 @@ class MoneyConcurrencyTest : public ServerTest {
         user_ = *user;
         ASSERT_TRUE(core_->store().updateUserState(
             user_.userId,
-            {{"paymentPasswordStatus", 1}, {"paymentPasswordMd5", md5Upper(kPassword)}}));
+            {{"paymentPasswordStatus", 1}, {"paymentPasswordMd5", md5Upper(kCrowdPassword)}}));
     }
     void fund(std::int64_t demandFen) {
         std::string error;
@@ -135,7 +134,7 @@ TEST_F(MoneyConcurrencyTest, IdenticalRequestsAtOncePassOnceOnlyChecksOnce) {
              return post("v2/recharge/agent/submit", {{"rechargeAmount", "50000.00"},
                                                       {"passwordType", 1},
                                                       {"sign", "s"},
-                                                      {"password", md5Upper(kPassword)}});
+                                                      {"password", md5Upper(kCrowdPassword)}});
          },
          1},
         {"v1/cash/apply: one pay token", [&](MoneyConcurrencyTest&) { fund(10000000); },
@@ -232,7 +231,7 @@ TEST_F(MoneyConcurrencyTest, IdenticalRequestsAtOncePassOnceOnlyChecksOnce) {
          [&] {
              return post(
                  "v1/sevenDaysPlan/turnOut/submit",
-                 {{"amount", "30000"}, {"passwordType", 1}, {"password", md5Upper(kPassword)}});
+                 {{"amount", "30000"}, {"passwordType", 1}, {"password", md5Upper(kCrowdPassword)}});
          },
          1},
         {"plan/addDreamPlan: dream save-in, one pay token",

@@ -26,6 +26,7 @@ class Database {
     Database& operator=(const Database&) = delete;
 
     sqlite3* handle() const { return db_; }
+    // A route's own lock is taken after this one: a request holds this one throughout.
     std::recursive_mutex& mutex() { return mutex_; }
     const std::string& path() const { return path_; }
 

@@ -466,7 +466,7 @@ CreditCardRecord CreditCardRecord::fromJson(const nlohmann::json& j) {
 }
 
 std::vector<CreditCardRecord> creditCardsOf(Store& store, const std::string& userId) {
-    std::lock_guard lock(creditCardTableMutex());
+    std::scoped_lock lock(store.database().mutex(), creditCardTableMutex());
     return readCreditCardTable(store, userId);
 }
 
@@ -481,7 +481,7 @@ std::optional<CreditCardRecord> creditCardOf(Store& store, const std::string& us
 bool updateCreditCard(Store& store, const std::string& userId, const std::string& creditCardId,
                       const std::function<void(CreditCardRecord&)>& change) {
     if (creditCardId.empty()) return false;
-    std::lock_guard lock(creditCardTableMutex());
+    std::scoped_lock lock(store.database().mutex(), creditCardTableMutex());
     auto user = store.userById(userId);
     if (!user) return false;
     auto it = user->state.find(kCreditCardTableKey);

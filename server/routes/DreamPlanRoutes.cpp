@@ -254,13 +254,13 @@ DreamPlanRecord DreamPlanRecord::fromJson(const nlohmann::json& j) {
 std::string DreamPlanStore::productOf(const std::string& planId) { return "dreamPlan:" + planId; }
 
 std::vector<DreamPlanRecord> DreamPlanStore::plans(Store& store, const std::string& userId) {
-    std::lock_guard lock(dreamPlanTableMutex());
+    std::scoped_lock lock(store.database().mutex(), dreamPlanTableMutex());
     return readDreamPlanTable(store, userId);
 }
 
 std::optional<DreamPlanRecord> DreamPlanStore::plan(Store& store, const std::string& userId,
                                                     const std::string& planId) {
-    std::lock_guard lock(dreamPlanTableMutex());
+    std::scoped_lock lock(store.database().mutex(), dreamPlanTableMutex());
     for (auto& plan : readDreamPlanTable(store, userId))
         if (plan.id == planId) return plan;
     return std::nullopt;
@@ -268,7 +268,7 @@ std::optional<DreamPlanRecord> DreamPlanStore::plan(Store& store, const std::str
 
 bool DreamPlanStore::update(Store& store, const std::string& userId, const std::string& planId,
                             const std::function<void(DreamPlanRecord&)>& change) {
-    std::lock_guard lock(dreamPlanTableMutex());
+    std::scoped_lock lock(store.database().mutex(), dreamPlanTableMutex());
     auto plans = readDreamPlanTable(store, userId);
     for (auto& plan : plans) {
         if (plan.id != planId) continue;
@@ -281,7 +281,7 @@ bool DreamPlanStore::update(Store& store, const std::string& userId, const std::
 }
 
 std::string DreamPlanStore::add(Store& store, const std::string& userId, DreamPlanRecord plan) {
-    std::lock_guard lock(dreamPlanTableMutex());
+    std::scoped_lock lock(store.database().mutex(), dreamPlanTableMutex());
     auto plans = readDreamPlanTable(store, userId);
     const bool taken = std::any_of(plans.begin(), plans.end(),
                                    [&plan](const DreamPlanRecord& p) { return p.id == plan.id; });
@@ -293,12 +293,12 @@ std::string DreamPlanStore::add(Store& store, const std::string& userId, DreamPl
 
 void DreamPlanStore::replaceAll(Store& store, const std::string& userId,
                                 const std::vector<DreamPlanRecord>& plans) {
-    std::lock_guard lock(dreamPlanTableMutex());
+    std::scoped_lock lock(store.database().mutex(), dreamPlanTableMutex());
     writeDreamPlanTable(store, userId, plans);
 }
 
 std::int64_t DreamPlanStore::savingCount(Store& store, const std::string& userId) {
-    std::lock_guard lock(dreamPlanTableMutex());
+    std::scoped_lock lock(store.database().mutex(), dreamPlanTableMutex());
     const auto plans = readDreamPlanTable(store, userId);
     return std::count_if(plans.begin(), plans.end(),
                          [](const DreamPlanRecord& p) { return p.status == 1; });

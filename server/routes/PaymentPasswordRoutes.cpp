@@ -275,7 +275,7 @@ Reply contractEmailAddress(RequestContext& ctx) {
 PaymentSecretCheck checkPaymentSecret(Store& store, const std::string& userId,
                                       const std::string& secret, PaymentSecretKind kind,
                                       std::int64_t nowMs) {
-    std::lock_guard lock(passwordMutex());
+    std::scoped_lock lock(store.database().mutex(), passwordMutex());
     auto user = store.userById(userId);
     if (!user) return PaymentSecretCheck::NotSet;
     return checkLocked(store, *user, secret, kind, nowMs);
@@ -284,7 +284,7 @@ PaymentSecretCheck checkPaymentSecret(Store& store, const std::string& userId,
 bool consumePayToken(Store& store, const std::string& userId, const std::string& payToken,
                      std::int64_t nowMs, std::int64_t checkType) {
     if (payToken.empty()) return false;
-    std::lock_guard lock(passwordMutex());
+    std::scoped_lock lock(store.database().mutex(), passwordMutex());
     auto user = store.userById(userId);
     if (!user) return false;
     const auto& s = user->state;

@@ -36,12 +36,11 @@ class MoneyConcurrencyTest : public ServerTest {
                              responses[static_cast<std::size_t>(i)] = std::move(r);
                          });
         }
-        EXPECT_TRUE(pumpUntil(
-            [&] {
-                for (const auto& r : responses)
-                    if (!r) return false;
-                return true;
-            }));
+        EXPECT_TRUE(pumpUntil([&] {
+            for (const auto& r : responses)
+                if (!r) return false;
+            return true;
+        }));
         std::vector<nlohmann::json> out;
         for (auto& r : responses) out.push_back(envelopeOf(r.value_or(HttpResponse{})));
         return out;
@@ -229,9 +228,10 @@ TEST_F(MoneyConcurrencyTest, IdenticalRequestsAtOncePassOnceOnlyChecksOnce) {
              core_->clock().setFixedMs(kNow);
          },
          [&] {
-             return post(
-                 "v1/sevenDaysPlan/turnOut/submit",
-                 {{"amount", "30000"}, {"passwordType", 1}, {"password", md5Upper(kCrowdPassword)}});
+             return post("v1/sevenDaysPlan/turnOut/submit",
+                         {{"amount", "30000"},
+                          {"passwordType", 1},
+                          {"password", md5Upper(kCrowdPassword)}});
          },
          1},
         {"plan/addDreamPlan: dream save-in, one pay token",

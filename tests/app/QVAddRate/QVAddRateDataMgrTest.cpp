@@ -388,7 +388,9 @@ TEST_F(QVAddRateDataMgrTest, BalanceSubmitWithoutAReadableAnswerIsAnUnknownOutco
         SCOPED_TRACE(c.name);
         nextTry();
         const std::string token = "PT-unknown-" + std::to_string(n++);
-        patchUser({{"payToken", token}, {"payTokenIssuedMs", server_->clock().nowMs()}});
+        patchUser({{"payToken", token},
+                   {"payTokenCheckType", 5},
+                   {"payTokenIssuedMs", server_->clock().nowMs()}});
         if (c.fault) server_->core().injectFault(*c.fault);
         platform::HttpClient::setOffline(!c.fault);
         clear();

@@ -436,7 +436,9 @@ TEST_F(ServerTest, StopCutsADelayedReplyShort) {
     ASSERT_TRUE(pumpUntil([&] { return core_->pendingFaultCount() == 0; }));
     core_->stop();
     ASSERT_TRUE(pumpUntil([&] { return response.has_value(); }));
-    EXPECT_EQ(response->statusCode, 503) << "the delayed request ends unanswered";
+    // Cut short either way: a 503, or the connection closed under it by the stop.
+    EXPECT_TRUE(response->statusCode == 503 || response->statusCode == 0)
+        << "the delayed request ends unanswered, not " << response->statusCode;
 }
 
 // The app's requests reuse a connection instead of opening one each; stop() closes one left

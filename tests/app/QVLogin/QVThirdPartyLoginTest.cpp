@@ -261,6 +261,8 @@ TEST_F(QVThirdPartyRoadsTest, BindingIsRefusedForAStaleTokenAndForANumberBoundEl
         advance(1.5);
         const std::string code = server.store().issueSmsCode(kPhone, qvserver::kLoginSmsPurpose);
         typeCode(code);
+        // The refusal's toast, not an idle count: the request may not have left yet.
+        ASSERT_TRUE(waitFor([&] { return !toastText().empty(); }));
         ASSERT_TRUE(waitForReplies());
         EXPECT_EQ(toastText(), c.message);
         EXPECT_EQ(codeBoxes()->password(), code);  // not a wrong code: the entry stays

@@ -98,6 +98,14 @@ void CollectorService::stop() {
     wake_.notify_all();
 }
 
+void CollectorService::releaseHeld() {
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+    }
+    wake_.notify_all();
+}
+
 std::optional<CollectorFault> CollectorService::takeFault(const std::string& route) {
     std::lock_guard lock(mutex_);
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
@@ -138,7 +146,7 @@ void CollectorService::serve(const httplib::Request& request, httplib::Response&
             case CollectorFault::Kind::Delay: {
                 std::unique_lock lock(mutex_);
                 wake_.wait_for(lock, std::chrono::duration<double>(fault->holdSeconds),
-                               [this] { return stopping_; });
+                               [this] { return stopping_ || released_; });
                 break;
             }
             case CollectorFault::Kind::Garbage:
@@ -284,6 +292,7 @@ std::size_t CollectorService::uploadRequestCount() const {
 void CollectorService::clear() {
     std::lock_guard lock(mutex_);
     faults_.clear();
+    released_ = false;
     tickets_.clear();
     accesses_.clear();
     batches_.clear();

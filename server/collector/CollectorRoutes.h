@@ -99,6 +99,9 @@ class CollectorService {
     void serve(const httplib::Request& request, httplib::Response& response);
     // Wakes held requests; later Hang faults no longer wait.
     void stop();
+    // Lets Delay-held requests answer, now and from now on (until clear()), so a test can
+    // look at the client while a request is surely in flight.
+    void releaseHeld();
 
     void setModules(nlohmann::json modules);
     void injectFault(CollectorFault fault);
@@ -137,6 +140,7 @@ class CollectorService {
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool released_ = false;  // releaseHeld() was called
     std::deque<CollectorFault> faults_;
     std::map<std::string, Ticket> tickets_;
     std::int64_t nextRid_ = 1;

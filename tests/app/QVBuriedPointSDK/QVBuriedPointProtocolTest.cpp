@@ -183,11 +183,16 @@ TEST_F(QVBuriedPointProtocolTest, UnansweredUploadIsAbandonedAndSentAgain) {
 
 TEST_F(QVBuriedPointProtocolTest, RowsWrittenDuringAnUploadStay) {
     startAndSettle();
+    // The collector holds the upload until released: a fast loopback answer could otherwise
+    // arrive before the late row is written.
+    collector_.service().injectFault(
+        {.kind = CollectorFault::Kind::Delay, .holdSeconds = 3600, .path = "report/upload"});
     record(2);
     platform::RunLoop::main().advance(KQVBuriedPointPollingInterval);
     ASSERT_EQ(client()->requestInFlight(), QVBuriedPointRequestTypeUpload);
     record(1);  // while the batch travels
     auto late = waiting().back();
+    collector_.service().releaseHeld();
     ASSERT_TRUE(settle());
     EXPECT_EQ(arrived().size(), 2u);
     EXPECT_EQ(waiting(), std::vector<nlohmann::json>{late});

@@ -101,6 +101,7 @@ void QVBuyMgr::handleCheckRoutingStatusResponse(const std::optional<nlohmann::js
     if (!buyEventCallBackBlock_) return;
     const auto payCheckInfo = parser->payCheckInfo();
     const auto payCheckType = payCheckInfo->payCheckType;
+    buyToken_ = payCheckInfo->buyToken;
     if (parser->bindCardStatus() != 1) {
         switch (parser->bankCardStatus()) {
             case 1:
@@ -145,7 +146,7 @@ void QVBuyMgr::rechargeNetRequest(const std::string& password, std::int64_t pass
         return;
     }
     std::weak_ptr<QVBuyMgr> weakSelf = weak_from_this();
-    QVBuyRechargeRequest::initWithRechargeAmount(*amount, passwordType, password)
+    QVBuyRechargeRequest::initWithRechargeAmount(*amount, passwordType, password, buyToken_)
         ->startRequestWithCompletionBlock([weakSelf](bool failed,
                                                      std::shared_ptr<QVBaseResponse> response,
                                                      std::optional<QVRequestError> error) {

@@ -132,6 +132,8 @@ class QVBuyMgr : public std::enable_shared_from_this<QVBuyMgr> {
     void decideAuthorization(const std::shared_ptr<QVAuthorizeInfoItem>& info);
 
     std::string amount_;
+    // The last routing check's buy token; the submit sends it back.
+    std::string buyToken_;
     std::shared_ptr<QVBuyRowList> itemList_;
     std::shared_ptr<QVComplianceLayerItem> layerItem_;
     BuyEventCallBackBlock buyEventCallBackBlock_;

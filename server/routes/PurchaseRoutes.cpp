@@ -23,6 +23,10 @@ constexpr std::int64_t kBuyTokenLifetimeMs = 30 * 60 * 1000;
 constexpr char kDemandProduct[] = "demand";
 constexpr char kBuyKind[] = "buy";
 constexpr char kDefaultRefuseTitle[] = "买入失败";
+constexpr char kBuyTokenExpired[] = "交易已失效，请重新买入";
+// What a routing check is for ("rechargeType"): the buy page of the current product asks
+// with 1; the plans' pages ask with their own.
+constexpr std::int64_t kRoutingForCurrentProduct = 1;
 // The older SMS submit's own codes: -4 ends the pop-up with a toast, -5 keeps it open.
 constexpr long kOldSmsClosed = -4;
 constexpr long kOldSmsWrongCode = -5;
@@ -127,6 +131,8 @@ nlohmann::json resultRows(std::int64_t fen, std::int64_t nowMs) {
 // Moves the money: one "buy" trade raising holding "demand" by exactly the amount. A
 // refused purchase (the user's "rechargeRefuse") writes nothing and fails with its title.
 Reply purchase(RequestContext& ctx, const UserRecord& user, std::int64_t fen) {
+    // A submit that reaches here has used its buy token, whatever the bank says.
+    ctx.store->updateUserState(user.userId, {{"rechargeBuyToken", nullptr}});
     const std::string refuse = stateText(user.state, "rechargeRefuse");
     if (!refuse.empty()) {
         return Reply::ok({{"tradeStatus", 4},
@@ -148,7 +154,6 @@ Reply purchase(RequestContext& ctx, const UserRecord& user, std::int64_t fen) {
     trade.cardId = card ? card->id : 0;
     if (ctx.ledger->post(trade) != Ledger::PostResult::Posted)
         return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
-    ctx.store->updateUserState(user.userId, {{"rechargeBuyToken", nullptr}});
     return Reply::ok({{"tradeStatus", 1},
                       {"orderNo", trade.orderNo},
                       {"descriptionList", resultRows(fen, ctx.nowMs)},
@@ -227,10 +232,14 @@ Reply routingStatus(RequestContext& ctx) {
     const auto fen = amountFen(ctx.text("rechargeAmount").value_or(""));
     const auto card = boundCard(ctx, user->userId);
     const std::string phone = card && !card->phone.empty() ? card->phone : user->phone;
+    // The token names this user, what the check is for and the amount it was asked with.
     const std::string buyToken = randomHex(16);
-    ctx.store->updateUserState(user->userId, {{"rechargeBuyToken", buyToken},
-                                              {"rechargeBuyTokenFen", fen.value_or(0)},
-                                              {"rechargeBuyTokenIssued", ctx.nowMs}});
+    ctx.store->updateUserState(
+        user->userId,
+        {{"rechargeBuyToken", buyToken},
+         {"rechargeBuyTokenFen", fen.value_or(0)},
+         {"rechargeBuyTokenType", ctx.integer("rechargeType").value_or(kRoutingForCurrentProduct)},
+         {"rechargeBuyTokenIssued", ctx.nowMs}});
     return Reply::ok({
         {"isBindCard", hasBoundCard(ctx, *user) ? 1 : 0},
         {"verifyStatus", reviewStatus(ctx, *user)},
@@ -251,12 +260,28 @@ Reply routingStatus(RequestContext& ctx) {
     });
 }
 
-// The checks every purchase passes before money moves; the user on success.
+// The buy token the request carries must be the one the last routing check gave this user,
+// for the current product and this very amount, within its life. purchase() uses it up.
+bool routingBuyTokenValid(RequestContext& ctx, const UserRecord& user,
+                          const std::optional<std::int64_t>& fen) {
+    const auto& s = user.state;
+    const std::string token = ctx.text("buyToken").value_or("");
+    return fen && !token.empty() && token == stateText(s, "rechargeBuyToken") &&
+           stateInt(s, "rechargeBuyTokenType", 0) == kRoutingForCurrentProduct &&
+           stateInt(s, "rechargeBuyTokenFen", 0) == *fen &&
+           ctx.nowMs - stateInt(s, "rechargeBuyTokenIssued", 0) <= kBuyTokenLifetimeMs;
+}
+
+// The checks every purchase passes before money moves: a bound card, the amount rules and
+// the routing check's buy token.
 std::optional<Reply> purchaseChecks(RequestContext& ctx, const UserRecord& user,
                                     const std::optional<std::int64_t>& fen) {
     if (!hasBoundCard(ctx, user)) return Reply::fail(KQVErrorCodeRechargeRefused, "请先绑定银行卡");
     const auto limits = limitsFor(ctx, user, boundCard(ctx, user.userId));
-    return checkAmount(fen, limits);
+    if (auto refused = checkAmount(fen, limits)) return refused;
+    if (!routingBuyTokenValid(ctx, user, fen))
+        return Reply::fail(KQVErrorCodeRechargeRestart, kBuyTokenExpired);
+    return std::nullopt;
 }
 
 Reply agentSubmit(RequestContext& ctx) {
@@ -332,10 +357,8 @@ Reply sendOrderSms(RequestContext& ctx, long purpose, bool quickCodeAsText) {
 Reply bankSmsSend(RequestContext& ctx) {
     auto user = purchaseUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    const std::string token = ctx.text("buyToken").value_or("");
-    if (token.empty() || token != stateText(user->state, "rechargeBuyToken") ||
-        ctx.nowMs - stateInt(user->state, "rechargeBuyTokenIssued", 0) > kBuyTokenLifetimeMs)
-        return Reply::fail(kOldSmsClosed, "交易已失效，请重新买入");
+    if (!routingBuyTokenValid(ctx, *user, amountFen(ctx.text("rechargeAmount").value_or(""))))
+        return Reply::fail(kOldSmsClosed, kBuyTokenExpired);
     return sendOrderSms(ctx, kSmsPurposeBankSms, false);
 }
 
@@ -343,9 +366,10 @@ Reply bankSmsSubmit(RequestContext& ctx) {
     auto user = purchaseUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const std::string orderNo = ctx.text("orderNo").value_or("");
-    if (orderNo.empty() || orderNo != stateText(user->state, "rechargeSmsOrderNo"))
-        return Reply::fail(kOldSmsClosed, "交易已失效，请重新买入");
     const auto fen = amountFen(ctx.text("rechargeAmount").value_or(""));
+    if (orderNo.empty() || orderNo != stateText(user->state, "rechargeSmsOrderNo") ||
+        !routingBuyTokenValid(ctx, *user, fen))
+        return Reply::fail(kOldSmsClosed, kBuyTokenExpired);
     if (auto failed = purchaseChecks(ctx, *user, fen)) return *failed;
     if (!ctx.store->consumeSmsCode(paymentSmsPhone(ctx, *user), kSmsPurposeBankSms,
                                    ctx.text("smsCode").value_or("")))

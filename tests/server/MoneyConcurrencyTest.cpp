@@ -83,6 +83,14 @@ class MoneyConcurrencyTest : public ServerTest {
             {{"payToken", token}, {"payTokenCheckType", checkType}, {"payTokenIssuedMs", kNow}}));
         return token;
     }
+    // The routing check's buy token "RT" of a purchase of the current product.
+    void routingBuyToken(std::int64_t fen) {
+        ASSERT_TRUE(
+            core_->store().updateUserState(user_.userId, {{"rechargeBuyToken", "RT"},
+                                                          {"rechargeBuyTokenType", 1},
+                                                          {"rechargeBuyTokenFen", fen},
+                                                          {"rechargeBuyTokenIssued", kNow}}));
+    }
     HttpRequest post(const std::string& path, const nlohmann::json& params) {
         return newRequest(HttpMethod::Post, path, params);
     }
@@ -128,12 +136,27 @@ TEST_F(MoneyConcurrencyTest, IdenticalRequestsAtOncePassOnceOnlyChecksOnce) {
          [&](MoneyConcurrencyTest&) {
              fund(0);
              for (int i = 0; i < 3; ++i) postDemandTrade("buy", 5000000, user_.userId);
+             routingBuyToken(5000000);
          },
          [&] {
              return post("v2/recharge/agent/submit", {{"rechargeAmount", "50000.00"},
                                                       {"passwordType", 1},
                                                       {"sign", "s"},
-                                                      {"password", md5Upper(kCrowdPassword)}});
+                                                      {"password", md5Upper(kCrowdPassword)},
+                                                      {"buyToken", "RT"}});
+         },
+         1},
+        {"v2/recharge/agent/submit: one routing buy token, the whole day left",
+         [&](MoneyConcurrencyTest&) {
+             fund(0);
+             routingBuyToken(10000);
+         },
+         [&] {
+             return post("v2/recharge/agent/submit", {{"rechargeAmount", "100.00"},
+                                                      {"passwordType", 1},
+                                                      {"sign", "s"},
+                                                      {"password", md5Upper(kCrowdPassword)},
+                                                      {"buyToken", "RT"}});
          },
          1},
         {"v1/cash/apply: one pay token", [&](MoneyConcurrencyTest&) { fund(10000000); },
@@ -299,7 +322,8 @@ TEST_F(MoneyConcurrencyTest, IdenticalRequestsAtOncePassOnceOnlyChecksOnce) {
          },
          1},
     };
-    const std::int64_t tokenTypes[] = {0, 3, 5, 0, 0, 0, 18, 0, 7, 8, 16, 17};
+    const std::int64_t tokenTypes[] = {0, 0, 3, 5, 0, 0, 0, 18, 0, 7, 8, 16, 17};
+    ASSERT_EQ(std::size(tokenTypes), rows.size());
 
     // Races are chances: each row runs a few rounds, each on a fresh user, and shows the
     // most any round let through.

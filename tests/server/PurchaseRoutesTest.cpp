@@ -3,6 +3,8 @@
 // holding "demand" by exactly the amount, while a refused, wrong or out-of-limit purchase
 // changes nothing.
 
+#include <functional>
+
 #include "server/ErrorCodes.h"
 #include "server/Ledger.h"
 #include "server/Store.h"
@@ -32,11 +34,12 @@ class PurchaseRoutesTest : public ServerTest {
         card.phone = kPhone;
         core_->ledger().addCard(card);
     }
+    // Signed at the server's time, wherever a test has moved its clock.
     nlohmann::json get(const std::string& path, const nlohmann::json& params = nullptr) {
-        return envelopeOf(send(newRequest(HttpMethod::Get, path, params)));
+        return envelopeOf(send(newRequest(HttpMethod::Get, path, params, core_->clock().nowMs())));
     }
     nlohmann::json post(const std::string& path, const nlohmann::json& params) {
-        return envelopeOf(send(newRequest(HttpMethod::Post, path, params)));
+        return envelopeOf(send(newRequest(HttpMethod::Post, path, params, core_->clock().nowMs())));
     }
     nlohmann::json old(const std::string& path, platform::QueryItems fields) {
         platform::QueryItems form{{"userId", user_.userId},
@@ -45,13 +48,29 @@ class PurchaseRoutesTest : public ServerTest {
         form.insert(form.end(), fields.begin(), fields.end());
         return envelopeOf(send(oldRequest(path, form)));
     }
+    // The routing check's buy token for the amount (what the check is for: 1 the current
+    // product).
+    std::string route(const std::string& amount, int rechargeType = 1) {
+        auto routing =
+            get("v2/recharge/routing/status", {{"rechargeAmount", amount},
+                                               {"longitude", "0.0"},
+                                               {"latitude", "0.0"},
+                                               {"rechargeType", std::to_string(rechargeType)}});
+        return routing["data"]["payCheck"].value("buyToken", "");
+    }
+    nlohmann::json submitWith(const std::string& amount, const std::optional<std::string>& token,
+                              const std::string& password = kPassword, int type = 1) {
+        nlohmann::json body = {{"rechargeAmount", amount},
+                               {"passwordType", type},
+                               {"sign", "s"},
+                               {"password", type == 1 ? md5Upper(password) : password}};
+        if (token) body["buyToken"] = *token;
+        return post("v2/recharge/agent/submit", body);
+    }
+    // A purchase as the buy page makes it: the routing check, then the submit.
     nlohmann::json submit(const std::string& amount, const std::string& password = kPassword,
                           int type = 1) {
-        return post("v2/recharge/agent/submit",
-                    {{"rechargeAmount", amount},
-                     {"passwordType", type},
-                     {"sign", "s"},
-                     {"password", type == 1 ? md5Upper(password) : password}});
+        return submitWith(amount, route(amount), password, type);
     }
     static long error(const nlohmann::json& envelope) {
         return envelope["control"].value("error", 1L);
@@ -183,19 +202,21 @@ TEST_F(PurchaseRoutesTest, FirstPurchaseSmsAndBankSmsConfirmAPurchase) {
     // First-purchase SMS: a wrong code moves nothing, the right one buys.
     ASSERT_EQ(error(post("v1/recharge/sms/send", {{"businessType", 1}, {"amount", "100"}})), 0);
     const auto code = core_->store().lastSmsCode(kPhone).value_or("");
-    auto wrong = post("v1/recharge/sms/submit",
-                      {{"smsCode", "000000"}, {"rechargeAmount", "100"}, {"businessType", 1}});
+    auto wrong = post("v1/recharge/sms/submit", {{"smsCode", "000000"},
+                                                 {"rechargeAmount", "100"},
+                                                 {"businessType", 1},
+                                                 {"buyToken", route("100")}});
     EXPECT_EQ(error(wrong), KQVErrorCodeRechargeSmsCodeWrong);
     EXPECT_EQ(holding(), 0);
-    auto right = post("v1/recharge/sms/submit",
-                      {{"smsCode", code}, {"rechargeAmount", "100"}, {"businessType", 1}});
+    auto right = post("v1/recharge/sms/submit", {{"smsCode", code},
+                                                 {"rechargeAmount", "100.000000"},
+                                                 {"businessType", 1},
+                                                 {"buyToken", route("100")}});
     ASSERT_EQ(error(right), 0) << right.dump();
     EXPECT_EQ(holding(), 10000);
 
     // Bank SMS, older protocol: the routing's buy token, then the order's code.
-    auto token = get("v2/recharge/routing/status",
-                     {{"rechargeAmount", "50"}})["data"]["payCheck"]["buyToken"]
-                     .get<std::string>();
+    auto token = route("200");
     auto sms = old("rechargePayment/quick/verify", {{"rechargeAmount", "200.000000"},
                                                     {"buyToken", token},
                                                     {"phoneNumber", "x"},
@@ -218,6 +239,84 @@ TEST_F(PurchaseRoutesTest, FirstPurchaseSmsAndBankSmsConfirmAPurchase) {
                      {{"rechargeAmount", "200.00"}, {"smsCode", smsCode}, {"orderNo", orderNo}});
     EXPECT_EQ(error(again), -4);
     EXPECT_EQ(holding(), 30000);
+}
+
+// The routing check's buy token: every way of confirming a purchase of the current product
+// needs the token the routing check gave this user, for this product and this amount,
+// within its 30 minutes, once.
+TEST_F(PurchaseRoutesTest, ThePurchaseSpendsTheRoutingBuyTokenOnce) {
+    bindCard();
+    auto other = core_->createUserWithSession("13900009999");
+    ASSERT_TRUE(other);
+    auto asOther = [&](auto&& call) {
+        std::swap(user_, *other);
+        auto result = call();
+        std::swap(user_, *other);
+        return result;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::optional<std::string>()> token;  // nullopt: none sent
+        std::string amount;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [] { return std::nullopt; }, "100"},
+        {"made up", [] { return std::string(32, 'a'); }, "100"},
+        {"another user's", [&] { return asOther([&] { return route("100"); }); }, "100"},
+        {"asked for another amount", [&] { return route("100"); }, "100.01"},
+        {"asked for the add-rate plan", [&] { return route("100", 2); }, "100"},
+        {"replaced by a newer check",
+         [&] {
+             auto first = route("100");
+             route("100");
+             return first;
+         },
+         "100"},
+        {"expired",
+         [&] {
+             auto token = route("100");
+             core_->clock().setFixedMs(kNow + 30 * 60 * 1000 + 1);
+             return token;
+         },
+         "100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core_->clock().setFixedMs(kNow);
+        const auto token = c.token();
+        EXPECT_EQ(error(submitWith(c.amount, token)), KQVErrorCodeRechargeRestart);
+        EXPECT_EQ(holding(), 0);
+    }
+    core_->clock().setFixedMs(kNow);
+
+    // Used once: a wrong password leaves it, a purchase spends it.
+    const std::string token = route("100");
+    EXPECT_EQ(error(submitWith("100", token, "000000")), KQVErrorCodePayPasswordWrong);
+    ASSERT_EQ(error(submitWith("100", token)), 0);
+    EXPECT_EQ(error(submitWith("100", token)), KQVErrorCodeRechargeRestart) << "reused";
+    EXPECT_EQ(holding(), 10000);
+
+    // The first-purchase SMS submit holds to it as well.
+    ASSERT_EQ(error(post("v1/recharge/sms/send", {{"businessType", 1}, {"amount", "100"}})), 0);
+    const auto code = core_->store().lastSmsCode(kPhone).value_or("");
+    auto sms = [&](const std::optional<std::string>& buyToken) {
+        nlohmann::json body = {{"smsCode", code}, {"rechargeAmount", "100"}, {"businessType", 1}};
+        if (buyToken) body["buyToken"] = *buyToken;
+        return error(post("v1/recharge/sms/submit", body));
+    };
+    EXPECT_EQ(sms(std::nullopt), KQVErrorCodeRechargeRestart);
+    EXPECT_EQ(sms(token), KQVErrorCodeRechargeRestart) << "spent by the purchase above";
+    EXPECT_EQ(sms(route("200")), KQVErrorCodeRechargeRestart);
+    EXPECT_EQ(holding(), 10000);
+
+    // The bank SMS: neither its code nor its submit goes with a token of another amount.
+    auto verify = old("rechargePayment/quick/verify", {{"rechargeAmount", "300.000000"},
+                                                       {"buyToken", route("200")},
+                                                       {"phoneNumber", "x"},
+                                                       {"orderNo", ""},
+                                                       {"isResendSms", "0"}});
+    EXPECT_EQ(error(verify), -4);
+    EXPECT_EQ(holding(), 10000);
 }
 
 }  // namespace

@@ -32,14 +32,16 @@ std::optional<nlohmann::json> QVCheckRoutingStatusRequest::requestParameters() c
 }
 
 QVBuyRechargeRequest::QVBuyRechargeRequest(std::string rechargeAmount, std::int64_t passwordType,
-                                           std::string password)
+                                           std::string password, std::string buyToken)
     : rechargeAmount_(std::move(rechargeAmount)),
       passwordType_(passwordType),
-      password_(std::move(password)) {}
+      password_(std::move(password)),
+      buyToken_(std::move(buyToken)) {}
 
 std::optional<nlohmann::json> QVBuyRechargeRequest::requestParameters() const {
     return nlohmann::json{{"rechargeAmount", rechargeAmount_},
                           {"passwordType", passwordType_},
                           {"sign", buySign()},
-                          {"password", password_}};
+                          {"password", password_},
+                          {"buyToken", buyToken_}};
 }

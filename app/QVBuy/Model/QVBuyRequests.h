@@ -62,16 +62,19 @@ class QVCheckRoutingStatusRequest : public QVBaseRequest {
 
 // Purchase confirmed by payment password (type 1: the MD5 the pop-up hands over) or
 // biometrics (type 2: the biometric payment token). Body: "rechargeAmount",
-// "passwordType", "sign" (RSA of the session token, "" when that fails), "password".
+// "passwordType", "sign" (RSA of the session token, "" when that fails), "password", and
+// "buyToken": the routing check's token, which the server holds to the amount it was
+// asked for and spends once.
 class QVBuyRechargeRequest : public QVBaseRequest {
   public:
     QVBuyRechargeRequest(std::string rechargeAmount, std::int64_t passwordType,
-                         std::string password);
+                         std::string password, std::string buyToken = {});
     static std::shared_ptr<QVBuyRechargeRequest> initWithRechargeAmount(std::string rechargeAmount,
                                                                         std::int64_t passwordType,
-                                                                        std::string password) {
+                                                                        std::string password,
+                                                                        std::string buyToken) {
         return std::make_shared<QVBuyRechargeRequest>(std::move(rechargeAmount), passwordType,
-                                                      std::move(password));
+                                                      std::move(password), std::move(buyToken));
     }
     std::string requestUrl() const override { return KQVBuyRechargePath; }
     std::optional<nlohmann::json> requestParameters() const override;
@@ -81,4 +84,5 @@ class QVBuyRechargeRequest : public QVBaseRequest {
     std::string rechargeAmount_;
     std::int64_t passwordType_;
     std::string password_;
+    std::string buyToken_;
 };

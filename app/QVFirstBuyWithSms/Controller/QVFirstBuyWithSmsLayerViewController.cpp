@@ -297,7 +297,7 @@ void QVFirstBuyWithSmsLayerViewController::handleFirstBuyBusinessTypeBuy() {
         QVAppSign::encryptWithRSA(QVUserAccount::sharedUserAccount().token()).value_or("");
     confirmRequest_ = QVFirstBuyWithSmsSubmitRequest::initWithSmsCode(
         inputTextField_->text(), item_ ? item_->amount : std::string(), sign,
-        QVFirstBuyBusinessTypeBuy);
+        QVFirstBuyBusinessTypeBuy, item_ ? item_->buyToken : std::string());
     confirmRequest_->startRequestWithCompletionBlock(confirmCompletion());
 }
 

@@ -12,7 +12,8 @@ std::optional<nlohmann::json> QVFirstBuyWithSmsSubmitRequest::requestParameters(
     return nlohmann::json{{"smsCode", smsCode_},
                           {"rechargeAmount", rechargeAmount_},
                           {"sign", sign_},
-                          {"businessType", businessType_}};
+                          {"businessType", businessType_},
+                          {"buyToken", buyToken_}};
 }
 
 std::optional<nlohmann::json> QVFirstBuySevenDaysRequest::requestParameters() const {

@@ -3,7 +3,7 @@
 //  - "v1/recharge/sms/send": a code for "businessType", "amount", "date";
 //  - "v2/recharge/sms/verify": the code checked, the reply's data carries "payToken";
 //  - "v1/recharge/sms/submit": the purchase of the current product by the code, with the
-//    user's token RSA-encrypted as "sign";
+//    user's token RSA-encrypted as "sign" and the routing check's "buyToken";
 //  - "v1/plan/sevenDay/sms/submit": the seven-days purchase by the code.
 // A text parameter missing at creation is sent as an empty text. Main thread only.
 
@@ -59,25 +59,30 @@ class QVFirstBuyWithSmsVerifyRequest : public QVBaseRequest {
 
 class QVFirstBuyWithSmsSubmitRequest : public QVBaseRequest {
   public:
+    // buyToken: the routing check's token of this purchase, which the server spends once.
     QVFirstBuyWithSmsSubmitRequest(std::optional<std::string> smsCode,
                                    std::optional<std::string> rechargeAmount,
-                                   std::optional<std::string> sign, std::uint64_t businessType)
+                                   std::optional<std::string> sign, std::uint64_t businessType,
+                                   std::optional<std::string> buyToken = std::nullopt)
         : smsCode_(smsCode.value_or("")),
           rechargeAmount_(rechargeAmount.value_or("")),
           sign_(sign.value_or("")),
+          buyToken_(buyToken.value_or("")),
           businessType_(businessType) {}
     static std::shared_ptr<QVFirstBuyWithSmsSubmitRequest> initWithSmsCode(
         std::optional<std::string> smsCode, std::optional<std::string> rechargeAmount,
-        std::optional<std::string> sign, std::uint64_t businessType) {
+        std::optional<std::string> sign, std::uint64_t businessType,
+        std::optional<std::string> buyToken) {
         return std::make_shared<QVFirstBuyWithSmsSubmitRequest>(
-            std::move(smsCode), std::move(rechargeAmount), std::move(sign), businessType);
+            std::move(smsCode), std::move(rechargeAmount), std::move(sign), businessType,
+            std::move(buyToken));
     }
     std::string requestUrl() const override { return KQVFirstBuySmsSubmitPath; }
     QVRequestMethod requestMethod() const override { return QVRequestMethodPost; }
     std::optional<nlohmann::json> requestParameters() const override;
 
   private:
-    std::string smsCode_, rechargeAmount_, sign_;
+    std::string smsCode_, rechargeAmount_, sign_, buyToken_;
     std::uint64_t businessType_;
 };
 

@@ -109,13 +109,14 @@ TEST_F(QVBuyRepliesTest, RequestParameters) {
                              {"longitude", "0.0"},
                              {"latitude", "0.0"},
                              {"rechargeType", 2}}));
-    QVBuyRechargeRequest submit("100.5", 2, "secret");
+    QVBuyRechargeRequest submit("100.5", 2, "secret", "BT");
     EXPECT_EQ(submit.requestMethod(), QVRequestMethodPost);
     EXPECT_EQ(submit.requestUrl(), "v2/recharge/agent/submit");
     auto body = submit.requestParameters().value();
     EXPECT_EQ(body["rechargeAmount"], "100.5");
     EXPECT_EQ(body["passwordType"], 2);
     EXPECT_EQ(body["password"], "secret");
+    EXPECT_EQ(body["buyToken"], "BT");
     EXPECT_TRUE(body.contains("sign"));
 }
 

@@ -38,8 +38,9 @@ class QVFirstBuyWithSmsLayerTest : public QVPaymentTest {
                         .path = path,
                         .auth = qvserver::Auth::Required,
                         .handler = [](RequestContext& ctx) {
-                            return Reply::ok(
-                                {{"tradeStatus", 1}, {"code", ctx.text("smsCode").value_or("")}});
+                            return Reply::ok({{"tradeStatus", 1},
+                                              {"code", ctx.text("smsCode").value_or("")},
+                                              {"buyToken", ctx.text("buyToken").value_or("")}});
                         }});
         }
         makeUser();
@@ -125,7 +126,9 @@ TEST_F(QVFirstBuyWithSmsLayerTest, EveryOutcomeReachesThePayingPage) {
     };
     const std::vector<Case> cases{
         {"verified code", QVFirstBuyBusinessTypeAddRate, std::nullopt, 0, "sms:PT-1:BT-9", true},
-        {"submitted purchase", QVFirstBuyBusinessTypeBuy, std::nullopt, 0, "firstBuy:", true},
+        // The purchase goes with the routing check's buy token.
+        {"submitted purchase", QVFirstBuyBusinessTypeBuy, std::nullopt, 0,
+         R"(firstBuy:{"buyToken":"BT-9")", true},
         {"purchase refused", QVFirstBuyBusinessTypeBuy, -30001, 0, "error:-30001", true},
         {"seven days refused", QVFirstBuyBusinessTypeSevenDays, -30001, 0, "error:-30001", true},
         {"verify refused, layer stays", QVFirstBuyBusinessTypeSalaryPlan, -30001, 0, "", false},

@@ -305,9 +305,13 @@ Reply joinSmsSubmit(RequestContext& ctx, long purpose) {
     const auto fen = joinAmountFen(ctx);
     const std::string couponId = ctx.text("experienceGoldId").value_or("");
     if (auto failed = joinChecks(ctx, *user, fen, false, couponId)) return *failed;
+    // The bank SMS page keeps itself open for another try on -6002; the first-purchase
+    // layer does so on -20105.
     if (!ctx.store->consumeSmsCode(joinSmsPhone(ctx, *user), purpose,
                                    ctx.text("smsCode").value_or("")))
-        return Reply::fail(KQVErrorCodeRechargeSmsCodeWrong, kMessageSmsCodeWrong);
+        return Reply::fail(purpose == kSmsPurposeQuickPay ? KQVErrorCodeBankSmsCodeWrong
+                                                          : KQVErrorCodeRechargeSmsCodeWrong,
+                           kMessageSmsCodeWrong);
     if (auto refuse = stateText(user->state, "sevenDaysCardRefuse"); !refuse.empty())
         return joinCardRefused(refuse);
     return joinCardAnswer(postJoin(ctx, *user, *fen, false, couponId));

@@ -177,11 +177,29 @@ TEST_F(SevenDaysJoinRoutesTest, CardJoinWithinTheSingleLimitOrByTheBanksSms) {
     EXPECT_EQ(refused["data"]["failedDesc"], "银行卡余额不足");
     core_->store().updateUserState(user_.userId, {{"sevenDaysCardRefuse", nullptr}});
 
-    // The bank's SMS: a wrong code is refused, the right one joins.
+    // A wrong code is refused with the code its page keeps itself open on: -6002 on the bank
+    // SMS page, -20105 on the first-purchase layer.
+    struct WrongCode {
+        const char* path;
+        long purpose;
+        long error;
+    };
+    for (const auto& c : {WrongCode{"v1/plan/sevenDay/quick/submit", kSmsPurposeQuickPay,
+                                    KQVErrorCodeBankSmsCodeWrong},
+                          WrongCode{"v1/plan/sevenDay/sms/submit", kSmsPurposeFirstBuy,
+                                    KQVErrorCodeRechargeSmsCodeWrong}}) {
+        SCOPED_TRACE(c.path);
+        core_->store().issueSmsCode(kPhone, c.purpose);
+        auto wrong = post(c.path, {{"amount", "1000.00"},
+                                   {"smsCode", "000000"},
+                                   {"experienceGoldId", ""},
+                                   {"businessType", 5}});
+        EXPECT_EQ(error(wrong), c.error);
+        EXPECT_EQ(holding("sevenDays"), 300000);
+    }
+
+    // The bank's SMS: the right code joins.
     const auto code = core_->store().issueSmsCode(kPhone, kSmsPurposeQuickPay);
-    auto wrong = post("v1/plan/sevenDay/quick/submit",
-                      {{"amount", "1000.00"}, {"smsCode", "000000"}, {"experienceGoldId", ""}});
-    EXPECT_EQ(error(wrong), KQVErrorCodeRechargeSmsCodeWrong);
     auto sms = post("v1/plan/sevenDay/quick/submit",
                     {{"amount", "1000.00"}, {"smsCode", code}, {"experienceGoldId", ""}});
     ASSERT_EQ(error(sms), 0) << sms.dump();

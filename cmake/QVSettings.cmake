@@ -49,6 +49,9 @@ qv_emit_string(KQVChatDomain customerServiceChat domain)
 qv_emit_string(KQVChatAppKey customerServiceChat appKey)
 qv_emit_string(KQVChatAppId customerServiceChat appId)
 qv_emit_string(KQVDeepLinkDomain deepLinkDomain)
+# Shared by the face vendor's stand-in back end and qv-server only: it signs the verdicts
+# the vendor reports for its orders. The app itself never reads it.
+qv_emit_string(KQVFaceVendorVerdictKey faceVendor verdictKey)
 qv_emit_string(KQVSinaRedirectUri sinaRedirectUri)
 qv_emit_string(KQVAppleAdvertOwnSitePath appleAdvertLinks ownSitePath)
 qv_emit_string(KQVAppleAdvertCinemaGuideURL appleAdvertLinks cinemaGuide)

@@ -12,7 +12,9 @@
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Json.h"
+#include "platform/services/FaceVendorVerdict.h"
 #include "server/AdminHttp.h"
+#include "server/FaceVendor.h"
 #include "server/HttpConnections.h"
 #include "server/Protocol.h"
 #include "server/TlsCertificate.h"
@@ -270,6 +272,9 @@ Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
 }
 
 void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res) {
+    // The face vendor's back end reports its verdicts here; each report carries its own sign.
+    if (req.path == platform::services::kFaceVendorVerdictPath)
+        return serveFaceVendorVerdict(*store, core.clock_, req, res);
     if (core.options_.adminHttp && req.path.rfind("/_admin/", 0) == 0) {
         try {
             serveAdmin(core, req, res);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "QVBuildSettings.h"
 #include "QVSourcePaths.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -21,6 +22,7 @@
 #include "platform/media/Image.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/render/Renderer.h"
+#include "platform/services/FaceVendorVerdict.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Driver.h"
@@ -334,6 +336,13 @@ bool Simulator::launchApp(const nlohmann::json& launchOptions) {
             [core](const std::string& from, const std::string& to, const std::string& text) {
                 qvserver::receiveLoginSms(*core, from, to, text);
             });
+    }
+    // The face vendor's back end reports its verdicts to the server, apart from the phone.
+    {
+        std::string origin = originOf(apiBase_);
+        if (!origin.empty() && origin.back() == '/') origin.pop_back();
+        platform::services::Services::shared().faceVerification().setVerdictChannel(
+            origin + platform::services::kFaceVendorVerdictPath, KQVFaceVendorVerdictKey);
     }
     // A biometric prompt stays up until the person answers it (`biometric ...`).
     platform::services::Services::shared().biometrics().setWaitsForUser(true);

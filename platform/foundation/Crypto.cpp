@@ -1,8 +1,10 @@
 #include "platform/foundation/Crypto.h"
 
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/rsa.h>
@@ -167,6 +169,19 @@ std::string toHex(std::string_view bytes, bool upperCase) {
 
 std::string md5Hex(std::string_view bytes) { return toHex(md5(bytes)); }
 std::string sha256Hex(std::string_view bytes) { return toHex(sha256(bytes)); }
+
+std::string hmacSha256Hex(std::string_view key, std::string_view bytes) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+              reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out, &length))
+        return {};
+    return toHex(std::string_view(reinterpret_cast<const char*>(out), length));
+}
+
+bool constantTimeEquals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
 
 std::optional<std::string> secureRandomBytes(std::size_t count) {
     std::string out(count, '\0');

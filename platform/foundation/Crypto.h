@@ -1,6 +1,6 @@
 #pragma once
-// Cryptographic primitives on OpenSSL 3: AES-CBC, MD5, SHA-256, RSA PKCS#1 v1.5 and
-// secure random bytes. The app's own cipher classes build on these.
+// Cryptographic primitives on OpenSSL 3: AES-CBC, MD5, SHA-256, HMAC-SHA256, RSA PKCS#1
+// v1.5 and secure random bytes. The app's own cipher classes build on these.
 //
 // Bytes travel as std::string (binary-safe). Every function keeps no shared state and
 // may be called from any thread; key objects are immutable after creation and may be
@@ -49,6 +49,10 @@ std::string sha256(std::string_view bytes);
 std::string toHex(std::string_view bytes, bool upperCase = false);
 std::string md5Hex(std::string_view bytes);     // lower case
 std::string sha256Hex(std::string_view bytes);  // lower case
+// HMAC-SHA256 of the bytes under the key, as 64 lower-case hex digits.
+std::string hmacSha256Hex(std::string_view key, std::string_view bytes);
+// Compares two texts in a time that does not depend on where they differ (for signs).
+bool constantTimeEquals(std::string_view a, std::string_view b);
 
 // Bytes from the system's secure generator; nullopt if it cannot deliver.
 std::optional<std::string> secureRandomBytes(std::size_t count);

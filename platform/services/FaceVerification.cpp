@@ -1,5 +1,9 @@
 #include "platform/services/FaceVerification.h"
 
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/Json.h"
+#include "platform/services/FaceVendorVerdict.h"
+
 namespace platform::services {
 
 namespace {
@@ -21,6 +25,57 @@ void FaceVerificationStandIn::resetState() {
     delegate_.reset();
     lastParams_.reset();
     answers_ = AnswerScript<FaceVerifyResult>();
+    verdictUrl_.clear();
+    verdictKey_.clear();
+    nextVerdict_ = VendorVerdict::AsTheCheckEnded;
+}
+
+void FaceVerificationStandIn::setVerdictChannel(std::string url, std::string key) {
+    std::lock_guard lock(mutex_);
+    verdictUrl_ = std::move(url);
+    verdictKey_ = std::move(key);
+}
+
+void FaceVerificationStandIn::setNextVendorVerdict(VendorVerdict verdict) {
+    std::lock_guard lock(mutex_);
+    nextVerdict_ = verdict;
+}
+
+void FaceVerificationStandIn::reportVerdict(const FaceVerifyStartRequest& request,
+                                            const FaceVerifyResult& result,
+                                            std::function<void()> then) {
+    std::string url, key;
+    VendorVerdict judged;
+    {
+        std::lock_guard lock(mutex_);
+        url = verdictUrl_;
+        key = verdictKey_;
+        judged = nextVerdict_;
+        nextVerdict_ = VendorVerdict::AsTheCheckEnded;
+    }
+    if (url.empty() || judged == VendorVerdict::Silent) return then();
+    FaceVendorVerdict verdict{request.userInfo.orderNo, request.userId, false};
+    verdict.passed = judged == VendorVerdict::AsTheCheckEnded
+                         ? result.resultCode == FaceVerifyPassed ||
+                               result.resultCode == FaceVerifyPassedForReview
+                         : judged == VendorVerdict::Passed;
+    {
+        std::lock_guard lock(mutex_);
+        record("vendorVerdict", {{"orderNo", verdict.orderNo}, {"passed", verdict.passed}});
+    }
+    HttpRequest post;
+    post.method = HttpMethod::Post;
+    post.url = url;
+    post.headers.set("Content-Type", "application/json");
+    const std::string body = platform::Json::dump(verdict.signedJson(key));
+    post.body.assign(body.begin(), body.end());
+    post.timeout = 10;
+    // The report is the vendor's business: whatever its answer, the check has ended.
+    auto current = stillCurrent();
+    HttpClient::shared().send(std::move(post),
+                              [current, then = std::move(then)](const HttpResponse&) {
+                                  if (current()) then();
+                              });
 }
 
 void FaceVerificationStandIn::setDelegate(std::weak_ptr<FaceVerificationDelegate> delegate) {
@@ -50,7 +105,8 @@ void FaceVerificationStandIn::start(const FaceVerifyStartRequest& request,
         answer = Answer<FaceVerifyResult>::failure(
             serviceError(kFaceVerifyErrorDomain, 1001, "invalid order"));
     }
-    answerLocked([this, answer, success = std::move(success), failure = std::move(failure)] {
+    answerLocked([this, request, answer, success = std::move(success),
+                  failure = std::move(failure)] {
         auto fail = [&](const Error& e) {
             if (failure) failure(e);
         };
@@ -72,8 +128,12 @@ void FaceVerificationStandIn::start(const FaceVerifyStartRequest& request,
         FaceVerifyResult result = answer.value;
         if (answer.outcome == Outcome::Cancel) {
             result = FaceVerifyResult{FaceVerifyUserCancelled, "", "user cancelled", ""};
+            return delegate->faceVerifyDidFinish(result);
         }
-        delegate->faceVerifyDidFinish(result);
+        std::weak_ptr<FaceVerificationDelegate> weakDelegate = delegate;
+        reportVerdict(request, result, [weakDelegate, result] {
+            if (auto heard = weakDelegate.lock()) heard->faceVerifyDidFinish(result);
+        });
     });
 }
 

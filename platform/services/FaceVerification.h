@@ -11,6 +11,11 @@
 //    exactly one of those two endings.
 //  - The delegate is held weakly; a delegate that has gone, or that gives no screen, makes
 //    the start fail.
+//  - The vendor's back end judges each check it ran and reports the verdict to the merchant's
+//    server on its own path (FaceVendorVerdict.h), never through the phone. With a verdict
+//    channel set, a check that ended (not one cancelled) is reported there first, and only
+//    when that report has been answered (or failed) does the delegate hear faceVerifyDidFinish,
+//    as with the real service. Without a channel nothing is reported.
 
 #include <functional>
 #include <memory>
@@ -95,13 +100,29 @@ class FaceVerificationStandIn : public StandIn, public FaceVerification {
     // The external parameters the delegate gave on the last start.
     std::optional<FaceVerifyExternalParams> lastExternalParams() const;
 
+    // Where the vendor's back end reports verdicts (the merchant's server address followed by
+    // kFaceVendorVerdictPath) and the key it signs them with. An empty URL reports nothing.
+    void setVerdictChannel(std::string url, std::string key);
+    // What the vendor's back end reports for the next check that ends: by default its own
+    // result (codes 0 and 1 pass); a test can make it judge otherwise (a phone that claims a
+    // pass the vendor never gave) or stay silent.
+    enum class VendorVerdict { AsTheCheckEnded, Passed, NotPassed, Silent };
+    void setNextVendorVerdict(VendorVerdict verdict);
+
   protected:
     void resetState() override;
 
   private:
+    // Reports the verdict of a finished check, then runs `then` on the main loop.
+    void reportVerdict(const FaceVerifyStartRequest& request, const FaceVerifyResult& result,
+                       std::function<void()> then);
+
     std::weak_ptr<FaceVerificationDelegate> delegate_;
     std::optional<FaceVerifyExternalParams> lastParams_;
     AnswerScript<FaceVerifyResult> answers_;
+    std::string verdictUrl_;
+    std::string verdictKey_;
+    VendorVerdict nextVerdict_ = VendorVerdict::AsTheCheckEnded;
 };
 
 }  // namespace platform::services

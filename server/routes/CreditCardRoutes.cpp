@@ -8,6 +8,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Crypto.h"
 #include "server/ErrorCodes.h"
+#include "server/FaceVendor.h"
 #include "server/Protocol.h"
 #include "server/Router.h"
 #include "server/Store.h"
@@ -43,6 +44,7 @@ constexpr const char kCreditCardNoIdentity[] = "请先绑定本人银行卡完�
 // A face-check order is good for this long after the verification (server clock).
 constexpr std::int64_t kCreditCardOrderLifetimeMs = 10 * 60 * 1000;
 constexpr const char kCreditCardFaceFailed[] = "人脸识别未通过";
+constexpr const char kCreditCardFaceUnconfirmed[] = "未能确认人脸识别结果，请重新验证";
 constexpr const char kCreditCardBadRemind[] = "请选择1至28日之间的还款提醒日";
 constexpr const char kCreditCardUnbound[] = "还款需要先绑定一张本人储蓄卡，是否现在去绑定？";
 constexpr const char kCreditCardDeleteTips[] =
@@ -334,8 +336,19 @@ Reply creditCardAdd(RequestContext& ctx) {
         pending->value("tradeNo", "") != tradeNo ||
         ctx.nowMs >= pending->value("expiresMs", std::int64_t{0}))
         return Reply::fail(KQVErrorCodeBadRequest, kCreditCardNoOrder);
-    if (stateInt(creditCardSettings(*fresh), "faceFail", 0) == 1)
-        return Reply::fail(kCreditCardFaceFailedCode, kCreditCardFaceFailed);
+    // Only the face vendor's own verdict counts, never what the phone says of the check.
+    switch (faceVerdictFor(*ctx.store, user->userId, tradeNo)) {
+        case FaceVerdict::Passed:
+            break;
+        case FaceVerdict::NotPassed:
+            // The order is spent: another try starts with a new one.
+            ctx.store->updateUserState(user->userId, {{kCreditCardPendingKey, nullptr}});
+            dropFaceVerdict(*ctx.store, user->userId, tradeNo);
+            return Reply::fail(kCreditCardFaceFailedCode, kCreditCardFaceFailed);
+        case FaceVerdict::None:
+            return Reply::fail(kCreditCardFaceFailedCode, kCreditCardFaceUnconfirmed);
+    }
+    dropFaceVerdict(*ctx.store, user->userId, tradeNo);
 
     auto cards = readCreditCardTable(*ctx.store, user->userId);
     const CreditCardBank* bank = creditCardBankByCode(pending->value("bankSimpleCode", ""));

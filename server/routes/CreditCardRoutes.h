@@ -11,12 +11,13 @@
 // "bankSimpleCode", "cardNo" (only its last four digits are kept) or "lastFour",
 // "category", "billDesc", "billOverdueDesc", "repayInfoDesc", "repayDateDesc",
 // "billButtonStatus", "remind" (1 on, 2 off), "remindDate"}); "creditCardSettings" is an
-// object ({"latestCouponId", "addCardStatus" (default 1), "applicationStatus" (default 0),
-// "faceFail" (1: the adding after the face check is refused with -10501)}).
+// object ({"latestCouponId", "addCardStatus" (default 1), "applicationStatus" (default 0)}).
 //
 // Adding needs the identity the account already holds ("userName", "identityCard", from the
 // debit card's binding); the holder typed must be it. The face-check order the verification
-// issues is good once, for 10 minutes of the server clock.
+// issues is good once, for 10 minutes of the server clock, and only after the face vendor
+// itself reported a pass for it (FaceVendor.h): a failed verdict spends the order and is
+// refused with -10501, as is an add before any verdict came.
 //
 // The neighbouring route families (repayment, bill import) read and change cards through
 // the functions below. All are thread-safe.

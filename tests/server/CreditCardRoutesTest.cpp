@@ -1,6 +1,11 @@
-// Adding a credit card needs the account's own known holder and a live face-check order; bill
-// import tasks do not outlive their use.
+// Adding a credit card needs the account's own known holder, a live face-check order and the
+// face vendor's own pass for it; bill import tasks do not outlive their use.
 
+#include <QVBuildSettings.h>
+
+#include <functional>
+
+#include "platform/services/FaceVendorVerdict.h"
 #include "server/ErrorCodes.h"
 #include "server/Store.h"
 #include "server/routes/CreditCardBillRoutes.h"
@@ -40,6 +45,21 @@ class CreditCardRoutesTest : public ServerTest {
         return post("v2/creditCard/add",
                     {{"tradeNo", tradeNo}, {"repaymentRemind", 2}, {"repaymentDate", 0}});
     }
+    // The face vendor's back end reporting its verdict on an order; the HTTP status.
+    long report(const std::string& orderNo, bool passed,
+                const std::string& key = KQVFaceVendorVerdictKey) {
+        return reportBody(
+            platform::services::FaceVendorVerdict{orderNo, user_.userId, passed}.signedJson(key));
+    }
+    long reportBody(const nlohmann::json& body) {
+        HttpRequest request;
+        request.method = HttpMethod::Post;
+        request.url = core_->origin() + platform::services::kFaceVendorVerdictPath;
+        request.headers.set("Content-Type", "application/json");
+        const std::string text = body.dump();
+        request.body.assign(text.begin(), text.end());
+        return send(std::move(request)).statusCode;
+    }
     void knownHolder() {
         core_->store().updateUserState(user_.userId,
                                        {{"userName", kHolderName}, {"identityCard", kHolderId}});
@@ -70,8 +90,73 @@ TEST_F(CreditCardRoutesTest, TheFaceCheckOrderAddsOnceAndExpires) {
 
     const std::string order = orderOf(verify(kHolderName, kHolderId));
     EXPECT_EQ(error(add("CCFACE0000000000000000")), KQVErrorCodeBadRequest);
+    ASSERT_EQ(report(order, true), 200);
     ASSERT_EQ(error(add(order)), 0);
     EXPECT_EQ(error(add(order)), KQVErrorCodeBadRequest) << "used up";
+    EXPECT_EQ(creditCardsOf(core_->store(), user_.userId).size(), 1u);
+}
+
+// Only the face vendor's own verdict opens the adding: a verdict no one with the vendor's key
+// signed counts for nothing, and each order adds at most one card.
+TEST_F(CreditCardRoutesTest, TheAddWaitsForTheVendorsPass) {
+    constexpr long kFaceFailed = -10501;
+    knownHolder();
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& order)> vendor;
+        long addError;
+    };
+    const std::vector<Case> cases = {
+        {"no verdict", [](const std::string&) {}, kFaceFailed},
+        {"forged with another key",
+         [&](const std::string& order) { EXPECT_EQ(report(order, true, "not the key"), 403); },
+         kFaceFailed},
+        {"a failed verdict's sign on a pass",
+         [&](const std::string& order) {
+             auto body =
+                 platform::services::FaceVendorVerdict{order, user_.userId, false}.signedJson(
+                     KQVFaceVendorVerdictKey);
+             body["passed"] = true;
+             EXPECT_EQ(reportBody(body), 403);
+         },
+         kFaceFailed},
+        {"another user's pass",
+         [&](const std::string& order) {
+             auto body = platform::services::FaceVendorVerdict{order, "10000099", true}.signedJson(
+                 KQVFaceVendorVerdictKey);
+             EXPECT_NE(reportBody(body), 200);
+         },
+         kFaceFailed},
+        {"unsigned",
+         [&](const std::string& order) {
+             EXPECT_EQ(reportBody({{"orderNo", order}, {"userId", user_.userId}, {"passed", true}}),
+                       403);
+         },
+         kFaceFailed},
+        {"failed", [&](const std::string& order) { EXPECT_EQ(report(order, false), 200); },
+         kFaceFailed},
+        {"failed, then a pass (the first verdict stands)",
+         [&](const std::string& order) {
+             EXPECT_EQ(report(order, false), 200);
+             EXPECT_EQ(report(order, true), 200);
+         },
+         kFaceFailed},
+        {"passed", [&](const std::string& order) { EXPECT_EQ(report(order, true), 200); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core_->store().updateUserState(user_.userId, {{"creditCardTable", nullptr}});
+        const std::string order = orderOf(verify(kHolderName, kHolderId));
+        ASSERT_FALSE(order.empty());
+        c.vendor(order);
+        EXPECT_EQ(error(add(order)), c.addError);
+        EXPECT_EQ(creditCardsOf(core_->store(), user_.userId).size(), c.addError == 0 ? 1u : 0u);
+        // Used or failed, the order adds nothing more, even with a pass reported after it.
+        if (c.addError == 0 || std::string(c.name).rfind("failed", 0) == 0) {
+            report(order, true);
+            EXPECT_NE(error(add(order)), 0) << "reused";
+        }
+    }
     EXPECT_EQ(creditCardsOf(core_->store(), user_.userId).size(), 1u);
 }
 

@@ -3,6 +3,7 @@
 // kept), the form's rows as the number is typed, the reminder day, and the walk through the
 // face check to the new card in the list.
 
+#include <QVBuildSettings.h>
 #include <gtest/gtest.h>
 
 #include "QVBaseLib/QVSecurity/QVAppSign.h"
@@ -14,6 +15,8 @@
 #include "QVCreditCardPayment/View/CreditCardBind/QVCreditCardBindCells.h"
 #include "QVCreditCardPayment/View/creditCardManage/QVCreditCardManageCells.h"
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/services/FaceVendorVerdict.h"
 #include "platform/services/Services.h"
 #include "server/routes/CreditCardRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
@@ -168,6 +171,24 @@ TEST_F(QVCreditCardBindTest, ServerLookupAndVerification) {
         EXPECT_TRUE(waitFor([&] { return done; }));
         return code;
     };
+    // The face vendor's back end reports its pass for the order.
+    {
+        platform::HttpRequest report;
+        report.method = platform::HttpMethod::Post;
+        report.url = server_->core().origin() + platform::services::kFaceVendorVerdictPath;
+        report.headers.set("Content-Type", "application/json");
+        const std::string body =
+            platform::services::FaceVendorVerdict{parser->tradeInfoItem()->tradeNo, session_.userId,
+                                                  true}
+                .signedJson(KQVFaceVendorVerdictKey)
+                .dump();
+        report.body.assign(body.begin(), body.end());
+        long status = 0;
+        platform::HttpClient::shared().send(
+            std::move(report), [&](platform::HttpResponse r) { status = r.statusCode; });
+        ASSERT_TRUE(waitFor([&] { return status != 0; }));
+        ASSERT_EQ(status, 200);
+    }
     EXPECT_TRUE(add(1, 29));
     EXPECT_FALSE(add(1, 28));
     auto cards = qvserver::creditCardsOf(server_->store(), session_.userId);
@@ -265,11 +286,13 @@ TEST_F(QVCreditCardBindTest, AddedAfterTheFaceCheck) {
     EXPECT_FALSE(list->backToLast());
 }
 
+// The phone's kit says the check passed, but the vendor reports otherwise (or nothing): the
+// server goes by the vendor, the user sees the failure alert and no card is added.
 TEST_F(QVCreditCardBindTest, FailedFaceCheckAddsNothing) {
     makeUser({{"userName", "张三"}, {"identityCard", kBindTestId}});
-    std::string error;
-    ASSERT_TRUE(server_->core().seedAccount(session_.userId,
-                                            {{"creditCardSettings", {{"faceFail", 1}}}}, &error));
+    using Verdict = platform::services::FaceVerificationStandIn::VendorVerdict;
+    platform::services::Services::shared().faceVerification().setNextVendorVerdict(
+        Verdict::NotPassed);
     auto page = openForm();
     typeCard(*page, kBindTestCard);
     tap("creditCardSubmitButton");

@@ -179,6 +179,14 @@ TEST(Digest, RfcKnownAnswers) {
     EXPECT_EQ(sha256("abc").size(), 32u);
     // Binary-safe: a zero byte is hashed like any other.
     EXPECT_NE(md5Hex(std::string("a\0b", 3)), md5Hex("a"));
+    // RFC 4231 test cases 1 and 2.
+    EXPECT_EQ(hmacSha256Hex(std::string(20, '\x0b'), "Hi There"),
+              "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+    EXPECT_EQ(hmacSha256Hex("Jefe", "what do ya want for nothing?"),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    EXPECT_TRUE(constantTimeEquals("abc", "abc"));
+    EXPECT_FALSE(constantTimeEquals("abc", "abd"));
+    EXPECT_FALSE(constantTimeEquals("abc", "ab"));
 }
 
 TEST(SecureRandom, GivesTheRequestedNumberOfFreshBytes) {

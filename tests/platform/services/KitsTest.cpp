@@ -2,10 +2,12 @@
 // and the rating prompt.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ServicesFixture.h"
+#include "tests/support/QVLoopbackWait.h"
 
 using namespace platform::services;
 using svc_test::ServicesTest;
@@ -94,6 +96,46 @@ TEST_F(FaceTest, NoDelegateOrABadOrderMakesTheStartFail) {
     runLoop();
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_EQ(failures[0].domain, kFaceVerifyErrorDomain);
+}
+
+// With a verdict channel, the vendor reports its verdict before the screen hears the end: as
+// the check ended (0 and 1 pass), or as a test tells it; a cancelled check is not reported.
+// Nothing listens on the channel here: a report that fails still lets the check end.
+TEST_F(FaceTest, TheVendorReportsItsVerdictBeforeTheScreenHearsTheEnd) {
+    using Verdict = FaceVerificationStandIn::VendorVerdict;
+    struct Case {
+        const char* name;
+        Answer<FaceVerifyResult> answer;
+        Verdict vendor;
+        std::optional<bool> reported;
+    };
+    const std::vector<Case> cases = {
+        {"passed", Answer<FaceVerifyResult>::success({0, "", "", ""}), Verdict::AsTheCheckEnded,
+         true},
+        {"passed for review", Answer<FaceVerifyResult>::success({1, "", "", ""}),
+         Verdict::AsTheCheckEnded, true},
+        {"not passed", Answer<FaceVerifyResult>::success({2, "", "", ""}), Verdict::AsTheCheckEnded,
+         false},
+        {"the phone says passed, the vendor not",
+         Answer<FaceVerifyResult>::success({0, "", "", ""}), Verdict::NotPassed, false},
+        {"the vendor stays silent", Answer<FaceVerifyResult>::success({0, "", "", ""}),
+         Verdict::Silent, std::nullopt},
+        {"cancelled", Answer<FaceVerifyResult>::cancel(), Verdict::AsTheCheckEnded, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->events.clear();
+        const auto before = kit().callCount("vendorVerdict");
+        kit().setVerdictChannel("http://127.0.0.1:1/_vendor/face/verdict", "key");
+        kit().setNextVendorVerdict(c.vendor);
+        kit().answers().enqueue(c.answer);
+        start();
+        ASSERT_TRUE(qvRunLoopUntil(
+            [&] { return !screen->events.empty() && screen->events.back() == "finish"; }));
+        ASSERT_EQ(kit().callCount("vendorVerdict"), before + (c.reported ? 1 : 0));
+        if (c.reported) EXPECT_EQ(kit().lastCall("vendorVerdict")->args["passed"], *c.reported);
+        if (c.reported) EXPECT_EQ(kit().lastCall("vendorVerdict")->args["orderNo"], "T-100");
+    }
 }
 
 struct ScanOverlay : BankCardOcrOverlay {

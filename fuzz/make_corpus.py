@@ -129,6 +129,8 @@ def main():
         "truncated": envelope(layer)[:40],
         "gzip-broken": gzip.compress(envelope(layer), mtime=0)[:30],
         "empty": b"",
+        "deep-within-limit": b'{"control":{"error":0},"data":{"a":' + b"[" * 126 + b"]" * 126 + b"}}",
+        "deep": b'{"control":{"error":0},"data":' + b"[" * 50000 + b"]" * 50000 + b"}",
     })
 
     notices = {"listData": [{"announcementId": "1", "title": "t", "content": "c",
@@ -153,6 +155,12 @@ def main():
         "bad-padding": b"1" + base64.b64encode(b"\x01" * 32),
         "big-numbers": b"0" + b'{"control":{"error":1e400,"type":18446744073709551616},"data":{}}',
         "broken": b"0" + b'{"control":{"error":',
+        "deep-within-limit": b"0" + b'{"control":{"error":0},"data":{"a":' + b"[" * 126
+                             + b"]" * 126 + b"}}",
+        "deep": b"0" + b'{"control":{"error":0},"data":' + b"{\"a\":" * 50000 + b"1"
+                + b"}" * 50000 + b"}",
+        "deep-encrypted": b"1" + base64.b64encode(
+            body_encrypt(b'{"control":{"error":0},"data":' + b"[" * 50000 + b"]" * 50000 + b"}")),
     })
 
     write("reply_pages", parser_replies(

@@ -1,7 +1,10 @@
 #include "QVTradeResult/Model/QVPaymentSmsRequests.h"
 
+#include <QVBuildSettings.h>
+
 #include <cstdio>
 
+#include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
@@ -15,13 +18,14 @@ std::string sixDecimals(double amount) {
     return text;
 }
 
-// The session fragment, statistics and the protected phone number every code body opens with.
-std::string paySmsBodyStart(const std::string& phoneNumber) {
-    std::string body = QVUserAccount::sharedUserAccount().postDataWithUserInfo();
-    body += "&" + QVBaseLibCommon::statistics();
-    body += "&" + QVJsonBuilder::formPair("phoneNumber",
-                                          QVAppSign::encryptWithRSA(phoneNumber).value_or(""));
-    return body;
+std::string twoDecimals(double amount) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    return text;
+}
+
+std::string paySmsRsa(const std::string& text) {
+    return QVAppSign::encryptWithRSA(text).value_or("");
 }
 
 }  // namespace
@@ -31,12 +35,16 @@ QVLoadPaySmsBuilder::QVLoadPaySmsBuilder() { setRequestPath(KQVLoadPaySmsPath); 
 void QVLoadPaySmsBuilder::buildPostData(double amount, const std::string& buyToken,
                                         const std::string& phoneNumber, long phoneNumberType,
                                         const std::string& orderNo, long isResendSms) {
-    std::string body = paySmsBodyStart(phoneNumber);
-    body += "&isResendSms=" + std::to_string(isResendSms);
-    body += "&phoneNumberType=" + std::to_string(phoneNumberType);
+    std::string body = QVUserAccount::sharedUserAccount().postDataWithUserInfo();
     body += "&rechargeAmount=" + sixDecimals(amount);
+    body += "&" + formPair("sign", paySmsRsa(QVUserAccount::sharedUserAccount().token()));
     body += "&" + formPair("buyToken", buyToken);
+    body += "&" + formPair("phoneNumber", paySmsRsa(phoneNumber));
+    body += "&phoneNumberType=" + std::to_string(phoneNumberType);
     body += "&" + formPair("orderNo", orderNo);
+    body += "&isResendSms=" + std::to_string(isResendSms);
+    body += "&" + formPair("packageName", QVAppInfo::packageName());
+    body += "&" + QVBaseLibCommon::statistics();
     setPostData(std::move(body));
 }
 
@@ -45,7 +53,9 @@ QVPreRechargeSmsBuilder::QVPreRechargeSmsBuilder() { setRequestPath(KQVPreRechar
 void QVPreRechargeSmsBuilder::buildPostData(double amount, const std::string& phoneNumber,
                                             const std::string& orderNo, long isResendSms,
                                             long phoneNumberType) {
-    std::string body = paySmsBodyStart(phoneNumber);
+    std::string body = QVUserAccount::sharedUserAccount().postDataWithUserInfo();
+    body += "&" + QVBaseLibCommon::statistics();
+    body += "&" + formPair("phoneNumber", paySmsRsa(phoneNumber));
     body += "&isResendSms=" + std::to_string(isResendSms);
     body += "&phoneNumberType=" + std::to_string(phoneNumberType);
     body += "&rechargeAmount=" + sixDecimals(amount);
@@ -59,13 +69,18 @@ void QVSubmitSmsBuyBuilder::buildPostData(double amount, const std::string& buyT
                                           const std::string& phoneNumber,
                                           const std::string& smsCode, long phoneNumberType,
                                           const std::string& orderNo, std::int64_t quickCode) {
-    std::string body = paySmsBodyStart(phoneNumber);
-    body += "&phoneNumberType=" + std::to_string(phoneNumberType);
-    body += "&rechargeAmount=" + sixDecimals(amount);
+    std::string body = QVUserAccount::sharedUserAccount().postDataWithUserInfo();
+    body += "&rechargeAmount=" + twoDecimals(amount);
+    body += "&" + formPair("sign", paySmsRsa(QVUserAccount::sharedUserAccount().token()));
     body += "&" + formPair("buyToken", buyToken);
+    body += "&" + formPair("phoneNumber", paySmsRsa(phoneNumber));
     body += "&" + formPair("smsCode", smsCode);
+    body += "&phoneNumberType=" + std::to_string(phoneNumberType);
     body += "&" + formPair("orderNo", orderNo);
+    body += "&" + formPair("projectId", KQVCurrentProductProjectId);
     body += "&quickCode=" + std::to_string(quickCode);
+    body += "&" + formPair("packageName", QVAppInfo::packageName());
+    body += "&" + QVBaseLibCommon::statistics();
     setPostData(std::move(body));
 }
 

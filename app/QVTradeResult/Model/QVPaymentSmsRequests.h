@@ -34,8 +34,15 @@ inline constexpr const char KQVPreRechargeSmsPath[] = "regular/quick/verify";
 inline constexpr const char KQVRechargeQuickSendPath[] = "v1/recharge/quick/send";
 inline constexpr const char KQVSevenDayQuickSubmitPath[] = "v1/plan/sevenDay/quick/submit";
 
-// Form fields shared by the code builders: the user fragment, statistics, the phone
-// number (RSA-encrypted), resend flag, phone-number type, the amount and the order number.
+// The bodies, in the order the fields go (RSA values are Base64 as they are):
+//  229: user fragment, "rechargeAmount" (six decimals), "sign" (RSA of the session token),
+//       "buyToken", "phoneNumber" (RSA), "phoneNumberType", "orderNo", "isResendSms",
+//       "packageName", statistics;
+//  230: user fragment, "rechargeAmount" (two decimals), "sign", "buyToken", "phoneNumber"
+//       (RSA), "smsCode", "phoneNumberType", "orderNo", "projectId" (the current product's),
+//       "quickCode", "packageName", statistics;
+//  442: user fragment, statistics, "phoneNumber" (RSA), "isResendSms", "phoneNumberType",
+//       "rechargeAmount" (six decimals), "orderNo".
 class QVLoadPaySmsBuilder : public QVJsonBuilder {
   public:
     QVLoadPaySmsBuilder();

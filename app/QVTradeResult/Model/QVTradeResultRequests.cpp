@@ -4,7 +4,6 @@
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
-#include "QVBaseLib/QVJsonProtocol/QVFormText.h"
 #include "QVBaseLib/QVSecurity/QVAppSign.h"
 
 std::optional<nlohmann::json> QVRegularDisplayRequest::requestParameters() const {
@@ -39,7 +38,8 @@ void QVAuthenticationBuilder::buildPostData(const std::string& realName,
     auto& account = QVUserAccount::sharedUserAccount();
     const std::string sign = QVAppSign::encryptWithRSA(account.token()).value_or("");
     std::string body = account.postDataWithUserInfo();
-    body += "&" + QVFormTextPair("realName", realName);
+    // Both arrive RSA-encrypted: Base64 goes as it is.
+    body += "&" + formPair("realName", realName);
     body += "&" + formPair("idNumber", cardNumber);
     body += "&" + formPair("sign", sign);
     body += "&" + formPair("packageName", QVAppInfo::packageName());

@@ -14,6 +14,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVTradeResult/Model/QVPaymentSmsRequests.h"
+#include "QVWireErrorCodes.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextUtil.h"
@@ -24,7 +25,8 @@ namespace {
 
 constexpr long KQVPaySmsSubmitToastError = -4;
 constexpr long KQVPaySmsSubmitWrongCodeError = -5;
-constexpr long KQVSevenDayWrongCodeError = -6002;
+// The bank's wrong-code answer, shared with the server.
+constexpr long KQVSevenDayWrongCodeError = KQVErrorCodeBankSmsCodeWrong;
 
 std::string paySmsSeconds(long seconds) { return std::to_string(seconds) + "秒"; }
 

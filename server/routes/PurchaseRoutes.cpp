@@ -95,18 +95,6 @@ PurchaseLimits limitsFor(RequestContext& ctx, const UserRecord& user,
     return limits;
 }
 
-// An exact amount of at most two decimals; further decimals are accepted only as zeros
-// (the older SMS request prints six).
-std::optional<std::int64_t> amountFen(const std::string& text) {
-    std::string t = text;
-    const auto point = t.find('.');
-    if (point != std::string::npos && t.size() > point + 3) {
-        if (t.find_first_not_of('0', point + 3) != std::string::npos) return std::nullopt;
-        t.resize(point + 3);
-    }
-    return fenFromText(t);
-}
-
 // The purchase's amount rules; a failure tells the page to start over.
 std::optional<Reply> checkAmount(const std::optional<std::int64_t>& fen,
                                  const PurchaseLimits& limits) {
@@ -229,7 +217,7 @@ Reply routingStatus(RequestContext& ctx) {
     const auto& s = user->state;
     if (auto restart = stateText(s, "rechargeRoutingRestart"); !restart.empty())
         return Reply::fail(KQVErrorCodeRoutingRestart, restart);
-    const auto fen = amountFen(ctx.text("rechargeAmount").value_or(""));
+    const auto fen = fenFromPrintedAmount(ctx.text("rechargeAmount").value_or(""));
     const auto card = boundCard(ctx, user->userId);
     const std::string phone = card && !card->phone.empty() ? card->phone : user->phone;
     // The token names this user, what the check is for and the amount it was asked with.
@@ -287,7 +275,7 @@ std::optional<Reply> purchaseChecks(RequestContext& ctx, const UserRecord& user,
 Reply agentSubmit(RequestContext& ctx) {
     auto user = purchaseUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    const auto fen = amountFen(ctx.text("rechargeAmount").value_or(""));
+    const auto fen = fenFromPrintedAmount(ctx.text("rechargeAmount").value_or(""));
     if (auto failed = purchaseChecks(ctx, *user, fen)) return *failed;
     const auto type = ctx.integer("passwordType").value_or(0);
     const std::string secret = ctx.text("password").value_or("");
@@ -320,7 +308,7 @@ Reply firstBuySmsSend(RequestContext& ctx) {
 Reply firstBuySmsSubmit(RequestContext& ctx) {
     auto user = purchaseUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    const auto fen = amountFen(ctx.text("rechargeAmount").value_or(""));
+    const auto fen = fenFromPrintedAmount(ctx.text("rechargeAmount").value_or(""));
     if (auto failed = purchaseChecks(ctx, *user, fen)) return *failed;
     if (!ctx.store->consumeSmsCode(paymentSmsPhone(ctx, *user), kSmsPurposeFirstBuy,
                                    ctx.text("smsCode").value_or("")))
@@ -357,7 +345,8 @@ Reply sendOrderSms(RequestContext& ctx, long purpose, bool quickCodeAsText) {
 Reply bankSmsSend(RequestContext& ctx) {
     auto user = purchaseUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    if (!routingBuyTokenValid(ctx, *user, amountFen(ctx.text("rechargeAmount").value_or(""))))
+    if (!routingBuyTokenValid(ctx, *user,
+                              fenFromPrintedAmount(ctx.text("rechargeAmount").value_or(""))))
         return Reply::fail(kOldSmsClosed, kBuyTokenExpired);
     return sendOrderSms(ctx, kSmsPurposeBankSms, false);
 }
@@ -366,7 +355,7 @@ Reply bankSmsSubmit(RequestContext& ctx) {
     auto user = purchaseUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const std::string orderNo = ctx.text("orderNo").value_or("");
-    const auto fen = amountFen(ctx.text("rechargeAmount").value_or(""));
+    const auto fen = fenFromPrintedAmount(ctx.text("rechargeAmount").value_or(""));
     if (orderNo.empty() || orderNo != stateText(user->state, "rechargeSmsOrderNo") ||
         !routingBuyTokenValid(ctx, *user, fen))
         return Reply::fail(kOldSmsClosed, kBuyTokenExpired);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Crypto.h"
+#include "server/Ledger.h"
 #include "server/Protocol.h"
 #include "server/Router.h"
 #include "server/Store.h"
@@ -128,6 +129,16 @@ std::int64_t chinaDayStartMs(std::int64_t nowMs) {
 
 std::string chinaDate(std::int64_t nowMs, int daysBack) {
     return chinaTimeText(nowMs - daysBack * kDayMs, "%Y-%m-%d");
+}
+
+std::optional<std::int64_t> fenFromPrintedAmount(const std::string& text) {
+    std::string t = text;
+    const auto point = t.find('.');
+    if (point != std::string::npos && t.size() > point + 3) {
+        if (t.find_first_not_of('0', point + 3) != std::string::npos) return std::nullopt;
+        t.resize(point + 3);
+    }
+    return fenFromText(t);
 }
 
 std::string randomHex(std::size_t bytes) {

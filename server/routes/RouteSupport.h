@@ -86,6 +86,10 @@ nlohmann::json resultStepRows(const std::string& doneTitle, const std::string& d
 // Random bytes as lower-case hex (2 digits a byte), from the system's secure source.
 std::string randomHex(std::size_t bytes);
 
+// An amount as a client prints it, in fen: at most two decimals, or further decimals that
+// are all zeros ("%f" prints six: "1000.000000"); nullopt for anything else.
+std::optional<std::int64_t> fenFromPrintedAmount(const std::string& text);
+
 // Why the server refuses the user's purchases ("buyStatus" 1): the account's "buyMessage", or
 // a general text; nullopt for a user who may buy. Whatever moves money in for the user by
 // itself later (a plan's standing transfers) is refused alike.

@@ -301,7 +301,10 @@ Reply joinSmsSubmit(RequestContext& ctx, long purpose) {
     auto user = ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     std::lock_guard lock(joinMutex());
-    // The bank SMS page sends the amount with decimals ("1000.00"); only whole yuan pass.
+    // The bank SMS page prints the amount with "%f" ("1000.000000"): the same amount as
+    // "1000.00". Only whole yuan pass.
+    if (auto printed = fenFromPrintedAmount(ctx.text("amount").value_or("")))
+        ctx.params["amount"] = fenText(*printed);
     const auto fen = joinAmountFen(ctx);
     const std::string couponId = ctx.text("experienceGoldId").value_or("");
     if (auto failed = joinChecks(ctx, *user, fen, false, couponId)) return *failed;

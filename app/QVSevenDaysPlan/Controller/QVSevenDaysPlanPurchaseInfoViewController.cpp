@@ -23,6 +23,7 @@
 #include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
+#include "QVTradeResult/Model/QVPaymentSmsRequests.h"
 #include "QVWireErrorCodes.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Gestures.h"
@@ -925,6 +926,8 @@ void SDJoinPage::handleBankCardQuickSuccessCallBack(const std::any& object) {
             std::any_cast<std::shared_ptr<QVSevenDayQuickValidFailedInfoItem>>(&object);
         info && *info)
         businessId = (*info)->businessId;
+    else if (const auto* reply = std::any_cast<QVSevenDayQuickSubmitResult>(&object))
+        businessId = reply->businessId;  // the bank SMS pop-up's own reply
     pushSuccessPageByCardRule(businessId);
 }
 

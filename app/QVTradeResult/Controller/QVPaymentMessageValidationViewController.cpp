@@ -389,7 +389,7 @@ void QVPaymentMessageValidationViewController::handleQuickBankCardValidationRequ
         auto& report = self->sevenDayCompletion_;
         if (!failed) {
             const auto data = response && response->data() ? *response->data() : nlohmann::json();
-            QVSevenDayQuickValidFailedInfoItem info;
+            QVSevenDayQuickSubmitResult info;
             if (data.is_object()) {
                 if (auto it = data.find("tradeStatus"); it != data.end() && it->is_number())
                     info.tradeStatus = it->get<std::int64_t>();

@@ -175,7 +175,9 @@ class QVSevenDayQuickSubmitValidRequest : public QVBaseRequest {
 };
 
 // The seven-days submit reply: "tradeStatus" (1 done, 4 failed), "failedDesc", "businessId".
-struct QVSevenDayQuickValidFailedInfoItem {
+// A success reports it to the seven-days page as it is. (Its name is its own: the page's
+// failure-texts record is another type.)
+struct QVSevenDayQuickSubmitResult {
     std::int64_t tradeStatus = 0;
     std::string failedDesc;
     std::string businessId;

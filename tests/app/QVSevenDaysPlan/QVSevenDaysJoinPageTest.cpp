@@ -16,6 +16,7 @@
 #include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
+#include "platform/foundation/Base64.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "server/Ledger.h"
@@ -471,4 +472,47 @@ TEST_F(QVSevenDaysJoinPageTest, BankSmsResultsByCode) {
             }
         }
     }
+}
+
+// The bank's SMS pop-up of a card join, against qv-server: a wrong code keeps it open with
+// the server's message and an empty code field; nothing is joined and no one is told.
+TEST_F(QVSevenDaysJoinPageTest, AWrongBankSmsCodeKeepsThePopUpOpen) {
+    makeJoiner(0);
+    auto page = openPage();
+    auto sms = ViewController::make<QVPaymentMessageValidationViewController>();
+    sms->view()->setFrame(page->view()->frame());
+    sms->setPaymentMessageValidationType(QVPaymentMessageValidationTypeSevenDays);
+    auto info = std::make_shared<QVPayCheckInfo>();
+    info->phoneNumber = platform::base64Encode(kPhone);
+    info->smsCountDownTime = 60;
+    sms->setPayCheckInfo(info);
+    sms->setRechargeAmount(1000);
+    std::vector<int> heard;
+    sms->setSmsCodeSenvenDayCompletion(
+        [&](QVSevenDaySmsPayResult result, const std::any&) { heard.push_back(result); });
+    page->addChildViewController(sms);
+    page->view()->addSubview(sms->view());
+    sms->didMoveToParentViewController(page.get());
+    sms->handleGetVerifyCodeButtonClickEvent(nullptr);
+    ASSERT_TRUE(waitFor([&] { return sms->isCountingDown(); })) << "the code was sent";
+
+    sms->verifyCodeTextField()->setText("000000");
+    sms->handleCertainButtonClickEvent(nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        return !sms->warningLabel()->text().empty() || !heard.empty() ||
+               !sms->parentViewController();
+    }));
+    EXPECT_EQ(sms->warningLabel()->text(), "验证码错误或已失效，请重新输入");
+    EXPECT_EQ(sms->verifyCodeTextField()->text(), "");
+    EXPECT_EQ(sms->parentViewController(), page) << "it stays for another try";
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(holding("sevenDays"), 0);
+
+    // The right code joins: the amount the page prints ("1000.000000") is 1,000.00.
+    const auto code = server_->store().lastSmsCode(kPhone).value_or("");
+    sms->verifyCodeTextField()->setText(code);
+    sms->handleCertainButtonClickEvent(nullptr);
+    ASSERT_TRUE(waitFor([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, (std::vector<int>{QVSevenDaySmsPayResultSuccess}));
+    EXPECT_EQ(holding("sevenDays"), 100000);
 }

@@ -4,6 +4,7 @@
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVNetWork/QVBaseResponse.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseLib/QVNetworkLib/QVNetworkDefines.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
@@ -15,7 +16,9 @@
 #include "QVBindCards/Controller/QVFaceBindCardRequests.h"
 #include "QVBindCards/Controller/QVFaceChangeCardRequests.h"
 #include "QVBindCards/Controller/QVTakePhotoViewController.h"
+#include "QVBindCards/Model/QVCheckBankStatusRequest.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/media/Image.h"
 #include "platform/services/Services.h"
 #include "platform/ui/NavigationController.h"
@@ -29,6 +32,7 @@ constexpr long kFaceOrderOverrunCode = -10505;
 constexpr long kFaceNotPassedCode = -10501;
 constexpr char kFaceApiVersion[] = "1.0.0";
 constexpr double kFaceToastDelay = 1.5;
+constexpr const char kFaceNotBoundMessage[] = "银行卡尚未绑定，请重新验证";
 
 std::string faceWarningText(const std::string& encodedName) {
     std::string text = QVFaceIntroductionViewController::kWarningFormat;
@@ -272,11 +276,57 @@ void QVFaceIntroductionViewController::sendFaceResult() {
             if (!self) return;
             self->hiddenLoadingAnimation();
             if (failed) {
+                if (QVTradeOutcomeUnknown::isUnknown(error.value_or(QVRequestError()))) {
+                    QVTradeOutcomeUnknown::show(self, [weak] {
+                        if (auto again = weak.lock()) again->askServerAfterUnknownOutcome();
+                    });
+                    return;
+                }
                 self->handleRequestFailure(error, false);
                 return;
             }
             self->handleFaceResultSuccess(securityLevel);
         });
+}
+
+void QVFaceIntroductionViewController::askServerAfterUnknownOutcome() {
+    switch (viewType_) {
+        case QVFaceVerifyViewTypeBindCard: {
+            // The server's card status says whether the card is bound.
+            showLoadingAnimation();
+            auto weak = weakSelf();
+            QVCheckBankStatusRequest::initWithLatitude("0", "0")->startRequestWithCompletionBlock(
+                [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
+                       std::optional<QVRequestError>) {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    self->hiddenLoadingAnimation();
+                    if (failed || !response) {
+                        QVTradeOutcomeUnknown::show(self, [weak] {
+                            if (auto again = weak.lock()) again->askServerAfterUnknownOutcome();
+                        });
+                        return;
+                    }
+                    auto parser = QVCheckBankStatusParser::jsonParserWithSelfClass();
+                    parser->setDataDictionary(response->data());
+                    if (parser->bindCardStatus() == 1)
+                        self->continueAfterSuccess(0);
+                    else
+                        self->showTextToastView(kFaceNotBoundMessage, kFaceToastDelay);
+                });
+            return;
+        }
+        case QVFaceVerifyViewTypeChangeCard: {
+            // The form below starts the change again from the server's state.
+            auto nav = navigationController();
+            if (nav && nav->viewControllers().size() > 1) nav->popViewControllerAnimated(true);
+            return;
+        }
+        default:
+            // The credit-card list shows the cards the server holds.
+            pushNamedScreen(KQVCreditCardListViewControllerName, false);
+            return;
+    }
 }
 
 void QVFaceIntroductionViewController::handleFaceResultSuccess(std::int64_t securityLevel) {

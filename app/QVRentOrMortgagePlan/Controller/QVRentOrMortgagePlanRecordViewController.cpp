@@ -81,6 +81,7 @@ void QVRentOrMortgagePlanRecordListViewController::
     handleRentOrMortgagePlanRecordListLoadInitDataEvent(QVSender) {
     if (isLoadingNewData_) return;
     isLoadingNewData_ = true;
+    if (nextPageItem_) staleNextPage_ = true;
     listDataNetRequest();
 }
 
@@ -117,11 +118,23 @@ void QVRentOrMortgagePlanRecordListViewController::listDataNetRequest() {
     item->setHttpHeaders(QVBaseLibCommon::httpStatistics());
     item->setConnectionType(QVConnectionTypeRentOrMortgagePlanRecordList);
     item->setIsLimitTime(false);
+    if (!isLoadingNewData_) nextPageItem_ = item;
     QVNetInterface::sharedNetInterface().addConcurrentConnectionItem(item);
 }
 
 void QVRentOrMortgagePlanRecordListViewController::qvConnectionItem(
     const std::shared_ptr<QVConnectionItem>& item, const std::optional<QVNetworkError>& error) {
+    const bool nextPage = item && item == nextPageItem_;
+    if (nextPage) {
+        nextPageItem_.reset();
+        isLoadingMore_ = false;
+        if (staleNextPage_) {
+            staleNextPage_ = false;
+            if (auto footer = tableView_->refreshFooter(); footer && footer->isRefreshing())
+                footer->endRefreshing();
+            return;
+        }
+    }
     if (toastView_) toastView_->hide();
     QVRecordListEndPulling(tableView_.get());
     if (error) {
@@ -137,8 +150,7 @@ void QVRentOrMortgagePlanRecordListViewController::qvConnectionItem(
         if (dictionary && item->connectionType() == QVConnectionTypeRentOrMortgagePlanRecordList)
             handleUpdateList(*dictionary);
     }
-    isLoadingNewData_ = false;
-    isLoadingMore_ = false;
+    if (!nextPage) isLoadingNewData_ = false;
 }
 
 void QVRentOrMortgagePlanRecordListViewController::handleUpdateList(

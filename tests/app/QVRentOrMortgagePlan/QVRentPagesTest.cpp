@@ -19,6 +19,7 @@
 #include "platform/ui/Refresh.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 
 namespace {
 
@@ -178,6 +179,48 @@ TEST_F(QVRentPagesTest, PaymentRecordsPageByTwenty) {
     EXPECT_EQ(after.back().params.value("startIndex", ""), "-1");
 }
 
+// A next page asked for before a reload never lands beside the reload's rows, whichever reply
+// comes first: the list shows the first page once, in order.
+TEST_F(QVRentPagesTest, AReloadDropsTheNextPageAskedBeforeIt) {
+    makeUser();
+    seed({{"rentPlans", {{{"id", "rp1"}, {"amount", "3000.00"}, {"payments", payments(25)}}}}});
+    auto records = ViewController::make<QVRentOrMortgagePlanRecordViewController>();
+    records->setRentOrMortgagePlanId("rp1");
+    push(records);
+    auto all = records->listViewControllers().at(0);
+    ASSERT_TRUE(waitFor([&] { return all->itemList().size() == 20; }));
+    settleNetwork();
+    const auto firstPage = all->itemList();
+    struct Case {
+        const char* name;
+        double nextPageDelay, reloadDelay;
+    };
+    for (const auto& c : {Case{"the next page answers last", 1.5, 0},
+                          Case{"the next page answers first", 0.2, 1.5}}) {
+        SCOPED_TRACE(c.name);
+        const auto delay = [&](double seconds) {
+            if (seconds <= 0) return;
+            qvserver::Fault fault;
+            fault.kind = qvserver::Fault::Kind::Delay;
+            fault.delaySeconds = seconds;
+            fault.path = "plan/loadRentOrMortgagePaymentRecordList";
+            server_->core().injectFault(fault);
+        };
+        delay(c.nextPageDelay);
+        all->handleRentOrMortgagePlanRecordListLoadMoreEvent(nullptr);
+        ASSERT_TRUE(waitFor([&] { return server_->core().delayedInFlight() == 1; }));
+        delay(c.reloadDelay);
+        all->handleRentOrMortgagePlanRecordListLoadInitDataEvent(nullptr);
+        ASSERT_TRUE(waitFor(
+            [&] { return server_->core().delayedInFlight() == 0 && !all->isLoadingNewData(); }));
+        settleNetwork();
+        settle(1);
+        ASSERT_EQ(all->itemList().size(), firstPage.size());
+        for (std::size_t i = 0; i < firstPage.size(); ++i)
+            EXPECT_EQ(all->itemList()[i]->indexId, firstPage[i]->indexId) << i;
+    }
+}
+
 TEST_F(QVRentPagesTest, StopWithThePaymentPassword) {
     makeUser();
     seed({{"debitCard", {{"bankName", "招商银行"}}},
@@ -217,6 +260,53 @@ TEST_F(QVRentPagesTest, StopWithThePaymentPassword) {
 }  // namespace
 
 namespace {
+
+// A stop whose answer never reads, under each fault: the page says the outcome is unknown with
+// no spinner left, its button reloads the plan, and the stop is never sent again.
+TEST_F(QVRentPagesTest, AStopWithoutAReadableAnswerIsToldAndNeverRepeated) {
+    makeUser();
+    seed({{"debitCard", {{"bankName", "招商银行"}}}});
+    int n = 0;
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        nextTry();
+        const std::string id = "rpf" + std::to_string(++n);
+        seed(
+            {{"rentPlans", {{{"id", id}, {"planType", 2}, {"amount", "3000.00"}, {"date", "8"}}}}});
+        auto detail = ViewController::make<QVRentOrMortgagePlanDetailViewController>();
+        detail->setPlanType(2);
+        detail->setPlanId("rent-1");
+        detail->setRentOrMortgagePlanId(id);
+        push(detail);
+        ASSERT_TRUE(waitFor([&] { return detail->tableView()->tableHeaderView() != nullptr; }));
+        detail->handleStopPlanEvent();
+        settle();
+        auto dialog = childOf<QVDialogViewController>(detail);
+        ASSERT_TRUE(dialog);
+        dialog->handleOKEvent(nullptr);
+        settle();
+        const auto sent = requestsTo("/app/v1/plan/rentOrMortgagePlan/stop").size();
+        qvArmTradeFault(*server_, fault, "v1/plan/rentOrMortgagePlan/stop");
+        typeDigits(kPassword);
+        ASSERT_TRUE(waitFor(qvTradeOutcomeUnknownShown));
+        EXPECT_FALSE(qvLoadingToastShown());
+        ASSERT_TRUE(qvSettleTradeFault(*server_));
+        bool stopped = false;
+        for (const auto& plan : rentTable())
+            if (plan.value("id", "") == id) stopped = plan.value("status", 0) == 2;
+        EXPECT_EQ(stopped, fault.serverActs);
+        const auto loads = requestsTo("/app/v1/plan/rentOrMortgagePlan/detail").size();
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_TRUE(waitFor(
+            [&] { return requestsTo("/app/v1/plan/rentOrMortgagePlan/detail").size() > loads; }));
+        settleNetwork();
+        settle(1);
+        EXPECT_EQ(top(), detail);
+        EXPECT_EQ(requestsTo("/app/v1/plan/rentOrMortgagePlan/stop").size(), sent + 1);
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
 
 TEST_F(QVRentPagesTest, AChangeStartsOnThePlansCycleAndDate) {
     makeUser();

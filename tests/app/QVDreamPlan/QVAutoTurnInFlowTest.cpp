@@ -265,8 +265,9 @@ TEST_F(QVAutoTurnInFlowTest, AChosenPayWayAsksForTheAmountAgain) {
         return requestsTo("/app/v1/plan/dream/autoTurnIn/autofill").size() == computes + 1;
     }));
     const auto sent = requestsTo("/app/v1/plan/dream/autoTurnIn/autofill").back();
-    EXPECT_EQ(sent.params.value("paymentType", std::int64_t{0}),
-              static_cast<std::int64_t>(ways.back()->paymentType));
+    // A GET: the query carries the pay way as text.
+    EXPECT_EQ(sent.params.value("paymentType", std::string()),
+              std::to_string(ways.back()->paymentType));
 }
 
 TEST_F(QVAutoTurnInFlowTest, ManagementPageChangesNothingUnchangedAndStops) {

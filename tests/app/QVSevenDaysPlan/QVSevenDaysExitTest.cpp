@@ -204,10 +204,17 @@ TEST_F(QVSevenDaysExitTest, AnExitWithoutAReadableAnswerIsToldAndNeverRepeated) 
         rulerOf(*page)->dragBySteps(10);
         ASSERT_EQ(page->amount(), "1000");
         const auto sent = submits();
+        page->showPasswordViewController();
+        ASSERT_TRUE(qvRunLoopUntil([&] {
+            auto popUp = page->paymentMgr()->payPasswordViewController();
+            return popUp && popUp->parentViewController() == page;
+        }));
+        auto popUp = page->paymentMgr()->payPasswordViewController();
         qvArmTradeFault(*server_, fault, "v1/sevenDaysPlan/turnOut/submit");
         page->handlePasswordSuccess(kPasswordMd5, 1);
         ASSERT_TRUE(qvRunLoopUntil(qvTradeOutcomeUnknownShown));
         EXPECT_FALSE(qvLoadingToastShown());
+        EXPECT_FALSE(popUp->parentViewController()) << "no password pop-up left over the page";
         ASSERT_TRUE(qvSettleTradeFault(*server_));
         if (fault.serverActs) expected -= 100000;
         EXPECT_EQ(holdingFen(qvserver::kSevenDaysProduct), expected);

@@ -19,9 +19,9 @@
 #include "QVBaseUI/QVDialogViewController.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBindCards/Controller/QVBindCardFormSupport.h"
+#include "QVBindCards/Controller/QVCardBoundCheck.h"
 #include "QVBindCards/Controller/QVFaceIntroductionViewController.h"
 #include "QVBindCards/Controller/QVMyBankCardsViewController.h"
-#include "QVBindCards/Model/QVCheckBankStatusRequest.h"
 #include "QVBindCards/Model/QVMyBankCardListRequests.h"
 #include "QVBuildSettings.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
@@ -778,32 +778,15 @@ void QVBindCardViewController::handleCmbcCardtradeResponse(
 // ---- Outcome
 
 void QVBindCardViewController::checkBindingAfterUnknownOutcome() {
-    QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(view(),
-                                                                      kBindCardBusyToastDelay);
-    std::weak_ptr<QVBindCardViewController> weak = self();
-    QVCheckBankStatusRequest::initWithLatitude("0", "0")->startRequestWithCompletionBlock(
-        [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-               std::optional<QVRequestError>) {
-            auto page = weak.lock();
-            if (!page) return;
-            QVToastView::sharedToastView()->hide();
-            if (failed || !response) {
-                // Still no answer: the same question stays open.
-                QVTradeOutcomeUnknown::show(page, [weak] {
-                    if (auto again = weak.lock()) again->checkBindingAfterUnknownOutcome();
-                });
-                return;
-            }
-            auto parser = QVCheckBankStatusParser::jsonParserWithSelfClass();
-            parser->setDataDictionary(response->data());
-            if (parser->bindCardStatus() == 1 &&
-                page->bindBankcardType_ != QVBindBankcardTypeChangeCard) {
-                page->handleBindCardCertificationSuccess();
-                return;
-            }
-            if (auto cell = page->currentBankCell()) cell->verifyCodeTextField->setText("");
-            page->handleWarningLabelUpdateEvent(kBindCardNotBoundText);
-        });
+    QVCheckCardBoundAfterUnknownOutcome(self(), [](QVBaseViewController& screen, bool bound) {
+        auto& page = static_cast<QVBindCardViewController&>(screen);
+        if (bound && page.bindBankcardType_ != QVBindBankcardTypeChangeCard) {
+            page.handleBindCardCertificationSuccess();
+            return;
+        }
+        if (auto cell = page.currentBankCell()) cell->verifyCodeTextField->setText("");
+        page.handleWarningLabelUpdateEvent(kBindCardNotBoundText);
+    });
 }
 
 void QVBindCardViewController::handleBindCardCertificationSuccess() {

@@ -4,7 +4,6 @@
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
-#include "QVBaseLib/QVNetWork/QVBaseResponse.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseLib/QVNetworkLib/QVNetworkDefines.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
@@ -13,10 +12,10 @@
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVNavigationBar.h"
 #include "QVBindCards/Controller/QVBindCardViewController.h"
+#include "QVBindCards/Controller/QVCardBoundCheck.h"
 #include "QVBindCards/Controller/QVFaceBindCardRequests.h"
 #include "QVBindCards/Controller/QVFaceChangeCardRequests.h"
 #include "QVBindCards/Controller/QVTakePhotoViewController.h"
-#include "QVBindCards/Model/QVCheckBankStatusRequest.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/media/Image.h"
@@ -291,31 +290,18 @@ void QVFaceIntroductionViewController::sendFaceResult() {
 
 void QVFaceIntroductionViewController::askServerAfterUnknownOutcome() {
     switch (viewType_) {
-        case QVFaceVerifyViewTypeBindCard: {
+        case QVFaceVerifyViewTypeBindCard:
             // The server's card status says whether the card is bound.
-            showLoadingAnimation();
-            auto weak = weakSelf();
-            QVCheckBankStatusRequest::initWithLatitude("0", "0")->startRequestWithCompletionBlock(
-                [weak](bool failed, std::shared_ptr<QVBaseResponse> response,
-                       std::optional<QVRequestError>) {
-                    auto self = weak.lock();
-                    if (!self) return;
-                    self->hiddenLoadingAnimation();
-                    if (failed || !response) {
-                        QVTradeOutcomeUnknown::show(self, [weak] {
-                            if (auto again = weak.lock()) again->askServerAfterUnknownOutcome();
-                        });
-                        return;
-                    }
-                    auto parser = QVCheckBankStatusParser::jsonParserWithSelfClass();
-                    parser->setDataDictionary(response->data());
-                    if (parser->bindCardStatus() == 1)
-                        self->continueAfterSuccess(0);
+            QVCheckCardBoundAfterUnknownOutcome(
+                std::static_pointer_cast<QVBaseViewController>(shared_from_this()),
+                [](QVBaseViewController& screen, bool bound) {
+                    auto& page = static_cast<QVFaceIntroductionViewController&>(screen);
+                    if (bound)
+                        page.continueAfterSuccess(0);
                     else
-                        self->showTextToastView(kFaceNotBoundMessage, kFaceToastDelay);
+                        page.showTextToastView(kFaceNotBoundMessage, kFaceToastDelay);
                 });
             return;
-        }
         case QVFaceVerifyViewTypeChangeCard: {
             // The form below starts the change again from the server's state.
             auto nav = navigationController();

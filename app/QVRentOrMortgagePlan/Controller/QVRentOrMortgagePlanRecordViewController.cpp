@@ -88,12 +88,7 @@ void QVRentOrMortgagePlanRecordListViewController::
 void QVRentOrMortgagePlanRecordListViewController::handleRentOrMortgagePlanRecordListLoadMoreEvent(
     QVSender) {
     // A next page beside a refresh would append to rows the refresh replaces.
-    if (isLoadingNewData_ || isLoadingMore_) {
-        if (auto footer = tableView_ ? tableView_->refreshFooter() : nullptr;
-            footer && footer->isRefreshing() && isLoadingNewData_)
-            footer->endRefreshing();
-        return;
-    }
+    if (QVRecordListHoldsNextPage(tableView_.get(), isLoadingNewData_, isLoadingMore_)) return;
     isLoadingMore_ = true;
     listDataNetRequest();
 }
@@ -130,8 +125,7 @@ void QVRentOrMortgagePlanRecordListViewController::qvConnectionItem(
         isLoadingMore_ = false;
         if (staleNextPage_) {
             staleNextPage_ = false;
-            if (auto footer = tableView_->refreshFooter(); footer && footer->isRefreshing())
-                footer->endRefreshing();
+            QVRecordListEndNextPage(tableView_.get());
             return;
         }
     }

@@ -72,12 +72,7 @@ void QVSalaryPlanTradeRecordListViewController::handleListLoadInitDataEvent() {
 
 void QVSalaryPlanTradeRecordListViewController::handleListLoadMoreEvent() {
     // A next page beside a reload would follow rows the reload replaces.
-    if (isLoadingNewData_ || isLoadingMore_) {
-        if (auto footer = tableView_ ? tableView_->refreshFooter() : nullptr;
-            footer && footer->isRefreshing() && isLoadingNewData_)
-            footer->endRefreshing();
-        return;
-    }
+    if (QVRecordListHoldsNextPage(tableView_.get(), isLoadingNewData_, isLoadingMore_)) return;
     isLoadingMore_ = true;
     listDataNetRequest();
 }
@@ -102,9 +97,7 @@ void QVSalaryPlanTradeRecordListViewController::listDataNetRequest() {
                 list->isLoadingMore_ = false;
                 if (reloads != list->reloads_) {
                     // A reload started meanwhile: its rows replace these.
-                    if (auto footer = list->tableView_->refreshFooter();
-                        footer && footer->isRefreshing())
-                        footer->endRefreshing();
+                    QVRecordListEndNextPage(list->tableView_.get());
                     return;
                 }
             }

@@ -19,6 +19,7 @@
 #include "platform/ui/Refresh.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/app/QVTradeResult/QVNextPageBesideReload.h"
 #include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 
 namespace {
@@ -190,35 +191,14 @@ TEST_F(QVRentPagesTest, AReloadDropsTheNextPageAskedBeforeIt) {
     auto all = records->listViewControllers().at(0);
     ASSERT_TRUE(waitFor([&] { return all->itemList().size() == 20; }));
     settleNetwork();
-    const auto firstPage = all->itemList();
-    struct Case {
-        const char* name;
-        double nextPageDelay, reloadDelay;
-    };
-    for (const auto& c : {Case{"the next page answers last", 1.5, 0},
-                          Case{"the next page answers first", 0.2, 1.5}}) {
-        SCOPED_TRACE(c.name);
-        const auto delay = [&](double seconds) {
-            if (seconds <= 0) return;
-            qvserver::Fault fault;
-            fault.kind = qvserver::Fault::Kind::Delay;
-            fault.delaySeconds = seconds;
-            fault.path = "plan/loadRentOrMortgagePaymentRecordList";
-            server_->core().injectFault(fault);
-        };
-        delay(c.nextPageDelay);
-        all->handleRentOrMortgagePlanRecordListLoadMoreEvent(nullptr);
-        ASSERT_TRUE(waitFor([&] { return server_->core().delayedInFlight() == 1; }));
-        delay(c.reloadDelay);
-        all->handleRentOrMortgagePlanRecordListLoadInitDataEvent(nullptr);
-        ASSERT_TRUE(waitFor(
-            [&] { return server_->core().delayedInFlight() == 0 && !all->isLoadingNewData(); }));
-        settleNetwork();
-        settle(1);
-        ASSERT_EQ(all->itemList().size(), firstPage.size());
-        for (std::size_t i = 0; i < firstPage.size(); ++i)
-            EXPECT_EQ(all->itemList()[i]->indexId, firstPage[i]->indexId) << i;
-    }
+    qvExpectReloadDropsEarlierNextPage(
+        *server_, "plan/loadRentOrMortgagePaymentRecordList", *all,
+        [&] { all->handleRentOrMortgagePlanRecordListLoadMoreEvent(nullptr); },
+        [&] { all->handleRentOrMortgagePlanRecordListLoadInitDataEvent(nullptr); },
+        [&] {
+            settleNetwork();
+            settle(1);
+        });
 }
 
 TEST_F(QVRentPagesTest, StopWithThePaymentPassword) {

@@ -277,9 +277,7 @@ TEST_F(QVBindCardViewControllerTest, ABindingWithoutAReadableAnswerAsksTheServer
         typeInto("bindCardSmsCode", *server_->store().lastSmsCode(kBankPhone));
         qvArmTradeFault(*server_, fault, "v1/bankCard/bind/sms/verify");
         tap("bindCardSubmitButton");
-        ASSERT_TRUE(waitFor(qvTradeOutcomeUnknownShown));
-        EXPECT_FALSE(qvLoadingToastShown());
-        ASSERT_TRUE(qvSettleTradeFault(*server_));
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
         EXPECT_EQ(ledger().cards(session_.userId).size(), fault.serverActs ? 1u : 0u);
         tapAlertButton(QVTradeOutcomeUnknown::kButton);
         if (fault.serverActs) {

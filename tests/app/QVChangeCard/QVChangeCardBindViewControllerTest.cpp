@@ -322,9 +322,7 @@ TEST_F(QVChangeCardBindViewControllerTest, AReplacementWithoutAReadableAnswerIsT
         typeInto("bindCardSmsCode", smsCode());
         qvArmTradeFault(*server_, fault, "v1/bankCard/change/sms/verify");
         form->handleBindCardInfoSubmitEvent(nullptr);
-        ASSERT_TRUE(waitFor(qvTradeOutcomeUnknownShown));
-        EXPECT_FALSE(qvLoadingToastShown());
-        ASSERT_TRUE(qvSettleTradeFault(*server_));
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
         auto bound = qvserver::boundCardId(server_->ledger(), session_.userId);
         ASSERT_TRUE(bound);
         EXPECT_EQ(*bound != oldCardId_, fault.serverActs);

@@ -297,9 +297,7 @@ TEST_F(QVCreditCardRepayPageTest, MoneyRequestsWithoutAReadableAnswerAreToldAndN
     makeUser();
     const auto toldThenReloaded =
         [&](const std::shared_ptr<QVCreditCardRepaymentViewController>& page) {
-            ASSERT_TRUE(waitFor(qvTradeOutcomeUnknownShown));
-            EXPECT_FALSE(qvLoadingToastShown());
-            ASSERT_TRUE(qvSettleTradeFault(*server_));
+            ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
             const auto loads = requestsTo("/app/v2/creditCard/repay/info").size();
             tapAlertButton(QVTradeOutcomeUnknown::kButton);
             ASSERT_TRUE(waitFor(

@@ -156,9 +156,7 @@ TEST_F(QVCreditCardReservePageTest, ABookingWithoutAReadableAnswerIsToldAndNever
         const auto sent = requestsTo("/app/v1/creditCard/reserve/submit").size();
         qvArmTradeFault(*server_, fault, "v1/creditCard/reserve/submit");
         typeDigits(kPassword);
-        ASSERT_TRUE(waitFor(qvTradeOutcomeUnknownShown));
-        EXPECT_FALSE(qvLoadingToastShown());
-        ASSERT_TRUE(qvSettleTradeFault(*server_));
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
         EXPECT_EQ(qvserver::creditCardReservations(server_->store(), session_.userId).contains(id),
                   fault.serverActs);
         const auto loads = requestsTo("/app/v3/creditCard/reserveRepay/info").size();

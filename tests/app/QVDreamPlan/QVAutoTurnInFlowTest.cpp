@@ -332,11 +332,7 @@ TEST_F(QVAutoTurnInFlowTest, ManagementPageChangesNothingUnchangedAndStops) {
 // management page reloaded), and the change is never sent again.
 TEST_F(QVAutoTurnInFlowTest, ChangesWithoutAReadableAnswerAreToldAndNeverRepeated) {
     makeUser();
-    const auto told = [&] {
-        ASSERT_TRUE(waitFor(qvTradeOutcomeUnknownShown));
-        EXPECT_FALSE(qvLoadingToastShown());
-        ASSERT_TRUE(qvSettleTradeFault(*server_));
-    };
+    const auto told = [&] { ASSERT_TRUE(qvToldOutcomeUnknown(*server_)); };
     const auto confirmWithPassword = [&](const std::shared_ptr<QVAutoTurnInViewController>& form,
                                          const QVTradeFault& fault, const char* path) {
         form->autoTurnInCell()->handleConfirmEvent(nullptr);

@@ -218,9 +218,7 @@ TEST_F(QVDreamCreateWizardTest, ACreationWithoutAReadableAnswerIsToldAndNeverRep
         const auto sent = requestsTo(createPath).size();
         qvArmTradeFault(*server_, fault, "plan/v2/createDreamPlan");
         date->handleManualStartDreamPlanEvent(date->handOpenButton());
-        ASSERT_TRUE(waitFor(qvTradeOutcomeUnknownShown));
-        EXPECT_FALSE(qvLoadingToastShown());
-        ASSERT_TRUE(qvSettleTradeFault(*server_));
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
         if (fault.serverActs) ++made;
         EXPECT_EQ(plans().size(), made);
         const auto loads = requestsTo(listPath).size();

@@ -177,9 +177,7 @@ TEST_F(QVDreamStopTest, AStopWithoutAReadableAnswerIsToldAndNeverRepeated) {
         const auto stops = requestsTo("/app/v1/plan/dreamPlan/stop").size();
         qvArmTradeFault(*server_, fault, "v1/plan/dreamPlan/stop");
         typeDigits(kPassword);
-        ASSERT_TRUE(waitFor(qvTradeOutcomeUnknownShown));
-        EXPECT_FALSE(qvLoadingToastShown());
-        ASSERT_TRUE(qvSettleTradeFault(*server_));
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
         EXPECT_EQ(planStatus(id) == 3, fault.serverActs);
         EXPECT_EQ(demandFen(), demand + (fault.serverActs ? 10000 : 0));
         const auto loads = requestsTo("/app/v1/plan/dreamPlan/detail").size();

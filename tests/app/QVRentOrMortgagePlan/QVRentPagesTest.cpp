@@ -268,9 +268,7 @@ TEST_F(QVRentPagesTest, AStopWithoutAReadableAnswerIsToldAndNeverRepeated) {
         const auto sent = requestsTo("/app/v1/plan/rentOrMortgagePlan/stop").size();
         qvArmTradeFault(*server_, fault, "v1/plan/rentOrMortgagePlan/stop");
         typeDigits(kPassword);
-        ASSERT_TRUE(waitFor(qvTradeOutcomeUnknownShown));
-        EXPECT_FALSE(qvLoadingToastShown());
-        ASSERT_TRUE(qvSettleTradeFault(*server_));
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
         bool stopped = false;
         for (const auto& plan : rentTable())
             if (plan.value("id", "") == id) stopped = plan.value("status", 0) == 2;

@@ -300,9 +300,7 @@ TEST_F(QVSalaryPlanPageTest, MoneyRequestsWithoutAReadableAnswerAreToldAndNeverR
     // Waits for the alert, the late request served, then taps its button and waits for the
     // page's reload.
     const auto toldThenAsked = [&](const char* reload) {
-        ASSERT_TRUE(waitFor(qvTradeOutcomeUnknownShown));
-        EXPECT_FALSE(qvLoadingToastShown());
-        ASSERT_TRUE(qvSettleTradeFault(*server_));
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
         const auto loads = requestsTo(reload).size();
         tapAlertButton(QVTradeOutcomeUnknown::kButton);
         ASSERT_TRUE(waitFor([&] { return requestsTo(reload).size() > loads; }));
@@ -370,9 +368,7 @@ TEST_F(QVSalaryPlanPageTest, MoneyRequestsWithoutAReadableAnswerAreToldAndNeverR
             settle();
             qvArmTradeFault(*server_, fault, "v1/plan/salaryPlan/add");
             typeDigits(kPassword);
-            ASSERT_TRUE(waitFor(qvTradeOutcomeUnknownShown));
-            EXPECT_FALSE(qvLoadingToastShown());
-            ASSERT_TRUE(qvSettleTradeFault(*server_));
+            ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
             EXPECT_EQ(planState().value("status", 0) == 1, fault.serverActs);
             tapAlertButton(QVTradeOutcomeUnknown::kButton);
             settle(1);

@@ -212,10 +212,8 @@ TEST_F(QVSevenDaysExitTest, AnExitWithoutAReadableAnswerIsToldAndNeverRepeated) 
         auto popUp = page->paymentMgr()->payPasswordViewController();
         qvArmTradeFault(*server_, fault, "v1/sevenDaysPlan/turnOut/submit");
         page->handlePasswordSuccess(kPasswordMd5, 1);
-        ASSERT_TRUE(qvRunLoopUntil(qvTradeOutcomeUnknownShown));
-        EXPECT_FALSE(qvLoadingToastShown());
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
         EXPECT_FALSE(popUp->parentViewController()) << "no password pop-up left over the page";
-        ASSERT_TRUE(qvSettleTradeFault(*server_));
         if (fault.serverActs) expected -= 100000;
         EXPECT_EQ(holdingFen(qvserver::kSevenDaysProduct), expected);
         auto error = Driver(window_).tapAlertButton(QVTradeOutcomeUnknown::kButton);

@@ -5,6 +5,8 @@
 // must say the outcome is unknown (no spinner left), and its button must ask the server
 // before anything can be paid again.
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
@@ -58,4 +60,15 @@ inline bool qvTradeOutcomeUnknownShown() {
 inline bool qvLoadingToastShown() {
     auto toast = QVToastView::sharedToastView();
     return toast->superview() && !toast->isHidden();
+}
+
+// Waits until the page has told (the alert up, no loading toast left) and a late request has
+// been served.
+inline ::testing::AssertionResult qvToldOutcomeUnknown(QVTestServer& server) {
+    if (!qvRunLoopUntil(qvTradeOutcomeUnknownShown))
+        return ::testing::AssertionFailure() << "no unknown-outcome alert";
+    if (qvLoadingToastShown()) return ::testing::AssertionFailure() << "a spinner is left";
+    if (!qvSettleTradeFault(server))
+        return ::testing::AssertionFailure() << "a late request is still unserved";
+    return ::testing::AssertionSuccess();
 }

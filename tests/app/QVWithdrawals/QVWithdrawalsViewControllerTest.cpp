@@ -226,9 +226,7 @@ TEST_F(QVWithdrawalsViewControllerTest, AnApplyWithoutAReadableAnswerIsToldAndNe
         ASSERT_TRUE(submitToPassword(page));
         qvArmTradeFault(*server_, fault, "v1/cash/apply");
         typeDigits(kPassword);
-        ASSERT_TRUE(waitFor(qvTradeOutcomeUnknownShown));
-        EXPECT_FALSE(qvLoadingToastShown());
-        ASSERT_TRUE(qvSettleTradeFault(*server_));
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
         if (fault.serverActs) expected -= 10000;
         EXPECT_EQ(holding(), expected);
         const auto loads = requestsTo("/app/v1/cash/withdrawals").size();

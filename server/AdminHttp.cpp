@@ -83,6 +83,8 @@ void serveAdmin(ServerCore& core, const httplib::Request& req, httplib::Response
             fault.kind = Fault::Kind::Garbage;
         else if (kind == "error")
             fault.kind = Fault::Kind::Error;
+        else if (kind == "drop")
+            fault.kind = Fault::Kind::Drop;
         else
             return answer(res, 400, {{"error", "unknown fault kind"}});
         fault.httpStatus = body.value("httpStatus", 500);

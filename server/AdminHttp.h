@@ -8,7 +8,7 @@
 //   POST /_admin/sessions/end     {"token", "how"?: "ended" | "replaced"}
 //   GET  /_admin/sms/last?phone=  → {"code"}
 //   POST /_admin/clock            {"offsetMs"} | {"fixedMs"} | {"reset": true} → {"nowMs"}
-//   POST /_admin/fault            {"kind": "status" | "delay" | "garbage" | "error",
+//   POST /_admin/fault            {"kind": "status" | "delay" | "garbage" | "error" | "drop",
 //                                  "httpStatus", "delaySeconds", "errorCode", "message",
 //                                  "path", "count"}
 //   POST /_admin/banners          {"bannerType", "imageUrl", "linkUrl", "bannerStatus"}

@@ -114,6 +114,7 @@ struct ServerCore::Impl {
     std::condition_variable wake;
     bool stopping = false;
     std::uint64_t delayReleases = 0;  // releaseDelays() calls so far
+    int delayed = 0;                  // requests that took a Delay fault, not yet answered
     std::deque<Fault> faults;
     std::deque<LoggedRequest> log;
     std::size_t loggedBytes = 0;  // bodies held by log
@@ -336,6 +337,19 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
 
     std::uint64_t releases = 0;
     auto fault = takeFault(ctx.path, &releases);
+    struct DelayedCount {
+        Impl* impl = nullptr;
+        ~DelayedCount() {
+            if (!impl) return;
+            std::lock_guard lock(impl->mutex);
+            --impl->delayed;
+        }
+    } delayedCount;
+    if (fault && fault->kind == Fault::Kind::Delay) {
+        std::lock_guard lock(mutex);
+        ++delayed;
+        delayedCount.impl = this;
+    }
     if (fault && fault->kind == Fault::Kind::HttpStatus) {
         res.status = fault->httpStatus;
         res.set_content("", "text/plain");
@@ -360,6 +374,15 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
     entry.params = std::move(ctx.params);  // the context ends here: no copy
     entry.error = reply.error;
 
+    if (fault && fault->kind == Fault::Kind::Drop) {
+        // The reply's head promises a body that never comes: the client sees the connection
+        // drop after the server has acted.
+        res.status = 200;
+        res.set_content_provider(
+            64, "application/json;charset=UTF-8",
+            [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        return finish(std::move(entry), res);
+    }
     const bool garbage = fault && fault->kind == Fault::Kind::Garbage;
     // Old routes echo their connection type; a new route answers the type it names (0 unless
     // its client checks one).
@@ -589,6 +612,11 @@ void ServerCore::injectFault(Fault fault) {
 void ServerCore::clearFaults() {
     std::lock_guard lock(impl_->mutex);
     impl_->faults.clear();
+}
+
+int ServerCore::delayedInFlight() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->delayed;
 }
 
 void ServerCore::releaseDelays() {

@@ -75,6 +75,7 @@ struct Fault {
         Delay,       // wait delaySeconds (cut short by stop() or releaseDelays()), then answer
         Garbage,     // 200 with the expected content type but bytes that decode to nothing
         Error,       // an envelope with errorCode and message (e.g. -50301)
+        Drop,        // act, then close the connection before the reply's body
     };
     Kind kind = Kind::HttpStatus;
     int httpStatus = 500;
@@ -154,6 +155,8 @@ class ServerCore {
     std::size_t pendingFaultCount() const;
     // Ends the delay of every request that has taken a Delay fault: each is served now.
     void releaseDelays();
+    // Requests that took a Delay fault and have not been answered yet.
+    int delayedInFlight() const;
 
     std::vector<LoggedRequest> requests() const;
     std::optional<LoggedRequest> lastRequest() const;

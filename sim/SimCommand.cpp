@@ -463,18 +463,24 @@ ParsedLine parseCommand(std::string_view line) {
     }
     if (word == "fault") {
         // The next request to PATH meets the fault: the server acts, then answers bytes that
-        // read as nothing (garbage), or refuses it with an HTTP status, or answers late.
+        // read as nothing (garbage) or drops the connection (drop), or refuses it with an
+        // HTTP status, or answers late; slow: it acts after the app has given up waiting.
+        // fault wait: until every late request has been served.
         constexpr const char* usage =
-            "usage: fault off | fault <path> garbage | fault <path> status <code> | "
-            "fault <path> delay <seconds>";
+            "usage: fault off | fault wait | fault <path> garbage | fault <path> drop | "
+            "fault <path> slow | fault <path> status <code> | fault <path> delay <seconds>";
         auto w = words(rest);
         Command c;
         c.kind = CommandKind::Fault;
         if (w.size() == 1 && w[0] == "off") return ok(std::move(c));
+        if (w.size() == 1 && w[0] == "wait") {
+            c.json = {{"kind", "wait"}};
+            return ok(std::move(c));
+        }
         if (w.size() < 2) return fail(usage);
         c.text = std::string(w[0]);
-        if (w[1] == "garbage" && w.size() == 2) {
-            c.json = {{"kind", "garbage"}};
+        if ((w[1] == "garbage" || w[1] == "drop" || w[1] == "slow") && w.size() == 2) {
+            c.json = {{"kind", std::string(w[1])}};
         } else if ((w[1] == "status" || w[1] == "delay") && w.size() == 3) {
             auto n = integer(w[2]);
             if (!n || *n < 0) return fail(usage);
@@ -537,7 +543,8 @@ const char* commandSummary() {
            "notifications on|off                 (whether the phone lets the app notify)\n"
            "card <phone> <json object>           (gives that user a bank card in qv-server)\n"
            "sale +<seconds>|now                  (the current product's sale opens then)\n"
-           "fault <path> garbage|status N|delay S (the next request to it; fault off: none)\n"
+           "fault <path> garbage|drop|slow|status N|delay S (the next request to it; fault\n"
+           "                                     off: none; fault wait: late ones served)\n"
            "layers <json object>                 (sets members of qv-server's pop-up layers)\n"
            "home <json object>                   (members of the home replies: loggedIn, visitor)\n"
            "# a comment\n";

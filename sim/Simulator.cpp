@@ -15,6 +15,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/foundation/HttpTimeoutLimit.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -66,6 +67,9 @@ constexpr const char* kSimOwnPhoneNumber = "13800001234";
 constexpr double kWaitStep = 0.05;
 // Real time allowed for the requests in flight to come back.
 constexpr auto kNetworkPatience = std::chrono::seconds(30);
+// The slow fault: the app gives up waiting for the request well before the server acts.
+constexpr double kSlowFaultAppSeconds = 1.0;
+constexpr double kSlowFaultServerSeconds = 3.0;
 
 Simulator::Result good(std::string message = {}) { return {true, std::move(message)}; }
 Simulator::Result bad(std::string message) { return {false, std::move(message)}; }
@@ -835,14 +839,32 @@ Simulator::Result Simulator::act(const Command& c) {
             auto& core = server_->server->core();
             if (c.json.is_null()) {
                 core.clearFaults();
+                platform::setHttpTimeoutLimit("", 0);
                 return good("no faults");
             }
             qvserver::Fault fault;
             fault.path = c.text;
             const std::string kind = c.json.value("kind", std::string());
             const std::int64_t value = c.json.value("value", std::int64_t{0});
+            if (kind == "wait") {
+                // Late requests are served on the server's own threads, in real time.
+                const auto deadline = std::chrono::steady_clock::now() + kNetworkPatience;
+                while (core.delayedInFlight() > 0) {
+                    if (std::chrono::steady_clock::now() > deadline)
+                        return bad("late requests still unserved after 30 s");
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                return good("late requests served");
+            }
             if (kind == "garbage") {
                 fault.kind = qvserver::Fault::Kind::Garbage;
+            } else if (kind == "drop") {
+                fault.kind = qvserver::Fault::Kind::Drop;
+            } else if (kind == "slow") {
+                // The app gives up after 1 s; the server acts after 3 s.
+                fault.kind = qvserver::Fault::Kind::Delay;
+                fault.delaySeconds = kSlowFaultServerSeconds;
+                platform::setHttpTimeoutLimit(c.text, kSlowFaultAppSeconds);
             } else if (kind == "status") {
                 fault.kind = qvserver::Fault::Kind::HttpStatus;
                 fault.httpStatus = static_cast<int>(value);

@@ -47,6 +47,17 @@ bool QVRecordListIsPulling(const TableView* table) {
     return (header && header->isRefreshing()) || (footer && footer->isRefreshing());
 }
 
+bool QVRecordListHoldsNextPage(const TableView* table, bool reloading, bool loadingMore) {
+    if (!reloading && !loadingMore) return false;
+    if (reloading) QVRecordListEndNextPage(table);
+    return true;
+}
+
+void QVRecordListEndNextPage(const TableView* table) {
+    auto footer = table ? table->refreshFooter() : nullptr;
+    if (footer && footer->isRefreshing()) footer->endRefreshing();
+}
+
 void QVRecordListEndPulling(const TableView* table) {
     auto header = table ? table->refreshHeader() : nullptr;
     auto footer = table ? table->refreshFooter() : nullptr;

@@ -30,3 +30,11 @@ bool QVRecordListIsPulling(const platform::ui::TableView* table);
 
 // Ends the refresh, else the next-page load, that is running.
 void QVRecordListEndPulling(const platform::ui::TableView* table);
+
+// A next page waits while another loads or while a reload runs (its cursor would be stale):
+// true when it must wait; then a footer left spinning beside the reload stops.
+bool QVRecordListHoldsNextPage(const platform::ui::TableView* table, bool reloading,
+                               bool loadingMore);
+
+// Stops the next-page spinner (a next page dropped since a reload replaced its rows).
+void QVRecordListEndNextPage(const platform::ui::TableView* table);

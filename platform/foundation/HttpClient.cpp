@@ -19,6 +19,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/foundation/HttpTimeoutLimit.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
@@ -160,6 +161,16 @@ HttpResponse failure(const std::string& url, Error error) {
 
 // Process-wide switches and the network-activity count.
 std::atomic<bool> gOffline{false};
+std::mutex gTimeoutLimitMutex;
+std::string gTimeoutLimitUrlPart;  // guarded by gTimeoutLimitMutex
+double gTimeoutLimitSeconds = 0;   // guarded by gTimeoutLimitMutex
+
+double limitedTimeout(const std::string& url, double timeout) {
+    std::lock_guard lock(gTimeoutLimitMutex);
+    if (gTimeoutLimitUrlPart.empty() || url.find(gTimeoutLimitUrlPart) == std::string::npos)
+        return timeout;
+    return std::min(timeout, gTimeoutLimitSeconds);
+}
 
 bool loopbackOnlyFromEnvironment() {
     const char* value = std::getenv("QV_LOOPBACK_ONLY");
@@ -815,6 +826,7 @@ std::shared_ptr<HttpTask> HttpClient::send(HttpRequest request, Completion compl
         request.multipart.reset();
     }
     state->method = request.method;
+    request.timeout = limitedTimeout(request.url, request.timeout > 0 ? request.timeout : 60.0);
 
     std::optional<Error> early;
     auto url = URL::parse(request.url);
@@ -854,6 +866,13 @@ bool HttpClient::setTrustedCertificateFile(const std::string& pemPath) {
 }
 
 void HttpClient::setOffline(bool offline) { gOffline = offline; }
+
+void setHttpTimeoutLimit(const std::string& urlPart, double seconds) {
+    std::lock_guard lock(gTimeoutLimitMutex);
+    gTimeoutLimitUrlPart = seconds > 0 ? urlPart : std::string();
+    gTimeoutLimitSeconds = seconds;
+}
+
 bool HttpClient::isOffline() { return gOffline; }
 
 void HttpClient::setLoopbackOnly(bool on) { gLoopbackOnly = on; }

@@ -12,6 +12,7 @@
 #include "server/routes/AccountHeadRoutes.h"
 #include "server/routes/RouteSupport.h"
 #include "server/routes/SalaryPlanRoutes.h"
+#include "server/routes/ShellWebRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -54,9 +55,9 @@ nlohmann::json planGroups(const RequestContext& ctx, bool withEveryRoute = false
                               {"jumpType", jumpType ? jumpType : (type == 5 ? 5 : 2)},
                               {"planGroupType", group}};
     };
-    // The salary plan's entry page leads to its set-up and its plan page.
-    auto salaryPlanEntry = [&ctx](nlohmann::json entry) {
-        entry["planH5Url"] = ctx.origin + kSalaryPlanPagePath;
+    // A plan opened as a web page opens its entry page, which leads into its screens.
+    auto entryPage = [&ctx](nlohmann::json entry, const char* path) {
+        entry["planH5Url"] = ctx.origin + path;
         return entry;
     };
     auto groups = nlohmann::json::array(
@@ -76,10 +77,12 @@ nlohmann::json planGroups(const RequestContext& ctx, bool withEveryRoute = false
              {"planGroupTitle", "更多计划"},
              {"planGroupList",
               {plan("dream-list", "我的梦想", 2, 2, "dream", "查看我的梦想计划", "", 3),
-               salaryPlanEntry(
-                   plan("salary-1", "工资计划", 3, 2, "salary", "工资到账自动理财", "", 1)),
-               plan("rent-1", "房租房贷计划", 4, 2, "rent", "按月还租还贷", "", 4),
-               plan("credit-1", "信用卡还款", 6, 2, "credit", "到期自动还款", "", 1)}}});
+               entryPage(plan("salary-1", "工资计划", 3, 2, "salary", "工资到账自动理财", "", 1),
+                         kSalaryPlanPagePath),
+               entryPage(plan("rent-1", "房租房贷计划", 4, 2, "rent", "按月还租还贷", "", 4),
+                         kRentPlanEntryPagePath),
+               entryPage(plan("credit-1", "信用卡还款", 6, 2, "credit", "到期自动还款", "", 1),
+                         kCreditCardEntryPagePath)}}});
     }
     return groups;
 }
@@ -93,14 +96,29 @@ nlohmann::json flatPlans(const RequestContext& ctx) {
 
 nlohmann::json operationTiles(const RequestContext& ctx,
                               const nlohmann::json& state = nlohmann::json()) {
+    // The first three tiles open the credit-card list, the rent plans and the salary plan
+    // (its plan page once it runs); the last one an activity page.
+    const bool salaryRuns = state.is_object() && state.contains("salaryPlan") &&
+                            state["salaryPlan"].is_object() &&
+                            state["salaryPlan"].value("status", 0) == 1;
+    struct Tile {
+        const char* picture;
+        long operationType, jumpGoal;
+        const char* planId;
+        const char* planDetailId;
+    };
+    const Tile kinds[] = {{"operation", 2, 2, "", ""},
+                          {"activity", 3, 4, "", ""},
+                          {"award", 4, salaryRuns ? 6L : 5L, "salary-1", salaryRuns ? "sp1" : ""},
+                          {"bubble", 1, 0, "", ""}};
     nlohmann::json tiles = nlohmann::json::array();
-    for (const char* name : {"operation", "activity", "award", "bubble"})
-        tiles.push_back({{"operationImageUrl", picture(ctx, name)},
+    for (const auto& kind : kinds)
+        tiles.push_back({{"operationImageUrl", picture(ctx, kind.picture)},
                          {"operationLinkUrl", page(ctx, "activity")},
-                         {"planId", ""},
-                         {"planDetailId", ""},
-                         {"operationType", 1},
-                         {"jumpGoal", 0}});
+                         {"planId", kind.planId},
+                         {"planDetailId", kind.planDetailId},
+                         {"operationType", kind.operationType},
+                         {"jumpGoal", kind.jumpGoal}});
     // A seeded account may point its tiles at plan pages ("accountOperations": one object
     // per tile, in order, with operationType, jumpGoal, planId, planDetailId).
     auto given = state.is_object() ? state.find("accountOperations") : state.end();

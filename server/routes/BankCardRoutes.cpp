@@ -6,6 +6,7 @@
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/ChangeCardRoutes.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -34,7 +35,8 @@ std::string cardIconUrl(const RequestContext& ctx, const CardRecord& card) {
 }
 
 nlohmann::json cardObject(const RequestContext& ctx, const CardRecord& card,
-                          std::int64_t bindStatus, const UserRecord& user, std::int64_t demandFen) {
+                          std::int64_t bindStatus, const UserRecord& user, std::int64_t demandFen,
+                          bool holdsAssets) {
     return {
         {"bankIconImageUrl", cardIconUrl(ctx, card)},
         {"bankName", card.bankName},
@@ -47,7 +49,7 @@ nlohmann::json cardObject(const RequestContext& ctx, const CardRecord& card,
         {"cardHolderName", maskHolderName(stateText(user.state, "userName"))},
         {"withdrawalsAmount", fenText(demandFen)},
         {"personalIdentificationNum", maskIdNumber(stateText(user.state, "identityCard"))},
-        {"hasCanWithDrawCash", demandFen > 0 ? 1 : 0},
+        {"hasCanWithDrawCash", holdsAssets ? 1 : 0},
         {"isNewCard", stateInt(card.extra, "isNewCard", 1)},
         {"simpleCardName", card.bankName + "储蓄卡"},
         {"bankSimpleCode", card.bankCode},
@@ -58,10 +60,13 @@ Reply cardList(RequestContext& ctx) {
     auto user = ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const std::int64_t demandFen = ctx.ledger->holdingFen(user->userId, "demand");
+    // Money still to be paid out to the card, counted as a replacement counts it.
+    const bool holdsAssets = accountHoldsAssets(*ctx.ledger, user->userId, ctx.nowMs);
     nlohmann::json cards = nlohmann::json::array();
     for (const auto& card : ctx.ledger->cards(user->userId)) {
         const std::int64_t bindStatus = listBindStatus(card);
-        if (bindStatus > 0) cards.push_back(cardObject(ctx, card, bindStatus, *user, demandFen));
+        if (bindStatus > 0)
+            cards.push_back(cardObject(ctx, card, bindStatus, *user, demandFen, holdsAssets));
     }
     const std::string name = stateText(user->state, "userName");
     const std::string id = stateText(user->state, "identityCard");

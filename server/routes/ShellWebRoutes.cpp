@@ -229,6 +229,39 @@ void registerShellWebRoutes(Router& router) {
                                "<h2>更换手机号协议</h2><p>更换绑定手机号后，原手机号将"
                                "不能再登录本账户，账户资产不受影响。</p><p>请确认新手机号"
                                "为本人使用，并妥善保管短信验证码。</p>")});
+    router.addContent(kRentPlanEntryPagePath,
+                      {"text/html; charset=utf-8",
+                       webPage("房租房贷计划",
+                               "<h1>房租房贷计划</h1><p>按月自动还租还贷，省心不逾期。</p><ul>"
+                               "<li><a href=\"qvapp::rentOrMortgagePlan::{%22planType%22:1}\">"
+                               "设置房租计划</a></li>"
+                               "<li><a href=\"qvapp::rentOrMortgagePlan::{%22planType%22:2}\">"
+                               "设置房贷计划</a></li>"
+                               "<li><a href=\"qvapp::rentOrMortgagePlanList::{%22planType%22:2}"
+                               "\">我的房租房贷计划</a></li></ul>")});
+    router.addContent(kCreditCardEntryPagePath,
+                      {"text/html; charset=utf-8",
+                       webPage("信用卡还款",
+                               "<h1>信用卡还款</h1><p>余额还信用卡，到期自动还款。</p><ul>"
+                               "<li><a href=\"qvapp::creditCardList\">我的信用卡</a></li>"
+                               "<li><a href=\"qvapp::bindCreditCard\">添加信用卡</a></li>"
+                               "</ul>")});
+    router.addContent("/app/safety_tips.html",
+                      {"text/html; charset=utf-8",
+                       webPage("换卡安全须知",
+                               "<h2>换卡安全须知</h2><ol><li>新卡须为本人名下的借记卡。</li>"
+                               "<li>换卡期间账户资产安全不受影响，在途交易完成后方可换卡。</li>"
+                               "<li>请勿向任何人透露短信验证码和支付密码。</li></ol>")});
+    router.addContent("/activity/team/index.html",
+                      {"text/html; charset=utf-8",
+                       webPage("橙木舟介绍",
+                               "<h2>橙木舟</h2><p>专注个人理财的移动平台，让每一分钱都有计划。"
+                               "</p><p><a href=\"/h5/about.html\">关于我们</a></p>")});
+    router.addContent("/app/convertgold.html",
+                      {"text/html; charset=utf-8",
+                       webPage("体验金说明",
+                               "<h2>体验金说明</h2><p>体验金在有效期内按约定年化收益计息，"
+                               "到期后收益转入账户余额，体验金本金自动收回。</p>")});
     router.addContent("/app/fingerprintProtocol.html",
                       {"text/html; charset=utf-8",
                        webPage("指纹解锁协议",

@@ -12,6 +12,10 @@ namespace qvserver {
 
 class Router;
 
+// The entry pages of the plans opened as web pages: each leads into the plan's screens.
+inline constexpr const char kRentPlanEntryPagePath[] = "/h5/rentPlan.html";
+inline constexpr const char kCreditCardEntryPagePath[] = "/h5/creditCard.html";
+
 // The "data" object of the next layer replies (serverTime is filled in by the server).
 void setShellLayerData(const nlohmann::json& data);
 // The layer data the next replies carry (without serverTime).

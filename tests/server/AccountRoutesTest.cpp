@@ -103,3 +103,40 @@ TEST_F(AccountRoutesTest, WeChatBindingUnbindingAndAProposedChange) {
     EXPECT_EQ(bind("3", "", proposed["data"]["uniqueBindId"])["data"]["thirdPartyStatus"], 1);
     EXPECT_NE(error(bind("3", "", proposed["data"]["uniqueBindId"])), 0);  // once
 }
+
+// The account tiles open the features (credit cards, the rent plans, the salary plan: its
+// plan page once it runs), and the plans that the plans tab opens as web pages open entry
+// pages that lead into their screens: nothing ends on a page with nothing to do.
+TEST_F(AccountRoutesTest, TilesAndWebPlansLeadIntoTheFeatures) {
+    const auto tilesOf = [&] {
+        std::vector<std::pair<long, long>> out;
+        const auto info = get("v1/account/login/info");
+        for (const auto& t : info["data"]["operationArray"])
+            out.emplace_back(t.value("operationType", 0L), t.value("jumpGoal", 0L));
+        return out;
+    };
+    EXPECT_EQ(tilesOf(), (std::vector<std::pair<long, long>>{{2, 2}, {3, 4}, {4, 5}, {1, 0}}));
+    ASSERT_TRUE(core_->store().updateUserState(user_.userId, {{"salaryPlan", {{"status", 1}}}}));
+    const auto running = tilesOf();
+    ASSERT_EQ(running.size(), 4u);
+    EXPECT_EQ(running[2], (std::pair<long, long>{4, 6})) << "a running plan opens its page";
+
+    int webPlans = 0;
+    const auto plans = get("v1/plans");
+    for (const auto& group : plans["data"]["planList"]) {
+        for (const auto& plan : group["planGroupList"]) {
+            const long jump = plan.value("jumpType", 0L);
+            if (jump != 1 && jump != 4) continue;
+            ++webPlans;
+            const std::string url = plan.value("planH5Url", "");
+            SCOPED_TRACE(url);
+            ASSERT_EQ(url.rfind(core_->origin(), 0), 0u);
+            HttpRequest request;
+            request.url = url;
+            auto page = send(std::move(request));
+            EXPECT_EQ(page.statusCode, 200);
+            EXPECT_NE(page.bodyText().find("qvapp::"), std::string::npos) << "links into the app";
+        }
+    }
+    EXPECT_EQ(webPlans, 3) << "salary, rent and credit cards";
+}

@@ -109,6 +109,12 @@ TEST_F(ChangeCardRoutesTest, StateAndDetailsFollowTheHoldings) {
         EXPECT_EQ(details["accountAsset"]["fixedRollOutDealing"], c.fixedRollOutDealing);
         EXPECT_EQ(details["operation"], c.operation);
         EXPECT_EQ(details["addRateSwitch"], c.addRateSwitch);
+        // The card list counts the account's money as the replacement does: a card whose
+        // details say "资产检测已通过" is never refused a face-free replacement for money.
+        if (!c.members.contains("debitCard")) seed({{"debitCard", kCard}});
+        auto cards = data("v1/user/bankCards")["cardList"];
+        ASSERT_EQ(cards.size(), 1u);
+        EXPECT_EQ(cards[0]["hasCanWithDrawCash"], c.assetsStatus);
     }
 }
 

@@ -426,6 +426,42 @@ TEST_F(ServerTest, InjectedFaults) {
     EXPECT_EQ(timedOut.error->code, platform::URLErrorTimedOut);
 }
 
+// Acted, then dropped: the request reaches its route (it is logged as served), and the client
+// sees the connection end before the reply's body. A late request counts while it waits.
+TEST_F(ServerTest, ADroppedReplyAndALateOne) {
+    core_->injectFault({.kind = Fault::Kind::Drop, .path = "test/echo"});
+    auto dropped = send(newRequest(HttpMethod::Get, "test/echo"));
+    ASSERT_TRUE(dropped.error) << "status " << dropped.statusCode;
+    ASSERT_TRUE(core_->lastRequest());
+    EXPECT_EQ(core_->lastRequest()->path, "/app/test/echo");
+    EXPECT_EQ(send(newRequest(HttpMethod::Get, "test/echo")).statusCode, 200) << "once only";
+
+    core_->injectFault({.kind = Fault::Kind::Delay, .delaySeconds = 3600});
+    std::optional<HttpResponse> response;
+    client_.send(newRequest(HttpMethod::Get, "test/echo"),
+                 [&](HttpResponse r) { response = std::move(r); });
+    ASSERT_TRUE(pumpUntil([&] { return core_->delayedInFlight() == 1; }));
+    core_->releaseDelays();
+    ASSERT_TRUE(pumpUntil([&] { return response.has_value(); }));
+    EXPECT_EQ(response->statusCode, 200);
+    EXPECT_TRUE(pumpUntil([&] { return core_->delayedInFlight() == 0; }));
+}
+
+// Every page the app opens under the web root is served (none ends on a "not found").
+TEST_F(ServerTest, ThePagesTheAppOpensAreServed) {
+    for (const char* path :
+         {"/app/safety_tips.html", "/activity/team/index.html", "/app/convertgold.html",
+          "/app/invite_circle.html", "/app/fingerprintProtocol.html", "/app/replacePhone.html",
+          "/app/agreement_service.html", "/app/agreement_privacy.html", "/h5/about.html"}) {
+        SCOPED_TRACE(path);
+        HttpRequest request;
+        request.url = core_->origin() + path;
+        auto response = send(std::move(request));
+        EXPECT_EQ(response.statusCode, 200);
+        EXPECT_NE(response.bodyText().find("<h"), std::string::npos) << "a page of its own";
+    }
+}
+
 TEST_F(ServerTest, StopCutsADelayedReplyShort) {
     // An hour's delay: a stop that waited it out would end the test by its time limit.
     core_->injectFault({.kind = Fault::Kind::Delay, .delaySeconds = 3600});

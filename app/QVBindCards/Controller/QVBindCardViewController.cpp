@@ -19,12 +19,14 @@
 #include "QVBaseUI/QVDialogViewController.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBindCards/Controller/QVBindCardFormSupport.h"
+#include "QVBindCards/Controller/QVCardBoundCheck.h"
 #include "QVBindCards/Controller/QVFaceIntroductionViewController.h"
 #include "QVBindCards/Controller/QVMyBankCardsViewController.h"
 #include "QVBindCards/Model/QVMyBankCardListRequests.h"
 #include "QVBuildSettings.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVPayPassword/Controller/QVSetPayPasswordController.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/Image.h"
 #include "platform/media/ImagePickerController.h"
@@ -41,6 +43,8 @@ constexpr const char kBindCardNoResponse[] = "您请求的服务暂无响应";
 constexpr double kBindCardBusyToastDelay = 30;
 constexpr double kBindCardToastDelay = 1.5;
 constexpr double kBindCardNoResponseDelay = 3.0;
+// Asked after a bind whose answer was lost: the server holds no bound card.
+constexpr const char kBindCardNotBoundText[] = "银行卡尚未绑定，请重新获取验证码";
 constexpr double kBindCardCountdownSeconds = 60;
 constexpr double kBindCardPickerSlide = 0.25;
 constexpr double kBindCardPopupSlide = 0.3;
@@ -728,9 +732,12 @@ void QVBindCardViewController::handleBindCardInfoSubmitEvent(QVSender) {
             return;
         }
         const auto err = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
-        if (err.isNetError()) {
-            QVToastView::sharedToastViewWithText(kBindCardNoResponse)
-                ->showInView(page->view(), kBindCardNoResponseDelay);
+        // The card may be bound now: the server's card status tells before the form sends
+        // the code again.
+        if (!response || QVTradeOutcomeUnknown::isUnknown(err)) {
+            QVTradeOutcomeUnknown::show(page, [weak] {
+                if (auto again = weak.lock()) again->checkBindingAfterUnknownOutcome();
+            });
             return;
         }
         if (auto cell = page->currentBankCell()) cell->verifyCodeTextField->setText("");
@@ -769,6 +776,18 @@ void QVBindCardViewController::handleCmbcCardtradeResponse(
 }
 
 // ---- Outcome
+
+void QVBindCardViewController::checkBindingAfterUnknownOutcome() {
+    QVCheckCardBoundAfterUnknownOutcome(self(), [](QVBaseViewController& screen, bool bound) {
+        auto& page = static_cast<QVBindCardViewController&>(screen);
+        if (bound && page.bindBankcardType_ != QVBindBankcardTypeChangeCard) {
+            page.handleBindCardCertificationSuccess();
+            return;
+        }
+        if (auto cell = page.currentBankCell()) cell->verifyCodeTextField->setText("");
+        page.handleWarningLabelUpdateEvent(kBindCardNotBoundText);
+    });
+}
 
 void QVBindCardViewController::handleBindCardCertificationSuccess() {
     auto& routes = QVAppRoutes::shared();

@@ -161,6 +161,8 @@ class QVBindCardViewController : public QVBaseViewController,
     void handleCmbcCardtradeResponse(const std::shared_ptr<QVBaseResponse>& response);
 
     // ---- Outcome
+    // After a bind whose answer was lost: the server's card status decides what comes next.
+    void checkBindingAfterUnknownOutcome();
     void handleBindCardCertificationSuccess();
     void handlePostBindCardSuccessNotification();
     void pushToChangeCardResultViewController();

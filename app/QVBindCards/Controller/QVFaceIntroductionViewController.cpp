@@ -12,10 +12,12 @@
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVNavigationBar.h"
 #include "QVBindCards/Controller/QVBindCardViewController.h"
+#include "QVBindCards/Controller/QVCardBoundCheck.h"
 #include "QVBindCards/Controller/QVFaceBindCardRequests.h"
 #include "QVBindCards/Controller/QVFaceChangeCardRequests.h"
 #include "QVBindCards/Controller/QVTakePhotoViewController.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/media/Image.h"
 #include "platform/services/Services.h"
 #include "platform/ui/NavigationController.h"
@@ -29,6 +31,7 @@ constexpr long kFaceOrderOverrunCode = -10505;
 constexpr long kFaceNotPassedCode = -10501;
 constexpr char kFaceApiVersion[] = "1.0.0";
 constexpr double kFaceToastDelay = 1.5;
+constexpr const char kFaceNotBoundMessage[] = "银行卡尚未绑定，请重新验证";
 
 std::string faceWarningText(const std::string& encodedName) {
     std::string text = QVFaceIntroductionViewController::kWarningFormat;
@@ -272,11 +275,44 @@ void QVFaceIntroductionViewController::sendFaceResult() {
             if (!self) return;
             self->hiddenLoadingAnimation();
             if (failed) {
+                if (QVTradeOutcomeUnknown::isUnknown(error.value_or(QVRequestError()))) {
+                    QVTradeOutcomeUnknown::show(self, [weak] {
+                        if (auto again = weak.lock()) again->askServerAfterUnknownOutcome();
+                    });
+                    return;
+                }
                 self->handleRequestFailure(error, false);
                 return;
             }
             self->handleFaceResultSuccess(securityLevel);
         });
+}
+
+void QVFaceIntroductionViewController::askServerAfterUnknownOutcome() {
+    switch (viewType_) {
+        case QVFaceVerifyViewTypeBindCard:
+            // The server's card status says whether the card is bound.
+            QVCheckCardBoundAfterUnknownOutcome(
+                std::static_pointer_cast<QVBaseViewController>(shared_from_this()),
+                [](QVBaseViewController& screen, bool bound) {
+                    auto& page = static_cast<QVFaceIntroductionViewController&>(screen);
+                    if (bound)
+                        page.continueAfterSuccess(0);
+                    else
+                        page.showTextToastView(kFaceNotBoundMessage, kFaceToastDelay);
+                });
+            return;
+        case QVFaceVerifyViewTypeChangeCard: {
+            // The form below starts the change again from the server's state.
+            auto nav = navigationController();
+            if (nav && nav->viewControllers().size() > 1) nav->popViewControllerAnimated(true);
+            return;
+        }
+        default:
+            // The credit-card list shows the cards the server holds.
+            pushNamedScreen(KQVCreditCardListViewControllerName, false);
+            return;
+    }
 }
 
 void QVFaceIntroductionViewController::handleFaceResultSuccess(std::int64_t securityLevel) {

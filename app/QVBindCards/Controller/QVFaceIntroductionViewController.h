@@ -151,6 +151,8 @@ class QVFaceIntroductionViewController : public QVBaseViewController,
     void showFaceFailureAlert();
     void showOverrunDialog();
     void continueAfterSuccess(std::int64_t securityLevel);
+    // After a face result whose answer was lost: what the server holds, by the flow.
+    void askServerAfterUnknownOutcome();
     void continueChangeCard(std::int64_t securityLevel);
     void ensureOwnRequests();
     void pushNamedScreen(const std::string& className, const std::any& params);

@@ -16,6 +16,7 @@
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVBaseViewController.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 
 // The server's message as a toast, none when the session was kicked offline.
 inline void QVCreditCardShowRequestError(QVBaseViewController& page, const QVRequestError& error) {
@@ -33,6 +34,32 @@ void QVCreditCardShowLoadError(Page& page, const QVRequestError& error, void (Pa
     std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(page.shared_from_this());
     page.showNetworkBadView([weak, reload](bool) {
         if (auto again = weak.lock()) ((*again).*reload)();
+    });
+}
+
+// The failure handler of a request that moves money or changes a repayment: a failure the
+// server did not report itself may hide a done deed, so the user hears the outcome is unknown
+// and its button reloads the page (`reload`) before anything can be paid again; any other
+// failure goes to `onError`.
+template <class Page, class OnError>
+auto QVCreditCardMoneyFailure(void (Page::*reload)(), OnError onError) {
+    return [reload, onError = std::move(onError)](Page& self, const QVRequestError& error) {
+        if (!QVTradeOutcomeUnknown::isUnknown(error)) {
+            std::invoke(onError, self, error);
+            return;
+        }
+        std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(self.shared_from_this());
+        QVTradeOutcomeUnknown::show(self.shared_from_this(), [weak, reload] {
+            if (auto page = weak.lock()) ((*page).*reload)();
+        });
+    };
+}
+
+// As above, any other failure shown as a toast.
+template <class Page>
+auto QVCreditCardMoneyFailure(void (Page::*reload)()) {
+    return QVCreditCardMoneyFailure(reload, [](Page& self, const QVRequestError& error) {
+        QVCreditCardShowRequestError(self, error);
     });
 }
 

@@ -89,12 +89,7 @@ void QVDreamPlanAssetsDetailListViewController::handleAssetsDetailListLoadMoreEv
     QVSender sender) {
     (void)sender;
     // One next page at a time, and none beside a reload: its cursor would be stale.
-    if (isLoadingMore_ || isLoadingNewData_) {
-        if (auto footer = tableView_ ? tableView_->refreshFooter() : nullptr;
-            footer && footer->isRefreshing() && isLoadingNewData_)
-            footer->endRefreshing();
-        return;
-    }
+    if (QVRecordListHoldsNextPage(tableView_.get(), isLoadingNewData_, isLoadingMore_)) return;
     isLoadingMore_ = true;
     listDataNetRequest();
 }

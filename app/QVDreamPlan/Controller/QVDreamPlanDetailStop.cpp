@@ -16,6 +16,7 @@
 #include "QVDreamPlan/Model/QVDreamPlanSaveInRequests.h"
 #include "QVDreamPlan/Model/QVDreamPlanSaveInRules.h"
 #include "QVPayPassword/Model/QVPaymentPasswordItem.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {
@@ -116,8 +117,11 @@ void QVDreamPlanDetailViewController::loadStopDreamPlanDataNetRequest(const std:
             return;
         }
         const QVRequestError err = error.value_or(QVRequestError());
-        if (err.isNetError()) {
-            self->showNetworkBadView();
+        if (!response || QVTradeOutcomeUnknown::isUnknown(err)) {
+            // The plan may have stopped: reload it before anything else is offered.
+            QVTradeOutcomeUnknown::show(self, [weak] {
+                if (auto page = weak.lock()) page->loadDreamPlanDetailDataNetRequest();
+            });
         } else if (QVPortMgr::isKickedOffline(err.code())) {
             return;
         } else if (err.code() == kDreamStopRefusedError) {

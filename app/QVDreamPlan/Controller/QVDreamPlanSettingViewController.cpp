@@ -23,6 +23,7 @@
 #include "QVDreamPlan/Controller/QVDreamPlanSettingDateViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanSettingTitleViewController.h"
 #include "QVDreamPlan/View/QVDreamPlanSettingScrollCell.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/media/Image.h"
 #include "platform/ui/Gestures.h"
 #include "platform/ui/NavigationController.h"
@@ -182,11 +183,25 @@ void QVDreamPlanSettingViewController::createDreamPlanNetRequestFromManualStart(
 void QVDreamPlanSettingViewController::qvConnectionItem(
     const std::shared_ptr<QVConnectionItem>& item, const std::optional<QVNetworkError>& error) {
     QVToastView::sharedToastView()->hide();
+    if (!item) return;
+    auto dictionary =
+        error ? std::nullopt : QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
+    // The plan may exist now: the list below, reloading as it shows, tells what the server
+    // holds, so confirming again cannot make a second one.
+    if (item->connectionType() == QVConnectionTypeDreamPlanCreate &&
+        QVTradeOutcomeUnknown::isUnknown(error, dictionary)) {
+        reloadListsBelow();
+        auto weak = weakSelf();
+        QVTradeOutcomeUnknown::showAndGoBack(shared_from_this(), [weak] {
+            if (auto page = weak.lock()) page->sendDreamPlanSettingNetRequest();
+        });
+        return;
+    }
     if (error) {
         if (error->isNetError()) showTextToastView(error->errorMessage(), kDreamWizardErrorDelay);
         return;
     }
-    if (item) handleConnectionSuccess(item);
+    handleConnectionSuccess(item);
 }
 
 void QVDreamPlanSettingViewController::handleConnectionSuccess(
@@ -287,14 +302,16 @@ void QVDreamPlanSettingViewController::handleCreateDreamPlanSuccess(const nlohma
         shared_from_this(), parser->dreamPlanCreatItem()->successDescription, true, [weak] {
             if (auto wizard = weak.lock()) wizard->openCreatedPlan();
         });
-    if (isFromManualStart_) {
-        // A list below shows the plans as they were: it reloads when it shows again.
-        if (auto nav = navigationController()) {
-            for (const auto& vc : nav->viewControllers()) {
-                auto list = std::dynamic_pointer_cast<QVDreamPlanListViewController>(vc);
-                if (list && list->dreamPlanLoadDataBlock()) list->dreamPlanLoadDataBlock()(true);
-            }
-        }
+    if (isFromManualStart_) reloadListsBelow();
+}
+
+void QVDreamPlanSettingViewController::reloadListsBelow() {
+    // A list below shows the plans as they were: it reloads when it shows again.
+    auto nav = navigationController();
+    if (!nav) return;
+    for (const auto& vc : nav->viewControllers()) {
+        auto list = std::dynamic_pointer_cast<QVDreamPlanListViewController>(vc);
+        if (list && list->dreamPlanLoadDataBlock()) list->dreamPlanLoadDataBlock()(true);
     }
 }
 

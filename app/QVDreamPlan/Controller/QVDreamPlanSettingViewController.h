@@ -107,6 +107,8 @@ class QVDreamPlanSettingViewController : public QVTableViewController,
     void sendConnection(const std::string& url, const std::string& body, QVConnectionType type);
     void showLoadingToast();
     void openCreatedPlan();
+    // Marks each plan list below to reload as it shows again.
+    void reloadListsBelow();
     double backgroundTop() const;
 
     std::shared_ptr<QVDreamPlanSettingItem> settingItem_;

@@ -291,6 +291,13 @@ void QVRentOrMortgagePlanDetailViewController::loadStopPlanDataNetRequest(
         [](QVRentOrMortgagePlanDetailViewController& page,
            const std::shared_ptr<QVBaseResponse>& response) {
             page.handleStopRentOrMortgagePlanSuccess(response ? response->data() : std::nullopt);
+        },
+        [](QVRentOrMortgagePlanDetailViewController& page) {
+            // The plan may have stopped: the detail as the server holds it shows next.
+            std::weak_ptr<QVRentOrMortgagePlanDetailViewController> weak = page.self();
+            QVTradeOutcomeUnknown::show(page.self(), [weak] {
+                if (auto again = weak.lock()) again->loadRentOrMortgagePlanDetailDataNetRequest();
+            });
         });
 }
 

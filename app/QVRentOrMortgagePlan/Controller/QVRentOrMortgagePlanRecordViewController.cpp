@@ -81,18 +81,14 @@ void QVRentOrMortgagePlanRecordListViewController::
     handleRentOrMortgagePlanRecordListLoadInitDataEvent(QVSender) {
     if (isLoadingNewData_) return;
     isLoadingNewData_ = true;
+    if (nextPageItem_) staleNextPage_ = true;
     listDataNetRequest();
 }
 
 void QVRentOrMortgagePlanRecordListViewController::handleRentOrMortgagePlanRecordListLoadMoreEvent(
     QVSender) {
     // A next page beside a refresh would append to rows the refresh replaces.
-    if (isLoadingNewData_ || isLoadingMore_) {
-        if (auto footer = tableView_ ? tableView_->refreshFooter() : nullptr;
-            footer && footer->isRefreshing() && isLoadingNewData_)
-            footer->endRefreshing();
-        return;
-    }
+    if (QVRecordListHoldsNextPage(tableView_.get(), isLoadingNewData_, isLoadingMore_)) return;
     isLoadingMore_ = true;
     listDataNetRequest();
 }
@@ -117,11 +113,22 @@ void QVRentOrMortgagePlanRecordListViewController::listDataNetRequest() {
     item->setHttpHeaders(QVBaseLibCommon::httpStatistics());
     item->setConnectionType(QVConnectionTypeRentOrMortgagePlanRecordList);
     item->setIsLimitTime(false);
+    if (!isLoadingNewData_) nextPageItem_ = item;
     QVNetInterface::sharedNetInterface().addConcurrentConnectionItem(item);
 }
 
 void QVRentOrMortgagePlanRecordListViewController::qvConnectionItem(
     const std::shared_ptr<QVConnectionItem>& item, const std::optional<QVNetworkError>& error) {
+    const bool nextPage = item && item == nextPageItem_;
+    if (nextPage) {
+        nextPageItem_.reset();
+        isLoadingMore_ = false;
+        if (staleNextPage_) {
+            staleNextPage_ = false;
+            QVRecordListEndNextPage(tableView_.get());
+            return;
+        }
+    }
     if (toastView_) toastView_->hide();
     QVRecordListEndPulling(tableView_.get());
     if (error) {
@@ -137,8 +144,7 @@ void QVRentOrMortgagePlanRecordListViewController::qvConnectionItem(
         if (dictionary && item->connectionType() == QVConnectionTypeRentOrMortgagePlanRecordList)
             handleUpdateList(*dictionary);
     }
-    isLoadingNewData_ = false;
-    isLoadingMore_ = false;
+    if (!nextPage) isLoadingNewData_ = false;
 }
 
 void QVRentOrMortgagePlanRecordListViewController::handleUpdateList(

@@ -73,6 +73,10 @@ class QVRentOrMortgagePlanRecordListViewController : public platform::ui::ViewCo
     std::vector<std::shared_ptr<QVRentOrMortgagePlanRecordListItem>> itemList_;
     bool isLoadingNewData_ = false;
     bool isLoadingMore_ = false;
+    // The next page's request while it runs; staleNextPage_: a reload started after it, so
+    // its rows are dropped (the reload replaces the rows they would follow).
+    std::shared_ptr<QVConnectionItem> nextPageItem_;
+    bool staleNextPage_ = false;
     std::shared_ptr<QVToastView> toastView_;
     std::shared_ptr<QVNetWorkBadView> networkBadView_;
     std::shared_ptr<platform::ui::TableView> tableView_;

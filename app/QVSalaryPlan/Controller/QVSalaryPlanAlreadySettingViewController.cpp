@@ -595,7 +595,16 @@ void QVSalaryPlanAlreadySettingViewController::stopSalaryPlanRequest(const std::
         [](QVSalaryPlanAlreadySettingViewController& page,
            const std::shared_ptr<QVBaseResponse>& response) {
             page.handleStopSalaryPlanSuccess(response);
-        });
+        },
+        [](QVSalaryPlanAlreadySettingViewController& page) { page.showOutcomeUnknown(); });
+}
+
+void QVSalaryPlanAlreadySettingViewController::showOutcomeUnknown() {
+    // The stop or make-up may have been made: the plan as the server holds it shows next.
+    std::weak_ptr<QVSalaryPlanAlreadySettingViewController> weak = self();
+    QVTradeOutcomeUnknown::show(self(), [weak] {
+        if (auto page = weak.lock()) page->loadSalaryPlanDetailRequest();
+    });
 }
 
 void QVSalaryPlanAlreadySettingViewController::handleStopSalaryPlanSuccess(
@@ -645,7 +654,8 @@ void QVSalaryPlanAlreadySettingViewController::supplementSalaryPlanRequest(
         [](QVSalaryPlanAlreadySettingViewController& page,
            const std::shared_ptr<QVBaseResponse>& response) {
             page.handleSupplementSalaryPlanSuccess(response);
-        });
+        },
+        [](QVSalaryPlanAlreadySettingViewController& page) { page.showOutcomeUnknown(); });
 }
 
 void QVSalaryPlanAlreadySettingViewController::handleJumpSalaryPlanTradeRecordEvent() {

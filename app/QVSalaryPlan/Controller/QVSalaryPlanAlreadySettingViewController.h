@@ -52,6 +52,8 @@ class QVSalaryPlanAlreadySettingViewController : public QVTableViewController,
 
     // ---- Loading
     void loadSalaryPlanDetailRequest();
+    // A stop or make-up without a readable answer.
+    void showOutcomeUnknown();
     void handleLoadSalaryPlanDetailDataSuccess(const std::shared_ptr<QVBaseResponse>& response);
     void handleNavigationViewControllers();
     // The pull-to-refresh header: a load that then counts as a pull.

@@ -272,6 +272,10 @@ void QVSalaryPlanSettingAmountViewController::addTextNSNotification() {
 void QVSalaryPlanSettingAmountViewController::removeTextNSNotification() {
     listening_ = false;
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    // The keyboard's hide comes after this page stops listening: the table it scrolled for
+    // the keyboard goes back now, or the day page would stay scrolled.
+    if (auto table = tableView_.lock(); table && table->contentOffset().y != 0)
+        table->setContentOffset(Point{0, 0}, true);
 }
 
 void QVSalaryPlanSettingAmountViewController::keyboardWillShow(double keyboardHeight) {

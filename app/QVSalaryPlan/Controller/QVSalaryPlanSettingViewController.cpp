@@ -188,10 +188,11 @@ void QVSalaryPlanSettingViewController::showErrorToast(const std::optional<QVReq
 void QVSalaryPlanSettingViewController::startPageRequest(
     const std::shared_ptr<QVBaseRequest>& request,
     std::function<void(QVSalaryPlanSettingViewController&, const std::shared_ptr<QVBaseResponse>&)>
-        done) {
+        done,
+    std::function<void(QVSalaryPlanSettingViewController&)> onUnknown) {
     salaryPlanStartRequest<QVSalaryPlanSettingViewController>(
         request, self(), &QVSalaryPlanSettingViewController::hideLoading,
-        &QVSalaryPlanSettingViewController::showErrorToast, std::move(done));
+        &QVSalaryPlanSettingViewController::showErrorToast, std::move(done), std::move(onUnknown));
 }
 
 // ---- Loading
@@ -351,13 +352,22 @@ void QVSalaryPlanSettingViewController::handleAddSalaryPlanRequest(const std::st
     auto request = QVSalaryPlanAddPlanRequest::initWithTurnInSalary(
         chosenAmount(), planId_, QVSalaryPlanRules::dayFilter(dateViewController()->dateString()),
         payToken);
-    startPageRequest(request, [](QVSalaryPlanSettingViewController& page,
-                                 const std::shared_ptr<QVBaseResponse>& response) {
-        auto parser = QVSalaryPlanAddPlanParser::jsonParserWithSelfClass();
-        parser->setDataDictionary(response ? response->data() : std::nullopt);
-        page.handleShowDialogViewControllerWithTitle("加入成功!", parser->addSuccessTips(),
-                                                     parser->planDetailId());
-    });
+    startPageRequest(
+        request,
+        [](QVSalaryPlanSettingViewController& page,
+           const std::shared_ptr<QVBaseResponse>& response) {
+            auto parser = QVSalaryPlanAddPlanParser::jsonParserWithSelfClass();
+            parser->setDataDictionary(response ? response->data() : std::nullopt);
+            page.handleShowDialogViewControllerWithTitle("加入成功!", parser->addSuccessTips(),
+                                                         parser->planDetailId());
+        },
+        [](QVSalaryPlanSettingViewController& page) {
+            // The plan may exist now: the page below shows what the server holds.
+            std::weak_ptr<QVSalaryPlanSettingViewController> weak = page.self();
+            QVTradeOutcomeUnknown::showAndGoBack(page.self(), [weak] {
+                if (auto again = weak.lock()) again->handleLoadSettingDataNetRequest();
+            });
+        });
 }
 
 void QVSalaryPlanSettingViewController::handleShowDialogViewControllerWithTitle(

@@ -114,10 +114,12 @@ class QVSalaryPlanSettingViewController : public QVBaseViewController,
     void hideLoading();
     void showErrorToast(const std::optional<QVRequestError>& error);
     // The request behind the loading toast; its reply to `done`, a failure to the error toast.
-    void startPageRequest(const std::shared_ptr<QVBaseRequest>& request,
-                          std::function<void(QVSalaryPlanSettingViewController&,
-                                             const std::shared_ptr<QVBaseResponse>&)>
-                              done);
+    void startPageRequest(
+        const std::shared_ptr<QVBaseRequest>& request,
+        std::function<void(QVSalaryPlanSettingViewController&,
+                           const std::shared_ptr<QVBaseResponse>&)>
+            done,
+        std::function<void(QVSalaryPlanSettingViewController&)> onUnknown = nullptr);
     // The amount sent: the amount page's text when above 0, else empty.
     std::string chosenAmount() const;
 

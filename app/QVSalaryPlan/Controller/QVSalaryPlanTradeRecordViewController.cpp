@@ -66,10 +66,16 @@ std::string QVSalaryPlanTradeRecordListViewController::startId() const {
 void QVSalaryPlanTradeRecordListViewController::handleListLoadInitDataEvent() {
     if (isLoadingNewData_) return;
     isLoadingNewData_ = true;
+    ++reloads_;
     listDataNetRequest();
 }
 
-void QVSalaryPlanTradeRecordListViewController::handleListLoadMoreEvent() { listDataNetRequest(); }
+void QVSalaryPlanTradeRecordListViewController::handleListLoadMoreEvent() {
+    // A next page beside a reload would follow rows the reload replaces.
+    if (QVRecordListHoldsNextPage(tableView_.get(), isLoadingNewData_, isLoadingMore_)) return;
+    isLoadingMore_ = true;
+    listDataNetRequest();
+}
 
 void QVSalaryPlanTradeRecordListViewController::listDataNetRequest() {
     if (!QVUserAccount::sharedUserAccount().isLoginned() || !isViewLoaded()) return;
@@ -80,11 +86,23 @@ void QVSalaryPlanTradeRecordListViewController::listDataNetRequest() {
                                                                     KQVTradeRecordCount);
     std::weak_ptr<QVSalaryPlanTradeRecordListViewController> weak =
         std::static_pointer_cast<QVSalaryPlanTradeRecordListViewController>(shared_from_this());
-    request->startRequestWithCompletionBlock([weak](bool failed,
-                                                    std::shared_ptr<QVBaseResponse> response,
-                                                    std::optional<QVRequestError> error) {
-        if (auto list = weak.lock()) list->handleReply(failed, response, error);
-    });
+    const bool nextPage = !isLoadingNewData_;
+    const std::uint64_t reloads = reloads_;
+    request->startRequestWithCompletionBlock(
+        [weak, nextPage, reloads](bool failed, std::shared_ptr<QVBaseResponse> response,
+                                  std::optional<QVRequestError> error) {
+            auto list = weak.lock();
+            if (!list) return;
+            if (nextPage) {
+                list->isLoadingMore_ = false;
+                if (reloads != list->reloads_) {
+                    // A reload started meanwhile: its rows replace these.
+                    QVRecordListEndNextPage(list->tableView_.get());
+                    return;
+                }
+            }
+            list->handleReply(failed, response, error);
+        });
 }
 
 void QVSalaryPlanTradeRecordListViewController::handleReply(

@@ -62,6 +62,10 @@ class QVSalaryPlanTradeRecordListViewController : public platform::ui::ViewContr
     std::uint64_t tradeListType_ = 0;
     std::vector<std::shared_ptr<QVSalaryPlanRecordListItem>> itemList_;
     bool isLoadingNewData_ = false;
+    bool isLoadingMore_ = false;
+    // Counts the reloads: a next page asked for before the latest reload is dropped, since
+    // the reload replaces the rows it would follow.
+    std::uint64_t reloads_ = 0;
     std::shared_ptr<platform::ui::TableView> tableView_;
     std::shared_ptr<platform::ui::View> backgroundView_;
 };

@@ -235,7 +235,9 @@ void QVSevenDaysPlanDetailViewController::sendSevenDaysDetailNetRequestFromPullD
             return;
         }
         const QVRequestError err = error.value_or(QVRequestError());
-        if (err.isNetError()) {
+        // No answer at all (no network, the server down or unreadable): the page says so and
+        // offers a retry instead of staying blank.
+        if (err.domain() != KQVRequestErrorServerDomain) {
             page->handleShowNetworkBadEvent();
         } else if (!QVPortMgr::isKickedOffline(err.code())) {
             page->showParserNotNetErrorToastView(err);

@@ -18,6 +18,7 @@
 #include "QVSevenDaysPlan/Model/ProtocolModel/WithdrawInfo/QVSevenDaysPlanWithdrawRequests.h"
 #include "QVSevenDaysPlan/View/DetailWithdrawView/QVSevenDaysPlanWithdrawAmountCell.h"
 #include "QVSevenDaysPlan/View/QVSevenDaysPlanVernierCaliperCell.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "QVWireErrorCodes.h"
 #include "platform/ui/NavigationController.h"
@@ -403,6 +404,15 @@ void QVSevenDaysPlanWithdrawInfoViewController::handleWithdrawSubmitRequest(
             return;
         }
         const QVRequestError err = error.value_or(QVRequestError());
+        // The exit may have been made: say so, and show what the server holds before the
+        // page takes another exit.
+        if (!response || QVTradeOutcomeUnknown::isUnknown(err)) {
+            std::weak_ptr<QVSevenDaysPlanWithdrawInfoViewController> again = page;
+            QVTradeOutcomeUnknown::show(page, [again] {
+                if (auto p = again.lock()) p->handleWithdrawInfoRequest();
+            });
+            return;
+        }
         if (QVPortMgr::isKickedOffline(err.code())) return;
         if (err.code() == KQVErrorCodePayPasswordWrong) {
             if (auto popUp = page->paymentMgr_->payPasswordViewController();

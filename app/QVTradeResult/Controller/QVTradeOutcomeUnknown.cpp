@@ -4,6 +4,7 @@
 
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseUI/QVToastView.h"
+#include "QVPayPassword/Controller/QVPayPasswordViewController.h"
 #include "platform/ui/NavigationController.h"
 
 bool QVTradeOutcomeUnknown::isUnknown(const std::optional<QVNetworkError>& error,
@@ -19,6 +20,11 @@ void QVTradeOutcomeUnknown::show(const std::shared_ptr<platform::ui::ViewControl
                                  std::function<void()> askServer) {
     QVToastView::sharedToastView()->hide();
     if (!page) return;
+    // A password pop-up still open over the page is done with: the next try asks anew.
+    const auto children = page->childViewControllers();  // a copy: dismissing changes it
+    for (const auto& child : children)
+        if (auto popUp = std::dynamic_pointer_cast<QVPayPasswordViewController>(child))
+            popUp->dismissSelfViewController();
     std::weak_ptr<platform::ui::ViewController> weak = page;
     QVAlertViewMgr::showAlertView(page, kTitle, kMessage, kButton,
                                   [weak, askServer = std::move(askServer)] {

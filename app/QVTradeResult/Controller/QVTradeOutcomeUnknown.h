@@ -33,8 +33,9 @@ class QVTradeOutcomeUnknown {
     // server did not report itself (transport, time-out, unreadable bytes).
     static bool isUnknown(const QVRequestError& error);
 
-    // Hides the loading toast and tells the user; the alert's button runs askServer (when
-    // the page is still there). A page gone before the alert shows nothing.
+    // Hides the loading toast and any password pop-up over the page and tells the user; the
+    // alert's button runs askServer (when the page is still there). A page gone before the
+    // alert shows nothing.
     static void show(const std::shared_ptr<platform::ui::ViewController>& page,
                      std::function<void()> askServer);
     // For a set-up page whose page below reloads as it shows again (a plan's list or

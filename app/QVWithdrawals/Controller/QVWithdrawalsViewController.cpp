@@ -15,6 +15,7 @@
 #include "QVCommonUI/QVCommonCell/QVCommonTipsCell.h"
 #include "QVPayPassword/Controller/QVPayPasswordViewController.h"
 #include "QVTouchID/QVTouchID.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "QVTradeResult/Model/QVTradeResultRecords.h"
@@ -470,8 +471,13 @@ void QVWithdrawalsViewController::handleCashToAccountEvent(
         return;
     }
     const QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
-    if (e.isNetError()) {
-        showTextToastView(e.messageForError());
+    // The money may have left: say so, and show the balance the server now holds before the
+    // page takes another withdrawal.
+    if (!response || QVTradeOutcomeUnknown::isUnknown(e)) {
+        std::weak_ptr<QVWithdrawalsViewController> weak = self();
+        QVTradeOutcomeUnknown::show(self(), [weak] {
+            if (auto page = weak.lock()) page->handleLoadWithdrawalsInfoRequestEvent();
+        });
         return;
     }
     const long code = response ? static_cast<long>(response->error()) : e.code();

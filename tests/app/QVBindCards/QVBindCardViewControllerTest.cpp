@@ -16,6 +16,7 @@
 #include "platform/ui/Screen.h"
 #include "server/ServerCore.h"
 #include "tests/app/QVBindCards/QVBindCardTestFixture.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 #include "tests/support/GoldenImage.h"
 
 namespace {
@@ -259,6 +260,38 @@ TEST_F(QVBindCardViewControllerTest, ABindingPutsTheCardInTheLedgerAndOpensTheSe
     // The holder's data went to the server, never into a request's query string.
     for (const auto& request : server_->core().requests())
         EXPECT_EQ(request.query.find(kIcbcCard), std::string::npos) << request.path;
+}
+
+// A binding without a readable answer, under each fault: the page says the outcome is unknown
+// with no spinner left, and its button asks the server's card status: a bound card goes on
+// as a binding does, an unbound one is told so; the code is never sent again by itself.
+TEST_F(QVBindCardViewControllerTest, ABindingWithoutAReadableAnswerAsksTheServer) {
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        TearDown();
+        SetUp();
+        makeCardlessUser();
+        auto page = openPage(QVBindBankcardTypeWithdrawal);
+        fillForm(page);
+        ASSERT_TRUE(requestCode(page));
+        typeInto("bindCardSmsCode", *server_->store().lastSmsCode(kBankPhone));
+        qvArmTradeFault(*server_, fault, "v1/bankCard/bind/sms/verify");
+        tap("bindCardSubmitButton");
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
+        EXPECT_EQ(ledger().cards(session_.userId).size(), fault.serverActs ? 1u : 0u);
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        if (fault.serverActs) {
+            ASSERT_TRUE(waitFor([&] { return top() != page; }));
+            settle();
+            EXPECT_TRUE(std::dynamic_pointer_cast<QVSetPayPasswordController>(top()))
+                << "bound: on as a binding goes";
+        } else {
+            ASSERT_TRUE(waitFor([&] { return !page->warningText().empty(); }));
+            EXPECT_EQ(top(), page);
+            EXPECT_EQ(page->currentBankCell()->verifyCodeTextField->text(), "");
+        }
+        EXPECT_EQ(requestsTo("/app/v1/bankCard/bind/sms/verify").size(), 1u);
+    }
 }
 
 TEST_F(QVBindCardViewControllerTest, ARiskyCardOpensTheFaceCheckWithTheCard) {

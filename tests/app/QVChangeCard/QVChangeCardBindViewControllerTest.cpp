@@ -16,6 +16,7 @@
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/ChangeCardLedger.h"
 #include "tests/app/QVBindCards/QVBindCardTestFixture.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 
 namespace changecardbindform {
 
@@ -305,6 +306,35 @@ TEST_F(QVChangeCardBindViewControllerTest, VerifiedCodeReplacesTheCardAndShowsTh
     EXPECT_EQ(passby->bankInfo->bankSimpleCode, "ICBC");
     EXPECT_EQ(server_->core().rsaDecrypt(passby->userInfo),
               std::string("工商银行|") + kIcbcCard + "|ICBC||");
+}
+
+// A replacement without a readable answer, under each fault: the form says the outcome is
+// unknown with no spinner left, its button asks the server again (the change-card page, here
+// the form's own texts), and the code is never sent again by itself.
+TEST_F(QVChangeCardBindViewControllerTest, AReplacementWithoutAReadableAnswerIsToldAndNotRepeated) {
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        TearDown();
+        SetUp();
+        makeBoundUser();
+        auto form = filledForm();
+        ASSERT_TRUE(form && askCode(form));
+        typeInto("bindCardSmsCode", smsCode());
+        qvArmTradeFault(*server_, fault, "v1/bankCard/change/sms/verify");
+        form->handleBindCardInfoSubmitEvent(nullptr);
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
+        auto bound = qvserver::boundCardId(server_->ledger(), session_.userId);
+        ASSERT_TRUE(bound);
+        EXPECT_EQ(*bound != oldCardId_, fault.serverActs);
+        const auto loads = requestsTo("/app/profile/vII/loadBindCardInfo").size();
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_TRUE(waitFor(
+            [&] { return requestsTo("/app/profile/vII/loadBindCardInfo").size() > loads; }));
+        settleNetwork();
+        settle(1);
+        EXPECT_EQ(top(), form);
+        EXPECT_EQ(requestsTo("/app/v1/bankCard/change/sms/verify").size(), 1u);
+    }
 }
 
 TEST_F(QVChangeCardBindViewControllerTest, FaceCheckDemandOpensTheFaceScreenWithTheCarrier) {

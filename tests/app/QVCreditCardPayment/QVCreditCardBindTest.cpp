@@ -20,6 +20,7 @@
 #include "platform/services/Services.h"
 #include "server/routes/CreditCardRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 
 namespace {
 
@@ -284,6 +285,43 @@ TEST_F(QVCreditCardBindTest, AddedAfterTheFaceCheck) {
     ASSERT_EQ(list->listModel()->creditCardList.size(), 1u);
     EXPECT_EQ(list->listModel()->creditCardList[0]->creditCardNo, "**** **** **** 5678");
     EXPECT_FALSE(list->backToLast());
+}
+
+// An addition without a readable answer after the face check, under each fault: the face
+// page says the outcome is unknown with no spinner left, and its button opens the card list,
+// which shows the cards the server holds; the addition is never sent again by itself.
+TEST_F(QVCreditCardBindTest, AnAdditionWithoutAReadableAnswerShowsTheServersCards) {
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        TearDown();
+        SetUp();
+        makeUser({{"userName", "张三"}, {"identityCard", kBindTestId}});
+        auto page = openForm();
+        typeCard(*page, kBindTestCard);
+        ASSERT_TRUE(okEnabled(*page));
+        tap("creditCardSubmitButton");
+        ASSERT_TRUE(waitFor([&] {
+            return std::dynamic_pointer_cast<QVFaceIntroductionViewController>(top()) != nullptr;
+        }));
+        settle();
+        qvArmTradeFault(*server_, fault, "v2/creditCard/add");
+        tap("faceNextButton");
+        ASSERT_TRUE(waitFor([&] {
+            settle(0.1);
+            return qvTradeOutcomeUnknownShown();
+        }));
+        EXPECT_FALSE(qvLoadingToastShown());
+        ASSERT_TRUE(qvSettleTradeFault(*server_));
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_TRUE(waitFor([&] {
+            settle(0.5);
+            return std::dynamic_pointer_cast<QVCreditCardListViewController>(top()) != nullptr;
+        }));
+        auto list = std::dynamic_pointer_cast<QVCreditCardListViewController>(top());
+        ASSERT_TRUE(waitFor([&] { return list->listModel() != nullptr; }));
+        EXPECT_EQ(list->listModel()->creditCardList.size(), fault.serverActs ? 1u : 0u);
+        EXPECT_EQ(requestsTo("/app/v2/creditCard/add").size(), 1u);
+    }
 }
 
 // The phone's kit says the check passed, but the vendor reports otherwise (or nothing): the

@@ -19,6 +19,7 @@
 #include "server/routes/CreditCardRepayRoutes.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 
 namespace {
 
@@ -287,6 +288,83 @@ TEST_F(QVCreditCardRepayPageTest, CancellingABookingAndItsRefusal) {
     page->dialogViewController()->handleOKEvent(nullptr);
     ASSERT_TRUE(
         waitFor([&] { return requestsTo("/app/v2/creditCard/repay/info").size() == loads + 1; }));
+}
+
+// Each request of the page that moves money or changes a repayment without a readable answer,
+// under each fault: the page says the outcome is unknown with no spinner left, its button
+// reloads the card from the server, and nothing happened twice: nothing is sent again.
+TEST_F(QVCreditCardRepayPageTest, MoneyRequestsWithoutAReadableAnswerAreToldAndNeverRepeated) {
+    makeUser();
+    const auto toldThenReloaded =
+        [&](const std::shared_ptr<QVCreditCardRepaymentViewController>& page) {
+            ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
+            const auto loads = requestsTo("/app/v2/creditCard/repay/info").size();
+            tapAlertButton(QVTradeOutcomeUnknown::kButton);
+            ASSERT_TRUE(waitFor(
+                [&] { return requestsTo("/app/v2/creditCard/repay/info").size() > loads; }));
+            settleNetwork();
+            settle();
+            EXPECT_EQ(top(), page);
+        };
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        {
+            SCOPED_TRACE("repay");
+            nextTry();
+            seed(json::array({repayCard()}), json::array(), 100000);
+            const auto before = demandFen();
+            const auto sent = requestsTo("/app/v1/creditCard/repay/submit").size();
+            auto page = openPage();
+            typeAmount(*page, "100");
+            page->showPaymentPassword(KQVCreditCardRepaymentCheckType);
+            waitForPasswordPopup(*page);
+            qvArmTradeFault(*server_, fault, "v1/creditCard/repay/submit");
+            typeDigits(kPassword);
+            toldThenReloaded(page);
+            EXPECT_EQ(demandFen(), before - (fault.serverActs ? 10000 : 0));
+            EXPECT_EQ(requestsTo("/app/v1/creditCard/repay/submit").size(), sent + 1);
+            root_->popToRootViewControllerAnimated(false);
+            settle();
+        }
+        {
+            SCOPED_TRACE("cancel a booking");
+            nextTry();
+            seed(json::array(
+                     {repayCard({{"reservation", {{"reserveStatus", 1}, {"amount", "50.00"}}}})}),
+                 json::array(), 10000);
+            const auto sent = requestsTo("/app/v1/creditCard/reserve/cancel").size();
+            auto page = openPage();
+            page->handleCancelReservation();
+            ASSERT_TRUE(page->hasDialogViewController());
+            page->dialogViewController()->handleOKEvent(nullptr);
+            waitForPasswordPopup(*page);
+            qvArmTradeFault(*server_, fault, "v1/creditCard/reserve/cancel");
+            typeDigits(kPassword);
+            toldThenReloaded(page);
+            EXPECT_EQ(
+                qvserver::creditCardReservations(server_->store(), session_.userId).contains("cc1"),
+                !fault.serverActs);
+            EXPECT_EQ(requestsTo("/app/v1/creditCard/reserve/cancel").size(), sent + 1);
+            root_->popToRootViewControllerAnimated(false);
+            settle();
+        }
+        {
+            SCOPED_TRACE("mark paid off");
+            nextTry();
+            seed(json::array({repayCard({{"bill", {{"billType", 3}, {"leaveAssets", "200.00"}}}})}),
+                 json::array(), 10000);
+            const auto sent = requestsTo("/app/v1/creditCard/bill/status/mark").size();
+            auto page = openPage();
+            ASSERT_EQ(page->paidOffStatus(), 1);
+            qvArmTradeFault(*server_, fault, "v1/creditCard/bill/status/mark");
+            tap("creditCardRepayMarkButton");
+            toldThenReloaded(page);
+            EXPECT_EQ(page->paidOffStatus(), fault.serverActs ? 2 : 1) << "as the server holds it";
+            EXPECT_EQ(requestsTo("/app/v1/creditCard/bill/status/mark").size(), sent + 1);
+            root_->popToRootViewControllerAnimated(false);
+            settle();
+        }
+    }
 }
 
 TEST_F(QVCreditCardRepayPageTest, ThePaidOffMarkFlipsAndReplacesTheBill) {

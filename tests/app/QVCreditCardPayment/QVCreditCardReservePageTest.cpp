@@ -12,6 +12,7 @@
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "server/routes/CreditCardRepayRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 
 namespace {
 
@@ -125,6 +126,50 @@ TEST_F(QVCreditCardReservePageTest, ABookingForAChosenDayIsKeptByTheServer) {
     ASSERT_TRUE(bookings.contains("cc1"));
     EXPECT_EQ(bookings["cc1"]["date"], chosen);
     EXPECT_EQ(bookings["cc1"]["amount"], "1500.50");
+}
+
+// A booking whose answer never reads, under each fault: the page says the outcome is unknown
+// with no spinner left, its button reloads the card from the server, and the booking is never
+// sent again.
+TEST_F(QVCreditCardReservePageTest, ABookingWithoutAReadableAnswerIsToldAndNeverRepeated) {
+    makeUser();
+    int n = 0;
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        nextTry();
+        const std::string id = "ccf" + std::to_string(++n);
+        seedCard({{"creditCardId", id}});
+        auto page = openPage(id);
+        typeAmount(*page, "100");
+        tap("creditCardReserveDateButton");
+        settle(0.5);
+        auto picker = page->datePickerViewController();
+        ASSERT_TRUE(picker);
+        picker->pickerView()->selectRowByUser(1, 0);
+        picker->completionAction(nullptr);
+        settle(0.5);
+        ASSERT_TRUE(page->isSubmitEnabled());
+        tap("creditCardRepayPayButton");
+        ASSERT_TRUE(
+            waitFor([&] { return page->paymentMgr()->payPasswordViewController() != nullptr; }));
+        settle();
+        const auto sent = requestsTo("/app/v1/creditCard/reserve/submit").size();
+        qvArmTradeFault(*server_, fault, "v1/creditCard/reserve/submit");
+        typeDigits(kPassword);
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
+        EXPECT_EQ(qvserver::creditCardReservations(server_->store(), session_.userId).contains(id),
+                  fault.serverActs);
+        const auto loads = requestsTo("/app/v3/creditCard/reserveRepay/info").size();
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_TRUE(waitFor(
+            [&] { return requestsTo("/app/v3/creditCard/reserveRepay/info").size() > loads; }));
+        settleNetwork();
+        settle(1);
+        EXPECT_EQ(top(), page);
+        EXPECT_EQ(requestsTo("/app/v1/creditCard/reserve/submit").size(), sent + 1);
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 TEST_F(QVCreditCardReservePageTest, TheAutomaticReservationSwitch) {

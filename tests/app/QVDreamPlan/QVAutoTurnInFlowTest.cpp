@@ -13,9 +13,11 @@
 #include "QVDreamPlan/Controller/QVAutoTurnInController/QVDreamPlanTurnInWayViewController.h"
 #include "QVDreamPlan/Controller/QVAutoTurnInController/QVManageAutoTurnInViewController.h"
 #include "QVDreamPlan/Model/ProtocolModel/QVAutoTurnIn/QVAutoTurnInMgr.h"
+#include "QVDreamPlan/Model/ProtocolModel/QVAutoTurnIn/QVAutoTurnInRequests.h"
 #include "QVDreamPlan/View/QVAutoTurnInCells.h"
 #include "server/routes/DreamTurnInRoutes.h"
 #include "tests/app/QVDreamPlan/QVDreamSaveInTestFixture.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 
 namespace {
 
@@ -243,6 +245,31 @@ TEST_F(QVAutoTurnInFlowTest, SetUpFromTheDetailPageThenTheDetailShowsIt) {
     ASSERT_TRUE(waitFor([&] { return detail->autoTurnInItem()->autoTurnInType == 1; }));
 }
 
+// A chosen pay way asks for the amount again, for that pay way, as a chosen day does.
+TEST_F(QVAutoTurnInFlowTest, AChosenPayWayAsksForTheAmountAgain) {
+    makeUser();
+    seedPlans(json::array({turnInPlan("dp1")}), 100000);
+    auto detail = openDetail("dp1");
+    detail->handleAutoTurnInEvent();
+    settle();
+    auto form = std::dynamic_pointer_cast<QVAutoTurnInViewController>(top());
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(waitFor([&] { return form->autoTurnInCell() != nullptr; }));
+    settle();
+    ASSERT_TRUE(form->turnInComputeParser());
+    const auto ways = form->turnInComputeParser()->paymentInfoArray();
+    ASSERT_FALSE(ways.empty());
+    const auto computes = requestsTo("/app/v1/plan/dream/autoTurnIn/autofill").size();
+    form->handleTurnInWayChosen(static_cast<long>(ways.size()), "pay way");
+    ASSERT_TRUE(waitFor([&] {
+        return requestsTo("/app/v1/plan/dream/autoTurnIn/autofill").size() == computes + 1;
+    }));
+    const auto sent = requestsTo("/app/v1/plan/dream/autoTurnIn/autofill").back();
+    // A GET: the query carries the pay way as text.
+    EXPECT_EQ(sent.params.value("paymentType", std::string()),
+              std::to_string(ways.back()->paymentType));
+}
+
 TEST_F(QVAutoTurnInFlowTest, ManagementPageChangesNothingUnchangedAndStops) {
     makeUser();
     seedPlans(json::array({turnInPlan("dp1")}), 100000);
@@ -298,6 +325,121 @@ TEST_F(QVAutoTurnInFlowTest, ManagementPageChangesNothingUnchangedAndStops) {
     settle();
     EXPECT_EQ(top(), detail);
     ASSERT_TRUE(waitFor([&] { return detail->autoTurnInItem()->autoTurnInType == 0; }));
+}
+
+// Each turn-in change without a readable answer, under each fault: the page says the outcome
+// is unknown with no spinner left, its button shows what the server holds (the detail or the
+// management page reloaded), and the change is never sent again.
+TEST_F(QVAutoTurnInFlowTest, ChangesWithoutAReadableAnswerAreToldAndNeverRepeated) {
+    makeUser();
+    const auto told = [&] { ASSERT_TRUE(qvToldOutcomeUnknown(*server_)); };
+    const auto confirmWithPassword = [&](const std::shared_ptr<QVAutoTurnInViewController>& form,
+                                         const QVTradeFault& fault, const char* path) {
+        form->autoTurnInCell()->handleConfirmEvent(nullptr);
+        ASSERT_TRUE(
+            waitFor([&] { return form->paymentMgr()->payPasswordViewController() != nullptr; }));
+        settle();
+        qvArmTradeFault(*server_, fault, path);
+        typeDigits(kPassword);
+    };
+    const auto openForm = [&]() -> std::shared_ptr<QVAutoTurnInViewController> {
+        auto form = std::dynamic_pointer_cast<QVAutoTurnInViewController>(top());
+        if (!form) return nullptr;
+        if (!waitFor([&] { return form->autoTurnInCell() != nullptr; })) return nullptr;
+        settle();
+        return form;
+    };
+    const std::string manage = std::string("/app/") + KQVAutoTurnInManagePath;
+    int n = 0;
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        const std::string id = "dpf" + std::to_string(++n);
+        seedPlans(json::array({turnInPlan(id)}), 100000);
+        {
+            SCOPED_TRACE("set up");
+            nextTry();
+            auto detail = openDetail(id);
+            detail->handleAutoTurnInEvent();
+            settle();
+            auto form = openForm();
+            ASSERT_TRUE(form);
+            const auto sent = requestsTo(std::string("/app/") + KQVAutoTurnInAddPath).size();
+            confirmWithPassword(form, fault, KQVAutoTurnInAddPath);
+            told();
+            EXPECT_EQ(serverTurnIn(id).has_value(), fault.serverActs);
+            tapAlertButton(QVTradeOutcomeUnknown::kButton);
+            settle(1);
+            EXPECT_EQ(top(), detail) << "the detail below reloads as it shows";
+            EXPECT_EQ(requestsTo(std::string("/app/") + KQVAutoTurnInAddPath).size(), sent + 1);
+            root_->popToRootViewControllerAnimated(false);
+            settle();
+        }
+        if (!fault.serverActs) {
+            std::string error;
+            ASSERT_TRUE(server_->core().seedAccount(
+                session_.userId, {{"dreamTurnIn", {{id, {{"periodsType", 2}, {"date", 8}}}}}},
+                &error))
+                << error;
+        }
+        auto detail = openDetail(id);
+        detail->handleAutoTurnInEvent();
+        settle();
+        auto page = std::dynamic_pointer_cast<QVManageAutoTurnInViewController>(top());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(waitFor([&] { return page->turnInInfo() != nullptr; }));
+        settle();
+        {
+            SCOPED_TRACE("change");
+            nextTry();
+            page->handleMenuClickEvent(0);
+            settle();
+            auto form = openForm();
+            ASSERT_TRUE(form);
+            const int day = form->turnInDate() == 15 ? 16 : 15;
+            form->handlePickerViewSelectedEvent("每月" + std::to_string(day) + "日");
+            settleNetwork();
+            settle();
+            const auto sent = requestsTo(std::string("/app/") + KQVAutoTurnInModifyPath).size();
+            confirmWithPassword(form, fault, KQVAutoTurnInModifyPath);
+            told();
+            EXPECT_EQ(serverTurnIn(id)->date == day, fault.serverActs);
+            const auto loads = requestsTo(manage).size();
+            tapAlertButton(QVTradeOutcomeUnknown::kButton);
+            ASSERT_TRUE(waitFor([&] { return requestsTo(manage).size() > loads; }));
+            settleNetwork();
+            settle(1);
+            EXPECT_EQ(top(), page);
+            EXPECT_EQ(requestsTo(std::string("/app/") + KQVAutoTurnInModifyPath).size(), sent + 1);
+        }
+        {
+            SCOPED_TRACE("stop");
+            nextTry();
+            page->handleMenuClickEvent(1);
+            settle();
+            std::shared_ptr<QVDialogViewController> dialog;
+            for (const auto& child : page->childViewControllers())
+                if (auto d = std::dynamic_pointer_cast<QVDialogViewController>(child)) dialog = d;
+            ASSERT_TRUE(dialog);
+            dialog->okButton()->sendActionsForControlEvents(
+                platform::ui::ControlEventTouchUpInside);
+            ASSERT_TRUE(waitFor(
+                [&] { return page->paymentMgr()->payPasswordViewController() != nullptr; }));
+            settle();
+            const auto sent = requestsTo(std::string("/app/") + KQVAutoTurnInStopPath).size();
+            qvArmTradeFault(*server_, fault, KQVAutoTurnInStopPath);
+            typeDigits(kPassword);
+            told();
+            EXPECT_EQ(!serverTurnIn(id).has_value(), fault.serverActs);
+            const auto loads = requestsTo(manage).size();
+            tapAlertButton(QVTradeOutcomeUnknown::kButton);
+            ASSERT_TRUE(waitFor([&] { return requestsTo(manage).size() > loads; }));
+            settleNetwork();
+            settle(1);
+            EXPECT_EQ(requestsTo(std::string("/app/") + KQVAutoTurnInStopPath).size(), sent + 1);
+        }
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 }  // namespace

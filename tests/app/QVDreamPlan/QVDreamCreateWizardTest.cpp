@@ -9,6 +9,7 @@
 #include "QVBaseUI/QVTagView/QVTagListView.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInViewController.h"
+#include "QVDreamPlan/Controller/QVDreamPlanListViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanSettingAmountViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanSettingDateViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanSettingTitleViewController.h"
@@ -16,6 +17,7 @@
 #include "QVDreamPlan/View/QVDreamPlanSettingScrollCell.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/QVDreamPlan/QVDreamSaveInTestFixture.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 
 namespace {
 
@@ -196,6 +198,38 @@ TEST_F(QVDreamCreateWizardTest, RefusedCreationStaysOnThePeriod) {
     EXPECT_EQ(top(), wizard);
     EXPECT_EQ(wizard->selectedIndex(), 2);
     EXPECT_EQ(plans().size(), 3u);
+}
+
+// A creation without a readable answer, under each fault: the wizard says the outcome is
+// unknown with no spinner left, its button goes back to the list, which reloads what the server
+// holds; no plan is made twice.
+TEST_F(QVDreamCreateWizardTest, ACreationWithoutAReadableAnswerIsToldAndNeverRepeated) {
+    makeUser();
+    const std::string listPath = "/app/plan/loadDreamPlanCurrentList";
+    const std::string createPath = "/app/plan/v2/createDreamPlan";
+    auto list = push(ViewController::make<QVDreamPlanListViewController>());
+    settleNetwork();
+    std::size_t made = 0;
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        auto wizard = openWizard();
+        fillToPeriod(*wizard, 5000);
+        auto date = wizard->dreamPlanSettingDateViewController();
+        const auto sent = requestsTo(createPath).size();
+        qvArmTradeFault(*server_, fault, "plan/v2/createDreamPlan");
+        date->handleManualStartDreamPlanEvent(date->handOpenButton());
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
+        if (fault.serverActs) ++made;
+        EXPECT_EQ(plans().size(), made);
+        const auto loads = requestsTo(listPath).size();
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_TRUE(waitFor([&] { return requestsTo(listPath).size() > loads; }));
+        settleNetwork();
+        settle(1);
+        EXPECT_EQ(top(), list);
+        EXPECT_EQ(requestsTo(createPath).size(), sent + 1);
+        EXPECT_EQ(plans().size(), made);
+    }
 }
 
 }  // namespace

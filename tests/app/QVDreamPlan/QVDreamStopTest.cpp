@@ -14,6 +14,7 @@
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/app/QVDreamPlan/QVDreamSaveInTestFixture.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 
 namespace {
 
@@ -154,6 +155,42 @@ TEST_F(QVDreamStopTest, WithoutPasswordAndCardTheSignedStopGoesOut) {
     tapAlertButton("取消");
     settleNetwork();
     EXPECT_EQ(requestsTo("/app/v1/plan/dreamPlan/stop").size(), before);
+}
+
+// A stop whose answer never reads, under each fault: the page says the outcome is unknown with
+// no spinner left, its button reloads the plan, and the plan's money came back at most once.
+TEST_F(QVDreamStopTest, AStopWithoutAReadableAnswerIsToldAndNeverRepeated) {
+    makeUser();
+    int n = 0;
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        nextTry();
+        const std::string id = "dpf" + std::to_string(++n);
+        seedPlans(json::array({{{"id", id}, {"goal", "1000.00"}, {"saved", "100.00"}}}), 0);
+        const auto demand = demandFen();
+        auto page = openDetail(id);
+        page->handleActionSheetClickEvent(0);
+        auto dialog = childOf<QVDreamPlanStopDialogViewController>(page);
+        ASSERT_TRUE(dialog);
+        dialog->handleOKEvent(dialog->okButton);
+        waitForPasswordPopup(*page);
+        const auto stops = requestsTo("/app/v1/plan/dreamPlan/stop").size();
+        qvArmTradeFault(*server_, fault, "v1/plan/dreamPlan/stop");
+        typeDigits(kPassword);
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
+        EXPECT_EQ(planStatus(id) == 3, fault.serverActs);
+        EXPECT_EQ(demandFen(), demand + (fault.serverActs ? 10000 : 0));
+        const auto loads = requestsTo("/app/v1/plan/dreamPlan/detail").size();
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_TRUE(
+            waitFor([&] { return requestsTo("/app/v1/plan/dreamPlan/detail").size() > loads; }));
+        settleNetwork();
+        settle(1);
+        EXPECT_EQ(demandFen(), demand + (fault.serverActs ? 10000 : 0));
+        EXPECT_EQ(requestsTo("/app/v1/plan/dreamPlan/stop").size(), stops + 1);
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 TEST_F(QVDreamStopTest, FinishReturnsToTheUpperTotalAssetsPage) {

@@ -19,6 +19,8 @@
 #include "platform/ui/Refresh.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/app/QVTradeResult/QVNextPageBesideReload.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 
 namespace {
 
@@ -178,6 +180,27 @@ TEST_F(QVRentPagesTest, PaymentRecordsPageByTwenty) {
     EXPECT_EQ(after.back().params.value("startIndex", ""), "-1");
 }
 
+// A next page asked for before a reload never lands beside the reload's rows, whichever reply
+// comes first: the list shows the first page once, in order.
+TEST_F(QVRentPagesTest, AReloadDropsTheNextPageAskedBeforeIt) {
+    makeUser();
+    seed({{"rentPlans", {{{"id", "rp1"}, {"amount", "3000.00"}, {"payments", payments(25)}}}}});
+    auto records = ViewController::make<QVRentOrMortgagePlanRecordViewController>();
+    records->setRentOrMortgagePlanId("rp1");
+    push(records);
+    auto all = records->listViewControllers().at(0);
+    ASSERT_TRUE(waitFor([&] { return all->itemList().size() == 20; }));
+    settleNetwork();
+    qvExpectReloadDropsEarlierNextPage(
+        *server_, "plan/loadRentOrMortgagePaymentRecordList", *all,
+        [&] { all->handleRentOrMortgagePlanRecordListLoadMoreEvent(nullptr); },
+        [&] { all->handleRentOrMortgagePlanRecordListLoadInitDataEvent(nullptr); },
+        [&] {
+            settleNetwork();
+            settle(1);
+        });
+}
+
 TEST_F(QVRentPagesTest, StopWithThePaymentPassword) {
     makeUser();
     seed({{"debitCard", {{"bankName", "招商银行"}}},
@@ -217,6 +240,51 @@ TEST_F(QVRentPagesTest, StopWithThePaymentPassword) {
 }  // namespace
 
 namespace {
+
+// A stop whose answer never reads, under each fault: the page says the outcome is unknown with
+// no spinner left, its button reloads the plan, and the stop is never sent again.
+TEST_F(QVRentPagesTest, AStopWithoutAReadableAnswerIsToldAndNeverRepeated) {
+    makeUser();
+    seed({{"debitCard", {{"bankName", "招商银行"}}}});
+    int n = 0;
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        nextTry();
+        const std::string id = "rpf" + std::to_string(++n);
+        seed(
+            {{"rentPlans", {{{"id", id}, {"planType", 2}, {"amount", "3000.00"}, {"date", "8"}}}}});
+        auto detail = ViewController::make<QVRentOrMortgagePlanDetailViewController>();
+        detail->setPlanType(2);
+        detail->setPlanId("rent-1");
+        detail->setRentOrMortgagePlanId(id);
+        push(detail);
+        ASSERT_TRUE(waitFor([&] { return detail->tableView()->tableHeaderView() != nullptr; }));
+        detail->handleStopPlanEvent();
+        settle();
+        auto dialog = childOf<QVDialogViewController>(detail);
+        ASSERT_TRUE(dialog);
+        dialog->handleOKEvent(nullptr);
+        settle();
+        const auto sent = requestsTo("/app/v1/plan/rentOrMortgagePlan/stop").size();
+        qvArmTradeFault(*server_, fault, "v1/plan/rentOrMortgagePlan/stop");
+        typeDigits(kPassword);
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
+        bool stopped = false;
+        for (const auto& plan : rentTable())
+            if (plan.value("id", "") == id) stopped = plan.value("status", 0) == 2;
+        EXPECT_EQ(stopped, fault.serverActs);
+        const auto loads = requestsTo("/app/v1/plan/rentOrMortgagePlan/detail").size();
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_TRUE(waitFor(
+            [&] { return requestsTo("/app/v1/plan/rentOrMortgagePlan/detail").size() > loads; }));
+        settleNetwork();
+        settle(1);
+        EXPECT_EQ(top(), detail);
+        EXPECT_EQ(requestsTo("/app/v1/plan/rentOrMortgagePlan/stop").size(), sent + 1);
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
 
 TEST_F(QVRentPagesTest, AChangeStartsOnThePlansCycleAndDate) {
     makeUser();

@@ -23,9 +23,12 @@
 #include "QVSalaryPlan/View/QVSalaryPlanSettingView/QVPlanSettingScrollTableViewCell.h"
 #include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/ui/Refresh.h"
+#include "platform/ui/Screen.h"
 #include "server/Ledger.h"
 #include "server/routes/SalaryPlanRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/app/QVTradeResult/QVNextPageBesideReload.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 
 namespace {
 
@@ -157,6 +160,25 @@ TEST_F(QVSalaryPlanPageTest, TickingTheBoxAgainKeepsNextOffBelowTheMinimum) {
     EXPECT_TRUE(amount->nextButton()->isEnabled());
 }
 
+// The table scrolled for the amount keyboard comes back when Next turns to the day page,
+// although the keyboard's hide arrives after the amount page stopped listening.
+TEST_F(QVSalaryPlanPageTest, TheDayPageIsNotLeftScrolledByTheAmountKeyboard) {
+    platform::ui::Screen::mainScreen().setSizeClass(1);
+    makeUser();
+    patchUser({{"salaryPlan", {{"status", 0}, {"bankCardStatus", 2}}}});
+    auto page = openSetting();
+    auto amount = page->amountViewController();
+    amount->amountSlider()->setValue(2000);
+    ASSERT_TRUE(amount->amountSlider()->textField()->becomeFirstResponder());
+    settle(1);
+    ASSERT_GT(page->tableView()->contentOffset().y, 0) << "scrolled for the keyboard";
+    amount->handleNextEvent();
+    settle(1);
+    EXPECT_FALSE(page->cell()->previousButton()->isHidden()) << "on the day page";
+    EXPECT_EQ(page->tableView()->contentOffset().y, 0);
+    platform::ui::Screen::mainScreen().reset();
+}
+
 TEST_F(QVSalaryPlanPageTest, CalendarMonthsShowTheirStates) {
     makeUser();
     seedPlan({{"amount", "1500.00"},
@@ -267,6 +289,97 @@ TEST_F(QVSalaryPlanPageTest, AChangeWithoutAReadableAnswerGoesBackToTheReloadedP
         waitFor([&] { return requestsTo("/app/v1/plan/salaryPlan/detail").size() > loads; }));
 }
 
+// Each money request of the salary plan without a readable answer, under each fault: the page
+// says the outcome is unknown with no spinner left, its button asks the server, and the money
+// moved or the plan changed at most once: nothing is sent again.
+TEST_F(QVSalaryPlanPageTest, MoneyRequestsWithoutAReadableAnswerAreToldAndNeverRepeated) {
+    makeUser();
+    const auto salaryFen = [&] {
+        return server_->ledger().holdingFen(session_.userId, qvserver::kSalaryPlanProduct);
+    };
+    // Waits for the alert, the late request served, then taps its button and waits for the
+    // page's reload.
+    const auto toldThenAsked = [&](const char* reload) {
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
+        const auto loads = requestsTo(reload).size();
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_TRUE(waitFor([&] { return requestsTo(reload).size() > loads; }));
+        settleNetwork();
+        settle(1);
+    };
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        {
+            SCOPED_TRACE("make-up");
+            nextTry();
+            seedPlan({{"amount", "100.00"},
+                      {"day", 8},
+                      {"months", json::array({{{"year", 2026}, {"month", 1}, {"status", 2}}})}});
+            const auto before = salaryFen();
+            const auto sent = requestsTo("/app/v1/plan/salaryPlan/supplement").size();
+            auto page = openPlan();
+            page->contentCell()->collectionView->collectionView_didSelectItemAtIndex(0);
+            ASSERT_TRUE(waitFor(
+                [&] { return page->paymentMgr()->payPasswordViewController() != nullptr; }));
+            settle();
+            qvArmTradeFault(*server_, fault, "v1/plan/salaryPlan/supplement");
+            typeDigits(kPassword);
+            toldThenAsked("/app/v1/plan/salaryPlan/detail");
+            EXPECT_EQ(salaryFen(), before + (fault.serverActs ? 10000 : 0));
+            EXPECT_EQ(requestsTo("/app/v1/plan/salaryPlan/supplement").size(), sent + 1);
+            root_->popToRootViewControllerAnimated(false);
+            settle();
+        }
+        {
+            SCOPED_TRACE("stop");
+            nextTry();
+            seedPlan({{"amount", "1000.00"}, {"day", 3}});
+            const auto sent = requestsTo("/app/v1/plan/salaryPlan/stop").size();
+            auto page = openPlan();
+            page->handleStopSalaryPlanEvent();
+            std::shared_ptr<QVDialogViewController> dialog;
+            for (const auto& child : page->childViewControllers())
+                if (auto d = std::dynamic_pointer_cast<QVDialogViewController>(child)) dialog = d;
+            ASSERT_TRUE(dialog);
+            dialog->handleCancelEvent(dialog->cancelButton());
+            settle();
+            qvArmTradeFault(*server_, fault, "v1/plan/salaryPlan/stop");
+            typeDigits(kPassword);
+            toldThenAsked("/app/v1/plan/salaryPlan/detail");
+            EXPECT_EQ(planState()["status"] == 2, fault.serverActs);
+            EXPECT_EQ(top(), page);
+            EXPECT_EQ(requestsTo("/app/v1/plan/salaryPlan/stop").size(), sent + 1);
+            root_->popToRootViewControllerAnimated(false);
+            settle();
+        }
+        {
+            SCOPED_TRACE("join");
+            nextTry();
+            patchUser({{"salaryPlan", {{"status", 0}, {"bankCardStatus", 2}}}});
+            const auto sent = requestsTo("/app/v1/plan/salaryPlan/add").size();
+            auto page = openSetting();
+            page->amountViewController()->amountSlider()->setValue(2000);
+            page->amountViewController()->handleNextEvent();
+            settle();
+            page->dateViewController()->handleGetIsOrNoForPurchasingEvent(14);
+            page->dateViewController()->handleAddPlanEvent();
+            ASSERT_TRUE(waitFor(
+                [&] { return page->paymentMgr()->payPasswordViewController() != nullptr; }));
+            settle();
+            qvArmTradeFault(*server_, fault, "v1/plan/salaryPlan/add");
+            typeDigits(kPassword);
+            ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
+            EXPECT_EQ(planState().value("status", 0) == 1, fault.serverActs);
+            tapAlertButton(QVTradeOutcomeUnknown::kButton);
+            settle(1);
+            EXPECT_NE(top(), page) << "back to the page below, which shows what the server holds";
+            EXPECT_EQ(requestsTo("/app/v1/plan/salaryPlan/add").size(), sent + 1);
+            root_->popToRootViewControllerAnimated(false);
+            settle();
+        }
+    }
+}
+
 TEST_F(QVSalaryPlanPageTest, StopAsksThePasswordAndEndsOnTheResultPage) {
     makeUser();
     seedPlan({{"amount", "1000.00"}, {"day", 3}});
@@ -330,6 +443,28 @@ TEST_F(QVSalaryPlanPageTest, RecordsLoadTwentyAPage) {
     auto failed = records->listViewControllers()[2];
     ASSERT_TRUE(waitFor([&] { return failed->itemList().size() == 1; }));
     EXPECT_EQ(failed->itemList()[0]->tradeStatus, 3u);
+}
+
+// A next page asked for before a reload never lands beside the reload's rows, whichever reply
+// comes first: the list shows the first page once, in order.
+TEST_F(QVSalaryPlanPageTest, AReloadDropsTheNextPageAskedBeforeIt) {
+    makeUser();
+    json months = json::array();
+    for (int i = 0; i < 25; ++i)
+        months.push_back({{"year", 2024 + i / 12}, {"month", i % 12 + 1}, {"status", 1}});
+    seedPlan({{"amount", "100.00"}, {"day", 1}, {"months", months}});
+    auto records = ViewController::make<QVSalaryPlanTradeRecordViewController>();
+    push(records);
+    auto all = records->listViewControllers()[0];
+    ASSERT_TRUE(waitFor([&] { return all->itemList().size() == 20; }));
+    settleNetwork();
+    qvExpectReloadDropsEarlierNextPage(
+        *server_, "v1/plan/salaryPlan/records", *all, [&] { all->handleListLoadMoreEvent(); },
+        [&] { all->handleListLoadInitDataEvent(); },
+        [&] {
+            settleNetwork();
+            settle(1);
+        });
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "QVSalaryPlan/Model/NewProtocolModel/QVSalaryPlanSettingRequests.h"
 #include "QVSalaryPlan/Model/ProtocolModel/QVSalaryPlanModifyPlanBuilder.h"
 #include "QVSalaryPlan/Model/QVSalaryPlanRules.h"
+#include "platform/ui/Screen.h"
 #include "tests/support/QVFormBody.h"
 #include "tests/support/QVTestEnvironment.h"
 
@@ -164,6 +165,21 @@ TEST_F(QVSalaryPlanReaderTest, DetailReplyCalendarCardAndNextMonth) {
     auto stopParser = QVSalaryPlanStopPlanParser::jsonParserWithSelfClass();
     stopParser->setDataDictionary(json::object());
     EXPECT_EQ(stopParser->salaryPlanStopPlanItem()->stopTitle, "");
+}
+
+// The failed-month flag is the reply's on every screen: a 375 x 812 phone is told of no failed
+// month that the server did not report.
+TEST_F(QVSalaryPlanReaderTest, TheFailedMonthFlagFollowsTheReplyOnEveryScreen) {
+    auto parser = QVSalaryPlanAlreadySettingParser::jsonParserWithSelfClass();
+    for (int sizeClass : {3, 5}) {
+        for (int flag : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "class " << sizeClass << ", flag " << flag);
+            platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
+            parser->setDataDictionary(json{{"hasFailedMonth", flag}});
+            EXPECT_EQ(parser->hasFailedMonth(), static_cast<std::uint64_t>(flag));
+        }
+    }
+    platform::ui::Screen::mainScreen().reset();
 }
 
 TEST_F(QVSalaryPlanReaderTest, RecordsPageReadsEveryRecordInOrder) {

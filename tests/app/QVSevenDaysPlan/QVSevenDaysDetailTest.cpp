@@ -6,6 +6,7 @@
 
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseUI/QVDialogViewController.h"
+#include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysDetail/QVSevenDayPlanDetailTipViewController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanWithdrawInfoViewController.h"
 #include "QVSevenDaysPlan/Model/ProtocolModel/Info/QVSevenDaysPlanDetailRequests.h"
@@ -260,6 +261,25 @@ TEST_F(QVSevenDaysPageTest, AWaitingAnswerPastTheSaleTimeReloadsSpacedOutAndAFew
     settleNetwork();
     EXPECT_EQ(detailRequests(), QVSevenDaysPlanDetailViewController::kSaleOpenReloadLimit)
         << "then left to the pull-down";
+}
+
+// With no answer from the server (down behind its gateway), the page is not left blank: the
+// network view says so, and its retry loads the page.
+TEST_F(QVSevenDaysPageTest, WithTheServerDownThePageSaysSoAndRetries) {
+    startSevenDaysServer(0);
+    qvserver::Fault down;
+    down.kind = qvserver::Fault::Kind::HttpStatus;
+    down.httpStatus = 502;
+    down.path = "v2/sevenDaysPlan/detail/info";
+    server_->core().injectFault(down);
+    auto page = push(ViewController::make<QVSevenDaysPlanDetailViewController>());
+    auto bad = QVNetWorkBadView::sharedNetWorkBadView();
+    ASSERT_TRUE(qvRunLoopUntil([&] { return bad->superview() == page->view(); }));
+    EXPECT_FALSE(bad->isHidden());
+    EXPECT_TRUE(bad->hasCompletionBlock()) << "a retry";
+    EXPECT_TRUE(page->itemList().empty());
+    bad->handleReloadButtonEvent(nullptr);
+    ASSERT_TRUE(qvRunLoopUntil([&] { return !page->itemList().empty(); }));
 }
 
 // ---- The first-visit tip

@@ -11,7 +11,9 @@
 #include "QVSevenDaysPlan/View/QVSevenDaysPlanVernierCaliperCell.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Driver.h"
 #include "tests/app/QVSevenDaysPlan/QVSevenDaysDetailTestFixture.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 #include "tests/support/GoldenImage.h"
 
 using namespace platform::ui;
@@ -178,6 +180,52 @@ TEST_F(QVSevenDaysExitTest, ExitMovesExactMoneyAfterThePassword) {
     ASSERT_TRUE(trade);
     EXPECT_EQ(trade->kind, "sevenDaysExit");
     EXPECT_EQ(trade->amountFen, 500000);
+}
+
+// An exit whose answer never reads, under each fault: the page says the outcome is unknown
+// with no spinner left, its button reloads today's limits from the server, and the plan paid
+// out at most once: nothing is sent again.
+TEST_F(QVSevenDaysExitTest, AnExitWithoutAReadableAnswerIsToldAndNeverRepeated) {
+    startSevenDaysServer(1234567);
+    auto page = push(ViewController::make<QVSevenDaysPlanWithdrawInfoViewController>());
+    ASSERT_TRUE(qvRunLoopUntil([&] { return page->withdrawItem().maxAssets == 12345; }));
+    page->tableView()->layoutIfNeeded();
+    std::int64_t expected = 1234567;
+    const auto submits = [&] {
+        std::size_t n = 0;
+        for (const auto& r : server_->core().requests())
+            if (r.path == "/app/v1/sevenDaysPlan/turnOut/submit") ++n;
+        return n;
+    };
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        page->tableView()->layoutIfNeeded();
+        rulerOf(*page)->dragBySteps(-1000);
+        rulerOf(*page)->dragBySteps(10);
+        ASSERT_EQ(page->amount(), "1000");
+        const auto sent = submits();
+        page->showPasswordViewController();
+        ASSERT_TRUE(qvRunLoopUntil([&] {
+            auto popUp = page->paymentMgr()->payPasswordViewController();
+            return popUp && popUp->parentViewController() == page;
+        }));
+        auto popUp = page->paymentMgr()->payPasswordViewController();
+        qvArmTradeFault(*server_, fault, "v1/sevenDaysPlan/turnOut/submit");
+        page->handlePasswordSuccess(kPasswordMd5, 1);
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
+        EXPECT_FALSE(popUp->parentViewController()) << "no password pop-up left over the page";
+        if (fault.serverActs) expected -= 100000;
+        EXPECT_EQ(holdingFen(qvserver::kSevenDaysProduct), expected);
+        auto error = Driver(window_).tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_FALSE(error) << error->message;
+        ASSERT_TRUE(qvRunLoopUntil([&] {
+            return page->withdrawItem().maxAssets == 12345 - (1234567 - expected) / 100;
+        })) << "the limits as the server holds them now";
+        settleNetwork();
+        EXPECT_EQ(holdingFen(qvserver::kSevenDaysProduct), expected);
+        EXPECT_EQ(submits(), sent + 1);
+        EXPECT_EQ(root_->topViewController(), page);
+    }
 }
 
 // The server holds today's maximum and the multiple whatever the app sends.

@@ -23,6 +23,7 @@
 #include "server/Ledger.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 #include "tests/support/GoldenImage.h"
 
 namespace {
@@ -206,6 +207,36 @@ TEST_F(QVWithdrawalsViewControllerTest, TheUserAlwaysLearnsTheOutcomeOfAnApply) 
         root_->popToRootViewControllerAnimated(false);
         QVNavigationController::setNavigationInteractivePopGestureRecognizerEnable(true);
         settle();
+    }
+}
+
+// A withdrawal whose answer never reads, under each fault: the page says the outcome is
+// unknown with no spinner left, its button reloads the balance the server holds, and the money
+// left at most once: nothing is sent again.
+TEST_F(QVWithdrawalsViewControllerTest, AnApplyWithoutAReadableAnswerIsToldAndNeverRepeated) {
+    makeFundedUser(100000);
+    auto page = openPage();
+    std::int64_t expected = 100000;
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        nextTry();
+        const auto applies = requestsTo("/app/v1/cash/apply").size();
+        page->inputTextField()->setText("");
+        typeAmount("100");
+        ASSERT_TRUE(submitToPassword(page));
+        qvArmTradeFault(*server_, fault, "v1/cash/apply");
+        typeDigits(kPassword);
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
+        if (fault.serverActs) expected -= 10000;
+        EXPECT_EQ(holding(), expected);
+        const auto loads = requestsTo("/app/v1/cash/withdrawals").size();
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_TRUE(waitFor([&] { return requestsTo("/app/v1/cash/withdrawals").size() > loads; }));
+        settleNetwork();
+        settle(1);
+        EXPECT_EQ(top(), page);
+        EXPECT_EQ(holding(), expected) << "asking the server moves nothing";
+        EXPECT_EQ(requestsTo("/app/v1/cash/apply").size(), applies + 1);
     }
 }
 

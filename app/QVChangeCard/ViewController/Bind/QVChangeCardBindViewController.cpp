@@ -22,6 +22,8 @@
 #include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVBindCards/Controller/QVFaceIntroductionViewController.h"
 #include "QVChangeCard/Model/ProtocolModel/Bind/QVChangeCardBindRequests.h"
+#include "QVChangeCard/ViewController/changeCard/QVChangeCardViewController.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/media/Image.h"
 #include "platform/ui/NavigationController.h"
 
@@ -907,6 +909,15 @@ QVRequestCompletionBlock QVChangeCardBindViewController::codeRequestCompletion(
                 ((*form).*onData)(response->data());
                 return;
             }
+            // The card may have been replaced: the change-card page shows what the server
+            // holds before the form can send it again.
+            if (onData == &QVChangeCardBindViewController::handleBindAuthData &&
+                (!response || QVTradeOutcomeUnknown::isUnknown(error.value_or(QVRequestError())))) {
+                QVTradeOutcomeUnknown::show(form, [weak] {
+                    if (auto again = weak.lock()) again->returnToChangeCardPage();
+                });
+                return;
+            }
             if (error && error->isNetError()) {
                 // The retry reloads the form's texts; the code is not asked again by itself.
                 form->showNetworkBadView([weak](bool) {
@@ -918,6 +929,20 @@ QVRequestCompletionBlock QVChangeCardBindViewController::codeRequestCompletion(
                 form->bindCardButtonCell_->okButton->setEnabled(false);
             form->requestFailed(error);
         };
+}
+
+void QVChangeCardBindViewController::returnToChangeCardPage() {
+    auto nav = navigationController();
+    if (nav) {
+        for (const auto& screen : nav->viewControllers()) {
+            auto entry = std::dynamic_pointer_cast<QVChangeCardViewController>(screen);
+            if (!entry) continue;
+            entry->loadDataNetRequest();
+            nav->popToViewController(entry, true);
+            return;
+        }
+    }
+    loadBindInfoRequest();
 }
 
 void QVChangeCardBindViewController::handleBindAuthData(const std::optional<nlohmann::json>& data) {

@@ -200,6 +200,8 @@ class QVChangeCardBindViewController : public QVTableViewController,
     // The completion of the code's two requests: the reply's data to onData; a lost
     // connection shows the network-error view; another failure is told (and, for the code
     // itself, disables the next step).
+    // After a replacement without a readable answer: back to the change-card page, reloaded.
+    void returnToChangeCardPage();
     QVRequestCompletionBlock codeRequestCompletion(
         void (QVChangeCardBindViewController::*onData)(const std::optional<nlohmann::json>&),
         bool refusalDisablesNext);

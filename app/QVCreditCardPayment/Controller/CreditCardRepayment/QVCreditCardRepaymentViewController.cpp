@@ -525,19 +525,20 @@ void QVCreditCardRepaymentViewController::loadSubmitRequest(const std::string& p
                 QVNavigationController::setNavigationInteractivePopGestureRecognizerEnable(false);
                 if (auto nav = self.navigationController()) nav->pushViewController(success, true);
             },
-            [](Page& self, const QVRequestError& error) {
-                if (error.code() != KQVErrorCodeCreditCardRepayRefused) {
-                    QVCreditCardShowRequestError(self, error);
-                    return;
-                }
-                self.showTextToastView(error.messageForError(), KQVCreditCardRepaymentReloadDelay,
-                                       nullptr);
-                platform::RunLoop::main().postDelayed(KQVCreditCardRepaymentReloadDelay,
-                                                      [weak = self.weakSelf()] {
-                                                          if (auto page = weak.lock())
-                                                              page->loadCreditCardRepayInfo();
-                                                      });
-            }));
+            QVCreditCardMoneyFailure(
+                &Page::loadCreditCardRepayInfo, [](Page& self, const QVRequestError& error) {
+                    if (error.code() != KQVErrorCodeCreditCardRepayRefused) {
+                        QVCreditCardShowRequestError(self, error);
+                        return;
+                    }
+                    self.showTextToastView(error.messageForError(),
+                                           KQVCreditCardRepaymentReloadDelay, nullptr);
+                    platform::RunLoop::main().postDelayed(KQVCreditCardRepaymentReloadDelay,
+                                                          [weak = self.weakSelf()] {
+                                                              if (auto page = weak.lock())
+                                                                  page->loadCreditCardRepayInfo();
+                                                          });
+                })));
 }
 
 void QVCreditCardRepaymentViewController::handleCancelReservation() {
@@ -569,19 +570,20 @@ void QVCreditCardRepaymentViewController::loadCancelReservationRequest(
                     self.toastAfterLoad_.clear();
                 }
             },
-            [](Page& self, const QVRequestError& error) {
-                if (error.code() != KQVErrorCodeCreditCardReserveCancelRefused) {
-                    QVCreditCardShowRequestError(self, error);
-                    return;
-                }
-                self.showDialogViewWithController(
-                    self.shared_from_this(), "提示", error.messageForError(),
-                    platform::ui::TextAlignment::Left, "我知道了", std::nullopt,
-                    [weak = self.weakSelf()] {
-                        if (auto page = weak.lock()) page->loadCreditCardRepayInfo();
-                    },
-                    nullptr);
-            }));
+            QVCreditCardMoneyFailure(
+                &Page::loadCreditCardRepayInfo, [](Page& self, const QVRequestError& error) {
+                    if (error.code() != KQVErrorCodeCreditCardReserveCancelRefused) {
+                        QVCreditCardShowRequestError(self, error);
+                        return;
+                    }
+                    self.showDialogViewWithController(
+                        self.shared_from_this(), "提示", error.messageForError(),
+                        platform::ui::TextAlignment::Left, "我知道了", std::nullopt,
+                        [weak = self.weakSelf()] {
+                            if (auto page = weak.lock()) page->loadCreditCardRepayInfo();
+                        },
+                        nullptr);
+                })));
 }
 
 // ---- Paid-off mark
@@ -640,7 +642,7 @@ void QVCreditCardRepaymentViewController::handleMarkStatusButtonEvent() {
             },
             [flip](Page& self, const QVRequestError& error) {
                 self.paidOffStatus_ = flip(self.paidOffStatus_);
-                QVCreditCardShowRequestError(self, error);
+                QVCreditCardMoneyFailure (&Page::loadCreditCardRepayInfo)(self, error);
             }));
 }
 

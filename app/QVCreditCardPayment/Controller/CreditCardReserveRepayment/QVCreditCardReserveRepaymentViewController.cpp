@@ -416,7 +416,9 @@ void QVCreditCardReserveRepaymentViewController::loadSubmitRequest(const std::st
         QVCreditCardReserveMoneyText(amount().value_or(QVMoney())), dateString_, payToken,
         creditCardId_)
         ->startRequestWithCompletionBlock(QVCreditCardPageReply(
-            *this, &QVCreditCardReserveRepaymentViewController::handleReserveSubmitData));
+            *this, &QVCreditCardReserveRepaymentViewController::handleReserveSubmitData,
+            QVCreditCardMoneyFailure(
+                &QVCreditCardReserveRepaymentViewController::loadCreditCardReserveRepaymentInfo)));
 }
 
 void QVCreditCardReserveRepaymentViewController::handleReserveSubmitData(
@@ -461,7 +463,7 @@ void QVCreditCardReserveRepaymentViewController::loadMarkStatusRequest() {
         ->startRequestWithCompletionBlock(QVCreditCardPageReply(
             *this, &Page::handleBillMarkStatus, [](Page& self, const QVRequestError& error) {
                 self.handleMarkStatusChanged();
-                QVCreditCardShowRequestError(self, error);
+                QVCreditCardMoneyFailure (&Page::loadCreditCardReserveRepaymentInfo)(self, error);
             }));
 }
 

@@ -18,12 +18,14 @@
 #include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInScreenSupport.h"
 #include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInSuccessViewController.h"
 #include "QVDreamPlan/Controller/QVAutoTurnInController/QVDreamPlanTurnInWayViewController.h"
+#include "QVDreamPlan/Controller/QVAutoTurnInController/QVManageAutoTurnInViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanListViewController.h"
 #include "QVDreamPlan/Model/ProtocolModel/QVAutoTurnIn/QVAutoTurnInMgr.h"
 #include "QVDreamPlan/Model/ProtocolModel/QVAutoTurnIn/QVAutoTurnInRequests.h"
 #include "QVDreamPlan/View/QVAutoTurnInCells.h"
 #include "QVSalaryPlan/View/QVSalaryPlanSettingView/QVSalaryPlanDatePickerViewController.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/ui/NavigationController.h"
 
 using namespace platform::ui;
@@ -172,9 +174,32 @@ void QVAutoTurnInViewController::installCallBackBlock() {
                 if (auto p = std::any_cast<std::shared_ptr<QVCheckBankStatusParser>>(&object))
                     self->handlePasswordSetting(*p);
                 return;
+            case QVAutoTurnInCallBackTypeOutcomeUnknown:
+                self->showOutcomeUnknown();
+                return;
             default:
                 return;
         }
+    });
+}
+
+void QVAutoTurnInViewController::showOutcomeUnknown() {
+    // The turn-in may be set now: the page below shows what the server holds (the dream plan
+    // reloads as it shows; the management page is asked here), so no second one is made.
+    auto weak = weakSelf();
+    QVTradeOutcomeUnknown::show(shared_from_this(), [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        auto nav = self->navigationController();
+        if (!nav || nav->viewControllers().size() < 2 || nav->topViewController() != self) {
+            self->loadAutoTurnInInfo();
+            return;
+        }
+        const auto& stack = nav->viewControllers();
+        auto below = stack[stack.size() - 2];
+        if (auto manage = std::dynamic_pointer_cast<QVManageAutoTurnInViewController>(below))
+            manage->loadManageData(true);
+        nav->popViewControllerAnimated(true);
     });
 }
 
@@ -340,6 +365,9 @@ void QVAutoTurnInViewController::handleTurnInWayChosen(long row, const std::stri
         QVImageLoader::setImageWithURL(cell->bankCardImageView(), way->paymentIconImageUrl);
         cell->setWarningVisible(selectedPaymentType_ == QVAutoTurnInPaymentTypeBankCard);
     }
+    // The amount shown is the server's for this pay way, as for a chosen day.
+    turnInMgr()->handleLoadComputeRequest(dreamPlanId_, turnInDate_, periodsType_,
+                                          selectedPaymentType_);
 }
 
 // ---- Confirming

@@ -93,6 +93,8 @@ class QVAutoTurnInViewController : public QVTableViewController,
     // ---- Steps
     void setupsubViews();
     void loadAutoTurnInInfo();
+    // An add or modify without a readable answer.
+    void showOutcomeUnknown();
     void handleAutoTurnInSettingInfoEvent(const std::shared_ptr<QVAutoTurnInSettingInfoParser>& p);
     void handleAutoTurnInDreamInfo(const std::shared_ptr<QVAutoTurnInDreamInfo>& info);
     void handleAutoTurnInComputeEvent(const std::shared_ptr<QVAutoTurnInComputeParser>& p);

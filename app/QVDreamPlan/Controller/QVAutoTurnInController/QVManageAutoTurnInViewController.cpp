@@ -13,6 +13,7 @@
 #include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInViewController.h"
 #include "QVDreamPlan/Model/ProtocolModel/QVAutoTurnIn/QVAutoTurnInMgr.h"
 #include "QVDreamPlan/View/QVAutoTurnInCells.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 
@@ -137,6 +138,14 @@ void QVManageAutoTurnInViewController::installCallBackBlock() {
                     if (auto p = std::any_cast<std::shared_ptr<QVAutoTurnInManageParser>>(&object))
                         self->handleManageReply(*p);
                     return;
+                case QVAutoTurnInCallBackTypeOutcomeUnknown: {
+                    // The stop may have been made: the management data shows what holds.
+                    std::weak_ptr<QVManageAutoTurnInViewController> again = self;
+                    QVTradeOutcomeUnknown::show(self, [again] {
+                        if (auto page = again.lock()) page->loadManageData(true);
+                    });
+                    return;
+                }
                 default:
                     return;
             }

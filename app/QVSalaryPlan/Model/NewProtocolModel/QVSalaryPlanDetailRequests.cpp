@@ -1,6 +1,5 @@
 #include "QVSalaryPlan/Model/NewProtocolModel/QVSalaryPlanDetailRequests.h"
 
-#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 
 using namespace QVSafety;
@@ -51,8 +50,9 @@ std::optional<nlohmann::json> QVSupplementSalaryPlanRequest::requestParameters()
 void QVSalaryPlanAlreadySettingParser::parseData(const std::optional<nlohmann::json>& data) {
     if (!data || !data->is_object()) return;
     const Json& d = *data;
+    // What the reply says on every screen: a forced flag would open the calendar on a
+    // failed month that is not there.
     hasFailedMonth_ = unsignedIntegerValueForKey(d, "hasFailedMonth", 0);
-    if (QVDeviceInfo::deviceScreenSizeType() == 5) hasFailedMonth_ = 1;
 
     auto& image = *imageItem_;
     image.turnInTotalMoney = stringValueForKey(d, "turnInTotalMoney");

@@ -10,6 +10,7 @@
 #include "QVBaseUI/QVOperationView/QVOperationRequest.h"
 #include "QVBindCards/Model/QVCheckBankStatusRequest.h"
 #include "QVDreamPlan/Model/ProtocolModel/QVAutoTurnIn/QVAutoTurnInRequests.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/foundation/TextUtil.h"
 #include "platform/ui/Screen.h"
 
@@ -113,6 +114,11 @@ void QVAutoTurnInMgr::report(QVAutoTurnInCallBackType type, const std::any& obje
 void QVAutoTurnInMgr::reportFailure(FailureKind kind, const std::optional<QVRequestError>& error,
                                     const std::string& envelopeMessage) const {
     const QVRequestError err = error.value_or(QVRequestError());
+    if ((kind == FailureKind::Set || kind == FailureKind::Change) &&
+        QVTradeOutcomeUnknown::isUnknown(err)) {
+        report(QVAutoTurnInCallBackTypeOutcomeUnknown);
+        return;
+    }
     if (err.isNetError()) {
         report(QVAutoTurnInCallBackTypeShowToast, err.messageForError());
         return;
@@ -124,7 +130,7 @@ void QVAutoTurnInMgr::reportFailure(FailureKind kind, const std::optional<QVRequ
         case FailureKind::Banner:
             report(QVAutoTurnInCallBackTypeBannerFailed);
             return;
-        case FailureKind::DialogCodes:
+        case FailureKind::Change:
             report(
                 dialogCode ? QVAutoTurnInCallBackTypeShowDialog : QVAutoTurnInCallBackTypeShowToast,
                 err.messageForError());
@@ -134,6 +140,7 @@ void QVAutoTurnInMgr::reportFailure(FailureKind kind, const std::optional<QVRequ
                    envelopeMessage.empty() ? err.messageForError() : envelopeMessage);
             return;
         case FailureKind::Plain:
+        case FailureKind::Set:
             report(QVAutoTurnInCallBackTypeShowToast, err.messageForError());
             return;
     }
@@ -216,7 +223,7 @@ void QVAutoTurnInMgr::handleAddRequest(const std::string& dreamPlanId, std::int6
     autoTurnInStart<QVBaseResponse>(QVDreamPlanAutoTurnInAddRequest::initWithDreamPlanId(
                                         dreamPlanId, turnInDate, periodsType, payType, payToken),
                                     weak_from_this(), true, QVAutoTurnInCallBackTypeAdd,
-                                    failureHandler(FailureKind::Plain));
+                                    failureHandler(FailureKind::Set));
 }
 
 void QVAutoTurnInMgr::handleModifyRequest(const std::string& dreamPlanId, std::int64_t turnInDate,
@@ -227,7 +234,7 @@ void QVAutoTurnInMgr::handleModifyRequest(const std::string& dreamPlanId, std::i
         QVAutoTurnInModifyRequest::initWithDreamPlanId(dreamPlanId, turnInDate, periodsType,
                                                        payType, payToken),
         weak_from_this(), true, QVAutoTurnInCallBackTypeModify,
-        failureHandler(FailureKind::DialogCodes));
+        failureHandler(FailureKind::Change));
 }
 
 void QVAutoTurnInMgr::handleDeleteRequest(const std::string& dreamPlanId,
@@ -235,7 +242,7 @@ void QVAutoTurnInMgr::handleDeleteRequest(const std::string& dreamPlanId,
     report(QVAutoTurnInCallBackTypeShowLoading);
     autoTurnInStart<QVAutoTurnInUpdateParser>(
         QVAutoTurnInDeleteRequest::initWithDreamPlanId(dreamPlanId, payToken), weak_from_this(),
-        true, QVAutoTurnInCallBackTypeStop, failureHandler(FailureKind::DialogCodes));
+        true, QVAutoTurnInCallBackTypeStop, failureHandler(FailureKind::Change));
 }
 
 void QVAutoTurnInMgr::handleManageRequest(const std::string& dreamPlanId, bool showToastView) {

@@ -42,6 +42,8 @@ enum QVAutoTurnInCallBackType : std::uint64_t {
     QVAutoTurnInCallBackTypeManage = 12,            // shared_ptr<QVAutoTurnInManageParser>
     QVAutoTurnInCallBackTypeBanner = 13,            // shared_ptr<QVOperationParser>
     QVAutoTurnInCallBackTypeCheckPayPassword = 14,  // shared_ptr<QVCheckBankStatusParser>
+    // An add, modify or stop without a readable answer: the server may have acted.
+    QVAutoTurnInCallBackTypeOutcomeUnknown = 15,  // nothing
 };
 
 using QVAutoTurnInMgrCallBackBlock =
@@ -106,7 +108,9 @@ class QVAutoTurnInMgr : public std::enable_shared_from_this<QVAutoTurnInMgr> {
   private:
     void report(QVAutoTurnInCallBackType type, const std::any& object = {}) const;
     // How a failed reply is reported, by the request's kind.
-    enum class FailureKind { Plain, DialogCodes, Manage, Banner };
+    // Set makes a turn-in, Change modifies or stops one (its dialog codes shown in a dialog):
+    // an answer that cannot be read reports 15 instead of a toast.
+    enum class FailureKind { Plain, Manage, Banner, Set, Change };
     using FailureHandler = std::function<void(
         QVAutoTurnInMgr&, const std::optional<QVRequestError>&, const std::string&)>;
     static FailureHandler failureHandler(FailureKind kind);

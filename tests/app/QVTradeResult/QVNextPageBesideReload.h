@@ -1,0 +1,45 @@
+#pragma once
+// A record list's next page asked for before a reload, under both orders of their answers
+// (qv-server holds back one or the other): the list must end on the reload's first page,
+// once and in order. `path` is the route both requests go to (as qv-server routes it);
+// `settle` lets every reply run.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "server/QVTestServer.h"
+#include "tests/support/QVLoopbackWait.h"
+
+template <class List, class LoadMore, class Reload, class Settle>
+void qvExpectReloadDropsEarlierNextPage(QVTestServer& server, const std::string& path, List& list,
+                                        LoadMore loadMore, Reload reload, Settle settle) {
+    const auto firstPage = list.itemList();
+    struct Case {
+        const char* name;
+        double nextPageDelay, reloadDelay;
+    };
+    for (const auto& c : {Case{"the next page answers last", 1.5, 0},
+                          Case{"the next page answers first", 0.2, 1.5}}) {
+        SCOPED_TRACE(c.name);
+        const auto delay = [&](double seconds) {
+            if (seconds <= 0) return;
+            qvserver::Fault fault;
+            fault.kind = qvserver::Fault::Kind::Delay;
+            fault.delaySeconds = seconds;
+            fault.path = path;
+            server.core().injectFault(fault);
+        };
+        delay(c.nextPageDelay);
+        loadMore();
+        ASSERT_TRUE(qvRunLoopUntil([&] { return server.core().delayedInFlight() == 1; }));
+        delay(c.reloadDelay);
+        reload();
+        ASSERT_TRUE(qvRunLoopUntil(
+            [&] { return server.core().delayedInFlight() == 0 && !list.isLoadingNewData(); }));
+        settle();
+        ASSERT_EQ(list.itemList().size(), firstPage.size());
+        for (std::size_t i = 0; i < firstPage.size(); ++i)
+            EXPECT_EQ(list.itemList()[i]->indexId, firstPage[i]->indexId) << i;
+    }
+}

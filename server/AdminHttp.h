@@ -19,9 +19,14 @@ struct Request;
 struct Response;
 }  // namespace httplib
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace qvserver {
 
 class ServerCore;
+
+// A plain JSON answer, for the side channels that speak JSON rather than the app's protocols.
+void answerJson(httplib::Response& response, int status, const nlohmann::json& body);
 
 void serveAdmin(ServerCore& core, const httplib::Request& request, httplib::Response& response);
 

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/services/FaceVendorVerdict.h"
+#include "server/AdminHttp.h"
 #include "server/ServerClock.h"
 #include "server/Store.h"
 
@@ -13,11 +14,6 @@ namespace {
 
 constexpr const char kFaceVerdictsKey[] = "faceVerdicts";
 constexpr std::int64_t kFaceVerdictKeptMs = 24LL * 60 * 60 * 1000;
-
-void answer(httplib::Response& response, int status, const nlohmann::json& body) {
-    response.status = status;
-    response.set_content(platform::Json::dump(body), "application/json");
-}
 
 nlohmann::json verdictsOf(const UserRecord& user) {
     auto it = user.state.find(kFaceVerdictsKey);
@@ -28,16 +24,16 @@ nlohmann::json verdictsOf(const UserRecord& user) {
 
 void serveFaceVendorVerdict(Store& store, const ServerClock& clock, const httplib::Request& request,
                             httplib::Response& response) {
-    if (request.method != "POST") return answer(response, 405, {{"error", "POST only"}});
+    if (request.method != "POST") return answerJson(response, 405, {{"error", "POST only"}});
     auto report = platform::Json::parse(request.body);
-    if (!report) return answer(response, 400, {{"error", "unreadable report"}});
+    if (!report) return answerJson(response, 400, {{"error", "unreadable report"}});
     auto verdict =
         platform::services::FaceVendorVerdict::fromSignedJson(*report, KQVFaceVendorVerdictKey);
-    if (!verdict) return answer(response, 403, {{"error", "the sign does not hold"}});
+    if (!verdict) return answerJson(response, 403, {{"error", "the sign does not hold"}});
 
     auto tx = store.transaction();
     auto user = tx.ok() ? store.userById(verdict->userId) : std::nullopt;
-    if (!user) return answer(response, 404, {{"error", "no such user"}});
+    if (!user) return answerJson(response, 404, {{"error", "no such user"}});
     const std::int64_t now = clock.nowMs();
     nlohmann::json kept = nlohmann::json::object();
     const nlohmann::json held = verdictsOf(*user);
@@ -47,8 +43,8 @@ void serveFaceVendorVerdict(Store& store, const ServerClock& clock, const httpli
     if (!kept.contains(verdict->orderNo))
         kept[verdict->orderNo] = {{"passed", verdict->passed}, {"atMs", now}};
     if (!store.updateUserState(user->userId, {{kFaceVerdictsKey, kept}}) || !tx.commit())
-        return answer(response, 500, {{"error", "not stored"}});
-    answer(response, 200, {{"ok", true}});
+        return answerJson(response, 500, {{"error", "not stored"}});
+    answerJson(response, 200, {{"ok", true}});
 }
 
 FaceVerdict faceVerdictFor(Store& store, const std::string& userId, const std::string& orderNo) {

@@ -489,7 +489,8 @@ TurnInRunOutcome turnInMoveMoney(Ledger& ledger, const std::string& userId,
 void runDreamTurnIns(RequestContext& ctx) {
     const std::int64_t today = turnInToday(ctx.nowMs);
     const std::string date = chinaDate(ctx.nowMs);
-    for (const auto& [planId, row] : turnInTable(*ctx.store, *ctx.userId).items()) {
+    const auto table = turnInTable(*ctx.store, *ctx.userId);
+    for (const auto& [planId, row] : table.items()) {
         (void)row;
         Database::Transaction tx(ctx.store->database());
         std::lock_guard lock(turnInTableMutex());

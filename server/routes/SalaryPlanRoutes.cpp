@@ -275,6 +275,15 @@ Reply salaryModify(RequestContext& ctx) {
     return Reply::ok({{"modifySuccessTips", "修改将从下一次转入开始生效"}});
 }
 
+// What the transfers and make-ups brought in (the plan's holding also holds its earnings).
+std::int64_t salaryTurnedInFen(Ledger& ledger, const std::string& userId) {
+    TradeFilter filter;
+    filter.kinds = {kSalaryTransferKind, kSalarySupplementKind};
+    filter.product = kSalaryPlanProduct;
+    filter.skipFailed = true;
+    return ledger.totals(userId, filter).amountFen;
+}
+
 nlohmann::json salaryCalendar(const nlohmann::json& plan, bool* hasFailed, int* kept) {
     std::map<std::int64_t, nlohmann::json> years;
     for (const auto& m : plan.value("months", nlohmann::json::array())) {
@@ -312,7 +321,7 @@ Reply salaryDetail(RequestContext& ctx) {
     const bool modified = plan.contains("modifiedMs");
     return Reply::ok(
         {{"hasFailedMonth", hasFailed ? 1 : 0},
-         {"turnInTotalMoney", fenText(ctx.ledger->holdingFen(user->userId, kSalaryPlanProduct))},
+         {"turnInTotalMoney", fenText(salaryTurnedInFen(*ctx.ledger, user->userId))},
          {"persistMonths", std::to_string(kept) + "个月"},
          {"useGetExplain", "工资计划转入的资金可随时提现或买入其他产品。"},
          {"useGetTitle", "如何使用"},

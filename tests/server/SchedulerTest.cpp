@@ -72,10 +72,11 @@ class SchedulerTest : public ServerTest {
         ASSERT_TRUE(core_->ledger().setCardExtra(card.id, card.extra));
     }
     // The server started again on the same state folder, its clock where it was.
-    void restart() {
+    void restart(bool adminHttp = false) {
         const std::int64_t now = core_->clock().nowMs();
         core_.reset();
-        core_ = std::make_unique<ServerCore>(ServerOptions{.stateDir = dir_});
+        core_ =
+            std::make_unique<ServerCore>(ServerOptions{.stateDir = dir_, .adminHttp = adminHttp});
         core_->clock().setFixedMs(now);
         std::string error;
         ASSERT_TRUE(core_->start(&error)) << error;
@@ -190,6 +191,19 @@ TEST_F(SchedulerTest, TheHomePageShowsEarningsThatAccruedWithoutItBeingOpened) {
         newRequest(HttpMethod::Get, "v1/account/incomes", {{"startIndex", "0"}}, dayLater(15))));
     EXPECT_EQ(reply["data"]["earningInfo"]["totalEarnings"], "12.18");
     EXPECT_EQ(reply["data"]["listData"].size(), 14u);
+}
+
+TEST_F(SchedulerTest, TheAdminClockRunsWhatItsMovePassedOver) {
+    post("buy", "demand", 750000);
+    restart(true);
+    HttpRequest request;
+    request.method = HttpMethod::Post;
+    request.url = core_->origin() + "/_admin/clock";
+    request.body = bytesOf(nlohmann::json{{"advanceMs", 15 * kDayMs}}.dump());
+    auto response = send(std::move(request));
+    ASSERT_EQ(response.statusCode, 200);
+    EXPECT_EQ(platform::Json::parse(response.bodyText()).value()["nowMs"], kNow + 15 * kDayMs);
+    EXPECT_EQ(core_->ledger().totalIncomeFen(user_.userId), 1218);
 }
 
 // ---- Standing orders

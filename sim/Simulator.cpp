@@ -64,7 +64,7 @@ constexpr const char* kSimOwnPhoneNumber = "13800001234";
 constexpr double kWaitStep = 0.05;
 // A wait longer than this passes like a phone lying idle (see advance()); the last
 // kWakeSeconds of it pass step by step.
-constexpr double kIdleWaitAbove = 600;
+constexpr double kIdleWaitAbove = 3600;
 constexpr double kWakeSeconds = 5;
 // Real time allowed for the requests in flight to come back.
 constexpr auto kNetworkPatience = std::chrono::seconds(30);

@@ -13,8 +13,8 @@
 // a restart runs it again; a runner also skips what it finds done. A fresh state folder
 // starts with the day holding its first catch-up.
 //
-// ServerCore calls catchUp before every request it serves, when the admin clock moves, and
-// from runDue(). Thread-safe: one catch-up at a time; a request that arrives meanwhile
+// ServerCore calls catchUp when it starts, before every request it serves, when the admin clock
+// moves, and from runDue(). Thread-safe: one catch-up at a time; a request that arrives meanwhile
 // waits for it, so its reply already shows what fell due.
 
 #include <atomic>

@@ -11,7 +11,8 @@
 // it). A catch-up is one transaction (each runner's moves are savepoints inside it), and the
 // last day run is kept with it in the database: a crash leaves the whole catch-up undone and
 // a restart runs it again; a runner also skips what it finds done. A fresh state folder
-// starts with the day holding its first catch-up.
+// starts with the day holding its first catch-up; a clock set back runs nothing until it
+// passes the last day run again.
 //
 // ServerCore calls catchUp when it starts, before every request it serves, when the admin clock
 // moves, and from runDue(). Thread-safe: one catch-up at a time; a request that arrives meanwhile

@@ -70,6 +70,11 @@ void serveAdmin(ServerCore& core, const httplib::Request& req, httplib::Response
             core.clock().setOffsetMs(body["offsetMs"].get<std::int64_t>());
         if (body.contains("fixedMs") && body["fixedMs"].is_number())
             core.clock().setFixedMs(body["fixedMs"].get<std::int64_t>());
+        if (body.contains("advanceMs") && body["advanceMs"].is_number_integer() &&
+            body["advanceMs"].get<std::int64_t>() >= 0)
+            core.clock().advanceMs(body["advanceMs"].get<std::int64_t>());
+        // What the move passed over runs now, as it would have on its day.
+        core.runDue();
         return answerJson(res, 200, {{"nowMs", core.clock().nowMs()}});
     }
     if (req.method == "POST" && op == "fault") {

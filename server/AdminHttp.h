@@ -7,7 +7,8 @@
 //   POST /_admin/sessions/start   {"userId"}                  → {"token"}
 //   POST /_admin/sessions/end     {"token", "how"?: "ended" | "replaced"}
 //   GET  /_admin/sms/last?phone=  → {"code"}
-//   POST /_admin/clock            {"offsetMs"} | {"fixedMs"} | {"reset": true} → {"nowMs"}
+//   POST /_admin/clock            {"offsetMs"} | {"fixedMs"} | {"advanceMs"} | {"reset": true}
+//                                 → {"nowMs"}; what fell due meanwhile runs first
 //   POST /_admin/fault            {"kind": "status" | "delay" | "garbage" | "error" | "drop",
 //                                  "httpStatus", "delaySeconds", "errorCode", "message",
 //                                  "path", "count"}

@@ -480,6 +480,29 @@ void Ledger::setIncome(const IncomeRecord& income) {
     upsert.run();
 }
 
+bool Ledger::postEarning(const IncomeRecord& income) {
+    if (income.amountFen <= 0 || income.userId.empty() || income.product.empty()) return false;
+    std::lock_guard lock(database_->mutex());
+    Database::Transaction tx(*database_);
+    if (!tx.ok()) return false;
+    Statement insert(db_,
+                     "INSERT INTO incomes (userId, product, date, fen) VALUES (?, ?, ?, ?) "
+                     "ON CONFLICT(userId, product, date) DO NOTHING");
+    insert.bindText(1, income.userId)
+        .bindText(2, income.product)
+        .bindText(3, income.date)
+        .bind(4, income.amountFen);
+    if (!insert.run() || sqlite3_changes(db_) != 1) return false;
+    TradeRecord trade;
+    trade.userId = income.userId;
+    trade.kind = kEarningsKind;
+    trade.product = income.product;
+    trade.amountFen = income.amountFen;
+    trade.holdingDeltaFen = income.amountFen;
+    trade.extra = {{"date", income.date}};
+    return post(trade) == PostResult::Posted && tx.commit();
+}
+
 std::vector<IncomeRecord> Ledger::incomes(const std::string& userId, std::size_t offset,
                                           std::size_t limit) {
     std::lock_guard lock(database_->mutex());

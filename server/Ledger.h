@@ -142,6 +142,13 @@ class Ledger {
     std::int64_t incomeFen(const std::string& userId, const std::string& fromDate,
                            const std::string& toDate);
 
+    // Earnings: the day's earnings of one product, as the income row of (user, product, date)
+    // and an entry of kind kEarningsKind that adds them to the product's holding, in one
+    // transaction, dated by the clock. False, writing nothing, when that row exists already
+    // (a day earns once) or the amount is not positive.
+    static constexpr const char* kEarningsKind = "earnings";
+    bool postEarning(const IncomeRecord& income);
+
     // What breaks the ledger's rules, one line each; empty when they hold: no holding below
     // zero, every holding equal to the sum of its trades' deltas (money neither made nor
     // lost outside a trade), one trade per order number, no negative amount.

@@ -93,6 +93,13 @@ using Handler = std::function<Reply(RequestContext&)>;
 using AccountSeeder =
     std::function<bool(RequestContext& ctx, const nlohmann::json& members, std::string* error)>;
 
+// Work the server does by itself when its clock passes the start of a day (standing orders,
+// earnings): see Scheduler.h. ctx carries the user, the store, the ledger and the clock, and
+// ctx.nowMs is 00:00 (China time) of the day being run, the clock answering that moment.
+// The runner does what falls due that day for that user, each movement in a transaction of
+// its own, and nothing it already did (it is called again after a crash or a restart).
+using DueRunner = std::function<void(RequestContext& ctx)>;
+
 // A fixed file the server hands out as it is (web pages, downloads) at a path outside
 // /app/, for GET.
 struct Content {
@@ -134,10 +141,15 @@ class Router {
     // Runs every seeder in the order added; stops at the first that refuses.
     bool seedAccount(RequestContext& ctx, const nlohmann::json& members, std::string* error) const;
 
+    // Runners of a day's due work, run in the order added.
+    void addDueRunner(DueRunner runner);
+    const std::vector<DueRunner>& dueRunners() const { return dueRunners_; }
+
   private:
     std::map<std::pair<std::string, std::string>, Route> routes_;
     std::map<std::string, Content, std::less<>> contents_;
     std::vector<AccountSeeder> seeders_;
+    std::vector<DueRunner> dueRunners_;
 };
 
 }  // namespace qvserver

@@ -4,8 +4,16 @@
 #include <cmath>
 
 namespace qvserver {
+namespace {
+
+// The scope a thread is in: which clock it overrides and with what moment.
+thread_local const ServerClock* scopedClock = nullptr;
+thread_local std::int64_t scopedMs = 0;
+
+}  // namespace
 
 std::int64_t ServerClock::nowMs() const {
+    if (scopedClock == this) return scopedMs;
     std::lock_guard lock(mutex_);
     if (fixed_) return fixedMs_;
     double seconds;
@@ -30,6 +38,14 @@ void ServerClock::setFixedMs(std::int64_t fixedMs) {
     fixedMs_ = fixedMs;
 }
 
+void ServerClock::advanceMs(std::int64_t deltaMs) {
+    std::lock_guard lock(mutex_);
+    if (fixed_)
+        fixedMs_ += deltaMs;
+    else
+        offsetMs_ += deltaMs;
+}
+
 void ServerClock::setSource(Source source) {
     std::lock_guard lock(mutex_);
     source_ = std::move(source);
@@ -41,6 +57,17 @@ void ServerClock::reset() {
     offsetMs_ = 0;
     fixed_ = false;
     fixedMs_ = 0;
+}
+
+ServerClock::Scope::Scope(const ServerClock& clock, std::int64_t atMs)
+    : previousClock_(scopedClock), previousMs_(scopedMs) {
+    scopedClock = &clock;
+    scopedMs = atMs;
+}
+
+ServerClock::Scope::~Scope() {
+    scopedClock = previousClock_;
+    scopedMs = previousMs_;
 }
 
 }  // namespace qvserver

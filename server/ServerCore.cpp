@@ -14,9 +14,11 @@
 #include "platform/foundation/Json.h"
 #include "platform/services/FaceVendorVerdict.h"
 #include "server/AdminHttp.h"
+#include "server/Earnings.h"
 #include "server/FaceVendor.h"
 #include "server/HttpConnections.h"
 #include "server/Protocol.h"
+#include "server/Scheduler.h"
 #include "server/TlsCertificate.h"
 #include "server/collector/CollectorRoutes.h"
 #include "server/routes/AccountHeadRoutes.h"
@@ -105,6 +107,7 @@ struct ServerCore::Impl {
     std::thread thread;
     std::unique_ptr<Store> store;
     std::unique_ptr<Ledger> ledger;
+    std::unique_ptr<Scheduler> scheduler;
     std::shared_ptr<collector::CollectorService> collector;
     std::optional<platform::RsaPrivateKey> privateKey;
     int port = 0;
@@ -359,6 +362,8 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
         res.status = 503;
         return finish(std::move(entry), res);
     }
+    // What fell due since the last request runs first, so the reply shows it.
+    scheduler->catchUp(core.clock_.nowMs());
     ctx.nowMs = core.clock_.nowMs();
 
     Reply reply;
@@ -407,6 +412,8 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
 ServerCore::ServerCore(ServerOptions options)
     : options_(std::move(options)), impl_(std::make_unique<Impl>(*this)) {
     registerBaseRoutes(router_);
+    // The day's earnings land before the day's standing orders move money.
+    registerEarnings(router_);
     registerShellFrameRoutes(router_);
     registerShellLaunchRoutes(router_);
     registerShellWebRoutes(router_);
@@ -464,6 +471,10 @@ bool ServerCore::start(std::string* error) {
     if (!impl_->store) return fail(message);
     impl_->ledger = Ledger::open(options_.stateDir, clock_, &message);
     if (!impl_->ledger) return fail(message);
+    impl_->scheduler = std::make_unique<Scheduler>(impl_->store->database(), *impl_->store,
+                                                   *impl_->ledger, clock_, router_);
+    // A server that starts first runs what fell due while it was down.
+    impl_->scheduler->catchUp(clock_.nowMs());
 
     std::string keyPath = options_.privateKeyPath.empty()
                               ? platform::FileUtil::join(KQVServerKeysDir, "private_key.pem")
@@ -580,6 +591,10 @@ std::string ServerCore::baseURL() const { return origin() + "/app/"; }
 std::string ServerCore::tlsCertificatePath() const { return impl_->certPath; }
 Store& ServerCore::store() { return *impl_->store; }
 Ledger& ServerCore::ledger() { return *impl_->ledger; }
+
+int ServerCore::runDue() {
+    return impl_->scheduler ? impl_->scheduler->catchUp(clock_.nowMs()) : 0;
+}
 
 bool ServerCore::seedAccount(const std::string& userId, const nlohmann::json& members,
                              std::string* error) {

@@ -136,6 +136,9 @@ class ServerCore {
     // Valid after a successful start().
     Store& store();
     Ledger& ledger();
+    // Runs the standing orders and earnings that fell due up to the server clock's now (see
+    // Scheduler.h); every request does this first. Returns how many days ran.
+    int runDue();
     // The analytics collector stand-in (under /collector/), valid once start() has succeeded.
     collector::CollectorService* collector();
 

@@ -520,7 +520,7 @@ const char* commandSummary() {
            "type <text> [into <#id|@path>]       delete [n]\n"
            "swipe back                           scroll <target> <dx> <dy>\n"
            "select row <section> <row> [in <target>]\n"
-           "wait <seconds>                       (moves the manual clock)\n"
+           "wait <seconds>                       (moves the manual clock and qv-server's)\n"
            "background | foreground | terminate | relaunch | shake\n"
            "push <json object>                   deeplink <url|json object>\n"
            "quickaction <type>                   biometric yes|no|cancel|lockout\n"

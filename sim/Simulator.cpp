@@ -65,6 +65,10 @@ constexpr const char* kSimOwnPhoneNumber = "13800001234";
 // How finely "wait" steps the clock, so that replies to requests a timer sent arrive
 // before later timers run.
 constexpr double kWaitStep = 0.05;
+// A wait longer than this passes like a phone lying idle (see advance()); the last
+// kWakeSeconds of it pass step by step.
+constexpr double kIdleWaitAbove = 3600;
+constexpr double kWakeSeconds = 5;
 // Real time allowed for the requests in flight to come back.
 constexpr auto kNetworkPatience = std::chrono::seconds(30);
 // The slow fault: the app gives up waiting for the request well before the server acts.
@@ -403,10 +407,42 @@ Simulator::Result Simulator::advance(double seconds) {
     auto& loop = platform::RunLoop::main();
     const double end = loop.now() + seconds;
     std::string why;
+    // A long wait is the phone lying idle: the clock passes all but the last few seconds at
+    // once, the timers that fell due meanwhile fire once as it wakes (a repeating one does not
+    // replay every firing it missed), and the last seconds pass step by step.
+    if (seconds > kIdleWaitAbove && loop.clock().isManual()) {
+        static_cast<platform::ManualClock&>(loop.clock()).set(end - kWakeSeconds);
+        if (!settle(&why)) return bad(why);
+    }
     while (loop.now() < end) {
         loop.advance(std::min(kWaitStep, end - loop.now()));
         if (!settle(&why)) return bad(why);
     }
+    return moveServerClock(seconds);
+}
+
+Simulator::Result Simulator::moveServerClock(double seconds) {
+    // The simulator's own qv-server follows the app's clock: what fell due runs now, so
+    // checks on the server (`holding`) see it before any request.
+    if (server_ && server_->server) {
+        server_->server->core().runDue();
+        return good();
+    }
+    // Another qv-server moves its clock by as much through its admin endpoint.
+    platform::HttpRequest request;
+    request.method = platform::HttpMethod::Post;
+    request.url = originOf(apiBase_) + "_admin/clock";
+    request.headers.set("Content-Type", "application/json");
+    const std::string body =
+        nlohmann::json{{"advanceMs", static_cast<std::int64_t>(seconds * 1000)}}.dump();
+    request.body.assign(body.begin(), body.end());
+    std::optional<platform::HttpResponse> response;
+    platform::HttpClient client;
+    client.send(std::move(request), [&](platform::HttpResponse r) { response = std::move(r); });
+    std::string why;
+    if (!settle(&why) || !response || response->statusCode != 200)
+        return bad("the app's clock moved, but qv-server at " + originOf(apiBase_) +
+                   " did not move its own (start it with --admin)");
     return good();
 }
 

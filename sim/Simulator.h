@@ -6,7 +6,8 @@
 //
 // Guarantees:
 //  - Main thread only; one simulator per process (the platform's state is process-wide).
-//  - Time moves only through "wait" (the manual clock). After each command the simulator
+//  - Time moves only through "wait" (the manual clock), and qv-server's clock with it (a
+//    wait of days runs the plans and earnings that fall due). After each command the simulator
 //    settles: background work and posted tasks run until none is left and no HTTP request
 //    is in flight (replies are waited for in real time, at most 30 s).
 //  - A failed command leaves the app as it is; the caller decides whether to go on.
@@ -91,6 +92,9 @@ class Simulator {
     // The pass the phone makes before a frame: every window laid out.
     void displayPass();
     Result advance(double seconds);
+    // qv-server's clock moves with the app's: the simulator's own server runs what fell due,
+    // another is told through its admin endpoint.
+    Result moveServerClock(double seconds);
 
     Result act(const Command& command);
     Result requireRunning() const;

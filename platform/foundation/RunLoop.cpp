@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/foundation/MainThread.h"
@@ -113,8 +114,14 @@ bool RunLoop::runNextDueAtOrBefore(double limit) {
         Delayed d = std::move(it->second);
         delayed_.erase(it);
         if (d.interval > 0) {
-            // Reschedule before running so the task may cancel itself by id.
-            DueKey next{key.first + d.interval, nextSequence_++};
+            // Reschedule before running so the task may cancel itself by id. A timer the
+            // clock left behind by more than one interval (the clock was set past it, the
+            // device slept) fires once for the firings it missed and keeps its rhythm after
+            // now, as the platform's timers do.
+            double nextDue = key.first + d.interval;
+            if (const double now = clock_->now(); nextDue <= now)
+                nextDue += (std::floor((now - nextDue) / d.interval) + 1) * d.interval;
+            DueKey next{nextDue, nextSequence_++};
             index_[d.id] = next;
             task = d.task;
             if (trace_) origin = d.origin;

@@ -5,7 +5,8 @@
 //  - Posted tasks run in FIFO order. A task posted while the loop runs a turn runs on
 //    a later turn, never inside the current one.
 //  - Delayed tasks and timers run when the clock reaches their due time; ties run in
-//    the order they were scheduled. A repeating timer is rescheduled from its due time.
+//    the order they were scheduled. A repeating timer is rescheduled from its due time;
+//    one the clock was set past by more than an interval fires once and resumes after now.
 //  - post() may be called from any thread; everything else belongs to the main thread.
 //  - With a ManualClock, time only moves through advance(seconds), which runs every
 //    due task in time order, setting the clock to each task's due time first.

@@ -123,7 +123,7 @@ std::optional<std::int64_t> putBankCard(Store& store, Ledger& ledger, const std:
     card.status = static_cast<int>(stateInt(cardJson, "status", kLedgerCardBound));
     if (card.cardNo.empty() || card.cardNo.find_first_not_of("0123456789") != std::string::npos)
         return fail("the card number must be digits");
-    for (const char* key : {"bindStatus", "isNewCard", "bankIconImageUrl"}) {
+    for (const char* key : {"bindStatus", "isNewCard", "bankIconImageUrl", "balance"}) {
         if (cardJson.contains(key)) card.extra[key] = cardJson[key];
     }
     const std::int64_t id = ledger.addCard(card);

@@ -35,8 +35,8 @@ void registerBankCardRoutes(Router& router);
 
 // The card as the list shows it (see above). Members of cardJson: "bankName", "bankCode",
 // "cardNo" (digits), "status" (Ledger status, 0 when absent), and optionally
-// "bindStatus", "isNewCard", "bankIconImageUrl". Returns the card's id, or nullopt with a
-// reason for an unknown phone or a malformed card.
+// "bindStatus", "isNewCard", "bankIconImageUrl", "balance" (what the card can pay, CardFunds.h).
+// Returns the card's id, or nullopt with a reason for an unknown phone or a malformed card.
 std::optional<std::int64_t> putBankCard(Store& store, Ledger& ledger, const std::string& phone,
                                         const nlohmann::json& cardJson,
                                         std::string* error = nullptr);

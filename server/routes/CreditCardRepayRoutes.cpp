@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "server/Database.h"
 #include "server/ErrorCodes.h"
 #include "server/Ledger.h"
 #include "server/Router.h"
@@ -243,6 +244,17 @@ json repayResultLines(const RequestContext& ctx, const std::string& first,
                          {"subTitleColorType", 0}}});
 }
 
+// What is left of the card's bill after a repayment of fen; a bill repaid in full is
+// marked paid off.
+void repayReduceBill(json& card, std::int64_t fen) {
+    json& bill = card["bill"];
+    if (!bill.is_object()) bill = json::object();
+    if (!bill.contains("leaveAssets")) return;
+    const std::int64_t left = std::max<std::int64_t>(0, repayFen(bill, "leaveAssets") - fen);
+    bill["leaveAssets"] = fenText(left);
+    if (left == 0 && bill.value("billType", std::int64_t{1}) != 1) card["paidOffStatus"] = 2;
+}
+
 Reply repaySubmit(RequestContext& ctx) {
     RepayCardAccess access(ctx, true);
     if (access.refusal) return *access.refusal;
@@ -319,13 +331,7 @@ Reply repaySubmit(RequestContext& ctx) {
             return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     }
     if (coupon) (*coupon)["used"] = true;
-    json& bill = (*card)["bill"];
-    if (!bill.is_object()) bill = json::object();
-    if (bill.contains("leaveAssets")) {
-        const std::int64_t left = std::max<std::int64_t>(0, repayFen(bill, "leaveAssets") - *cash);
-        bill["leaveAssets"] = fenText(left);
-        if (left == 0 && bill.value("billType", std::int64_t{1}) != 1) (*card)["paidOffStatus"] = 2;
-    }
+    repayReduceBill(*card, *cash);
     saveRepayState(*ctx.store, access.userId, access.state);
     return Reply::ok(
         {{"isExpiredCoupon", 0},
@@ -437,6 +443,7 @@ Reply reserveSubmit(RequestContext& ctx) {
         std::to_string(monthDay / 100) + "月" + std::to_string(monthDay % 100) + "日";
     (*card)["reservation"] = {{"reserveStatus", 1},
                               {"date", date},
+                              {"bookedDate", chinaDate(ctx.nowMs)},
                               {"displayDate", display},
                               {"amount", fenText(*amount)}};
     saveRepayState(*ctx.store, access.userId, access.state);
@@ -450,6 +457,47 @@ Reply reserveAutoSwitch(RequestContext& ctx) {
     if (auto refusal = repaySetCardSwitch(ctx, "autoReserveStatus", "autoReserve", card))
         return *refusal;
     return Reply::ok();
+}
+
+// The day's booked repayments: a booking falls due on its month and day after the day it was
+// made, and then repays from the balance once, as the repayment page's submit does; a balance
+// short of it fails the booking (a failed trade that moves nothing). Either way the booking
+// ends, so the page offers a new one. All of one user's bookings of the day are one
+// transaction, with the repayment state they change.
+void runBookedRepayments(RequestContext& ctx) {
+    const std::string today = chinaDate(ctx.nowMs);
+    const std::string monthDay = today.substr(5);
+    Database::Transaction tx(ctx.store->database());
+    std::lock_guard lock(repayMutex());
+    json state = repayState(*ctx.store, *ctx.userId);
+    bool changed = false;
+    for (auto& card : state["cards"]) {
+        if (!card.is_object()) continue;
+        const json reservation = card.value("reservation", json());
+        if (!reservation.is_object() || reservation.value("date", std::string()) != monthDay ||
+            reservation.value("bookedDate", std::string()) >= today)
+            continue;
+        const std::int64_t fen = repayFen(reservation, "amount");
+        const bool enough = ctx.ledger->holdingFen(*ctx.userId, "demand") >= fen;
+        TradeRecord trade;
+        trade.userId = *ctx.userId;
+        trade.kind = kCreditCardRepayTradeKind;
+        trade.product = "demand";
+        trade.amountFen = fen;
+        trade.holdingDeltaFen = enough ? -fen : 0;
+        trade.status = enough ? TradeStatus::Succeeded : TradeStatus::Failed;
+        trade.extra = {{"creditCardId", card.value("creditCardId", std::string())},
+                       {"cashAmount", fenText(fen)},
+                       {"reserved", true}};
+        if (!enough) trade.extra["reason"] = "余额不足，预约还款失败";
+        if (ctx.ledger->post(trade) != Ledger::PostResult::Posted) return;
+        if (enough) repayReduceBill(card, fen);
+        card.erase("reservation");
+        changed = true;
+    }
+    if (!changed) return;
+    saveRepayState(*ctx.store, *ctx.userId, state);
+    (void)tx.commit();
 }
 
 bool seedCreditCardRepay(RequestContext& ctx, const json& members, std::string* error) {
@@ -510,6 +558,7 @@ void registerCreditCardRepayRoutes(Router& router) {
          "<body><h3>信用卡还款服务协议</h3><p>还款资金从您的余额中扣除，"
          "到账时间以银行处理为准。</p></body></html>"});
     router.addAccountSeeder(seedCreditCardRepay);
+    router.addDueRunner(runBookedRepayments);
 }
 
 }  // namespace qvserver

@@ -10,6 +10,10 @@
 // The account seeder reads the member "creditCardRepay": {"cards": [{"creditCardId", the
 // card texts, "bill": {...}, "maxRepayAmount", "reservation", "autoReserve", ...}],
 // "coupons": [{"couponId", "couponName", "useLimit", "couponAmount", "expired"}]}.
+// A booking falls due on its month and day after the day it was made, on the server's clock
+// (the scheduler, Scheduler.h): it repays from the balance as a "creditCardRepay" trade
+// (extra "reserved") and lowers the bill, or fails as a failed trade when the balance is
+// short; either way the booking ends.
 // Thread-safe: every change runs under one lock.
 
 #include <cstdint>

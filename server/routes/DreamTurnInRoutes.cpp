@@ -4,10 +4,12 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "server/Database.h"
 #include "server/ErrorCodes.h"
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/CardFunds.h"
 #include "server/routes/DreamPlanRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/RouteSupport.h"
@@ -26,6 +28,7 @@ constexpr long kTurnInModifyRefused = -30202;
 constexpr long kTurnInStopRefused = -30203;
 constexpr std::int64_t kTurnInMonthlyFromDays = 90;
 constexpr const char kTurnInPayTokenMessage[] = "支付验证已失效，请重新输入支付密码";
+constexpr const char kTurnInRunKind[] = "dreamTurnIn";
 
 std::mutex& turnInTableMutex() {
     static std::mutex mutex;
@@ -132,6 +135,7 @@ DreamTurnInRecord turnInFromJson(const nlohmann::json& j) {
     t.date = stateInt(j, "date", 1);
     t.payType = stateInt(j, "payType", 1);
     t.createDate = stateText(j, "createDate");
+    if (auto runs = j.find("runs"); runs != j.end() && runs->is_array()) t.runs = *runs;
     return t;
 }
 
@@ -139,7 +143,8 @@ nlohmann::json turnInToJson(const DreamTurnInRecord& t) {
     return {{"periodsType", t.periodsType},
             {"date", t.date},
             {"payType", t.payType},
-            {"createDate", t.createDate}};
+            {"createDate", t.createDate},
+            {"runs", t.runs}};
 }
 
 void turnInPut(Store& store, const std::string& userId, const std::string& planId,
@@ -357,6 +362,7 @@ Reply turnInModify(RequestContext& ctx) {
     if (t->periodsType != existing->periodsType)
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     t->createDate = existing->createDate;
+    t->runs = existing->runs;
     turnInPut(*ctx.store, *ctx.userId, planId, t);
     const auto figures = turnInFigures(*ctx.ledger, *ctx.userId, *plan, *t, turnInToday(ctx.nowMs));
     return Reply::ok(
@@ -377,6 +383,27 @@ Reply turnInStop(RequestContext& ctx) {
         return Reply::fail(kTurnInStopRefused, "您有正在转入处理中的交易，暂时不能终止定时转入");
     turnInPut(*ctx.store, *ctx.userId, planId, std::nullopt);
     return Reply::ok(turnInResult(ctx, "定时转入已终止", "已转入的资金保留在梦想计划中"));
+}
+
+// The management page's record card: every run, newest first.
+nlohmann::json turnInRecordInfo(const DreamTurnInRecord& t) {
+    std::int64_t succeeded = 0;
+    std::int64_t totalFen = 0;
+    nlohmann::json list = nlohmann::json::array();
+    for (auto it = t.runs.rbegin(); it != t.runs.rend(); ++it) {
+        const std::int64_t fen = stateInt(*it, "amountFen", 0);
+        const bool ok = stateInt(*it, "status", 0) == 1;
+        if (ok) {
+            ++succeeded;
+            totalFen += fen;
+        }
+        list.push_back({{"date", stateText(*it, "date")},
+                        {"amount", ok ? fenText(fen) + "元" : fenText(fen) + "元 转入失败"}});
+    }
+    return {{"periods", std::to_string(t.runs.size()) + "期"},
+            {"successTimes", "成功" + std::to_string(succeeded) + "次"},
+            {"totalAmount", fenText(totalFen) + "元"},
+            {"recordList", list}};
 }
 
 Reply turnInManage(RequestContext& ctx) {
@@ -401,12 +428,100 @@ Reply turnInManage(RequestContext& ctx) {
          {"nextTurnInInfo",
           {{"title", "下次转入"},
            {"description", nextDate + " 将转入##" + fenText(figures.amountFen) + "##元"}}},
-         {"recordInfo",
-          {{"periods", "0期"},
-           {"successTimes", "成功0次"},
-           {"totalAmount", "0.00元"},
-           {"recordList", nlohmann::json::array()}}},
+         {"recordInfo", turnInRecordInfo(*t)},
          {"restrictionInfo", {{"restrictionStatus", 0}, {"restrictionMsg", ""}}}});
+}
+
+// One run of a plan's turn-in on its day: the money moves from the balance (two entries,
+// out of "demand" and into the plan) or from the bound card (one entry into the plan), or a
+// failed run is recorded when the balance or the card is short.
+struct TurnInRunOutcome {
+    bool ok = false;
+    std::string orderNo;
+    std::string reason;
+};
+
+TurnInRunOutcome turnInMoveMoney(Ledger& ledger, const std::string& userId,
+                                 const DreamTurnInRecord& t, const std::string& planId,
+                                 const std::string& product, std::int64_t fen) {
+    TradeRecord in;
+    in.userId = userId;
+    in.kind = kTurnInRunKind;
+    in.product = product;
+    in.amountFen = fen;
+    in.holdingDeltaFen = fen;
+    in.extra = {{"dreamPlanId", planId}, {"payType", t.payType}};
+    TurnInRunOutcome outcome;
+    std::optional<CardRecord> card;
+    for (auto& c : ledger.cards(userId))
+        if (c.status == 0 && !card) card = c;
+    if (t.payType == 2) {
+        if (!card)
+            outcome.reason = "未绑定可用的银行卡";
+        else if (!drawFromCard(ledger, *card, fen))
+            outcome.reason = kCardBalanceShort;
+        else
+            in.cardId = card->id;
+    } else if (ledger.holdingFen(userId, "demand") < fen) {
+        outcome.reason = "余额不足";
+    } else {
+        TradeRecord out = in;
+        out.product = "demand";
+        out.holdingDeltaFen = -fen;
+        out.extra["side"] = "out";
+        if (ledger.post(out) != Ledger::PostResult::Posted) return outcome;
+        in.extra["side"] = "in";
+        in.extra["pairOrderNo"] = out.orderNo;
+    }
+    if (!outcome.reason.empty()) {
+        in.holdingDeltaFen = 0;
+        in.status = TradeStatus::Failed;
+        in.extra["reason"] = outcome.reason;
+    }
+    if (ledger.post(in) != Ledger::PostResult::Posted) return {};
+    outcome.ok = outcome.reason.empty();
+    outcome.orderNo = in.orderNo;
+    return outcome;
+}
+
+// The day's turn-ins of the user's saving plans (see the header): each plan's run is one
+// transaction, and a plan runs once a day.
+void runDreamTurnIns(RequestContext& ctx) {
+    const std::int64_t today = turnInToday(ctx.nowMs);
+    const std::string date = chinaDate(ctx.nowMs);
+    const auto table = turnInTable(*ctx.store, *ctx.userId);
+    for (const auto& [planId, row] : table.items()) {
+        (void)row;
+        Database::Transaction tx(ctx.store->database());
+        std::lock_guard lock(turnInTableMutex());
+        auto t = dreamTurnInOf(*ctx.store, *ctx.userId, planId);
+        auto plan = turnInSavingPlan(ctx, planId);
+        if (!t || !plan || !turnInFalls(*t, today) || date <= t->createDate) continue;
+        if (std::any_of(t->runs.begin(), t->runs.end(),
+                        [&](const nlohmann::json& r) { return stateText(r, "date") == date; }))
+            continue;
+        const std::string product = DreamPlanStore::productOf(plan->id);
+        const std::int64_t saved = ctx.ledger->holdingFen(*ctx.userId, product);
+        // What the management page showed yesterday, never more than the goal still needs.
+        const std::int64_t fen =
+            std::min(turnInFigures(*ctx.ledger, *ctx.userId, *plan, *t, today - 1).amountFen,
+                     plan->goalFen - saved);
+        if (fen <= 0) continue;
+        const auto outcome = turnInMoveMoney(*ctx.ledger, *ctx.userId, *t, plan->id, product, fen);
+        if (outcome.orderNo.empty()) continue;
+        t->runs.push_back({{"date", date},
+                           {"amountFen", fen},
+                           {"status", outcome.ok ? 1 : 2},
+                           {"orderNo", outcome.orderNo},
+                           {"reason", outcome.reason}});
+        turnInPut(*ctx.store, *ctx.userId, planId, t);
+        if (outcome.ok && saved + fen >= plan->goalFen)
+            DreamPlanStore::update(*ctx.store, *ctx.userId, plan->id, [&](DreamPlanRecord& p) {
+                p.status = 2;
+                p.stopDate = date;
+            });
+        (void)tx.commit();
+    }
 }
 
 bool seedDreamTurnIns(RequestContext& ctx, const nlohmann::json& members, std::string* error) {
@@ -477,6 +592,7 @@ void registerDreamTurnInRoutes(Router& router) {
     router.addContent("/h5/dreamTurnInFollow.html",
                       {"text/html; charset=utf-8", kTurnInFollowPage});
     router.addAccountSeeder(seedDreamTurnIns);
+    router.addDueRunner(runDreamTurnIns);
 }
 
 }  // namespace qvserver

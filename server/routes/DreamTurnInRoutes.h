@@ -14,6 +14,13 @@
 // of the user's own turn-in table; a plan's detail shows it through the plan record's
 // "autoTurnInType" (1 while a turn-in is set up), which these routes keep in step.
 //
+// The scheduler runs each turn-in on its days after the day it was set up (DueRunner,
+// Router.h): the amount the management page showed the day before, capped at what the goal
+// still needs, moves from the balance (or the bound card) into the plan, one transaction a
+// run; a balance or card short of it makes a failed run that moves nothing. Every run is kept
+// in the row ("runs") for the management page's records, and a run that reaches the goal
+// finishes the plan.
+//
 // Seeding (the admin "account" call, tests): the member "dreamTurnIn", an object of plan id
 // -> {"periodsType", "date", "payType"}, replaces the user's turn-ins (each named plan is
 // marked as having one).
@@ -21,6 +28,7 @@
 // Thread-safe: every change of a user's table holds one lock.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -34,6 +42,9 @@ struct DreamTurnInRecord {
     std::int64_t date = 1;         // weekday 1..7 (Monday first) or day of the month 1..28
     std::int64_t payType = 1;      // 1 balance, 2 bound card
     std::string createDate;        // "yyyy-MM-dd"
+    // The runs so far, oldest first: {"date", "amountFen", "status" (1 done, 2 failed),
+    // "orderNo", "reason"}.
+    nlohmann::json runs = nlohmann::json::array();
 };
 
 // The plan's turn-in, when one is set up.

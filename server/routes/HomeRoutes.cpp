@@ -136,7 +136,6 @@ Reply homeInfo(RequestContext& ctx) {
 
     Ledger& ledger = *ctx.ledger;
     const std::string& userId = *ctx.userId;
-    accrueDemandIncome(ledger, userId, ctx.nowMs);
     std::int64_t total = totalHoldingFen(ledger, userId);
     bool holds = total > 0;
     nlohmann::json earnings = {
@@ -251,7 +250,6 @@ Reply waitMatchAssets(RequestContext& ctx) {
                         {"transactionTime", chinaTimeText(t.createdMs, "%Y-%m-%d %H:%M")},
                         {"transactionAmount", fenText(t.amountFen)}});
     }
-    accrueDemandIncome(ledger, userId, ctx.nowMs);
     return Reply::ok(
         {{"waitMatchAssetsAmounts", fenText(sum)},
          {"yesterdayEarnings", fenText(incomeOn(ledger, userId, chinaDate(ctx.nowMs, 1)))},
@@ -275,7 +273,6 @@ Reply incomes(RequestContext& ctx) {
     if (!ctx.ledger || !ctx.userId) return Reply::fail(-1, "请先登录");
     Ledger& ledger = *ctx.ledger;
     const std::string& userId = *ctx.userId;
-    accrueDemandIncome(ledger, userId, ctx.nowMs);
     // The cursor is the 1-based position of the last entry shown; 0 or none starts over.
     std::int64_t start = std::max<std::int64_t>(0, ctx.integer("startIndex").value_or(0));
     std::size_t count = pageSize(ctx);
@@ -306,18 +303,6 @@ const char* const kPictureNames[] = {"banner1",   "banner2",   "banner3", "activ
                                      "security1", "security2", "award",   "award2",   "bubble"};
 
 }  // namespace
-
-void accrueDemandIncome(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {
-    std::string yesterday = chinaDate(nowMs, 1);
-    for (const auto& income : ledger.incomes(userId, 0, 8))
-        if (income.date == yesterday && income.product == "demand") return;
-    std::int64_t holding = ledger.holdingFen(userId, "demand");
-    if (holding <= 0) return;
-    // holding * yield / 365, rounded down, in 128 bits so no balance overflows.
-    auto fen = static_cast<std::int64_t>(static_cast<__int128>(holding) * kDemandYieldPerMillion /
-                                         (static_cast<__int128>(1000000) * 365));
-    ledger.setIncome({userId, "demand", yesterday, fen});
-}
 
 void setHomeOverrides(const nlohmann::json& loggedIn, const nlohmann::json& visitor) {
     std::lock_guard lock(overridesMutex());

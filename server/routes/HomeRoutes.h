@@ -35,10 +35,6 @@ inline constexpr const char* kHomeSevenDayYieldText = "4.24%";
 // Members merged into "data" of the logged-in / visitor home reply (null removes one).
 void setHomeOverrides(const nlohmann::json& loggedIn, const nlohmann::json& visitor);
 
-// Posts yesterday's income of the current product for the user if none is there yet; the
-// day is the server clock's date in UTC+8.
-void accrueDemandIncome(Ledger& ledger, const std::string& userId, std::int64_t nowMs);
-
 void registerHomeRoutes(Router& router);
 
 }  // namespace qvserver

@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 
+#include "server/Database.h"
 #include "server/ErrorCodes.h"
 #include "server/Ledger.h"
 #include "server/Router.h"
@@ -28,6 +29,7 @@ constexpr std::int64_t kRentModifyCheckType = 13;
 constexpr std::int64_t kRentStopCheckType = 14;
 constexpr long kRentRefused = -30401;
 constexpr std::int64_t kRentRecordMaxCount = 50;
+constexpr const char kRentPayKind[] = "rentPlanPay";
 
 struct RentPayment {
     std::string id;
@@ -530,7 +532,8 @@ Reply rentDetail(RequestContext& ctx) {
          {"accumulateTurnOutTitle", "累计扣款"},
          {"accumulateTurnOutAmount", rentGrouped(paidFen) + "元"},
          {"nextTurnOutDate", running ? "下次扣款：" + rentNextDate(*plan, today) : "计划已终止"},
-         {"showBuy", 0},
+         // The balance cannot pay the next period: the header offers to buy.
+         {"showBuy", running && demand < plan->amountFen ? 1 : 0},
          {"restrictionPurchaseInfo", ""},
          {"nextPlanProgress", periods}});
 }
@@ -553,6 +556,58 @@ Reply rentStop(RequestContext& ctx) {
                       {"stopResultDescription", "终止后将不再自动扣款"},
                       // Back to the list while other plans run, else to the root.
                       {"completeJumpType", running > 0 ? "2" : "1"}});
+}
+
+// Whether the plan deducts on the date: a day-of-month plan on that day of every month, a
+// plan with a first date on it and every cycle (1, 3 or 6 months) after it; never on or
+// before the day it was set up.
+bool rentDueOn(const RentPlan& plan, const std::string& date) {
+    const auto day = rentParseDate(date);
+    if (!day || date <= plan.createDate) return false;
+    if (auto monthDay = rentParseDay(plan.date)) return day->d == *monthDay;
+    const auto first = rentParseDate(plan.date);
+    if (!first || date < plan.date || day->d != first->d) return false;
+    const int step = plan.cycle == 3 ? 6 : plan.cycle == 2 ? 3 : 1;
+    const int months = (day->y - first->y) * 12 + (day->m - first->m);
+    return months % step == 0;
+}
+
+// The day's deductions: each running plan due today pays its amount out of the current
+// product once (one payment per plan and date); a balance short of it fails that period,
+// recorded as a failed payment and a failed trade that moves nothing. Each plan's period
+// is one transaction.
+void runRentDeductions(RequestContext& ctx) {
+    const std::string today = chinaDate(ctx.nowMs);
+    std::vector<std::string> due;
+    for (const auto& plan : readRentTable(*ctx.store, *ctx.userId))
+        if (plan.status == 1 && rentDueOn(plan, today)) due.push_back(plan.id);
+    for (const auto& planId : due) {
+        Database::Transaction tx(ctx.store->database());
+        std::lock_guard lock(rentTableMutex());
+        auto plans = readRentTable(*ctx.store, *ctx.userId);
+        auto plan = std::find_if(plans.begin(), plans.end(),
+                                 [&](const RentPlan& p) { return p.id == planId; });
+        const std::string paymentId = planId + "-" + today;
+        if (plan == plans.end() || plan->status != 1 ||
+            std::any_of(plan->payments.begin(), plan->payments.end(),
+                        [&](const RentPayment& p) { return p.id == paymentId; }))
+            continue;
+        const bool enough = ctx.ledger->holdingFen(*ctx.userId, "demand") >= plan->amountFen;
+        TradeRecord trade;
+        trade.userId = *ctx.userId;
+        trade.kind = kRentPayKind;
+        trade.product = "demand";
+        trade.amountFen = plan->amountFen;
+        trade.holdingDeltaFen = enough ? -plan->amountFen : 0;
+        trade.status = enough ? TradeStatus::Succeeded : TradeStatus::Failed;
+        trade.extra = {{"rentOrMortgagePlanId", planId}, {"planType", plan->planType}};
+        if (!enough) trade.extra["reason"] = "活期余额不足";
+        if (ctx.ledger->post(trade) != Ledger::PostResult::Posted) continue;
+        plan->payments.push_back({paymentId, plan->amountFen,
+                                  chinaTimeText(ctx.nowMs, "%Y-%m-%d %H:%M"), enough ? 1 : 2});
+        writeRentTable(*ctx.store, *ctx.userId, plans);
+        (void)tx.commit();
+    }
 }
 
 bool seedRentPlans(RequestContext& ctx, const nlohmann::json& members, std::string* error) {
@@ -641,6 +696,7 @@ void registerRentPlanRoutes(Router& router) {
     router.addContent("/h5/rentPlanIntroduce.html",
                       {"text/html; charset=utf-8", kRentIntroducePage});
     router.addAccountSeeder(seedRentPlans);
+    router.addDueRunner(runRentDeductions);
 }
 
 }  // namespace qvserver

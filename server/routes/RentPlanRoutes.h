@@ -12,6 +12,12 @@
 // the paying card, status, payments). A seeded account may carry "rentPlans":
 // [{"id", "planType" 1|2, "amount" "3000.00", "rentCycleType", "date", "status" 1 running
 // or 2 stopped, "payments": [{"amount", "time", "status" 1 succeeded or 2 failed}]}].
+//
+// Deductions run on the server's clock (the scheduler, Scheduler.h): on each due date after
+// the day a plan was set up, a running plan pays its amount out of the current product as
+// one trade of kind "rentPlanPay" and one payment row; a balance short of it fails the
+// period (a failed payment and a failed trade that moves nothing), and the detail then
+// offers to buy.
 
 #include <cstdint>
 

@@ -5,10 +5,12 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "server/Database.h"
 #include "server/ErrorCodes.h"
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/CardFunds.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/RouteSupport.h"
 
@@ -111,27 +113,36 @@ std::string salaryPostTransfer(Ledger& ledger, const std::string& userId, const 
     return trade.orderNo;
 }
 
-nlohmann::json salaryMonthsOfYear(std::int64_t year, std::int64_t fromMonth, std::int64_t nowYear,
-                                  std::int64_t nowMonth) {
+std::string salaryTurnInId(std::int64_t year, std::int64_t month) {
+    return "ti" + std::to_string(year) + "-" + std::to_string(month);
+}
+
+// The twelve months of a year, the month of the next transfer waiting ("待转入").
+nlohmann::json salaryMonthsOfYear(std::int64_t year, std::int64_t pendingMonth) {
     nlohmann::json months = nlohmann::json::array();
-    for (std::int64_t m = 1; m <= 12; ++m) {
-        int status = 0;
-        if (year == nowYear && m == nowMonth) status = 3;
-        (void)fromMonth;
+    for (std::int64_t m = 1; m <= 12; ++m)
         months.push_back({{"year", year},
                           {"month", m},
-                          {"status", status},
-                          {"turnInId", "ti" + std::to_string(year) + "-" + std::to_string(m)}});
-    }
+                          {"status", m == pendingMonth ? 3 : 0},
+                          {"turnInId", salaryTurnInId(year, m)}});
     return months;
 }
 
-std::int64_t salaryNowYear(const RequestContext& ctx) {
-    return std::stoll(chinaTimeText(ctx.nowMs, "%Y"));
-}
+struct SalaryMonth {
+    std::int64_t year = 0;
+    std::int64_t month = 0;
+};
 
-std::int64_t salaryNowMonth(const RequestContext& ctx) {
-    return std::stoll(chinaTimeText(ctx.nowMs, "%m"));
+// The month of the first transfer after the day holding nowMs: this month when its day is
+// still to come, else the next.
+SalaryMonth salaryFirstMonth(std::int64_t nowMs, std::int64_t day) {
+    SalaryMonth first{std::stoll(chinaTimeText(nowMs, "%Y")),
+                      std::stoll(chinaTimeText(nowMs, "%m"))};
+    if (std::stoll(chinaTimeText(nowMs, "%d")) >= day && ++first.month > 12) {
+        first.month = 1;
+        ++first.year;
+    }
+    return first;
 }
 
 bool salaryTokenPasses(RequestContext& ctx, const UserRecord& user, std::int64_t checkType,
@@ -235,14 +246,14 @@ Reply salaryAdd(RequestContext& ctx) {
     if (salaryCard(ctx, *fresh).status != 2)
         return Reply::fail(KQVErrorCodeBadRequest, "请先绑定可用的银行卡");
     const std::string detailId = "sp" + randomHex(6);
+    const auto first = salaryFirstMonth(ctx.nowMs, day);
     nlohmann::json plan = {{"status", 1},
                            {"planId", ctx.text("planId").value_or(kSalaryPlanId)},
                            {"planDetailId", detailId},
                            {"amountFen", amountFen},
                            {"day", day},
                            {"createdMs", ctx.nowMs},
-                           {"months", salaryMonthsOfYear(salaryNowYear(ctx), salaryNowMonth(ctx),
-                                                         salaryNowYear(ctx), salaryNowMonth(ctx))}};
+                           {"months", salaryMonthsOfYear(first.year, first.month)}};
     ctx.store->updateUserState(fresh->userId, {{kSalaryStateKey, plan}});
     return Reply::ok({{"addSuccessTips", "您已成功加入工资计划##每月" + std::to_string(day) +
                                              "日自动转入" + fenText(amountFen) + "元"},
@@ -262,6 +273,15 @@ Reply salaryModify(RequestContext& ctx) {
     plan["modifiedMs"] = ctx.nowMs;
     ctx.store->updateUserState(fresh->userId, {{kSalaryStateKey, plan}});
     return Reply::ok({{"modifySuccessTips", "修改将从下一次转入开始生效"}});
+}
+
+// What the transfers and make-ups brought in (the plan's holding also holds its earnings).
+std::int64_t salaryTurnedInFen(Ledger& ledger, const std::string& userId) {
+    TradeFilter filter;
+    filter.kinds = {kSalaryTransferKind, kSalarySupplementKind};
+    filter.product = kSalaryPlanProduct;
+    filter.skipFailed = true;
+    return ledger.totals(userId, filter).amountFen;
 }
 
 nlohmann::json salaryCalendar(const nlohmann::json& plan, bool* hasFailed, int* kept) {
@@ -301,7 +321,7 @@ Reply salaryDetail(RequestContext& ctx) {
     const bool modified = plan.contains("modifiedMs");
     return Reply::ok(
         {{"hasFailedMonth", hasFailed ? 1 : 0},
-         {"turnInTotalMoney", fenText(ctx.ledger->holdingFen(user->userId, kSalaryPlanProduct))},
+         {"turnInTotalMoney", fenText(salaryTurnedInFen(*ctx.ledger, user->userId))},
          {"persistMonths", std::to_string(kept) + "个月"},
          {"useGetExplain", "工资计划转入的资金可随时提现或买入其他产品。"},
          {"useGetTitle", "如何使用"},
@@ -372,6 +392,11 @@ Reply salarySupplement(RequestContext& ctx) {
         const auto card = salaryCard(ctx, *fresh);
         if (card.status != 2) return Reply::fail(KQVErrorCodeBadRequest, "请先绑定可用的银行卡");
         const std::int64_t fen = m.value("amountFen", plan.value("amountFen", 0LL));
+        // The make-up draws on the card as the month's transfer would have.
+        if (auto record = ctx.ledger->card(card.id);
+            record && !drawFromCard(*ctx.ledger, *record, fen))
+            return Reply::fail(KQVErrorCodeBadRequest,
+                               std::string(kCardBalanceShort) + "，请充值后再补转");
         const std::string order =
             salaryPostTransfer(*ctx.ledger, fresh->userId, kSalarySupplementKind, fen, true,
                                card.id, {{"turnInId", turnInId}});
@@ -419,6 +444,66 @@ Reply salaryRecords(RequestContext& ctx) {
     return Reply::ok({{"salaryPlanRecordList", list}});
 }
 
+// The month's transfer, on the plan's day of each month after the one it was set up in: from
+// the plan's card into the plan, or a failed month (no usable card, or the card's balance
+// short) that the user may make up. Runs once a month: a month already turned in, failed or
+// made up is left as it is. The next month then waits ("待转入").
+void runSalaryTransfer(RequestContext& ctx) {
+    auto user = ctx.store->userById(*ctx.userId);
+    if (!user || !salaryRunning(salaryState(*user))) return;
+    const std::int64_t year = std::stoll(chinaTimeText(ctx.nowMs, "%Y"));
+    const std::int64_t month = std::stoll(chinaTimeText(ctx.nowMs, "%m"));
+    const std::int64_t dayOfMonth = std::stoll(chinaTimeText(ctx.nowMs, "%d"));
+    Database::Transaction tx(ctx.store->database());
+    std::lock_guard lock(salaryMutex());
+    auto plan = salaryState(*ctx.store->userById(user->userId));
+    if (dayOfMonth != plan.value("day", 0LL) ||
+        chinaDate(ctx.nowMs) <= chinaDate(plan.value("createdMs", 0LL)))
+        return;
+    const std::string turnInId = salaryTurnInId(year, month);
+    auto& months = plan["months"];
+    if (!months.is_array()) months = nlohmann::json::array();
+    nlohmann::json* row = nullptr;
+    for (auto& m : months)
+        if (m.value("turnInId", std::string()) == turnInId) row = &m;
+    if (row && row->value("status", 0) != 0 && row->value("status", 0) != 3) return;
+    const std::int64_t fen = plan.value("amountFen", 0LL);
+    const auto card = salaryCard(ctx, *user);
+    std::string reason;
+    if (card.status != 2) {
+        reason = "银行卡不可用，转入失败";
+    } else if (auto record = ctx.ledger->card(card.id);
+               record && !drawFromCard(*ctx.ledger, *record, fen)) {
+        reason = std::string(kCardBalanceShort) + "，转入失败";
+    }
+    const bool succeeded = reason.empty();
+    const std::string order = salaryPostTransfer(*ctx.ledger, user->userId, kSalaryTransferKind,
+                                                 fen, succeeded, card.id, {{"turnInId", turnInId}});
+    if (order.empty()) return;
+    if (!row) {
+        for (const auto& m : salaryMonthsOfYear(year, 0)) months.push_back(m);
+        for (auto& m : months)
+            if (m.value("turnInId", std::string()) == turnInId) row = &m;
+    }
+    *row = {{"year", year},     {"month", month},       {"status", succeeded ? 1 : 2},
+            {"reason", reason}, {"turnInId", turnInId}, {"amountFen", fen},
+            {"orderNo", order}};
+    // The next month waits; a new year brings its twelve months.
+    const std::int64_t nextYear = month == 12 ? year + 1 : year;
+    const std::int64_t nextMonth = month == 12 ? 1 : month + 1;
+    const std::string nextId = salaryTurnInId(nextYear, nextMonth);
+    bool hasNext = false;
+    for (auto& m : months) {
+        if (m.value("turnInId", std::string()) != nextId) continue;
+        hasNext = true;
+        if (m.value("status", 0) == 0) m["status"] = 3;
+    }
+    if (!hasNext)
+        for (const auto& m : salaryMonthsOfYear(nextYear, nextMonth)) months.push_back(m);
+    ctx.store->updateUserState(user->userId, {{kSalaryStateKey, plan}});
+    (void)tx.commit();
+}
+
 bool seedSalaryPlan(RequestContext& ctx, const nlohmann::json& members, std::string* error) {
     auto it = members.find(kSalaryStateKey);
     if (it == members.end()) return true;
@@ -442,13 +527,12 @@ bool seedSalaryPlan(RequestContext& ctx, const nlohmann::json& members, std::str
         const std::int64_t month = m.value("month", 0);
         const int status = m.value("status", 0);
         if (month < 1 || month > 12) return fail("a salary month needs a month from 1 to 12");
-        nlohmann::json row = {
-            {"year", year},
-            {"month", month},
-            {"status", status},
-            {"reason", m.value("reason", std::string())},
-            {"turnInId", "ti" + std::to_string(year) + "-" + std::to_string(month)},
-            {"amountFen", *amount}};
+        nlohmann::json row = {{"year", year},
+                              {"month", month},
+                              {"status", status},
+                              {"reason", m.value("reason", std::string())},
+                              {"turnInId", salaryTurnInId(year, month)},
+                              {"amountFen", *amount}};
         if (status == 1 || status == 2 || status == 4)
             row["orderNo"] =
                 salaryPostTransfer(*ctx.ledger, *ctx.userId, kSalaryTransferKind, *amount,
@@ -501,6 +585,7 @@ void registerSalaryPlanRoutes(Router& router) {
         {.path = "v1/plan/salaryPlan/records", .auth = Auth::Required, .handler = salaryRecords});
     router.addContent(kSalaryPlanPagePath, {"text/html; charset=utf-8", salaryPlanEntryPage()});
     router.addAccountSeeder(seedSalaryPlan);
+    router.addDueRunner(runSalaryTransfer);
 }
 
 }  // namespace qvserver

@@ -4,7 +4,13 @@
 // ("salaryPlan"): the amount and day, the months of the calendar and their transfers.
 // Every month that was turned in (or failed) is a ledger trade on the "salaryPlan" holding,
 // so the records open in the trade-record detail and the total is exact. The card itself is
-// outside: a transfer only moves the plan's holding.
+// outside: a transfer only moves the plan's holding, drawing on the card's balance when the
+// bank tells one (CardFunds.h).
+//
+// Transfers run on the server's clock (the scheduler, Scheduler.h): on the plan's day of
+// each month after the one it was set up in, once; a card that is not usable or short of the
+// amount fails the month (status 2, its reason shown on the calendar), which a make-up then
+// settles (status 4) when the card can pay. The next month then waits (status 3).
 //
 // Confirmations: a pay token of check type 9 (add, or the first-purchase SMS token), 10
 // (change), 11 (stop) or 17 (make-up), used up by the attempt.

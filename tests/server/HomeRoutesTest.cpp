@@ -31,14 +31,23 @@ class HomeRoutesTest : public ServerTest {
 }  // namespace
 
 TEST_F(HomeRoutesTest, SignedInHomeShowsTheLedgerAndAVisitorGetsTheVisitorShape) {
-    buy(10000000, kNow - 3 * kDayMs);  // 100,000.00 three days ago
-    auto home = signedOldCall("v3/home/info", {});
+    buy(10000000, kNow);  // 100,000.00 today; three days later:
+    const std::int64_t later = kNow + 3 * kDayMs;
+    core_->clock().setFixedMs(later);
+    auto home =
+        envelopeOf(send(oldRequest("v3/home/info", {{"userId", user_.userId},
+                                                    {"token", user_.token},
+                                                    {"verificationSign", verificationSign(later)},
+                                                    {"statistics", "iPhone|375*667|wifi|5.3.0"},
+                                                    {"packageName", KQVBundleIdentifier}})));
+    core_->clock().setFixedMs(kNow);
     ASSERT_EQ(home["control"].value("type", 0L), 113);
     const auto& earnings = home["data"]["earningsInfo"];
-    EXPECT_EQ(earnings["totalAssets"], "100000.00");
-    // 100,000.00 at 4.235 % a year for one day, rounded down: 11.60.
+    // It earned on the two whole days after the buy, each at 4.235 % a year rounded down:
+    // 11.60 and 11.60, and they count in the assets.
+    EXPECT_EQ(earnings["totalAssets"], "100023.20");
     EXPECT_EQ(earnings["yesterdayEarnings"], "11.60");
-    EXPECT_EQ(earnings["totalEarnings"], "11.60");
+    EXPECT_EQ(earnings["totalEarnings"], "23.20");
     EXPECT_FALSE(home["data"].contains("banners"));
 
     auto visitor = visitorHome();

@@ -68,6 +68,20 @@ TEST_F(RunLoopTest, RepeatingTaskFiresEachIntervalUntilCancelledFromInside) {
     EXPECT_FALSE(loop.isScheduled(id));
 }
 
+TEST_F(RunLoopTest, ARepeatingTaskTheClockWasSetPastFiresOnceAndKeepsItsRhythm) {
+    auto& loop = RunLoop::main();
+    std::vector<double> firedAt;
+    const auto id = loop.scheduleRepeating(10.0, [&] { firedAt.push_back(loop.now()); });
+    // The device slept for a day: the 8,640 firings it missed are one.
+    clock->set(1000.0 + 86400.0 + 5.0);
+    loop.runUntilIdle();
+    EXPECT_EQ(firedAt.size(), 1u);
+    EXPECT_DOUBLE_EQ(loop.dueTime(id), 1000.0 + 86400.0 + 10.0);
+    loop.advance(10.0);
+    EXPECT_EQ(firedAt.size(), 2u);
+    EXPECT_DOUBLE_EQ(firedAt.back(), 1000.0 + 86410.0);
+}
+
 TEST_F(RunLoopTest, TimerInvalidatesAndStopsWhenDestroyed) {
     int ticks = 0;
     auto timer = Timer::scheduledTimer(1.0, true, [&](Timer& t) {

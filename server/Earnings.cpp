@@ -1,0 +1,87 @@
+#include "server/Earnings.h"
+
+#include "server/Ledger.h"
+#include "server/Router.h"
+#include "server/Scheduler.h"
+#include "server/ServerClock.h"
+#include "server/routes/AddRateRoutes.h"
+#include "server/routes/HomeRoutes.h"
+#include "server/routes/RouteSupport.h"
+#include "server/routes/SalaryPlanRoutes.h"
+#include "server/routes/SevenDaysRoutes.h"
+
+namespace qvserver {
+namespace {
+
+using Wide = __int128;
+constexpr Wide kYearDenominator = static_cast<Wide>(1000000) * 365;
+
+std::int64_t floorOfYear(Wide numerator) {
+    return numerator <= 0 ? 0 : static_cast<std::int64_t>(numerator / kYearDenominator);
+}
+
+// What the product held at 00:00 of the day, less what left it during the day.
+std::int64_t earningBaseFen(Ledger& ledger, const std::string& userId, const std::string& product,
+                            std::int64_t dayStart) {
+    TradeFilter before;
+    before.product = product;
+    before.untilMs = dayStart;
+    before.skipFailed = true;
+    std::int64_t base = ledger.totals(userId, before).holdingDeltaFen;
+    TradeFilter during = before;
+    during.fromMs = dayStart;
+    during.untilMs = dayStart + kDayMs;
+    for (const auto& trade : ledger.tradePage(userId, during, Ledger::kAll))
+        if (trade.holdingDeltaFen < 0) base += trade.holdingDeltaFen;
+    return base > 0 ? base : 0;
+}
+
+// The add-rate investments' earnings of a day ("yyyy-MM-dd"), before rounding.
+Wide addRateNumerator(Ledger& ledger, const std::string& userId, const std::string& date) {
+    TradeFilter filter;
+    filter.kinds = {kAddRateTradeKind};
+    filter.skipFailed = true;
+    Wide sum = 0;
+    for (const auto& trade : ledger.tradePage(userId, filter, Ledger::kAll)) {
+        const std::string start = stateText(trade.extra, "startDate");
+        const std::string end = stateText(trade.extra, "endDate");
+        if (start.empty() || end.empty() || date < start || date >= end) continue;
+        // "1.5" (per cent) is 150 hundredths of a per cent, 15,000 millionths.
+        const auto added = fenFromText(stateText(trade.extra, "rate", "0")).value_or(0);
+        sum += static_cast<Wide>(trade.amountFen) * (kAddRateBaseYieldPerMillion + added * 100);
+    }
+    return sum;
+}
+
+void accrueDay(RequestContext& ctx) {
+    Ledger& ledger = *ctx.ledger;
+    const std::string& userId = *ctx.userId;
+    // The day that ended at ctx.nowMs; its entries are dated its last millisecond.
+    const std::int64_t dayStart = ctx.nowMs - kDayMs;
+    const std::string date = chinaDate(dayStart);
+    ServerClock::Scope endOfDay(*ctx.clock, ctx.nowMs - 1);
+    for (const auto& [product, fen] : ledger.holdings(userId)) {
+        const auto rate = holdingYieldPerMillion(product);
+        if (!rate) continue;
+        const std::int64_t base = earningBaseFen(ledger, userId, product, dayStart);
+        (void)ledger.postEarning({userId, product, date, dailyEarningFen(base, *rate)});
+    }
+    (void)ledger.postEarning(
+        {userId, kAddRateTradeKind, date, floorOfYear(addRateNumerator(ledger, userId, date))});
+}
+
+}  // namespace
+
+std::optional<std::int64_t> holdingYieldPerMillion(const std::string& product) {
+    if (product == "demand" || product == kSevenDaysProduct) return kDemandYieldPerMillion;
+    if (product == kSalaryPlanProduct) return kSalaryPlanYieldPerMillion;
+    return std::nullopt;
+}
+
+std::int64_t dailyEarningFen(std::int64_t fen, std::int64_t perMillion) {
+    return floorOfYear(static_cast<Wide>(fen) * perMillion);
+}
+
+void registerEarnings(Router& router) { router.addDueRunner(accrueDay); }
+
+}  // namespace qvserver

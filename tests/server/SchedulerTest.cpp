@@ -1,0 +1,405 @@
+// What qv-server does by itself as its clock passes days: the earnings of every product and
+// the standing orders users set up (salary transfers, rent deductions, dream turn-ins,
+// booked repayments), each run once on its day, catching up over days the clock jumped,
+// failing for lack of funds, and leaving the ledger's rules whole.
+
+#include "server/Earnings.h"
+#include "server/Ledger.h"
+#include "server/Scheduler.h"
+#include "server/Store.h"
+#include "server/routes/BankCardRoutes.h"
+#include "server/routes/CreditCardRepayRoutes.h"
+#include "server/routes/DreamPlanRoutes.h"
+#include "server/routes/RouteSupport.h"
+#include "tests/server/ServerTestFixture.h"
+
+using namespace qvserver;
+using namespace qvserver::fixture;
+
+namespace {
+
+// kNow is 2026-01-01 08:00 in China; day n is 2026-01-(1 + n) at 09:00.
+std::int64_t dayLater(int days) { return kNow + days * kDayMs + 60 * 60 * 1000; }
+
+class SchedulerTest : public ServerTest {
+  protected:
+    void TearDown() override {
+        EXPECT_EQ(core_->ledger().invariantViolations(), std::vector<std::string>());
+        ServerTest::TearDown();
+    }
+    void post(const char* kind, const std::string& product, std::int64_t delta,
+              nlohmann::json extra = nlohmann::json::object(), std::int64_t atMs = kNow) {
+        core_->clock().setFixedMs(atMs);
+        TradeRecord trade;
+        trade.userId = user_.userId;
+        trade.kind = kind;
+        trade.product = product;
+        trade.amountFen = delta < 0 ? -delta : delta;
+        trade.holdingDeltaFen = delta;
+        trade.extra = std::move(extra);
+        ASSERT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted);
+    }
+    // The clock moves to the day and what fell due runs.
+    void at(int days) {
+        core_->clock().setFixedMs(dayLater(days));
+        core_->runDue();
+    }
+    std::int64_t earnedOn(int days) {
+        const std::string date = chinaDate(kNow + days * kDayMs);
+        return core_->ledger().incomeFen(user_.userId, date, date);
+    }
+    std::int64_t totalHoldings() {
+        std::int64_t sum = 0;
+        for (const auto& [product, fen] : core_->ledger().holdings(user_.userId)) sum += fen;
+        return sum;
+    }
+    std::vector<TradeRecord> tradesOf(const char* kind) {
+        return core_->ledger().trades(user_.userId, {kind});
+    }
+    void seed(const nlohmann::json& members) {
+        std::string error;
+        ASSERT_TRUE(core_->seedAccount(user_.userId, members, &error)) << error;
+    }
+    void giveCard(const char* balance) {
+        std::string why;
+        ASSERT_TRUE(putBankCard(core_->store(), core_->ledger(), kPhone,
+                                {{"bankName", "招商银行"}, {"balance", balance}}, &why))
+            << why;
+    }
+    void setCardBalance(const char* balance) {
+        auto card = core_->ledger().cards(user_.userId).front();
+        card.extra["balance"] = balance;
+        ASSERT_TRUE(core_->ledger().setCardExtra(card.id, card.extra));
+    }
+    // The server started again on the same state folder, its clock where it was.
+    void restart(bool adminHttp = false) {
+        const std::int64_t now = core_->clock().nowMs();
+        core_.reset();
+        core_ =
+            std::make_unique<ServerCore>(ServerOptions{.stateDir = dir_, .adminHttp = adminHttp});
+        core_->clock().setFixedMs(now);
+        std::string error;
+        ASSERT_TRUE(core_->start(&error)) << error;
+    }
+    nlohmann::json getNow(const std::string& path, const nlohmann::json& params) {
+        const std::int64_t now = core_->clock().nowMs();
+        return envelopeOf(send(newRequest(HttpMethod::Get, path, params, now)));
+    }
+    // An older-protocol call of the signed-in user, signed at the clock's now.
+    nlohmann::json oldCallNow(const std::string& path, const platform::QueryItems& fields) {
+        platform::QueryItems form{{"userId", user_.userId},
+                                  {"token", user_.token},
+                                  {"verificationSign", verificationSign(core_->clock().nowMs())}};
+        form.insert(form.end(), fields.begin(), fields.end());
+        return envelopeOf(send(oldRequest(path, form)));
+    }
+    std::string passwordProven(std::int64_t checkType) {
+        const std::string token = "PT" + std::to_string(++tokens_);
+        core_->store().updateUserState(user_.userId,
+                                       {{"payToken", token},
+                                        {"payTokenCheckType", checkType},
+                                        {"payTokenIssuedMs", core_->clock().nowMs()}});
+        return token;
+    }
+    int tokens_ = 0;
+};
+
+// ---- Earnings
+
+struct EarningCase {
+    const char* name;
+    const char* kind;
+    const char* product;
+    std::int64_t fen;  // moved in at kNow (2026-01-01)
+    nlohmann::json extra;
+    int daysLater;              // the clock then stands on this day
+    std::int64_t totalFen;      // every day's earnings so far
+    std::int64_t yesterdayFen;  // the day before's
+};
+
+TEST_F(SchedulerTest, EachProductEarnsFromTheDayAfterTheMoneyCameAtItsRate) {
+    const EarningCase cases[] = {
+        // Bought 01-01: "开始计算收益 01-02", nothing for 01-01.
+        {"current, next day", "buy", "demand", 750000, {}, 1, 0, 0},
+        {"current, first day earned", "buy", "demand", 750000, {}, 2, 87, 87},
+        // 15 days on 7,500.00 at 4.235 %: 01-02 .. 01-15, each day on the day before's sum.
+        {"current, 15 days", "buy", "demand", 750000, {}, 15, 1218, 87},
+        {"seven-days at 4.235 %", "sevenDaysJoin", "sevenDays", 2000000, {}, 6, 1160, 232},
+        {"salary plan at 3.50 %", "salaryPlanIn", "salaryPlan", 300000, {}, 11, 280, 28},
+        // 10,000.00 at 4.20 % + 1.5 % from its start date up to its end date, no compounding.
+        {"add-rate between its dates",
+         "addRate",
+         "addRate",
+         1000000,
+         {{"startDate", "2026-01-02"}, {"endDate", "2026-01-04"}, {"rate", "1.5"}},
+         9,
+         312,
+         0},
+        {"dream plans carry no rate", "dreamSaveIn", "dreamPlan:dp1", 500000, {}, 10, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        post(c.kind, c.product, c.fen, c.extra);
+        at(c.daysLater);
+        EXPECT_EQ(core_->ledger().totalIncomeFen(user_.userId), c.totalFen);
+        EXPECT_EQ(earnedOn(c.daysLater - 1), c.yesterdayFen);
+        // The earnings are money the user holds.
+        EXPECT_EQ(totalHoldings(), c.fen + c.totalFen);
+        EXPECT_EQ(static_cast<std::int64_t>(tradesOf(Ledger::kEarningsKind).size()),
+                  c.totalFen == 0 ? 0 : (c.kind == std::string("addRate") ? 2 : c.daysLater - 1));
+    }
+}
+
+TEST_F(SchedulerTest, MoneyThatLeavesOnADayEarnsNothingForIt) {
+    post("buy", "demand", 750000);
+    post("withdraw", "demand", -250000, {}, kNow + 2 * kDayMs + 2 * 60 * 60 * 1000);
+    at(4);
+    // 01-02 on 7,500.00 (0.87); 01-03 on 5,000.87 (0.58); 01-04 on 5,001.45 (0.58).
+    EXPECT_EQ(earnedOn(1), 87);
+    EXPECT_EQ(earnedOn(2), 58);
+    EXPECT_EQ(earnedOn(3), 58);
+    EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "demand"), 750000 - 250000 + 203);
+}
+
+TEST_F(SchedulerTest, AJumpCatchesUpEveryDayOnceAndNeverTwice) {
+    post("buy", "demand", 750000);
+    at(15);
+    const auto entries = tradesOf(Ledger::kEarningsKind);
+    ASSERT_EQ(entries.size(), 14u);
+    // Each day's entry is dated that day, not the day of the catch-up.
+    EXPECT_EQ(chinaDate(entries.back().createdMs), "2026-01-02");
+    EXPECT_EQ(chinaDate(entries.front().createdMs), "2026-01-15");
+    core_->runDue();
+    at(15);
+    restart();
+    core_->runDue();
+    EXPECT_EQ(tradesOf(Ledger::kEarningsKind).size(), 14u);
+    EXPECT_EQ(core_->ledger().totalIncomeFen(user_.userId), 1218);
+    // A clock set back runs nothing again.
+    at(3);
+    at(15);
+    EXPECT_EQ(tradesOf(Ledger::kEarningsKind).size(), 14u);
+}
+
+TEST_F(SchedulerTest, TheHomePageShowsEarningsThatAccruedWithoutItBeingOpened) {
+    post("buy", "demand", 750000);
+    core_->clock().setFixedMs(dayLater(15));
+    // No catch-up was asked for: the request itself runs the days first.
+    auto reply = envelopeOf(send(
+        newRequest(HttpMethod::Get, "v1/account/incomes", {{"startIndex", "0"}}, dayLater(15))));
+    EXPECT_EQ(reply["data"]["earningInfo"]["totalEarnings"], "12.18");
+    EXPECT_EQ(reply["data"]["listData"].size(), 14u);
+}
+
+TEST_F(SchedulerTest, TheAdminClockRunsWhatItsMovePassedOver) {
+    post("buy", "demand", 750000);
+    restart(true);
+    HttpRequest request;
+    request.method = HttpMethod::Post;
+    request.url = core_->origin() + "/_admin/clock";
+    request.body = bytesOf(nlohmann::json{{"advanceMs", 15 * kDayMs}}.dump());
+    auto response = send(std::move(request));
+    ASSERT_EQ(response.statusCode, 200);
+    EXPECT_EQ(platform::Json::parse(response.bodyText()).value()["nowMs"], kNow + 15 * kDayMs);
+    EXPECT_EQ(core_->ledger().totalIncomeFen(user_.userId), 1218);
+}
+
+// ---- Standing orders
+
+struct ScheduledCase {
+    const char* name;
+    nlohmann::json seed;
+    const char* cardBalance;  // nullptr: no card
+    std::int64_t demandFen;   // the balance at kNow
+    int dueDay;               // days after kNow
+    const char* kind;
+    std::int64_t amountFen;
+    std::size_t entries;  // ledger entries of one successful run
+};
+
+const nlohmann::json kDreamSeed = {
+    {"dreamPlans",
+     {{{"id", "dp1"},
+       {"title", "旅行"},
+       {"goal", "10000.00"},
+       {"createDate", "2026-01-01"},
+       {"goalDate", "2026-12-31"}}}},
+    // 10,000.00 over the twelve 15ths left: 834.00 a month.
+    {"dreamTurnIn", {{"dp1", {{"periodsType", 2}, {"date", 15}, {"payType", 1}}}}}};
+
+const nlohmann::json kRepaySeed = {{"creditCardRepay",
+                                    {{"cards",
+                                      {{{"creditCardId", "cc1"},
+                                        {"bill", {{"billType", 3}, {"leaveAssets", "800.00"}}},
+                                        {"reservation",
+                                         {{"reserveStatus", 1},
+                                          {"date", "01-20"},
+                                          {"bookedDate", "2026-01-01"},
+                                          {"amount", "500.00"}}}}}}}}};
+
+const ScheduledCase kScheduled[] = {
+    {"salary on the 10th",
+     {{"salaryPlan", {{"amount", "1000.00"}, {"day", 10}}}},
+     "5000.00",
+     0,
+     9,
+     "salaryPlanIn",
+     100000,
+     1},
+    {"rent on the 5th",
+     {{"rentPlans", {{{"id", "rp1"}, {"amount", "3000.00"}, {"rentCycleType", 1}, {"date", "5"}}}}},
+     nullptr,
+     500000,
+     4,
+     "rentPlanPay",
+     300000,
+     1},
+    {"dream turn-in on the 15th", kDreamSeed, nullptr, 100000, 14, "dreamTurnIn", 83400, 2},
+    {"booked repayment on 01-20", kRepaySeed, nullptr, 60000, 19, kCreditCardRepayTradeKind, 50000,
+     1},
+};
+
+TEST_F(SchedulerTest, EachStandingOrderRunsOnceOnItsDayAndNotBefore) {
+    for (const auto& c : kScheduled) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.cardBalance) giveCard(c.cardBalance);
+        if (c.demandFen > 0) post("buy", "demand", c.demandFen);
+        seed(c.seed);
+        at(c.dueDay - 1);
+        EXPECT_TRUE(tradesOf(c.kind).empty());
+        at(c.dueDay);
+        auto runs = tradesOf(c.kind);
+        ASSERT_EQ(runs.size(), c.entries);
+        for (const auto& run : runs) {
+            EXPECT_EQ(run.status, TradeStatus::Succeeded);
+            EXPECT_EQ(run.amountFen, c.amountFen);
+            // Dated when it fell due: 00:00 of its day.
+            EXPECT_EQ(run.createdMs, Scheduler::dayStartMs(Scheduler::dayOf(dayLater(c.dueDay))));
+        }
+        core_->runDue();
+        restart();
+        at(c.dueDay + 1);
+        EXPECT_EQ(tradesOf(c.kind).size(), c.entries);
+    }
+}
+
+TEST_F(SchedulerTest, AStandingOrderShortOfFundsFailsAndMovesNothing) {
+    for (const auto& c : kScheduled) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // The card or the balance (with what it earns meanwhile) holds less than the amount.
+        if (c.cardBalance) giveCard("999.99");
+        if (c.demandFen > 0) post("buy", "demand", c.amountFen - 10000);
+        seed(c.seed);
+        at(c.dueDay - 1);
+        const auto before = core_->ledger().holdings(user_.userId);
+        at(c.dueDay);
+        auto runs = tradesOf(c.kind);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs.front().status, TradeStatus::Failed);
+        // Only the day's earnings moved.
+        std::int64_t moved = 0;
+        for (const auto& [product, fen] : core_->ledger().holdings(user_.userId)) moved += fen;
+        for (const auto& [product, fen] : before) moved -= fen;
+        EXPECT_EQ(moved, earnedOn(c.dueDay - 1));
+    }
+}
+
+TEST_F(SchedulerTest, AFailedSalaryMonthShowsOnTheCalendarAndAMakeUpSettlesIt) {
+    giveCard("1500.00");
+    seed({{"salaryPlan", {{"amount", "1000.00"}, {"day", 10}}}});
+    at(9);   // 01-10: turned in, the card keeps 500.00
+    at(40);  // 02-10: the card is short
+    auto detail = getNow("v1/plan/salaryPlan/detail", nlohmann::json::object());
+    EXPECT_EQ(detail["data"]["hasFailedMonth"], 1);
+    EXPECT_EQ(detail["data"]["turnInTotalMoney"], "1000.00");
+    auto months = detail["data"]["calenderDataList"][0]["monthDataList"];
+    EXPECT_EQ(months[0]["statusDescription"], "已转入");
+    EXPECT_EQ(months[1]["statusDescription"], "转入失败");
+    EXPECT_EQ(months[1]["turnInDescription"], "银行卡余额不足，转入失败");
+    EXPECT_EQ(months[2]["statusDescription"], "待转入");
+
+    // A make-up while the card is still short is refused and moves nothing.
+    auto refused = envelopeOf(send(newRequest(
+        HttpMethod::Post, "v1/plan/salaryPlan/supplement",
+        {{"turnInId", "ti2026-2"}, {"payToken", passwordProven(17)}}, core_->clock().nowMs())));
+    EXPECT_NE(refused["control"].value("error", 0L), 0L);
+    EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "salaryPlan") -
+                  core_->ledger().totalIncomeFen(user_.userId),
+              100000);
+
+    setCardBalance("2000.00");
+    auto madeUp = envelopeOf(send(newRequest(
+        HttpMethod::Post, "v1/plan/salaryPlan/supplement",
+        {{"turnInId", "ti2026-2"}, {"payToken", passwordProven(17)}}, core_->clock().nowMs())));
+    EXPECT_EQ(madeUp["control"].value("error", 1L), 0L);
+    detail = getNow("v1/plan/salaryPlan/detail", nlohmann::json::object());
+    months = detail["data"]["calenderDataList"][0]["monthDataList"];
+    EXPECT_EQ(months[1]["statusDescription"], "补转成功");
+    EXPECT_EQ(detail["data"]["hasFailedMonth"], 0);
+    EXPECT_EQ(core_->ledger().cards(user_.userId).front().extra["balance"], "1000.00");
+    // The month stays settled: the next days run nothing for it again.
+    at(41);
+    EXPECT_EQ(tradesOf("salaryPlanSupplement").size(), 1u);
+    EXPECT_EQ(tradesOf("salaryPlanIn").size(), 2u);
+}
+
+TEST_F(SchedulerTest, RentRecordsAndDetailShowEachPeriodPaidOrFailed) {
+    post("buy", "demand", 500000);
+    seed({{"rentPlans",
+           {{{"id", "rp1"}, {"amount", "3000.00"}, {"rentCycleType", 1}, {"date", "5"}}}}});
+    at(35);  // past 01-05 (paid) and 02-05 (about 2,000 left: failed)
+    auto records =
+        oldCallNow("plan/loadRentOrMortgagePaymentRecordList", {{"dataType", "0"},
+                                                                {"rentOrMortgagePlanId", "rp1"},
+                                                                {"startIndex", "-1"},
+                                                                {"count", "20"}});
+    const auto& list = records["data"]["paymentRecordList"];
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["recordDescription"], "扣款失败");
+    EXPECT_EQ(list[0]["recordTime"], "2026-02-05 00:00");
+    EXPECT_EQ(list[1]["recordDescription"], "扣款成功");
+    auto detail = getNow("v1/plan/rentOrMortgagePlan/detail", {{"rentOrMortgagePlanId", "rp1"}});
+    EXPECT_EQ(detail["data"]["successTurnOutTimes"], "1期");
+    EXPECT_EQ(detail["data"]["accumulateTurnOutAmount"], "3,000.00元");
+    // The balance cannot pay the next period: the page offers to buy.
+    EXPECT_EQ(detail["data"]["showBuy"], 1);
+}
+
+TEST_F(SchedulerTest, ADreamTurnInKeepsItsAmountAndShowsItsRuns) {
+    post("buy", "demand", 100000);
+    seed(kDreamSeed);
+    at(14);  // 01-15: 834.00 from the balance
+    at(45);  // 02-15: about 166 left in the balance: failed
+    auto manage = getNow("v1/dreamPlan/autoTurnIn/manage", {{"dreamPlanId", "dp1"}});
+    const auto& records = manage["data"]["recordInfo"];
+    EXPECT_EQ(records["periods"], "2期");
+    EXPECT_EQ(records["successTimes"], "成功1次");
+    EXPECT_EQ(records["totalAmount"], "834.00元");
+    EXPECT_EQ(records["recordList"][0]["date"], "2026-02-15");
+    EXPECT_EQ(records["recordList"][1]["amount"], "834.00元");
+    // 9,166.00 over the ten 15ths left is 916.60, so 917.00 now; never the month that failed
+    // folded into one.
+    EXPECT_NE(manage["data"]["nextTurnInInfo"]["description"].get<std::string>().find("917.00"),
+              std::string::npos);
+    EXPECT_EQ(core_->ledger().holdingFen(user_.userId, DreamPlanStore::productOf("dp1")), 83400);
+}
+
+TEST_F(SchedulerTest, ABookedRepaymentPaysTheBillAndEndsTheBooking) {
+    post("buy", "demand", 60000);
+    seed(kRepaySeed);
+    at(19);
+    auto info = getNow("v2/creditCard/repay/info", {{"creditCardId", "cc1"}});
+    EXPECT_EQ(info["data"]["reserveRepayData"]["reserveStatus"], 2);
+    EXPECT_EQ(info["data"]["billInfo"]["leaveAssets"], 300.0);
+    const auto runs = tradesOf(kCreditCardRepayTradeKind);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs.front().extra["creditCardId"], "cc1");
+}
+
+}  // namespace

@@ -266,7 +266,6 @@ bool seedSevenDays(RequestContext& ctx, const nlohmann::json& members, std::stri
 SevenDaysSale SevenDaysSaleBook::saleAt(std::int64_t nowMs, Ledger& ledger) const {
     SevenDaysSale sale;
     const std::int64_t dayStart = chinaDayStartMs(nowMs);
-    const std::int64_t open = dayStart + kSevenDaysSaleOpenHour * kSevenDaysHourMs;
     TradeFilter today;
     today.kinds = {kSevenDaysJoinKind};
     today.fromMs = dayStart;
@@ -274,6 +273,7 @@ SevenDaysSale SevenDaysSaleBook::saleAt(std::int64_t nowMs, Ledger& ledger) cons
     today.skipSeeded = true;
     const std::int64_t joined = ledger.totalsOfAllUsers(today).amountFen;
     std::lock_guard lock(mutex_);
+    const std::int64_t open = dayStart + openHour_ * kSevenDaysHourMs;
     sale.saleDate = chinaDate(nowMs);
     sale.quotaFen = quotaFen_;
     sale.soldFen = (soldDate_ == sale.saleDate ? soldFen_ : 0) + joined;
@@ -286,6 +286,11 @@ SevenDaysSale SevenDaysSaleBook::saleAt(std::int64_t nowMs, Ledger& ledger) cons
     }
     sale.nextSaleDate = chinaDate(sale.nextSaleMs);
     return sale;
+}
+
+void SevenDaysSaleBook::setOpenHour(int hour) {
+    std::lock_guard lock(mutex_);
+    openHour_ = std::clamp(hour, 0, 23);
 }
 
 void SevenDaysSaleBook::setQuotaFen(std::int64_t fen) {

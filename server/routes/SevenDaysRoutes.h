@@ -55,11 +55,14 @@ class SevenDaysSaleBook {
     SevenDaysSale saleAt(std::int64_t nowMs, Ledger& ledger) const;
     // Tests: the quota of every day, and what is already sold today besides the ledger's joins.
     void setQuotaFen(std::int64_t fen);
+    // Tests and the simulator: the China hour the sale opens every day.
+    void setOpenHour(int hour);
     void setSoldTodayFen(std::int64_t nowMs, std::int64_t fen);
 
   private:
     mutable std::mutex mutex_;
     std::int64_t quotaFen_ = kSevenDaysDailyQuotaFen;
+    int openHour_ = kSevenDaysSaleOpenHour;
     std::string soldDate_;
     std::int64_t soldFen_ = 0;
 };

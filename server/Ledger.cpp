@@ -114,8 +114,9 @@ std::int64_t holdingIn(sqlite3* db, const std::string& userId, const std::string
 
 // Files made before trades had two sides get the column (every old trade has one side).
 bool addCounterColumn(sqlite3* db) {
-    Statement columns(db, "SELECT COUNT(*) FROM pragma_table_info('trades') "
-                          "WHERE name = 'counterProduct'");
+    Statement columns(db,
+                      "SELECT COUNT(*) FROM pragma_table_info('trades') "
+                      "WHERE name = 'counterProduct'");
     if (columns.step() && columns.integer(0) > 0) return true;
     return exec(db, "ALTER TABLE trades ADD COLUMN counterProduct TEXT NOT NULL DEFAULT ''");
 }
@@ -321,10 +322,10 @@ Ledger::PostResult Ledger::post(TradeRecord& trade) {
     Database::Transaction tx(*database_);
     if (!tx.ok()) return PostResult::Invalid;
     bool applies = trade.status != TradeStatus::Failed && trade.holdingDeltaFen != 0;
-    if (applies && (holdingIn(db_, trade.userId, trade.product) + trade.holdingDeltaFen < 0 ||
-                    (!trade.counterProduct.empty() &&
-                     holdingIn(db_, trade.userId, trade.counterProduct) - trade.holdingDeltaFen <
-                         0)))
+    if (applies &&
+        (holdingIn(db_, trade.userId, trade.product) + trade.holdingDeltaFen < 0 ||
+         (!trade.counterProduct.empty() &&
+          holdingIn(db_, trade.userId, trade.counterProduct) - trade.holdingDeltaFen < 0)))
         return PostResult::InsufficientHolding;
 
     std::int64_t now = clock_.nowMs();
@@ -466,7 +467,9 @@ TradeTotals Ledger::totals(const std::string& userId, const TradeFilter& filter)
     return sumTrades(&userId, filter);
 }
 
-TradeTotals Ledger::totalsOfAllUsers(const TradeFilter& filter) { return sumTrades(nullptr, filter); }
+TradeTotals Ledger::totalsOfAllUsers(const TradeFilter& filter) {
+    return sumTrades(nullptr, filter);
+}
 
 TradeTotals Ledger::sumTrades(const std::string* userId, const TradeFilter& filter) {
     std::lock_guard lock(database_->mutex());

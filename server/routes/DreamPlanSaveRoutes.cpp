@@ -78,8 +78,8 @@ Reply dreamSaveIn(RequestContext& ctx) {
     const std::int64_t amount = std::min(*asked, remaining);
     if (ctx.ledger->holdingFen(userId, kDreamDemand) < amount)
         return dreamSaveRefusal(kDreamSaveInStale, "余额不足，请先买入活期产品");
-    switch (dreamMove(*ctx.ledger, userId, kDreamSaveInKind, kDreamDemand, product, amount,
-                      plan->id)) {
+    switch (
+        dreamMove(*ctx.ledger, userId, kDreamSaveInKind, kDreamDemand, product, amount, plan->id)) {
         case Ledger::PostResult::Posted:
             break;
         case Ledger::PostResult::InsufficientHolding:

@@ -184,8 +184,7 @@ Reply totalAssets(RequestContext& ctx) {
     // Every position: the balance, add-rate, seven-days, each dream, salary, rent, earnings.
     std::int64_t total = ledger.totalHoldingFen(userId);
     const std::int64_t addRate = ledger.holdingFen(userId, kAddRateProduct);
-    const std::int64_t dream =
-        ledger.holdingFenWithPrefix(userId, DreamPlanStore::productOf(""));
+    const std::int64_t dream = ledger.holdingFenWithPrefix(userId, DreamPlanStore::productOf(""));
     // Joined: a plan with money in it, or a dream plan the user keeps saving for.
     const bool dreamJoined = dream > 0 || DreamPlanStore::savingCount(*ctx.store, userId) > 0;
     std::int64_t waiting = 0;

@@ -63,8 +63,8 @@ SevenDaysJoinLimits joinLimits(RequestContext& ctx, const UserRecord& user,
     // Never more than the day's sale has left, and nothing while the page says it is closed.
     const auto sale = book.saleAt(ctx.nowMs, *ctx.ledger);
     limits.saleStatus = sale.saleStatus;
-    limits.quotaLeftFen = std::min(limits.quotaLeftFen,
-                                   std::max<std::int64_t>(0, sale.quotaFen - sale.soldFen));
+    limits.quotaLeftFen =
+        std::min(limits.quotaLeftFen, std::max<std::int64_t>(0, sale.quotaFen - sale.soldFen));
     if (sale.saleStatus != 1) limits.quotaLeftFen = 0;
     limits.balanceFen = ctx.ledger->holdingFen(user.userId, kJoinDemandHolding);
     const bool card = joinCard(ctx, user.userId).has_value();
@@ -177,7 +177,8 @@ std::optional<Reply> joinChecks(RequestContext& ctx, const UserRecord& user,
                                 const std::optional<std::int64_t>& fen, bool fromBalance,
                                 const std::string& couponId) {
     const auto limits = joinLimits(ctx, user, book);
-    if (limits.saleStatus == 3) return Reply::fail(kSevenDaysSoldOut, "7天计划尚未开售，请稍后加入");
+    if (limits.saleStatus == 3)
+        return Reply::fail(kSevenDaysSoldOut, "7天计划尚未开售，请稍后加入");
     if (!fen) return Reply::fail(kSevenDaysAmountRefused, "请输入正确的加入金额");
     if (*fen < std::max(limits.minFen, kJoinYuanFen))
         return Reply::fail(kSevenDaysAmountRefused,
@@ -272,7 +273,6 @@ Reply joinPaidSubmit(RequestContext& ctx, const SevenDaysSaleBook& book, bool fr
         return joinCardRefused(refuse);
     return joinCardAnswer(postJoin(ctx, *user, *fen, false, couponId));
 }
-
 
 std::string joinSmsPhone(RequestContext& ctx, const UserRecord& user) {
     const auto card = joinCard(ctx, user.userId);

@@ -38,10 +38,6 @@ constexpr TradeKindName kTradeKindNames[] = {
     {"earnings", "收益到账", 1, 3},
 };
 
-// The legs that older state folders wrote beside a seven-days join or exit: the join or exit
-// itself is the one record of the action.
-const std::vector<std::string> kTradeLegKinds = {"sevenDaysJoinPay", "sevenDaysExitCredit"};
-
 const TradeKindName* nameOf(const TradeRecord& trade) {
     for (const auto& name : kTradeKindNames)
         if (trade.kind == name.kind) return &name;
@@ -98,7 +94,7 @@ Reply tradeRecords(RequestContext& ctx) {
     // One page by the cursor: its cost stays the page's, however long the history.
     TradeFilter page;
     page.beforeId = cursor;
-    page.otherThanKinds = kTradeLegKinds;
+    page.otherThanKinds = tradeRecordLegKinds();
     if (category == "1") page.kinds = {"buy"};
     if (category == "2") page.kinds = {"withdraw"};
     if (category == "3") page.otherThanKinds.insert(page.otherThanKinds.end(), {"buy", "withdraw"});
@@ -163,6 +159,11 @@ Reply recordDetail(RequestContext& ctx) {
 }
 
 }  // namespace
+
+const std::vector<std::string>& tradeRecordLegKinds() {
+    static const std::vector<std::string> kinds = {"sevenDaysJoinPay", "sevenDaysExitCredit"};
+    return kinds;
+}
 
 void registerTradeRecordRoutes(Router& router) {
     router.add({.method = "GET",

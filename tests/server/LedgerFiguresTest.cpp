@@ -171,6 +171,24 @@ TEST_F(LedgerFiguresTest, EachProductsActionKeepsTotalsRowsAndOneRecordRight) {
          0,
          "梦想计划转出",
          "-500.00"},
+        {"salary plan make-up from the card",
+         {{"salaryPlan",
+           {{"amount", "1000.00"},
+            {"day", 15},
+            {"months", {{{"year", 2025}, {"month", 12}, {"status", 2}}}}}}},
+         [](LedgerFiguresTest& t, const std::string& u) {
+             t.payToken(u, 17);
+             const Reply r = t.call(u, "v1/plan/salaryPlan/supplement",
+                                    {{"turnInId", "ti2025-12"}, {"payToken", "PT"}});
+             ASSERT_EQ(r.error, 0) << r.message;
+         },
+         "6000.00",
+         "0.00",
+         0,
+         "0.00",
+         0,
+         "工资计划补存",
+         "+1000.00"},
         {"credit-card repayment",
          {{"creditCardRepay",
            {{"cards", {{{"creditCardId", "cc1"}}}}, {"coupons", nlohmann::json::array()}}}},

@@ -24,8 +24,8 @@
 // it rides on. The answer's "businessId" is the join trade's order number.
 //
 // Codes: -30302 amount below the minimum or off the multiple, -30303 the sale not open yet,
-// today's quota sold out or exceeded, -6003 the balance cannot pay, -30108 the card cannot pay (above its single
-// limit), -20402 a pay token refused, -20105 an SMS code wrong.
+// today's quota sold out or exceeded, -6003 the balance cannot pay, -30108 the card cannot pay
+// (above its single limit), -20402 a pay token refused, -20105 an SMS code wrong.
 //
 // User state read here (set with the admin "account" call; missing = default):
 // "sevenDaysMinInvest" (yuan; 1000), "sevenDaysBaseAmount" (yuan; 100),

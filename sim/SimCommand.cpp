@@ -414,13 +414,14 @@ ParsedLine parseCommand(std::string_view line) {
     }
     if (word == "outside") return simple(CommandKind::Outside, rest, word);
     if (word == "collector") return simple(CommandKind::Collector, rest, word);
-    if (word == "sms") {
+    // The commands whose one argument is a phone number.
+    if (word == "sms" || word == "ledger") {
         auto w = words(rest);
         if (w.size() != 1 || w[0].size() != 11 ||
             w[0].find_first_not_of("0123456789") != std::string_view::npos)
-            return fail("usage: sms <phone> (11 digits)");
+            return fail("usage: " + std::string(word) + " <phone> (11 digits)");
         Command c;
-        c.kind = CommandKind::Sms;
+        c.kind = word == "sms" ? CommandKind::Sms : CommandKind::Ledger;
         c.text = std::string(w[0]);
         return ok(std::move(c));
     }
@@ -431,16 +432,6 @@ ParsedLine parseCommand(std::string_view line) {
             return fail("usage: account <phone> <json object> (11 digits)");
         if (parsed.command) parsed.command->text = std::string(phone);
         return parsed;
-    }
-    if (word == "ledger") {
-        auto w = words(rest);
-        if (w.size() != 1 || w[0].size() != 11 ||
-            w[0].find_first_not_of("0123456789") != std::string_view::npos)
-            return fail("usage: ledger <phone> (11 digits)");
-        Command c;
-        c.kind = CommandKind::Ledger;
-        c.text = std::string(w[0]);
-        return ok(std::move(c));
     }
     if (word == "holding") {
         constexpr const char* usage = "usage: holding <phone> [<fen>] (11 digits)";

@@ -165,10 +165,11 @@ Reply dreamStop(RequestContext& ctx) {
             record.stopDate = today;
         });
     }
-    return Reply::ok({{"stopResultTitle", "梦想计划已终止"},
+    const bool finished = plan->status == 2;
+    return Reply::ok({{"stopResultTitle", finished ? "梦想资金已转出" : "梦想计划已终止"},
                       {"stopResultSubTitle", "已攒金额已转入您的余额"},
                       {"stopDreamPlanDescription", "「" + plan->title + "」"},
-                      {"dreamPlanStopTime", plan->status == 2 ? plan->stopDate : today},
+                      {"dreamPlanStopTime", finished ? plan->stopDate : today},
                       {"dreamPlanCreateTime", plan->createDate},
                       {"savedMoney", fenText(saved)}});
 }

@@ -186,7 +186,8 @@ Reply totalAssets(RequestContext& ctx) {
     const std::int64_t addRate = ledger.holdingFen(userId, kAddRateProduct);
     const std::int64_t dream = ledger.holdingFenWithPrefix(userId, DreamPlanStore::productOf(""));
     // Joined: a plan with money in it, or a dream plan the user keeps saving for.
-    const bool dreamJoined = dream > 0 || DreamPlanStore::savingCount(*ctx.store, userId) > 0;
+    const bool dreamJoined =
+        dream > 0 || (ctx.store && DreamPlanStore::savingCount(*ctx.store, userId) > 0);
     std::int64_t waiting = 0;
     for (const auto& t : waitingBuys(ledger, userId, ctx.nowMs)) waiting += t.amountFen;
     waiting = std::min(waiting, demand);

@@ -45,7 +45,8 @@ CREATE TABLE IF NOT EXISTS trades (
     status INTEGER NOT NULL,
     cardId INTEGER NOT NULL,
     createdMs INTEGER NOT NULL,
-    extra TEXT NOT NULL);
+    extra TEXT NOT NULL,
+    counterProduct TEXT NOT NULL DEFAULT '');
 CREATE INDEX IF NOT EXISTS tradesByUser ON trades(userId, id);
 CREATE INDEX IF NOT EXISTS tradesByUserKind ON trades(userId, kind, id);
 CREATE INDEX IF NOT EXISTS tradesByUserKindTime ON trades(userId, kind, createdMs);
@@ -80,7 +81,11 @@ constexpr const char* kCardColumns =
     "SELECT id, userId, bankCode, bankName, cardNo, phone, status, createdMs, extra FROM cards ";
 constexpr const char* kTradeColumns =
     "SELECT id, orderNo, userId, kind, product, amountFen, feeFen, deltaFen, status, cardId, "
-    "createdMs, extra FROM trades ";
+    "createdMs, extra, counterProduct FROM trades ";
+// The trade columns a ledger file had before trades named their counter holding.
+constexpr const char* kFirstTradeColumns =
+    "id, orderNo, userId, kind, product, amountFen, feeFen, deltaFen, status, cardId, "
+    "createdMs, extra";
 
 TradeRecord tradeFrom(const Statement& row) {
     TradeRecord trade;
@@ -96,6 +101,7 @@ TradeRecord tradeFrom(const Statement& row) {
     trade.cardId = row.integer(9);
     trade.createdMs = row.integer(10);
     trade.extra = jsonObject(row.text(11));
+    trade.counterProduct = row.text(12);
     return trade;
 }
 
@@ -105,6 +111,18 @@ std::int64_t holdingIn(sqlite3* db, const std::string& userId, const std::string
     select.bindText(1, userId).bindText(2, product);
     return select.step() ? select.integer(0) : 0;
 }
+
+// Files made before trades had two sides get the column (every old trade has one side).
+bool addCounterColumn(sqlite3* db) {
+    Statement columns(db,
+                      "SELECT COUNT(*) FROM pragma_table_info('trades') "
+                      "WHERE name = 'counterProduct'");
+    if (columns.step() && columns.integer(0) > 0) return true;
+    return exec(db, "ALTER TABLE trades ADD COLUMN counterProduct TEXT NOT NULL DEFAULT ''");
+}
+
+// Applies a trade's delta to its holding and the opposite to its counter holding.
+bool applyTrade(sqlite3* db, const TradeRecord& trade, std::int64_t sign);
 
 bool addToHolding(sqlite3* db, const std::string& userId, const std::string& product,
                   std::int64_t delta) {
@@ -127,15 +145,26 @@ bool mergeSeparateLedger(Database& database, const std::string& oldPath) {
     {
         Database::Transaction tx(database);
         merged = tx.ok();
-        for (const char* table : {"cards", "holdings", "trades", "incomes"}) {
+        for (const char* table : {"cards", "holdings", "incomes"}) {
             const std::string sql = std::string("INSERT OR IGNORE INTO main.") + table +
                                     " SELECT * FROM separate." + table;
             merged = merged && exec(db, sql.c_str());
         }
+        const std::string trades = std::string("INSERT OR IGNORE INTO main.trades (") +
+                                   kFirstTradeColumns + ") SELECT " + kFirstTradeColumns +
+                                   " FROM separate.trades";
+        merged = merged && exec(db, trades.c_str());
         merged = merged && tx.commit();
     }
     exec(db, "DETACH DATABASE separate");
     return merged && std::rename(oldPath.c_str(), (oldPath + ".merged").c_str()) == 0;
+}
+
+bool applyTrade(sqlite3* db, const TradeRecord& trade, std::int64_t sign) {
+    if (trade.holdingDeltaFen == 0) return true;
+    if (!addToHolding(db, trade.userId, trade.product, sign * trade.holdingDeltaFen)) return false;
+    return trade.counterProduct.empty() ||
+           addToHolding(db, trade.userId, trade.counterProduct, -sign * trade.holdingDeltaFen);
 }
 
 }  // namespace
@@ -188,7 +217,7 @@ std::unique_ptr<Ledger> Ledger::open(const std::string& stateDir, const ServerCl
     auto database = Database::open(path, error);
     if (!database) return nullptr;
     std::lock_guard lock(database->mutex());
-    if (!exec(database->handle(), kLedgerSchema) ||
+    if (!exec(database->handle(), kLedgerSchema) || !addCounterColumn(database->handle()) ||
         !mergeSeparateLedger(*database, platform::FileUtil::join(stateDir, "qv-ledger.sqlite"))) {
         if (error) *error = "cannot open " + path + ": " + sqlite3_errmsg(database->handle());
         return nullptr;
@@ -262,6 +291,20 @@ std::int64_t Ledger::holdingFen(const std::string& userId, const std::string& pr
     return holdingIn(db_, userId, product);
 }
 
+std::int64_t Ledger::totalHoldingFen(const std::string& userId) {
+    return holdingFenWithPrefix(userId, "");
+}
+
+std::int64_t Ledger::holdingFenWithPrefix(const std::string& userId, const std::string& prefix) {
+    std::lock_guard lock(database_->mutex());
+    // A prefix match by substr, so no character of the prefix acts as a LIKE pattern.
+    Statement select(db_,
+                     "SELECT COALESCE(SUM(fen), 0) FROM holdings WHERE userId = ? "
+                     "AND substr(product, 1, length(?2)) = ?2");
+    select.bindText(1, userId).bindText(2, prefix);
+    return select.step() ? select.integer(0) : 0;
+}
+
 std::vector<std::pair<std::string, std::int64_t>> Ledger::holdings(const std::string& userId) {
     std::lock_guard lock(database_->mutex());
     Statement select(db_, "SELECT product, fen FROM holdings WHERE userId = ? ORDER BY product");
@@ -272,13 +315,17 @@ std::vector<std::pair<std::string, std::int64_t>> Ledger::holdings(const std::st
 }
 
 Ledger::PostResult Ledger::post(TradeRecord& trade) {
-    if (trade.userId.empty() || trade.kind.empty() || trade.amountFen < 0 || trade.feeFen < 0)
+    if (trade.userId.empty() || trade.kind.empty() || trade.amountFen < 0 || trade.feeFen < 0 ||
+        trade.counterProduct == trade.product)
         return PostResult::Invalid;
     std::lock_guard lock(database_->mutex());
     Database::Transaction tx(*database_);
     if (!tx.ok()) return PostResult::Invalid;
     bool applies = trade.status != TradeStatus::Failed && trade.holdingDeltaFen != 0;
-    if (applies && holdingIn(db_, trade.userId, trade.product) + trade.holdingDeltaFen < 0)
+    if (applies &&
+        (holdingIn(db_, trade.userId, trade.product) + trade.holdingDeltaFen < 0 ||
+         (!trade.counterProduct.empty() &&
+          holdingIn(db_, trade.userId, trade.counterProduct) - trade.holdingDeltaFen < 0)))
         return PostResult::InsufficientHolding;
 
     std::int64_t now = clock_.nowMs();
@@ -289,8 +336,8 @@ Ledger::PostResult Ledger::post(TradeRecord& trade) {
                   static_cast<long long>(id % 100000));
     Statement insert(db_,
                      "INSERT INTO trades (id, orderNo, userId, kind, product, amountFen, feeFen, "
-                     "deltaFen, status, cardId, createdMs, extra) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                     "deltaFen, status, cardId, createdMs, extra, counterProduct) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bind(1, id)
         .bindText(2, orderNo)
         .bindText(3, trade.userId)
@@ -303,10 +350,10 @@ Ledger::PostResult Ledger::post(TradeRecord& trade) {
         .bind(10, trade.cardId)
         .bind(11, now)
         .bindText(12, platform::Json::dump(trade.extra.is_object() ? trade.extra
-                                                                   : nlohmann::json::object()));
+                                                                   : nlohmann::json::object()))
+        .bindText(13, trade.counterProduct);
     if (!insert.run()) return PostResult::Invalid;
-    if (applies && !addToHolding(db_, trade.userId, trade.product, trade.holdingDeltaFen))
-        return PostResult::Invalid;
+    if (applies && !applyTrade(db_, trade, 1)) return PostResult::Invalid;
     trade.id = id;
     trade.orderNo = orderNo;
     trade.createdMs = now;
@@ -328,9 +375,7 @@ bool Ledger::settle(const std::string& orderNo, TradeStatus status) {
     Statement update(db_, "UPDATE trades SET status = ? WHERE orderNo = ?");
     update.bind(1, static_cast<std::int64_t>(status)).bindText(2, orderNo);
     if (!update.run()) return false;
-    if (status == TradeStatus::Failed && trade.holdingDeltaFen != 0 &&
-        !addToHolding(db_, trade.userId, trade.product, -trade.holdingDeltaFen))
-        return false;
+    if (status == TradeStatus::Failed && !applyTrade(db_, trade, -1)) return false;
     return tx.commit();
 }
 
@@ -363,13 +408,14 @@ std::string filterSql(const TradeFilter& filter) {
     if (filter.beforeId > 0) sql += " AND id < ?";
     if (filter.afterId > 0) sql += " AND id > ?";
     if (filter.skipFailed) sql += " AND status != 2";
+    if (filter.skipSeeded) sql += " AND json_extract(extra, '$.admin') IS NULL";
     return sql;
 }
 
-// Binds the user and the filter from index 1; returns the next free index.
-int bindFilter(Statement& statement, const std::string& userId, const TradeFilter& filter) {
+// Binds the user (when one is named) and the filter from index 1; returns the next free index.
+int bindFilter(Statement& statement, const std::string* userId, const TradeFilter& filter) {
     int index = 1;
-    statement.bindText(index++, userId);
+    if (userId) statement.bindText(index++, *userId);
     for (const auto& kind : filter.kinds) statement.bindText(index++, kind);
     for (const auto& kind : filter.otherThanKinds) statement.bindText(index++, kind);
     if (!filter.product.empty()) statement.bindText(index++, filter.product);
@@ -397,7 +443,7 @@ std::vector<TradeRecord> Ledger::selectTrades(const std::string& userId, const T
     const std::string sql = std::string(kTradeColumns) + "WHERE userId = ?" + filterSql(filter) +
                             " ORDER BY id DESC LIMIT ? OFFSET ?";
     Statement select(db_, sql.c_str());
-    int index = bindFilter(select, userId, filter);
+    int index = bindFilter(select, &userId, filter);
     select.bind(index, sqlLimit(limit)).bind(index + 1, sqlLimit(offset));
     std::vector<TradeRecord> out;
     while (select.step()) out.push_back(tradeFrom(select));
@@ -418,43 +464,63 @@ std::vector<TradeRecord> Ledger::tradePage(const std::string& userId, const Trad
 }
 
 TradeTotals Ledger::totals(const std::string& userId, const TradeFilter& filter) {
+    return sumTrades(&userId, filter);
+}
+
+TradeTotals Ledger::totalsOfAllUsers(const TradeFilter& filter) {
+    return sumTrades(nullptr, filter);
+}
+
+TradeTotals Ledger::sumTrades(const std::string* userId, const TradeFilter& filter) {
     std::lock_guard lock(database_->mutex());
     const std::string sql =
         "SELECT COALESCE(SUM(amountFen), 0), COUNT(*), "
         "COALESCE(SUM(CASE WHEN status != 2 THEN deltaFen ELSE 0 END), 0) FROM trades "
-        "WHERE userId = ?" +
-        filterSql(filter);
+        "WHERE " +
+        std::string(userId ? "userId = ?" : "1") + filterSql(filter);
     Statement select(db_, sql.c_str());
     bindFilter(select, userId, filter);
     if (!select.step()) return {};
     return {select.integer(0), select.integer(1), select.integer(2)};
 }
 
-std::vector<std::string> Ledger::invariantViolations() {
+std::vector<std::string> Ledger::invariantViolations(const std::string& userId) {
     std::lock_guard lock(database_->mutex());
     std::vector<std::string> out;
-    Statement negative(db_, "SELECT userId, product, fen FROM holdings WHERE fen < 0");
+    // "?1 = ''" lets one statement serve one user or all of them.
+    Statement negative(db_,
+                       "SELECT userId, product, fen FROM holdings WHERE fen < 0 "
+                       "AND (?1 = '' OR userId = ?1)");
+    negative.bindText(1, userId);
     while (negative.step())
         out.push_back("holding below zero: " + negative.text(0) + " " + negative.text(1) + " " +
                       fenText(negative.integer(2)));
     Statement drift(
         db_,
-        "WITH sums AS (SELECT userId, product, SUM(deltaFen) AS fen FROM trades "
-        "WHERE status != 2 GROUP BY userId, product), "
+        "WITH legs AS (SELECT userId, product, deltaFen AS fen FROM trades WHERE status != 2 "
+        "UNION ALL SELECT userId, counterProduct, -deltaFen FROM trades "
+        "WHERE status != 2 AND counterProduct != ''), "
+        "sums AS (SELECT userId, product, SUM(fen) AS fen FROM legs GROUP BY userId, product), "
         "keys AS (SELECT userId, product FROM sums UNION "
         "SELECT userId, product FROM holdings) "
         "SELECT k.userId, k.product, COALESCE(h.fen, 0), COALESCE(s.fen, 0) FROM keys k "
         "LEFT JOIN holdings h ON h.userId = k.userId AND h.product = k.product "
         "LEFT JOIN sums s ON s.userId = k.userId AND s.product = k.product "
-        "WHERE COALESCE(h.fen, 0) != COALESCE(s.fen, 0)");
+        "WHERE COALESCE(h.fen, 0) != COALESCE(s.fen, 0) AND (?1 = '' OR k.userId = ?1)");
+    drift.bindText(1, userId);
     while (drift.step())
         out.push_back("holding differs from its trades: " + drift.text(0) + " " + drift.text(1) +
                       " holds " + fenText(drift.integer(2)) + ", trades sum to " +
                       fenText(drift.integer(3)));
     Statement orders(db_,
                      "SELECT COUNT(*) - COUNT(DISTINCT orderNo), "
-                     "SUM(amountFen < 0 OR feeFen < 0) FROM trades");
+                     "SUM(amountFen < 0 OR feeFen < 0), SUM(counterProduct = product) FROM trades "
+                     "WHERE ?1 = '' OR userId = ?1");
+    orders.bindText(1, userId);
     if (orders.step()) {
+        if (orders.integer(2) != 0)
+            out.push_back(std::to_string(orders.integer(2)) +
+                          " trades moving money from a holding to itself");
         if (orders.integer(0) != 0)
             out.push_back(std::to_string(orders.integer(0)) + " repeated order numbers");
         if (orders.integer(1) != 0)

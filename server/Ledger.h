@@ -4,9 +4,12 @@
 // so an operation's store and ledger writes are one transaction (Store::transaction()). Amounts are
 // whole fen (int64); the routes turn them into the wire's "100.00" texts.
 //
-// A trade changes one holding by its signed delta in the same transaction that records it;
-// a holding never goes below zero (such a trade is refused and nothing is written). A trade
-// that fails later gives its delta back.
+// A trade is one user action, one entry: it moves its amount from one account to another.
+// It changes its holding by its signed delta and, when it names a counter holding, that one
+// by the opposite delta, in the same transaction that records it (a move between two of the
+// user's holdings conserves the sum; without a counter holding the other side lies outside the
+// ledger: a bank card, the bank). A holding never goes below zero (such a trade is refused and
+// nothing is written). A trade that fails later gives both sides back.
 //
 // Thread-safe: the store's connection behind its mutex; every call is one transaction, or
 // part of the caller's. Times come from the server clock. All SQL is prepared with bound values.
@@ -54,6 +57,9 @@ struct TradeRecord {
     std::int64_t amountFen = 0;  // the amount the user moved (positive)
     std::int64_t feeFen = 0;
     std::int64_t holdingDeltaFen = 0;  // signed change of the product's holding
+    // The other side of the move inside the ledger ("demand" for money paid from the
+    // balance), changed by -holdingDeltaFen; empty when the other side is outside.
+    std::string counterProduct;
     TradeStatus status = TradeStatus::Succeeded;
     std::int64_t cardId = 0;  // 0 when no card took part
     std::int64_t createdMs = 0;
@@ -77,6 +83,7 @@ struct TradeFilter {
     std::int64_t beforeId = 0;  // > 0: only trades older than this id (the next page)
     std::int64_t afterId = 0;   // > 0: only trades newer than this id
     bool skipFailed = false;
+    bool skipSeeded = false;  // leave out what the admin seeding posted
 };
 
 struct TradeTotals {
@@ -113,6 +120,10 @@ class Ledger {
     std::int64_t holdingFen(const std::string& userId, const std::string& product);
     // Every holding of the user, product to fen.
     std::vector<std::pair<std::string, std::int64_t>> holdings(const std::string& userId);
+    // The sum of every holding of the user: what total assets show.
+    std::int64_t totalHoldingFen(const std::string& userId);
+    // The sum of the holdings whose product starts with prefix ("dreamPlan:").
+    std::int64_t holdingFenWithPrefix(const std::string& userId, const std::string& prefix);
 
     // Records the trade and applies its delta unless it is Failed. Fills id, orderNo and
     // createdMs of *trade on success.
@@ -131,6 +142,8 @@ class Ledger {
                                        std::size_t limit);
     // Amount and count of every matching trade (a day's limits sum the whole day).
     TradeTotals totals(const std::string& userId, const TradeFilter& filter);
+    // The same over every user (a product's sales of the day).
+    TradeTotals totalsOfAllUsers(const TradeFilter& filter);
 
     // Incomes: one row per user, product and date (adding again replaces it).
     void setIncome(const IncomeRecord& income);
@@ -150,9 +163,10 @@ class Ledger {
     bool postEarning(const IncomeRecord& income);
 
     // What breaks the ledger's rules, one line each; empty when they hold: no holding below
-    // zero, every holding equal to the sum of its trades' deltas (money neither made nor
-    // lost outside a trade), one trade per order number, no negative amount.
-    std::vector<std::string> invariantViolations();
+    // zero, every holding equal to the sum of its trades' deltas on either side (money neither
+    // made nor lost outside a trade), one trade per order number, no negative amount, no trade
+    // moving money from a holding to itself. userId empty: every user.
+    std::vector<std::string> invariantViolations(const std::string& userId = {});
 
     // Tests: runs after each trade is written, inside its transaction (a throw undoes the
     // operation, as a crash between two writes would).
@@ -163,6 +177,7 @@ class Ledger {
         : database_(std::move(database)), db_(database_->handle()), clock_(clock) {}
     std::vector<TradeRecord> selectTrades(const std::string& userId, const TradeFilter& filter,
                                           std::size_t offset, std::size_t limit);
+    TradeTotals sumTrades(const std::string* userId, const TradeFilter& filter);
 
     std::shared_ptr<Database> database_;
     sqlite3* db_;

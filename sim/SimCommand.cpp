@@ -414,13 +414,14 @@ ParsedLine parseCommand(std::string_view line) {
     }
     if (word == "outside") return simple(CommandKind::Outside, rest, word);
     if (word == "collector") return simple(CommandKind::Collector, rest, word);
-    if (word == "sms") {
+    // The commands whose one argument is a phone number.
+    if (word == "sms" || word == "ledger") {
         auto w = words(rest);
         if (w.size() != 1 || w[0].size() != 11 ||
             w[0].find_first_not_of("0123456789") != std::string_view::npos)
-            return fail("usage: sms <phone> (11 digits)");
+            return fail("usage: " + std::string(word) + " <phone> (11 digits)");
         Command c;
-        c.kind = CommandKind::Sms;
+        c.kind = word == "sms" ? CommandKind::Sms : CommandKind::Ledger;
         c.text = std::string(w[0]);
         return ok(std::move(c));
     }
@@ -539,6 +540,8 @@ const char* commandSummary() {
            "account <phone> <json object>        (sets that user's state in qv-server)\n"
            "show <screen class name>             (a page the app opens by name, pushed)\n"
            "holding <phone> [<fen>]              (its current-product holding; expects it)\n"
+           "ledger <phone>                       (its positions; fails when a figure or rule "
+           "breaks)\n"
            "face yes|no|cancel|fail              (the person at the next face check)\n"
            "notifications on|off                 (whether the phone lets the app notify)\n"
            "card <phone> <json object>           (gives that user a bank card in qv-server)\n"

@@ -99,6 +99,7 @@ enum class CommandKind {
     Account,          // text: a phone number; json: members of its account state to set
     Show,             // text: a screen's registered class name, pushed on the root stack
     Holding,          // text: a phone number; json: the fen its "demand" holding must be, or null
+    Ledger,           // text: a phone number; its positions, failing when a ledger rule breaks
     Face,             // face: the person's answer at the next face check
     Notifications,    // text: "on" or "off", the phone's notification permission for the app
     Card,             // text: a phone number; json: the card to give that user

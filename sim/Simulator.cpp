@@ -43,6 +43,7 @@
 #include "server/routes/ShellWebRoutes.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "sim/Audit.h"
+#include "sim/LedgerCheck.h"
 #include "sim/Sight.h"
 
 namespace qvsim {
@@ -834,6 +835,16 @@ Simulator::Result Simulator::act(const Command& c) {
             if (c.json.is_number_integer() && c.json.get<std::int64_t>() != fen)
                 return bad("holding is " + std::to_string(fen) + " fen, expected " + c.json.dump());
             return good(std::to_string(fen));
+        }
+        case K::Ledger: {
+            if (!server_ || !server_->server)
+                return bad("the ledger can be read only in the simulator's own qv-server");
+            const LedgerCheck check = checkLedger(server_->server->core(), c.text);
+            if (!check.found) return bad("no account with the number " + c.text);
+            if (check.broken.empty()) return good(check.positions);
+            std::string why = check.positions;
+            for (const auto& line : check.broken) why += "\nbroken: " + line;
+            return bad(why);
         }
         case K::Home: {
             if (!server_ || !server_->server)

@@ -6,6 +6,7 @@
 
 #include "server/Ledger.h"
 #include "server/Router.h"
+#include "server/routes/AddRateRoutes.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -13,7 +14,6 @@ namespace qvserver {
 namespace {
 
 constexpr const char kHoldingsAddRateKind[] = "addRate";
-constexpr const char kHoldingsAddRateProduct[] = "addRate";
 constexpr std::size_t kHoldingsAddRateMaxPage = 50;
 constexpr long kHoldingsUnknownInvestment = -1;
 
@@ -45,6 +45,13 @@ std::string addRateStartDate(const TradeRecord& trade) {
     return start.empty() ? chinaDate(trade.createdMs) : start;
 }
 
+// The day the user bought it (interest starts the next day); a seeded one without it joined
+// on its start date.
+std::string addRateJoinDate(const TradeRecord& trade) {
+    auto join = addRateExtraText(trade, "joinDate");
+    return join.empty() ? addRateStartDate(trade) : join;
+}
+
 // Running while the end date lies after today; an investment without one is running.
 bool addRateIsRunning(const TradeRecord& trade, const std::string& today) {
     const auto end = addRateExtraText(trade, "endDate");
@@ -73,7 +80,7 @@ std::string addRateName(const TradeRecord& trade) {
 nlohmann::json addRateListRow(const TradeRecord& trade, bool running) {
     const auto end = addRateExtraText(trade, "endDate");
     return {{"assetsId", trade.orderNo},
-            {"assetsDate", running ? "加入日期 " + addRateStartDate(trade)
+            {"assetsDate", running ? "加入日期 " + addRateJoinDate(trade)
                                    : "到期日期 " + (end.empty() ? addRateStartDate(trade) : end)},
             {"assetsMoney", fenText(trade.amountFen) + "元"},
             {"assetsType", running ? "持有中" : "已到期"},
@@ -123,12 +130,16 @@ Reply loadAddRateInvestmentDetail(RequestContext& ctx) {
     auto end = addRateExtraText(*trade, "endDate");
     if (end.empty()) end = start;
     const auto months = addRateExtraInt(*trade, "periodMonths");
+    // Sold as the product's yield plus the period's add rate, and earning both.
     const auto rate = addRateExtraText(*trade, "rate");
-    const auto interest =
-        addRateInterestFen(trade->amountFen, addRateBasisPoints(rate).value_or(0), months);
+    const auto extra = addRateBasisPoints(rate).value_or(0);
+    const auto interest = addRateInterestFen(
+        trade->amountFen, addRateBasisPoints(kAddRateBaseYield).value_or(0) + extra, months);
+    const std::string rateText =
+        std::string(kAddRateBaseYield) + "%" + (extra > 0 ? "+" + rate + "%" : std::string());
 
     nlohmann::json detail = nlohmann::json::array();
-    detail.push_back({{"title", "预期年化收益率"}, {"description", rate + "%"}, {"type", 2}});
+    detail.push_back({{"title", "预期年化收益率"}, {"description", rateText}, {"type", 2}});
     detail.push_back(
         {{"title", "加入金额"},
          {"description", fenText(trade->amountFen) + "元"},
@@ -185,12 +196,13 @@ bool seedAddRateInvestments(RequestContext& ctx, const nlohmann::json& members,
         TradeRecord trade;
         trade.userId = *ctx.userId;
         trade.kind = kHoldingsAddRateKind;
-        trade.product = kHoldingsAddRateProduct;
+        trade.product = kAddRateProduct;
         trade.amountFen = *amount;
         trade.holdingDeltaFen = *amount;
         trade.extra = {{"periodId", entry.value("periodId", std::string("P3"))},
                        {"periodMonths", entry.value("periodMonths", 3)},
                        {"rate", entry.value("rate", std::string("7.5"))},
+                       {"joinDate", entry.value("joinDate", std::string())},
                        {"startDate", entry.value("startDate", chinaDate(ctx.nowMs))},
                        {"endDate", entry.value("endDate", std::string())},
                        {"couponId", entry.value("couponId", std::string())}};

@@ -169,7 +169,7 @@ Reply addRateInfo(RequestContext& ctx) {
         {"currentAssetsStatus", 0},
         {"minAmount", fenText(kAddRateMinFen)},
         {"maxAmount", fenText(kAddRateMaxFen)},
-        {"annualYieldText", "4.20%"},
+        {"annualYieldText", std::string(kAddRateBaseYield) + "%"},
         {"holdingPeriod", periods},
         {"newUserRewardInfo", {{"showStatus", 0}, {"newUserRewardImageUrl", ""}}},
         {"announcements", "加息计划每期限量发售，先到先得"},
@@ -259,14 +259,16 @@ Reply addRatePlaceOrder(RequestContext& ctx, const UserRecord& user, const AddRa
     TradeRecord trade;
     trade.userId = user.userId;
     trade.kind = kAddRateTradeKind;
-    trade.product = kAddRateDemand;
+    trade.product = kAddRateProduct;
+    trade.counterProduct = fromBalance ? kAddRateDemand : "";
     trade.amountFen = order.fen;
-    trade.holdingDeltaFen = fromBalance ? -order.fen : 0;
+    trade.holdingDeltaFen = order.fen;
     trade.status = TradeStatus::Succeeded;
     trade.cardId = cardId;
     trade.extra = {{"periodId", order.period->periodId},
                    {"periodMonths", order.period->months},
                    {"rate", addRateAppliedRate(*order.period)},
+                   {"joinDate", chinaDate(ctx.nowMs)},
                    {"startDate", start},
                    {"endDate", end},
                    {"couponId", order.couponId},

@@ -21,12 +21,13 @@
 //
 // The trade every add-rate purchase posts (the holdings routes list these):
 //   kind    "addRate"
-//   product "demand"
-//   amountFen       the invested amount
-//   holdingDeltaFen -amountFen when paid from the balance (the balance pays, exactly),
-//                   0 when paid by card (cardId set: the card pays)
+//   product "addRate" (the user's add-rate position, counted in total assets)
+//   counterProduct "demand" when paid from the balance (the balance pays, exactly), empty
+//                   when paid by card (cardId set: the card pays)
+//   amountFen = holdingDeltaFen  the invested amount
 //   extra   {"periodId": "AR03", "periodMonths": 3, "rate": "1.0" (the add rate in percent
-//            applied: the activity rate where one runs), "startDate": "yyyy-MM-dd" (the
+//            applied: the activity rate where one runs, on top of kAddRateBaseYield),
+//            "joinDate": "yyyy-MM-dd" (the day bought), "startDate": "yyyy-MM-dd" (the
 //            next day), "endDate": "yyyy-MM-dd" (startDate plus the months), "couponId": ""
 //            or the coupon used, "payWay": 1 balance / 2 card}
 //
@@ -51,6 +52,9 @@ namespace qvserver {
 class Router;
 
 inline constexpr char kAddRateTradeKind[] = "addRate";
+inline constexpr char kAddRateProduct[] = "addRate";
+// The product's own yield in percent; a period's rate is added on top ("4.20%+1.5%").
+inline constexpr char kAddRateBaseYield[] = "4.20";
 
 // One holding period on sale.
 struct AddRatePeriod {

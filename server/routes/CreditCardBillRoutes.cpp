@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Base64.h"
 #include "server/ErrorCodes.h"
+#include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Store.h"
 #include "server/routes/CreditCardRoutes.h"
@@ -262,6 +263,15 @@ Reply ccBillStatusQuery(RequestContext& ctx) {
     if (!task.finished) {
         task.finished = true;
         task.finishedMs = ctx.nowMs;
+        // A bill found reaches the card list and the repayment page.
+        if (!task.bills.empty()) {
+            const auto config = ccBillConfig(ctx);
+            CreditCardBill bill;
+            bill.totalFen = fenFromText(stateText(config, "billTotal", "3000.00")).value_or(0);
+            bill.minFen = fenFromText(stateText(config, "billMin", "300.00")).value_or(0);
+            bill.repayDate = stateText(config, "billRepayDate", chinaDate(ctx.nowMs, -20));
+            creditCardPutImportedBill(*ctx.store, *ctx.userId, task.creditCardId, bill);
+        }
         if (task.useWay == 1 && !task.mailName.empty()) {
             auto mails = ccBillUserMember(*ctx.store, *ctx.userId, kCcBillMailboxesKey,
                                           nlohmann::json::array());

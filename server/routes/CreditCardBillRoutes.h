@@ -15,6 +15,9 @@
 //   "wrongPassword": "..."   a password the mailbox or bank refuses (status -10507)
 //   "bills": [{"bankName", "cardTailNo", "billNum", "bankIconUrl"}]   what a task imports
 //                            ([] imports nothing)
+//   "billTotal", "billMin": "3000.00", "300.00"; "billRepayDate": yyyy-MM-dd (20 days on)
+//                            the bill a finished task puts on the card's list row and
+//                            repayment page (unpaid)
 //   "ways": [1, 2, 3]        the import ways offered
 // A finished task is dropped 5 minutes after it finished, an unfinished one 30 minutes after
 // it started (server clock), checked whenever a task is started or asked about.

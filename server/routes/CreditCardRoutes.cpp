@@ -9,6 +9,7 @@
 #include "platform/foundation/Crypto.h"
 #include "server/ErrorCodes.h"
 #include "server/FaceVendor.h"
+#include "server/Ledger.h"
 #include "server/Protocol.h"
 #include "server/Router.h"
 #include "server/Store.h"
@@ -25,6 +26,10 @@ constexpr const char kCreditCardTableKey[] = "creditCardTable";
 constexpr const char kCreditCardPendingKey[] = "creditCardPending";
 constexpr const char kCreditCardSettingsKey[] = "creditCardSettings";
 constexpr const char kCreditCardSeedMember[] = "creditCards";
+// The highest card number ever given ("cc<n>"), so a deleted card's id is never given again.
+constexpr const char kCreditCardLastIdKey[] = "creditCardLastId";
+// The repayment routes' member of the user's state: per card its bill and booking.
+constexpr const char kCreditCardRepayStateKey[] = "creditCardRepay";
 
 // The adding after the face check is refused: the face check did not pass.
 constexpr long kCreditCardFaceFailedCode = -10501;
@@ -131,13 +136,34 @@ std::vector<CreditCardRecord> readCreditCardTable(Store& store, const std::strin
     return cards;
 }
 
-std::string nextCreditCardId(const std::vector<CreditCardRecord>& cards) {
-    for (std::size_t n = cards.size() + 1;; ++n) {
-        std::string id = "cc" + std::to_string(n);
-        if (std::none_of(cards.begin(), cards.end(),
-                         [&id](const CreditCardRecord& c) { return c.id == id; }))
-            return id;
-    }
+// The number of a "cc<n>" id; 0 for any other id.
+std::int64_t creditCardIdNumber(const std::string& id) {
+    if (id.size() < 3 || id.compare(0, 2, "cc") != 0 ||
+        id.find_first_not_of("0123456789", 2) != std::string::npos || id.size() > 14)
+        return 0;
+    return std::stoll(id.substr(2));
+}
+
+// A number above every card held and every card ever given (lastGiven), so no id comes back.
+std::string nextCreditCardId(const std::vector<CreditCardRecord>& cards,
+                             std::int64_t lastGiven = 0) {
+    std::int64_t n = std::max<std::int64_t>(lastGiven, static_cast<std::int64_t>(cards.size()));
+    for (const auto& card : cards) n = std::max(n, creditCardIdNumber(card.id));
+    return "cc" + std::to_string(n + 1);
+}
+
+// The repayment state without the card's entry: its bill and its booked repayment go with it.
+nlohmann::json creditCardRepayStateWithout(const UserRecord& user, const std::string& id) {
+    auto it = user.state.find(kCreditCardRepayStateKey);
+    if (it == user.state.end() || !it->is_object()) return nullptr;
+    nlohmann::json state = *it;
+    auto cards = state.find("cards");
+    if (cards == state.end() || !cards->is_array()) return state;
+    nlohmann::json kept = nlohmann::json::array();
+    for (const auto& card : *cards)
+        if (!card.is_object() || stateText(card, "creditCardId") != id) kept.push_back(card);
+    *cards = kept;
+    return state;
 }
 
 std::string creditCardRepayDateDesc(std::int64_t remind, std::int64_t day) {
@@ -233,7 +259,13 @@ Reply creditCardManageDelete(RequestContext& ctx) {
         }
     }
     if (!found) return Reply::fail(KQVErrorCodeBadRequest, kCreditCardNotFound);
-    ctx.store->updateUserState(user->userId, {{kCreditCardTableKey, rows}});
+    nlohmann::json patch = {
+        {kCreditCardTableKey, rows},
+        {kCreditCardLastIdKey,
+         std::max(stateInt(fresh->state, kCreditCardLastIdKey, 0), creditCardIdNumber(id))}};
+    if (auto repay = creditCardRepayStateWithout(*fresh, id); !repay.is_null())
+        patch[kCreditCardRepayStateKey] = repay;
+    ctx.store->updateUserState(user->userId, patch);
     return Reply::ok();
 }
 
@@ -353,7 +385,7 @@ Reply creditCardAdd(RequestContext& ctx) {
     auto cards = readCreditCardTable(*ctx.store, user->userId);
     const CreditCardBank* bank = creditCardBankByCode(pending->value("bankSimpleCode", ""));
     CreditCardRecord card;
-    card.id = nextCreditCardId(cards);
+    card.id = nextCreditCardId(cards, stateInt(fresh->state, kCreditCardLastIdKey, 0));
     card.bankSimpleCode = bank ? bank->code : "";
     card.bankName = bank ? bank->name : "";
     card.category = bank ? bank->category : "";
@@ -370,8 +402,9 @@ Reply creditCardAdd(RequestContext& ctx) {
     auto held = fresh->state.find(kCreditCardTableKey);
     if (held != fresh->state.end() && held->is_array()) rows = *held;
     rows.push_back(row);
-    ctx.store->updateUserState(user->userId,
-                               {{kCreditCardTableKey, rows}, {kCreditCardPendingKey, nullptr}});
+    ctx.store->updateUserState(user->userId, {{kCreditCardTableKey, rows},
+                                              {kCreditCardPendingKey, nullptr},
+                                              {kCreditCardLastIdKey, creditCardIdNumber(card.id)}});
     return Reply::ok({{"cardListLinkUrl", ctx.origin + "/h5/creditCardList.html"},
                       {"repaymentRecordLinkUrl", ctx.origin + kCreditCardRecordPage}});
 }
@@ -512,6 +545,41 @@ bool updateCreditCard(Store& store, const std::string& userId, const std::string
         return true;
     }
     return false;
+}
+
+bool creditCardPutImportedBill(Store& store, const std::string& userId,
+                               const std::string& creditCardId, const CreditCardBill& bill) {
+    // "2026-01-21" -> "01-21": the day as the rows show it.
+    const std::string day = bill.repayDate.size() == 10 ? bill.repayDate.substr(5) : bill.repayDate;
+    const bool listed = updateCreditCard(store, userId, creditCardId, [&](CreditCardRecord& card) {
+        card.billButtonStatus = 0;
+        card.billDesc = "本期账单" + fenText(bill.totalFen) + "元";
+        card.billOverdueDesc = "还款日" + day;
+        card.repayInfoDesc = "本期待还" + fenText(bill.totalFen) + "元";
+    });
+    if (!listed) return false;
+    std::scoped_lock lock(store.database().mutex(), creditCardTableMutex());
+    auto user = store.userById(userId);
+    if (!user) return false;
+    nlohmann::json state = nlohmann::json::object();
+    if (auto it = user->state.find(kCreditCardRepayStateKey);
+        it != user->state.end() && it->is_object())
+        state = *it;
+    if (!state["cards"].is_array()) state["cards"] = nlohmann::json::array();
+    nlohmann::json* entry = nullptr;
+    for (auto& card : state["cards"])
+        if (card.is_object() && stateText(card, "creditCardId") == creditCardId) entry = &card;
+    if (!entry) {
+        state["cards"].push_back({{"creditCardId", creditCardId}});
+        entry = &state["cards"].back();
+    }
+    (*entry)["bill"] = {{"billType", 3},
+                        {"totalAssets", fenText(bill.totalFen)},
+                        {"leaveAssets", fenText(bill.totalFen)},
+                        {"minRepay", fenText(bill.minFen)},
+                        {"repayDay", day}};
+    (*entry)["paidOffStatus"] = 1;
+    return store.updateUserState(userId, {{kCreditCardRepayStateKey, state}});
 }
 
 void registerCreditCardRoutes(Router& router) {

@@ -65,6 +65,18 @@ std::optional<CreditCardRecord> creditCardOf(Store& store, const std::string& us
 bool updateCreditCard(Store& store, const std::string& userId, const std::string& creditCardId,
                       const std::function<void(CreditCardRecord&)>& change);
 
+// A bill imported for a card.
+struct CreditCardBill {
+    std::int64_t totalFen = 0;
+    std::int64_t minFen = 0;
+    std::string repayDate;  // "yyyy-MM-dd"
+};
+
+// Puts an imported bill where the pages read it: the card list row shows it, and the
+// repayment page shows it unpaid. False when the user has no such card.
+bool creditCardPutImportedBill(Store& store, const std::string& userId,
+                               const std::string& creditCardId, const CreditCardBill& bill);
+
 void registerCreditCardRoutes(Router& router);
 
 }  // namespace qvserver

@@ -9,6 +9,7 @@
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/DreamPlanSaveRoutes.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -113,7 +114,9 @@ Reply dreamPlanDetail(RequestContext& ctx) {
     auto plan = DreamPlanStore::plan(*ctx.store, *ctx.userId, planId);
     if (!plan) return Reply::fail(KQVErrorCodeBadRequest, kDreamPlanNotFound);
 
-    const std::int64_t saved = DreamPlanStore::savedFen(*ctx.ledger, *ctx.userId, plan->id);
+    // An ended plan shows what it held, also after its money went back to the balance.
+    std::int64_t saved = DreamPlanStore::savedFen(*ctx.ledger, *ctx.userId, plan->id);
+    if (plan->status != 1) saved += dreamPlanStoppedSavedFen(*ctx.ledger, *ctx.userId, plan->id);
     const double progress = dreamPlanProgress(saved, plan->goalFen);
     const std::string today = chinaDate(ctx.nowMs);
     const std::string end = plan->stopDate.empty() ? today : plan->stopDate;

@@ -38,35 +38,19 @@ std::mutex& dreamSaveMutex() {
 
 Reply dreamSaveRefusal(long code, const std::string& message) { return Reply::fail(code, message); }
 
-// Moves amount fen from one holding to another as two trades that refer to each other; the
-// first is refused when its holding is short, and a refused second gives the first back.
-bool dreamMove(Ledger& ledger, const std::string& userId, const std::string& kind,
-               const std::string& from, const std::string& to, std::int64_t amount,
-               const std::string& planId, Ledger::PostResult* result) {
-    TradeRecord out;
-    out.userId = userId;
-    out.kind = kind;
-    out.product = from;
-    out.amountFen = amount;
-    out.holdingDeltaFen = -amount;
-    out.extra = {{"dreamPlanId", planId}, {"side", "out"}};
-    *result = ledger.post(out);
-    if (*result != Ledger::PostResult::Posted) return false;
-    TradeRecord in = out;
-    in.id = 0;
-    in.orderNo.clear();
-    in.product = to;
-    in.holdingDeltaFen = amount;
-    in.extra = {{"dreamPlanId", planId}, {"side", "in"}, {"pairOrderNo", out.orderNo}};
-    *result = ledger.post(in);
-    if (*result == Ledger::PostResult::Posted) return true;
-    TradeRecord back = out;
-    back.id = 0;
-    back.orderNo.clear();
-    back.holdingDeltaFen = amount;
-    back.extra = {{"dreamPlanId", planId}, {"side", "revert"}, {"pairOrderNo", out.orderNo}};
-    (void)ledger.post(back);
-    return false;
+// Moves amount fen from one holding to another: one entry, refused when from is short.
+Ledger::PostResult dreamMove(Ledger& ledger, const std::string& userId, const std::string& kind,
+                             const std::string& from, const std::string& to, std::int64_t amount,
+                             const std::string& planId) {
+    TradeRecord move;
+    move.userId = userId;
+    move.kind = kind;
+    move.product = to;
+    move.counterProduct = from;
+    move.amountFen = amount;
+    move.holdingDeltaFen = amount;
+    move.extra = {{"dreamPlanId", planId}};
+    return ledger.post(move);
 }
 
 Reply dreamSaveIn(RequestContext& ctx) {
@@ -94,12 +78,14 @@ Reply dreamSaveIn(RequestContext& ctx) {
     const std::int64_t amount = std::min(*asked, remaining);
     if (ctx.ledger->holdingFen(userId, kDreamDemand) < amount)
         return dreamSaveRefusal(kDreamSaveInStale, "余额不足，请先买入活期产品");
-    Ledger::PostResult result{};
-    if (!dreamMove(*ctx.ledger, userId, kDreamSaveInKind, kDreamDemand, product, amount, plan->id,
-                   &result)) {
-        if (result == Ledger::PostResult::InsufficientHolding)
+    switch (
+        dreamMove(*ctx.ledger, userId, kDreamSaveInKind, kDreamDemand, product, amount, plan->id)) {
+        case Ledger::PostResult::Posted:
+            break;
+        case Ledger::PostResult::InsufficientHolding:
             return dreamSaveRefusal(kDreamSaveInStale, "余额不足，请先买入活期产品");
-        return dreamSaveRefusal(KQVErrorCodeServerBusy, kMessageServer);
+        case Ledger::PostResult::Invalid:
+            return dreamSaveRefusal(KQVErrorCodeServerBusy, kMessageServer);
     }
     const bool reached = saved + amount >= plan->goalFen;
     if (reached) {
@@ -159,26 +145,31 @@ Reply dreamStop(RequestContext& ctx) {
     std::lock_guard lock(dreamSaveMutex());
     auto plan = DreamPlanStore::plan(*ctx.store, userId, planId);
     if (!plan) return Reply::fail(KQVErrorCodeBadRequest, "梦想计划不存在");
-    if (plan->status != 1) return Reply::fail(kDreamStopRefused, "该梦想计划已结束，无法终止");
+    // A finished plan still holds its money: stopping it takes the money out, and the plan
+    // stays finished. Stopped and expired plans hold nothing.
+    if (plan->status != 1 && plan->status != 2)
+        return Reply::fail(kDreamStopRefused, "该梦想计划已结束，无法终止");
     if (plan->dealingType == 1)
         return Reply::fail(kDreamStopRefused, "您有正在转入处理中的交易，暂时不能终止梦想计划");
     const std::string product = DreamPlanStore::productOf(plan->id);
     const std::int64_t saved = ctx.ledger->holdingFen(userId, product);
-    if (saved > 0) {
-        Ledger::PostResult result{};
-        if (!dreamMove(*ctx.ledger, userId, kDreamStopKind, product, kDreamDemand, saved, plan->id,
-                       &result))
-            return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
-    }
+    if (plan->status == 2 && saved <= 0)
+        return Reply::fail(kDreamStopRefused, "该梦想计划的资金已转入余额");
+    if (saved > 0 && dreamMove(*ctx.ledger, userId, kDreamStopKind, product, kDreamDemand, saved,
+                               plan->id) != Ledger::PostResult::Posted)
+        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     const std::string today = chinaDate(ctx.nowMs);
-    DreamPlanStore::update(*ctx.store, userId, plan->id, [&](DreamPlanRecord& record) {
-        record.status = 3;
-        record.stopDate = today;
-    });
-    return Reply::ok({{"stopResultTitle", "梦想计划已终止"},
+    if (plan->status == 1) {
+        DreamPlanStore::update(*ctx.store, userId, plan->id, [&](DreamPlanRecord& record) {
+            record.status = 3;
+            record.stopDate = today;
+        });
+    }
+    const bool finished = plan->status == 2;
+    return Reply::ok({{"stopResultTitle", finished ? "梦想资金已转出" : "梦想计划已终止"},
                       {"stopResultSubTitle", "已攒金额已转入您的余额"},
                       {"stopDreamPlanDescription", "「" + plan->title + "」"},
-                      {"dreamPlanStopTime", today},
+                      {"dreamPlanStopTime", finished ? plan->stopDate : today},
                       {"dreamPlanCreateTime", plan->createDate},
                       {"savedMoney", fenText(saved)}});
 }
@@ -190,7 +181,11 @@ std::int64_t dreamPlanStoppedSavedFen(Ledger& ledger, const std::string& userId,
     const std::string product = DreamPlanStore::productOf(planId);
     std::int64_t moved = 0;
     for (const auto& trade : ledger.trades(userId, {kDreamStopKind})) {
-        if (trade.product == product && trade.holdingDeltaFen < 0) moved += trade.amountFen;
+        if (trade.status == TradeStatus::Failed) continue;
+        // One entry from the plan to the balance; older files kept a leg off the plan.
+        if ((trade.counterProduct == product && trade.holdingDeltaFen > 0) ||
+            (trade.product == product && trade.holdingDeltaFen < 0))
+            moved += trade.amountFen;
     }
     return moved;
 }

@@ -5,9 +5,10 @@
 //     hundreds, at least 100, never more than the goal still needs (a larger amount is
 //     capped); the deposit that reaches the goal finishes the plan (dreamStatus 2).
 //   "v1/plan/dreamPlan/stop" (POST): gives the plan's money back to the balance and marks
-//     it stopped (status 3). Type 2 carries a pay token of check type 8; type 1 is the
-//     signed stop of a user with neither payment password nor card.
-// Each money move is a pair of ledger trades ("dreamSaveIn" / "dreamStop") on the two
+//     a saving plan stopped (status 3); a finished plan (2) gives its money back and stays
+//     finished. Type 2 carries a pay token of check type 8; type 1 is the signed stop of a
+//     user with neither payment password nor card.
+// Each money move is one ledger trade ("dreamSaveIn" / "dreamStop") between the two
 // holdings; a user's moves run one at a time.
 
 #include <cstdint>
@@ -20,7 +21,7 @@ class Ledger;
 
 void registerDreamPlanSaveRoutes(Router& router);
 
-// What a stopped plan held when it was stopped (its money is back in the balance).
+// What an ended plan gave back to the balance when it was stopped.
 std::int64_t dreamPlanStoppedSavedFen(Ledger& ledger, const std::string& userId,
                                       const std::string& planId);
 

@@ -7,6 +7,8 @@
 
 #include "server/Ledger.h"
 #include "server/Router.h"
+#include "server/routes/AddRateRoutes.h"
+#include "server/routes/DreamPlanRoutes.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -79,12 +81,6 @@ std::vector<TradeRecord> waitingBuys(Ledger& ledger, const std::string& userId,
     return out;
 }
 
-std::int64_t totalHoldingFen(Ledger& ledger, const std::string& userId) {
-    std::int64_t sum = 0;
-    for (const auto& [product, fen] : ledger.holdings(userId)) sum += fen;
-    return sum;
-}
-
 std::int64_t incomeSince(Ledger& ledger, const std::string& userId, const std::string& fromDate) {
     return ledger.incomeFen(userId, fromDate, "9999-12-31");
 }
@@ -136,7 +132,7 @@ Reply homeInfo(RequestContext& ctx) {
 
     Ledger& ledger = *ctx.ledger;
     const std::string& userId = *ctx.userId;
-    std::int64_t total = totalHoldingFen(ledger, userId);
+    std::int64_t total = ledger.totalHoldingFen(userId);
     bool holds = total > 0;
     nlohmann::json earnings = {
         {"yesterdayEarnings", fenText(incomeOn(ledger, userId, chinaDate(ctx.nowMs, 1)))},
@@ -184,7 +180,13 @@ Reply totalAssets(RequestContext& ctx) {
     Ledger& ledger = *ctx.ledger;
     const std::string& userId = *ctx.userId;
     std::int64_t demand = ledger.holdingFen(userId, "demand");
-    std::int64_t total = totalHoldingFen(ledger, userId);
+    // Every position: the balance, add-rate, seven-days, each dream, salary, rent, earnings.
+    std::int64_t total = ledger.totalHoldingFen(userId);
+    const std::int64_t addRate = ledger.holdingFen(userId, kAddRateProduct);
+    const std::int64_t dream = ledger.holdingFenWithPrefix(userId, DreamPlanStore::productOf(""));
+    // Joined: a plan with money in it, or a dream plan the user keeps saving for.
+    const bool dreamJoined =
+        dream > 0 || (ctx.store && DreamPlanStore::savingCount(*ctx.store, userId) > 0);
     std::int64_t waiting = 0;
     for (const auto& t : waitingBuys(ledger, userId, ctx.nowMs)) waiting += t.amountFen;
     waiting = std::min(waiting, demand);
@@ -203,12 +205,12 @@ Reply totalAssets(RequestContext& ctx) {
          {"matchedAssetsSevenDayYield", kDemandSevenDayYield},
          {"currentAssetsInfo", {{"currentAssets", fenText(demand)}}},
          {"addRateAssetsInfo",
-          {{"assets", fenText(ledger.holdingFen(userId, "addRate"))},
-           {"joinAddRateStatus", ledger.holdingFen(userId, "addRate") > 0 ? 1 : 0},
+          {{"assets", fenText(addRate)},
+           {"joinAddRateStatus", addRate > 0 ? 1 : 0},
            {"addRateIntroduceUrl", page(ctx, "addrate")}}},
          {"dreamPlanInfo",
-          {{"joinDreamPlanStatus", ledger.holdingFen(userId, "dream") > 0 ? 1 : 0},
-           {"assets", fenText(ledger.holdingFen(userId, "dream"))},
+          {{"joinDreamPlanStatus", dreamJoined ? 1 : 0},
+           {"assets", fenText(dream)},
            {"introduceH5Url", page(ctx, "dream")}}},
          {"buyingAssets", fenTextOrEmpty(sumOf(trades, "buy", TradeStatus::Processing))},
          {"withdrawInfo",

@@ -10,13 +10,13 @@
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/PurchaseRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SevenDaysRoutes.h"
 
 namespace qvserver {
 namespace {
 
 constexpr char kJoinProduct[] = "sevenDays";
 constexpr char kJoinKind[] = "sevenDaysJoin";
-constexpr char kJoinPayKind[] = "sevenDaysJoinPay";
 constexpr char kJoinDemandHolding[] = "demand";
 constexpr std::int64_t kJoinYuanFen = 100;
 constexpr std::int64_t kJoinCheckTypeBalance = 18;
@@ -35,6 +35,7 @@ struct SevenDaysJoinLimits {
     std::int64_t quotaLeftFen = 0;
     std::int64_t balanceFen = 0;
     std::int64_t cardLimitFen = 0;
+    int saleStatus = 1;  // the product page's: 1 on sale, 2 sold out, 3 not open yet
 };
 
 std::optional<CardRecord> joinCard(RequestContext& ctx, const std::string& userId) {
@@ -43,7 +44,8 @@ std::optional<CardRecord> joinCard(RequestContext& ctx, const std::string& userI
     return std::nullopt;
 }
 
-SevenDaysJoinLimits joinLimits(RequestContext& ctx, const UserRecord& user) {
+SevenDaysJoinLimits joinLimits(RequestContext& ctx, const UserRecord& user,
+                               const SevenDaysSaleBook& book) {
     const auto& s = user.state;
     SevenDaysJoinLimits limits;
     limits.minFen =
@@ -58,6 +60,12 @@ SevenDaysJoinLimits joinLimits(RequestContext& ctx, const UserRecord& user) {
     const std::int64_t quota = std::max<std::int64_t>(0, stateInt(s, "sevenDaysQuota", 100000));
     limits.quotaLeftFen = std::max<std::int64_t>(0, quota * kJoinYuanFen - joinedToday);
     if (stateInt(s, "sevenDaysSaleStatus", 1) == 2) limits.quotaLeftFen = 0;
+    // Never more than the day's sale has left, and nothing while the page says it is closed.
+    const auto sale = book.saleAt(ctx.nowMs, *ctx.ledger);
+    limits.saleStatus = sale.saleStatus;
+    limits.quotaLeftFen =
+        std::min(limits.quotaLeftFen, std::max<std::int64_t>(0, sale.quotaFen - sale.soldFen));
+    if (sale.saleStatus != 1) limits.quotaLeftFen = 0;
     limits.balanceFen = ctx.ledger->holdingFen(user.userId, kJoinDemandHolding);
     const bool card = joinCard(ctx, user.userId).has_value();
     limits.cardLimitFen =
@@ -92,11 +100,11 @@ nlohmann::json joinOpenCoupons(const UserRecord& user) {
     return open;
 }
 
-Reply joinPurchaseInfo(RequestContext& ctx) {
+Reply joinPurchaseInfo(RequestContext& ctx, const SevenDaysSaleBook& book) {
     auto user = ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const auto& s = user->state;
-    const auto limits = joinLimits(ctx, *user);
+    const auto limits = joinLimits(ctx, *user, book);
     const bool soldOut = limits.quotaLeftFen < std::max(limits.minFen, kJoinYuanFen);
     nlohmann::json data = {
         {"productSaleInfo",
@@ -132,11 +140,11 @@ std::optional<std::int64_t> joinAmountFen(RequestContext& ctx) {
     return fen;
 }
 
-Reply joinPaymentWays(RequestContext& ctx) {
+Reply joinPaymentWays(RequestContext& ctx, const SevenDaysSaleBook& book) {
     auto user = ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const auto fen = joinAmountFen(ctx).value_or(0);
-    const auto limits = joinLimits(ctx, *user);
+    const auto limits = joinLimits(ctx, *user, book);
     const auto card = joinCard(ctx, user->userId);
     const bool balanceCan = fen > 0 && limits.balanceFen >= fen;
     const bool cardCan = card && fen > 0 && limits.cardLimitFen >= fen;
@@ -165,9 +173,12 @@ Reply joinPaymentWays(RequestContext& ctx) {
 
 // The amount and coupon rules every join passes; nullopt when the join may go on.
 std::optional<Reply> joinChecks(RequestContext& ctx, const UserRecord& user,
+                                const SevenDaysSaleBook& book,
                                 const std::optional<std::int64_t>& fen, bool fromBalance,
                                 const std::string& couponId) {
-    const auto limits = joinLimits(ctx, user);
+    const auto limits = joinLimits(ctx, user, book);
+    if (limits.saleStatus == 3)
+        return Reply::fail(kSevenDaysSoldOut, "7天计划尚未开售，请稍后加入");
     if (!fen) return Reply::fail(kSevenDaysAmountRefused, "请输入正确的加入金额");
     if (*fen < std::max(limits.minFen, kJoinYuanFen))
         return Reply::fail(kSevenDaysAmountRefused,
@@ -205,51 +216,27 @@ nlohmann::json joinResultRows(std::int64_t fen, std::int64_t nowMs) {
                           chinaDate(nowMs + 8 * kDayMs));
 }
 
-// Moves the money and uses up the coupon; the join's order number, or a failure.
+// Moves the money and uses up the coupon; the join's order number, or a failure. One join is
+// one entry: from the balance (or from outside, paid by card) into the plan.
 Reply postJoin(RequestContext& ctx, const UserRecord& user, std::int64_t fen, bool fromBalance,
                const std::string& couponId) {
-    std::string payOrder;
-    if (fromBalance) {
-        TradeRecord pay;
-        pay.userId = user.userId;
-        pay.kind = kJoinPayKind;
-        pay.product = kJoinDemandHolding;
-        pay.amountFen = fen;
-        pay.holdingDeltaFen = -fen;
-        pay.extra = {{"experienceGoldId", couponId}};
-        const auto result = ctx.ledger->post(pay);
-        if (result == Ledger::PostResult::InsufficientHolding)
-            return Reply::fail(kSevenDaysBalanceLack, "活期宝余额不足，请选择其他支付方式");
-        if (result != Ledger::PostResult::Posted)
-            return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
-        payOrder = pay.orderNo;
-    }
     const auto card = fromBalance ? std::nullopt : joinCard(ctx, user.userId);
     TradeRecord join;
     join.userId = user.userId;
     join.kind = kJoinKind;
     join.product = kJoinProduct;
+    join.counterProduct = fromBalance ? kJoinDemandHolding : "";
     join.amountFen = fen;
     join.holdingDeltaFen = fen;
     join.cardId = card ? card->id : 0;
     join.extra = {{"payWay", fromBalance ? "balance" : "card"},
                   {"experienceGoldId", couponId},
-                  {"payOrderNo", payOrder},
                   {"descriptionList", joinResultRows(fen, ctx.nowMs)}};
-    if (ctx.ledger->post(join) != Ledger::PostResult::Posted) {
-        if (fromBalance) {
-            // Give the balance back: the join did not happen.
-            TradeRecord refund;
-            refund.userId = user.userId;
-            refund.kind = kJoinPayKind;
-            refund.product = kJoinDemandHolding;
-            refund.amountFen = fen;
-            refund.holdingDeltaFen = fen;
-            refund.extra = {{"refundOf", payOrder}};
-            (void)ctx.ledger->post(refund);
-        }
+    const auto result = ctx.ledger->post(join);
+    if (result == Ledger::PostResult::InsufficientHolding)
+        return Reply::fail(kSevenDaysBalanceLack, "活期宝余额不足，请选择其他支付方式");
+    if (result != Ledger::PostResult::Posted)
         return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
-    }
     if (!couponId.empty()) {
         auto used = joinUsedCoupons(user);
         used.push_back(couponId);
@@ -271,13 +258,13 @@ Reply joinCardRefused(const std::string& message) {
 }
 
 // A join paid from the balance or by card, confirmed by the pay token of its check type.
-Reply joinPaidSubmit(RequestContext& ctx, bool fromBalance) {
+Reply joinPaidSubmit(RequestContext& ctx, const SevenDaysSaleBook& book, bool fromBalance) {
     auto user = ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     std::lock_guard lock(joinMutex());
     const auto fen = joinAmountFen(ctx);
     const std::string couponId = ctx.text("experienceGoldId").value_or("");
-    if (auto failed = joinChecks(ctx, *user, fen, fromBalance, couponId)) return *failed;
+    if (auto failed = joinChecks(ctx, *user, book, fen, fromBalance, couponId)) return *failed;
     if (!consumePayToken(*ctx.store, user->userId, ctx.text("payToken").value_or(""), ctx.nowMs,
                          fromBalance ? kJoinCheckTypeBalance : kJoinCheckTypeCard))
         return Reply::fail(KQVErrorCodePayTokenRefused, "支付验证已失效，请重新输入支付密码");
@@ -287,17 +274,13 @@ Reply joinPaidSubmit(RequestContext& ctx, bool fromBalance) {
     return joinCardAnswer(postJoin(ctx, *user, *fen, false, couponId));
 }
 
-Reply joinBalanceSubmit(RequestContext& ctx) { return joinPaidSubmit(ctx, true); }
-
-Reply joinAgentSubmit(RequestContext& ctx) { return joinPaidSubmit(ctx, false); }
-
 std::string joinSmsPhone(RequestContext& ctx, const UserRecord& user) {
     const auto card = joinCard(ctx, user.userId);
     return card && !card->phone.empty() ? card->phone : user.phone;
 }
 
 // A card join confirmed by an SMS code of the given purpose.
-Reply joinSmsSubmit(RequestContext& ctx, long purpose) {
+Reply joinSmsSubmit(RequestContext& ctx, const SevenDaysSaleBook& book, long purpose) {
     auto user = ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     std::lock_guard lock(joinMutex());
@@ -307,7 +290,7 @@ Reply joinSmsSubmit(RequestContext& ctx, long purpose) {
         ctx.params["amount"] = fenText(*printed);
     const auto fen = joinAmountFen(ctx);
     const std::string couponId = ctx.text("experienceGoldId").value_or("");
-    if (auto failed = joinChecks(ctx, *user, fen, false, couponId)) return *failed;
+    if (auto failed = joinChecks(ctx, *user, book, fen, false, couponId)) return *failed;
     // The bank SMS page keeps itself open for another try on -6002; the first-purchase
     // layer does so on -20105.
     if (!ctx.store->consumeSmsCode(joinSmsPhone(ctx, *user), purpose,
@@ -323,20 +306,27 @@ Reply joinSmsSubmit(RequestContext& ctx, long purpose) {
 }  // namespace
 
 void registerSevenDaysJoinRoutes(Router& router) {
+    // The product page's sale book (its routes are registered first), or one of this file's
+    // own when they are not.
+    auto book = sevenDaysSaleBook(router);
+    if (!book) book = std::make_shared<SevenDaysSaleBook>();
     router.add({.path = "v3/sevenDaysPlan/purchase/info",
                 .auth = Auth::Required,
-                .handler = joinPurchaseInfo});
-    router.add(
-        {.path = "v1/plan/sevenDay/payment", .auth = Auth::Required, .handler = joinPaymentWays});
+                .handler = [book](RequestContext& ctx) { return joinPurchaseInfo(ctx, *book); }});
+    router.add({.path = "v1/plan/sevenDay/payment",
+                .auth = Auth::Required,
+                .handler = [book](RequestContext& ctx) { return joinPaymentWays(ctx, *book); }});
     auto post = [&router](const char* path, Handler handler) {
         router.add({.method = "POST", .path = path, .auth = Auth::Required, .handler = handler});
     };
-    post("v3/sevenDaysPlan/purchase/submit", joinBalanceSubmit);
-    post("v1/plan/sevenDay/agent/submit", joinAgentSubmit);
+    post("v3/sevenDaysPlan/purchase/submit",
+         [book](RequestContext& ctx) { return joinPaidSubmit(ctx, *book, true); });
+    post("v1/plan/sevenDay/agent/submit",
+         [book](RequestContext& ctx) { return joinPaidSubmit(ctx, *book, false); });
     post("v1/plan/sevenDay/quick/submit",
-         [](RequestContext& ctx) { return joinSmsSubmit(ctx, kSmsPurposeQuickPay); });
+         [book](RequestContext& ctx) { return joinSmsSubmit(ctx, *book, kSmsPurposeQuickPay); });
     post("v1/plan/sevenDay/sms/submit",
-         [](RequestContext& ctx) { return joinSmsSubmit(ctx, kSmsPurposeFirstBuy); });
+         [book](RequestContext& ctx) { return joinSmsSubmit(ctx, *book, kSmsPurposeFirstBuy); });
 }
 
 }  // namespace qvserver

@@ -14,17 +14,18 @@
 //   POST "v1/plan/sevenDay/sms/submit"      a join confirmed by the first-purchase SMS
 //                                           ("v1/recharge/sms/send")
 //
-// Rules: an amount is whole yuan, at least the minimum, a whole multiple of the base, within
-// today's quota, the payer's money (the balance, or the card's single limit) and the
-// coupon's buy amount when one is named. A join is one trade of kind "sevenDaysJoin" on
-// product "sevenDays" raising that holding by exactly the amount (extra: "payWay" balance or
-// card, "experienceGoldId"); from the balance a trade of kind "sevenDaysJoinPay" first lowers
-// "demand" by the same amount, so money is never made or lost. A coupon is used up by the
-// join it rides on. The answer's "businessId" is the join trade's order number.
+// Rules: the product page's sale is open (SevenDaysSaleBook), an amount is whole yuan, at
+// least the minimum, a whole multiple of the base, within today's quota and what the day's
+// sale has left, the payer's money (the balance, or the card's single limit) and the coupon's
+// buy amount when one is named. A join is one trade of kind "sevenDaysJoin" on product
+// "sevenDays" raising that holding by exactly the amount (extra: "payWay" balance or card,
+// "experienceGoldId"); from the balance the same entry lowers "demand" (its counter holding),
+// so money is never made or lost and the join is one record. A coupon is used up by the join
+// it rides on. The answer's "businessId" is the join trade's order number.
 //
-// Codes: -30302 amount below the minimum or off the multiple, -30303 today's quota sold out
-// or exceeded, -6003 the balance cannot pay, -30108 the card cannot pay (above its single
-// limit), -20402 a pay token refused, -20105 an SMS code wrong.
+// Codes: -30302 amount below the minimum or off the multiple, -30303 the sale not open yet,
+// today's quota sold out or exceeded, -6003 the balance cannot pay, -30108 the card cannot pay
+// (above its single limit), -20402 a pay token refused, -20105 an SMS code wrong.
 //
 // User state read here (set with the admin "account" call; missing = default):
 // "sevenDaysMinInvest" (yuan; 1000), "sevenDaysBaseAmount" (yuan; 100),

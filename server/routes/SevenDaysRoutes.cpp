@@ -19,7 +19,6 @@ namespace {
 constexpr char kSevenDaysDemand[] = "demand";
 constexpr char kSevenDaysJoinKind[] = "sevenDaysJoin";
 constexpr char kSevenDaysExitKind[] = "sevenDaysExit";
-constexpr char kSevenDaysExitCreditKind[] = "sevenDaysExitCredit";
 constexpr char kSevenDaysReservedKey[] = "sevenDaysReservedDate";
 constexpr std::int64_t kSevenDaysHourMs = 60LL * 60 * 1000;
 // Reservations close this long before a sale opens ("on sale soon").
@@ -114,7 +113,7 @@ nlohmann::json sevenDaysIntroduceList(const std::string& origin) {
 }
 
 Reply sevenDaysDetail(RequestContext& ctx, const std::shared_ptr<SevenDaysSaleBook>& book) {
-    const auto sale = book->saleAt(ctx.nowMs);
+    const auto sale = book->saleAt(ctx.nowMs, *ctx.ledger);
     const auto user = sevenDaysUser(ctx);
     int buyButtonStatus = 1;
     if (sale.saleStatus != 1) {
@@ -149,7 +148,7 @@ Reply sevenDaysDetail(RequestContext& ctx, const std::shared_ptr<SevenDaysSaleBo
 Reply sevenDaysReserve(RequestContext& ctx, const std::shared_ptr<SevenDaysSaleBook>& book) {
     auto user = sevenDaysUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    const auto sale = book->saleAt(ctx.nowMs);
+    const auto sale = book->saleAt(ctx.nowMs, *ctx.ledger);
     if (sale.saleStatus == 1) return Reply::fail(KQVErrorCodeBadRequest, kSevenDaysMessageOnSale);
     const std::string reserved = stateText(user->record.state, kSevenDaysReservedKey);
     if (reserved != sale.nextSaleDate && sale.nextSaleMs - ctx.nowMs <= kSevenDaysReserveCloseMs)
@@ -217,33 +216,19 @@ Reply sevenDaysTurnOutSubmit(RequestContext& ctx) {
     }
     const std::int64_t fen = *yuan * 100;
     const std::string amountText = sevenDaysGroupedFen(fen);
-    // Off the plan first (held as processing), then onto the balance; a balance that cannot
-    // take it gives the plan its money back.
+    // One entry: off the plan, onto the balance.
     TradeRecord exit;
     exit.userId = user->record.userId;
     exit.kind = kSevenDaysExitKind;
     exit.product = kSevenDaysProduct;
+    exit.counterProduct = kSevenDaysDemand;
     exit.amountFen = fen;
     exit.holdingDeltaFen = -fen;
-    exit.status = TradeStatus::Processing;
-    exit.extra = {{"to", kSevenDaysDemand}};
     const auto posted = ctx.ledger->post(exit);
     if (posted == Ledger::PostResult::InsufficientHolding)
         return Reply::fail(KQVErrorCodeBadRequest, kSevenDaysMessageOverMax);
     if (posted != Ledger::PostResult::Posted)
         return Reply::fail(KQVErrorCodeServerBusy, kSevenDaysMessageExitFailed);
-    TradeRecord credit;
-    credit.userId = user->record.userId;
-    credit.kind = kSevenDaysExitCreditKind;
-    credit.product = kSevenDaysDemand;
-    credit.amountFen = fen;
-    credit.holdingDeltaFen = fen;
-    credit.extra = {{"exitOrderNo", exit.orderNo}};
-    if (ctx.ledger->post(credit) != Ledger::PostResult::Posted) {
-        ctx.ledger->settle(exit.orderNo, TradeStatus::Failed);
-        return Reply::fail(KQVErrorCodeServerBusy, kSevenDaysMessageExitFailed);
-    }
-    ctx.ledger->settle(exit.orderNo, TradeStatus::Succeeded);
     return Reply::ok(
         {{"businessId", exit.orderNo}, {"amount", fenText(fen)}, {"amountText", amountText}});
 }
@@ -278,14 +263,20 @@ bool seedSevenDays(RequestContext& ctx, const nlohmann::json& members, std::stri
 
 // ---- The sale book
 
-SevenDaysSale SevenDaysSaleBook::saleAt(std::int64_t nowMs) const {
-    std::lock_guard lock(mutex_);
+SevenDaysSale SevenDaysSaleBook::saleAt(std::int64_t nowMs, Ledger& ledger) const {
     SevenDaysSale sale;
     const std::int64_t dayStart = chinaDayStartMs(nowMs);
-    const std::int64_t open = dayStart + kSevenDaysSaleOpenHour * kSevenDaysHourMs;
+    TradeFilter today;
+    today.kinds = {kSevenDaysJoinKind};
+    today.fromMs = dayStart;
+    today.skipFailed = true;
+    today.skipSeeded = true;
+    const std::int64_t joined = ledger.totalsOfAllUsers(today).amountFen;
+    std::lock_guard lock(mutex_);
+    const std::int64_t open = dayStart + openHour_ * kSevenDaysHourMs;
     sale.saleDate = chinaDate(nowMs);
     sale.quotaFen = quotaFen_;
-    sale.soldFen = soldDate_ == sale.saleDate ? soldFen_ : 0;
+    sale.soldFen = (soldDate_ == sale.saleDate ? soldFen_ : 0) + joined;
     if (nowMs < open) {
         sale.saleStatus = 3;
         sale.nextSaleMs = open;
@@ -297,24 +288,9 @@ SevenDaysSale SevenDaysSaleBook::saleAt(std::int64_t nowMs) const {
     return sale;
 }
 
-bool SevenDaysSaleBook::take(std::int64_t nowMs, std::int64_t fen) {
-    if (fen <= 0) return false;
-    const auto sale = saleAt(nowMs);
+void SevenDaysSaleBook::setOpenHour(int hour) {
     std::lock_guard lock(mutex_);
-    if (sale.saleStatus != 1) return false;
-    if (soldDate_ != sale.saleDate) {
-        soldDate_ = sale.saleDate;
-        soldFen_ = 0;
-    }
-    if (quotaFen_ - soldFen_ < fen) return false;
-    soldFen_ += fen;
-    return true;
-}
-
-void SevenDaysSaleBook::giveBack(std::int64_t nowMs, std::int64_t fen) {
-    std::lock_guard lock(mutex_);
-    if (soldDate_ != chinaDate(nowMs) || fen <= 0) return;
-    soldFen_ = std::max<std::int64_t>(0, soldFen_ - fen);
+    openHour_ = std::clamp(hour, 0, 23);
 }
 
 void SevenDaysSaleBook::setQuotaFen(std::int64_t fen) {

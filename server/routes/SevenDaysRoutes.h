@@ -8,12 +8,12 @@
 //
 // The sale: every day (China time) a quota goes on sale at kSevenDaysSaleOpenHour; before
 // that the plan waits for the sale (status 3, a user may reserve it), then it is on sale
-// (1) until the quota is sold (2, the next sale is the next day's). The quota and what is
-// sold per day live in the server's sale book; the join routes take their amounts from it.
+// (1) until the quota is sold (2, the next sale is the next day's). The quota lives in the
+// server's sale book; what is sold is the day's joins in the ledger, so the page's sold share
+// moves with every join, and the join routes refuse what the page does not offer.
 //
-// Money: the user's holding is the ledger's product "sevenDays". An exit is a trade of kind
-// "sevenDaysExit" taking exact fen off it and a trade of kind "sevenDaysExitCredit" putting
-// them on "demand" (the balance); if the second cannot be posted the first is given back.
+// Money: the user's holding is the ledger's product "sevenDays". An exit is one trade of kind
+// "sevenDaysExit" moving exact fen from it to "demand" (the balance).
 // An exit is a whole multiple of kSevenDaysExitBaseYuan and at most today's maximum: the
 // holding in whole yuan, capped by kSevenDaysDailyExitLimitYuan less what was exited today.
 //
@@ -46,22 +46,23 @@ struct SevenDaysSale {
     std::string nextSaleDate;     // its China date
 };
 
-// The server's sale book: today's quota and what is sold per day. Thread-safe.
+class Ledger;
+
+// The server's sale book: today's quota; the sold amount is the ledger's joins of the day
+// (every user's), plus what a test says was sold before. Thread-safe.
 class SevenDaysSaleBook {
   public:
-    SevenDaysSale saleAt(std::int64_t nowMs) const;
-    // Takes fen from today's quota while the sale is open; false (nothing taken) otherwise
-    // or when the quota has less left.
-    bool take(std::int64_t nowMs, std::int64_t fen);
-    // Gives back fen taken today (a join that failed after taking).
-    void giveBack(std::int64_t nowMs, std::int64_t fen);
-    // Tests: the quota of every day, and what is already sold today.
+    SevenDaysSale saleAt(std::int64_t nowMs, Ledger& ledger) const;
+    // Tests: the quota of every day, and what is already sold today besides the ledger's joins.
     void setQuotaFen(std::int64_t fen);
+    // Tests and the simulator: the China hour the sale opens every day.
+    void setOpenHour(int hour);
     void setSoldTodayFen(std::int64_t nowMs, std::int64_t fen);
 
   private:
     mutable std::mutex mutex_;
     std::int64_t quotaFen_ = kSevenDaysDailyQuotaFen;
+    int openHour_ = kSevenDaysSaleOpenHour;
     std::string soldDate_;
     std::int64_t soldFen_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "server/Ledger.h"
 #include "server/Router.h"
@@ -11,21 +13,45 @@
 namespace qvserver {
 namespace {
 
+// How the records name each kind of entry and which way it moves the user's money: +1 money
+// comes in or goes into a product, -1 it leaves a product or the account, 0 by the entry's
+// own delta (seeded adjustments, kinds this list does not know).
+struct TradeKindName {
+    const char* kind;
+    const char* title;
+    int sign;
+    int tradeType;  // 1 buy, 2 withdrawal, 3 other (the list's categories)
+};
+
+constexpr TradeKindName kTradeKindNames[] = {
+    {"buy", "买入活期产品", 1, 1},
+    {"withdraw", "提现", -1, 2},
+    {"addRate", "加入加息计划", 1, 3},
+    {"sevenDaysJoin", "加入7天计划", 1, 3},
+    {"sevenDaysExit", "退出7天计划", -1, 3},
+    {"dreamSaveIn", "攒入梦想计划", 1, 3},
+    {"dreamPlanSave", "攒入梦想计划", 0, 3},
+    {"dreamStop", "梦想计划转出", -1, 3},
+    {"salaryPlanIn", "工资计划转入", 1, 3},
+    {"salaryPlanSupplement", "工资计划补存", 1, 3},
+    {"creditCardRepay", "信用卡还款", -1, 3},
+    {"earnings", "收益到账", 1, 3},
+};
+
+const TradeKindName* nameOf(const TradeRecord& trade) {
+    for (const auto& name : kTradeKindNames)
+        if (trade.kind == name.kind) return &name;
+    return nullptr;
+}
+
 int tradeTypeOf(const TradeRecord& trade) {
-    if (trade.kind == "buy") return 1;
-    if (trade.kind == "withdraw") return 2;
-    return 3;
+    const auto* name = nameOf(trade);
+    return name ? name->tradeType : 3;
 }
 
 const char* titleOf(const TradeRecord& trade) {
-    switch (tradeTypeOf(trade)) {
-        case 1:
-            return "买入活期产品";
-        case 2:
-            return "提现";
-        default:
-            return "其他交易";
-    }
+    const auto* name = nameOf(trade);
+    return name ? name->title : "其他交易";
 }
 
 // Shown status: 3 processing (drawn in gold), 1 succeeded, 2 failed.
@@ -54,8 +80,10 @@ const char* statusTextOf(const TradeRecord& trade) {
 }
 
 std::string signedAmount(const TradeRecord& trade) {
-    std::string text = fenText(trade.amountFen);
-    return (tradeTypeOf(trade) == 2 ? "-" : "+") + text;
+    const auto* name = nameOf(trade);
+    int sign = name ? name->sign : 0;
+    if (sign == 0) sign = trade.holdingDeltaFen < 0 ? -1 : 1;
+    return (sign < 0 ? "-" : "+") + fenText(trade.amountFen);
 }
 
 Reply tradeRecords(RequestContext& ctx) {
@@ -66,9 +94,10 @@ Reply tradeRecords(RequestContext& ctx) {
     // One page by the cursor: its cost stays the page's, however long the history.
     TradeFilter page;
     page.beforeId = cursor;
+    page.otherThanKinds = tradeRecordLegKinds();
     if (category == "1") page.kinds = {"buy"};
     if (category == "2") page.kinds = {"withdraw"};
-    if (category == "3") page.otherThanKinds = {"buy", "withdraw"};
+    if (category == "3") page.otherThanKinds.insert(page.otherThanKinds.end(), {"buy", "withdraw"});
     nlohmann::json list = nlohmann::json::array();
     for (const auto& trade :
          ctx.ledger->tradePage(*ctx.userId, page, static_cast<std::size_t>(count))) {
@@ -130,6 +159,11 @@ Reply recordDetail(RequestContext& ctx) {
 }
 
 }  // namespace
+
+const std::vector<std::string>& tradeRecordLegKinds() {
+    static const std::vector<std::string> kinds = {"sevenDaysJoinPay", "sevenDaysExitCredit"};
+    return kinds;
+}
 
 void registerTradeRecordRoutes(Router& router) {
     router.add({.method = "GET",

@@ -6,11 +6,21 @@
 // - "v1/account/tradeTags" (GET): the category groups of the filter, in a fixed order;
 // - "v1/account/trade/recordDetail" (GET): one record's lines and its three progress steps.
 // Category and trade type: 1 purchase, 2 withdrawal, 3 anything else.
+//
+// One user action is one ledger entry and one record, named for its kind and signed by which
+// way it moves the user's money ("信用卡还款" -200.00, "加入7天计划" +2000.00).
+
+#include <string>
+#include <vector>
 
 namespace qvserver {
 
 class Router;
 
 void registerTradeRecordRoutes(Router& router);
+
+// The entry kinds the records leave out: legs that older state folders wrote beside the
+// entry of a seven-days join or exit.
+const std::vector<std::string>& tradeRecordLegKinds();
 
 }  // namespace qvserver

@@ -139,7 +139,9 @@ Reply withdrawals(RequestContext& ctx) {
         {"minWithdrawAmount", fenText(f.least)},
         {"maxWithdrawAmount", fenText(f.most)},
         {"singleDayWithdrawAmount", fenText(f.dayLimit)},
-        {"singleDaySurplusAmount", fenText(f.left)},
+        // What may still go out today: the day's remaining limit, never more than the user has
+        // (the card-change road fills this in whole and submits it).
+        {"singleDaySurplusAmount", fenText(std::min(f.left, f.assets))},
         {"availableWithDrawCount", f.freeLeft},
         {"feeDescription", feeDescription(f)},
         {"secondInvestmentTip", ""},

@@ -76,9 +76,10 @@ TEST_F(AddRateAssetsRoutesTest, DetailIsTheUsersOwnWithExactFiguresAndProgress) 
     EXPECT_EQ(data["addRateStatus"], 1);
     EXPECT_EQ(data["isShowInvest"], 1);
     ASSERT_TRUE(data["detail"].is_array());
-    EXPECT_EQ(data["detail"][0]["description"], "8%");
-    // 10000.00 at 8 % for 3 months: exactly 200.00.
-    EXPECT_EQ(data["detail"][3]["description"], "200.00元");
+    // Sold as the product's 4.20 % plus the period's 8 %, and earning both.
+    EXPECT_EQ(data["detail"][0]["description"], "4.20%+8%");
+    // 10000.00 at 12.2 % for 3 months: exactly 305.00.
+    EXPECT_EQ(data["detail"][3]["description"], "305.00元");
     EXPECT_EQ(data["progressInfo"]["startDate"], "2025-12-01");
     EXPECT_NEAR(data["progressInfo"]["progress"].get<double>(), 31.0 / 91.0, 1e-9);
 

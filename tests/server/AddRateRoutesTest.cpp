@@ -131,7 +131,8 @@ TEST_F(AddRateRoutesTest, BalanceSubmitMovesExactFenAndRecordsTheTrade) {
     auto trades = core_->ledger().trades(user_.userId, {kAddRateTradeKind});
     ASSERT_EQ(trades.size(), 1u);
     EXPECT_EQ(trades[0].amountFen, 110000);
-    EXPECT_EQ(trades[0].product, "demand");
+    EXPECT_EQ(trades[0].product, "addRate");  // one entry from the balance into the plan
+    EXPECT_EQ(trades[0].counterProduct, "demand");
     EXPECT_EQ(reply["data"]["businessId"], trades[0].orderNo);
     const auto& extra = trades[0].extra;
     EXPECT_EQ(extra["periodId"], "AR03");
@@ -226,7 +227,8 @@ TEST_F(AddRateRoutesTest, CardSubmitNeedsTheRoutingBuyTokenAndMovesNoBalance) {
     auto trades = core_->ledger().trades(user_.userId, {kAddRateTradeKind});
     ASSERT_EQ(trades.size(), 1u);
     EXPECT_EQ(trades[0].amountFen, 30000);
-    EXPECT_EQ(trades[0].holdingDeltaFen, 0);
+    EXPECT_EQ(trades[0].holdingDeltaFen, 30000);  // into the plan from the card, not the balance
+    EXPECT_EQ(trades[0].counterProduct, "");
     EXPECT_NE(trades[0].cardId, 0);
     EXPECT_EQ(trades[0].extra["endDate"], "2027-01-02");
     // The buy token went with the purchase.

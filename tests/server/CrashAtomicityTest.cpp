@@ -14,6 +14,7 @@
 #include "server/Router.h"
 #include "server/ServerCore.h"
 #include "server/Store.h"
+#include "server/routes/SevenDaysRoutes.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/server/ServerTestFixture.h"
 
@@ -40,6 +41,9 @@ struct Move {
     nlohmann::json seed;        // account members seeded before
 };
 
+// The clock stands at 08:00 China time: the day's seven-days sale is open from then.
+void openSevenDaysSale(ServerCore& core) { sevenDaysSaleBook(core.router())->setOpenHour(8); }
+
 class CrashAtomicityTest : public ::testing::Test {
   protected:
     void SetUp() override { dir_ = makeTempDir(); }
@@ -50,6 +54,7 @@ class CrashAtomicityTest : public ::testing::Test {
         core->clock().setFixedMs(kNow);
         std::string error;
         EXPECT_TRUE(core->start(&error)) << error;
+        openSevenDaysSale(*core);
         return core;
     }
     Snapshot snapshot(ServerCore& core) {
@@ -168,6 +173,7 @@ TEST_F(CrashAtomicityTest, AKillBetweenTheWritesLeavesTheMoveAbsent) {
             auto core = std::make_unique<ServerCore>(ServerOptions{.stateDir = dir_});
             core->clock().setFixedMs(kNow);
             if (!core->start()) _exit(1);
+            openSevenDaysSale(*core);
             core->ledger().setAfterPostHook([](const TradeRecord&) { _exit(kDiedMidway); });
             run(*core, move, userId_);
             _exit(0);  // the move wrote nothing: the test cannot show what it means to
@@ -190,17 +196,15 @@ TEST_F(CrashAtomicityTest, AKillBetweenTheWritesLeavesTheMoveAbsent) {
     }
 }
 
-// A failure thrown between two writes undoes the whole operation in this process too, and
-// the reply says the server was busy.
+// A failure thrown between two writes (the pay token used up, the ledger entry written)
+// undoes the whole operation in this process too, and the reply says the server was busy.
 TEST_F(CrashAtomicityTest, AThrowBetweenTheWritesUndoesTheOperation) {
     const Move& move = kMoves[2];
     seed(move);
     auto core = open();
     const Snapshot before = snapshot(*core);
-    int posts = 0;
-    core->ledger().setAfterPostHook([&](const TradeRecord&) {
-        if (++posts == 2) throw std::runtime_error("between the writes");
-    });
+    core->ledger().setAfterPostHook(
+        [&](const TradeRecord&) { throw std::runtime_error("between the writes"); });
     EXPECT_THROW(run(*core, move, userId_), std::runtime_error);
     EXPECT_EQ(snapshot(*core), before);
     core->ledger().setAfterPostHook(nullptr);

@@ -9,6 +9,7 @@
 #include "server/ErrorCodes.h"
 #include "server/Store.h"
 #include "server/routes/CreditCardBillRoutes.h"
+#include "server/routes/CreditCardRepayRoutes.h"
 #include "server/routes/CreditCardRoutes.h"
 #include "tests/server/ServerTestFixture.h"
 
@@ -199,6 +200,76 @@ TEST_F(CreditCardRoutesTest, BillImportTasksAreDroppedWhenDoneOrAbandoned) {
     core_->clock().setFixedMs(kNow + 34 * 60 * 1000);
     EXPECT_NE(error(status(abandoned)), 0);
     EXPECT_EQ(creditCardBillTaskCount(user_.userId), 0u);
+}
+
+// A finished import's bill reaches the card list and the repayment page, unpaid.
+TEST_F(CreditCardRoutesTest, AnImportedBillReachesTheListAndTheRepaymentPage) {
+    std::string why;
+    ASSERT_TRUE(core_->seedAccount(user_.userId,
+                                   {{"creditCards",
+                                     {{{"id", "cc1"},
+                                       {"bankSimpleCode", "CMB"},
+                                       {"lastFour", "5678"},
+                                       {"billButtonStatus", 1}}}},
+                                    {"creditCardBill",
+                                     {{"polls", 0},
+                                      {"ask", 0},
+                                      {"billTotal", "1500.00"},
+                                      {"billMin", "150.00"},
+                                      {"billRepayDate", "2026-01-21"}}}},
+                                   &why))
+        << why;
+    auto unimported = get("v2/creditCard/repay/info", {{"creditCardId", "cc1"}})["data"];
+    EXPECT_EQ(unimported["billType"], 1);
+    auto task = post("v1/creditCard/bill/eBank/verify", {{"creditCardId", "cc1"},
+                                                         {"searchWay", 1},
+                                                         {"account", kHolderId},
+                                                         {"password", "secret"},
+                                                         {"savePwd", 2}})["data"]
+                    .value("taskId", "");
+    ASSERT_EQ(
+        get("v1/creditCard/bill/status/query", {{"taskId", task}})["data"].value("proceedPhase", 0),
+        1);
+
+    const auto row = get("v1/creditCard/list", nullptr)["data"]["creditCardList"][0];
+    EXPECT_EQ(row["billButtonStatus"], 0) << "the bill shows instead of the import button";
+    EXPECT_EQ(row["billDesc"], "本期账单1500.00元");
+    EXPECT_EQ(row["billOverdueDesc"], "还款日01-21");
+    const auto repay = get("v2/creditCard/repay/info", {{"creditCardId", "cc1"}})["data"];
+    EXPECT_EQ(repay["billType"], 3);
+    EXPECT_EQ(repay["billInfo"]["totalAssets"], 1500.0);
+    EXPECT_EQ(repay["billInfo"]["minRepay"], 150.0);
+    EXPECT_EQ(repay["repayment"], "1500.00");
+}
+
+// Deleting a card cancels its booked repayment; a card added later gets a new id and no
+// booking of the deleted one.
+TEST_F(CreditCardRoutesTest, ADeletedCardTakesItsBookingAndItsIdWithIt) {
+    knownHolder();
+    std::string why;
+    ASSERT_TRUE(core_->seedAccount(
+        user_.userId,
+        {{"creditCards",
+          {{{"id", "cc1"}, {"bankSimpleCode", "CMB"}, {"lastFour", "1111"}},
+           {{"id", "cc2"}, {"bankSimpleCode", "ICBC"}, {"lastFour", "2222"}}}},
+         {"creditCardRepay",
+          {{"cards",
+            {{{"creditCardId", "cc2"},
+              {"reservation", {{"displayDate", "01-20"}, {"amount", "800.00"}}}}}},
+           {"coupons", nlohmann::json::array()}}}},
+        &why))
+        << why;
+    ASSERT_TRUE(creditCardReservations(core_->store(), user_.userId).contains("cc2"));
+    ASSERT_EQ(error(post("v1/creditCard/manage/delete", {{"creditCardId", "cc2"}})), 0);
+    EXPECT_FALSE(creditCardReservations(core_->store(), user_.userId).contains("cc2"))
+        << "the booking went with the card";
+
+    ASSERT_EQ(error(add(orderOf(verify(kHolderName, kHolderId)))), 0);
+    const auto cards = creditCardsOf(core_->store(), user_.userId);
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards[1].id, "cc3") << "a deleted card's id is not given again";
+    const auto repay = get("v2/creditCard/repay/info", {{"creditCardId", cards[1].id}})["data"];
+    EXPECT_EQ(repay["reserveRepayData"]["reserveStatus"], 2);
 }
 
 }  // namespace creditcardroutes

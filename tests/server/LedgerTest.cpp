@@ -196,3 +196,83 @@ TEST_F(LedgerTest, ASeparateLedgerFileMovesOverOnce) {
     merged.reset();
     platform::FileUtil::removeItem(oldDir);
 }
+
+// A move between two of the user's holdings is one entry: both sides change together, either
+// side short refuses it whole, a failed one gives both back, and the sum is conserved.
+TEST_F(LedgerTest, AMoveBetweenHoldingsIsOneEntryWithTwoSides) {
+    auto buy = trade("buy", 100000);
+    ASSERT_EQ(ledger_->post(buy), Ledger::PostResult::Posted);
+    struct Case {
+        const char* name;
+        const char* product;
+        const char* counter;
+        std::int64_t delta;
+        TradeStatus status;
+        Ledger::PostResult result;
+        std::int64_t demandAfter;
+        std::int64_t planAfter;
+    };
+    const Case cases[] = {
+        {"into the plan from the balance", "plan", "demand", 30000, TradeStatus::Succeeded,
+         Ledger::PostResult::Posted, 70000, 30000},
+        {"the balance is short", "plan", "demand", 70001, TradeStatus::Succeeded,
+         Ledger::PostResult::InsufficientHolding, 70000, 30000},
+        {"the plan is short", "plan", "demand", -30001, TradeStatus::Succeeded,
+         Ledger::PostResult::InsufficientHolding, 70000, 30000},
+        {"back to the balance", "plan", "demand", -10000, TradeStatus::Succeeded,
+         Ledger::PostResult::Posted, 80000, 20000},
+        {"to itself", "demand", "demand", 100, TradeStatus::Succeeded, Ledger::PostResult::Invalid,
+         80000, 20000},
+        {"failed from the start", "plan", "demand", 5000, TradeStatus::Failed,
+         Ledger::PostResult::Posted, 80000, 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TradeRecord move = trade("move", c.delta, c.status);
+        move.product = c.product;
+        move.counterProduct = c.counter;
+        EXPECT_EQ(ledger_->post(move), c.result);
+        EXPECT_EQ(ledger_->holdingFen("u1", "demand"), c.demandAfter);
+        EXPECT_EQ(ledger_->holdingFen("u1", "plan"), c.planAfter);
+        EXPECT_EQ(ledger_->totalHoldingFen("u1"), 100000) << "a move makes and loses nothing";
+        EXPECT_TRUE(ledger_->invariantViolations("u1").empty());
+    }
+    TradeRecord pending = trade("move", 20000, TradeStatus::Processing);
+    pending.product = "plan";
+    pending.counterProduct = "demand";
+    ASSERT_EQ(ledger_->post(pending), Ledger::PostResult::Posted);
+    ASSERT_TRUE(ledger_->settle(pending.orderNo, TradeStatus::Failed));
+    EXPECT_EQ(ledger_->holdingFen("u1", "demand"), 80000) << "both sides come back";
+    EXPECT_EQ(ledger_->holdingFen("u1", "plan"), 20000);
+    EXPECT_EQ(ledger_->holdingFenWithPrefix("u1", "pl"), 20000);
+    EXPECT_TRUE(ledger_->invariantViolations().empty());
+
+    // A counter holding its entries do not explain is found, for that user only.
+    auto database = Database::open(platform::FileUtil::join(dir_, "qv-server.sqlite"));
+    ASSERT_TRUE(database);
+    ASSERT_EQ(sqlite3_exec(database->handle(),
+                           "UPDATE holdings SET fen = fen + 1 WHERE product = 'demand'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(ledger_->invariantViolations("u1").size(), 1u);
+    EXPECT_TRUE(ledger_->invariantViolations("u2").empty());
+}
+
+// A file from before trades had two sides opens with its trades one-sided.
+TEST_F(LedgerTest, AFileWithOneSidedTradesOpens) {
+    auto t = trade("buy", 500);
+    ASSERT_EQ(ledger_->post(t), Ledger::PostResult::Posted);
+    ledger_.reset();
+    {
+        auto database = Database::open(platform::FileUtil::join(dir_, "qv-server.sqlite"));
+        ASSERT_TRUE(database);
+        ASSERT_EQ(sqlite3_exec(database->handle(), "ALTER TABLE trades DROP COLUMN counterProduct",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ledger_ = Ledger::open(dir_, clock_);
+    ASSERT_TRUE(ledger_);
+    EXPECT_EQ(ledger_->trades("u1").at(0).counterProduct, "");
+    EXPECT_EQ(ledger_->holdingFen("u1", "demand"), 500);
+    EXPECT_TRUE(ledger_->invariantViolations().empty());
+}

@@ -12,6 +12,7 @@
 #include "server/Ledger.h"
 #include "server/Store.h"
 #include "server/routes/DreamPlanRoutes.h"
+#include "server/routes/SevenDaysRoutes.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/server/ServerTestFixture.h"
 
@@ -105,8 +106,6 @@ class MoneyConcurrencyTest : public ServerTest {
     std::int64_t heldFen() {
         std::int64_t sum = 0;
         for (const auto& [product, fen] : core_->ledger().holdings(user_.userId)) sum += fen;
-        for (const auto& t : core_->ledger().trades(user_.userId, {"addRate"}))
-            if (t.status != TradeStatus::Failed) sum += t.amountFen;
         return sum;
     }
     // What left the account (to a card, to a credit card), less what came in from a card.
@@ -116,7 +115,7 @@ class MoneyConcurrencyTest : public ServerTest {
             if (t.status == TradeStatus::Failed) continue;
             if (t.kind == "withdraw" || t.kind == "creditCardRepay") flow += t.amountFen;
             if (t.kind == "buy" || t.kind == "salaryPlanIn" || t.kind == "salaryPlanSupplement" ||
-                (t.kind == "addRate" && t.holdingDeltaFen == 0))
+                (t.kind == "addRate" && t.counterProduct.empty()))
                 flow -= t.amountFen;
         }
         return flow;
@@ -229,7 +228,11 @@ TEST_F(MoneyConcurrencyTest, IdenticalRequestsAtOncePassOnceOnlyChecksOnce) {
          },
          1},
         {"v3/sevenDaysPlan/purchase/submit: join from the balance, one pay token",
-         [&](MoneyConcurrencyTest&) { fund(10000000); },
+         [&](MoneyConcurrencyTest&) {
+             fund(10000000);
+             // The clock stands at 08:00 China time: the day's sale is open from then.
+             sevenDaysSaleBook(core_->router())->setOpenHour(8);
+         },
          [&] {
              return post("v3/sevenDaysPlan/purchase/submit", {{"amount", "1000"},
                                                               {"payToken", "PT-18"},

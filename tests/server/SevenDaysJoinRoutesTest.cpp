@@ -8,6 +8,7 @@
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/PurchaseRoutes.h"
 #include "server/routes/SevenDaysJoinRoutes.h"
+#include "server/routes/SevenDaysRoutes.h"
 #include "tests/server/ServerTestFixture.h"
 
 using namespace qvserver;
@@ -19,6 +20,8 @@ class SevenDaysJoinRoutesTest : public ServerTest {
   protected:
     void SetUp() override {
         ServerTest::SetUp();
+        // The tests' clock stands at 08:00 China time: the day's sale is open from then.
+        sevenDaysSaleBook(core_->router())->setOpenHour(8);
         core_->store().updateUserState(user_.userId, {{"paymentPasswordStatus", 1},
                                                       {"paymentPasswordMd5", md5Upper("123456")}});
     }

@@ -1,3 +1,4 @@
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -127,5 +128,55 @@ TEST_F(TradeRecordRoutesTest, PagingReachesTheTenThousandthRecord) {
         if (std::string(c.dataType) != "2") {
             EXPECT_EQ(oldest, first.at(0).orderNo) << "the oldest record reached";
         }
+    }
+}
+
+// Each kind of entry is named for what the user did and signed by which way the money went;
+// the legs older folders wrote beside a seven-days join or exit are no records of their own.
+TEST_F(TradeRecordRoutesTest, EachKindIsNamedAndSignedAndOldLegsAreLeftOut) {
+    struct Row {
+        const char* kind;
+        std::int64_t delta;
+        const char* title;  // nullptr: not listed
+        const char* amount;
+        int tradeType;
+    };
+    const Row rows[] = {
+        {"buy", 10000, "买入活期产品", "+100.00", 1},
+        {"withdraw", -2000, "提现", "-20.00", 2},
+        {"addRate", 3000, "加入加息计划", "+30.00", 3},
+        {"sevenDaysJoin", 2000, "加入7天计划", "+20.00", 3},
+        {"sevenDaysExit", -1000, "退出7天计划", "-10.00", 3},
+        {"dreamSaveIn", 500, "攒入梦想计划", "+5.00", 3},
+        {"dreamStop", -500, "梦想计划转出", "-5.00", 3},
+        {"creditCardRepay", -200, "信用卡还款", "-2.00", 3},
+        {"salaryPlanIn", 700, "工资计划转入", "+7.00", 3},
+        {"earnings", 12, "收益到账", "+0.12", 3},
+        {"adjust", -100, "其他交易", "-1.00", 3},
+        {"sevenDaysJoinPay", -2000, nullptr, "", 0},
+        {"sevenDaysExitCredit", 1000, nullptr, "", 0},
+    };
+    std::map<std::string, const Row*> byOrder;
+    for (const Row& row : rows) {
+        TradeRecord trade;
+        trade.userId = user_.userId;
+        trade.kind = row.kind;
+        trade.product = "demand";  // the buy first: no row takes it below zero
+        trade.amountFen = row.delta < 0 ? -row.delta : row.delta;
+        trade.holdingDeltaFen = row.delta;
+        ASSERT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted);
+        byOrder[trade.orderNo] = &row;
+    }
+    const auto list =
+        get("v1/account/tradeRecords",
+            {{"startIndex", 0}, {"count", 50}, {"dataType", "0"}})["data"]["recordList"];
+    EXPECT_EQ(list.size(), std::size(rows) - 2);
+    for (const auto& shown : list) {
+        const Row* row = byOrder.at(shown["tradeRecordId"].get<std::string>());
+        SCOPED_TRACE(row->kind);
+        ASSERT_NE(row->title, nullptr) << "a leg is listed";
+        EXPECT_EQ(shown["tradeTitle"], row->title);
+        EXPECT_EQ(shown["tradeAmount"], row->amount);
+        EXPECT_EQ(shown["tradeType"], row->tradeType);
     }
 }

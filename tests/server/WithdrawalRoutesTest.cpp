@@ -69,7 +69,8 @@ TEST_F(WithdrawalRoutesTest, ThePageSeesTheLedgerTheLimitsAndTheCard) {
     EXPECT_EQ(data["encodeName"], "*三");
     EXPECT_EQ(data["currentAssets"], "1234.56");
     EXPECT_EQ(data["minWithdrawAmount"], "1.00");
-    EXPECT_EQ(data["singleDaySurplusAmount"], data["singleDayWithdrawAmount"]);
+    // What may go out today: never more than the balance, though the day allows more.
+    EXPECT_EQ(data["singleDaySurplusAmount"], "1234.56");
     EXPECT_EQ(data["availableWithDrawCount"], kFreeWithdrawalsPerDay);
     EXPECT_EQ(data["bindCardInfo"]["bankName"], "招商银行");
     EXPECT_EQ(data["bindCardInfo"]["cardNumber"], "************5678") << "only the last four";
@@ -101,10 +102,10 @@ TEST_F(WithdrawalRoutesTest, VerifyJudgesTheAmount) {
 }
 
 TEST_F(WithdrawalRoutesTest, ApplyMovesTheHoldingByExactlyTheAmount) {
-    fund(100000);
+    fund(30000000);  // more than the day's 200,000.00, so the day's limit shows
     auto reply = apply("123.45", payToken());
     ASSERT_EQ(error(reply), 0) << reply.dump();
-    EXPECT_EQ(holding(), 100000 - 12345);
+    EXPECT_EQ(holding(), 30000000 - 12345);
     const auto& data = reply["data"];
     ASSERT_TRUE(data["descriptionList"].is_array());
     EXPECT_EQ(data["descriptionList"].size(), 3u);

@@ -364,7 +364,7 @@ TEST_F(QVAddRateHoldingsTest, DetailPageFollowsTheInvestmentsState) {
     EXPECT_EQ(detail->navigationBar()->rightBarItemTarget(), detail) << "投资协议";
     auto info = cellAt<QVAddRateDetailInfoCell>(*detail->tableView(), 1);
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->descriptionLabel->text(), "7.5%");
+    EXPECT_EQ(info->descriptionLabel->text(), "4.20%+7.5%") << "the rate as it was sold";
 
     // The state decides title, picture and item; a fresh page for each reply.
     using platform::media::Image;

@@ -20,6 +20,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "server/Ledger.h"
+#include "server/routes/SevenDaysRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 #include "tests/support/GoldenImage.h"
 
@@ -37,6 +38,8 @@ class QVSevenDaysJoinPageTest : public QVPaymentTest {
     // A user with a payment password, a balance, a bound card and the join's limits.
     void makeJoiner(std::int64_t balanceFen, nlohmann::json state = nlohmann::json::object()) {
         makeUser(std::move(state));
+        // The clock stands at 08:00 China time: the day's sale is open from then.
+        qvserver::sevenDaysSaleBook(server_->core().router())->setOpenHour(8);
         qvserver::TradeRecord trade;
         trade.userId = session_.userId;
         trade.kind = "buy";

@@ -339,11 +339,16 @@ TEST_F(QVWithdrawalsViewControllerTest, TheServersRefusalShowsInTheWarningRow) {
     makeFundedUser(100000,
                    {{"singleDayWithdrawAmount", "100000.00"}, {"maxWithdrawAmount", "100000"}});
     auto page = openPage();
-    typeAmount("1000.01");  // within the limits the page knows, above the holding
+    // The balance falls after the page loaded: its figures are stale.
+    std::string error;
+    ASSERT_TRUE(qvserver::applyAccountMoney(server_->store(), server_->ledger(), session_.userId,
+                                            {{"demandFen", 90000}}, &error))
+        << error;
+    typeAmount("1000.00");  // within the limits the page knows, above the holding
     EXPECT_TRUE(page->withdrawalButton()->isEnabled());
     tap("withdrawalSubmit");
     ASSERT_TRUE(waitFor([&] { return !warningShown(page).empty(); }));
-    EXPECT_EQ(warningShown(page), "转出金额超过可转出金额1000.00元");
+    EXPECT_EQ(warningShown(page), "转出金额超过可转出金额900.00元");
     EXPECT_FALSE(page->withdrawalButton()->isEnabled());
     EXPECT_FALSE(childOf<QVPayPasswordViewController>(page)) << "no confirmation";
     page->inputTextField()->setText("");

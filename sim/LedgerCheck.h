@@ -1,0 +1,30 @@
+#pragma once
+// qv-sim's `ledger <phone>`: the user's positions in qv-server's ledger and the checks that
+// every figure comes from them, run inside the simulator's own server:
+//   - the ledger's rules for the user (money neither made nor lost outside an entry, no
+//     position below zero, one entry per order number);
+//   - every row of the trade records is one ledger entry of the user, each shown once, and
+//     every entry an action made is a row;
+//   - the pages' totals (home, account header, total-assets detail) are the sum of the
+//     positions, and the detail's rows are their own positions.
+// The pages are asked through their routes' handlers at the server's now, as a request of
+// the user would ask them.
+
+#include <string>
+#include <vector>
+
+namespace qvserver {
+class ServerCore;
+}
+
+namespace qvsim {
+
+struct LedgerCheck {
+    bool found = false;               // the phone has an account
+    std::string positions;            // one line per position, then the total
+    std::vector<std::string> broken;  // one line per rule or figure that does not hold
+};
+
+LedgerCheck checkLedger(qvserver::ServerCore& core, const std::string& phone);
+
+}  // namespace qvsim

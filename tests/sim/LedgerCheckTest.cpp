@@ -1,0 +1,66 @@
+// qv-sim's `ledger <phone>`: the positions, and a line for each rule or figure that breaks.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "platform/foundation/FileUtil.h"
+#include "server/Database.h"
+#include "server/ServerCore.h"
+#include "server/routes/WithdrawalRoutes.h"
+#include "sim/LedgerCheck.h"
+#include "tests/server/ServerTestFixture.h"
+
+using namespace qvserver;
+
+namespace {
+
+class LedgerCheckTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fixture::makeTempDir();
+        core_ = std::make_unique<ServerCore>(ServerOptions{.stateDir = dir_});
+        core_->clock().setFixedMs(fixture::kNow);
+        std::string error;
+        ASSERT_TRUE(core_->start(&error)) << error;
+        auto user = core_->createUserWithSession(kPhone);
+        ASSERT_TRUE(user);
+        ASSERT_TRUE(applyAccountMoney(core_->store(), core_->ledger(), user->userId,
+                                      {{"demandFen", 12345}}, &error))
+            << error;
+        ASSERT_TRUE(core_->seedAccount(
+            user->userId,
+            {{"dreamPlans", {{{"id", "dp1"}, {"goal", "1000.00"}, {"saved", "200.00"}}}}}, &error))
+            << error;
+    }
+    void TearDown() override {
+        core_.reset();
+        platform::FileUtil::removeItem(dir_);
+    }
+
+    static constexpr const char* kPhone = "13800001234";
+    std::string dir_;
+    std::unique_ptr<ServerCore> core_;
+};
+
+}  // namespace
+
+TEST_F(LedgerCheckTest, PrintsThePositionsAndTheirTotalWhenEverythingHolds) {
+    const auto check = qvsim::checkLedger(*core_, kPhone);
+    ASSERT_TRUE(check.found);
+    EXPECT_TRUE(check.broken.empty()) << check.broken.front();
+    EXPECT_NE(check.positions.find("demand 123.45"), std::string::npos) << check.positions;
+    EXPECT_NE(check.positions.find("dreamPlan:dp1 200.00"), std::string::npos);
+    EXPECT_NE(check.positions.find("total 323.45"), std::string::npos);
+    EXPECT_FALSE(qvsim::checkLedger(*core_, "13900000000").found);
+}
+
+// A position its entries do not explain breaks the check.
+TEST_F(LedgerCheckTest, APositionMovedOutsideAnEntryBreaksIt) {
+    ASSERT_EQ(sqlite3_exec(core_->store().database().handle(),
+                           "UPDATE holdings SET fen = fen + 100 WHERE product = 'demand'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    const auto check = qvsim::checkLedger(*core_, kPhone);
+    ASSERT_FALSE(check.broken.empty());
+    EXPECT_NE(check.broken.front().find("demand"), std::string::npos) << check.broken.front();
+}

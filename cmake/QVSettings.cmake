@@ -117,4 +117,5 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/QVSourcePaths.h CONTENT
 inline constexpr const char KQVSourceDir[] = \"${PROJECT_SOURCE_DIR}\";
 inline constexpr const char KQVAppResourcesDir[] = \"${PROJECT_BINARY_DIR}/Resources\";
 inline constexpr const char KQVServerKeysDir[] = \"${PROJECT_SOURCE_DIR}/server/keys\";
+inline constexpr const char KQVServerPicturesDir[] = \"${PROJECT_BINARY_DIR}/ServerPictures\";
 " @ONLY)

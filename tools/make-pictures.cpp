@@ -3,9 +3,11 @@
 // run makes the whole bundle. Icons are glyphs of the Material Icons font (Debian's
 // fonts-material-design-icons-iconfont) set with Pango; plates, buttons, banners and empty
 // states are Cairo shapes carrying their titles. Each picture is written at 2x and 3x
-// (".webp" names once, at 2x, as the pages that read them expect).
+// (".webp" names once, at 2x, as the pages that read them expect). Pictures of kind
+// "served" are the stand-in back end's (banners, tiles, the tab icon pack): one PNG each at
+// `scale=` (default 1) under SERVER_FOLDER, named by the path qv-server serves.
 //
-//   make-pictures MANIFEST GLYPH_MAP SOURCE_RESOURCES OUT_FOLDER
+//   make-pictures MANIFEST GLYPH_MAP SOURCE_RESOURCES OUT_FOLDER SERVER_FOLDER
 //
 // GLYPH_MAP is the font package's SCSS map of icon names to code points.
 
@@ -332,7 +334,11 @@ bool writeWebP(cairo_surface_t* surface, const std::string& path) {
 
 bool render(const Picture& p, const Context& ctx, const fs::path& folder) {
     const bool webp = p.name.ends_with(".webp");
-    const std::vector<int> scales = webp ? std::vector<int>{2} : std::vector<int>{2, 3};
+    const bool served = p.get("kind") == "served";
+    const std::vector<int> scales = served
+                                        ? std::vector<int>{static_cast<int>(p.number("scale", 1))}
+                                    : webp ? std::vector<int>{2}
+                                           : std::vector<int>{2, 3};
     for (int scale : scales) {
         const int pw = static_cast<int>(std::lround(p.width * scale));
         const int ph = static_cast<int>(std::lround(p.height * scale));
@@ -346,7 +352,8 @@ bool render(const Picture& p, const Context& ctx, const fs::path& folder) {
         if (webp) {
             ok = writeWebP(surface, (folder / p.name).string());
         } else {
-            const auto file = folder / (p.name + "@" + std::to_string(scale) + "x.png");
+            const auto file = folder / (served ? p.name + ".png"
+                                               : p.name + "@" + std::to_string(scale) + "x.png");
             fs::create_directories(file.parent_path());
             ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
         }
@@ -373,16 +380,18 @@ void copyResources(const fs::path& source, const fs::path& out, std::set<fs::pat
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::cerr << "usage: make-pictures MANIFEST GLYPH_MAP SOURCE_RESOURCES OUT_FOLDER\n";
+    if (argc != 6) {
+        std::cerr << "usage: make-pictures MANIFEST GLYPH_MAP SOURCE_RESOURCES OUT_FOLDER "
+                     "SERVER_FOLDER\n";
         return 2;
     }
     try {
         const auto pictures = readManifest(argv[1]);
         Context ctx{readGlyphMap(argv[2])};
-        const fs::path source = argv[3], out = argv[4];
+        const fs::path source = argv[3], out = argv[4], serverOut = argv[5];
         fs::create_directories(out);
-        std::set<fs::path> written;
+        fs::create_directories(serverOut);
+        std::set<fs::path> written, servedWritten;
         copyResources(source, out, written);
         std::set<std::string> names;
         for (const auto& p : pictures) {
@@ -394,6 +403,11 @@ int main(int argc, char** argv) {
                 if (written.contains(p.name + suffix))
                     throw std::runtime_error("line " + std::to_string(p.line) + ": " + p.name +
                                              " is also committed in app/Resources");
+            if (p.get("kind") == "served") {
+                if (!render(p, ctx, serverOut)) throw std::runtime_error("cannot write " + p.name);
+                servedWritten.insert(p.name + ".png");
+                continue;
+            }
             if (!render(p, ctx, out)) throw std::runtime_error("cannot write " + p.name);
             if (p.name.ends_with(".webp")) {
                 written.insert(p.name);
@@ -403,10 +417,10 @@ int main(int argc, char** argv) {
             }
         }
         std::vector<fs::path> stale;
-        for (const auto& entry : fs::recursive_directory_iterator(out)) {
-            if (entry.is_regular_file() && !written.contains(fs::relative(entry.path(), out)))
-                stale.push_back(entry.path());
-        }
+        for (const auto& [folder, kept] : {std::pair{out, &written}, {serverOut, &servedWritten}})
+            for (const auto& entry : fs::recursive_directory_iterator(folder))
+                if (entry.is_regular_file() && !kept->contains(fs::relative(entry.path(), folder)))
+                    stale.push_back(entry.path());
         for (const auto& path : stale) fs::remove(path);
         std::cout << "make-pictures: " << pictures.size() << " pictures drawn into " << out.string()
                   << "\n";

@@ -82,7 +82,7 @@ def enclosing_call(text, pos):
             if depth == 0:
                 if c != "(":
                     return ""
-                m = re.search(r"([A-Za-z_]\w*)\s*(<[^<>()]*>)?\s*$", text[:i])
+                m = re.search(r"([A-Za-z_]\w*)\s*(<[^<>()]*>)?\s*$", text[max(0, i - 200):i])
                 return m.group(1) if m else ""
             depth -= 1
         elif c == ";" and depth == 0:
@@ -93,7 +93,9 @@ def enclosing_call(text, pos):
 
 def holder(text, pos):
     """The name a literal initialises ("kName[] = ", "name = ", "name{"), or ''."""
-    start = max(text.rfind(";", 0, pos), text.rfind("{", 0, pos - 1), text.rfind("}", 0, pos))
+    low = max(0, pos - 400)
+    start = max(low - 1, text.rfind(";", low, pos), text.rfind("{", low, pos - 1),
+                text.rfind("}", low, pos))
     m = re.search(r"([A-Za-z_]\w*)\s*(\[\s*\])?\s*(=|\{)\s*$", text[start + 1:pos])
     return m.group(1) if m else ""
 
@@ -104,6 +106,7 @@ def names_in(path):
 
 def scan(source):
     text = strip_comments(source)
+    line, counted = 1, 0
     for m in LITERAL.finditer(text):
         value = m.group(1)
         if not NAME.match(value) or ("_" not in value and NOT_PICTURE_WORD.search(value)):
@@ -111,8 +114,9 @@ def scan(source):
         ext = os.path.splitext(value)[1].lower()
         if ext and (ext not in EXTENSIONS or value == ext[1:]) or value.lower() in TYPES:
             continue
-        line = text.count("\n", 0, m.start()) + 1
-        before = text[:m.start()].rstrip()
+        line += text.count("\n", counted, m.start())
+        counted = m.start()
+        before = text[max(0, m.start() - 40):m.start()].rstrip()
         after = text[m.end():].lstrip()
         if before.endswith("#include") or before.endswith("[") or after.startswith("]"):
             continue

@@ -109,12 +109,16 @@ foreach(i RANGE ${_last})
 endforeach()
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/QVWireErrorCodes.h CONTENT "${lines}" @ONLY)
 
-# Where the source tree keeps resources and the stand-in server's keys (tools and tests only).
+# Where the source tree and the build keep things (tools and tests only): the app bundle's
+# resources are assembled in the build (cmake/QVPictures.cmake), the server's keys are read
+# from the source tree.
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/QVSourcePaths.h CONTENT
 "#pragma once
-// Generated when the build is configured: locations inside the source tree for the
-// simulator, the stand-in server and tests. The app itself never reads these.
+// Generated when the build is configured: locations for the simulator, the stand-in server
+// and tests. The app itself never reads these. The resources are the bundle the build
+// assembles (app/Resources and the pictures drawn from tools/artwork/pictures.txt).
 inline constexpr const char KQVSourceDir[] = \"${PROJECT_SOURCE_DIR}\";
-inline constexpr const char KQVAppResourcesDir[] = \"${PROJECT_SOURCE_DIR}/app/Resources\";
+inline constexpr const char KQVAppResourcesDir[] = \"${PROJECT_BINARY_DIR}/Resources\";
 inline constexpr const char KQVServerKeysDir[] = \"${PROJECT_SOURCE_DIR}/server/keys\";
+inline constexpr const char KQVServerPicturesDir[] = \"${PROJECT_BINARY_DIR}/ServerPictures\";
 " @ONLY)

@@ -342,9 +342,11 @@ void registerHomeRoutes(Router& router) {
     std::size_t index = 0;
     for (const char* name : kPictureNames) {
         bool wide = std::string(name).rfind("banner", 0) == 0 || std::string(name) == "operation";
-        router.addContent(std::string("/home/img/") + name + ".png",
-                          {"image/png", bandPicture(wide ? 375 : 60, wide ? 150 : 60,
-                                                    colours[index++ % std::size(colours)])});
+        const std::string path = std::string("home/img/") + name + ".png";
+        router.addContent(
+            "/" + path,
+            {"image/png", servedPicture(path, bandPicture(wide ? 375 : 60, wide ? 150 : 60,
+                                                          colours[index++ % std::size(colours)]))});
     }
     for (const char* name :
          {"notice", "activity", "banner1", "banner3", "security1", "security2", "operation",

@@ -1,5 +1,7 @@
 #include "server/routes/RouteSupport.h"
 
+#include <QVSourcePaths.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -7,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Crypto.h"
+#include "platform/foundation/FileUtil.h"
 #include "server/Ledger.h"
 #include "server/Protocol.h"
 #include "server/Router.h"
@@ -193,6 +196,13 @@ std::optional<Content> ownUploadContent(Store& store, std::string_view path,
     if (!upload || upload->userId != session->userId) return std::nullopt;
     return Content{upload->fileContentType.empty() ? "image/jpeg" : upload->fileContentType,
                    upload->fileBytes};
+}
+
+std::string servedPicture(const std::string& path, std::string fallback) {
+    const auto file = platform::FileUtil::join(KQVServerPicturesDir, path);
+    if (!platform::FileUtil::exists(file)) return fallback;
+    auto bytes = platform::FileUtil::readFile(file);
+    return bytes && !bytes->empty() ? std::move(*bytes) : fallback;
 }
 
 }  // namespace qvserver

@@ -126,5 +126,9 @@ std::string zlibStored(const std::string& raw);
 // leading filter byte.
 std::string pngFile(std::uint32_t width, std::uint32_t height, std::uint8_t colourType,
                     const std::string& raw);
+// The picture the build drew for a served path ("home/img/banner1.png", from
+// tools/artwork/pictures.txt into the build's ServerPictures folder), or `fallback` when
+// this build has none.
+std::string servedPicture(const std::string& path, std::string fallback);
 
 }  // namespace qvserver

@@ -53,12 +53,16 @@ std::string iconPng(int size, std::uint32_t rgb, bool selected, int bars) {
 // The pack's eight icons (50 px: 25 points at the 2× scale the app asks for).
 std::vector<std::pair<std::string, std::string>> packEntries() {
     std::vector<std::pair<std::string, std::string>> entries;
-    for (int tab = 1; tab <= 4; ++tab)
-        entries.emplace_back("tab" + std::to_string(tab) + "_default.png",
-                             iconPng(50, 0x8A8A8A, false, tab));
-    for (int tab = 1; tab <= 4; ++tab)
-        entries.emplace_back("tab" + std::to_string(tab) + "_press.png",
-                             iconPng(50, 0xD0312D, true, tab));
+    for (int tab = 1; tab <= 4; ++tab) {
+        const std::string name = "tab" + std::to_string(tab) + "_default.png";
+        entries.emplace_back(name,
+                             servedPicture("h5/tabbar/" + name, iconPng(50, 0x8A8A8A, false, tab)));
+    }
+    for (int tab = 1; tab <= 4; ++tab) {
+        const std::string name = "tab" + std::to_string(tab) + "_press.png";
+        entries.emplace_back(name,
+                             servedPicture("h5/tabbar/" + name, iconPng(50, 0xD0312D, true, tab)));
+    }
     return entries;
 }
 

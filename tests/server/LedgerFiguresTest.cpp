@@ -22,7 +22,7 @@ using namespace qvserver::fixture;
 namespace {
 
 constexpr std::int64_t kHourMs = 3600 * 1000LL;
-constexpr char kPassword[] = "135790";
+constexpr char kFiguresPassword[] = "135790";
 
 class LedgerFiguresTest : public ServerTest {
   public:
@@ -33,7 +33,7 @@ class LedgerFiguresTest : public ServerTest {
         if (!user) return {};
         EXPECT_TRUE(core_->store().updateUserState(
             user->userId,
-            {{"paymentPasswordStatus", 1}, {"paymentPasswordMd5", md5Upper(kPassword)}}));
+            {{"paymentPasswordStatus", 1}, {"paymentPasswordMd5", md5Upper(kFiguresPassword)}}));
         std::string error;
         EXPECT_TRUE(applyAccountMoney(
             core_->store(), core_->ledger(), user->userId,
@@ -130,7 +130,7 @@ TEST_F(LedgerFiguresTest, EachProductsActionKeepsTotalsRowsAndOneRecordRight) {
          [](LedgerFiguresTest& t, const std::string& u) {
              const Reply r = t.call(
                  u, "v1/sevenDaysPlan/turnOut/submit",
-                 {{"amount", "100"}, {"passwordType", 1}, {"password", md5Upper(kPassword)}});
+                 {{"amount", "100"}, {"passwordType", 1}, {"password", md5Upper(kFiguresPassword)}});
              ASSERT_EQ(r.error, 0) << r.message;
          },
          "6000.00",

@@ -1,12 +1,14 @@
 // Analytics: how fast events are recorded into the local buffer, and how long packing and
 // uploading a batch of 1,000 events to the collector stand-in takes (loopback).
-// BM_RecordRateAgainstSQLite prints the goal line: events recorded per second (record built
-// and serialized, every row in the database at the end) against plain SQLite inserting the
-// same rows in batched transactions, measured in the same run.
+// BM_RecordRateAgainstSQLite prints the goal line: events recorded per second of CPU (record
+// built and serialized, every row in the database at the end; the CPU of every thread of the
+// process) against plain SQLite inserting the same rows in batched transactions, measured
+// in the same run.
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <sqlite3.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -139,13 +141,18 @@ void BM_PackAndUploadBatch1000(benchmark::State& state) {
 }
 BENCHMARK(BM_PackAndUploadBatch1000)->Unit(benchmark::kMillisecond);
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// CPU seconds of every thread of this process (the client's writer thread included). On a
+// shared machine the pinned core also runs other processes: wall time would count them.
+double processCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Plain SQLite with the store's settings and schema: prepared REPLACE, batches of
 // KQVBuriedPointMaxBatchCount rows per transaction. Rows per second.
-double sqliteBatchedRate(const std::string& file, const std::vector<std::string>& rows) {
+double sqliteBatchedRate(const std::string& file, const std::vector<std::string>& rows,
+                         double* wallSeconds = nullptr) {
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return 0;
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
@@ -157,7 +164,8 @@ double sqliteBatchedRate(const std::string& file, const std::vector<std::string>
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "REPLACE INTO t (id, json, createdTime) values (?, ?, ?)", -1, &insert,
                        nullptr);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = processCpu();
+    const auto wallStart = std::chrono::steady_clock::now();
     for (std::size_t first = 0; first < rows.size(); first += KQVBuriedPointMaxBatchCount) {
         const std::size_t last = std::min(rows.size(), first + KQVBuriedPointMaxBatchCount);
         char time[32];
@@ -174,7 +182,10 @@ double sqliteBatchedRate(const std::string& file, const std::vector<std::string>
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
-    const double seconds = secondsSince(start);
+    const double seconds = processCpu() - start;
+    if (wallSeconds)
+        *wallSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     sqlite3_finalize(insert);
     sqlite3_close(db);
     return static_cast<double>(rows.size()) / seconds;
@@ -185,7 +196,7 @@ double sqliteBatchedRate(const std::string& file, const std::vector<std::string>
 void BM_RecordRateAgainstSQLite(benchmark::State& state) {
     constexpr std::size_t kEvents = 20000;
     constexpr int kRounds = 5;
-    std::vector<double> measured, reference, ratios;
+    std::vector<double> measured, reference, ratios, wallRatios;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             Phone phone;
@@ -198,18 +209,23 @@ void BM_RecordRateAgainstSQLite(benchmark::State& state) {
                 rows.push_back(client->eventRecord("buy", "buy019", "fund-1")
                                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 
-            const auto start = std::chrono::steady_clock::now();
+            const double start = processCpu();
+            const auto wallStart = std::chrono::steady_clock::now();
             for (std::size_t i = 0; i < kEvents; ++i)
                 QVBuriedPoint::event(std::string("buy"), std::string("buy019"),
                                      std::string("fund-1"));
             client->keyValueStoreMgr();  // every row in the database
-            const double ours = static_cast<double>(kEvents) / secondsSince(start);
+            const double ours = static_cast<double>(kEvents) / (processCpu() - start);
+            const double oursWall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
             if (client->keyValueStoreMgr()->count(KQVBuriedPointDataUploadTable) != kEvents) {
                 state.SkipWithError("not every event was stored");
                 return;
             }
-            const double bare =
-                sqliteBatchedRate(platform::FileUtil::join(phone.home, "reference.sqlite"), rows);
+            double bareWall = 0;
+            const double bare = sqliteBatchedRate(
+                platform::FileUtil::join(phone.home, "reference.sqlite"), rows, &bareWall);
+            wallRatios.push_back(bareWall / oursWall);
             measured.push_back(ours);
             reference.push_back(bare);
             ratios.push_back(ours / bare);
@@ -227,6 +243,9 @@ void BM_RecordRateAgainstSQLite(benchmark::State& state) {
     state.counters["ratio"] = ratios[middle];
     std::printf("GOAL analytics: measured %.0f rows/s, reference %.0f rows/s, ratio %.2f\n",
                 measured[middle], reference[middle], ratios[middle]);
+    std::sort(wallRatios.begin(), wallRatios.end());
+    std::printf("  rows per second of CPU (every thread); by wall time the median ratio is %.2f\n",
+                wallRatios[wallRatios.size() / 2]);
 }
 BENCHMARK(BM_RecordRateAgainstSQLite)->Iterations(1)->Unit(benchmark::kMillisecond);
 

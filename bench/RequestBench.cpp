@@ -1,19 +1,27 @@
-// One new-protocol request against a loopback server: main-thread CPU to build, sign and
-// encrypt it, and to hand its 10 KB encrypted reply of 24 records to the completion, next to
-// the bare work of the same reply bytes (Base64, AES-128-CBC, JSON parse) done directly with
-// OpenSSL and nlohmann::json. Both are measured in turns in one run; the line printed is
+// One new-protocol request against a loopback server in a child process: the whole client's
+// CPU to build, sign and encrypt it, and to hand its reply of 24 records (about 10 KB of JSON,
+// encrypted, Base64 and gzipped as qv-server sends "application/gzip+encrypt+json") to the
+// completion, next to the bare work of the same reply bytes (zlib inflate, Base64,
+// AES-128-CBC, JSON parse) done directly with zlib, OpenSSL and nlohmann::json. Both are
+// measured in turns in one run; the line printed is
 //
 //   GOAL request-cpu: measured <x> us, reference <y> us, ratio <x/y>
 //
-// with medians of per-request figures. Main-thread CPU of the request is the CPU of the
-// start call plus that of every main-loop task the run loop's trace saw until the
-// completion ran; the waiting between turns is not counted.
+// with medians of per-request figures. The client's CPU is every thread of this process but
+// the main one (the I/O and decoding threads), plus the main thread's start call and every
+// main-loop task the run loop's trace saw until the completion ran: the main thread's
+// waiting between turns is the bench's, not the app's. The server lives in its own process,
+// so none of its CPU counts.
 //
 //   qv_bench_request [iterations]
 
 #include <httplib.h>
 #include <openssl/evp.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +40,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Gzip.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopTrace.h"
@@ -40,11 +49,13 @@
 
 namespace {
 
-double threadCpu() {
+double cpuOf(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+double threadCpu() { return cpuOf(CLOCK_THREAD_CPUTIME_ID); }
+double processCpu() { return cpuOf(CLOCK_PROCESS_CPUTIME_ID); }
 
 // A reply as the back end sends it: an envelope with 24 records, about 10 KB of JSON.
 std::string replyJson() {
@@ -72,24 +83,37 @@ std::string replyJson() {
 std::string bodyKey() { return platform::fitToLength(KQVBodyAESKey, 16); }
 std::string bodyIV() { return platform::fitToLength(KQVBodyAESIV, 16); }
 
+// The reply server, in a child process: its CPU is not the client's.
 struct ReplyServer {
-    httplib::Server server;
-    std::thread thread;
+    pid_t child = -1;
     int port = 0;
-    std::string body;
 
-    explicit ReplyServer(std::string replyBody) : body(std::move(replyBody)) {
-        server.set_tcp_nodelay(true);
-        server.Post("/app/bench/records", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(body, "application/encrypt+json");
-        });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::yield();
+    explicit ReplyServer(const std::string& body) {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0) return;
+        child = ::fork();
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            httplib::Server server;
+            server.set_tcp_nodelay(true);
+            server.Post("/app/bench/records",
+                        [&body](const httplib::Request&, httplib::Response& res) {
+                            res.set_content(body, "application/gzip+encrypt+json");
+                        });
+            int bound = server.bind_to_any_port("127.0.0.1");
+            (void)!::write(pipeEnds[1], &bound, sizeof bound);
+            ::close(pipeEnds[1]);
+            server.listen_after_bind();
+            ::_exit(0);
+        }
+        ::close(pipeEnds[1]);
+        if (child < 0 || ::read(pipeEnds[0], &port, sizeof port) != sizeof port) port = 0;
+        ::close(pipeEnds[0]);
     }
     ~ReplyServer() {
-        server.stop();
-        thread.join();
+        if (child <= 0) return;
+        ::kill(child, SIGTERM);
+        ::waitpid(child, nullptr, 0);
     }
 };
 
@@ -102,8 +126,28 @@ class RecordsRequest : public QVBaseRequest {
     }
 };
 
+// zlib's inflate of a whole gzip stream.
+std::string bareGunzip(const std::string& packed) {
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return {};
+    std::string out(packed.size() * 4 + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        if (z.total_out == out.size()) out.resize(out.size() * 2);
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + z.total_out);
+        z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+        rc = inflate(&z, Z_NO_FLUSH);
+    }
+    out.resize(rc == Z_STREAM_END ? z.total_out : 0);
+    inflateEnd(&z);
+    return out;
+}
+
 // The bare work on the reply bytes, without the app's code.
-std::size_t bareDecode(const std::string& body, const std::string& key, const std::string& iv) {
+std::size_t bareDecode(const std::string& packed, const std::string& key, const std::string& iv) {
+    const std::string body = bareGunzip(packed);
     std::string cipher(body.size() / 4 * 3, '\0');
     int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(cipher.data()),
                             reinterpret_cast<const unsigned char*>(body.data()),
@@ -140,18 +184,27 @@ int main(int argc, char** argv) {
     const int iterations = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
     const int warmup = 20;
 
-    const std::string home = platform::Sandbox::useTemporaryHome();
-    platform::Sandbox::setResourcesPath(KQVAppResourcesDir);
-    platform::ProcessState::resetAll();
-
     const std::string json = replyJson();
     auto cipher = platform::aesCbcEncrypt(json, bodyKey(), bodyIV());
     if (!cipher.ok()) {
         std::fprintf(stderr, "qv_bench_request: cannot encrypt the reply\n");
         return 1;
     }
-    const std::string body = platform::base64Encode(cipher.bytes);
+    auto packed = platform::gzipCompress(platform::base64Encode(cipher.bytes));
+    if (!packed) {
+        std::fprintf(stderr, "qv_bench_request: cannot gzip the reply\n");
+        return 1;
+    }
+    const std::string body = *packed;
+    // Forked before the app's threads start.
     ReplyServer server(body);
+    if (server.port == 0) {
+        std::fprintf(stderr, "qv_bench_request: the reply server did not start\n");
+        return 1;
+    }
+    const std::string home = platform::Sandbox::useTemporaryHome();
+    platform::Sandbox::setResourcesPath(KQVAppResourcesDir);
+    platform::ProcessState::resetAll();
     QVNetworkConfig::sharedInstance().setBaseUrl("http://127.0.0.1:" + std::to_string(server.port) +
                                                  "/app/");
 
@@ -159,7 +212,7 @@ int main(int argc, char** argv) {
     auto& loop = platform::RunLoop::main();
     loop.setTrace(trace);
 
-    std::vector<double> measured, reference;
+    std::vector<double> measured, mainThread, reference;
     const std::string key = bodyKey(), iv = bodyIV();
     for (int i = 0; i < warmup + iterations; ++i) {
         // The request: start, then turn the loop until its completion has run.
@@ -167,6 +220,7 @@ int main(int argc, char** argv) {
         bool done = false;
         std::size_t records = 0;
         auto request = std::make_shared<RecordsRequest>();
+        const double processBefore = processCpu();
         const double before = threadCpu();
         request->startRequestWithCompletionBlock(
             [&](bool failed, std::shared_ptr<QVBaseResponse> response, auto) {
@@ -186,7 +240,9 @@ int main(int argc, char** argv) {
         }
         // Stragglers the request posted (activity updates) are its cost too.
         loop.runUntilIdle();
-        const double requestCpu = startCpu + trace->totalCpuSeconds();
+        const double mainCpu = startCpu + trace->totalCpuSeconds();
+        const double otherThreads = (processCpu() - processBefore) - (threadCpu() - before);
+        const double requestCpu = mainCpu + std::max(0.0, otherThreads);
 
         // The reference: the same bytes, bare.
         const double refBefore = threadCpu();
@@ -198,6 +254,7 @@ int main(int argc, char** argv) {
         }
         if (i >= warmup) {
             measured.push_back(requestCpu * 1e6);
+            mainThread.push_back(mainCpu * 1e6);
             reference.push_back(referenceCpu * 1e6);
         }
     }
@@ -208,5 +265,9 @@ int main(int argc, char** argv) {
     const double m = median(measured), r = median(reference);
     std::printf("GOAL request-cpu: measured %.1f us, reference %.1f us, ratio %.2f\n", m, r,
                 r > 0 ? m / r : 0.0);
+    std::printf(
+        "  whole client (every thread), gzip+encrypt+json reply of %zu bytes; main thread "
+        "alone %.1f us\n",
+        body.size(), median(mainThread));
     return 0;
 }

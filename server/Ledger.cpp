@@ -409,6 +409,19 @@ std::string filterSql(const TradeFilter& filter) {
     if (filter.afterId > 0) sql += " AND id > ?";
     if (filter.skipFailed) sql += " AND status != 2";
     if (filter.skipSeeded) sql += " AND json_extract(extra, '$.admin') IS NULL";
+    if (!filter.statuses.empty()) {
+        sql += " AND status IN (?";
+        for (std::size_t i = 1; i < filter.statuses.size(); ++i) sql += ", ?";
+        sql += ")";
+    }
+    if (!filter.extraText.key.empty()) {
+        // A number counts by its text, anything else (missing, null, true) as empty.
+        const std::string member =
+            "(CASE WHEN json_type(extra, ?) IN ('text', 'integer', 'real') "
+            "THEN CAST(json_extract(extra, ?) AS TEXT) ELSE '' END)";
+        sql += filter.extraText.after ? " AND (" + member + " = '' OR " + member + " > ?)"
+                                      : " AND " + member + " != '' AND " + member + " <= ?";
+    }
     return sql;
 }
 
@@ -425,6 +438,13 @@ int bindFilter(Statement& statement, const std::string* userId, const TradeFilte
         statement.bind(index++, filter.untilMs);
     if (filter.beforeId > 0) statement.bind(index++, filter.beforeId);
     if (filter.afterId > 0) statement.bind(index++, filter.afterId);
+    for (auto status : filter.statuses) statement.bind(index++, static_cast<std::int64_t>(status));
+    if (!filter.extraText.key.empty()) {
+        // The member's path is bound like every other value, never spliced in.
+        const std::string path = "$.\"" + filter.extraText.key + "\"";
+        for (int i = 0; i < 4; ++i) statement.bindText(index++, path);
+        statement.bindText(index++, filter.extraText.value);
+    }
     return index;
 }
 
@@ -447,6 +467,7 @@ std::vector<TradeRecord> Ledger::selectTrades(const std::string& userId, const T
     select.bind(index, sqlLimit(limit)).bind(index + 1, sqlLimit(offset));
     std::vector<TradeRecord> out;
     while (select.step()) out.push_back(tradeFrom(select));
+    tradesRead_ += out.size();
     return out;
 }
 

@@ -14,6 +14,7 @@
 // Thread-safe: the store's connection behind its mutex; every call is one transaction, or
 // part of the caller's. Times come from the server clock. All SQL is prepared with bound values.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -84,6 +85,14 @@ struct TradeFilter {
     std::int64_t afterId = 0;   // > 0: only trades newer than this id
     bool skipFailed = false;
     bool skipSeeded = false;  // leave out what the admin seeding posted
+    std::vector<TradeStatus> statuses;  // empty = every status
+    // A text member of extra (a date, say) against a bound; an empty key sets none. after:
+    // the member is missing, empty or sorts after value; else it is there and at most value.
+    struct ExtraText {
+        std::string key;
+        std::string value;
+        bool after = true;
+    } extraText;
 };
 
 struct TradeTotals {
@@ -140,6 +149,8 @@ class Ledger {
     // cursor a page costs its own size, however long the history.
     std::vector<TradeRecord> tradePage(const std::string& userId, const TradeFilter& filter,
                                        std::size_t limit);
+    // Trades the list and page queries have handed out, for tests of what a page costs.
+    std::uint64_t tradesRead() const { return tradesRead_; }
     // Amount and count of every matching trade (a day's limits sum the whole day).
     TradeTotals totals(const std::string& userId, const TradeFilter& filter);
     // The same over every user (a product's sales of the day).
@@ -183,6 +194,7 @@ class Ledger {
     sqlite3* db_;
     std::function<void(const TradeRecord&)> afterPost_;
     const ServerClock& clock_;
+    std::atomic<std::uint64_t> tradesRead_{0};
 };
 
 // "123.45" from 12345; "-0.05" from -5.

@@ -31,13 +31,14 @@ void phaseLine(std::ostringstream& out, const char* name, const std::optional<Pr
         return;
     }
     out << "wall " << millis(to->wall - from->wall) << ", cpu " << millis(to->cpu - from->cpu)
-        << "\n";
+        << ", all threads cpu " << millis(to->allCpu - from->allCpu) << "\n";
 }
 
 }  // namespace
 
 ProcessMark processMarkNow() {
-    return {secondsOf(CLOCK_BOOTTIME), secondsOf(CLOCK_THREAD_CPUTIME_ID)};
+    return {secondsOf(CLOCK_BOOTTIME), secondsOf(CLOCK_THREAD_CPUTIME_ID),
+            secondsOf(CLOCK_PROCESS_CPUTIME_ID)};
 }
 
 std::optional<ProcessMark> processStartMark() {
@@ -57,7 +58,7 @@ std::optional<ProcessMark> processStartMark() {
     if (ticks <= 0) return std::nullopt;
     try {
         return ProcessMark{static_cast<double>(std::stoull(field)) / static_cast<double>(ticks),
-                           0.0};
+                           0.0, 0.0};
     } catch (...) {
         return std::nullopt;
     }
@@ -95,7 +96,10 @@ std::string timingsReport(const StartTimings& start, const platform::RunLoopTrac
                             (start.firstFrame->wall - start.launchStarted->wall);
         const double cpu = (start.mainEntered->cpu - start.processStart->cpu) +
                            (start.firstFrame->cpu - start.launchStarted->cpu);
-        out << "wall " << millis(wall) << ", cpu " << millis(cpu) << "\n";
+        const double allCpu = (start.mainEntered->allCpu - start.processStart->allCpu) +
+                              (start.firstFrame->allCpu - start.launchStarted->allCpu);
+        out << "wall " << millis(wall) << ", cpu " << millis(cpu) << ", all threads cpu "
+            << millis(allCpu) << "\n";
     } else {
         out << "not measured\n";
     }

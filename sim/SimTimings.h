@@ -10,6 +10,9 @@
 //  - Process start comes from the kernel's record of the process (/proc/self/stat), so
 //    its wall time is only as fine as the kernel's clock ticks (10 ms on most systems);
 //    the CPU time spent before main() is exact (the main thread is the only one then).
+//  - Each phase gives the main thread's CPU and that of every thread ("all threads"): the
+//    latter counts the app's helper threads and also the built-in qv-server's, so a start
+//    measured for the app alone runs against a separate server (--server).
 //  - The report is for people and for scripts/bench: every figure line starts with a fixed
 //    text and gives milliseconds with three decimals.
 
@@ -21,8 +24,9 @@
 namespace qvsim {
 
 struct ProcessMark {
-    double wall = 0;  // seconds since the machine booted
-    double cpu = 0;   // seconds of the main thread's CPU time
+    double wall = 0;    // seconds since the machine booted
+    double cpu = 0;     // seconds of the main thread's CPU time
+    double allCpu = 0;  // seconds of CPU time of every thread of the process
 };
 
 // Now, in the terms of ProcessMark.

@@ -976,6 +976,19 @@ Simulator::Result Simulator::act(const Command& c) {
 
 // ---- A finger, and the audit
 
+namespace {
+// Looking is the simulator's eye, not the app's work: a real finger draws nothing, so the
+// drawing is traced apart from the tap's main-loop task.
+std::optional<std::string> whyNotTappableLooking(
+    const std::shared_ptr<platform::ui::Window>& window,
+    const std::shared_ptr<platform::ui::View>& view) {
+    std::optional<std::string> why;
+    platform::RunLoop::main().perform([&] { why = Sight(window).whyNotTappable(view); },
+                                      "simulator sight", true);
+    return why;
+}
+}  // namespace
+
 Simulator::Result Simulator::tapLikeAFinger(Driver& driver, const Query& target) {
     auto window = driver.window();
     if (!window) return bad("no key window");
@@ -986,10 +999,10 @@ Simulator::Result Simulator::tapLikeAFinger(Driver& driver, const Query& target)
     if (!found) {
         // Say why a view the query names cannot be tapped (hidden, off the screen).
         if (auto hidden = anyMatch(window, target))
-            if (auto why = Sight(window).whyNotTappable(hidden)) return bad("cannot tap: " + *why);
+            if (auto why = whyNotTappableLooking(window, hidden)) return bad("cannot tap: " + *why);
         return fromAction(found.error);
     }
-    if (auto why = Sight(window).whyNotTappable(found.view)) return bad("cannot tap: " + *why);
+    if (auto why = whyNotTappableLooking(window, found.view)) return bad("cannot tap: " + *why);
     // A view that lays out its rows anew on each pass (a picker whose delegate makes a
     // fresh row each time) has replaced the one looked at by the same thing: tap that.
     if (found.view->window() != window) found = driver.find(target);

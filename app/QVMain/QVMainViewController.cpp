@@ -18,6 +18,7 @@
 #include "QVMain/Controller/QVMyExperienceGoldRedTipMgr.h"
 #include "QVMain/Controller/QVTabbarImageMgr.h"
 #include "QVPlansList/Controller/QVPlanListViewController.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -278,6 +279,9 @@ std::shared_ptr<QVHomeViewController> QVMainViewController::homeViewController()
     if (!homeViewController_) {
         homeViewController_ = makeTabScreen<QVHomeViewController>();
         layoutTabScreenView(homeViewController_, true);
+        placeTabScreenView(homeViewController_);
+        // A screen built while another tab is selected arrives hidden.
+        if (selectBaseViewType_ != KQVBaseViewTypeHome) homeViewController_->setIsShow(false);
     }
     placeTabScreenView(homeViewController_);
     return homeViewController_;
@@ -287,6 +291,10 @@ std::shared_ptr<QVPlanListViewController> QVMainViewController::planListViewCont
     if (!planListViewController_) {
         planListViewController_ = makeTabScreen<QVPlanListViewController>();
         layoutTabScreenView(planListViewController_, false);
+        placeTabScreenView(planListViewController_);
+        // A screen built while another tab is selected arrives hidden.
+        if (selectBaseViewType_ != KQVBaseViewTypePlanList)
+            planListViewController_->setIsShow(false);
     }
     placeTabScreenView(planListViewController_);
     return planListViewController_;
@@ -296,6 +304,10 @@ std::shared_ptr<QVDiscoveryViewController> QVMainViewController::financeViewCont
     if (!financeViewController_) {
         financeViewController_ = makeTabScreen<QVDiscoveryViewController>();
         layoutTabScreenView(financeViewController_, false);
+        placeTabScreenView(financeViewController_);
+        // A screen built while another tab is selected arrives hidden.
+        if (selectBaseViewType_ != KQVBaseViewTypeDiscovery)
+            financeViewController_->setIsShow(false);
     }
     placeTabScreenView(financeViewController_);
     return financeViewController_;
@@ -305,6 +317,9 @@ std::shared_ptr<QVAccountViewController> QVMainViewController::accountViewContro
     if (!accountViewController_) {
         accountViewController_ = makeTabScreen<QVAccountViewController>();
         layoutTabScreenView(accountViewController_, false);
+        placeTabScreenView(accountViewController_);
+        // A screen built while another tab is selected arrives hidden.
+        if (selectBaseViewType_ != KQVBaseViewTypeAccount) accountViewController_->setIsShow(false);
     }
     placeTabScreenView(accountViewController_);
     return accountViewController_;
@@ -347,10 +362,16 @@ void QVMainViewController::updateBaseViewType(QVBaseViewType baseViewType) {
             break;
     }
 
-    homeViewController()->setIsShow(baseViewType == KQVBaseViewTypeHome);
-    planListViewController()->setIsShow(baseViewType == KQVBaseViewTypePlanList);
-    financeViewController()->setIsShow(baseViewType == KQVBaseViewTypeDiscovery);
-    accountViewController()->setIsShow(baseViewType == KQVBaseViewTypeAccount);
+    // Only the selected screen is built here; the others follow in tasks of their own.
+    if (baseViewType == KQVBaseViewTypeHome || homeViewController_)
+        homeViewController()->setIsShow(baseViewType == KQVBaseViewTypeHome);
+    if (baseViewType == KQVBaseViewTypePlanList || planListViewController_)
+        planListViewController()->setIsShow(baseViewType == KQVBaseViewTypePlanList);
+    if (baseViewType == KQVBaseViewTypeDiscovery || financeViewController_)
+        financeViewController()->setIsShow(baseViewType == KQVBaseViewTypeDiscovery);
+    if (baseViewType == KQVBaseViewTypeAccount || accountViewController_)
+        accountViewController()->setIsShow(baseViewType == KQVBaseViewTypeAccount);
+    scheduleNextTabScreen();
 
     for (const auto& button : {homeButton_, planButton_, financeButton_, accountButton_})
         button->setSelected(button == picked);
@@ -358,6 +379,51 @@ void QVMainViewController::updateBaseViewType(QVBaseViewType baseViewType) {
     QVBaseUICommon::updateStatusBarStyle(baseViewType == KQVBaseViewTypeHome
                                              ? platform::ui::StatusBarStyle::Default
                                              : platform::ui::StatusBarStyle::LightContent);
+}
+
+bool QVMainViewController::isTabScreenBuilt(QVBaseViewType baseViewType) const {
+    switch (baseViewType) {
+        case KQVBaseViewTypeHome:
+            return homeViewController_ != nullptr;
+        case KQVBaseViewTypePlanList:
+            return planListViewController_ != nullptr;
+        case KQVBaseViewTypeDiscovery:
+            return financeViewController_ != nullptr;
+        case KQVBaseViewTypeAccount:
+            return accountViewController_ != nullptr;
+        default:
+            return false;
+    }
+}
+
+void QVMainViewController::scheduleNextTabScreen() {
+    if (tabScreenBuildPosted_) return;
+    if (homeViewController_ && planListViewController_ && financeViewController_ &&
+        accountViewController_)
+        return;
+    tabScreenBuildPosted_ = true;
+    std::weak_ptr<QVMainViewController> weak =
+        std::static_pointer_cast<QVMainViewController>(shared_from_this());
+    platform::RunLoop::main().post(
+        [weak] {
+            if (auto self = weak.lock()) self->buildNextTabScreen();
+        },
+        "tab screen");
+}
+
+void QVMainViewController::buildNextTabScreen() {
+    tabScreenBuildPosted_ = false;
+    // The accessors build the first one missing; it arrives hidden.
+    if (!homeViewController_) {
+        homeViewController();
+    } else if (!planListViewController_) {
+        planListViewController();
+    } else if (!financeViewController_) {
+        financeViewController();
+    } else if (!accountViewController_) {
+        accountViewController();
+    }
+    scheduleNextTabScreen();
 }
 
 // ---- Dots and badge

@@ -7,10 +7,13 @@
 // Guarantees:
 //  - Main thread only.
 //  - Every launch starts on the home tab (1); the selection is never stored.
-//  - The tab screens are created on first use (all four at the first updateBaseViewType),
-//    in the order home, plan list, discovery, account, and kept for the frame's life;
-//    they are not child screens: the frame drives them only through setIsShow.
-//  - updateBaseViewType calls setIsShow on all four screens (YES only for the selected
+//  - The tab screens are created on first use and kept for the frame's life; they are not
+//    child screens: the frame drives them only through setIsShow. The first
+//    updateBaseViewType builds only the selected screen, so the launch's task stays within
+//    its frame; the others follow one per main-loop task, in the order plan list,
+//    discovery, account (home first when another tab was selected), or at once when asked
+//    for. A screen built later is told setIsShow(NO) as it arrives.
+//  - updateBaseViewType calls setIsShow on every built screen (YES only for the selected
 //    one), closes the old tab's page record and opens the new one's when the tab changes,
 //    and sets the status bar (dark text on home, light elsewhere).
 //  - Red dots: the plan-list and discovery dots compare the server's id with the one the
@@ -66,6 +69,8 @@ class QVMainViewController : public platform::ui::ViewController {
     std::shared_ptr<QVPlanListViewController> planListViewController();
     std::shared_ptr<QVDiscoveryViewController> financeViewController();
     std::shared_ptr<QVAccountViewController> accountViewController();
+    // Whether the tab's screen exists yet (the accessors above build it).
+    bool isTabScreenBuilt(QVBaseViewType baseViewType) const;
 
     // ---- Dots, badge, icons
     void updateEventTipViewWithEventId(const OptString& eventId, QVBaseViewType baseViewType);
@@ -118,6 +123,9 @@ class QVMainViewController : public platform::ui::ViewController {
     void layoutTabScreenView(const std::shared_ptr<platform::ui::ViewController>& screen,
                              bool isHome);
     void storeSeenEventId(const char* key, const OptString& eventId);
+    // Builds the next tab screen not yet built in a task of its own, then posts the next.
+    void scheduleNextTabScreen();
+    void buildNextTabScreen();
 
     QVBaseViewType selectBaseViewType_ = 0;
     // Puts the bar, its buttons and badges, the advert strip and the tab pages where the
@@ -136,4 +144,5 @@ class QVMainViewController : public platform::ui::ViewController {
     OptString planListEventId_;
     OptString discoverEventId_;
     bool isShowAppleBanner_ = false;
+    bool tabScreenBuildPosted_ = false;
 };

@@ -210,8 +210,13 @@ bool KeyValueStore::putObjects(std::string_view table,
 
 bool KeyValueStore::putRows(const std::vector<KeyValueRow>& rows) {
     if (rows.empty()) return true;
-    for (const auto& row : rows)
+    // Rows come in runs of one table: each name is checked once per run.
+    const std::string* checked = nullptr;
+    for (const auto& row : rows) {
+        if (checked && *checked == row.table) continue;
         if (!isValidTableName(row.table)) return false;
+        checked = &row.table;
+    }
     std::lock_guard lock(state_->mutex);
     const std::string time = nowText();
     return state_->transaction([&] {

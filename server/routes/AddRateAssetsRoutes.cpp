@@ -104,16 +104,17 @@ Reply loadAddRateAssets(RequestContext& ctx) {
             return Reply::fail(-1, "参数错误");
         }
     }
-    const std::string today = chinaDate(ctx.nowMs);
+    // The page is picked in the query, tab and cursor included: it costs its own size,
+    // however long the history.
+    TradeFilter filter;
+    filter.kinds = {kHoldingsAddRateKind};
+    filter.skipFailed = true;
+    filter.beforeId = cursor > 0 ? cursor : 0;
+    filter.extraText = {"endDate", chinaDate(ctx.nowMs), dataType == 1};
     nlohmann::json rows = nlohmann::json::array();
-    for (const auto& trade : ctx.ledger->trades(*ctx.userId, {kHoldingsAddRateKind})) {
-        if (trade.status == TradeStatus::Failed) continue;
-        if (cursor >= 0 && trade.id >= cursor) continue;
-        const bool running = addRateIsRunning(trade, today);
-        if (running != (dataType == 1)) continue;
-        rows.push_back(addRateListRow(trade, running));
-        if (rows.size() >= count) break;
-    }
+    if (cursor == 0) return Reply::ok({{"addRateAssetsList", rows}});  // nothing is older
+    for (const auto& trade : ctx.ledger->tradePage(*ctx.userId, filter, count))
+        rows.push_back(addRateListRow(trade, dataType == 1));
     return Reply::ok({{"addRateAssetsList", rows}});
 }
 

@@ -419,16 +419,24 @@ Reply salaryRecords(RequestContext& ctx) {
     std::int64_t count = ctx.integer("count").value_or(kSalaryRecordPage);
     count = std::clamp<std::int64_t>(count, 1, 100);
     nlohmann::json list = nlohmann::json::array();
-    bool started = start.empty();
+    // The page is picked in the query: the cursor (the last shown record's order) becomes its
+    // id and the tab a status, so a page costs its own size however long the history.
+    TradeFilter filter;
+    filter.kinds = {kSalaryTransferKind, kSalarySupplementKind};
+    if (type == 1) filter.statuses = {TradeStatus::Succeeded};
+    if (type == 2) filter.statuses = {TradeStatus::Processing, TradeStatus::Failed};
+    if (!start.empty()) {
+        auto last = ctx.ledger->trade(start);
+        const bool ours =
+            last && last->userId == user->userId &&
+            (last->kind == kSalaryTransferKind || last->kind == kSalarySupplementKind);
+        // An order that is not one of the user's records has nothing after it.
+        if (!ours) return Reply::ok({{"salaryPlanRecordList", list}});
+        filter.beforeId = last->id;
+    }
     for (const auto& trade :
-         ctx.ledger->trades(user->userId, {kSalaryTransferKind, kSalarySupplementKind})) {
-        if (!started) {
-            started = trade.orderNo == start;
-            continue;
-        }
+         ctx.ledger->tradePage(user->userId, filter, static_cast<std::size_t>(count))) {
         const bool ok = trade.status == TradeStatus::Succeeded;
-        if ((type == 1 && !ok) || (type == 2 && ok)) continue;
-        if (static_cast<std::int64_t>(list.size()) >= count) break;
         const bool supplement = trade.kind == kSalarySupplementKind;
         list.push_back({{"indexId", trade.orderNo},
                         {"recordId", trade.orderNo},

@@ -65,6 +65,44 @@ TEST_F(AddRateAssetsRoutesTest, TabsSplitByEndDateAndPageWithoutRepeats) {
     EXPECT_NE(page(1, "abc")["control"]["error"], 0);
 }
 
+// Every record of a long history is reached, each tab and page picked in the query: a page
+// reads no more trades than it shows, however many lie before it or in the other tab.
+TEST_F(AddRateAssetsRoutesTest, ALongHistoryPagesToItsEndReadingOnlyEachPage) {
+    std::set<std::string> running, matured;
+    for (int i = 0; i < 150; ++i) matured.insert(invest(100 + i, i % 2 ? "2025-12-31" : ""));
+    for (int i = 0; i < 150; ++i) running.insert(invest(10000 + i, "2026-03-01"));
+    // The ones without an end date run: they move from the first set to the second.
+    for (auto it = matured.begin(); it != matured.end();) {
+        auto trade = core_->ledger().trade(*it);
+        if (trade->extra.value("endDate", "").empty()) {
+            running.insert(*it);
+            it = matured.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    struct Case {
+        int dataType;
+        const std::set<std::string>& expected;
+    };
+    for (const Case& c : {Case{1, running}, Case{2, matured}}) {
+        SCOPED_TRACE(c.dataType);
+        std::set<std::string> seen;
+        std::string cursor;
+        for (int pages = 0; pages < 20; ++pages) {
+            const auto before = core_->ledger().tradesRead();
+            auto reply = page(c.dataType, cursor, 50);
+            const auto& rows = reply["data"]["addRateAssetsList"];
+            EXPECT_LE(core_->ledger().tradesRead() - before, 50u);
+            if (rows.empty()) break;
+            for (const auto& r : rows)
+                EXPECT_TRUE(seen.insert(r["assetsId"].get<std::string>()).second);
+            cursor = rows.back()["startIndex"].get<std::string>();
+        }
+        EXPECT_EQ(seen, c.expected);
+    }
+}
+
 TEST_F(AddRateAssetsRoutesTest, DetailIsTheUsersOwnWithExactFiguresAndProgress) {
     const auto mine = invest(1000000, "2026-03-02");
     const auto theirs = invest(5000, "2026-03-02", "someone-else");

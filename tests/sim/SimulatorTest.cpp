@@ -410,13 +410,18 @@ TEST_F(SimulatorTest, TimingsTraceTheLoopAndReportTheStartPhases) {
     options.timings = true;
     boot(options);
     ASSERT_NE(sim_->trace(), nullptr);
-    std::vector<std::string> origins;
-    sim_->trace()->setObserver(
-        [&](const platform::RunLoopTrace::Record& r) { origins.push_back(r.origin.describe()); });
+    std::vector<std::string> origins, offLoop;
+    sim_->trace()->setObserver([&](const platform::RunLoopTrace::Record& r) {
+        (r.offLoop ? offLoop : origins).push_back(r.origin.describe());
+    });
     expectOk("tap Add");
     expectOk("expect text count 1");
     // The tap is one event of the loop, the layout after it another; checks are not events.
+    // Looking whether the finger's target is seen draws the screen: the simulator's work,
+    // traced apart so the tap's task does not pay for it.
     ASSERT_GE(origins.size(), 2u);
+    ASSERT_FALSE(offLoop.empty());
+    EXPECT_EQ(offLoop.front().rfind("simulator sight (Simulator.cpp:", 0), 0u) << offLoop.front();
     EXPECT_EQ(origins.front().rfind("ui event Add (Simulator.cpp:", 0), 0u) << origins.front();
     EXPECT_EQ(origins.back().rfind("display (Simulator.cpp:", 0), 0u) << origins.back();
     for (const auto& o : origins) EXPECT_EQ(o.find("count 1"), std::string::npos) << o;

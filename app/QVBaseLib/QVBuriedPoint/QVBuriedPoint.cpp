@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <mutex>
@@ -139,7 +140,24 @@ void appendRecordNumber(std::string& out, double number) {
         out += "0.0";
         return;
     }
-    out += nlohmann::json(number).dump();
+    // Every event carries the same few numbers (the position, the version): each is written
+    // by the JSON library once and then copied.
+    struct Written {
+        double number = 0;
+        std::string text;
+    };
+    thread_local Written recent[4];
+    thread_local std::size_t next = 0;
+    for (const auto& w : recent) {
+        if (!w.text.empty() && std::memcmp(&w.number, &number, sizeof number) == 0) {
+            out += w.text;
+            return;
+        }
+    }
+    auto& w = recent[next++ % std::size(recent)];
+    w.number = number;
+    w.text = nlohmann::json(number).dump();
+    out += w.text;
 }
 
 // The number of a row id the client gave (ids count up per table); 0 for any other id.
@@ -605,7 +623,7 @@ std::string QVBuriedPoint::eventRecordText(const std::string& module, const std:
     appendRecordKey(out, "activityType");
     appendRecordString(out, eventId);
     appendRecordKey(out, "appVersion");
-    appendRecordString(out, handleGetAppVersion());
+    appendRecordString(out, cachedAppVersion());
     appendRecordKey(out, "channel");
     out += "\"App Store\"";
     appendRecordKey(out, "content");
@@ -635,7 +653,7 @@ std::string QVBuriedPoint::eventRecordText(const std::string& module, const std:
     appendRecordKey(out, "operSystem");
     appendRecordString(out, platform::Device::currentDevice().systemVersion());
     appendRecordKey(out, "packageName");
-    appendRecordString(out, handleGetAppPackageName());
+    appendRecordString(out, cachedPackageName());
     appendRecordKey(out, "platform");
     out += "\"iOS\"";
     appendRecordKey(out, "screen");
@@ -655,6 +673,17 @@ std::string QVBuriedPoint::eventRecordText(const std::string& module, const std:
 const std::string& QVBuriedPoint::cachedIPAddress() {
     if (!ipAddress_) ipAddress_ = handleGetIPAddress(true);
     return *ipAddress_;
+}
+
+// The bundle's version and identifier do not change while the process lives.
+const std::string& QVBuriedPoint::cachedAppVersion() {
+    if (!appVersion_) appVersion_ = handleGetAppVersion();
+    return *appVersion_;
+}
+
+const std::string& QVBuriedPoint::cachedPackageName() {
+    if (!packageName_) packageName_ = handleGetAppPackageName();
+    return *packageName_;
 }
 
 const std::string& QVBuriedPoint::cachedModelName() {

@@ -283,6 +283,8 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     // The address of a record: looked up once per network change.
     const std::string& cachedIPAddress();
     const std::string& cachedModelName();
+    const std::string& cachedAppVersion();
+    const std::string& cachedPackageName();
     void observeSystem();
     void startCycle();
     // On the batch queue, once every row recorded so far is written: the next batch is read
@@ -325,6 +327,8 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     std::future<PreparedStore> preparedStore_;
     std::optional<std::string> ipAddress_;
     std::optional<std::string> modelName_;
+    std::optional<std::string> appVersion_;
+    std::optional<std::string> packageName_;
     AddressSource addressSource_;
     struct Writer;
     // Last: it finishes its batches before the store goes. Shared with a batch being read,

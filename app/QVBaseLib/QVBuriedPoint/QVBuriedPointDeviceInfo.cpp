@@ -18,9 +18,14 @@
 
 std::string QVBuriedPoint::handleGetIdentifierForAdvertising() {
     if (!platform::DeviceIdentifiers::isAdvertisingTrackingEnabled()) return "";
+    // Every event carries it: upper-cased once per identifier.
+    thread_local std::string lastRaw, lastUpper;
     std::string text = platform::DeviceIdentifiers::advertisingIdentifier();
+    if (text == lastRaw && !lastRaw.empty()) return lastUpper;
+    lastRaw = text;
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    lastUpper = text;
     return text;
 }
 

@@ -83,18 +83,26 @@ std::shared_ptr<QVBaseResponse> QVBaseResponse::baseResponseWithSelfClass() {
 }
 
 void QVBaseResponse::setSourceData(const nlohmann::json& sourceData) {
+    dataMovedOut_ = false;
     sourceData_ = sourceData;
     readEnvelope();
 }
 
 void QVBaseResponse::setSourceData(nlohmann::json&& sourceData) {
+    dataMovedOut_ = false;
     sourceData_ = std::move(sourceData);
     readEnvelope();
 }
 
+void QVBaseResponse::restoreSourceData() const {
+    if (!dataMovedOut_) return;
+    dataMovedOut_ = false;
+    if (sourceData_ && sourceData_->is_object() && data_) (*sourceData_)["data"] = *data_;
+}
+
 void QVBaseResponse::readEnvelope() {
     using namespace QVResponseEnvelope;
-    const nlohmann::json& sourceData = *sourceData_;
+    nlohmann::json& sourceData = *sourceData_;
     if (!sourceData.is_object()) return;
     auto control = sourceData.find("control");
     if (control != sourceData.end() && control->is_object()) {
@@ -109,6 +117,9 @@ void QVBaseResponse::readEnvelope() {
         hostServerTime_ = doubleValue(field("serverTime"));
     }
     auto data = sourceData.find("data");
-    if (data != sourceData.end() && data->is_object()) data_ = *data;
+    if (data != sourceData.end() && data->is_object()) {
+        data_ = std::move(*data);
+        dataMovedOut_ = true;
+    }
     if (error_ != 0) postNetworkAbnormalNotification(error_, message_, hostServerTime_);
 }

@@ -55,14 +55,23 @@ class QVBaseResponse {
     void setHostServerTime(double t) { hostServerTime_ = t; }
     // "data" when it is an object.
     const std::optional<nlohmann::json>& data() const { return data_; }
-    void setData(std::optional<nlohmann::json> d) { data_ = std::move(d); }
+    void setData(std::optional<nlohmann::json> d) {
+        restoreSourceData();
+        data_ = std::move(d);
+    }
     // The whole parsed reply.
-    const std::optional<nlohmann::json>& sourceData() const { return sourceData_; }
+    const std::optional<nlohmann::json>& sourceData() const {
+        restoreSourceData();
+        return sourceData_;
+    }
 
     bool isSuccess() const { return error_ == 0; }
 
   private:
     void readEnvelope();
+    // "data" is moved out of the reply into data_ as the envelope is read (a copy of a large
+    // reply costs the main thread); the whole reply gets a copy back only when asked for.
+    void restoreSourceData() const;
 
     std::optional<std::string> version_;
     std::int64_t type_ = 0;
@@ -70,5 +79,6 @@ class QVBaseResponse {
     std::optional<std::string> message_;
     double hostServerTime_ = 0;
     std::optional<nlohmann::json> data_;
-    std::optional<nlohmann::json> sourceData_;
+    mutable std::optional<nlohmann::json> sourceData_;
+    mutable bool dataMovedOut_ = false;
 };

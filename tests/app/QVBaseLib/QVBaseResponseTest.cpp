@@ -67,6 +67,22 @@ TEST(QVBaseResponseTest, ReadsTheEnvelopeFieldsByTheirRules) {
     }
 }
 
+// The data is handed over from the reply, not copied; the whole reply still reads as sent,
+// whatever data is set afterwards.
+TEST(QVBaseResponseTest, TheWholeReplyKeepsItsDataWhateverIsSetLater) {
+    const json reply = json::parse(R"({"control":{"error":0},"data":{"list":[1,2],"n":"x"}})");
+    auto response = QVBaseResponse::baseResponseWithSelfClass();
+    response->setSourceData(json(reply));
+    ASSERT_TRUE(response->data());
+    EXPECT_EQ(*response->data(), reply["data"]);
+    response->setData(json{{"other", 1}});
+    EXPECT_EQ(response->sourceData(), reply);
+    EXPECT_EQ(*response->data(), (json{{"other", 1}}));
+    response->setSourceData(reply);
+    EXPECT_EQ(*response->data(), reply["data"]);
+    EXPECT_EQ(response->sourceData(), reply);
+}
+
 TEST(QVBaseResponseTest, BroadcastCarriesCodeMessageAndUnscaledServerTime) {
     AbnormalRecorder recorder;
     QVBaseResponse response;

@@ -67,6 +67,51 @@ TEST_F(QVMainViewControllerTest, FirstAppearanceCreatesTheFourScreensAndShowsHom
               main->view()->bounds().size.height - main->bottomToolBarView()->frame().size.height);
 }
 
+// The launch's task builds only the home screen; the other three follow one per task, so
+// no single task carries all four.
+TEST_F(QVMainViewControllerTest, LaunchBuildsHomeAloneAndTheOtherTabsInLaterTasks) {
+    auto main = showFrame();
+    auto built = [&] {
+        return std::vector<bool>{main->isTabScreenBuilt(KQVBaseViewTypeHome),
+                                 main->isTabScreenBuilt(KQVBaseViewTypePlanList),
+                                 main->isTabScreenBuilt(KQVBaseViewTypeDiscovery),
+                                 main->isTabScreenBuilt(KQVBaseViewTypeAccount)};
+    };
+    EXPECT_EQ(built(), (std::vector<bool>{true, false, false, false}));
+    EXPECT_TRUE(main->homeViewController()->isShow());
+    EXPECT_TRUE(main->homeViewController()->view()->superview() == main->view());
+    const std::vector<std::vector<bool>> steps = {
+        {true, true, false, false}, {true, true, true, false}, {true, true, true, true}};
+    for (const auto& step : steps) {
+        RunLoop::main().runOnce();
+        EXPECT_EQ(built(), step);
+    }
+    // Each arrived hidden, below the bar, and the home tab still shows.
+    EXPECT_EQ(shown(), (std::vector<bool>{true, false, false, false}));
+    EXPECT_TRUE(main->accountViewController()->view()->isHidden());
+    const auto& subviews = main->view()->subviews();
+    auto position = [&](const std::shared_ptr<View>& v) {
+        return std::find(subviews.begin(), subviews.end(), v) - subviews.begin();
+    };
+    EXPECT_LT(position(main->accountViewController()->view()), position(main->bottomToolBarView()));
+}
+
+// A tab tapped before its screen was built shows it at once; the rest still follow, hidden.
+TEST_F(QVMainViewControllerTest, TappingATabNotYetBuiltShowsItAtOnce) {
+    auto main = showFrame();
+    ASSERT_FALSE(main->isTabScreenBuilt(KQVBaseViewTypeAccount));
+    tap(main->accountButton());
+    ASSERT_TRUE(main->isTabScreenBuilt(KQVBaseViewTypeAccount));
+    EXPECT_FALSE(main->accountViewController()->view()->isHidden());
+    EXPECT_TRUE(main->homeViewController()->view()->isHidden());
+    EXPECT_EQ(app().statusBarStyle(), StatusBarStyle::LightContent);
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(main->isTabScreenBuilt(KQVBaseViewTypePlanList));
+    EXPECT_TRUE(main->isTabScreenBuilt(KQVBaseViewTypeDiscovery));
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, false, true}));
+    EXPECT_EQ(selectedButtons(), (std::vector<bool>{false, false, false, true}));
+}
+
 TEST_F(QVMainViewControllerTest, TabButtonsSelectTabsWriteRecordsAndStatusBar) {
     auto main = showFrame();
     RunLoop::main().runUntilIdle();

@@ -2,14 +2,17 @@
 
 #include <fstream>
 #include <istream>
+#include <typeinfo>
 
 #include "platform/media/Image.h"
 #include "platform/media/MissingImages.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
@@ -59,8 +62,16 @@ bool insideScreen(const Rect& r, const Rect& screen) {
            r.maxX() <= screen.maxX() + kSlack && r.maxY() <= screen.maxY() + kSlack;
 }
 
+// Whether the view is drawn solid enough to hide what is under it.
+bool opaqueCover(const View& v) {
+    if (v.hasBackgroundColor() && v.backgroundColor().alpha * v.alpha() >= 0.9) return true;
+    auto* image = dynamic_cast<const platform::ui::ImageView*>(&v);
+    return image && image->image() && v.alpha() >= 0.9;
+}
+
 // The views of the front-most layer: from the last view drawn that covers the whole screen
-// and takes touches (what is drawn before it is out of reach) to the end.
+// and either takes touches (what is drawn before it is out of reach) or hides all under it
+// (a cover such as the launch picture: what is under it is out of sight) to the end.
 struct FrontLayer {
     std::vector<Node> nodes;
     std::size_t front = 0;
@@ -73,7 +84,8 @@ FrontLayer frontLayer(const platform::ui::Window& window) {
     const Rect screen = window.bounds();
     for (std::size_t i = 0; i < layer.nodes.size(); ++i) {
         const auto& n = layer.nodes[i];
-        if (n.takesTouches && coversScreen(Sight::clippedRect(*n.view, window), screen))
+        if ((n.takesTouches || opaqueCover(*n.view)) &&
+            coversScreen(Sight::clippedRect(*n.view, window), screen))
             layer.front = i;
     }
     return layer;
@@ -84,10 +96,13 @@ bool isContainer(const platform::ui::ViewController& vc) {
            dynamic_cast<const platform::ui::TabBarController*>(&vc);
 }
 
+// A label with something to read (blanks alone draw nothing and need not be seen).
 const platform::ui::Label* textOf(const View& v) {
     auto* label = dynamic_cast<const platform::ui::Label*>(&v);
-    if (!label || (label->text().empty() && label->attributedText().string().empty()))
-        return nullptr;
+    if (!label) return nullptr;
+    const std::string& text =
+        label->text().empty() ? label->attributedText().string() : label->text();
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return nullptr;
     return label;
 }
 
@@ -97,23 +112,47 @@ bool insideControl(const View& v) {
     return false;
 }
 
-// Whether the view is drawn solid enough to hide what is under it.
-bool opaqueCover(const View& v) {
-    if (v.hasBackgroundColor() && v.backgroundColor().alpha * v.alpha() >= 0.9) return true;
-    auto* image = dynamic_cast<const platform::ui::ImageView*>(&v);
-    return image && image->image() && v.alpha() >= 0.9;
+// A view of the app's own class (not the platform's) that takes touches while none of its
+// subviews does: it follows the touches itself (a pattern grid you draw on).
+bool followsTouchesItself(const View& v) {
+    if (std::string(typeid(v).name()).rfind("N8platform", 0) == 0) return false;
+    for (auto& s : v.subviews())
+        if (s->isUserInteractionEnabled() && shown(*s)) return false;
+    return true;
 }
 
+// A way on: something a finger taps, or a page it swipes to.
 bool takesTaps(const Node& n) {
     if (!n.takesTouches) return false;
-    if (auto* control = dynamic_cast<const platform::ui::Control*>(n.view.get()))
+    const View& v = *n.view;
+    if (auto* control = dynamic_cast<const platform::ui::Control*>(&v))
         return control->isEnabled();
-    if (dynamic_cast<const platform::ui::TableViewCell*>(n.view.get()) ||
-        dynamic_cast<const platform::ui::WebView*>(n.view.get()))
+    if (auto* action = dynamic_cast<const platform::ui::AlertActionButton*>(&v))
+        return action->action()->isEnabled();
+    if (auto* scroll = dynamic_cast<const platform::ui::ScrollView*>(&v))
+        if (scroll->isScrollEnabled() &&
+            (scroll->contentSize().width > v.bounds().width() + kSlack ||
+             scroll->contentSize().height > v.bounds().height() + kSlack))
+            return true;
+    if (dynamic_cast<const platform::ui::TableViewCell*>(&v) ||
+        dynamic_cast<const platform::ui::WebView*>(&v))
         return true;
-    for (auto& g : n.view->gestureRecognizers())
+    for (auto& g : v.gestureRecognizers())
         if (g->isEnabled()) return true;
-    return false;
+    return followsTouchesItself(v);
+}
+
+// A control that fills the screen is a backdrop (a tap beside a sheet closes it): it is
+// covered only when no part of it is left to tap.
+bool backdropCovered(const Sight& sight, const std::shared_ptr<View>& view, const Rect& r) {
+    const auto& window = sight.window();
+    for (double fx : {0.1, 0.5, 0.9}) {
+        for (double fy : {0.1, 0.5, 0.9}) {
+            auto hit = window->hitTest({r.minX() + r.width() * fx, r.minY() + r.height() * fy});
+            if (hit && (hit == view || hit->isDescendantOfView(view.get()))) return false;
+        }
+    }
+    return true;
 }
 
 std::string sizeText(const Rect& r) {
@@ -263,7 +302,8 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
             if (look.intersection(screen).isEmpty()) continue;
         }
         if (control) {
-            if (auto cover = sight.coveringView(n.view))
+            if (auto cover = sight.coveringView(n.view);
+                cover && (!coversScreen(look, screen) || backdropCovered(sight, n.view, look)))
                 add("covered", &n, "a touch at its middle lands on " + describeBriefly(*cover));
         } else {
             const platform::ui::Point middle{look.midX(), look.midY()};
@@ -293,7 +333,8 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
     }
     for (const auto& name : platform::media::takeMissingImageNames())
         add("picture", nullptr, "the resources have no picture of this name", "\"" + name + "\"");
-    if (!anyWayOn)
+    // A cover that takes no touches passes them to what is under it: it does not hold anyone.
+    if (!anyWayOn && layer.nodes[layer.front].takesTouches)
         add("stuck", &layer.nodes[layer.front],
             "nothing on the screen takes a touch: no way back or forward");
     return out;

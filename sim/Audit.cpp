@@ -7,6 +7,7 @@
 #include "platform/media/Image.h"
 #include "platform/media/MissingImages.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
@@ -77,6 +78,17 @@ struct FrontLayer {
     std::size_t front = 0;
 };
 
+// A dimmed overlay over most of the screen that takes the touches (a guide or a tip layer):
+// what is under it waits until it is tapped away, so it starts a layer as a full one does.
+bool dimmingOverlay(const Node& n, const Rect& rect, const Rect& screen) {
+    const View& v = *n.view;
+    if (!n.takesTouches || !v.hasBackgroundColor()) return false;
+    const double a = v.backgroundColor().alpha * v.alpha();
+    const Rect on = rect.intersection(screen);
+    return a > 0.05 && a < 0.9 &&
+           on.width() * on.height() >= 0.8 * screen.width() * screen.height();
+}
+
 FrontLayer frontLayer(const platform::ui::Window& window) {
     FrontLayer layer;
     auto root = std::const_pointer_cast<View>(window.shared_from_this());
@@ -84,8 +96,9 @@ FrontLayer frontLayer(const platform::ui::Window& window) {
     const Rect screen = window.bounds();
     for (std::size_t i = 0; i < layer.nodes.size(); ++i) {
         const auto& n = layer.nodes[i];
-        if ((n.takesTouches || opaqueCover(*n.view)) &&
-            coversScreen(Sight::clippedRect(*n.view, window), screen))
+        const Rect r = Sight::clippedRect(*n.view, window);
+        if (((n.takesTouches || opaqueCover(*n.view)) && coversScreen(r, screen)) ||
+            dimmingOverlay(n, r, screen))
             layer.front = i;
     }
     return layer;
@@ -122,11 +135,19 @@ bool followsTouchesItself(const View& v) {
 }
 
 // A way on: something a finger taps, or a page it swipes to.
+// A button nothing listens to is decoration: tapping it does nothing, missing it costs
+// nothing.
+bool inertButton(const View& v) {
+    auto* button = dynamic_cast<const platform::ui::Button*>(&v);
+    return button && button->actionCount(platform::ui::ControlEventAllEvents) == 0 &&
+           v.gestureRecognizers().empty();
+}
+
 bool takesTaps(const Node& n) {
     if (!n.takesTouches) return false;
     const View& v = *n.view;
     if (auto* control = dynamic_cast<const platform::ui::Control*>(&v))
-        return control->isEnabled();
+        return control->isEnabled() && !inertButton(v);
     if (auto* action = dynamic_cast<const platform::ui::AlertActionButton*>(&v))
         return action->action()->isEnabled();
     if (auto* scroll = dynamic_cast<const platform::ui::ScrollView*>(&v))
@@ -284,7 +305,8 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
         const auto* label = textOf(v);
         if (label && label->isTruncated())
             add("truncated", &n, "the text is cut short in " + sizeText(label->bounds()));
-        const bool control = dynamic_cast<const platform::ui::Control*>(&v) && n.takesTouches;
+        const bool control =
+            dynamic_cast<const platform::ui::Control*>(&v) && n.takesTouches && !inertButton(v);
         const bool text = label && !insideControl(v);
         if (!control && !text) continue;
         // A text is judged where its letters are; a label is often wider than they are.
@@ -333,6 +355,10 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
     }
     for (const auto& name : platform::media::takeMissingImageNames())
         add("picture", nullptr, "the resources have no picture of this name", "\"" + name + "\"");
+    // The layer may sit in something that takes a swipe (a picture in a paged scroll view).
+    for (auto a = layer.nodes[layer.front].view->superview(); a && !anyWayOn; a = a->superview())
+        for (const auto& n : layer.nodes)
+            if (n.view == a && takesTaps(n)) anyWayOn = true;
     // A cover that takes no touches passes them to what is under it: it does not hold anyone.
     if (!anyWayOn && layer.nodes[layer.front].takesTouches)
         add("stuck", &layer.nodes[layer.front],

@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <istream>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 #include "platform/media/Image.h"
@@ -78,15 +80,18 @@ struct FrontLayer {
     std::size_t front = 0;
 };
 
-// A dimmed overlay over most of the screen that takes the touches (a guide or a tip layer):
-// what is under it waits until it is tapped away, so it starts a layer as a full one does.
-bool dimmingOverlay(const Node& n, const Rect& rect, const Rect& screen) {
+// A see-through or dimmed layer over most of the screen that takes the touches (a guide, a
+// tip layer, a message box's stage): what is under it waits until it goes, so it starts a
+// layer as a full one does. A scroll view is a page's content, not a layer.
+// A dim over most of the screen starts a layer even while it lets touches through (it is
+// fading in): what is under it is behind the dim.
+bool overlayLayer(const Node& n, const Rect& rect, const Rect& screen) {
     const View& v = *n.view;
-    if (!n.takesTouches || !v.hasBackgroundColor()) return false;
-    const double a = v.backgroundColor().alpha * v.alpha();
+    if (dynamic_cast<const platform::ui::ScrollView*>(&v)) return false;
+    const double a = v.hasBackgroundColor() ? v.backgroundColor().alpha * v.alpha() : 0;
+    if (a >= 0.9 || (!n.takesTouches && a < 0.3)) return false;
     const Rect on = rect.intersection(screen);
-    return a > 0.05 && a < 0.9 &&
-           on.width() * on.height() >= 0.8 * screen.width() * screen.height();
+    return on.width() * on.height() >= 0.8 * screen.width() * screen.height();
 }
 
 FrontLayer frontLayer(const platform::ui::Window& window) {
@@ -98,7 +103,7 @@ FrontLayer frontLayer(const platform::ui::Window& window) {
         const auto& n = layer.nodes[i];
         const Rect r = Sight::clippedRect(*n.view, window);
         if (((n.takesTouches || opaqueCover(*n.view)) && coversScreen(r, screen)) ||
-            dimmingOverlay(n, r, screen))
+            overlayLayer(n, r, screen))
             layer.front = i;
     }
     return layer;
@@ -128,7 +133,13 @@ bool insideControl(const View& v) {
 // A view of the app's own class (not the platform's) that takes touches while none of its
 // subviews does: it follows the touches itself (a pattern grid you draw on).
 bool followsTouchesItself(const View& v) {
-    if (std::string(typeid(v).name()).rfind("N8platform", 0) == 0) return false;
+    int status = 0;
+    char* raw = abi::__cxa_demangle(typeid(v).name(), nullptr, nullptr, &status);
+    std::string name = raw ? raw : "";
+    std::free(raw);
+    const std::string made = "platform::ui::detail::MadeView<";
+    if (name.rfind(made, 0) == 0) name = name.substr(made.size());
+    if (name.empty() || name.rfind("platform::", 0) == 0) return false;
     for (auto& s : v.subviews())
         if (s->isUserInteractionEnabled() && shown(*s)) return false;
     return true;
@@ -355,6 +366,16 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
     }
     for (const auto& name : platform::media::takeMissingImageNames())
         add("picture", nullptr, "the resources have no picture of this name", "\"" + name + "\"");
+    // A layer short of the whole screen leaves what is beside it in reach (the bar above a
+    // message box's stage).
+    const Rect frontRect = Sight::clippedRect(*layer.nodes[layer.front].view, *window);
+    if (!coversScreen(frontRect, screen))
+        for (std::size_t i = 0; i < layer.front && !anyWayOn; ++i)
+            if (takesTaps(layer.nodes[i])) {
+                const Rect r = Sight::clippedRect(*layer.nodes[i].view, *window);
+                const Rect on = r.intersection(screen);
+                if (!on.isEmpty() && on.intersection(frontRect).isEmpty()) anyWayOn = true;
+            }
     // The layer may sit in something that takes a swipe (a picture in a paged scroll view).
     for (auto a = layer.nodes[layer.front].view->superview(); a && !anyWayOn; a = a->superview())
         for (const auto& n : layer.nodes)

@@ -326,6 +326,8 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
                                                      window.get())
                                      .intersection(clipped)
                                : clipped;
+        // A button with a title must show the title, not only a frame around it.
+        const Rect titleLook = control ? sight.lookRect(v).intersection(screen) : look;
         if (look.isEmpty()) continue;
         if (!insideScreen(look, screen)) {
             add("cut", &n,
@@ -353,6 +355,9 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
                               dynamic_cast<const platform::ui::TextView*>(&v);
         if (!editable && !sight.isSeen(look.intersection(screen)))
             add("invisible", &n, "nothing in it stands out from what is behind it");
+        else if (!editable && titleLook != look.intersection(screen) && !titleLook.isEmpty() &&
+                 !sight.isSeen(titleLook))
+            add("invisible", &n, "its title does not stand out from what is behind it");
         if (text) texts.push_back({&n, look.intersection(screen)});
     }
     for (std::size_t a = 0; a < texts.size(); ++a) {

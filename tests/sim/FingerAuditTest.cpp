@@ -74,6 +74,10 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
         view->addSubview(lid);
         button(view, "Ghost", {20, 290, 120, 40}, Color::white());
         label(view, "Pale", {180, 290, 100, 40}, Color::white(0.95));
+        // A frame shows, its title does not (white on white).
+        auto framed = button(view, "Framed", {20, 430, 120, 40}, Color::white());
+        framed->layer().setBorderWidth(2);
+        framed->layer().setBorderColor(Color::black());
         // A bare button: no title, no picture.
         auto bare = View::make<Button>(Rect{180, 20, 44, 44});
         bare->setImage(platform::media::Image::named("no-such-picture"),
@@ -140,6 +144,7 @@ TEST_F(FingerAuditTest, ATapFailsOnWhatAPersonCannotSeeOrReachAndSaysWhy) {
         {"tap Under", "is covered at its middle by View"},
         {"tap Ghost", "is drawn so nobody can see it"},
         {"tap Pale", "is drawn so nobody can see it"},
+        {"tap Framed", "is drawn so nobody can see it"},
         {"tap #bare", "is drawn so nobody can see it"},
     };
     for (const auto& c : cases) {
@@ -167,6 +172,7 @@ TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
         "covered Button \"Under\"",
         "invisible Button \"Ghost\"",
         "invisible Label \"Pale\"",
+        "invisible Button \"Framed\" (20,430,120,40) at @0/7: its title does not stand out",
         "invisible Button (180,20,44,44) #bare",
         "truncated Label \"a text far too long",
         "overlap Label \"second\"",

@@ -1,9 +1,10 @@
 #include "sim/Audit.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <istream>
-#include <cstdlib>
-#include <cxxabi.h>
 #include <typeinfo>
 
 #include "platform/media/Image.h"

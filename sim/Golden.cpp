@@ -44,8 +44,8 @@ std::size_t countDifferingPixels(const std::vector<std::uint8_t>& a,
 }
 
 std::optional<std::string> matchGolden(const std::vector<std::uint8_t>& png,
-                                       const std::string& goldenPath,
-                                       const std::string& actualDir, bool update) {
+                                       const std::string& goldenPath, const std::string& actualDir,
+                                       bool update) {
     if (png.empty()) return "the screen could not be drawn";
     if (update) {
         if (!writeFile(goldenPath, png)) return "cannot write " + goldenPath;

@@ -20,8 +20,8 @@ namespace qvsim {
 // Empty when the PNG matches the golden file (or it was written because updating is asked
 // for); otherwise why not. actualDir receives the picture drawn on a mismatch.
 std::optional<std::string> matchGolden(const std::vector<std::uint8_t>& png,
-                                       const std::string& goldenPath,
-                                       const std::string& actualDir, bool update);
+                                       const std::string& goldenPath, const std::string& actualDir,
+                                       bool update);
 
 // Pixels (RGBA) of two same-sized pictures where any channel differs by more than tolerance.
 std::size_t countDifferingPixels(const std::vector<std::uint8_t>& a,

@@ -379,7 +379,8 @@ ParsedLine parseCommand(std::string_view line) {
                 if (!allowed) good = false;
             }
         }
-        if (!good) return fail("usage: " + std::string(word) + " <name> (letters, digits, '-', '_', '.')");
+        if (!good)
+            return fail("usage: " + std::string(word) + " <name> (letters, digits, '-', '_', '.')");
         Command c;
         c.kind = word == "golden" ? CommandKind::Golden : CommandKind::Screenshot;
         c.text = *name;

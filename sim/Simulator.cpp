@@ -887,8 +887,7 @@ Simulator::Result Simulator::act(const Command& c) {
             if (!options_.scriptPath) return bad("golden pictures lie beside a script");
             // Kept for the narrowest and the tallest screens only.
             if (options_.screenClass != 1 && options_.screenClass != 5)
-                return good("no golden pictures on class " +
-                            std::to_string(options_.screenClass));
+                return good("no golden pictures on class " + std::to_string(options_.screenClass));
             const std::filesystem::path walks =
                 std::filesystem::path(*options_.scriptPath).parent_path();
             const std::string path =

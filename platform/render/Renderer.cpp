@@ -949,10 +949,6 @@ void Painter::drawImage(const ImagePtr& image, const Rect& dest, std::optional<C
         R = std::clamp(int(std::lround(caps.right * k)), 0, pw - L);
     int T = std::clamp(int(std::lround(caps.top * k)), 0, ph),
         B = std::clamp(int(std::lround(caps.bottom * k)), 0, ph - T);
-    // Caps that take the whole picture leave nothing to stretch: as on the phone, the pixel
-    // where they meet stretches (a picture cut in half both ways still draws its edges).
-    if (L + R >= pw && pw > 1) (L > 0 ? L : R) -= 1;
-    if (T + B >= ph && ph > 1) (T > 0 ? T : B) -= 1;
     double fx = std::min(1.0, (L + R) > 0 ? dest.width() * k / (L + R) : 1.0);
     double fy = std::min(1.0, (T + B) > 0 ? dest.height() * k / (T + B) : 1.0);
     double l = L / k * fx, r = R / k * fx, t = T / k * fy, bo = B / k * fy;

@@ -513,7 +513,8 @@ void QVTradeResultSuccessViewController::closeRemarkPanel(std::uint64_t showType
         [weakSelf](bool) {
             auto self = weakSelf.lock();
             if (!self) return;
-            if (!self->remarkShown_) self->tradeResultRemarkViewController()->view()->setHidden(true);
+            if (!self->remarkShown_)
+                self->tradeResultRemarkViewController()->view()->setHidden(true);
             if (!self->willShowTouchID_) return;
             self->willShowTouchID_ = false;
             self->handleShowTouchIDSettingTipViewEvent();

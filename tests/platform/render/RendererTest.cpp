@@ -318,14 +318,6 @@ TEST(RendererImages, ContentModesAndNinePatch) {
     EXPECT_EQ(nine->pixelAt(39, 20), (Pixel{0, 0, 255, 255}));
     EXPECT_EQ(nine->pixelAt(10, 20), (Pixel{255, 0, 0, 255}));
     EXPECT_EQ(nine->pixelAt(30, 20), (Pixel{0, 0, 255, 255}));
-
-    // Caps of half the picture each leave nothing to stretch: the pixel where they meet
-    // stretches, so the middle is drawn (an outline picture keeps its edges).
-    iv->setImage(img->resizableImageWithCapInsets({1, 2, 1, 2}, media::ResizingMode::Stretch));
-    auto halves = renderView(*root, 1);
-    EXPECT_EQ(halves->pixelAt(0, 20), (Pixel{255, 0, 0, 255}));
-    EXPECT_EQ(halves->pixelAt(20, 20), (Pixel{255, 0, 0, 255}));
-    EXPECT_EQ(halves->pixelAt(39, 20), (Pixel{0, 0, 255, 255}));
 }
 
 TEST(RendererControls, TextFieldShowsPlaceholderTextOrDots) {

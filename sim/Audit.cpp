@@ -175,6 +175,36 @@ bool takesTaps(const Node& n) {
     return followsTouchesItself(v);
 }
 
+// The scroll view that can still move and holds the view, if any.
+const platform::ui::ScrollView* movingScrollAncestor(const View& v) {
+    for (auto a = v.superview(); a; a = a->superview()) {
+        auto* scroll = dynamic_cast<const platform::ui::ScrollView*>(a.get());
+        if (scroll && scroll->isScrollEnabled() &&
+            (scroll->contentSize().height > a->bounds().height() + kSlack ||
+             scroll->contentSize().width > a->bounds().width() + kSlack))
+            return scroll;
+    }
+    return nullptr;
+}
+
+// A view under another in the same scrolling page (a row under the section's floating
+// footer) comes out from under it with a swipe.
+bool scrollsOutFromUnder(const View& v, const View& cover) {
+    auto* scroll = movingScrollAncestor(v);
+    return scroll && cover.isDescendantOfView(scroll) && !v.isDescendantOfView(&cover);
+}
+
+// Less than half of the view shows because a scroll view cuts it: it is on its way in or
+// out of sight, not cut.
+bool scrolledMostlyAway(const View& v, const Rect& look, const View& window) {
+    if (!movingScrollAncestor(v)) return false;
+    Rect whole = v.convertRectToView(v.bounds(), &window);
+    if (auto* label = dynamic_cast<const platform::ui::Label*>(&v))
+        whole = v.convertRectToView(
+            label->textRectForBounds(label->bounds(), label->numberOfLines()), &window);
+    return look.width() * look.height() < 0.5 * whole.width() * whole.height();
+}
+
 // A control that fills the screen is a backdrop (a tap beside a sheet closes it): it is
 // covered only when no part of it is left to tap.
 bool backdropCovered(const Sight& sight, const std::shared_ptr<View>& view, const Rect& r) {
@@ -330,6 +360,8 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
         // A button with a title must show the title, not only a frame around it.
         const Rect titleLook = control ? sight.lookRect(v).intersection(screen) : look;
         if (look.isEmpty()) continue;
+        // Mostly scrolled out of sight at a scroll view's edge: a swipe brings it in.
+        if (scrolledMostlyAway(v, look, *window)) continue;
         if (!insideScreen(look, screen)) {
             add("cut", &n,
                 look.intersection(screen).isEmpty()
@@ -339,13 +371,16 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
         }
         if (control) {
             if (auto cover = sight.coveringView(n.view);
-                cover && (!coversScreen(look, screen) || backdropCovered(sight, n.view, look)))
+                cover && !scrollsOutFromUnder(v, *cover) &&
+                (!coversScreen(look, screen) || backdropCovered(sight, n.view, look)))
                 add("covered", &n, "a touch at its middle lands on " + describeBriefly(*cover));
         } else {
             const platform::ui::Point middle{look.midX(), look.midY()};
             for (std::size_t j = i + 1; j < layer.nodes.size(); ++j) {
                 const View& over = *layer.nodes[j].view;
-                if (over.isDescendantOfView(&v) || !opaqueCover(over)) continue;
+                if (over.isDescendantOfView(&v) || !opaqueCover(over) ||
+                    scrollsOutFromUnder(v, over))
+                    continue;
                 if (Sight::clippedRect(over, *window).contains(middle)) {
                     add("covered", &n, "drawn under " + describeBriefly(over));
                     break;

@@ -55,6 +55,8 @@ void QVNavigationBar::buildBar() {
     barTitleLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
 
     leftBarItem_ = makeItemButton();
+    // Shown once a page gives it something to do (a root page has no way back).
+    leftBarItem_->setHidden(true);
     titleImageView_ = View::make<ImageView>();
     titleImageView_->setTranslatesAutoresizingMaskIntoConstraints(false);
     rightBadgeImageView_ = View::make<ImageView>(platform::media::Image::named("red_tip"));

@@ -358,7 +358,12 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
                                      .intersection(clipped)
                                : clipped;
         // A button with a title must show the title, not only a frame around it.
-        const Rect titleLook = control ? sight.lookRect(v).intersection(screen) : look;
+        Rect titleLook = look.intersection(screen);
+        if (auto* button = dynamic_cast<const platform::ui::Button*>(&v); button && control) {
+            auto title = button->titleLabel();
+            if (title && shown(*title) && !title->text().empty())
+                titleLook = sight.lookRect(*title).intersection(screen);
+        }
         if (look.isEmpty()) continue;
         // Mostly scrolled out of sight at a scroll view's edge: a swipe brings it in.
         if (scrolledMostlyAway(v, look, *window)) continue;

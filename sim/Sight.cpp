@@ -116,13 +116,7 @@ std::shared_ptr<const View> Sight::hiddenAncestor(const View& view) {
 
 Rect Sight::lookRect(const View& v) const {
     Rect visible = visibleRect(v);
-    const platform::ui::Label* label = dynamic_cast<const platform::ui::Label*>(&v);
-    // A button with a title is read by its title: a frame around nothing readable is no use.
-    if (auto* button = dynamic_cast<const platform::ui::Button*>(&v)) {
-        auto title = button->titleLabel();
-        if (title && shown(*title) && !title->text().empty()) label = title.get();
-    }
-    if (label) {
+    if (auto* label = dynamic_cast<const platform::ui::Label*>(&v)) {
         Rect text = label->textRectForBounds(label->bounds(), label->numberOfLines());
         return label->convertRectToView(text, window_.get()).intersection(visible);
     }

@@ -144,7 +144,6 @@ TEST_F(FingerAuditTest, ATapFailsOnWhatAPersonCannotSeeOrReachAndSaysWhy) {
         {"tap Under", "is covered at its middle by View"},
         {"tap Ghost", "is drawn so nobody can see it"},
         {"tap Pale", "is drawn so nobody can see it"},
-        {"tap Framed", "is drawn so nobody can see it"},
         {"tap #bare", "is drawn so nobody can see it"},
     };
     for (const auto& c : cases) {

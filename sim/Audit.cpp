@@ -1,15 +1,22 @@
 #include "sim/Audit.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <istream>
+#include <typeinfo>
 
 #include "platform/media/Image.h"
 #include "platform/media/MissingImages.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
@@ -59,12 +66,34 @@ bool insideScreen(const Rect& r, const Rect& screen) {
            r.maxX() <= screen.maxX() + kSlack && r.maxY() <= screen.maxY() + kSlack;
 }
 
+// Whether the view is drawn solid enough to hide what is under it.
+bool opaqueCover(const View& v) {
+    if (v.hasBackgroundColor() && v.backgroundColor().alpha * v.alpha() >= 0.9) return true;
+    auto* image = dynamic_cast<const platform::ui::ImageView*>(&v);
+    return image && image->image() && v.alpha() >= 0.9;
+}
+
 // The views of the front-most layer: from the last view drawn that covers the whole screen
-// and takes touches (what is drawn before it is out of reach) to the end.
+// and either takes touches (what is drawn before it is out of reach) or hides all under it
+// (a cover such as the launch picture: what is under it is out of sight) to the end.
 struct FrontLayer {
     std::vector<Node> nodes;
     std::size_t front = 0;
 };
+
+// A see-through or dimmed layer over most of the screen that takes the touches (a guide, a
+// tip layer, a message box's stage): what is under it waits until it goes, so it starts a
+// layer as a full one does. A scroll view is a page's content, not a layer.
+// A dim over most of the screen starts a layer even while it lets touches through (it is
+// fading in): what is under it is behind the dim.
+bool overlayLayer(const Node& n, const Rect& rect, const Rect& screen) {
+    const View& v = *n.view;
+    if (dynamic_cast<const platform::ui::ScrollView*>(&v)) return false;
+    const double a = v.hasBackgroundColor() ? v.backgroundColor().alpha * v.alpha() : 0;
+    if (a >= 0.9 || (!n.takesTouches && a < 0.3)) return false;
+    const Rect on = rect.intersection(screen);
+    return on.width() * on.height() >= 0.8 * screen.width() * screen.height();
+}
 
 FrontLayer frontLayer(const platform::ui::Window& window) {
     FrontLayer layer;
@@ -73,7 +102,9 @@ FrontLayer frontLayer(const platform::ui::Window& window) {
     const Rect screen = window.bounds();
     for (std::size_t i = 0; i < layer.nodes.size(); ++i) {
         const auto& n = layer.nodes[i];
-        if (n.takesTouches && coversScreen(Sight::clippedRect(*n.view, window), screen))
+        const Rect r = Sight::clippedRect(*n.view, window);
+        if (((n.takesTouches || opaqueCover(*n.view)) && coversScreen(r, screen)) ||
+            overlayLayer(n, r, screen))
             layer.front = i;
     }
     return layer;
@@ -84,10 +115,13 @@ bool isContainer(const platform::ui::ViewController& vc) {
            dynamic_cast<const platform::ui::TabBarController*>(&vc);
 }
 
+// A label with something to read (blanks alone draw nothing and need not be seen).
 const platform::ui::Label* textOf(const View& v) {
     auto* label = dynamic_cast<const platform::ui::Label*>(&v);
-    if (!label || (label->text().empty() && label->attributedText().string().empty()))
-        return nullptr;
+    if (!label) return nullptr;
+    const std::string& text =
+        label->text().empty() ? label->attributedText().string() : label->text();
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return nullptr;
     return label;
 }
 
@@ -97,23 +131,91 @@ bool insideControl(const View& v) {
     return false;
 }
 
-// Whether the view is drawn solid enough to hide what is under it.
-bool opaqueCover(const View& v) {
-    if (v.hasBackgroundColor() && v.backgroundColor().alpha * v.alpha() >= 0.9) return true;
-    auto* image = dynamic_cast<const platform::ui::ImageView*>(&v);
-    return image && image->image() && v.alpha() >= 0.9;
+// A view of the app's own class (not the platform's) that takes touches while none of its
+// subviews does: it follows the touches itself (a pattern grid you draw on).
+bool followsTouchesItself(const View& v) {
+    int status = 0;
+    char* raw = abi::__cxa_demangle(typeid(v).name(), nullptr, nullptr, &status);
+    std::string name = raw ? raw : "";
+    std::free(raw);
+    const std::string made = "platform::ui::detail::MadeView<";
+    if (name.rfind(made, 0) == 0) name = name.substr(made.size());
+    if (name.empty() || name.rfind("platform::", 0) == 0) return false;
+    for (auto& s : v.subviews())
+        if (s->isUserInteractionEnabled() && shown(*s)) return false;
+    return true;
+}
+
+// A way on: something a finger taps, or a page it swipes to.
+// A button nothing listens to is decoration: tapping it does nothing, missing it costs
+// nothing.
+bool inertButton(const View& v) {
+    auto* button = dynamic_cast<const platform::ui::Button*>(&v);
+    return button && button->actionCount(platform::ui::ControlEventAllEvents) == 0 &&
+           v.gestureRecognizers().empty();
 }
 
 bool takesTaps(const Node& n) {
     if (!n.takesTouches) return false;
-    if (auto* control = dynamic_cast<const platform::ui::Control*>(n.view.get()))
-        return control->isEnabled();
-    if (dynamic_cast<const platform::ui::TableViewCell*>(n.view.get()) ||
-        dynamic_cast<const platform::ui::WebView*>(n.view.get()))
+    const View& v = *n.view;
+    if (auto* control = dynamic_cast<const platform::ui::Control*>(&v))
+        return control->isEnabled() && !inertButton(v);
+    if (auto* action = dynamic_cast<const platform::ui::AlertActionButton*>(&v))
+        return action->action()->isEnabled();
+    if (auto* scroll = dynamic_cast<const platform::ui::ScrollView*>(&v))
+        if (scroll->isScrollEnabled() &&
+            (scroll->contentSize().width > v.bounds().width() + kSlack ||
+             scroll->contentSize().height > v.bounds().height() + kSlack))
+            return true;
+    if (dynamic_cast<const platform::ui::TableViewCell*>(&v) ||
+        dynamic_cast<const platform::ui::WebView*>(&v))
         return true;
-    for (auto& g : n.view->gestureRecognizers())
+    for (auto& g : v.gestureRecognizers())
         if (g->isEnabled()) return true;
-    return false;
+    return followsTouchesItself(v);
+}
+
+// The scroll view that can still move and holds the view, if any.
+const platform::ui::ScrollView* movingScrollAncestor(const View& v) {
+    for (auto a = v.superview(); a; a = a->superview()) {
+        auto* scroll = dynamic_cast<const platform::ui::ScrollView*>(a.get());
+        if (scroll && scroll->isScrollEnabled() &&
+            (scroll->contentSize().height > a->bounds().height() + kSlack ||
+             scroll->contentSize().width > a->bounds().width() + kSlack))
+            return scroll;
+    }
+    return nullptr;
+}
+
+// A view under another in the same scrolling page (a row under the section's floating
+// footer) comes out from under it with a swipe.
+bool scrollsOutFromUnder(const View& v, const View& cover) {
+    auto* scroll = movingScrollAncestor(v);
+    return scroll && cover.isDescendantOfView(scroll) && !v.isDescendantOfView(&cover);
+}
+
+// Less than half of the view shows because a scroll view cuts it: it is on its way in or
+// out of sight, not cut.
+bool scrolledMostlyAway(const View& v, const Rect& look, const View& window) {
+    if (!movingScrollAncestor(v)) return false;
+    Rect whole = v.convertRectToView(v.bounds(), &window);
+    if (auto* label = dynamic_cast<const platform::ui::Label*>(&v))
+        whole = v.convertRectToView(
+            label->textRectForBounds(label->bounds(), label->numberOfLines()), &window);
+    return look.width() * look.height() < 0.5 * whole.width() * whole.height();
+}
+
+// A control that fills the screen is a backdrop (a tap beside a sheet closes it): it is
+// covered only when no part of it is left to tap.
+bool backdropCovered(const Sight& sight, const std::shared_ptr<View>& view, const Rect& r) {
+    const auto& window = sight.window();
+    for (double fx : {0.1, 0.5, 0.9}) {
+        for (double fy : {0.1, 0.5, 0.9}) {
+            auto hit = window->hitTest({r.minX() + r.width() * fx, r.minY() + r.height() * fy});
+            if (hit && (hit == view || hit->isDescendantOfView(view.get()))) return false;
+        }
+    }
+    return true;
 }
 
 std::string sizeText(const Rect& r) {
@@ -245,7 +347,8 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
         const auto* label = textOf(v);
         if (label && label->isTruncated())
             add("truncated", &n, "the text is cut short in " + sizeText(label->bounds()));
-        const bool control = dynamic_cast<const platform::ui::Control*>(&v) && n.takesTouches;
+        const bool control =
+            dynamic_cast<const platform::ui::Control*>(&v) && n.takesTouches && !inertButton(v);
         const bool text = label && !insideControl(v);
         if (!control && !text) continue;
         // A text is judged where its letters are; a label is often wider than they are.
@@ -254,7 +357,16 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
                                                      window.get())
                                      .intersection(clipped)
                                : clipped;
+        // A button with a title must show the title, not only a frame around it.
+        Rect titleLook = look.intersection(screen);
+        if (auto* button = dynamic_cast<const platform::ui::Button*>(&v); button && control) {
+            auto title = button->titleLabel();
+            if (title && shown(*title) && !title->text().empty())
+                titleLook = sight.lookRect(*title).intersection(screen);
+        }
         if (look.isEmpty()) continue;
+        // Mostly scrolled out of sight at a scroll view's edge: a swipe brings it in.
+        if (scrolledMostlyAway(v, look, *window)) continue;
         if (!insideScreen(look, screen)) {
             add("cut", &n,
                 look.intersection(screen).isEmpty()
@@ -263,13 +375,17 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
             if (look.intersection(screen).isEmpty()) continue;
         }
         if (control) {
-            if (auto cover = sight.coveringView(n.view))
+            if (auto cover = sight.coveringView(n.view);
+                cover && !scrollsOutFromUnder(v, *cover) &&
+                (!coversScreen(look, screen) || backdropCovered(sight, n.view, look)))
                 add("covered", &n, "a touch at its middle lands on " + describeBriefly(*cover));
         } else {
             const platform::ui::Point middle{look.midX(), look.midY()};
             for (std::size_t j = i + 1; j < layer.nodes.size(); ++j) {
                 const View& over = *layer.nodes[j].view;
-                if (over.isDescendantOfView(&v) || !opaqueCover(over)) continue;
+                if (over.isDescendantOfView(&v) || !opaqueCover(over) ||
+                    scrollsOutFromUnder(v, over))
+                    continue;
                 if (Sight::clippedRect(over, *window).contains(middle)) {
                     add("covered", &n, "drawn under " + describeBriefly(over));
                     break;
@@ -280,6 +396,9 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
                               dynamic_cast<const platform::ui::TextView*>(&v);
         if (!editable && !sight.isSeen(look.intersection(screen)))
             add("invisible", &n, "nothing in it stands out from what is behind it");
+        else if (!editable && titleLook != look.intersection(screen) && !titleLook.isEmpty() &&
+                 !sight.isSeen(titleLook))
+            add("invisible", &n, "its title does not stand out from what is behind it");
         if (text) texts.push_back({&n, look.intersection(screen)});
     }
     for (std::size_t a = 0; a < texts.size(); ++a) {
@@ -293,7 +412,22 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
     }
     for (const auto& name : platform::media::takeMissingImageNames())
         add("picture", nullptr, "the resources have no picture of this name", "\"" + name + "\"");
-    if (!anyWayOn)
+    // A layer short of the whole screen leaves what is beside it in reach (the bar above a
+    // message box's stage).
+    const Rect frontRect = Sight::clippedRect(*layer.nodes[layer.front].view, *window);
+    if (!coversScreen(frontRect, screen))
+        for (std::size_t i = 0; i < layer.front && !anyWayOn; ++i)
+            if (takesTaps(layer.nodes[i])) {
+                const Rect r = Sight::clippedRect(*layer.nodes[i].view, *window);
+                const Rect on = r.intersection(screen);
+                if (!on.isEmpty() && on.intersection(frontRect).isEmpty()) anyWayOn = true;
+            }
+    // The layer may sit in something that takes a swipe (a picture in a paged scroll view).
+    for (auto a = layer.nodes[layer.front].view->superview(); a && !anyWayOn; a = a->superview())
+        for (const auto& n : layer.nodes)
+            if (n.view == a && takesTaps(n)) anyWayOn = true;
+    // A cover that takes no touches passes them to what is under it: it does not hold anyone.
+    if (!anyWayOn && layer.nodes[layer.front].takesTouches)
         add("stuck", &layer.nodes[layer.front],
             "nothing on the screen takes a touch: no way back or forward");
     return out;

@@ -86,8 +86,9 @@ std::string describeBriefly(const View& view) {
     std::string text = firstText(view);
     if (text.size() > 40) text = text.substr(0, 37) + "...";
     Rect r = view.convertRectToView(view.bounds(), nullptr);
+    const std::string& id = view.accessibilityIdentifier();
     return view.className() + (text.empty() ? "" : " \"" + text + "\"") + " " +
-           platform::ui::toString(r);
+           platform::ui::toString(r) + (id.empty() ? "" : " #" + id);
 }
 
 Sight::Sight(std::shared_ptr<platform::ui::Window> window) : window_(std::move(window)) {}

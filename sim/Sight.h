@@ -63,7 +63,8 @@ class Sight {
     bool drawn_ = false;
 };
 
-// "Button \"OK\" (10,20 100x44)": the view's class, its first text and its frame on screen.
+// "Button \"OK\" (10,20,100,44) #ok": the view's class, its first text, its frame on screen
+// and its accessibility identifier when it has one.
 std::string describeBriefly(const platform::ui::View& view);
 
 // Not hidden and not drawn fully transparent (ancestors not considered).

@@ -369,7 +369,7 @@ ParsedLine parseCommand(std::string_view line) {
             "usage: expect text <text> | expect no text <text> | expect outside <text> | "
             "expect collector <n>");
     }
-    if (word == "screenshot") {
+    if (word == "screenshot" || word == "golden") {
         auto name = textArgument(rest);
         bool good = name && !name->empty() && name->front() != '.';
         if (good) {
@@ -379,11 +379,12 @@ ParsedLine parseCommand(std::string_view line) {
                 if (!allowed) good = false;
             }
         }
-        if (!good) return fail("usage: screenshot <name> (letters, digits, '-', '_', '.')");
+        if (!good)
+            return fail("usage: " + std::string(word) + " <name> (letters, digits, '-', '_', '.')");
         Command c;
-        c.kind = CommandKind::Screenshot;
+        c.kind = word == "golden" ? CommandKind::Golden : CommandKind::Screenshot;
         c.text = *name;
-        if (!c.text.ends_with(".png")) c.text += ".png";
+        if (c.kind == CommandKind::Screenshot && !c.text.ends_with(".png")) c.text += ".png";
         return ok(std::move(c));
     }
     if (word == "screen") {
@@ -529,6 +530,7 @@ const char* commandSummary() {
            "ocr <card number>|fail               screen <1..5>\n"
            "expect text <text|#id>               expect no text <text|#id>\n"
            "dump                                 screenshot <name>\n"
+           "golden <name>                        (the screen matches golden/<name>_class<N>.png)\n"
            "audit                                (what a person would trip on here)\n"
            "echo <text>                          help\n"
            "open <url|/path>                     tap link <text|href>\n"

@@ -11,6 +11,8 @@
 //   dump | screenshot <name> | screen <1..5> | echo <text> | help
 //   audit                           (what a person would trip on in this screen, Audit.h;
 //                                    a tap fails on what a person could not see or reach)
+//   golden <name>                   (the screen matches golden/<name>_class<N>.png beside
+//                                    the script, Golden.h)
 //   open <url|/path>                tap link <text|href>       (the web page on screen)
 //   outside                         expect outside <text>      (calls to outside services)
 //   collector                       expect collector <n>       (what qv-server's collector got)
@@ -108,6 +110,7 @@ enum class CommandKind {
     Home,             // json: {"loggedIn": members, "visitor": members} merged into home replies
     Shake,            // the phone is shaken (the first responder or the visible screen hears it)
     Audit,            // lists what a person would trip on in the screen on show (Audit.h)
+    Golden,           // text: a golden picture's name; the screen must match it (Golden.h)
     Fault,            // text: a request path ("" with json null: all faults off); json: the fault
 };
 

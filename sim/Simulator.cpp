@@ -43,6 +43,7 @@
 #include "server/routes/ShellWebRoutes.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "sim/Audit.h"
+#include "sim/Golden.h"
 #include "sim/LedgerCheck.h"
 #include "sim/Sight.h"
 
@@ -957,6 +958,27 @@ Simulator::Result Simulator::act(const Command& c) {
             if (c.kind == K::ExpectText)
                 return present ? good() : bad("\"" + c.text + "\" is not on the screen");
             return present ? bad("\"" + c.text + "\" is on the screen") : good();
+        }
+        case K::Golden: {
+            auto window = driver.window();
+            if (!window) return bad("no key window");
+            if (!options_.scriptPath) return bad("golden pictures lie beside a script");
+            // Kept for the narrowest and the tallest screens only.
+            if (options_.screenClass != 1 && options_.screenClass != 5)
+                return good("no golden pictures on class " + std::to_string(options_.screenClass));
+            const std::filesystem::path walks =
+                std::filesystem::path(*options_.scriptPath).parent_path();
+            const std::string path =
+                (walks / "golden" /
+                 (c.text + "_class" + std::to_string(options_.screenClass) + ".png"))
+                    .string();
+            const char* update = std::getenv("QV_UPDATE_GOLDEN");
+            // One pixel a point keeps the pictures small; a moved or missing view still shows.
+            if (auto why = matchGolden(platform::render::renderToPNGData(*window, 1), path,
+                                       options_.screenshotsDir.value_or(""),
+                                       update && std::string(update) == "1"))
+                return bad(*why);
+            return good(path);
         }
         case K::Screenshot: {
             if (!options_.screenshotsDir) return bad("no --screenshots folder was given");

@@ -55,6 +55,8 @@ void QVNavigationBar::buildBar() {
     barTitleLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
 
     leftBarItem_ = makeItemButton();
+    // Shown once a page gives it something to do (a root page has no way back).
+    leftBarItem_->setHidden(true);
     titleImageView_ = View::make<ImageView>();
     titleImageView_->setTranslatesAutoresizingMaskIntoConstraints(false);
     rightBadgeImageView_ = View::make<ImageView>(platform::media::Image::named("red_tip"));
@@ -133,6 +135,7 @@ void QVNavigationBar::detach(const std::shared_ptr<Button>& button, ItemAction& 
 
 void QVNavigationBar::setLeftBarItemText(OptString text, OptString normalImageName,
                                          OptString highLightImageName, QVTargetAction action) {
+    leftBarItem_->setHidden(false);
     leftBarItem_->setTitle(text, ControlStateNormal);
     if (normalImageName) {
         leftBarItem_->setImage(imageNamed(normalImageName), ControlStateNormal);
@@ -160,6 +163,8 @@ void QVNavigationBar::resetLeftBarItem() {
     leftBarItem_->setImage(nullptr, ControlStateNormal);
     leftBarItem_->setImage(nullptr, ControlStateHighlighted);
     detach(leftBarItem_, leftAction_);
+    // Nothing to show and nothing to do: out of the way of what lies over the bar.
+    leftBarItem_->setHidden(true);
 }
 
 // ---- Right item
@@ -384,6 +389,7 @@ void QVNavigationBar::setCloseButtonTitleColor(const Color& color) {
 void QVNavigationBar::setLeftNormalImageName(OptString name) {
     leftNormalImageName_ = name;
     leftBarItem_->setImage(imageNamed(name), ControlStateNormal);
+    if (name) leftBarItem_->setHidden(false);
 }
 
 void QVNavigationBar::setLeftHighLightImageName(OptString name) {

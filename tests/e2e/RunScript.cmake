@@ -5,7 +5,8 @@
 # With QV_E2E_TIMINGS=1 in the environment qv-sim also prints its timings (the start-up
 # phases and the slowest main-loop tasks); nothing is asserted on them.
 # QV_E2E_SCREEN=1..5 runs the walk on that screen class; QV_E2E_AUDIT=1 audits every screen
-# it reaches against audit-allow.txt beside the walks (a finding not listed fails it).
+# it reaches against audit-allow.txt beside the walks (a finding not listed fails it);
+# QV_E2E_AUDIT=layout the same, but a picture the resources lack does not fail it.
 # A script with a line "# fails with: <text>" must fail with that text in its reason.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -18,7 +19,7 @@ if(NOT "$ENV{QV_E2E_SCREEN}" STREQUAL "")
   set(screen --screen $ENV{QV_E2E_SCREEN})
 endif()
 set(audit)
-if("$ENV{QV_E2E_AUDIT}" STREQUAL "1")
+if("$ENV{QV_E2E_AUDIT}" STREQUAL "1" OR "$ENV{QV_E2E_AUDIT}" STREQUAL "layout")
   get_filename_component(walks ${SCRIPT} DIRECTORY)
   set(audit --audit --audit-allow ${walks}/audit-allow.txt)
 endif()
@@ -29,6 +30,16 @@ execute_process(
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err)
 message("${out}${err}")
+if("$ENV{QV_E2E_AUDIT}" STREQUAL "layout" AND "${rc}" STREQUAL "3" AND EXPECT_EXIT EQUAL 0)
+  # Findings not allowed: only missing pictures may be among them.
+  string(REGEX MATCHALL "\n  class [0-9]+ [^\n]*" findings "${out}")
+  set(rc 0)
+  foreach(finding IN LISTS findings)
+    if(NOT finding MATCHES "\\(allowed: " AND NOT finding MATCHES "^\n  class [0-9]+ [^ ]+: picture ")
+      set(rc 3)
+    endif()
+  endforeach()
+endif()
 if(NOT "${rc}" STREQUAL "${EXPECT_EXIT}")
   message(FATAL_ERROR "qv-sim ended with ${rc}, expected ${EXPECT_EXIT}")
 endif()

@@ -74,12 +74,23 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
         view->addSubview(lid);
         button(view, "Ghost", {20, 290, 120, 40}, Color::white());
         label(view, "Pale", {180, 290, 100, 40}, Color::white(0.95));
+        // A frame shows, its title does not (white on white).
+        auto framed = button(view, "Framed", {20, 430, 120, 40}, Color::white());
+        framed->layer().setBorderWidth(2);
+        framed->layer().setBorderColor(Color::black());
         // A bare button: no title, no picture.
         auto bare = View::make<Button>(Rect{180, 20, 44, 44});
         bare->setImage(platform::media::Image::named("no-such-picture"),
                        platform::ui::ControlStateNormal);
         bare->setAccessibilityIdentifier("bare");
+        bare->addTarget([](platform::ui::Control&) { ++taps(); },
+                        platform::ui::ControlEventTouchUpInside);
         view->addSubview(bare);
+        // Not trips: a bare button nothing listens to (decoration) and a label of blanks.
+        auto inert = View::make<Button>(Rect{230, 20, 44, 44});
+        inert->setAccessibilityIdentifier("inert");
+        view->addSubview(inert);
+        label(view, "   ", {230, 70, 60, 20});
         label(view, "a text far too long for the narrow label it sits in", {20, 350, 80, 20});
         label(view, "first", {20, 390, 100, 20});
         label(view, "second", {40, 392, 100, 20});
@@ -160,14 +171,16 @@ TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
         "covered Button \"Under\"",
         "invisible Button \"Ghost\"",
         "invisible Label \"Pale\"",
-        "invisible Button (180,20,44,44)",
+        "invisible Button \"Framed\" (20,430,120,40) at @0/7: its title does not stand out",
+        "invisible Button (180,20,44,44) #bare",
         "truncated Label \"a text far too long",
         "overlap Label \"second\"",
         "picture \"no-such-picture\"",
     };
     for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
     // What a person can use is not listed; hidden views are not on the screen at all.
-    for (const char* absent : {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck"})
+    for (const char* absent :
+         {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck", "#inert", "(230,70,60,20)"})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
 }
 

@@ -49,6 +49,8 @@ void QVAddRateExperienceGoldViewController::viewDidLoad() {
     bottomImageView->setAutoresizingMask(FlexibleWidth);
     confirmButton->setAutoresizingMask(FlexibleWidth);
     confirmButton->setCommonButtonStyle(1);
+    // Style 1 is an outline in gold and leaves the title's colour to the page: the outline's.
+    confirmButton->setTitleColor(QVColor::colorWithValue(0xFFD1A650), ControlStateNormal);
     confirmButton->addTarget(
         std::weak_ptr<const void>(self),
         [weak = std::weak_ptr<QVAddRateExperienceGoldViewController>(self)](Control& sender) {

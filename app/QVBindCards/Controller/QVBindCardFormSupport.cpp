@@ -216,6 +216,7 @@ void slidePanelUp(const std::shared_ptr<View>& container, double height, double 
     const double width = QVDeviceInfo::screenWidth();
     const double screen = QVDeviceInfo::screenHeight();
     container->setFrame(Rect{0, screen, width, height});
+    container->setHidden(false);
     View::animateWithDuration(
         duration,
         [container, width, screen, height] {
@@ -234,7 +235,11 @@ void slidePanelDown(const std::shared_ptr<View>& container, double height, doubl
             if (alongside) alongside();
             container->setFrame(Rect{0, screen, width, height});
         },
-        std::move(done));
+        [container, done = std::move(done)](bool finished) {
+            // Parked below the screen it is out of everyone's way.
+            container->setHidden(true);
+            if (done) done(finished);
+        });
 }
 
 // ---- Bank row

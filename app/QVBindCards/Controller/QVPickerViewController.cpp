@@ -50,6 +50,8 @@ void QVPickerViewController::viewDidLoad() {
     containerView_ =
         View::make<View>(Rect{0, QVDeviceInfo::screenHeight(), width, kPickerPanelHeight});
     containerView_->setBackgroundColor(Color::white());
+    // Parked below the screen, hidden, until it slides up.
+    containerView_->setHidden(true);
     view()->addSubview(containerView_);
     auto self = std::static_pointer_cast<QVPickerViewController>(shared_from_this());
     std::weak_ptr<QVPickerViewController> weak = self;

@@ -197,6 +197,7 @@ void QVDreamPlanDetailViewController::viewDidLoad() {
     }
     auto table = tableView();
     table->setBackgroundColor(Color::clear());
+    table->setAccessibilityIdentifier("dreamPlanDetailTable");
     auto header = View::make<View>(Rect{0, 0, QVDeviceInfo::screenWidth(), progressViewHeight_});
     header->setBackgroundColor(Color::clear());
     if (dreamPlanAssetsDetailListType_ == QVDreamPlanAssetsDetailListTypeSaving) {

@@ -225,6 +225,10 @@ void QVHomeEarningsCell::init() {
                                                                 9);
     bottomTotalEarningsContainerViewLayoutConstraint =
         experienceGodLabel->topAnchor().constraintEqualToAnchor(earningsBoxView->bottomAnchor(), 6);
+    // A figure never rides up over its caption: where a short screen leaves the box too low
+    // for the margin under the figure, the margin gives way.
+    totalAssetsLabelBottomMarginConstraint->setPriority(LayoutPriorityDefaultHigh);
+    totalEarningsLabelBottomMarginConstraint->setPriority(LayoutPriorityDefaultHigh);
 
     LayoutConstraint::activateConstraints({
         yesterdayContainerView->topAnchor().constraintEqualToAnchor(content->topAnchor()),
@@ -306,11 +310,15 @@ void QVHomeEarningsCell::init() {
         assetsCaption->centerXAnchor().constraintEqualToAnchor(assetsBox->centerXAnchor()),
         totalAssetsLabel->centerXAnchor().constraintEqualToAnchor(assetsBox->centerXAnchor()),
         totalAssetsLabelBottomMarginConstraint,
+        totalAssetsLabel->topAnchor().constraintGreaterThanOrEqualToAnchor(
+            assetsCaption->bottomAnchor()),
         earningsCaption->topAnchor().constraintEqualToAnchor(earningsBoxView->topAnchor(), 8),
         earningsCaption->centerXAnchor().constraintEqualToAnchor(earningsBoxView->centerXAnchor()),
         totalEarningsLabel->centerXAnchor().constraintEqualToAnchor(
             earningsBoxView->centerXAnchor()),
         totalEarningsLabelBottomMarginConstraint,
+        totalEarningsLabel->topAnchor().constraintGreaterThanOrEqualToAnchor(
+            earningsCaption->bottomAnchor()),
         bottomTotalAssertsContainerViewLayoutConstraint,
         bottomTotalEarningsContainerViewLayoutConstraint,
         experienceGodLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(), 15),

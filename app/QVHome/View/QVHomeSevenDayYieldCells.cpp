@@ -122,9 +122,13 @@ void QVHomeSevenDayYieldCell::init() {
         bubbleImageView->widthAnchor().constraintEqualToConstant(65);
     topBubbleImageViewLayoutConstraint =
         bubbleImageView->topAnchor().constraintEqualToAnchor(content->topAnchor(), 8);
+    // The bubble keeps to the left of the yield's figures, whatever the screen's width.
+    bubbleImageViewXLayoutConstraint->setPriority(LayoutPriorityDefaultHigh);
     LayoutConstraint::activateConstraints({
         sevenDayYieldLabelTopConstraint,
         sevenDayYieldLabel->centerXAnchor().constraintEqualToAnchor(content->centerXAnchor()),
+        bubbleImageView->trailingAnchor().constraintLessThanOrEqualToAnchor(
+            sevenDayYieldLabel->leadingAnchor()),
         bubbleImageViewXLayoutConstraint,
         bubbleImageViewWidthLayoutConstraint,
         bubbleImageView->heightAnchor().constraintEqualToConstant(22),
@@ -258,9 +262,13 @@ void QVHomeSevenDayYieldUnloginCell::init() {
         bubbleImageView->widthAnchor().constraintEqualToConstant(65);
     bubbleImageViewTopConstraint =
         bubbleImageView->topAnchor().constraintEqualToAnchor(content->topAnchor(), 8);
+    // The bubble keeps to the left of the yield's figures, whatever the screen's width.
+    bubbleImageViewXLayoutConstraint->setPriority(LayoutPriorityDefaultHigh);
     constraints.insert(
         constraints.end(),
         {
+            bubbleImageView->trailingAnchor().constraintLessThanOrEqualToAnchor(
+                sevenDayYieldView->leadingAnchor()),
             previous->trailingAnchor().constraintEqualToAnchor(sevenDayYieldView->trailingAnchor()),
             sevenDayYieldView->heightAnchor().constraintEqualToConstant(70),
             sevenDayYieldView->centerXAnchor().constraintEqualToAnchor(content->centerXAnchor()),

@@ -19,8 +19,9 @@ void QVPayPasswordTextView::init() {
     View::init();
     setBackgroundColor(Color::white());
     // The field lies under the boxes and takes the typing; its number pad offers digits and
-    // delete only.
+    // delete only. The boxes take the touches (a tap on one brings the keyboard back).
     textField_ = View::make<TextField>(bounds());
+    textField_->setUserInteractionEnabled(false);
     textField_->setAutoresizingMask(FlexibleWidth);
     textField_->setKeyboardType(KeyboardType::NumberPad);
     textField_->setSecureTextEntry(true);

@@ -1,6 +1,7 @@
 #include "QVShake/ViewControllers/QVShakeresultViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
@@ -154,6 +155,14 @@ void QVShakeresultViewController::handleshakeJsonParserSuccess(const nlohmann::j
             text.append(r.yesterdayEarnings.substr(unit + std::string("元").size()), bigAttributes);
             topValueLabel->setAttributedText(text);
         }
+        // The figure's line may be taller than its box: the tip waits under the figure.
+        const auto box = topValueLabel->frame();
+        const double textHeight =
+            topValueLabel->sizeThatFits(platform::ui::Size{box.width(), 1000}).height;
+        const double figureBottom = box.minY() + (box.height() + textHeight) / 2;
+        auto tip = topTipLabel->frame();
+        tip.origin.y = std::max(tip.minY(), std::ceil(figureBottom));
+        topTipLabel->setFrame(tip);
     }
     if (r.eventStatus == 1) {
         lookDetailButton->setTitle(KQVShakeLookDetailTitle, ControlStateNormal);

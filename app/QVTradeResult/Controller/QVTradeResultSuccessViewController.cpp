@@ -225,6 +225,8 @@ void QVTradeResultSuccessViewController::buildHandedInLayout() {
     const auto bounds = view()->bounds();
     remark->view()->setFrame(
         Rect{0, QVDeviceInfo::screenHeight(), bounds.size.width, bounds.size.height});
+    // Parked below the page it is hidden, out of everyone's way.
+    remark->view()->setHidden(true);
     view()->addSubview(remark->view());
     remark->didMoveToParentViewController(this);
     rebuildRows();
@@ -487,6 +489,7 @@ void QVTradeResultSuccessViewController::handleShowRemarkEvent() {
     if (!remark->parentViewController()) return;
     remarkShown_ = true;
     const auto bounds = view()->bounds();
+    remark->view()->setHidden(false);
     View::animateWithDuration(kRemarkSlideDuration, [&] {
         remark->view()->setFrame(Rect{0, 0, bounds.size.width, bounds.size.height});
     });
@@ -509,7 +512,10 @@ void QVTradeResultSuccessViewController::closeRemarkPanel(std::uint64_t showType
         },
         [weakSelf](bool) {
             auto self = weakSelf.lock();
-            if (!self || !self->willShowTouchID_) return;
+            if (!self) return;
+            if (!self->remarkShown_)
+                self->tradeResultRemarkViewController()->view()->setHidden(true);
+            if (!self->willShowTouchID_) return;
             self->willShowTouchID_ = false;
             self->handleShowTouchIDSettingTipViewEvent();
         });

@@ -1,0 +1,30 @@
+#pragma once
+// Golden pictures of screens: a walk's "golden <name>" draws the window (one pixel a point)
+// and holds it against <walks folder>/golden/<name>_class<N>.png, N the screen class it runs
+// on, 1 or 5 (on other classes the command checks nothing). With
+// QV_UPDATE_GOLDEN=1 in the environment the picture is written instead (look at it before
+// committing it).
+//
+// Two pictures match when their PNG bytes are equal, or when they are the same size and at
+// most one pixel in 500 differs by more than 8 in a channel (antialiasing between font
+// builds). A mismatch leaves the picture drawn beside the screenshots (or in TMPDIR) to
+// compare.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qvsim {
+
+// Empty when the PNG matches the golden file (or it was written because updating is asked
+// for); otherwise why not. actualDir receives the picture drawn on a mismatch.
+std::optional<std::string> matchGolden(const std::vector<std::uint8_t>& png,
+                                       const std::string& goldenPath, const std::string& actualDir,
+                                       bool update);
+
+// Pixels (RGBA) of two same-sized pictures where any channel differs by more than tolerance.
+std::size_t countDifferingPixels(const std::vector<std::uint8_t>& a,
+                                 const std::vector<std::uint8_t>& b, int tolerance);
+
+}  // namespace qvsim

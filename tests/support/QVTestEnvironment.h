@@ -26,6 +26,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UUID.h"
+#include "platform/ui/Screen.h"
 
 namespace qvtest {
 
@@ -36,6 +37,8 @@ class QVTestEnvironment {
         platform::DeviceIdentifiers::reset();
         platform::Device::currentDevice().reset();
         platform::Bundle::mainBundle().reset();
+        // The phone's screen too: a golden of another size class must not leak into the next test.
+        platform::ui::Screen::mainScreen().reset();
         platform::ProcessState::resetAll();
         clock_ = platform::RunLoop::main().useManualClock();
     }

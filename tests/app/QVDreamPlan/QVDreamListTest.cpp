@@ -80,11 +80,12 @@ TEST_F(QVDreamListTest, CardsFromTheServerAndTheirBars) {
         100000);
     auto list = ViewController::make<QVDreamPlanListViewController>();
     list->setPlanListControllerFromType(1);
-    push(list);
+    // Pushed without moving the clock: the bars count from the reply on, and a reply that
+    // landed while push() moved the clock a second would be counted out before the checks.
+    root_->pushViewController(list, false);
     ASSERT_TRUE(waitFor([&] { return list->planItems().size() == 2; }));
-    // Opened from the plans tab the list loads twice; both replies land before the first
-    // layout, or the second one would redraw the cards without their count.
     settleNetwork();
+    EXPECT_EQ(listRequests(), 1u) << "opened from the plans tab the list loads once";
     EXPECT_FALSE(list->bottomButtonContainView()->isHidden());
     EXPECT_TRUE(list->bottomLabelContainView()->isHidden());
     EXPECT_TRUE(list->backgroundView()->isHidden());

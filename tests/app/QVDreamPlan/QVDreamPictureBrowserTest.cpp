@@ -63,6 +63,9 @@ TEST_F(QVDreamPictureBrowserTest, TemplateSetThroughThePreview) {
 
     browser_->handleClickCellEvent(2);
     settle();
+    // The preview's picture lands first: its arrival hides the shared toast, and on a busy
+    // machine it came after the success toast and hid it before the wait looked.
+    ASSERT_TRUE(qvRunLoopUntilRepliesDelivered());
     auto preview = std::dynamic_pointer_cast<QVPhotosBrowserDetailViewController>(top());
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->templatePicId(), browser_->itemList()[1].templatePicId);

@@ -84,7 +84,7 @@ struct TradeFilter {
     std::int64_t beforeId = 0;  // > 0: only trades older than this id (the next page)
     std::int64_t afterId = 0;   // > 0: only trades newer than this id
     bool skipFailed = false;
-    bool skipSeeded = false;  // leave out what the admin seeding posted
+    bool skipSeeded = false;            // leave out what the admin seeding posted
     std::vector<TradeStatus> statuses;  // empty = every status
     // A text member of extra (a date, say) against a bound; an empty key sets none. after:
     // the member is missing, empty or sorts after value; else it is there and at most value.

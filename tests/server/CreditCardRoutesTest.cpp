@@ -264,7 +264,9 @@ TEST_F(CreditCardRoutesTest, ADeletedCardTakesItsBookingAndItsIdWithIt) {
     EXPECT_FALSE(creditCardReservations(core_->store(), user_.userId).contains("cc2"))
         << "the booking went with the card";
 
-    ASSERT_EQ(error(add(orderOf(verify(kHolderName, kHolderId)))), 0);
+    const std::string order = orderOf(verify(kHolderName, kHolderId));
+    ASSERT_EQ(report(order, true), 200);
+    ASSERT_EQ(error(add(order)), 0);
     const auto cards = creditCardsOf(core_->store(), user_.userId);
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(cards[1].id, "cc3") << "a deleted card's id is not given again";

@@ -128,9 +128,10 @@ TEST_F(LedgerFiguresTest, EachProductsActionKeepsTotalsRowsAndOneRecordRight) {
         {"seven-days exit to the balance",
          {{"sevenDaysFen", 100000}},
          [](LedgerFiguresTest& t, const std::string& u) {
-             const Reply r = t.call(
-                 u, "v1/sevenDaysPlan/turnOut/submit",
-                 {{"amount", "100"}, {"passwordType", 1}, {"password", md5Upper(kFiguresPassword)}});
+             const Reply r = t.call(u, "v1/sevenDaysPlan/turnOut/submit",
+                                    {{"amount", "100"},
+                                     {"passwordType", 1},
+                                     {"password", md5Upper(kFiguresPassword)}});
              ASSERT_EQ(r.error, 0) << r.message;
          },
          "6000.00",

@@ -17,6 +17,9 @@ class QVLoginBgPictureTest : public QVEntriesTest {
   protected:
     void SetUp() override {
         QVEntriesTest::SetUp();
+        // The main frame's own requests fail against nowhere; their replies may still be on
+        // their way to a background hop, which would be counted as a second decode.
+        settleNetwork();
         platform::BackgroundQueues::setTestMode(true);
     }
     void TearDown() override {

@@ -138,8 +138,8 @@ Reply loginInfo(RequestContext& ctx) {
     auto user = ctx.store->userById(*ctx.userId);
     if (!user) return Reply::fail(-1, "请先登录");
     const auto& s = user->state;
-    std::int64_t total = 0;
-    for (const auto& [product, fen] : ctx.ledger->holdings(*ctx.userId)) total += fen;
+    // The figure home and the total-assets detail show, by the same call.
+    const std::int64_t total = ctx.ledger->totalHoldingFen(*ctx.userId);
     return Reply::ok(
         {{"helpLinkUrl", page(ctx, "security1")},
          {"weChatHelpUrl", page(ctx, "security2")},

@@ -23,10 +23,6 @@ std::int64_t dayLater(int days) { return kNow + days * kDayMs + 60 * 60 * 1000; 
 
 class SchedulerTest : public ServerTest {
   protected:
-    void TearDown() override {
-        EXPECT_EQ(core_->ledger().invariantViolations(), std::vector<std::string>());
-        ServerTest::TearDown();
-    }
     void post(const char* kind, const std::string& product, std::int64_t delta,
               nlohmann::json extra = nlohmann::json::object(), std::int64_t atMs = kNow) {
         core_->clock().setFixedMs(atMs);

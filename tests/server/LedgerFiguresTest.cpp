@@ -450,17 +450,18 @@ TEST_F(LedgerFiguresTest, SeededSevenDaysRecordsAreTheEntriesRealOnesAre) {
         SCOPED_TRACE(c.name);
         const std::string u = newUser(n++);
         seed(u, {{"sevenDaysRecords", c.records}});
-        EXPECT_EQ(fenText(core_->ledger().holdingFen(u, "demand")), c.balance);
-        EXPECT_EQ(call(u, "v3/home/info").data["earningsInfo"]["totalAssets"], c.total);
+        EXPECT_EQ(fenText(core_->ledger().holdingFen(u, "demand")), std::string(c.balance));
+        EXPECT_EQ(call(u, "v3/home/info").data["earningsInfo"]["totalAssets"],
+                  std::string(c.total));
         const auto newest = core_->ledger().trades(u, {}, 0, 1);
         ASSERT_EQ(newest.size(), 1u);
-        EXPECT_EQ(newest[0].counterProduct, c.counter);
+        EXPECT_EQ(newest[0].counterProduct, std::string(c.counter));
         if (newest[0].kind == "sevenDaysExit") seededExit = newest[0];
         const auto list = records(u);
         ASSERT_FALSE(list.empty());
-        EXPECT_EQ(list[0]["tradeTitle"], c.recordTitle);
-        EXPECT_EQ(list[0]["tradeAmount"], c.recordAmount);
-        EXPECT_EQ(list[0]["tradeDate"], c.recordDate);
+        EXPECT_EQ(list[0]["tradeTitle"], std::string(c.recordTitle));
+        EXPECT_EQ(list[0]["tradeAmount"], std::string(c.recordAmount));
+        EXPECT_EQ(list[0]["tradeDate"], std::string(c.recordDate));
         EXPECT_EQ(call(u, "v1/sevenDaysPlan/turnOut/info").data["maxAssets"], c.maxExitYuan);
     }
 

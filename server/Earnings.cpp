@@ -20,19 +20,23 @@ std::int64_t floorOfYear(Wide numerator) {
     return numerator <= 0 ? 0 : static_cast<std::int64_t>(numerator / kYearDenominator);
 }
 
-// What the product held at 00:00 of the day, less what left it during the day.
+// What the product held at 00:00 of the day, less what left it during the day. Moves
+// between two holdings count on both sides (the balance paying into a plan leaves it).
 std::int64_t earningBaseFen(Ledger& ledger, const std::string& userId, const std::string& product,
                             std::int64_t dayStart) {
     TradeFilter before;
-    before.product = product;
+    before.holding = product;
     before.untilMs = dayStart;
     before.skipFailed = true;
     std::int64_t base = ledger.totals(userId, before).holdingDeltaFen;
     TradeFilter during = before;
     during.fromMs = dayStart;
     during.untilMs = dayStart + kDayMs;
-    for (const auto& trade : ledger.tradePage(userId, during, Ledger::kAll))
-        if (trade.holdingDeltaFen < 0) base += trade.holdingDeltaFen;
+    for (const auto& trade : ledger.tradePage(userId, during, Ledger::kAll)) {
+        const std::int64_t delta =
+            trade.product == product ? trade.holdingDeltaFen : -trade.holdingDeltaFen;
+        if (delta < 0) base += delta;
+    }
     return base > 0 ? base : 0;
 }
 

@@ -403,6 +403,7 @@ std::string filterSql(const TradeFilter& filter) {
         sql += ")";
     }
     if (!filter.product.empty()) sql += " AND product = ?";
+    if (!filter.holding.empty()) sql += " AND (product = ? OR counterProduct = ?)";
     if (filter.fromMs != std::numeric_limits<std::int64_t>::min()) sql += " AND createdMs >= ?";
     if (filter.untilMs != std::numeric_limits<std::int64_t>::max()) sql += " AND createdMs < ?";
     if (filter.beforeId > 0) sql += " AND id < ?";
@@ -426,12 +427,16 @@ std::string filterSql(const TradeFilter& filter) {
 }
 
 // Binds the user (when one is named) and the filter from index 1; returns the next free index.
-int bindFilter(Statement& statement, const std::string* userId, const TradeFilter& filter) {
-    int index = 1;
+int bindFilter(Statement& statement, const std::string* userId, const TradeFilter& filter,
+               int index = 1) {
     if (userId) statement.bindText(index++, *userId);
     for (const auto& kind : filter.kinds) statement.bindText(index++, kind);
     for (const auto& kind : filter.otherThanKinds) statement.bindText(index++, kind);
     if (!filter.product.empty()) statement.bindText(index++, filter.product);
+    if (!filter.holding.empty()) {
+        statement.bindText(index++, filter.holding);
+        statement.bindText(index++, filter.holding);
+    }
     if (filter.fromMs != std::numeric_limits<std::int64_t>::min())
         statement.bind(index++, filter.fromMs);
     if (filter.untilMs != std::numeric_limits<std::int64_t>::max())
@@ -494,13 +499,19 @@ TradeTotals Ledger::totalsOfAllUsers(const TradeFilter& filter) {
 
 TradeTotals Ledger::sumTrades(const std::string* userId, const TradeFilter& filter) {
     std::lock_guard lock(database_->mutex());
+    // A trade moves the named holding by its delta as its product, by the opposite as its
+    // counter holding.
+    const bool side = !filter.holding.empty();
     const std::string sql =
-        "SELECT COALESCE(SUM(amountFen), 0), COUNT(*), "
-        "COALESCE(SUM(CASE WHEN status != 2 THEN deltaFen ELSE 0 END), 0) FROM trades "
-        "WHERE " +
-        std::string(userId ? "userId = ?" : "1") + filterSql(filter);
+        std::string(
+            "SELECT COALESCE(SUM(amountFen), 0), COUNT(*), "
+            "COALESCE(SUM(CASE WHEN status != 2 THEN ") +
+        (side ? "(CASE WHEN product = ? THEN deltaFen ELSE -deltaFen END)" : "deltaFen") +
+        " ELSE 0 END), 0) FROM trades WHERE " + std::string(userId ? "userId = ?" : "1") +
+        filterSql(filter);
     Statement select(db_, sql.c_str());
-    bindFilter(select, userId, filter);
+    if (side) select.bindText(1, filter.holding);
+    bindFilter(select, userId, filter, side ? 2 : 1);
     if (!select.step()) return {};
     return {select.integer(0), select.integer(1), select.integer(2)};
 }

@@ -13,6 +13,7 @@
 #include "server/routes/RouteSupport.h"
 #include "server/routes/SalaryPlanRoutes.h"
 #include "server/routes/ShellWebRoutes.h"
+#include "server/routes/TradeRecordRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -138,8 +139,8 @@ Reply loginInfo(RequestContext& ctx) {
     auto user = ctx.store->userById(*ctx.userId);
     if (!user) return Reply::fail(-1, "请先登录");
     const auto& s = user->state;
-    std::int64_t total = 0;
-    for (const auto& [product, fen] : ctx.ledger->holdings(*ctx.userId)) total += fen;
+    // The figure home and the total-assets detail show, by the same call.
+    const std::int64_t total = ctx.ledger->totalHoldingFen(*ctx.userId);
     return Reply::ok(
         {{"helpLinkUrl", page(ctx, "security1")},
          {"weChatHelpUrl", page(ctx, "security2")},
@@ -188,18 +189,20 @@ Reply unloginAccount(RequestContext& ctx) {
 // A movement of the current product with the holding after it.
 struct Movement {
     TradeRecord trade;
+    std::int64_t deltaFen = 0;  // what it moved the balance by
     std::int64_t balanceFen = 0;
 };
 
 // One page of what moved the "demand" holding, newest first, each with the holding after
-// it: the holding now less what the newer movements moved. A page costs its own size
-// (and one sum), however long the history.
+// it: the holding now less what the newer movements moved. A move between the balance and
+// a plan counts from the balance's side. A page costs its own size (and one sum), however
+// long the history.
 std::vector<Movement> demandMovementPage(Ledger& ledger, const std::string& userId,
                                          TradeFilter filter, std::size_t count) {
-    filter.product = "demand";
+    filter.holding = "demand";
     filter.skipFailed = true;
     TradeFilter newer;  // every movement of the holding between two rows of the page
-    newer.product = "demand";
+    newer.holding = "demand";
     newer.skipFailed = true;
     std::int64_t balance = ledger.holdingFen(userId, "demand");
     std::vector<Movement> out;
@@ -207,18 +210,22 @@ std::vector<Movement> demandMovementPage(Ledger& ledger, const std::string& user
         newer.afterId = t.id;
         balance -= ledger.totals(userId, newer).holdingDeltaFen;
         newer.beforeId = t.id + 1;
-        out.push_back({std::move(t), balance});
+        const std::int64_t delta = t.product == "demand" ? t.holdingDeltaFen : -t.holdingDeltaFen;
+        out.push_back({std::move(t), delta, balance});
     }
     return out;
 }
 
 // "+100.00" for money in, "-100.00" for money out.
-std::string signedFen(const TradeRecord& t) {
-    return (t.holdingDeltaFen < 0 ? "-" : "+") + fenText(t.amountFen);
+std::string signedFen(const Movement& m) {
+    return (m.deltaFen < 0 ? "-" : "+") + fenText(m.trade.amountFen);
 }
 
 const char* movementTitle(const TradeRecord& t) {
-    return t.kind == "buy" ? "买入活期产品" : t.kind == "withdraw" ? "转出到银行卡" : "资产调整";
+    if (t.kind == "buy") return "买入活期产品";
+    if (t.kind == "withdraw") return "转出到银行卡";
+    const char* named = tradeRecordTitle(t.kind);
+    return named ? named : "资产调整";
 }
 
 Reply assets(RequestContext& ctx) {
@@ -236,7 +243,7 @@ Reply assets(RequestContext& ctx) {
                         {"investid", t.orderNo},
                         {"currentAssetsTitle", movementTitle(t)},
                         {"currentAssetsDate", chinaTimeText(t.createdMs, "%Y-%m-%d %H:%M")},
-                        {"currentAssetsAmountIos", signedFen(t) + "元"},
+                        {"currentAssetsAmountIos", signedFen(m) + "元"},
                         {"investProtocolUrl", purchase ? page(ctx, "agreement") : ""},
                         {"hasInvestmentAgreement", purchase ? 1 : 0}});
     }
@@ -299,7 +306,7 @@ Reply assetsByCategory(RequestContext& ctx) {
         list.push_back({{"startIndex", t.id},
                         {"currentAssetsTitle", movementTitle(t)},
                         {"currentAssetsDate", chinaTimeText(t.createdMs, "%Y-%m-%d %H:%M")},
-                        {"currentAssetsAmount", signedFen(t)},
+                        {"currentAssetsAmount", signedFen(m)},
                         {"balance", fenText(m.balanceFen)}});
     }
     return Reply::ok({{"totalBalance", fenText(ctx.ledger->holdingFen(*ctx.userId, "demand"))},

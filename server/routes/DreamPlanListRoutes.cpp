@@ -121,8 +121,8 @@ Reply dreamHistoryList(RequestContext& ctx) {
     for (std::size_t i = begin; i < group.size() && rows.size() < static_cast<std::size_t>(count);
          ++i) {
         const auto& plan = group[i];
-        std::int64_t amount = DreamPlanStore::savedFen(*ctx.ledger, userId, plan.id);
-        if (plan.status == 3) amount = dreamPlanStoppedSavedFen(*ctx.ledger, userId, plan.id);
+        // The amount the plan's detail shows, from the same entries.
+        const std::int64_t amount = dreamPlanShownSavedFen(*ctx.ledger, userId, plan);
         std::string description;
         switch (plan.status) {
             case 1:

@@ -115,8 +115,7 @@ Reply dreamPlanDetail(RequestContext& ctx) {
     if (!plan) return Reply::fail(KQVErrorCodeBadRequest, kDreamPlanNotFound);
 
     // An ended plan shows what it held, also after its money went back to the balance.
-    std::int64_t saved = DreamPlanStore::savedFen(*ctx.ledger, *ctx.userId, plan->id);
-    if (plan->status != 1) saved += dreamPlanStoppedSavedFen(*ctx.ledger, *ctx.userId, plan->id);
+    const std::int64_t saved = dreamPlanShownSavedFen(*ctx.ledger, *ctx.userId, *plan);
     const double progress = dreamPlanProgress(saved, plan->goalFen);
     const std::string today = chinaDate(ctx.nowMs);
     const std::string end = plan->stopDate.empty() ? today : plan->stopDate;

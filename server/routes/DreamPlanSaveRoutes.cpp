@@ -190,6 +190,12 @@ std::int64_t dreamPlanStoppedSavedFen(Ledger& ledger, const std::string& userId,
     return moved;
 }
 
+std::int64_t dreamPlanShownSavedFen(Ledger& ledger, const std::string& userId,
+                                    const DreamPlanRecord& plan) {
+    const std::int64_t held = DreamPlanStore::savedFen(ledger, userId, plan.id);
+    return plan.status == 1 ? held : held + dreamPlanStoppedSavedFen(ledger, userId, plan.id);
+}
+
 void registerDreamPlanSaveRoutes(Router& router) {
     router.add({.protocol = Protocol::Old,
                 .method = "POST",

@@ -18,11 +18,17 @@ namespace qvserver {
 
 class Router;
 class Ledger;
+struct DreamPlanRecord;
 
 void registerDreamPlanSaveRoutes(Router& router);
 
 // What an ended plan gave back to the balance when it was stopped.
 std::int64_t dreamPlanStoppedSavedFen(Ledger& ledger, const std::string& userId,
                                       const std::string& planId);
+
+// The saved amount a plan's pages show (its detail, the history list): what a saving plan
+// holds; what an ended plan held, also after its money went back to the balance.
+std::int64_t dreamPlanShownSavedFen(Ledger& ledger, const std::string& userId,
+                                    const DreamPlanRecord& plan);
 
 }  // namespace qvserver

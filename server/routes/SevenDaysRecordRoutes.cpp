@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "server/Ledger.h"
 #include "server/Router.h"
+#include "server/ServerClock.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -12,6 +14,7 @@ namespace qvserver {
 namespace {
 
 constexpr const char kRecordsSevenDaysProduct[] = "sevenDays";
+constexpr const char kRecordsSevenDaysBalance[] = "demand";
 constexpr const char kRecordsSevenDaysJoinKind[] = "sevenDaysJoin";
 constexpr const char kRecordsSevenDaysExitKind[] = "sevenDaysExit";
 constexpr std::int64_t kRecordsSevenDaysLockDays = 7;
@@ -132,14 +135,20 @@ bool seedSevenDaysRecords(RequestContext& ctx, const nlohmann::json& members, st
         auto amount = fenFromText(entry.value("amount", std::string()));
         if (!amount || *amount <= 0) return fail("a seven-days record needs a positive amount");
         const std::int64_t daysAgo = std::max(0, entry.value("daysAgo", 0));
+        const std::int64_t tradeMs = ctx.nowMs - daysAgo * kDayMs;
+        // The entry a real one would be: a join paid from outside (by card), an exit onto the
+        // balance, each dated the day it happened (the day's limits and earnings read dates).
         TradeRecord trade;
         trade.userId = *ctx.userId;
         trade.kind = type == 1 ? kRecordsSevenDaysJoinKind : kRecordsSevenDaysExitKind;
         trade.product = kRecordsSevenDaysProduct;
+        trade.counterProduct = type == 1 ? "" : kRecordsSevenDaysBalance;
         trade.amountFen = *amount;
         trade.holdingDeltaFen = type == 1 ? *amount : -*amount;
-        trade.extra = {{"tradeMs", ctx.nowMs - daysAgo * kDayMs}};
+        trade.extra = {{"tradeMs", tradeMs}};
         if (type == 1) trade.extra["rate"] = entry.value("rate", std::string("6.50"));
+        std::optional<ServerClock::Scope> dated;
+        if (ctx.clock) dated.emplace(*ctx.clock, tradeMs);
         if (ctx.ledger->post(trade) != Ledger::PostResult::Posted)
             return fail("the seven-days record was refused");
     }

@@ -8,7 +8,9 @@
 // Records are ledger trades of kind "sevenDaysJoin" / "sevenDaysExit" on the holding
 // "sevenDays". A join can be exited once its seven days have passed. The admin account
 // call seeds them from the member "sevenDaysRecords": a list of {"type": 1 or 2,
-// "amount": "1000.00", "daysAgo": 3}.
+// "amount": "1000.00", "daysAgo": 3}, each the entry a real one is, dated its day: a join
+// paid by card, an exit whose money went onto the balance (on top of the account's seeded
+// balance).
 
 #include <cstdint>
 #include <string>

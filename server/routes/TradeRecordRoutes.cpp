@@ -165,6 +165,12 @@ const std::vector<std::string>& tradeRecordLegKinds() {
     return kinds;
 }
 
+const char* tradeRecordTitle(const std::string& kind) {
+    for (const auto& name : kTradeKindNames)
+        if (kind == name.kind) return name.title;
+    return nullptr;
+}
+
 void registerTradeRecordRoutes(Router& router) {
     router.add({.method = "GET",
                 .path = "v1/account/tradeRecords",

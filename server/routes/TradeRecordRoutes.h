@@ -19,6 +19,9 @@ class Router;
 
 void registerTradeRecordRoutes(Router& router);
 
+// The name the records give an entry of this kind; nullptr for a kind they do not name.
+const char* tradeRecordTitle(const std::string& kind);
+
 // The entry kinds the records leave out: legs that older state folders wrote beside the
 // entry of a seven-days join or exit.
 const std::vector<std::string>& tradeRecordLegKinds();

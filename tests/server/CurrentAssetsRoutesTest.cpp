@@ -1,6 +1,7 @@
-// The current-assets routes against the ledger: every movement of the holding in the list
-// (signed amounts in yuan, an agreement for purchases only), and the records by category and
-// day range, paged by the last record's cursor without losing or repeating one.
+// The current-assets routes against the ledger: every movement of the holding in the list,
+// moves between the balance and a plan included (signed amounts in yuan, an agreement for
+// purchases only), and the records by category and day range, paged by the last record's
+// cursor without losing or repeating one.
 
 #include <nlohmann/json.hpp>
 #include <set>
@@ -100,4 +101,64 @@ TEST_F(CurrentAssetsRoutesTest, RecordsByCategoryAndRangeAcrossPages) {
     EXPECT_EQ(withdrawal[0]["currentAssetsAmount"], "-0.50");
     EXPECT_EQ(withdrawal[0]["balance"], "54.50")
         << "the holding after it (it was recorded last): 55.00 less 0.50";
+}
+
+// A move between the balance and a plan is a movement of the balance: it shows once, named
+// as the trade records name it and signed from the balance's side, and every row's balance
+// after it counts it. What a card pays into a plan never touches the balance.
+TEST_F(CurrentAssetsRoutesTest, MovesBetweenTheBalanceAndAPlanAreMovementsOfTheBalance) {
+    struct Move {
+        const char* kind;
+        const char* product;
+        const char* counter;
+        std::int64_t delta;  // of the product
+    };
+    const Move moves[] = {
+        {"buy", "demand", "", 100000},
+        {"sevenDaysJoin", "sevenDays", "", 50000},  // paid by card
+        {"addRate", "addRate", "demand", 30000},
+        {"sevenDaysExit", "sevenDays", "demand", -10000},
+        {"dreamSaveIn", "dreamPlan:dp1", "demand", 20000},
+    };
+    int hour = 0;
+    for (const Move& m : moves) {
+        core_->clock().setFixedMs(kNow - kAssetsDayMs + (hour++) * 3600 * 1000);
+        TradeRecord trade;
+        trade.userId = user_.userId;
+        trade.kind = m.kind;
+        trade.product = m.product;
+        trade.counterProduct = m.counter;
+        trade.amountFen = m.delta < 0 ? -m.delta : m.delta;
+        trade.holdingDeltaFen = m.delta;
+        ASSERT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted) << m.kind;
+    }
+    core_->clock().setFixedMs(kNow);
+
+    struct Row {
+        const char* title;
+        const char* amount;
+        const char* balance;
+    };
+    const Row rows[] = {
+        {"攒入梦想计划", "-200.00", "600.00"},
+        {"退出7天计划", "+100.00", "800.00"},
+        {"加入加息计划", "-300.00", "700.00"},
+        {"买入活期产品", "+1000.00", "1000.00"},
+    };
+    for (int pageSize : {1, 20}) {
+        SCOPED_TRACE(pageSize);
+        const auto records = allPages({{"categoryId", "0"}}, pageSize);
+        ASSERT_EQ(records.size(), std::size(rows));
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            SCOPED_TRACE(rows[i].title);
+            EXPECT_EQ(records[i]["currentAssetsTitle"], std::string(rows[i].title));
+            EXPECT_EQ(records[i]["currentAssetsAmount"], std::string(rows[i].amount));
+            EXPECT_EQ(records[i]["balance"], std::string(rows[i].balance));
+        }
+    }
+    const auto list = data("v1/account/assets", {{"startIndex", 0}, {"count", 20}});
+    EXPECT_EQ(list["currentAssets"], "600.00");
+    ASSERT_EQ(list["listData"].size(), std::size(rows));
+    EXPECT_EQ(list["listData"][0]["currentAssetsAmountIos"], "-200.00元");
+    EXPECT_EQ(list["listData"][1]["currentAssetsAmountIos"], "+100.00元");
 }

@@ -2,10 +2,13 @@
 // assets (home, account header, total-assets detail) are the sum of every position, the
 // detail rows read their own positions, the action shows as one trade record with its own
 // name and sign, and the ledger's rules hold. Also the add-rate detail as sold, the
-// seven-days sale as the product page shows it, and what an ended dream plan held.
+// seven-days sale as the product page shows it, what an ended dream plan held (its detail and
+// the history list alike), and seeded seven-days records as the entries real ones are.
 
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "server/Ledger.h"
 #include "server/Router.h"
@@ -352,4 +355,129 @@ TEST_F(LedgerFiguresTest, WithdrawalOffersNoMoreThanTheBalance) {
     const auto page = call(u, "v1/cash/withdrawals").data;
     EXPECT_EQ(page["singleDayWithdrawAmount"], "200000.00");
     EXPECT_EQ(page["singleDaySurplusAmount"], "120.50");
+}
+
+// The history list shows each plan's amount as its detail does, from the same entries: a
+// finished plan whose money went back to the balance still shows what it held.
+TEST_F(LedgerFiguresTest, DreamHistoryRowsShowWhatTheDetailShows) {
+    const std::string u = newUser(0);
+    seed(u, {{"dreamPlans",
+              {{{"id", "dp1"}, {"goal", "1200.00"}, {"saved", "1200.00"}, {"status", 2}},
+               {{"id", "dp2"}, {"goal", "800.00"}, {"saved", "800.00"}, {"status", 2}},
+               {{"id", "dp3"}, {"goal", "5000.00"}, {"saved", "500.00"}},
+               {{"id", "dp4"}, {"goal", "5000.00"}, {"saved", "300.00"}}}}});
+    for (const char* taken : {"dp1", "dp3"}) {
+        payToken(u, 8);
+        const Reply stop = call(u, "v1/plan/dreamPlan/stop",
+                                {{"dreamPlanId", taken}, {"payToken", "PT"}, {"type", 2}});
+        ASSERT_EQ(stop.error, 0) << stop.message;
+    }
+    struct Case {
+        const char* name;
+        const char* plan;
+        int group;  // the history list's dataType
+        const char* amount;
+    };
+    const Case cases[] = {
+        {"finished, money taken out", "dp1", 2, "1200.00"},
+        {"finished, money still in", "dp2", 2, "800.00"},
+        {"stopped", "dp3", 3, "500.00"},
+        {"saving", "dp4", 1, "300.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rows = call(u, "v1/plan/dreamPlan/detailList",
+                               {{"dataType", c.group}, {"startIndex", ""}, {"count", 20}})
+                              .data["dreamPlanDetailList"];
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&](const auto& r) { return r["dreamPlanId"] == c.plan; });
+        ASSERT_NE(row, rows.end()) << rows.dump();
+        const auto detail = call(u, "v1/plan/dreamPlan/detail", {{"dreamPlanId", c.plan}}).data;
+        EXPECT_EQ(detail["savedMoney"], c.amount);
+        EXPECT_EQ((*row)["planAmount"], std::string(c.amount) + "元");
+    }
+}
+
+// A seeded seven-days record is the entry a real one is: a join paid by card, an exit whose
+// money lands on the balance, each dated its day, so the balance, total assets, the trade
+// records and the day's exit limit read it as they read a real one.
+TEST_F(LedgerFiguresTest, SeededSevenDaysRecordsAreTheEntriesRealOnesAre) {
+    struct Case {
+        const char* name;
+        nlohmann::json records;
+        const char* balance;
+        const char* total;
+        const char* counter;  // the newest entry's other side
+        const char* recordTitle;
+        const char* recordAmount;
+        const char* recordDate;
+        std::int64_t maxExitYuan;  // what the exit page offers today
+    };
+    const Case cases[] = {
+        {"a join ten days ago",
+         {{{"type", 1}, {"amount", "1000.00"}, {"daysAgo", 10}}},
+         "5000.00",
+         "6000.00",
+         "",
+         "加入7天计划",
+         "+1000.00",
+         "2025-12-22 08:00",
+         1000},
+        {"an exit yesterday",
+         {{{"type", 1}, {"amount", "100000.00"}, {"daysAgo", 10}},
+          {{"type", 2}, {"amount", "50000.00"}, {"daysAgo", 1}}},
+         "55000.00",
+         "105000.00",
+         "demand",
+         "退出7天计划",
+         "-50000.00",
+         "2025-12-31 08:00",
+         50000},
+        {"an exit today",
+         {{{"type", 1}, {"amount", "100000.00"}, {"daysAgo", 10}},
+          {{"type", 2}, {"amount", "50000.00"}, {"daysAgo", 0}}},
+         "55000.00",
+         "105000.00",
+         "demand",
+         "退出7天计划",
+         "-50000.00",
+         "2026-01-01 08:00",
+         0},
+    };
+    int n = 0;
+    std::optional<TradeRecord> seededExit;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string u = newUser(n++);
+        seed(u, {{"sevenDaysRecords", c.records}});
+        EXPECT_EQ(fenText(core_->ledger().holdingFen(u, "demand")), std::string(c.balance));
+        EXPECT_EQ(call(u, "v3/home/info").data["earningsInfo"]["totalAssets"],
+                  std::string(c.total));
+        const auto newest = core_->ledger().trades(u, {}, 0, 1);
+        ASSERT_EQ(newest.size(), 1u);
+        EXPECT_EQ(newest[0].counterProduct, std::string(c.counter));
+        if (newest[0].kind == "sevenDaysExit") seededExit = newest[0];
+        const auto list = records(u);
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list[0]["tradeTitle"], std::string(c.recordTitle));
+        EXPECT_EQ(list[0]["tradeAmount"], std::string(c.recordAmount));
+        EXPECT_EQ(list[0]["tradeDate"], std::string(c.recordDate));
+        EXPECT_EQ(call(u, "v1/sevenDaysPlan/turnOut/info").data["maxAssets"], c.maxExitYuan);
+    }
+
+    // The same exit made through the route.
+    const std::string real = newUser(n++);
+    seed(real, {{"sevenDaysFen", 10000000}});
+    const Reply exit =
+        call(real, "v1/sevenDaysPlan/turnOut/submit",
+             {{"amount", "50000"}, {"passwordType", 1}, {"password", md5Upper(kFiguresPassword)}});
+    ASSERT_EQ(exit.error, 0) << exit.message;
+    const auto made = core_->ledger().trade(exit.data.value("businessId", std::string()));
+    ASSERT_TRUE(made && seededExit);
+    EXPECT_EQ(seededExit->kind, made->kind);
+    EXPECT_EQ(seededExit->product, made->product);
+    EXPECT_EQ(seededExit->counterProduct, made->counterProduct);
+    EXPECT_EQ(seededExit->holdingDeltaFen, made->holdingDeltaFen);
+    EXPECT_EQ(seededExit->amountFen, made->amountFen);
+    EXPECT_EQ(fenText(core_->ledger().holdingFen(real, "demand")), "55000.00");
 }

@@ -19,6 +19,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
+#include "server/Ledger.h"
 #include "server/Protocol.h"
 #include "server/QVTestServer.h"
 #include "server/ServerCore.h"
@@ -105,7 +106,13 @@ class ServerTest : public ::testing::Test {
         ASSERT_TRUE(user);
         user_ = *user;
     }
+    // Every test ends with the ledger's rules holding for every user: whatever money routes
+    // it ran, alone or at once, made or lost nothing and left no position below zero.
     void TearDown() override {
+        if (core_) {
+            const auto broken = core_->ledger().invariantViolations();
+            EXPECT_TRUE(broken.empty()) << "the ledger's rules break: " << broken.front();
+        }
         core_.reset();
         platform::FileUtil::removeItem(dir_);
     }

@@ -11,6 +11,7 @@
 #include "QVChangeCard/Model/ProtocolModel/Bind/QVChangeCardBindRequests.h"
 #include "QVChangeCard/ViewController/Bind/QVChangeCardBindViewController.h"
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardResultViewController.h"
+#include "QVChangeCard/ViewController/changeCard/QVChangeCardViewController.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Reachability.h"
 #include "server/ServerCore.h"
@@ -348,6 +349,9 @@ TEST_F(QVChangeCardBindViewControllerTest, AnUnknownReplacementShowsTheCardsPage
         SetUp();
         makeBoundUser();
         auto cards = push(ViewController::make<QVMyBankCardsViewController>());
+        auto entry = ViewController::make<QVChangeCardViewController>();
+        entry->setMyBankCardInfo(std::make_shared<QVMyBankCardInfo>());
+        push(entry);
         settleNetwork();
         auto form = filledForm();
         ASSERT_TRUE(form && askCode(form));
@@ -357,9 +361,8 @@ TEST_F(QVChangeCardBindViewControllerTest, AnUnknownReplacementShowsTheCardsPage
         ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
         const auto loads = requestsTo("/app/v1/user/bankCards").size();
         tapAlertButton(QVTradeOutcomeUnknown::kButton);
-        ASSERT_TRUE(waitFor([&] {
-            return top() == cards && requestsTo("/app/v1/user/bankCards").size() > loads;
-        }));
+        ASSERT_TRUE(waitFor(
+            [&] { return top() == cards && requestsTo("/app/v1/user/bankCards").size() > loads; }));
         settleNetwork();
         EXPECT_EQ(requestsTo("/app/v1/bankCard/change/sms/verify").size(), 1u);
     }

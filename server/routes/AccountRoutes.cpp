@@ -159,7 +159,9 @@ Reply loginInfo(RequestContext& ctx) {
            {"wechatNickName", stateText(s, "wechatNickName")},
            {"birthdayStatus", 0},
            {"earningsArrivedDesc", "邀请好友，收益到账"},
-           {"phoneStatus", stateInt(s, "phoneStatus", 0)},
+           // A change of number is open to every account (the change's own check says
+           // the same) until one waits for its review (3).
+           {"phoneStatus", stateInt(s, "phoneStatus", 1)},
            {"notCertifiedMessage", "请先绑定银行卡完成实名认证"},
            {"examiningPhoneNumber", stateText(s, "examiningPhoneNumber")},
            {"showCertification", 0},

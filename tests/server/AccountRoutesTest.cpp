@@ -104,6 +104,17 @@ TEST_F(AccountRoutesTest, WeChatBindingUnbindingAndAProposedChange) {
     EXPECT_NE(error(bind("3", "", proposed["data"]["uniqueBindId"])), 0);  // once
 }
 
+// The settings row "更换手机号" follows the account's phoneStatus: an account that never asked
+// may start a change (1), one whose change awaits its review shows that change (3).
+TEST_F(AccountRoutesTest, PhoneStatusOpensTheChangeOfNumber) {
+    const auto account = [&] { return get("v1/account/login/info")["data"]["account"]; };
+    EXPECT_EQ(account()["phoneStatus"], 1);
+    ASSERT_TRUE(core_->store().updateUserState(
+        user_.userId, {{"phoneStatus", 3}, {"examiningPhoneNumber", "139****5678"}}));
+    EXPECT_EQ(account()["phoneStatus"], 3);
+    EXPECT_EQ(account()["examiningPhoneNumber"], "139****5678");
+}
+
 // The account tiles open the features (credit cards, the rent plans, the salary plan: its
 // plan page once it runs), and the plans that the plans tab opens as web pages open entry
 // pages that lead into their screens: nothing ends on a page with nothing to do.

@@ -15,6 +15,7 @@
 #include "QVBindCards/Controller/QVCardBoundCheck.h"
 #include "QVBindCards/Controller/QVFaceBindCardRequests.h"
 #include "QVBindCards/Controller/QVFaceChangeCardRequests.h"
+#include "QVBindCards/Controller/QVMyBankCardsViewController.h"
 #include "QVBindCards/Controller/QVTakePhotoViewController.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
@@ -303,9 +304,16 @@ void QVFaceIntroductionViewController::askServerAfterUnknownOutcome() {
                 });
             return;
         case QVFaceVerifyViewTypeChangeCard: {
-            // The form below starts the change again from the server's state.
+            // The cards page reloads the bound card (and a review under way) as it shows;
+            // without it, the form below starts the change again from the server's state.
             auto nav = navigationController();
-            if (nav && nav->viewControllers().size() > 1) nav->popViewControllerAnimated(true);
+            if (!nav) return;
+            for (const auto& screen : nav->viewControllers()) {
+                if (!std::dynamic_pointer_cast<QVMyBankCardsViewController>(screen)) continue;
+                nav->popToViewController(screen, true);
+                return;
+            }
+            if (nav->viewControllers().size() > 1) nav->popViewControllerAnimated(true);
             return;
         }
         default:

@@ -11,6 +11,7 @@
 #include "QVBindCards/Controller/QVBindCardStatusViewController.h"
 #include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVBindCards/Controller/QVFaceIntroductionViewController.h"
+#include "QVBindCards/Controller/QVMyBankCardsViewController.h"
 #include "QVBindCards/Controller/QVTakePhotoViewController.h"
 #include "QVBindCards/Model/QVChangeCardFaceRequests.h"
 #include "QVBindCards/View/QVTakePhotoCell.h"
@@ -19,6 +20,7 @@
 #include "server/Ledger.h"
 #include "server/routes/ChangeCardLedger.h"
 #include "tests/app/QVBindCards/QVMyBankCardsTestFixture.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 
 using namespace platform::ui;
 using platform::media::Image;
@@ -124,6 +126,35 @@ class QVTakePhotoViewControllerTest : public QVMyBankCardsTest {
         return {};
     }
 };
+
+// A face check of a card change whose answer is lost, under each fault: the screen says the
+// outcome is unknown and its button goes back to the cards page, which reloads the card the
+// server holds; the check is not sent again.
+TEST_F(QVTakePhotoViewControllerTest, AnUnknownFaceCheckOfACardChangeShowsTheCardsPage) {
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        startChange();
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+        auto cards = push(ViewController::make<QVMyBankCardsViewController>());
+        waitFor([] { return platform::HttpClient::networkActivityCount() == 0; });
+        push(ViewController::make<QVBaseViewController>());  // the new-card form
+        openFace(carrier());
+        services::Services::shared().faceVerification().answers().enqueue(
+            services::Answer<services::FaceVerifyResult>::success());
+        qvArmTradeFault(*server_, fault, "v1/bankCard/change/face/auth");
+        tap("faceNextButton");
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
+        EXPECT_EQ(cardNumbered(kNewCard).status == 0 && cardNumbered(kNewCard).id != 0,
+                  fault.serverActs);
+        const auto loads = requestsTo("/app/v1/user/bankCards").size();
+        auto error = driver().tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_FALSE(error) << error->message;
+        ASSERT_TRUE(waitFor(
+            [&] { return top() == cards && requestsTo("/app/v1/user/bankCards").size() > loads; }));
+        EXPECT_EQ(requestsTo("/app/v1/bankCard/change/face/auth").size(), 1u);
+    }
+}
 
 // A passed face check ends on the result page (any level but 1) or on the photo review (1);
 // the orders carry exactly the record's card number and the order's number.

@@ -7,9 +7,11 @@
 
 #include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBindCards/Controller/QVFaceIntroductionViewController.h"
+#include "QVBindCards/Controller/QVMyBankCardsViewController.h"
 #include "QVChangeCard/Model/ProtocolModel/Bind/QVChangeCardBindRequests.h"
 #include "QVChangeCard/ViewController/Bind/QVChangeCardBindViewController.h"
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardResultViewController.h"
+#include "QVChangeCard/ViewController/changeCard/QVChangeCardViewController.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Reachability.h"
 #include "server/ServerCore.h"
@@ -333,6 +335,35 @@ TEST_F(QVChangeCardBindViewControllerTest, AReplacementWithoutAReadableAnswerIsT
         settleNetwork();
         settle(1);
         EXPECT_EQ(top(), form);
+        EXPECT_EQ(requestsTo("/app/v1/bankCard/change/sms/verify").size(), 1u);
+    }
+}
+
+// Opened from the cards page, the unknown outcome's button goes back to it: it reloads the
+// card the server holds, where the replacement's entry would still show the card it was
+// opened with.
+TEST_F(QVChangeCardBindViewControllerTest, AnUnknownReplacementShowsTheCardsPageReloaded) {
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        TearDown();
+        SetUp();
+        makeBoundUser();
+        auto cards = push(ViewController::make<QVMyBankCardsViewController>());
+        auto entry = ViewController::make<QVChangeCardViewController>();
+        entry->setMyBankCardInfo(std::make_shared<QVMyBankCardInfo>());
+        push(entry);
+        settleNetwork();
+        auto form = filledForm();
+        ASSERT_TRUE(form && askCode(form));
+        typeInto("bindCardSmsCode", smsCode());
+        qvArmTradeFault(*server_, fault, "v1/bankCard/change/sms/verify");
+        form->handleBindCardInfoSubmitEvent(nullptr);
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
+        const auto loads = requestsTo("/app/v1/user/bankCards").size();
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_TRUE(waitFor(
+            [&] { return top() == cards && requestsTo("/app/v1/user/bankCards").size() > loads; }));
+        settleNetwork();
         EXPECT_EQ(requestsTo("/app/v1/bankCard/change/sms/verify").size(), 1u);
     }
 }

@@ -21,6 +21,7 @@
 #include "QVBindCards/Controller/QVBindCardFormSupport.h"
 #include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVBindCards/Controller/QVFaceIntroductionViewController.h"
+#include "QVBindCards/Controller/QVMyBankCardsViewController.h"
 #include "QVChangeCard/Model/ProtocolModel/Bind/QVChangeCardBindRequests.h"
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardViewController.h"
 #include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
@@ -934,6 +935,13 @@ QVRequestCompletionBlock QVChangeCardBindViewController::codeRequestCompletion(
 void QVChangeCardBindViewController::returnToChangeCardPage() {
     auto nav = navigationController();
     if (nav) {
+        // The cards page reloads the bound card as it shows; the entry above it keeps the
+        // card it was opened with, the old one once the server has replaced it.
+        for (const auto& screen : nav->viewControllers()) {
+            if (!std::dynamic_pointer_cast<QVMyBankCardsViewController>(screen)) continue;
+            nav->popToViewController(screen, true);
+            return;
+        }
         for (const auto& screen : nav->viewControllers()) {
             auto entry = std::dynamic_pointer_cast<QVChangeCardViewController>(screen);
             if (!entry) continue;

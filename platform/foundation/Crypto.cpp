@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -110,19 +111,26 @@ std::shared_ptr<EVP_PKEY> keyOfCertificate(X509* cert) {
     return sharedKey(X509_get_pubkey(cert));
 }
 
-// Runs one PKCS#1 v1.5 encryption or decryption with the given key.
-RsaResult rsaRun(EVP_PKEY* key, bool encrypt, std::string_view input) {
+using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxDeleter>;
+
+// A context set up for PKCS#1 v1.5 encryption or decryption with the key; null on failure.
+PkeyCtx rsaContext(EVP_PKEY* key, bool encrypt) {
     ErrorQueueCleaner cleaner;
-    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxDeleter> ctx(
-        EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
-    if (!ctx) return {RsaStatus::CryptoFailure, {}};
+    PkeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+    if (!ctx) return nullptr;
     int init = encrypt ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get());
     if (init != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1) {
-        return {RsaStatus::CryptoFailure, {}};
+        return nullptr;
     }
+    return ctx;
+}
+
+// Runs one operation with a context from rsaContext.
+RsaResult rsaRunWith(EVP_PKEY_CTX* ctx, bool encrypt, std::string_view input) {
+    ErrorQueueCleaner cleaner;
     auto run = [&](unsigned char* out, std::size_t* outLength) {
-        return encrypt ? EVP_PKEY_encrypt(ctx.get(), out, outLength, bytesOf(input), input.size())
-                       : EVP_PKEY_decrypt(ctx.get(), out, outLength, bytesOf(input), input.size());
+        return encrypt ? EVP_PKEY_encrypt(ctx, out, outLength, bytesOf(input), input.size())
+                       : EVP_PKEY_decrypt(ctx, out, outLength, bytesOf(input), input.size());
     };
     std::size_t length = 0;
     if (run(nullptr, &length) != 1) return {RsaStatus::CryptoFailure, {}};
@@ -132,6 +140,13 @@ RsaResult rsaRun(EVP_PKEY* key, bool encrypt, std::string_view input) {
     }
     out.resize(length);
     return {RsaStatus::Ok, std::move(out)};
+}
+
+// Runs one PKCS#1 v1.5 encryption or decryption with the given key.
+RsaResult rsaRun(EVP_PKEY* key, bool encrypt, std::string_view input) {
+    auto ctx = rsaContext(key, encrypt);
+    if (!ctx) return {RsaStatus::CryptoFailure, {}};
+    return rsaRunWith(ctx.get(), encrypt, input);
 }
 
 std::size_t modulusBytes(EVP_PKEY* key) { return static_cast<std::size_t>(EVP_PKEY_get_size(key)); }
@@ -196,7 +211,12 @@ std::optional<std::string> secureRandomBytes(std::size_t count) {
 // ---- RSA public key
 
 struct RsaPublicKey::Key {
+    explicit Key(std::shared_ptr<EVP_PKEY> key) : pkey(std::move(key)) {}
     std::shared_ptr<EVP_PKEY> pkey;
+    // Set up on first use and kept: setting up a context (the provider's lookup of RSA)
+    // costs about as much as the encryption itself. One caller at a time.
+    mutable std::mutex mutex;
+    mutable PkeyCtx encryptCtx;
 };
 
 std::optional<RsaPublicKey> RsaPublicKey::fromCertificateDer(std::string_view der) {
@@ -206,7 +226,7 @@ std::optional<RsaPublicKey> RsaPublicKey::fromCertificateDer(std::string_view de
     std::unique_ptr<X509, X509Deleter> cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
     auto key = keyOfCertificate(cert.get());
     if (!key) return std::nullopt;
-    return RsaPublicKey(std::make_shared<const Key>(Key{std::move(key)}));
+    return RsaPublicKey(std::make_shared<const Key>(std::move(key)));
 }
 
 std::optional<RsaPublicKey> RsaPublicKey::fromCertificatePem(std::string_view pem) {
@@ -218,14 +238,19 @@ std::optional<RsaPublicKey> RsaPublicKey::fromCertificatePem(std::string_view pe
         PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
     auto key = keyOfCertificate(cert.get());
     if (!key) return std::nullopt;
-    return RsaPublicKey(std::make_shared<const Key>(Key{std::move(key)}));
+    return RsaPublicKey(std::make_shared<const Key>(std::move(key)));
 }
 
 std::size_t RsaPublicKey::blockSize() const { return modulusBytes(key_->pkey.get()); }
 
 RsaResult RsaPublicKey::encrypt(std::string_view plain) const {
     if (plain.size() + 11 > blockSize()) return {RsaStatus::InputTooLong, {}};
-    return rsaRun(key_->pkey.get(), true, plain);
+    std::lock_guard lock(key_->mutex);
+    if (!key_->encryptCtx) key_->encryptCtx = rsaContext(key_->pkey.get(), true);
+    if (!key_->encryptCtx) return {RsaStatus::CryptoFailure, {}};
+    auto result = rsaRunWith(key_->encryptCtx.get(), true, plain);
+    if (!result.ok()) key_->encryptCtx.reset();  // set up afresh next time
+    return result;
 }
 
 // ---- RSA private key

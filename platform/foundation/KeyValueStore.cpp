@@ -96,14 +96,20 @@ struct KeyValueStore::State {
     bool putRow(sqlite3_stmt* s, std::string_view id, std::string_view json,
                 std::string_view time) {
         sqlite3_reset(s);
+        const bool done = stepRow(s, id, json, time);
+        sqlite3_clear_bindings(s);
+        return done;
+    }
+
+    // The same for a statement already reset (as step() leaves it), leaving the texts bound:
+    // the caller clears the bindings before they go.
+    static bool stepRow(sqlite3_stmt* s, std::string_view id, std::string_view json,
+                        std::string_view time) {
         const auto bindStatic = [s](int index, std::string_view text) {
             return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()),
                                      SQLITE_STATIC) == SQLITE_OK;
         };
-        const bool done =
-            bindStatic(1, id) && bindStatic(2, json) && bindStatic(3, time) && step(s);
-        sqlite3_clear_bindings(s);
-        return done;
+        return bindStatic(1, id) && bindStatic(2, json) && bindStatic(3, time) && step(s);
     }
 
     // Runs body inside one transaction; rolls back when it fails.
@@ -219,20 +225,29 @@ bool KeyValueStore::putRows(const std::vector<KeyValueRow>& rows) {
     }
     std::lock_guard lock(state_->mutex);
     const std::string time = nowText();
-    return state_->transaction([&] {
+    // The rows' texts stay bound through a run of one table, and are cleared when the run
+    // ends: all of them outlive the transaction.
+    sqlite3_stmt* s = nullptr;
+    const auto unbind = [&s] {
+        if (s != nullptr) sqlite3_clear_bindings(s);
+        s = nullptr;
+    };
+    const bool done = state_->transaction([&] {
         const std::string* table = nullptr;
-        sqlite3_stmt* s = nullptr;
         for (const auto& row : rows) {
             if (table == nullptr || *table != row.table) {
+                unbind();
                 table = &row.table;
                 s = state_->prepare("REPLACE INTO " + quoted(std::string_view(row.table)) +
                                     " (id, json, createdTime) values (?, ?, ?)");
                 if (s == nullptr) return false;
             }
-            if (!state_->putRow(s, row.id, row.json, time)) return false;
+            if (!State::stepRow(s, row.id, row.json, time)) return false;
         }
         return true;
     });
+    unbind();
+    return done;
 }
 
 bool KeyValueStore::putString(std::string_view table, std::string_view id, std::string_view text) {

@@ -122,6 +122,14 @@ std::string DeviceIdentifiers::advertisingIdentifier() {
     return s.trackingEnabled ? s.advertising : kZeroAdvertisingIdentifier;
 }
 
+DeviceIdentifiers::Snapshot DeviceIdentifiers::current() {
+    auto& s = deviceIdentifierState();
+    std::lock_guard lock(s.mutex);
+    deviceIdentifierLoadLocked(s);
+    return {s.vendor, s.trackingEnabled ? s.advertising : kZeroAdvertisingIdentifier,
+            s.trackingEnabled};
+}
+
 bool DeviceIdentifiers::isAdvertisingTrackingEnabled() {
     auto& s = deviceIdentifierState();
     std::lock_guard lock(s.mutex);

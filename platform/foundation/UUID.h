@@ -28,6 +28,13 @@ class DeviceIdentifiers {
     // The advertising identifier; all zeros while ad tracking is limited, as the phone does.
     static std::string advertisingIdentifier();
     static bool isAdvertisingTrackingEnabled();
+    // The three above, read together.
+    struct Snapshot {
+        std::optional<std::string> vendor;
+        std::string advertising;
+        bool trackingEnabled = true;
+    };
+    static Snapshot current();
 
     // Tests and the simulator. The values are stored in the current app home.
     static void setIdentifierForVendor(const std::optional<std::string>& identifier);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "QVBaseLib/QVBuriedPoint/QVBuriedPointJournal.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
@@ -31,6 +32,11 @@ std::int64_t nowMilliseconds() {
 }
 
 std::string orEmpty(const std::optional<std::string>& text) { return text ? *text : std::string(); }
+
+const std::string& recordTextOrEmpty(const std::optional<std::string>& text) {
+    static const std::string empty;
+    return text ? *text : empty;
+}
 
 bool isTrue(const nlohmann::json& value) {
     if (value.is_boolean()) return value.get<bool>();
@@ -167,8 +173,9 @@ std::int64_t recordedRowNumber(std::string_view id) {
     return ec == std::errc() && end == id.data() + id.size() ? number : 0;
 }
 
+// A key after the record's first one.
 void appendRecordKey(std::string& out, std::string_view key) {
-    out += out.size() == 1 ? "\"" : ",\"";
+    out += ",\"";
     out += key;
     out += "\":";
 }
@@ -239,12 +246,28 @@ struct QVBuriedPoint::Writer {
                 batch.job(*store);
             } else {
                 store->putRows(batch.rows);
+                keepSpare(batch.rows);
             }
             lock.lock();
             busy = false;
             written = last;
             changed.notify_all();
         }
+    }
+
+    // Rows written are handed back to be filled again rather than freed here: text freed on
+    // this thread and allocated again on the recording one costs both threads more than
+    // the rows themselves.
+    void keepSpare(std::vector<platform::KeyValueRow>& rows) {
+        std::lock_guard lock(spareMutex);
+        for (auto& row : rows) {
+            if (spare.size() >= kMostSpareRows) break;
+            spare.push_back(std::move(row));
+        }
+    }
+    std::vector<platform::KeyValueRow> takeSpare() {
+        std::lock_guard lock(spareMutex);
+        return std::exchange(spare, {});
     }
 
     std::uint64_t add(Batch batch) {
@@ -259,6 +282,7 @@ struct QVBuriedPoint::Writer {
     }
 
     static constexpr std::size_t kMostRowsPerTransaction = 4 * KQVBuriedPointMaxBatchCount;
+    static constexpr std::size_t kMostSpareRows = KQVBuriedPointFlushCount;
 
     std::shared_ptr<platform::KeyValueStore> store;
     std::mutex mutex;
@@ -268,6 +292,8 @@ struct QVBuriedPoint::Writer {
     std::uint64_t written = 0;  // batches in the database
     bool busy = false;
     bool stopping = false;
+    std::mutex spareMutex;
+    std::vector<platform::KeyValueRow> spare;  // guarded by spareMutex
     std::thread thread;
 };
 
@@ -458,6 +484,7 @@ void QVBuriedPoint::flushPendingRows() {
     if (pending_.empty() || !writer_) return;
     journalBatches_[activeJournal_] = writer_->push(std::move(pending_));
     pending_.clear();
+    pending_.reserve(KQVBuriedPointFlushCount);
 }
 
 void QVBuriedPoint::prepareUpload(std::uint64_t sequence) {
@@ -520,9 +547,22 @@ void QVBuriedPoint::switchJournal() {
 }
 
 void QVBuriedPoint::appendRow(const char* table, std::string json) {
+    appendRow(table, platform::KeyValueRow{{}, {}, std::move(json)});
+}
+
+platform::KeyValueRow QVBuriedPoint::takeRow() {
+    if (spareRows_.empty() && writer_) spareRows_ = writer_->takeSpare();
+    if (spareRows_.empty()) return {};
+    auto row = std::move(spareRows_.back());
+    spareRows_.pop_back();
+    return row;
+}
+
+void QVBuriedPoint::appendRow(const char* table, platform::KeyValueRow row) {
     auto* store = openStore();
     if (!store) return;
-    platform::KeyValueRow row{table, nextRowId(table), std::move(json)};
+    row.table.assign(table);
+    row.id = nextRowId(table);
     auto* journal = journals_[activeJournal_].get();
     if (journal && !journal->append(row.table, row.id, row.json)) {
         switchJournal();
@@ -567,12 +607,13 @@ bool QVBuriedPoint::isModuleEnabled(const std::string& module) {
 
 // A number no row of the table holds: one past the largest id seen, never reused while the
 // client lives (a reused id could alias a row that an upload in flight will delete).
-std::string QVBuriedPoint::nextRowId(const std::string& table) {
+std::string QVBuriedPoint::nextRowId(std::string_view table) {
     auto found = nextRowIds_.find(table);
     if (found == nextRowIds_.end()) {
         auto* store = openStore();
-        const std::int64_t largest = store ? largestRowNumber(*store, table.c_str()) : 0;
-        found = nextRowIds_.emplace(table, largest + 1).first;
+        const std::string name(table);
+        const std::int64_t largest = store ? largestRowNumber(*store, name.c_str()) : 0;
+        found = nextRowIds_.emplace(name, largest + 1).first;
     }
     return std::to_string(found->second++);
 }
@@ -610,64 +651,127 @@ nlohmann::json QVBuriedPoint::eventRecord(const std::string& module, const std::
     };
 }
 
+struct QVBuriedPoint::RecordTemplate {
+    // What the text was written from.
+    std::string appVersion, advertising, vendor, ipAddress, model, netType, system, package, screen,
+        tranceId, userId;
+    double latitude = 0, longitude = 0;
+    // The record's text between the event's own fields: after "activityType", after
+    // "content", after "module" and after "occurrenceTime".
+    std::string afterEventId, afterContent, afterModule, tail;
+};
+
+namespace {
+bool sameRecordNumber(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
 // Written key by key in the store's order (sorted, as nlohmann's object keeps them), so no
-// JSON object is built per event.
+// JSON object is built per event. Only the event's module, id, content and time change
+// from one event to the next: the text around them is kept and written again only when
+// one of the values it shows has changed.
 std::string QVBuriedPoint::eventRecordText(const std::string& module, const std::string& eventId,
                                            const std::string& content) {
-    auto& config = QVBuriedPointConfig::sharedInstance();
-    const std::string advertising = handleGetIdentifierForAdvertising();
-    const std::string userId = orEmpty(config.userId());
     std::string out;
-    out.reserve(640);
-    out += '{';
-    appendRecordKey(out, "activityType");
-    appendRecordString(out, eventId);
-    appendRecordKey(out, "appVersion");
-    appendRecordString(out, cachedAppVersion());
-    appendRecordKey(out, "channel");
-    out += "\"App Store\"";
-    appendRecordKey(out, "content");
-    appendRecordString(out, content);
-    appendRecordKey(out, "deviceId");
-    appendRecordString(out, advertising);
-    appendRecordKey(out, "idfa");
-    appendRecordString(out, advertising);
-    appendRecordKey(out, "idfv");
-    appendRecordString(out, orEmpty(platform::DeviceIdentifiers::identifierForVendor()));
-    appendRecordKey(out, "ipAddress");
-    appendRecordString(out, cachedIPAddress());
-    appendRecordKey(out, "latitude");
-    appendRecordNumber(out, config.latitude());
-    appendRecordKey(out, "longitude");
-    appendRecordNumber(out, config.longitude());
-    appendRecordKey(out, "model");
-    appendRecordString(out, cachedModelName());
-    appendRecordKey(out, "module");
-    appendRecordString(out, module);
-    appendRecordKey(out, "netType");
-    appendRecordString(out, orEmpty(config.netType()));
-    appendRecordKey(out, "occurrenceTime");
-    out += std::to_string(nowMilliseconds());
-    appendRecordKey(out, "openApp");
-    out += "\"\"";
-    appendRecordKey(out, "operSystem");
-    appendRecordString(out, platform::Device::currentDevice().systemVersion());
-    appendRecordKey(out, "packageName");
-    appendRecordString(out, cachedPackageName());
-    appendRecordKey(out, "platform");
-    out += "\"iOS\"";
-    appendRecordKey(out, "screen");
-    appendRecordString(out, screenText());
-    appendRecordKey(out, "tempUid");
-    appendRecordString(out, advertising);
-    appendRecordKey(out, "tranceId");
-    appendRecordString(out, orEmpty(config.tranceId()));
-    appendRecordKey(out, "userId");
-    appendRecordString(out, userId.empty() ? advertising : userId);
-    appendRecordKey(out, "version");
-    appendRecordNumber(out, KQVBuriedPointVersion);
-    out += '}';
+    writeEventRecordText(out, module, eventId, content);
     return out;
+}
+
+void QVBuriedPoint::writeEventRecordText(std::string& out, const std::string& module,
+                                         const std::string& eventId, const std::string& content) {
+    const auto fields = QVBuriedPointConfig::sharedInstance().recordFields();
+    const auto ids = platform::DeviceIdentifiers::current();
+    const std::string advertising = advertisingText(ids);
+    const std::string& vendor = recordTextOrEmpty(ids.vendor);
+    const std::string system = platform::Device::currentDevice().systemVersion();
+    const std::string screen = screenText();
+    const std::string& netType = recordTextOrEmpty(fields.netType);
+    const std::string& tranceId = recordTextOrEmpty(fields.tranceId);
+    const std::string& userId =
+        fields.userId && !fields.userId->empty() ? *fields.userId : advertising;
+    const std::string& appVersion = cachedAppVersion();
+    const std::string& ipAddress = cachedIPAddress();
+    const std::string& model = cachedModelName();
+    const std::string& package = cachedPackageName();
+
+    auto& t = recordTemplate_;
+    if (!t || t->advertising != advertising || t->vendor != vendor || t->system != system ||
+        t->screen != screen || t->netType != netType || t->tranceId != tranceId ||
+        t->userId != userId || t->appVersion != appVersion || t->ipAddress != ipAddress ||
+        t->model != model || t->package != package ||
+        !sameRecordNumber(t->latitude, fields.latitude) ||
+        !sameRecordNumber(t->longitude, fields.longitude)) {
+        auto made = std::make_shared<RecordTemplate>();
+        made->appVersion = appVersion;
+        made->advertising = advertising;
+        made->vendor = vendor;
+        made->ipAddress = ipAddress;
+        made->model = model;
+        made->netType = netType;
+        made->system = system;
+        made->package = package;
+        made->screen = screen;
+        made->tranceId = tranceId;
+        made->userId = userId;
+        made->latitude = fields.latitude;
+        made->longitude = fields.longitude;
+        using Field = std::pair<const char*, const std::string*>;
+        const auto strings = [](std::string& out, std::initializer_list<Field> list) {
+            for (const auto& [name, value] : list) {
+                appendRecordKey(out, name);
+                appendRecordString(out, *value);
+            }
+        };
+        const auto literal = [](std::string& out, const char* name, const char* text) {
+            appendRecordKey(out, name);
+            out += text;
+        };
+        std::string a, b, c, d;
+        strings(a, {{"appVersion", &made->appVersion}});
+        literal(a, "channel", "\"App Store\"");
+        literal(a, "content", "");
+        strings(b, {{"deviceId", &made->advertising},
+                    {"idfa", &made->advertising},
+                    {"idfv", &made->vendor},
+                    {"ipAddress", &made->ipAddress}});
+        literal(b, "latitude", "");
+        appendRecordNumber(b, made->latitude);
+        literal(b, "longitude", "");
+        appendRecordNumber(b, made->longitude);
+        strings(b, {{"model", &made->model}});
+        literal(b, "module", "");
+        strings(c, {{"netType", &made->netType}});
+        literal(c, "occurrenceTime", "");
+        literal(d, "openApp", "\"\"");
+        strings(d, {{"operSystem", &made->system}, {"packageName", &made->package}});
+        literal(d, "platform", "\"iOS\"");
+        strings(d, {{"screen", &made->screen},
+                    {"tempUid", &made->advertising},
+                    {"tranceId", &made->tranceId},
+                    {"userId", &made->userId}});
+        literal(d, "version", "");
+        appendRecordNumber(d, KQVBuriedPointVersion);
+        d += '}';
+        made->afterEventId = std::move(a);
+        made->afterContent = std::move(b);
+        made->afterModule = std::move(c);
+        made->tail = std::move(d);
+        t = std::move(made);
+    }
+
+    char time[24];
+    const auto written = std::to_chars(time, time + sizeof time, nowMilliseconds()).ptr;
+    out.clear();
+    out.reserve(t->afterEventId.size() + t->afterContent.size() + t->afterModule.size() +
+                t->tail.size() + eventId.size() + content.size() + module.size() + 64);
+    out += "{\"activityType\":";
+    appendRecordString(out, eventId);
+    out += t->afterEventId;
+    appendRecordString(out, content);
+    out += t->afterContent;
+    appendRecordString(out, module);
+    out += t->afterModule;
+    out.append(time, written);
+    out += t->tail;
 }
 
 const std::string& QVBuriedPoint::cachedIPAddress() {
@@ -694,7 +798,9 @@ const std::string& QVBuriedPoint::cachedModelName() {
 void QVBuriedPoint::handleBuriedPointInsertDataEvent(const std::string& module,
                                                      const std::string& eventId,
                                                      const std::string& content) {
-    appendRow(KQVBuriedPointDataUploadTable, eventRecordText(module, eventId, content));
+    auto row = takeRow();
+    writeEventRecordText(row.json, module, eventId, content);
+    appendRow(KQVBuriedPointDataUploadTable, std::move(row));
 }
 
 namespace {

@@ -61,6 +61,7 @@
 #include "QVBaseLib/QVNetworkLib/QVNetworkDefines.h"
 #include "platform/foundation/KeyValueStore.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UUID.h"
 
 class QVBuriedPointJournal;
 namespace platform {
@@ -172,6 +173,8 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     // ---- Device facts of a record
     // The advertising identifier as upper-case UUID text, "" when ad tracking is limited.
     std::string handleGetIdentifierForAdvertising();
+    // The same, of identifiers already read.
+    static std::string advertisingText(const platform::DeviceIdentifiers::Snapshot& ids);
     std::string handleGetAppVersion();
     std::string handleGetAppPackageName();
     // The model name of the machine identifier.
@@ -196,6 +199,9 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     // The event record as the compact JSON text the store writes for eventRecord().
     std::string eventRecordText(const std::string& module, const std::string& eventId,
                                 const std::string& content);
+    // The same, written over out (whose room is reused).
+    void writeEventRecordText(std::string& out, const std::string& module,
+                              const std::string& eventId, const std::string& content);
     // Where handleGetIPAddress reads the interface addresses (tests); none restores the
     // device's own.
     using AddressSource = std::function<std::optional<std::map<std::string, std::string>>()>;
@@ -270,7 +276,7 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
         platform::RunLoop::TaskId deadline = 0;
     };
 
-    std::string nextRowId(const std::string& table);
+    std::string nextRowId(std::string_view table);
     // The store without writing the waiting rows; opens it (and plays an earlier process's
     // journal into it) on first use.
     platform::KeyValueStore* openStore();
@@ -280,6 +286,10 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     // other journal once the rows that one held are written.
     void switchJournal();
     void appendRow(const char* table, std::string json);
+    // Appends a row whose JSON text is already in place; its table and id are set here.
+    void appendRow(const char* table, platform::KeyValueRow row);
+    // A row written earlier, to be filled again (its texts keep their room), else a new one.
+    platform::KeyValueRow takeRow();
     // The address of a record: looked up once per network change.
     const std::string& cachedIPAddress();
     const std::string& cachedModelName();
@@ -307,12 +317,13 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     void callCompletion(bool success);
 
     std::shared_ptr<platform::KeyValueStore> store_;
-    std::map<std::string, std::int64_t> nextRowIds_;
+    std::map<std::string, std::int64_t, std::less<>> nextRowIds_;
     std::unique_ptr<QVBuriedPointJournal> journals_[2];
     // Per journal, the writer's number of the last batch holding its rows (0: none waiting).
     std::uint64_t journalBatches_[2] = {0, 0};
     int activeJournal_ = 0;
     std::vector<platform::KeyValueRow> pending_;
+    std::vector<platform::KeyValueRow> spareRows_;  // from the writer, to fill again
     platform::RunLoop::TaskId flushTask_ = 0;
     // Module id to enabled, read from the module table on first use.
     std::optional<std::map<std::string, bool, std::less<>>> modules_;
@@ -329,6 +340,10 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     std::optional<std::string> modelName_;
     std::optional<std::string> appVersion_;
     std::optional<std::string> packageName_;
+    // The text of the event record between the fields that change from event to event,
+    // with the values it was written from (main thread).
+    struct RecordTemplate;
+    std::shared_ptr<RecordTemplate> recordTemplate_;
     AddressSource addressSource_;
     struct Writer;
     // Last: it finishes its batches before the store goes. Shared with a batch being read,

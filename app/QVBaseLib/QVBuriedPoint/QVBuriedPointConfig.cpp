@@ -28,6 +28,11 @@ QV_CONFIG_TEXT(tempUid, setTempUid, tempUid_)
 
 #undef QV_CONFIG_TEXT
 
+QVBuriedPointConfig::RecordFields QVBuriedPointConfig::recordFields() const {
+    std::lock_guard lock(mutex_);
+    return {latitude_, longitude_, userId_, netType_, tranceId_};
+}
+
 double QVBuriedPointConfig::latitude() const {
     std::lock_guard lock(mutex_);
     return latitude_;

@@ -43,6 +43,16 @@ class QVBuriedPointConfig {
     std::optional<std::string> tempUid() const;
     void setTempUid(std::string value);
 
+    // What every event record carries of the configuration, read under one lock.
+    struct RecordFields {
+        double latitude = 0;
+        double longitude = 0;
+        std::optional<std::string> userId;
+        std::optional<std::string> netType;
+        std::optional<std::string> tranceId;
+    };
+    RecordFields recordFields() const;
+
     // Open page records, oldest first (main thread only; memory only).
     std::vector<nlohmann::json>& buriedPointArray() { return buriedPointArray_; }
 

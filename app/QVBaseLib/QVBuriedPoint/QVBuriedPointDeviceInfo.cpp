@@ -17,11 +17,15 @@
 #include "platform/ui/Screen.h"
 
 std::string QVBuriedPoint::handleGetIdentifierForAdvertising() {
-    if (!platform::DeviceIdentifiers::isAdvertisingTrackingEnabled()) return "";
+    return advertisingText(platform::DeviceIdentifiers::current());
+}
+
+std::string QVBuriedPoint::advertisingText(const platform::DeviceIdentifiers::Snapshot& ids) {
+    if (!ids.trackingEnabled) return "";
     // Every event carries it: upper-cased once per identifier.
     thread_local std::string lastRaw, lastUpper;
-    std::string text = platform::DeviceIdentifiers::advertisingIdentifier();
-    if (text == lastRaw && !lastRaw.empty()) return lastUpper;
+    if (ids.advertising == lastRaw && !lastRaw.empty()) return lastUpper;
+    std::string text = ids.advertising;
     lastRaw = text;
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });

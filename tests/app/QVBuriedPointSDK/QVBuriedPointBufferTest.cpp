@@ -256,6 +256,66 @@ TEST_F(QVBuriedPointBufferTest, EventTextIsTheStoredFormOfTheRecord) {
     }
 }
 
+// The text around an event's own fields is kept from one event to the next: every fact the
+// record shows, changed between two events, still reaches the next record.
+TEST_F(QVBuriedPointBufferTest, EventTextFollowsEachChangeOfWhatTheRecordShows) {
+    auto& config = QVBuriedPointConfig::sharedInstance();
+    std::string address = "10.0.0.1";
+    client()->setAddressSource([&] {
+        return std::optional<std::map<std::string, std::string>>({{"en0/ipv4", address}});
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* key;  // a key whose value the change alters
+    };
+    const Case cases[] = {
+        {"user", [&] { config.setUserId("user-2"); }, "userId"},
+        {"signed out", [&] { config.setUserId(""); }, "userId"},
+        {"network type", [&] { config.setNetType("wifi"); }, "netType"},
+        {"session", [&] { config.setTranceId("trance \"9\""); }, "tranceId"},
+        {"latitude", [&] { config.setLatitude(30.5); }, "latitude"},
+        {"longitude", [&] { config.setLongitude(120.25); }, "longitude"},
+        {"negative zero", [&] { config.setLongitude(-0.0); }, "longitude"},
+        {"advertising id",
+         [] {
+             platform::DeviceIdentifiers::setAdvertisingIdentifier(
+                 "abcdef01-2345-6789-abcd-ef0123456789");
+         },
+         "idfa"},
+        {"tracking limited",
+         [] { platform::DeviceIdentifiers::setAdvertisingTrackingEnabled(false); }, "idfa"},
+        {"tracking allowed",
+         [] { platform::DeviceIdentifiers::setAdvertisingTrackingEnabled(true); }, "idfa"},
+        {"vendor id", [] { platform::DeviceIdentifiers::setIdentifierForVendor("vendor-7"); },
+         "idfv"},
+        {"no vendor id", [] { platform::DeviceIdentifiers::setIdentifierForVendor(std::nullopt); },
+         "idfv"},
+        {"address",
+         [&] {
+             address = "10.0.0.2";
+             platform::NotificationCenter::defaultCenter().postNotificationName(
+                 platform::kReachabilityChangedNotification);
+         },
+         "ipAddress"},
+    };
+    const auto expectStoredForm = [&](const std::string& content) {
+        const auto text = client()->eventRecordText("buy", "buy019", content);
+        const auto record = client()->eventRecord("buy", "buy019", content);
+        EXPECT_EQ(text, record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        return nlohmann::json::parse(text);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = expectStoredForm("before");
+        c.change();
+        const auto after = expectStoredForm("after");
+        EXPECT_NE(before[c.key], after[c.key]);
+        EXPECT_EQ(after["content"], "after");
+    }
+    client()->setAddressSource(nullptr);
+}
+
 TEST_F(QVBuriedPointBufferTest, TheJournalKeepsCompleteRecordsInOrderAcrossReopening) {
     const std::string path = platform::FileUtil::join(home_, "journal");
     {

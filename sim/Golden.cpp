@@ -6,6 +6,7 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/media/Image.h"
+#include "platform/media/PixelDiff.h"
 
 namespace qvsim {
 
@@ -29,20 +30,6 @@ std::string baseName(const std::string& path) {
 
 }  // namespace
 
-std::size_t countDifferingPixels(const std::vector<std::uint8_t>& a,
-                                 const std::vector<std::uint8_t>& b, int tolerance) {
-    std::size_t off = 0;
-    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
-        for (std::size_t c = 0; c < 4; ++c) {
-            if (std::abs(int(a[i + c]) - int(b[i + c])) > tolerance) {
-                ++off;
-                break;
-            }
-        }
-    }
-    return off;
-}
-
 std::optional<std::string> matchGolden(const std::vector<std::uint8_t>& png,
                                        const std::string& goldenPath, const std::string& actualDir,
                                        bool update) {
@@ -64,7 +51,8 @@ std::optional<std::string> matchGolden(const std::vector<std::uint8_t>& png,
               std::to_string(actual->pixelHeight()) + ", the golden " +
               std::to_string(golden->pixelWidth()) + "x" + std::to_string(golden->pixelHeight());
     } else {
-        const std::size_t off = countDifferingPixels(golden->pixels(), actual->pixels(), 8);
+        const std::size_t off =
+            platform::media::countDifferingPixels(golden->pixels(), actual->pixels(), 8);
         if (off <= golden->pixels().size() / 4 / 500) return std::nullopt;
         why = std::to_string(off) + " pixels differ from " + goldenPath;
     }

@@ -23,8 +23,4 @@ std::optional<std::string> matchGolden(const std::vector<std::uint8_t>& png,
                                        const std::string& goldenPath, const std::string& actualDir,
                                        bool update);
 
-// Pixels (RGBA) of two same-sized pictures where any channel differs by more than tolerance.
-std::size_t countDifferingPixels(const std::vector<std::uint8_t>& a,
-                                 const std::vector<std::uint8_t>& b, int tolerance);
-
 }  // namespace qvsim

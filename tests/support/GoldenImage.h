@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/media/Image.h"
+#include "platform/media/PixelDiff.h"
 
 namespace qvtest {
 
@@ -25,8 +26,7 @@ inline std::vector<std::uint8_t> readGoldenFile(const std::string& path);
 inline bool goldenUpdateRequested();
 inline void writeGoldenFile(const std::string& path, const std::vector<std::uint8_t>& png);
 // RGBA pixels of two same-sized pictures where any channel differs by more than tolerance.
-inline std::size_t countDifferingPixels(const std::vector<std::uint8_t>& a,
-                                        const std::vector<std::uint8_t>& b, int tolerance);
+using platform::media::countDifferingPixels;
 // Checks rendered PNG bytes against the golden at path (or writes it when updating): equal
 // bytes pass; otherwise the sizes must match and at most one pixel in 500 may differ by more
 // than 8 in a channel. name labels the failure.
@@ -48,20 +48,6 @@ inline bool goldenUpdateRequested() {
 inline void writeGoldenFile(const std::string& path, const std::vector<std::uint8_t>& png) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-}
-
-inline std::size_t countDifferingPixels(const std::vector<std::uint8_t>& a,
-                                        const std::vector<std::uint8_t>& b, int tolerance) {
-    std::size_t off = 0;
-    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
-        for (std::size_t c = 0; c < 4; ++c) {
-            if (std::abs(int(a[i + c]) - int(b[i + c])) > tolerance) {
-                ++off;
-                break;
-            }
-        }
-    }
-    return off;
 }
 
 inline void expectMatchesGoldenPNG(const std::vector<std::uint8_t>& png, const std::string& path,

@@ -538,6 +538,7 @@ const char* commandSummary() {
            "collector                            expect collector <n>\n"
            "sms <phone>                          ($sms: that code in later commands)\n"
            "captcha                              ($captcha: the last captcha's text)\n"
+           "$biometry in any command             (指纹, or 面容 on class 5's face phone)\n"
            "draw <dot> <dot> ...                 (the gesture grid's dots 1-9, row by row)\n"
            "account <phone> <json object>        (sets that user's state in qv-server)\n"
            "show <screen class name>             (a page the app opens by name, pushed)\n"

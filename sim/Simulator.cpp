@@ -214,6 +214,12 @@ std::shared_ptr<platform::ui::View> anyMatch(const std::shared_ptr<platform::ui:
     return nullptr;
 }
 
+// The phones of class 5 (375x812) unlock by face; the others carry a fingerprint reader.
+platform::services::BiometryType simBiometryOfClass(int screenClass) {
+    return screenClass == 5 ? platform::services::BiometryType::FaceID
+                            : platform::services::BiometryType::TouchID;
+}
+
 }  // namespace
 
 struct Simulator::Server {
@@ -356,6 +362,8 @@ bool Simulator::launchApp(const nlohmann::json& launchOptions) {
     }
     // A biometric prompt stays up until the person answers it (`biometric ...`).
     platform::services::Services::shared().biometrics().setWaitsForUser(true);
+    platform::services::Services::shared().biometrics().setBiometryType(
+        simBiometryOfClass(options_.screenClass));
     if (app_.useCollector) app_.useCollector(collectorURL_);
     outsideSeen_.clear();
     static char programName[] = "qv-sim";
@@ -475,6 +483,15 @@ Simulator::Result Simulator::run(const Command& command) {
         for (auto at = c.text.find("$sms"); at != std::string::npos; at = c.text.find("$sms", at))
             c.text.replace(at, 4, *lastSmsCode_);
     }
+    // The phone's own word for its biometry, as the app words it on this class.
+    for (auto at = c.text.find("$biometry"); at != std::string::npos;
+         at = c.text.find("$biometry", at)) {
+        const char* word =
+            simBiometryOfClass(options_.screenClass) == platform::services::BiometryType::FaceID
+                ? "面容"
+                : "指纹";
+        c.text.replace(at, 9, word);
+    }
     if (lastCaptchaText_) {
         for (auto at = c.text.find("$captcha"); at != std::string::npos;
              at = c.text.find("$captcha", at))
@@ -531,6 +548,8 @@ Simulator::Result Simulator::act(const Command& c) {
             auto& screen = platform::ui::Screen::mainScreen();
             screen.setSizeClass(c.screenClass);
             options_.screenClass = screen.sizeClass();
+            platform::services::Services::shared().biometrics().setBiometryType(
+                simBiometryOfClass(options_.screenClass));
             auto b = screen.bounds();
             return good("class " + std::to_string(c.screenClass) + ": " +
                         std::to_string(int(b.width())) + "x" + std::to_string(int(b.height())) +

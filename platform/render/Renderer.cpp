@@ -953,8 +953,13 @@ void Painter::drawImage(const ImagePtr& image, const Rect& dest, std::optional<C
     double fy = std::min(1.0, (T + B) > 0 ? dest.height() * k / (T + B) : 1.0);
     double l = L / k * fx, r = R / k * fx, t = T / k * fy, bo = B / k * fy;
     bool tile = image->resizingMode() == media::ResizingMode::Tile;
-    int sxs[3] = {0, L, pw - R}, sws[3] = {L, pw - L - R, R};
-    int sys[3] = {0, T, ph - B}, shs[3] = {T, ph - T - B, B};
+    // Caps that meet (half the picture each, the usual way to stretch a small rounded
+    // plate) leave no middle: as on the phone, the line where they meet stretches instead.
+    int midX = L, midW = pw - L - R, midY = T, midH = ph - T - B;
+    if (midW <= 0) midX = std::min(L, pw - 1), midW = 1;
+    if (midH <= 0) midY = std::min(T, ph - 1), midH = 1;
+    int sxs[3] = {0, midX, pw - R}, sws[3] = {L, midW, R};
+    int sys[3] = {0, midY, ph - B}, shs[3] = {T, midH, B};
     double dxs[3] = {dest.x(), dest.x() + l, dest.maxX() - r},
            dws[3] = {l, dest.width() - l - r, r};
     double dys[3] = {dest.y(), dest.y() + t, dest.maxY() - bo},

@@ -39,6 +39,7 @@ void PickerView::ensureLoaded() {
 
 void PickerView::loadComponent(long c, bool keepViews) {
     Wheel& w = wheels_[std::size_t(c)];
+    w.askAgain = true;
     auto ds = dataSource();
     w.rows = ds ? std::max(0L, ds->pickerView_numberOfRowsInComponent(*this, c)) : 0;
     if (w.rows == 0) {
@@ -149,6 +150,13 @@ void PickerView::placeRows() {
                 if (r < first || r > last) spare.push_back(v);
             }
             for (long r = first; r <= last; ++r) {
+                if (auto kept = old.find(r); kept != old.end() && !w.askAgain) {
+                    kept->second->setFrame(Rect{
+                        x, b.height() / 2 - rowH / 2 + double(r - w.selected) * rowH, width, rowH});
+                    w.shown[r] = kept->second;
+                    old.erase(kept);
+                    continue;
+                }
                 std::shared_ptr<View> reuse;
                 if (auto it = old.find(r); it != old.end()) {
                     reuse = it->second;
@@ -186,6 +194,7 @@ void PickerView::placeRows() {
         } else {
             for (auto& [r, v] : old) v->removeFromSuperview();
         }
+        w.askAgain = false;
         x += width + kComponentSpacing;
     }
 }

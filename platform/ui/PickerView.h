@@ -12,6 +12,8 @@
 //  - The shown rows are real subviews: the delegate's view for the row (given the view
 //    that showed a row in that place before, for reuse), else a label with its attributed
 //    title or title. Only the rows that fit in the picker's height are made.
+//  - A row is asked for when it comes into view and again at a reload; a layout or a new
+//    selection keeps the rows already shown (the same views, only moved).
 
 #include <map>
 #include <memory>
@@ -101,6 +103,7 @@ class PickerView : public View {
         long rows = 0;
         long selected = -1;
         std::map<long, std::shared_ptr<View>> shown;  // row -> view
+        bool askAgain = true;                         // reloaded: shown rows are asked again
     };
     void ensureLoaded();
     void loadComponent(long c, bool keepViews);

@@ -13,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/services/Biometrics.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -273,6 +274,40 @@ TEST_F(SimulatorTest, ScreenshotsFollowTheScreenClass) {
     };
     EXPECT_EQ(size(scratch_ + "/shots/small.png"), (std::pair<int, int>{640, 1136}));
     EXPECT_EQ(size(scratch_ + "/shots/tall.png"), (std::pair<int, int>{1125, 2436}));
+}
+
+TEST_F(SimulatorTest, TheFacePhoneOfClassFiveOffersFaceTheOthersAFingerprint) {
+    using platform::services::BiometryType;
+    auto biometryNow = [] {
+        platform::services::AuthenticationContext context;
+        EXPECT_TRUE(context.canEvaluatePolicy(
+            platform::services::LAPolicy::DeviceOwnerAuthenticationWithBiometrics));
+        return context.biometryType();
+    };
+    struct Case {
+        int screenClass;
+        BiometryType type;
+        const char* word;
+    };
+    for (const Case& c :
+         {Case{2, BiometryType::TouchID, "指纹"}, Case{5, BiometryType::FaceID, "面容"},
+          Case{1, BiometryType::TouchID, "指纹"}}) {
+        SCOPED_TRACE(c.screenClass);
+        SimOptions options;
+        options.screenClass = c.screenClass;
+        boot(options);
+        EXPECT_EQ(biometryNow(), c.type);
+        EXPECT_EQ(sim_->runLine("echo 开启$biometry支付").message,
+                  std::string("开启") + c.word + "支付");
+        sim_.reset();
+    }
+    // A phone changed mid-walk carries the new phone's reader.
+    SimOptions options;
+    options.screenClass = 2;
+    boot(options);
+    expectOk("screen 5");
+    EXPECT_EQ(biometryNow(), BiometryType::FaceID);
+    EXPECT_EQ(sim_->runLine("echo $biometry").message, "面容");
 }
 
 TEST_F(SimulatorTest, ScreenshotNeedsAFolder) {

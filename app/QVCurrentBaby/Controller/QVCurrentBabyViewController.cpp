@@ -65,8 +65,6 @@ void QVCurrentBabyViewController::init() {
 void QVCurrentBabyViewController::viewDidLoad() {
     QVBaseViewController::viewDidLoad();
     setTitle(kTitle);
-    // The product's name as text: it stays readable where no title picture is shipped.
-    navigationBar()->setBarTitle(kTitle);
     auto root = view();
     root->setBackgroundColor(QVColor::colorWithValue(kPageLight));
 
@@ -108,11 +106,13 @@ void QVCurrentBabyViewController::viewDidLoad() {
         root->topAnchor(), QVNavigationBar::navigationBarHeight());
     operationButtonBottomConstraint_ =
         root->bottomAnchor().constraintEqualToAnchor(operationButton_->bottomAnchor(), 85);
+    tableViewBottomConstraint_ =
+        root->bottomAnchor().constraintEqualToAnchor(tableView_->bottomAnchor());
     LayoutConstraint::activateConstraints({
         tableViewTopConstraint_,
         tableView_->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
         tableView_->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
-        tableView_->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor()),
+        tableViewBottomConstraint_,
         bottomBackgroundView_->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
         bottomBackgroundView_->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
         bottomBackgroundView_->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor()),
@@ -158,6 +158,11 @@ void QVCurrentBabyViewController::viewDidLayoutSubviews() {
     const double height = presenter_->tableView_heightForFooterInSection(*tableView_, 0);
     const double indicator = bottomHomeIndicatorView_->isHidden() ? 0 : kHomeIndicatorHeight;
     footer->setFrame(Rect{0, bounds.height() - indicator - height, bounds.width(), height});
+    // The rows end above the footer: none rests under it, out of sight and reach.
+    if (tableViewBottomConstraint_->constant() != indicator + height) {
+        tableViewBottomConstraint_->setConstant(indicator + height);
+        view()->setNeedsLayout();
+    }
 }
 
 void QVCurrentBabyViewController::placeFooter() {
@@ -167,12 +172,6 @@ void QVCurrentBabyViewController::placeFooter() {
     if (footer->superview() != view()) view()->addSubview(footer);
     view()->bringSubviewToFront(bottomHomeIndicatorView_);
     view()->bringSubviewToFront(operationButton_);
-    const double height = presenter_->tableView_heightForFooterInSection(*tableView_, 0);
-    auto inset = tableView_->contentInset();
-    if (inset.bottom != height) {
-        inset.bottom = height;
-        tableView_->setContentInset(inset);
-    }
     viewDidLayoutSubviews();
 }
 

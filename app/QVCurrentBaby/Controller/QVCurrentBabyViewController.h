@@ -119,6 +119,8 @@ class QVCurrentBabyViewController : public QVBaseViewController,
     std::int64_t userType_ = 0;
     std::shared_ptr<platform::ui::LayoutConstraint> tableViewTopConstraint_;
     std::shared_ptr<platform::ui::LayoutConstraint> operationButtonBottomConstraint_;
+    // The table ends where the pinned footer begins.
+    std::shared_ptr<platform::ui::LayoutConstraint> tableViewBottomConstraint_;
     std::shared_ptr<platform::ui::Button> operationButton_;
     std::shared_ptr<QVCurrentBabyOperationsItem> operationsItem_;
     std::int64_t tradeResultSucceedType_ = 0;

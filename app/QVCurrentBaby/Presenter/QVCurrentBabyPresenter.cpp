@@ -92,9 +92,15 @@ void QVCurrentBabyPresenter::updateNavigationTitleImageView(
     const std::shared_ptr<QVCurrentBabyInfoItem>& item) {
     (void)item;
     if (!navigationBar_) return;
-    navigationBar_->setTitleImageViewWithImage(Image::named("currentBaby_title"));
-    // The picture reads as the product's name to whoever cannot see it.
-    if (auto title = navigationBar_->titleImageView()) title->setAccessibilityLabel("活期宝");
+    auto picture = Image::named("currentBaby_title");
+    navigationBar_->setTitleImageViewWithImage(picture);
+    // The picture reads as the product's name to whoever cannot see it; the name is drawn
+    // as text only where no picture is shipped, never both.
+    if (auto title = navigationBar_->titleImageView()) {
+        title->setAccessibilityLabel("活期宝");
+        title->setAccessibilityIdentifier("currentBabyTitle");
+    }
+    navigationBar_->setBarTitle(picture ? std::string() : std::string("活期宝"));
 }
 
 void QVCurrentBabyPresenter::handleReserveInvestSuccessEvent(

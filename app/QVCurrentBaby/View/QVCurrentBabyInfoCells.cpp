@@ -61,6 +61,8 @@ void QVCurrentBabyBottomCell::init() {
         label->setTextColor(QVColor::colorWithValue(0xFF666666));
         label->setTextAlignment(TextAlignment::Center);
         label->setAdjustsFontSizeToFitWidth(true);
+        // Four columns share a 320-point row: the titles shrink rather than cut.
+        label->setMinimumScaleFactor(0.7);
         label->setText(captions[i]);
         content->addSubview(label);
         labels.push_back(label);

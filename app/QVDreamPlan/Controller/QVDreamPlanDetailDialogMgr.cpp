@@ -161,8 +161,8 @@ void QVDreamPlanFinishedDialogViewController::viewDidLoad() {
 
     okButton = View::make<QVCommonButton>();
     okButton->setCommonButtonStyle(2);
-    // Style 2 is a gold outline that leaves the title white: the title takes the outline's gold.
-    okButton->setTitleColor(QVColor::colorWithValue(0xFFC8A556), ControlStateNormal);
+    // Style 2 is a gold plate that leaves the title as it is: white, as on the home 提现.
+    okButton->setTitleColor(Color::white(), ControlStateNormal);
     okButton->setTitle("我知道了", ControlStateNormal);
     okButton->titleLabel()->setFont(Font::systemFont(20));
     okButton->setAccessibilityIdentifier("dreamFinishedDialogOK");

@@ -160,6 +160,8 @@ void QVHomeTradeViewController::loadView() {
 void QVHomeTradeViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     buyButton->setCommonButtonStyle(1);
+    // Style 1 is a white plate with a gold rim and leaves the title as it is: gold, as the rim.
+    buyButton->setTitleColor(QVColor::colorWithValue(0xFFC8A556), ControlStateNormal);
     withdrawButton->setCommonButtonStyle(2);
 
     std::weak_ptr<QVHomeTradeViewController> weak =

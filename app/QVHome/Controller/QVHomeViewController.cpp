@@ -334,6 +334,9 @@ void QVHomeViewController::setupSubviews() {
     QVAppRoutes::shared().updateRightBadgeWithAnnouncementId(
         QVAppRoutes::shared().latestAnnounceId());
     loginButton->setCommonButtonStyle(8);
+    // The white plate of style 8 leaves the title as it is: gold, as its pressed rim.
+    loginButton->setTitleColor(QVColor::colorWithValue(0xFFC8A556),
+                               platform::ui::ControlStateNormal);
     view()->bringSubviewToFront(homeNoticeContainerView);
     homeRedEnvelopeButtonTopConstraint->setConstant(iPhoneX ? 101 : 77);
     tableViewTopConstraint->setConstant(iPhoneX ? 88 : 64);

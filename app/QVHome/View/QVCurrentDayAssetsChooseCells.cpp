@@ -206,6 +206,7 @@ void QVCurrentDayAssetsChooseDateCell::init() {
 
     tabsView = View::make<QVCurrentDayAssetsDateTabsView>();
     tabsView->setFrame(Rect{0, 10, width, QVCurrentDayAssetsDateTabsView::kHeight});
+    tabsView->setHidden(true);  // the block starts closed
     content->addSubview(tabsView);
     datePickerView = tabsView->datePickerView;
     startDateLabel = tabsView->startDateLabel;
@@ -291,10 +292,21 @@ void QVCurrentDayAssetsChooseDateCell::setTodayDate(QVDateValue todayDate) {
 void QVCurrentDayAssetsChooseDateCell::setIsShowDatePickerView(bool show) {
     isShowDatePickerView_ = show;
     layoutIfNeeded();
-    View::animateWithDuration(kChooseDateAnimation, [this, show] {
-        confirmViewTopConstraint->setConstant(show ? kChooseDateOpenConfirmTop : 0);
-        layoutIfNeeded();
-    });
+    // A closed block's tabs and wheel lie under the confirm area: out of sight and out of
+    // reach, they are hidden once it has slid over them, and shown before it slides away.
+    if (show) tabsView->setHidden(false);
+    std::weak_ptr<QVCurrentDayAssetsChooseDateCell> weak =
+        std::static_pointer_cast<QVCurrentDayAssetsChooseDateCell>(shared_from_this());
+    View::animateWithDuration(
+        kChooseDateAnimation,
+        [this, show] {
+            confirmViewTopConstraint->setConstant(show ? kChooseDateOpenConfirmTop : 0);
+            layoutIfNeeded();
+        },
+        [weak](bool) {
+            auto cell = weak.lock();
+            if (cell && !cell->isShowDatePickerView_) cell->tabsView->setHidden(true);
+        });
 }
 
 void QVCurrentDayAssetsChooseDateCell::setStartDate(std::optional<QVDateValue> date) {

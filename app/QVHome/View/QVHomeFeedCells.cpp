@@ -131,6 +131,9 @@ void QVHomeSignInCell::awakeFromNib() {
     else if (type == KQVDeviceScreenSizeX)
         signInButtonBottomConstraint->setConstant(28);
     loginButton->setCommonButtonStyle(8);
+    // Style 8 is a white plate with a grey rim and leaves the title as it is: the title
+    // takes the app's gold, as the plate's pressed rim does.
+    loginButton->setTitleColor(QVColor::colorWithValue(0xFFC8A556), ControlStateNormal);
 }
 
 void QVHomeSignInCell::setHomeNewUserAwardItem(

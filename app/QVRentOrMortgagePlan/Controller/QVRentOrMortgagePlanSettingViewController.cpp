@@ -342,6 +342,9 @@ void QVRentOrMortgagePlanSettingViewController::viewWillAppear(bool animated) {
     QVBaseViewController::viewWillAppear(animated);
     if (motionView_) motionView_->setMotionEnabled(true);
     if (coverButton_) coverButton_->setHidden(!changing());
+    // A plan being changed keeps its kind: under the cover the segment takes no touch, and
+    // says so rather than looking like a switch that does nothing.
+    if (segmentControl_) segmentControl_->setUserInteractionEnabled(!changing());
 }
 
 void QVRentOrMortgagePlanSettingViewController::viewWillDisappear(bool animated) {

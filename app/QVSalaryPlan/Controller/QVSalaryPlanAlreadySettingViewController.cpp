@@ -73,13 +73,15 @@ void QVSalaryPlanAlreadySettingViewController::viewDidLoad() {
     bar->setLeftBarItemText(
         std::nullopt, "currentBaby_back_default", "currentBaby_back_selected",
         QVTargetAction::make(self(), &QVSalaryPlanAlreadySettingViewController::handleBackEvent));
+    // The menu is its picture alone (three dots): a title beside it has no room in the item.
     bar->setRightBarItemText(
-        std::string("更多"), "wagePlan_detail_more", "wagePlan_detail_more",
+        std::nullopt, "wagePlan_detail_more", "wagePlan_detail_more",
         QVTargetAction::make(self(),
                              &QVSalaryPlanAlreadySettingViewController::handlePlanMoreEvent));
-    // The menu's title in the bar's own colour: without its picture it is the only mark.
-    bar->setRightBarTitleColor(QVColor::colorWithValue(0xFF412F07));
-    if (auto more = bar->rightBarItem()) more->setAccessibilityIdentifier("salaryPlanMoreButton");
+    if (auto more = bar->rightBarItem()) {
+        more->setAccessibilityIdentifier("salaryPlanMoreButton");
+        more->setAccessibilityLabel("更多");
+    }
     if (auto table = tableView()) {
         table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
         table->setAccessibilityIdentifier("salaryPlanTable");

@@ -320,6 +320,44 @@ TEST(RendererImages, ContentModesAndNinePatch) {
     EXPECT_EQ(nine->pixelAt(30, 20), (Pixel{0, 0, 255, 255}));
 }
 
+TEST(RendererImages, CapsThatMeetStretchTheLineWhereTheyMeet) {
+    // A 4×4 plate at scale 2 (2×2 points): a black rim round a gold middle, capped at half
+    // its size on every side, as buttons stretch their small rounded pictures.
+    const Pixel kGold{200, 160, 60, 255}, kBlack{0, 0, 0, 255};
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const bool rim = x == 0 || y == 0 || x == 3 || y == 3;
+            const Pixel p = rim ? kBlack : kGold;
+            rgba.insert(rgba.end(), {p.r, p.g, p.b, p.a});
+        }
+    }
+    auto plate = media::Image::create(4, 4, rgba, 2);
+    ASSERT_TRUE(plate);
+    struct Case {
+        media::CapInsets caps;
+        const char* what;
+    };
+    for (const Case& c :
+         {Case{{1, 1, 1, 1}, "caps meeting both ways"}, Case{{0, 1, 0, 1}, "caps meeting across"},
+          Case{{1, 1, 1, 1.5}, "caps overlapping"}}) {
+        SCOPED_TRACE(c.what);
+        auto root = solid(Rect{0, 0, 60, 30}, Color::white());
+        auto iv = View::make<ImageView>(Rect{0, 0, 60, 30});
+        iv->setImage(plate->resizableImageWithCapInsets(c.caps, media::ResizingMode::Stretch));
+        root->addSubview(iv);
+        auto drawn = renderView(*root, 2);
+        ASSERT_TRUE(drawn);
+        // The whole plate is drawn: the middle gold, the rim along the edges, nothing white.
+        EXPECT_EQ(px(*drawn, 30, 15), kGold);
+        EXPECT_EQ(px(*drawn, 10, 15), kGold);
+        EXPECT_EQ(px(*drawn, 50, 15), kGold);
+        EXPECT_EQ(px(*drawn, 0, 15), kBlack);
+        EXPECT_EQ(px(*drawn, 59.9, 15), kBlack);
+        if (c.caps.top > 0) EXPECT_EQ(px(*drawn, 30, 0), kBlack);
+    }
+}
+
 TEST(RendererControls, TextFieldShowsPlaceholderTextOrDots) {
     auto root = solid(Rect{0, 0, 200, 40}, Color::white());
     auto field = View::make<TextField>(Rect{0, 0, 200, 40});

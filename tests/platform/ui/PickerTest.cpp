@@ -122,6 +122,44 @@ TEST_F(PickerTest, ReloadKeepsSelectionsInsideTheNewRowsAndReusesViews) {
     EXPECT_FALSE(picker->selectRowByUser(0, 1));
 }
 
+TEST_F(PickerTest, RowsShownStayThroughLayoutsAndMovesAndAreAskedAgainAtAReload) {
+    // A delegate that makes a new row view every time it is asked, never reusing.
+    struct FreshRows : Wheels {
+        int asked = 0;
+        std::shared_ptr<View> pickerView_viewForRow_forComponent_reusingView(
+            PickerView&, long r, long c, std::shared_ptr<View>) override {
+            ++asked;
+            auto label = View::make<Label>();
+            label->setText(columns[std::size_t(c)][std::size_t(r)]);
+            return label;
+        }
+    };
+    auto fresh = std::make_shared<FreshRows>();
+    picker->setDataSource(fresh);
+    picker->setDelegate(fresh);
+    picker->layoutIfNeeded();
+    const int first = fresh->asked;
+    EXPECT_EQ(first, 4);  // rows 0 and 1 of each wheel
+    auto shown = picker->viewForRow(0, 0);
+    for (int pass = 0; pass < 3; ++pass) {
+        picker->setNeedsLayout();
+        picker->layoutIfNeeded();
+    }
+    EXPECT_EQ(fresh->asked, first);
+    EXPECT_EQ(picker->viewForRow(0, 0), shown);
+    EXPECT_EQ(shown->superview().get(), picker.get());
+
+    // Turning a wheel asks only for the row coming into view; the kept ones move.
+    picker->selectRow(1, 0, false);
+    EXPECT_EQ(fresh->asked, first + 1);
+    EXPECT_EQ(picker->viewForRow(0, 0), shown);
+    EXPECT_EQ(shown->frame().y(), 0);
+
+    picker->reloadAllComponents();
+    EXPECT_EQ(fresh->asked, first + 1 + 5);  // three rows of the first wheel, two of the second
+    EXPECT_NE(picker->viewForRow(0, 0), shown);
+}
+
 TEST(DatePickerTest, DateStaysWithinTheLimits) {
     platform::RunLoop::main().reset();
     platform::RunLoop::main().useManualClock(1767225600.0);  // 2026-01-01 UTC

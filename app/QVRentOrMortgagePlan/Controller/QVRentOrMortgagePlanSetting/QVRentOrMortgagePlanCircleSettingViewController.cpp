@@ -103,15 +103,18 @@ double QVRentOrMortgagePlanCircleSettingViewController::pickerView_rowHeightForC
 
 std::shared_ptr<View>
 QVRentOrMortgagePlanCircleSettingViewController::pickerView_viewForRow_forComponent_reusingView(
-    PickerView& pickerView, long row, long, std::shared_ptr<View>) {
-    // A row is a button: a tap turns the wheel to it.
-    auto cell = View::make<Button>(Rect{0, 0, pickerView.bounds().size.width, 40});
+    PickerView& pickerView, long row, long, std::shared_ptr<View> reusingView) {
+    // A row is a button: a tap turns the wheel to it. The wheel's own row is given again
+    // whenever it places its rows: a new one each time would churn the wheel's rows.
+    auto cell = std::dynamic_pointer_cast<Button>(reusingView);
+    if (!cell) cell = View::make<Button>(Rect{0, 0, pickerView.bounds().size.width, 40});
     cell->titleLabel()->setTextAlignment(TextAlignment::Center);
     cell->setTitleColor(QVColor::colorWithValue(0xFF333333), ControlStateNormal);
     cell->titleLabel()->setFont(QVFont::fontSize(16));
     if (row >= 0 && row < static_cast<long>(rentCycleArray_.size()))
         cell->setTitle(rentCycleArray_[static_cast<std::size_t>(row)], ControlStateNormal);
     std::weak_ptr<PickerView> wheel = pickerView_;
+    cell->removeAllTargets();
     cell->addTarget(
         [wheel, row](Control&) {
             if (auto picker = wheel.lock()) picker->selectRowByUser(row, 0);

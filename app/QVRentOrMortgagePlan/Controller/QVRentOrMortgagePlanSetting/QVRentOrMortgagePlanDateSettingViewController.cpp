@@ -403,8 +403,9 @@ std::shared_ptr<View>
 QVRentOrMortgagePlanDateSettingViewController::pickerView_viewForRow_forComponent_reusingView(
     PickerView& pickerView, long row, long component, std::shared_ptr<View> reusingView) {
     const bool fullDate = &pickerView == dayPickerView_.get() && pickerViewType_ == 2;
-    // A row is a button: a tap turns its wheel to it.
-    auto cell = fullDate ? std::dynamic_pointer_cast<Button>(reusingView) : nullptr;
+    // A row is a button: a tap turns its wheel to it. The wheel's own row is reused: a new
+    // one each time the wheel places its rows would churn them.
+    auto cell = std::dynamic_pointer_cast<Button>(reusingView);
     const double width =
         fullDate ? pickerView.rowSizeForComponent(component).width : pickerView.bounds().size.width;
     if (!cell) cell = View::make<Button>(Rect{0, 0, width, 40});

@@ -65,6 +65,8 @@ void QVCreditCardRemindDateViewController::setupSubviews() {
     datePickerView_ = View::make<PickerView>(
         Rect{0, kRemindDateBarHeight, width, kPanelHeight - kRemindDateBarHeight});
     datePickerView_->setAccessibilityIdentifier("creditCardRemindDateWheel");
+    // The wheel's far rows stop at its edge, as a wheel's do, not at the screen's.
+    datePickerView_->setClipsToBounds(true);
     datePickerView_->setDataSource(
         std::weak_ptr<PickerViewDataSource>(std::static_pointer_cast<PickerViewDataSource>(self)));
     datePickerView_->setDelegate(

@@ -1,5 +1,7 @@
 #include "QVChangePhone/Controller/QVResultOfChangePhoneViewController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
@@ -143,6 +145,22 @@ void QVResultOfChangePhoneViewController::loadContext() {
 void QVResultOfChangePhoneViewController::handleUpdateLabelStyle() {
     applyLineSpacing(contentLabel_);
     applyLineSpacing(bottomLabel_);
+    // The review text runs to four lines on a 320-point screen: the labels and the frame
+    // around them grow with it instead of cutting it short.
+    const double width = contentLabel_->frame().width();
+    const double contentHeight =
+        std::max(80.0, std::ceil(contentLabel_->sizeThatFits(Size{width, 1000}).height));
+    auto content = contentLabel_->frame();
+    content.size.height = contentHeight;
+    contentLabel_->setFrame(content);
+    auto bottom = bottomLabel_->frame();
+    bottom.origin.y = content.maxY() + 6;
+    bottom.size.height =
+        std::max(50.0, std::ceil(bottomLabel_->sizeThatFits(Size{width, 1000}).height));
+    bottomLabel_->setFrame(bottom);
+    auto frame = contentBgView_->frame();
+    frame.size.height = bottom.maxY() + 10;
+    contentBgView_->setFrame(frame);
 }
 
 void QVResultOfChangePhoneViewController::viewDidAppear(bool animated) {

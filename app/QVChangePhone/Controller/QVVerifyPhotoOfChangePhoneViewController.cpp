@@ -17,12 +17,16 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextUtil.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 
 using namespace platform::ui;
 using platform::media::ImagePickerController;
 using platform::media::ImagePickerControllerSourceType;
 
 namespace {
+
+constexpr double kPhotoContentHeight = 470;
+constexpr double kPhotoContentMargin = 10;
 
 void applyPhotoLineSpacing(const std::shared_ptr<Label>& label) {
     AttributedString text(label->text());
@@ -65,10 +69,16 @@ void QVVerifyPhotoOfChangePhoneViewController::setUpSubViews() {
     view()->setBackgroundColor(QVColor::colorWithValue(0xFF1F2129));
     const double width = view()->bounds().size.width;
 
-    scrollView_ = View::make<View>(Rect{0, 64, width, 500});
+    // The framed content is taller than a 320x480 screen leaves above the footer: it scrolls.
+    auto scroller = View::make<ScrollView>(Rect{0, 64, width, 500});
+    scroller->setContentSize(Size{width, kPhotoContentHeight + 2 * kPhotoContentMargin});
+    scroller->setAlwaysBounceVertical(true);
+    scroller->setAccessibilityIdentifier("verifyPhotoScrollView");
+    scrollView_ = scroller;
     scrollView_->setTranslatesAutoresizingMaskIntoConstraints(false);
     view()->addSubview(scrollView_);
-    contentBgView_ = View::make<View>(Rect{15, 10, width - 30, 470});
+    contentBgView_ =
+        View::make<View>(Rect{15, kPhotoContentMargin, width - 30, kPhotoContentHeight});
     contentBgView_->setAutoresizingMask(FlexibleWidth);
     contentBgView_->layer().setBorderWidth(0.5);
     contentBgView_->layer().setBorderColor(Color::white(0.1, 0.1));
@@ -94,6 +104,8 @@ void QVVerifyPhotoOfChangePhoneViewController::setUpSubViews() {
     takePhotoButton_->setTitle("拍 摄", ControlStateNormal);
     takePhotoButton_->setAccessibilityIdentifier("takePhotoButton");
     takePhotoButton_->setCommonButtonStyle(7);
+    // The style's plate is light and gives the title no colour: gold, as the plate's rim.
+    takePhotoButton_->setTitleColor(QVColor::colorWithValue(0xFFC8A556), ControlStateNormal);
     contentBgView_->addSubview(takePhotoButton_);
     bottomLabel_ =
         makeLabel(390, 60, 12, "照片仅用于本次更换手机号的人工审核，审核通过后将以短信通知您。");

@@ -155,8 +155,14 @@ void QVDreamPlanDetailViewController::layoutHeaderViews() {
     progressLabel_->setFrame(Rect{(width - ring) / 2, mid - 26 * s, ring, 52 * s});
     finishedStopTitleLabel_->setFrame(Rect{(width - ring) / 2, mid + 32 * s, ring, 18 * s});
     const double tipsTop = ringTop + ring + tipsViewTopMarginConstraint_;
-    tipsImageView_->setFrame(Rect{width / 2 - 80 * s, tipsTop, 16 * s, 16 * s});
-    tipsLabel_->setFrame(Rect{width / 2 - 60 * s, tipsTop, 140 * s, 16 * s});
+    // The icon and the tip stay centred as a pair; a tip longer than the 140-point slot
+    // widens it (up to the screen's margins) instead of being cut short.
+    const double tipsWidth =
+        std::min(width - 30 - 20 * s,
+                 std::max(140 * s, std::ceil(tipsLabel_->sizeThatFits(Size{width, 16 * s}).width)));
+    const double tipsLeft = (width - 20 * s - tipsWidth) / 2;
+    tipsImageView_->setFrame(Rect{tipsLeft, tipsTop, 16 * s, 16 * s});
+    tipsLabel_->setFrame(Rect{tipsLeft + 20 * s, tipsTop, tipsWidth, 16 * s});
     tipsLabel_->setTextAlignment(platform::ui::TextAlignment::Left);
     surplusMoneyLabel_->setFrame(Rect{15, tipsTop + 18 * s, width - 30, 16 * s});
     keepingDaysLabel_->setFrame(Rect{15, tipsTop + 18 * s, width - 30, 16 * s});
@@ -385,6 +391,7 @@ void QVDreamPlanDetailViewController::addProgressViewData(
     tipsLabel_->setText(item->dreamPlanTips);
     surplusMoneyLabel_->setText(item->surplusMoney);
     tipsImageView_->setImage(platform::media::Image::named(item->dreamPlanTipsImageName));
+    layoutHeaderViews();
 
     const auto status = detailItem_ ? detailItem_->dreamStatus : 0;
     const Color gold = QVColor::colorWithValue(0xFFC8A556);

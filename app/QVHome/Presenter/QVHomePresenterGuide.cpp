@@ -171,6 +171,8 @@ namespace {
 
 enum class TransformRing { None, Register, ExperienceGold, Buy };
 
+constexpr double kTransformBuyRingRiseOn4S = 43;
+
 TransformRing transformRingOf(std::int64_t showType) {
     switch (showType) {
         case 1:
@@ -230,7 +232,15 @@ void configureTransformStep(QVHomePresenter& presenter, std::int64_t showType) {
         transformPositionRows(showType)[transformPositionRow(QVDeviceInfo::deviceScreenSizeType())];
     if (row) {
         setTransformConstant(presenter.transformBubbleImageViewCenterXConstraint(), row->bubbleX);
-        setTransformConstant(presenter.transformBubbleImageViewCenterYConstraint(), row->bubbleY);
+        double bubbleY = row->bubbleY;
+        // The row of classes 1 and 2 puts the buy ring on the withdraw button of a 568-point
+        // screen. On a 480-point one the trade panel, pinned to the table's foot, rises 79
+        // points while the overlay's middle rises 40: without the rest the ring would sit
+        // under the tab bar, out of a finger's reach.
+        if (transformRingOf(showType) == TransformRing::Buy &&
+            QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSize4S)
+            bubbleY -= kTransformBuyRingRiseOn4S;
+        setTransformConstant(presenter.transformBubbleImageViewCenterYConstraint(), bubbleY);
         setTransformConstant(presenter.transformFigureImageViewLeftConstraint(), row->figureLeft);
         setTransformConstant(presenter.transformFigureImageViewCenterYConstraint(), row->figureY);
         setTransformConstant(presenter.transformTipLabelLeftConstraint(), row->textLeft);

@@ -234,6 +234,8 @@ void QVTradeRecordsViewController::handleUpdateList(const std::optional<nlohmann
     for (const auto& record : records) list.push_back(record);
     recordCount_ = list.size();
     backgroundView_->setHidden(!list.empty());
+    // An empty list shows its own page; a "no more records" line would only hide under it.
+    if (auto footer = refreshFooter(); footer && list.empty()) footer->setHidden(true);
     if (list.empty()) handleNoDataEvent(*parser->noDataItem());
     tableView()->reloadData();
     isLoadingNewData_ = false;

@@ -176,6 +176,8 @@ void QVBuyTradeResultBuySuccessCell::init() {
     jumpButton_->setBackgroundImage(platform::media::Image::named("button_dot"),
                                     ControlStateHighlighted);
     jumpButton_->setEnabled(false);
+    // No tap area over an empty slot: the banner's button shows once it has somewhere to go.
+    jumpButton_->setHidden(true);
     jumpButton_->setAccessibilityIdentifier("tradeResultBuyBanner");
     connectResultButton(jumpButton_, shared_from_this(), [weak = weak_from_this()](QVSender s) {
         if (auto self = std::static_pointer_cast<QVBuyTradeResultBuySuccessCell>(weak.lock()))
@@ -212,6 +214,7 @@ void QVBuyTradeResultBuySuccessCell::handleOperationData(const nlohmann::json& d
     if (auto url = data.find("linkUrl"); url != data.end() && url->is_string())
         linkUrl_ = url->get<std::string>();
     jumpButton_->setEnabled(!linkUrl_.empty());
+    jumpButton_->setHidden(linkUrl_.empty());
 }
 
 void QVBuyTradeResultBuySuccessCell::buttonClickAction(QVSender) {

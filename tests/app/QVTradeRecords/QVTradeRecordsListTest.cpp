@@ -135,6 +135,7 @@ TEST_F(QVTradeRecordsListTest, RepliesFillTheListAndTheEmptyState) {
                                           {"loadAllDataDescription", "<b>一</b>##二##三"}});
     EXPECT_TRUE(page->itemList().empty());
     EXPECT_FALSE(page->backgroundView()->isHidden());
+    EXPECT_TRUE(footer->isHidden()) << "no end line left under the empty page";
     EXPECT_EQ(page->noDataTitleLabel()->text(), "暂无交易记录");
     EXPECT_EQ(page->noDataSubTitleLabel()->text(), "一");
     EXPECT_EQ(page->noDataDescriptionLabel()->text(), "二");
@@ -142,7 +143,13 @@ TEST_F(QVTradeRecordsListTest, RepliesFillTheListAndTheEmptyState) {
     page->handleUpdateList(nlohmann::json("not a dictionary"));
     EXPECT_EQ(page->noDataTitleLabel()->text(), "");
     EXPECT_EQ(page->noDataSubTitleLabel()->text(), "");
+    EXPECT_TRUE(footer->isHidden()) << "still nothing to list";
+
+    page->setIsLoadingNewData(true);
+    page->handleUpdateList(nlohmann::json{{"recordList", records(2)}});
+    EXPECT_FALSE(footer->isHidden()) << "rows bring the end line back";
     EXPECT_EQ(footer->state(), RefreshState::NoMoreData);
+    EXPECT_TRUE(page->backgroundView()->isHidden());
 }
 
 // Gold status text with the light-yellow arrow only for status 3, also in a reused cell;

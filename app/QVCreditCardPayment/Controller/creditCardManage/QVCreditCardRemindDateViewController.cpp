@@ -1,5 +1,7 @@
 #include "QVCreditCardPayment/Controller/creditCardManage/QVCreditCardRemindDateViewController.h"
 
+#include <algorithm>
+
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBindCards/Controller/QVBindCardOverlay.h"
@@ -62,9 +64,16 @@ void QVCreditCardRemindDateViewController::setupSubviews() {
     title->setTextAlignment(TextAlignment::Center);
     containedView_->addSubview(title);
 
+    // The wheel shows an odd number of whole rows, centred in the space under the bar, and
+    // clips at its edge as a wheel does: no row is cut in half by the panel or the screen.
+    const double wheelSpace = kPanelHeight - kRemindDateBarHeight;
+    long wheelRows = static_cast<long>(wheelSpace / kRemindDateRowHeight);
+    if (wheelRows % 2 == 0) --wheelRows;
+    const double wheelHeight = static_cast<double>(std::max(1L, wheelRows)) * kRemindDateRowHeight;
     datePickerView_ = View::make<PickerView>(
-        Rect{0, kRemindDateBarHeight, width, kPanelHeight - kRemindDateBarHeight});
+        Rect{0, kRemindDateBarHeight + (wheelSpace - wheelHeight) / 2, width, wheelHeight});
     datePickerView_->setAccessibilityIdentifier("creditCardRemindDateWheel");
+    datePickerView_->setClipsToBounds(true);
     datePickerView_->setDataSource(
         std::weak_ptr<PickerViewDataSource>(std::static_pointer_cast<PickerViewDataSource>(self)));
     datePickerView_->setDelegate(

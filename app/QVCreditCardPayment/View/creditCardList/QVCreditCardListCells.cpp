@@ -120,8 +120,12 @@ void QVCreditCardListCell::layoutForScreen() {
     creditCardIconImageView->setFrame(Rect{15, bankTop, iconWidth, iconWidth});
     creditCardNameLabel->setFrame(Rect{15 + iconWidth + 8, bankTop, 120, iconWidth});
     creditCardCategoryLabel->setFrame(Rect{15 + iconWidth + 8 + 120, bankTop, 80, iconWidth});
-    creditCardNumLabel->setFrame(Rect{15, bankTop + iconWidth + 8 * s, cardWidth - 30, 24});
-    const double repayBottom = cardHeight - 16 * s;
+    // On the 320-point classes the shrunken card leaves no room for these gaps: the number
+    // moves up and the repayment area down so the lines never run into each other.
+    const bool narrow = screen == KQVDeviceScreenSize4S || screen == KQVDeviceScreenSize5S;
+    creditCardNumLabel->setFrame(
+        Rect{15, bankTop + iconWidth + (narrow ? 4 : 8) * s, cardWidth - 30, narrow ? 22.0 : 24.0});
+    const double repayBottom = cardHeight - (narrow ? 10 : 16) * s;
     repayInfoDescLabel->setFrame(Rect{15, repayBottom - 36, cardWidth - 120, 18});
     repayDateRemindLabel->setFrame(Rect{15, repayBottom - 16, cardWidth - 120, 16});
     listClickButton->setFrame(Rect{cardWidth - 15 - 72, repayBottom - 32, 72, 30});

@@ -84,6 +84,9 @@ void QVAutoTurnInSuccessViewController::viewDidLoad() {
     followLabel_->setFrame(Rect{0, 0, textWidth, 40});
     followLabel_->setTitle("关注官方公众号，及时获取转入提醒", ControlStateNormal);
     followLabel_->setTitleColor(QVColor::colorWithValue(0xFFC8A556), ControlStateNormal);
+    // The whole invitation fits on one line of a 320-point screen too.
+    followLabel_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    followLabel_->titleLabel()->setMinimumScaleFactor(0.75);
     followLabel_->setAccessibilityIdentifier("autoTurnInResultFollow");
     followLabel_->addTarget(
         [weak](Control& sender) {
@@ -108,6 +111,9 @@ void QVAutoTurnInSuccessViewController::viewDidLoad() {
         },
         ControlEventTouchUpInside);
     root->addSubview(linkButton_);
+    // No empty plate with a tap area over it: the banner shows once its picture has come.
+    linkImageView_->setHidden(true);
+    linkButton_->setHidden(true);
     y += 100;
 
     compeletionButton_ = View::make<QVCommonButton>(Rect{kTurnInResultMargin, y, textWidth, 48});
@@ -150,7 +156,15 @@ void QVAutoTurnInSuccessViewController::handleBannerReply(
     if (!parser) return;
     showType_ = parser->showType();
     linkUrl_ = parser->linkUrl();
-    if (showType_ == 1) QVImageLoader::replaceImageWithURL(linkImageView_, parser->imageUrl());
+    if (showType_ != 1 || parser->imageUrl().empty()) return;
+    std::weak_ptr<QVAutoTurnInSuccessViewController> weakSelf =
+        std::static_pointer_cast<QVAutoTurnInSuccessViewController>(shared_from_this());
+    QVImageLoader::replaceImageWithURL(linkImageView_, parser->imageUrl(), [weakSelf](bool ok) {
+        auto self = weakSelf.lock();
+        if (!self || !ok || !self->linkImageView_) return;
+        self->linkImageView_->setHidden(false);
+        self->linkButton_->setHidden(false);
+    });
 }
 
 void QVAutoTurnInSuccessViewController::handleJumpToLinkEvent(QVSender) {

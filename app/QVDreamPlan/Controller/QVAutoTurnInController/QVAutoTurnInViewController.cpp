@@ -111,6 +111,7 @@ void QVAutoTurnInViewController::setupsubViews() {
 
     auto table = tableView();
     table->setBackgroundColor(Color::clear());
+    table->setAccessibilityIdentifier("autoTurnInTable");
     auto header = Button::buttonWithType(ButtonType::Custom);
     header->setFrame(Rect{0, 0, width, headerHeight});
     header->setBackgroundColor(Color::clear());

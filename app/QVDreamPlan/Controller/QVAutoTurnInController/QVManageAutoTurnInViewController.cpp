@@ -74,10 +74,20 @@ void QVManageAutoTurnInViewController::viewDidLoad() {
     dateDescriptionLabel_->setAccessibilityIdentifier("manageTurnInDate");
     detailDescriptionLabel_ = manageTurnInHeaderLabel(13, 0.8);
     tipsLabel_ = manageTurnInHeaderLabel(11, 0.7);
-    titleLabel_->setFrame(Rect{15, 40, width - 30, 26});
-    dateDescriptionLabel_->setFrame(Rect{15, 72, width - 30, 20});
-    detailDescriptionLabel_->setFrame(Rect{15, 96, width - 30, 20});
-    tipsLabel_->setFrame(Rect{15, 120, width - 30, 16});
+    // The 320x480 header is 110 points tall: the lines close up from its foot so the last
+    // stays above the table's first row, and the title keeps clear of the manage button.
+    if (headerHeight < 140) {
+        const double tipsTop = headerHeight - 24;
+        titleLabel_->setFrame(Rect{81, tipsTop - 70, width - 162, 26});
+        dateDescriptionLabel_->setFrame(Rect{15, tipsTop - 42, width - 30, 20});
+        detailDescriptionLabel_->setFrame(Rect{15, tipsTop - 21, width - 30, 20});
+        tipsLabel_->setFrame(Rect{15, tipsTop, width - 30, 16});
+    } else {
+        titleLabel_->setFrame(Rect{15, 40, width - 30, 26});
+        dateDescriptionLabel_->setFrame(Rect{15, 72, width - 30, 20});
+        detailDescriptionLabel_->setFrame(Rect{15, 96, width - 30, 20});
+        tipsLabel_->setFrame(Rect{15, 120, width - 30, 16});
+    }
     for (const std::shared_ptr<View>& v : {std::static_pointer_cast<View>(bankgroundImageView_),
                                            std::static_pointer_cast<View>(titleLabel_),
                                            std::static_pointer_cast<View>(dateDescriptionLabel_),

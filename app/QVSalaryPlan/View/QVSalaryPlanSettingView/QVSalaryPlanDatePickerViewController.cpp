@@ -74,9 +74,16 @@ void QVSalaryPlanDatePickerViewController::viewDidLoad() {
         ControlEventTouchUpInside);
     containView_->addSubview(cancelButton_);
     containView_->addSubview(okButton_);
+    // The wheel shows an odd number of whole rows, centred in the space under the bar, and
+    // clips at its edge as a wheel does: no row is cut in half by the panel or the screen.
+    const double wheelSpace = kPanelHeight - kMonthDayPickerBarHeight;
+    long wheelRows = static_cast<long>(wheelSpace / kRowHeight);
+    if (wheelRows % 2 == 0) --wheelRows;
+    const double wheelHeight = static_cast<double>(std::max(1L, wheelRows)) * kRowHeight;
     datePickerView_ = View::make<PickerView>(
-        Rect{0, kMonthDayPickerBarHeight, width, kPanelHeight - kMonthDayPickerBarHeight});
+        Rect{0, kMonthDayPickerBarHeight + (wheelSpace - wheelHeight) / 2, width, wheelHeight});
     datePickerView_->setAccessibilityIdentifier("monthDayPickerView");
+    datePickerView_->setClipsToBounds(true);
     datePickerView_->setDataSource(std::static_pointer_cast<PickerViewDataSource>(self));
     datePickerView_->setDelegate(std::static_pointer_cast<PickerViewDelegate>(self));
     containView_->addSubview(datePickerView_);

@@ -80,7 +80,17 @@ void QVBaseViewController::showLoadingAnimation(const std::shared_ptr<View>& vie
     QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(view, 30);
 }
 
-void QVBaseViewController::hiddenLoadingAnimation() { QVToastView::sharedToastView()->hide(); }
+void QVBaseViewController::hiddenLoadingAnimation() {
+    // A page another one covers ends only a toast inside its own view: the page on top may
+    // be telling the user something with the same shared toast.
+    auto toast = QVToastView::sharedToastView();
+    if (isViewLoaded() && !view()->window()) {
+        auto parent = toast->superview();
+        const bool own = parent && (parent == view() || parent->isDescendantOfView(view().get()));
+        if (!own) return;
+    }
+    toast->hide();
+}
 
 void QVBaseViewController::showTextToastView(const std::string& text) {
     showTextToastView(text, 1.5, nullptr);

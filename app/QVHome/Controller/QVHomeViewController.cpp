@@ -462,13 +462,24 @@ void QVHomeViewController::handleHomeEvent(QVHomeMgrEventCode code, const std::a
             return;
         case QVHomeMgrEventCodeMessage:
         case QVHomeMgrEventCodeUnexpectedReply:
-            if (const auto* text = std::any_cast<std::string>(&context); text && isViewLoaded())
+            // A page pushed over the home keeps its own toast: the home speaks only on screen.
+            if (const auto* text = std::any_cast<std::string>(&context);
+                text && isViewLoaded() && view()->window())
                 QVToastView::sharedToastViewWithText(*text)->showInView(
                     view(), code == QVHomeMgrEventCodeMessage ? 1.5 : 3.0);
             return;
         case QVHomeMgrEventCodeRequestFinished:
-            QVToastView::sharedToastView()->hide();
-            QVNewToastView::sharedNewToastView()->hide();
+            // Only the home's own loading toast ends here, not one another page shows.
+            if (isViewLoaded()) {
+                const auto ownsToast = [this](const platform::ui::View& toast) {
+                    auto parent = toast.superview();
+                    return parent && (parent.get() == view().get() ||
+                                      parent->isDescendantOfView(view().get()));
+                };
+                if (auto toast = QVToastView::sharedToastView(); ownsToast(*toast)) toast->hide();
+                if (auto toast = QVNewToastView::sharedNewToastView(); ownsToast(*toast))
+                    toast->hide();
+            }
             if (tableView && tableView->refreshHeader() &&
                 tableView->refreshHeader()->isRefreshing())
                 tableView->refreshHeader()->endRefreshing();

@@ -135,6 +135,28 @@ TEST_F(QVBaseViewControllerTest, LoadingToastGoesAfter31SecondsOrAtOnceWhenHidde
     EXPECT_FALSE(toast->hasPendingHide());
 }
 
+// A late reply to a page another one covers ends its own loading toast, never the message
+// the page on top is showing with the same shared toast.
+TEST_F(QVBaseViewControllerTest, ACoveredPageEndsOnlyItsOwnToast) {
+    auto below = ViewController::make<QVTestScreenA>();
+    auto nav = showStack(below);
+    below->showLoadingAnimation();
+    auto above = ViewController::make<QVTestScreenB>();
+    nav->pushViewController(above, false);
+    advance(1);
+    ASSERT_FALSE(below->view()->window());
+    auto toast = QVToastView::sharedToastView();
+    below->hiddenLoadingAnimation();  // its own spinner, though covered
+    EXPECT_EQ(toast->superview(), nullptr);
+
+    above->showTextToastView("未找到该笔交易");
+    below->hiddenLoadingAnimation();
+    EXPECT_EQ(toast->superview(), above->view());
+    EXPECT_EQ(toast->text(), "未找到该笔交易");
+    above->hiddenLoadingAnimation();  // the page on screen still ends any toast
+    EXPECT_EQ(toast->superview(), nullptr);
+}
+
 TEST_F(QVBaseViewControllerTest, NetworkBadViewKeepsTheBarInFrontAndRetriesOnlyWhenReachable) {
     auto screen = ViewController::make<QVTestScreenA>();
     showStack(screen);

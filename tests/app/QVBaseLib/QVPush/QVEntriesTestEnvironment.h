@@ -16,6 +16,7 @@
 #include "QVBaseUI/QVBaseViewController.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVNavigationController.h"
+#include "QVBaseUI/QVToastView.h"
 #include "QVMain/AppDelegate.h"
 #include "QVMain/QVMainViewController.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -61,6 +62,11 @@ class QVEntriesTest : public QVCoreTest {
                 return screen;
             });
         settle();
+        // The main frame's first requests fail against nowhere; on a loaded machine their
+        // failure toasts can land after the test has begun, over the one it looks at. Every
+        // test starts once they have ended, with no toast up.
+        settleNetwork();
+        QVToastView::sharedToastView()->hide();
     }
 
   public:

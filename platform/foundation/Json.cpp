@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/foundation/TextUtil.h"
+
 namespace platform {
 
 namespace {
@@ -248,32 +250,6 @@ class QuickJsonReader {
         return true;
     }
 
-    // Length of the well-formed UTF-8 sequence at at_ (a byte of 0x80 or above); 0 if none.
-    std::size_t utf8Length() const {
-        const auto byte = [this](std::size_t k) { return static_cast<unsigned char>(at_[k]); };
-        const unsigned char c = byte(0);
-        std::size_t n = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            n = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 3;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        } else {
-            return 0;
-        }
-        if (static_cast<std::size_t>(end_ - at_) < n) return 0;
-        if (byte(1) < low || byte(1) > high) return 0;
-        for (std::size_t k = 2; k < n; ++k)
-            if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
-        return n;
-    }
-
     // At the opening quote; plain stretches are copied whole.
     bool string(std::string& out) {
         ++at_;
@@ -295,7 +271,7 @@ class QuickJsonReader {
             } else if (c < 0x80) {
                 ++at_;
             } else {
-                const std::size_t n = utf8Length();
+                const std::size_t n = utf8SequenceLength(std::string_view(at_, end_ - at_), 0);
                 if (n == 0) return false;
                 at_ += n;
             }

@@ -21,6 +21,7 @@
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/Reachability.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/TextUtil.h"
 #include "platform/foundation/UUID.h"
 #include "platform/ui/Application.h"
 
@@ -51,33 +52,6 @@ bool isModuleSwitchOn(const nlohmann::json& value) {
 }
 
 // JSON text as the store writes it (nlohmann's compact dump, invalid UTF-8 replaced).
-// Length of the well-formed UTF-8 sequence at text[i] (a byte of 0x80 or above), 0 when
-// it is not one.
-std::size_t recordUtf8Length(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = byte(i);
-    std::size_t n = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0) low = 0xA0;
-        if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + n > text.size()) return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-    for (std::size_t k = 2; k < n; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-    return n;
-}
-
 // As the JSON library writes a string (UTF-8 kept, control characters escaped), without
 // building a JSON value; text that is not UTF-8 is left to the library's replacement.
 void appendRecordString(std::string& out, std::string_view text) {
@@ -98,7 +72,7 @@ void appendRecordString(std::string& out, std::string_view text) {
         if (i == text.size()) break;
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            const std::size_t n = recordUtf8Length(text, i);
+            const std::size_t n = platform::utf8SequenceLength(text, i);
             if (n == 0) {
                 out.resize(mark);
                 out += nlohmann::json(std::string(text))

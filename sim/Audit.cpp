@@ -119,7 +119,8 @@ bool isContainer(const platform::ui::ViewController& vc) {
 const platform::ui::Label* textOf(const View& v) {
     auto* label = dynamic_cast<const platform::ui::Label*>(&v);
     if (!label) return nullptr;
-    const std::string& text =
+    // A copy: the attributed text is a temporary, and its string goes with it.
+    const std::string text =
         label->text().empty() ? label->attributedText().string() : label->text();
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return nullptr;
     return label;

@@ -4,6 +4,7 @@
 #include "server/Router.h"
 #include "server/Scheduler.h"
 #include "server/ServerClock.h"
+#include "server/routes/AddRateAssetsRoutes.h"
 #include "server/routes/AddRateRoutes.h"
 #include "server/routes/HomeRoutes.h"
 #include "server/routes/RouteSupport.h"
@@ -40,20 +41,17 @@ std::int64_t earningBaseFen(Ledger& ledger, const std::string& userId, const std
     return base > 0 ? base : 0;
 }
 
-// The add-rate investments' earnings of a day ("yyyy-MM-dd"), before rounding.
-Wide addRateNumerator(Ledger& ledger, const std::string& userId, const std::string& date) {
+// The add-rate investments' earnings of a day ("yyyy-MM-dd"): each one's share of what it was
+// sold with, so a term earns exactly what its maturity pays out.
+std::int64_t addRateDayFen(Ledger& ledger, const std::string& userId, const std::string& date) {
     TradeFilter filter;
     filter.kinds = {kAddRateTradeKind};
     filter.skipFailed = true;
-    Wide sum = 0;
-    for (const auto& trade : ledger.tradePage(userId, filter, Ledger::kAll)) {
-        const std::string start = stateText(trade.extra, "startDate");
-        const std::string end = stateText(trade.extra, "endDate");
-        if (start.empty() || end.empty() || date < start || date >= end) continue;
-        // "1.5" (per cent) is 150 hundredths of a per cent, 15,000 millionths.
-        const auto added = fenFromText(stateText(trade.extra, "rate", "0")).value_or(0);
-        sum += static_cast<Wide>(trade.amountFen) * (kAddRateBaseYieldPerMillion + added * 100);
-    }
+    // Only investments not ended before the day.
+    filter.extraText = {"endDate", date, true};
+    std::int64_t sum = 0;
+    for (const auto& trade : ledger.tradePage(userId, filter, Ledger::kAll))
+        sum += addRateDayInterestFen(trade, date);
     return sum;
 }
 
@@ -71,7 +69,7 @@ void accrueDay(RequestContext& ctx) {
         (void)ledger.postEarning({userId, product, date, dailyEarningFen(base, *rate)});
     }
     (void)ledger.postEarning(
-        {userId, kAddRateTradeKind, date, floorOfYear(addRateNumerator(ledger, userId, date))});
+        {userId, kAddRateTradeKind, date, addRateDayFen(ledger, userId, date)});
 }
 
 }  // namespace

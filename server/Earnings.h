@@ -8,14 +8,15 @@
 // What earns on day D (the result pages' "开始计算收益" is the day after the money came):
 //  - a holding earns on what it held at 00:00 of D less what left it during D: money that
 //    comes in on D earns from D + 1, money that leaves on D earns nothing for D;
-//  - an add-rate investment earns from its start date up to the day before its end date, on
-//    its amount, at the base rate plus its own added rate.
+//  - an add-rate investment earns from its start date up to the day before its end date the
+//    earnings it was sold with (its amount at the base rate plus its added rate), a share a
+//    day that adds up to them exactly; on its end date it pays out (AddRateAssetsRoutes.h).
 // Rates a year, as the pages sell them (millionths): the current product and the
 // seven-days plan 4.2350 %, the salary plan 3.50 %, the add-rate plan 4.20 % plus the
 // period's rate. Dream plans carry no rate and earn nothing.
 //
-// Rounding: a product's earnings of a day are the exact sum of amount × rate / 365 over what
-// earns, rounded down to whole fen once.
+// Rounding: a holding's earnings of a day are the exact sum of amount × rate / 365 over what
+// earns, rounded down to whole fen once; an add-rate day's, the sum of its investments' shares.
 
 #include <cstdint>
 #include <optional>

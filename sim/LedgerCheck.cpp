@@ -81,8 +81,9 @@ LedgerCheck checkLedger(qvserver::ServerCore& core, const std::string& phone) {
     out.positions += "total " + qvserver::fenText(sum);
     out.broken = ledger.invariantViolations(userId);
 
-    // Each record one entry of the user's, shown once; each entry of an action a record.
-    const auto& legs = qvserver::tradeRecordLegKinds();
+    // Each record one entry of the user's, shown once; each entry of an action a record (the
+    // daily earnings are on the earnings pages, not among the trades).
+    const auto& legs = qvserver::tradeRecordUnlistedKinds();
     std::set<std::string> entries;
     for (const auto& trade : ledger.trades(userId))
         if (std::find(legs.begin(), legs.end(), trade.kind) == legs.end())

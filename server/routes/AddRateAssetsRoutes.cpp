@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "server/Ledger.h"
 #include "server/Router.h"
@@ -69,7 +72,30 @@ std::optional<std::int64_t> addRateBasisPoints(const std::string& rate) {
 std::int64_t addRateInterestFen(std::int64_t amountFen, std::int64_t basisPoints,
                                 std::int64_t months) {
     if (amountFen <= 0 || basisPoints <= 0 || months <= 0) return 0;
-    return amountFen * basisPoints * months / (12 * 10000);
+    return static_cast<std::int64_t>(static_cast<__int128>(amountFen) * basisPoints * months /
+                                     (12 * 10000));
+}
+
+// The investment's whole rate in hundredths of a percent: the product's yield plus its own.
+std::int64_t addRateSoldBasisPoints(const TradeRecord& trade) {
+    return addRateBasisPoints(kAddRateBaseYield).value_or(0) +
+           addRateBasisPoints(addRateExtraText(trade, "rate")).value_or(0);
+}
+
+// The term as day numbers; false when a date does not read or the term has no days.
+bool addRateTermDays(const TradeRecord& trade, std::int64_t* start, std::int64_t* end) {
+    return addRateDayNumber(addRateStartDate(trade), start) &&
+           addRateDayNumber(addRateExtraText(trade, "endDate"), end) && *end > *start;
+}
+
+// The payout entry of one investment, once it matured.
+std::optional<TradeRecord> addRatePayoutOf(Ledger& ledger, const TradeRecord& trade) {
+    TradeFilter payouts;
+    payouts.kinds = {kAddRateMaturityKind};
+    payouts.skipFailed = true;
+    for (auto& payout : ledger.tradePage(trade.userId, payouts, Ledger::kAll))
+        if (addRateExtraText(payout, "investment") == trade.orderNo) return payout;
+    return std::nullopt;
 }
 
 std::string addRateName(const TradeRecord& trade) {
@@ -134,8 +160,10 @@ Reply loadAddRateInvestmentDetail(RequestContext& ctx) {
     // Sold as the product's yield plus the period's add rate, and earning both.
     const auto rate = addRateExtraText(*trade, "rate");
     const auto extra = addRateBasisPoints(rate).value_or(0);
-    const auto interest = addRateInterestFen(
-        trade->amountFen, addRateBasisPoints(kAddRateBaseYield).value_or(0) + extra, months);
+    const auto interest = addRateTermInterestFen(*trade);
+    // A matured one shows what its payout moved onto the balance.
+    const auto payout = running ? std::nullopt : addRatePayoutOf(*ctx.ledger, *trade);
+    const std::int64_t maturityFen = payout ? payout->amountFen : trade->amountFen + interest;
     const std::string rateText =
         std::string(kAddRateBaseYield) + "%" + (extra > 0 ? "+" + rate + "%" : std::string());
 
@@ -158,7 +186,7 @@ Reply loadAddRateInvestmentDetail(RequestContext& ctx) {
     } else {
         detail.push_back(
             {{"title", "到期金额"},
-             {"description", fenText(trade->amountFen + interest) + "元"},
+             {"description", fenText(maturityFen) + "元"},
              {"type", 4},
              {"serviceAmountTip", {"到期本金和收益将自动转入余额。", "转出不收取服务费。"}}});
     }
@@ -213,7 +241,76 @@ bool seedAddRateInvestments(RequestContext& ctx, const nlohmann::json& members,
     return true;
 }
 
+// The scheduler's run of a day: every investment whose end date has come and that has not
+// paid out yet pays its principal and its sold earnings onto the balance, oldest first. The
+// holding keeps the principal of the investments still running; what an odd seeded state
+// lacks is never taken from them.
+void payAddRateMaturities(RequestContext& ctx) {
+    Ledger& ledger = *ctx.ledger;
+    const std::string& userId = *ctx.userId;
+    TradeFilter due;
+    due.kinds = {kHoldingsAddRateKind};
+    due.skipFailed = true;
+    due.extraText = {"endDate", chinaDate(ctx.nowMs), false};
+    auto matured = ledger.tradePage(userId, due, Ledger::kAll);
+    if (matured.empty()) return;
+    std::set<std::string> paid;
+    TradeFilter payouts;
+    payouts.kinds = {kAddRateMaturityKind};
+    for (const auto& payout : ledger.tradePage(userId, payouts, Ledger::kAll))
+        paid.insert(addRateExtraText(payout, "investment"));
+    TradeFilter running = due;
+    running.extraText.after = true;
+    std::int64_t reservedFen = ledger.totals(userId, running).amountFen;
+    std::vector<const TradeRecord*> unpaid;
+    for (auto it = matured.rbegin(); it != matured.rend(); ++it) {
+        if (paid.count(it->orderNo)) continue;
+        unpaid.push_back(&*it);
+        reservedFen += it->amountFen;
+    }
+    for (const TradeRecord* investment : unpaid) {
+        reservedFen -= investment->amountFen;
+        const std::int64_t held = ledger.holdingFen(userId, kAddRateProduct) - reservedFen;
+        const std::int64_t payFen =
+            std::min(investment->amountFen + addRateTermInterestFen(*investment), held);
+        if (payFen <= 0) continue;
+        TradeRecord payout;
+        payout.userId = userId;
+        payout.kind = kAddRateMaturityKind;
+        payout.product = "demand";
+        payout.counterProduct = kAddRateProduct;
+        payout.amountFen = payFen;
+        payout.holdingDeltaFen = payFen;
+        payout.extra = {{"investment", investment->orderNo},
+                        {"periodMonths", addRateExtraInt(*investment, "periodMonths")},
+                        {"principalFen", std::min(investment->amountFen, payFen)},
+                        {"interestFen", std::max<std::int64_t>(0, payFen - investment->amountFen)}};
+        (void)ledger.post(payout);
+    }
+}
+
 }  // namespace
+
+std::int64_t addRateTermInterestFen(const TradeRecord& trade) {
+    const std::int64_t basisPoints = addRateSoldBasisPoints(trade);
+    const auto months = addRateExtraInt(trade, "periodMonths");
+    if (months > 0) return addRateInterestFen(trade.amountFen, basisPoints, months);
+    std::int64_t start = 0, end = 0;
+    if (trade.amountFen <= 0 || basisPoints <= 0 || !addRateTermDays(trade, &start, &end)) return 0;
+    return static_cast<std::int64_t>(static_cast<__int128>(trade.amountFen) * basisPoints *
+                                     (end - start) / (10000 * 365));
+}
+
+std::int64_t addRateDayInterestFen(const TradeRecord& trade, const std::string& date) {
+    std::int64_t start = 0, end = 0, day = 0;
+    if (!addRateTermDays(trade, &start, &end) || !addRateDayNumber(date, &day) || day < start ||
+        day >= end)
+        return 0;
+    // Each day takes its share of the rounded whole, so the shares add up to it.
+    const __int128 total = addRateTermInterestFen(trade);
+    const std::int64_t days = end - start, k = day - start + 1;
+    return static_cast<std::int64_t>(total * k / days - total * (k - 1) / days);
+}
 
 bool addRateDayNumber(const std::string& date, std::int64_t* days) {
     int y = 0, m = 0, d = 0;
@@ -260,6 +357,9 @@ void registerAddRateAssetsRoutes(Router& router) {
                        "</head><body><h1>加息计划投资协议</h1><p>本协议由出借人与平台共同签署。"
                        "</p></body></html>"});
     router.addAccountSeeder(seedAddRateInvestments);
+    // After the day's earnings (registered before the routes), so a term's last day has
+    // earned when it pays out.
+    router.addDueRunner(payAddRateMaturities);
 }
 
 }  // namespace qvserver

@@ -9,6 +9,14 @@
 // periodMonths, rate (percent text), startDate, endDate ("yyyy-MM-dd") and couponId. The
 // admin account call seeds them from the member "addRateInvestments": a list of
 // {"amount": "1000.00", "periodMonths": 3, "rate": "7.5", "startDate", "endDate"}.
+//
+// Maturity: on its end date (the scheduler's run of that day, after the day before has
+// earned) an investment pays its principal and the earnings it was sold with back onto the
+// balance, as one entry of kind kAddRateMaturityKind moving them from "addRate" to "demand"
+// (extra: "investment" the order number, "principalFen", "interestFen"). The sold earnings
+// (addRateTermInterestFen) accrue day by day over the term (addRateDayInterestFen), so the
+// holding holds exactly what the payout takes out. The matured tab and the detail's "到期金额"
+// read that entry.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +24,17 @@
 namespace qvserver {
 
 class Router;
+struct TradeRecord;
+
+inline constexpr char kAddRateMaturityKind[] = "addRateMaturity";
+
+// The earnings an investment was sold with over its whole term, rounded down to the fen:
+// its amount at the product's yield plus its add rate, for its months (amount x rate x
+// months / 12), or, for one without months, for the days from its start to its end date.
+std::int64_t addRateTermInterestFen(const TradeRecord& trade);
+// The part of them earned on date ("yyyy-MM-dd"): 0 outside start <= date < end; the days'
+// parts add up to the term's earnings exactly.
+std::int64_t addRateDayInterestFen(const TradeRecord& trade, const std::string& date);
 
 void registerAddRateAssetsRoutes(Router& router);
 

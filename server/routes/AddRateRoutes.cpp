@@ -138,11 +138,10 @@ nlohmann::json addRateOpenCoupons(const UserRecord& user) {
     return list;
 }
 
+// What the user holds in the plan: the running investments and what they earned so far
+// (matured ones have paid out onto the balance).
 std::int64_t addRateTotalFen(RequestContext& ctx, const std::string& userId) {
-    std::int64_t total = 0;
-    for (const auto& trade : ctx.ledger->trades(userId, {kAddRateTradeKind}))
-        if (trade.status != TradeStatus::Failed) total += trade.amountFen;
-    return total;
+    return ctx.ledger->holdingFen(userId, kAddRateProduct);
 }
 
 Reply addRateInfo(RequestContext& ctx) {

@@ -465,13 +465,8 @@ TurnInRunOutcome turnInMoveMoney(Ledger& ledger, const std::string& userId,
     } else if (ledger.holdingFen(userId, "demand") < fen) {
         outcome.reason = "余额不足";
     } else {
-        TradeRecord out = in;
-        out.product = "demand";
-        out.holdingDeltaFen = -fen;
-        out.extra["side"] = "out";
-        if (ledger.post(out) != Ledger::PostResult::Posted) return outcome;
-        in.extra["side"] = "in";
-        in.extra["pairOrderNo"] = out.orderNo;
+        // One entry, one record: the balance is the other side of the move.
+        in.counterProduct = "demand";
     }
     if (!outcome.reason.empty()) {
         in.holdingDeltaFen = 0;

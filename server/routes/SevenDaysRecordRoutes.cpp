@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
+#include <vector>
 
+#include "server/Earnings.h"
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/ServerClock.h"
@@ -18,6 +21,8 @@ constexpr const char kRecordsSevenDaysBalance[] = "demand";
 constexpr const char kRecordsSevenDaysJoinKind[] = "sevenDaysJoin";
 constexpr const char kRecordsSevenDaysExitKind[] = "sevenDaysExit";
 constexpr std::int64_t kRecordsSevenDaysLockDays = 7;
+// A join pays out on this day after the day it was made (its result page's date).
+constexpr std::int64_t kRecordsSevenDaysPayoutDays = 8;
 constexpr std::size_t kRecordsSevenDaysMaxPage = 50;
 constexpr long kRecordsUnknownRecord = -1;
 
@@ -29,6 +34,7 @@ std::int64_t sevenDaysRecordMs(const TradeRecord& trade) {
 }
 
 std::string sevenDaysStatusText(const TradeRecord& trade, bool join) {
+    if (trade.kind == kSevenDaysMaturityKind) return "到期转入活期宝";
     switch (trade.status) {
         case TradeStatus::Processing:
             return "处理中";
@@ -64,6 +70,7 @@ Reply sevenDaysTradeList(RequestContext& ctx) {
     // Newest first: the next page holds the records older than the cursor.
     TradeFilter page;
     page.kinds = {join ? kRecordsSevenDaysJoinKind : kRecordsSevenDaysExitKind};
+    if (!join) page.kinds.push_back(kSevenDaysMaturityKind);
     page.beforeId = std::max<std::int64_t>(0, start);
     for (const auto& trade : ctx.ledger->tradePage(*ctx.userId, page, count))
         rows.push_back(sevenDaysListRow(trade, join));
@@ -84,7 +91,8 @@ Reply sevenDaysTradeDetail(RequestContext& ctx) {
     auto trade = id.empty() ? std::nullopt : ctx.ledger->trade(id);
     // Another user's record reads as unknown: ids are not secrets.
     if (!trade || trade->userId != *ctx.userId ||
-        (trade->kind != kRecordsSevenDaysJoinKind && trade->kind != kRecordsSevenDaysExitKind))
+        (trade->kind != kRecordsSevenDaysJoinKind && trade->kind != kRecordsSevenDaysExitKind &&
+         trade->kind != kSevenDaysMaturityKind))
         return Reply::fail(kRecordsUnknownRecord, "交易记录不存在");
     const bool join = trade->kind == kRecordsSevenDaysJoinKind;
     const std::int64_t at = sevenDaysRecordMs(*trade);
@@ -112,6 +120,10 @@ Reply sevenDaysTradeDetail(RequestContext& ctx) {
                     {"progress", fraction}};
     } else {
         lines.push_back({{"title", "到账方式"}, {"content", "余额"}, {"articleType", 0}});
+        if (trade->kind == kSevenDaysMaturityKind)
+            lines.push_back({{"title", "其中收益"},
+                             {"content", fenText(trade->extra.value("interestFen", 0LL)) + "元"},
+                             {"articleType", 3}});
     }
     return Reply::ok({{"joinInAmount", fenText(trade->amountFen) + "元"},
                       {"statusDesc", sevenDaysStatusText(*trade, join)},
@@ -155,6 +167,56 @@ bool seedSevenDaysRecords(RequestContext& ctx, const nlohmann::json& members, st
     return true;
 }
 
+// The scheduler's run of a day: every join whose term has ended (kRecordsSevenDaysPayoutDays
+// after the day it was made) and that has not paid out pays its amount and the earnings its
+// seven days were sold with onto the balance, oldest first, as one entry. The holding keeps
+// the amounts of the joins still running.
+void paySevenDaysMaturities(RequestContext& ctx) {
+    Ledger& ledger = *ctx.ledger;
+    const std::string& userId = *ctx.userId;
+    // Made before 00:00 of the day eight days ago: due today or earlier.
+    const std::int64_t dueBeforeMs = ctx.nowMs - (kRecordsSevenDaysPayoutDays - 1) * kDayMs;
+    TradeFilter joins;
+    joins.kinds = {kRecordsSevenDaysJoinKind};
+    joins.skipFailed = true;
+    std::vector<TradeRecord> due;
+    std::int64_t reservedFen = 0;
+    for (auto& join : ledger.tradePage(userId, joins, Ledger::kAll)) {
+        reservedFen += join.amountFen;
+        if (join.status == TradeStatus::Succeeded &&
+            chinaDayStartMs(sevenDaysRecordMs(join)) < dueBeforeMs)
+            due.push_back(std::move(join));
+    }
+    if (due.empty()) return;
+    std::set<std::string> paid;
+    TradeFilter payouts;
+    payouts.kinds = {kSevenDaysMaturityKind};
+    for (const auto& payout : ledger.tradePage(userId, payouts, Ledger::kAll))
+        paid.insert(stateText(payout.extra, "join"));
+    for (const auto& join : due)
+        if (paid.count(join.orderNo)) reservedFen -= join.amountFen;
+    const std::int64_t perMillion = holdingYieldPerMillion(kRecordsSevenDaysProduct).value_or(0);
+    for (auto it = due.rbegin(); it != due.rend(); ++it) {
+        if (paid.count(it->orderNo)) continue;
+        reservedFen -= it->amountFen;
+        const std::int64_t interest =
+            kRecordsSevenDaysLockDays * dailyEarningFen(it->amountFen, perMillion);
+        const std::int64_t held = ledger.holdingFen(userId, kRecordsSevenDaysProduct) - reservedFen;
+        const std::int64_t payFen = std::min(it->amountFen + interest, held);
+        if (payFen <= 0) continue;
+        TradeRecord payout;
+        payout.userId = userId;
+        payout.kind = kSevenDaysMaturityKind;
+        payout.product = kRecordsSevenDaysProduct;
+        payout.counterProduct = kRecordsSevenDaysBalance;
+        payout.amountFen = payFen;
+        payout.holdingDeltaFen = -payFen;
+        payout.extra = {{"join", it->orderNo},
+                        {"interestFen", std::max<std::int64_t>(0, payFen - it->amountFen)}};
+        (void)ledger.post(payout);
+    }
+}
+
 }  // namespace
 
 std::int64_t sevenDaysExitableFen(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {
@@ -176,6 +238,8 @@ void registerSevenDaysRecordRoutes(Router& router) {
                 .auth = Auth::Required,
                 .handler = sevenDaysTradeDetail});
     router.addAccountSeeder(seedSevenDaysRecords);
+    // After the day's earnings (registered before the routes): a term's last day has earned.
+    router.addDueRunner(paySevenDaysMaturities);
 }
 
 }  // namespace qvserver

@@ -11,6 +11,13 @@
 // "amount": "1000.00", "daysAgo": 3}, each the entry a real one is, dated its day: a join
 // paid by card, an exit whose money went onto the balance (on top of the account's seeded
 // balance).
+//
+// Maturity: a join's seven days earn from the day after it (its result page's "开始计算收益")
+// and on the eighth day after it ("到期自动转入活期宝") it pays its amount and the earnings its
+// seven days were sold with (7 x the day's earnings on the amount at the plan's rate) onto the
+// balance: one entry of kind kSevenDaysMaturityKind from "sevenDays" to "demand" (extra:
+// "join" the join's order number, "interestFen"), listed with the exits. What the holding
+// earned beyond that (on earnings, in rounding) stays in it, as money the user may exit.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +26,8 @@ namespace qvserver {
 
 class Ledger;
 class Router;
+
+inline constexpr char kSevenDaysMaturityKind[] = "sevenDaysMaturity";
 
 void registerSevenDaysRecordRoutes(Router& router);
 

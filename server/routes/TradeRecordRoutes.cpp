@@ -36,6 +36,11 @@ constexpr TradeKindName kTradeKindNames[] = {
     {"salaryPlanSupplement", "工资计划补存", 1, 3},
     {"creditCardRepay", "信用卡还款", -1, 3},
     {"earnings", "收益到账", 1, 3},
+    // A term's end moves the money out of the plan onto the balance, as an exit does.
+    {"addRateMaturity", "加息计划到期转出", -1, 3},
+    {"sevenDaysMaturity", "7天计划到期转出", -1, 3},
+    {"dreamTurnIn", "梦想计划自动攒入", 1, 3},
+    {"rentPlanPay", "房租计划扣款", -1, 3},
 };
 
 const TradeKindName* nameOf(const TradeRecord& trade) {
@@ -50,6 +55,8 @@ int tradeTypeOf(const TradeRecord& trade) {
 }
 
 const char* titleOf(const TradeRecord& trade) {
+    if (trade.kind == "rentPlanPay" && stateInt(trade.extra, "planType", 1) == 2)
+        return "房贷计划扣款";
     const auto* name = nameOf(trade);
     return name ? name->title : "其他交易";
 }
@@ -94,7 +101,7 @@ Reply tradeRecords(RequestContext& ctx) {
     // One page by the cursor: its cost stays the page's, however long the history.
     TradeFilter page;
     page.beforeId = cursor;
-    page.otherThanKinds = tradeRecordLegKinds();
+    page.otherThanKinds = tradeRecordUnlistedKinds();
     if (category == "1") page.kinds = {"buy"};
     if (category == "2") page.kinds = {"withdraw"};
     if (category == "3") page.otherThanKinds.insert(page.otherThanKinds.end(), {"buy", "withdraw"});
@@ -162,6 +169,15 @@ Reply recordDetail(RequestContext& ctx) {
 
 const std::vector<std::string>& tradeRecordLegKinds() {
     static const std::vector<std::string> kinds = {"sevenDaysJoinPay", "sevenDaysExitCredit"};
+    return kinds;
+}
+
+const std::vector<std::string>& tradeRecordUnlistedKinds() {
+    static const std::vector<std::string> kinds = [] {
+        auto all = tradeRecordLegKinds();
+        all.push_back(Ledger::kEarningsKind);
+        return all;
+    }();
     return kinds;
 }
 

@@ -26,4 +26,8 @@ const char* tradeRecordTitle(const std::string& kind);
 // entry of a seven-days join or exit.
 const std::vector<std::string>& tradeRecordLegKinds();
 
+// Every entry kind the list leaves out: those legs, and the daily earnings (no action of the
+// user's: the earnings pages show them, and a month of them would bury the trades).
+const std::vector<std::string>& tradeRecordUnlistedKinds();
+
 }  // namespace qvserver

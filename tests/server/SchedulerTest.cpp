@@ -122,15 +122,16 @@ TEST_F(SchedulerTest, EachProductEarnsFromTheDayAfterTheMoneyCameAtItsRate) {
         {"current, 15 days", "buy", "demand", 750000, {}, 15, 1218, 87},
         {"seven-days at 4.235 %", "sevenDaysJoin", "sevenDays", 2000000, {}, 6, 1160, 232},
         {"salary plan at 3.50 %", "salaryPlanIn", "salaryPlan", 300000, {}, 11, 280, 28},
-        // 10,000.00 at 4.20 % + 1.5 % from its start date up to its end date, no compounding.
+        // 10,000.00 at 4.20 % + 1.5 % from its start date up to its end date, no compounding:
+        // two days' shares of 312 (the term's, rounded once), paid out on the end date.
         {"add-rate between its dates",
          "addRate",
          "addRate",
          1000000,
          {{"startDate", "2026-01-02"}, {"endDate", "2026-01-04"}, {"rate", "1.5"}},
-         9,
+         3,
          312,
-         0},
+         156},
         {"dream plans carry no rate", "dreamSaveIn", "dreamPlan:dp1", 500000, {}, 10, 0, 0},
     };
     for (const auto& c : cases) {
@@ -300,7 +301,8 @@ const ScheduledCase kScheduled[] = {
      "rentPlanPay",
      300000,
      1},
-    {"dream turn-in on the 15th", kDreamSeed, nullptr, 100000, 14, "dreamTurnIn", 83400, 2},
+    // One entry from the balance into the plan: one action, one record.
+    {"dream turn-in on the 15th", kDreamSeed, nullptr, 100000, 14, "dreamTurnIn", 83400, 1},
     {"booked repayment on 01-20", kRepaySeed, nullptr, 60000, 19, kCreditCardRepayTradeKind, 50000,
      1},
 };

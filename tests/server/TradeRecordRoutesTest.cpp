@@ -151,8 +151,13 @@ TEST_F(TradeRecordRoutesTest, EachKindIsNamedAndSignedAndOldLegsAreLeftOut) {
         {"dreamStop", -500, "梦想计划转出", "-5.00", 3},
         {"creditCardRepay", -200, "信用卡还款", "-2.00", 3},
         {"salaryPlanIn", 700, "工资计划转入", "+7.00", 3},
-        {"earnings", 12, "收益到账", "+0.12", 3},
+        {"addRateMaturity", 30100, "加息计划到期转出", "-301.00", 3},
+        {"sevenDaysMaturity", 20000, "7天计划到期转出", "-200.00", 3},
+        {"dreamTurnIn", 300, "梦想计划自动攒入", "+3.00", 3},
+        {"rentPlanPay", -400, "房租计划扣款", "-4.00", 3},
         {"adjust", -100, "其他交易", "-1.00", 3},
+        // The daily earnings are on the earnings pages: a month of them would bury the trades.
+        {"earnings", 12, nullptr, "", 0},
         {"sevenDaysJoinPay", -2000, nullptr, "", 0},
         {"sevenDaysExitCredit", 1000, nullptr, "", 0},
     };
@@ -170,7 +175,7 @@ TEST_F(TradeRecordRoutesTest, EachKindIsNamedAndSignedAndOldLegsAreLeftOut) {
     const auto list =
         get("v1/account/tradeRecords",
             {{"startIndex", 0}, {"count", 50}, {"dataType", "0"}})["data"]["recordList"];
-    EXPECT_EQ(list.size(), std::size(rows) - 2);
+    EXPECT_EQ(list.size(), std::size(rows) - 3);
     for (const auto& shown : list) {
         const Row* row = byOrder.at(shown["tradeRecordId"].get<std::string>());
         SCOPED_TRACE(row->kind);

@@ -156,6 +156,12 @@ void QVBuyEvent::handleShowSmsViewEvent(std::shared_ptr<QVPayCheckInfo> payCheck
     parameter->failure = [weakSelf](const std::string& message) {
         if (auto self = weakSelf.lock()) self->handleShowBuyFailEvent(message);
     };
+    parameter->outcomeUnknown = [weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->handleSetInteractivePopGestureRecognizerEnable(true);
+        if (auto page = self->buyNetEventInterface()) page->outcomeUnknown();
+    };
     auto sms = QVAppRoutes::makeScreen(KQVBuyPaymentMessageValidationName, parameter);
     if (!sms) {
         buyToastOver(page, kBuyEventNoScreenToast, KQVBuyToastDelay);

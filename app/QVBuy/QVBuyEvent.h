@@ -40,7 +40,8 @@ inline constexpr const char KQVBuyPaymentMessageValidationName[] =
 inline constexpr const char KQVBuyAuthorizeName[] = "QVAuthorizeViewController";
 inline constexpr const char KQVBuyAuthenticationName[] = "QVAuthenticationViewController";
 
-// The bank-SMS pop-up in its purchase mode (type 0). Exactly one completion runs.
+// The bank-SMS pop-up in its purchase mode (type 0). Exactly one completion runs;
+// outcomeUnknown when the submit ended without the server's answer.
 struct QVBuySmsScreenParameter {
     using SuccessCompletion = std::function<void(
         QVAddRateHandleResultItemList rows, std::shared_ptr<QVBuyActivityItem> activity,
@@ -53,6 +54,7 @@ struct QVBuySmsScreenParameter {
     SuccessCompletion success;
     TextCompletion toast;
     TextCompletion failure;
+    std::function<void()> outcomeUnknown;
 };
 
 // The authorisation pop-up: the factory fills setAuthorizeInfoItem (refreshes the shown

@@ -2,6 +2,7 @@
 
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBuy/Model/QVBuyRequests.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 
 QVBuyMgr::QVBuyMgr()
     : itemList_(std::make_shared<QVBuyRowList>()),
@@ -199,6 +200,10 @@ void QVBuyMgr::handleRechargeResponse(const std::optional<nlohmann::json>& data)
 }
 
 void QVBuyMgr::handleRechargeError(const QVRequestError& error) {
+    if (QVTradeOutcomeUnknown::isUnknown(error)) {
+        send(QVBuyEventCodeOutcomeUnknown);
+        return;
+    }
     if (QVPortMgr::isKickedOffline(error.code())) return;
     const std::string message = error.messageForError();
     switch (error.code()) {

@@ -17,7 +17,9 @@
 //
 // Every purchase ends in an answer the user sees: a success (15), a failure page (16 or
 // 21; a failure without a title, or a trade status other than 1, 2 and 4, gets a general
-// title) or a message.
+// title) or a message. A submit that ends without an answer the server gave (a dropped
+// connection, a time-out, a failing server, unreadable bytes) may have moved the money:
+// it ends in 31, never in a plain message.
 //
 // Events are sent synchronously from the request completions, in the order stated (4
 // first, 30 before the success handling). Completions hold the manager weakly: a reply
@@ -64,6 +66,7 @@ enum QVBuyEventCode : std::uint64_t {
     QVBuyEventCodePasswordWrong = 28,          // std::string
     QVBuyEventCodePasswordLocked = 29,         // std::string
     QVBuyEventCodeSubmitReturned = 30,         // none
+    QVBuyEventCodeOutcomeUnknown = 31,         // none
 };
 
 // A dictionary context: key -> value (each value a shared_ptr of a record, or a string).

@@ -21,4 +21,6 @@ class QVBuyNetEventInterface {
     // The first-purchase SMS layer submitted the purchase itself: its reply's data.
     virtual void firstBuyCompletion(const std::optional<nlohmann::json>& data) { (void)data; }
     virtual void errorCompletion(const QVRequestError& error) { (void)error; }
+    // A payment confirmed elsewhere (the bank-SMS pop-up) ended without the server's answer.
+    virtual void outcomeUnknown() {}
 };

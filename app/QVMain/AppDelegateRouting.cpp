@@ -449,6 +449,7 @@ static void registerScreens() {
             sms->setPaymentMessageValidationViewControllerSuccessCompletion(p.success);
             sms->setPaymentMessageValidationViewControllerFailureCompletion(p.failure);
             sms->setPaymentMessageValidationViewControllerToastCompletion(p.toast);
+            sms->setOutcomeUnknownCompletion(p.outcomeUnknown);
             return sms;
         });
     QVAppRoutes::registerScreen(

@@ -293,8 +293,11 @@ void QVAddRateInfoMgr::handleUpdateList(const std::optional<nlohmann::json>& dat
         applyExperienceGold(goldItem, pickerItem);
         itemList_->push_back(goldItem);
     } else {
+        // No coupon offered now (the last one may have gone with a purchase): none is sent.
         isShowExperienceGoldCell_ = false;
         isShowExperienceGoldCellDefaut_ = false;
+        oldExperienceGoldId_.clear();
+        nowExperienceGoldId_.clear();
     }
 
     itemList_->push_back(parser->joinBtnItem());

@@ -12,6 +12,7 @@
 #include "QVBuy/Controller/QVComplianceLayerViewController.h"
 #include "QVPayPassword/Controller/QVPayPasswordViewController.h"
 #include "QVTouchID/QVTouchID.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Gestures.h"
@@ -25,6 +26,8 @@ constexpr double kBuyLoadingToastDelay = 30;
 constexpr double kBuyMarqueeHeight = 35;
 constexpr const char kBuyUpdateVersionNotification[] = "KQVUpdateVersionNotification";
 constexpr const char kBuyIKnowTitle[] = "我知道了";
+// Where the page shows what the server holds after a purchase whose outcome is unknown.
+constexpr const char kBuyTradeRecordsName[] = "QVTradeRecordsViewController";
 
 // Classes below the page that "back" returns to instead of the root.
 bool buyReturnsToScreenBelow(const std::string& className) {
@@ -375,6 +378,12 @@ void QVBuyViewController::handleBuyEventCallBackEvent(std::uint64_t code,
         case QVBuyEventCodeSubmitReturned:
             closePasswordPopUp();
             break;
+        case QVBuyEventCodeOutcomeUnknown:
+            closePasswordPopUp();
+            QVTradeOutcomeUnknown::show(shared_from_this(), [weakSelf] {
+                if (auto page = weakSelf.lock()) page->showWhatTheServerHolds();
+            });
+            break;
         default:
             break;
     }
@@ -403,6 +412,19 @@ void QVBuyViewController::handleMaintenanceLayout(
     layoutTable();
 }
 
+// The purchase may have gone through: the amount is not offered again, and the trade records
+// show whether it did (the page reloads when the user comes back to it).
+void QVBuyViewController::showWhatTheServerHolds() {
+    buyPresenter_->handleClearBuyInputTextFieldEvent();
+    auto nav = navigationController();
+    auto records = nav ? QVAppRoutes::makeScreen(kBuyTradeRecordsName) : nullptr;
+    if (records) {
+        nav->pushViewController(records, true);
+        return;
+    }
+    buyMgr_->loadBuyNetRequest();
+}
+
 // ---- QVBuyNetEventInterface
 
 void QVBuyViewController::checkBuyStatusNetRequestEvent() {
@@ -427,6 +449,10 @@ void QVBuyViewController::firstBuyCompletion(const std::optional<nlohmann::json>
 
 void QVBuyViewController::errorCompletion(const QVRequestError& error) {
     buyMgr_->handleRechargeError(error);
+}
+
+void QVBuyViewController::outcomeUnknown() {
+    handleBuyEventCallBackEvent(QVBuyEventCodeOutcomeUnknown, {});
 }
 
 // ---- Authorisation and evaluation

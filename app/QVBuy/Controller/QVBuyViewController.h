@@ -58,6 +58,7 @@ class QVBuyViewController : public QVBaseViewController,
     void password(const std::string& password, std::int64_t passwordType) override;
     void firstBuyCompletion(const std::optional<nlohmann::json>& data) override;
     void errorCompletion(const QVRequestError& error) override;
+    void outcomeUnknown() override;
 
     void handleAuthorizeSuccessEvent(const std::shared_ptr<QVAuthorizeInfoItem>& item);
     void handleShowEvaluationAlertViewEvent(const std::shared_ptr<QVAuthorizeInfoItem>& item);
@@ -67,6 +68,8 @@ class QVBuyViewController : public QVBaseViewController,
     void setUpTableViewPullUIAndEvent();
     // Pull-to-refresh: stop the marquee, clear the field, reload.
     void handlePullToRefresh();
+    // After a purchase whose outcome is unknown: what the server holds, before another try.
+    void showWhatTheServerHolds();
 
     // ---- Scrolling
     void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView) override;

@@ -648,6 +648,11 @@ void SDJoinPage::firstBuyCompletion(const nlohmann::json& data) {
 }
 
 void SDJoinPage::errorCompletion(const QVRequestError& error) {
+    // The SMS layer's own submit ended without the server's answer: the join may stand.
+    if (QVTradeOutcomeUnknown::isUnknown(error)) {
+        showJoinOutcomeUnknown();
+        return;
+    }
     const std::string message = error.messageForError();
     switch (error.code()) {
         case kJoinAmountTooSmall:

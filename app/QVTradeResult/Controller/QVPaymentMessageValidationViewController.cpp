@@ -13,6 +13,7 @@
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "QVTradeResult/Model/QVPaymentSmsRequests.h"
 #include "QVWireErrorCodes.h"
 #include "platform/foundation/Base64.h"
@@ -446,14 +447,20 @@ void QVPaymentMessageValidationViewController::handleQuickBankCardValidationRequ
 void QVPaymentMessageValidationViewController::qvConnectionItem(
     const std::shared_ptr<QVConnectionItem>& item, const std::optional<QVNetworkError>& error) {
     hiddenLoadingAnimation();
+    std::optional<nlohmann::json> reply;
+    if (!error && item) reply = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
+    const bool purchaseSubmit = item && item->connectionType() == QVConnectionTypeSubmitSmsBuy;
+    if (purchaseSubmit && outcomeUnknownCompletion_ &&
+        QVTradeOutcomeUnknown::isUnknown(error, reply)) {
+        closeAndReport([this] { outcomeUnknownCompletion_(); });
+        return;
+    }
     if (error) {
         if (error->isNetError())
             QVToastView::sharedToastViewWithText(error->errorMessage())->showInView(view(), 1.5);
         return;
     }
-    if (!item) return;
-    auto reply = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
-    if (!reply) return;
+    if (!item || !reply) return;
     switch (item->connectionType()) {
         case QVConnectionTypeLoadPaySms:
             handleLoadPaySmsSuccessEvent(*reply);

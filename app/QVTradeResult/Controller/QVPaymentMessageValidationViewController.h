@@ -18,6 +18,9 @@
 //    (type 0), the input block with an empty code (type 1) or smsCodeSenvenDayCompletion
 //    with QVSevenDaySmsPayResultCancelled (type 2); a type 2 reply whose trade status is
 //    neither 1 nor 4 reaches it with QVSevenDaySmsPayResultOther.
+//  - A type 0 submit that ends without a reply the server gave (a dropped connection, a
+//    time-out, a failing server, unreadable bytes) may have moved the money: the screen
+//    closes and the outcome-unknown block runs, when one is set.
 
 #include <any>
 #include <cstdint>
@@ -74,6 +77,7 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
         const std::string& code, const std::string& orderNo, const std::string& phoneNumber)>;
     using SevenDayCompletion =
         std::function<void(QVSevenDaySmsPayResult result, const std::any& object)>;
+    using OutcomeUnknownCompletion = std::function<void()>;
 
     static constexpr const char* kSecondsFormat = "%ld秒";
     static constexpr const char* kResendTitle = "重新发送";
@@ -128,6 +132,9 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
     void setSmsCodeSenvenDayCompletion(SevenDayCompletion block) {
         sevenDayCompletion_ = std::move(block);
     }
+    void setOutcomeUnknownCompletion(OutcomeUnknownCompletion block) {
+        outcomeUnknownCompletion_ = std::move(block);
+    }
 
     // ---- Operations
     void handleLoadPaySmsNetRequest();
@@ -180,6 +187,7 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
     TextCompletion toastCompletion_;
     InputSmsCodeCompletion inputSmsCodeCompletion_;
     SevenDayCompletion sevenDayCompletion_;
+    OutcomeUnknownCompletion outcomeUnknownCompletion_;
     std::string orderNoString_;
     std::int64_t quickCode_ = 0;
     long vCodeNumber_ = 0;

@@ -198,9 +198,10 @@ TEST_F(QVAddRateDataMgrTest, CouponChoiceOfAPageDataReply) {
         EXPECT_EQ(codes_, (std::vector<std::uint64_t>{QVAddRateInfoEventCodeReloadList}));
     }
 
-    // No coupons offered: the choices of the earlier data stay, the flags drop.
+    // No coupons offered (the earlier one used up): the row goes and no coupon is sent.
     mgr_->handleUpdateList(Json{{"minAmount", "100.00"}, {"addRateAssets", ""}});
-    EXPECT_EQ(mgr_->nowExperienceGoldId(), "C2");
+    EXPECT_EQ(mgr_->nowExperienceGoldId(), "");
+    EXPECT_EQ(mgr_->oldExperienceGoldId(), "");
     EXPECT_FALSE(mgr_->isShowExperienceGoldCell());
     EXPECT_EQ(mgr_->itemList()->size(), 4u);
 }

@@ -242,6 +242,24 @@ TEST_F(QVBuyMgrTest, SubmitErrorsGoToTheirEvents) {
     }
 }
 
+// A submit error the server did not give itself may hide a purchase that went through: it is
+// an unknown outcome, never a passing message.
+TEST_F(QVBuyMgrTest, SubmitErrorsWithoutTheServersAnswerAreUnknownOutcomes) {
+    const std::vector<std::pair<const char*, QVRequestError>> rows = {
+        {"unreadable reply", QVRequestError::errorWithNSError(std::nullopt)},
+        {"connection lost",
+         QVRequestError::errorWithNSError(platform::Error{"NSURLErrorDomain", -1005, ""})},
+        {"timed out",
+         QVRequestError::errorWithNSError(platform::Error{"NSURLErrorDomain", -1001, ""})},
+    };
+    for (const auto& [name, error] : rows) {
+        SCOPED_TRACE(name);
+        codes_.clear();
+        mgr_->handleRechargeError(error);
+        EXPECT_EQ(codes_, std::vector<std::uint64_t>{QVBuyEventCodeOutcomeUnknown});
+    }
+}
+
 TEST_F(QVBuyMgrTest, AnAmountBelowOneIsNeverSentAsMore) {
     EXPECT_EQ(QVBuyAmountTextToSend("100"), "100");
     EXPECT_EQ(QVBuyAmountTextToSend("1"), "1");

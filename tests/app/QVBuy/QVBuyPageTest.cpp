@@ -9,10 +9,12 @@
 #include "QVBuy/Controller/QVBuyViewController.h"
 #include "QVBuy/Controller/QVComplianceLayerViewController.h"
 #include "QVPayPassword/Controller/QVPayPasswordViewController.h"
+#include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "server/Ledger.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 #include "tests/support/GoldenImage.h"
 
 namespace {
@@ -133,6 +135,81 @@ TEST_F(QVBuyPageTest, RefusedWrongOrRestartedPurchasesChangeNothing) {
     EXPECT_TRUE(waitFor([&] { return requestsTo(kInfoPath).size() > loads; }));
     EXPECT_TRUE(page->buyPresenter()->loadBuyTextInputCell()->textField->text().empty());
     EXPECT_EQ(holding(), 0);
+}
+
+// A submit that ends without the server's answer may have moved the money: the page says so,
+// leaves no spinner nor password pop-up, and its button shows the trade records before the
+// page takes the amount again; asking moves nothing.
+TEST_F(QVBuyPageTest, EachFaultOfTheSubmitIsAnUnknownOutcome) {
+    makeBuyer();
+    auto page = openPage();
+    std::int64_t expected = 0;
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        nextTry();
+        const auto submits = requestsTo(kSubmitPath).size();
+        typeAndBuy(page, "200");
+        auto popup = waitForPopup(page);
+        ASSERT_TRUE(popup);
+        qvArmTradeFault(*server_, fault, "v2/recharge/agent/submit");
+        typeDigits(kPassword);
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
+        EXPECT_FALSE(popupOver(page)) << "no password pop-up left over the page";
+        if (fault.serverActs) expected += 20000;
+        EXPECT_EQ(holding(), expected);
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_TRUE(waitFor([&] { return top()->className() == "QVTradeRecordsViewController"; }));
+        EXPECT_TRUE(page->buyPresenter()->loadBuyTextInputCell()->textField->text().empty());
+        settleNetwork();
+        const auto loads = requestsTo(kInfoPath).size();
+        root_->popToViewController(page, false);
+        ASSERT_TRUE(waitFor([&] { return requestsTo(kInfoPath).size() > loads; }));
+        settleNetwork();
+        settle();
+        EXPECT_EQ(holding(), expected) << "asking the server moves nothing";
+        EXPECT_EQ(requestsTo(kSubmitPath).size(), submits + 1);
+    }
+}
+
+// The same for a purchase confirmed by the bank's SMS code: the code pop-up closes, the page
+// says the outcome is unknown and shows the trade records before another try.
+TEST_F(QVBuyPageTest, EachFaultOfTheBankSmsSubmitIsAnUnknownOutcome) {
+    makeBuyer({{"rechargeCheckType", 1}});
+    auto page = openPage();
+    auto smsOver = [&]() -> std::shared_ptr<QVPaymentMessageValidationViewController> {
+        for (const auto& child : page->childViewControllers())
+            if (auto sms =
+                    std::dynamic_pointer_cast<QVPaymentMessageValidationViewController>(child))
+                return sms;
+        return nullptr;
+    };
+    std::int64_t expected = 0;
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        nextTry();
+        typeAndBuy(page, "300");
+        std::shared_ptr<QVPaymentMessageValidationViewController> sms;
+        ASSERT_TRUE(waitFor([&] { return (sms = smsOver()) != nullptr; }));
+        settle();
+        tap("paySmsSendButton");
+        ASSERT_TRUE(waitFor([&] { return !sms->orderNoString().empty(); }));
+        const auto code = server_->lastSmsCode(kPhone);
+        ASSERT_TRUE(code);
+        sms->verifyCodeTextField()->setText(*code);
+        qvArmTradeFault(*server_, fault, "rechargePayment/quick/v2/submit");
+        tap("paySmsConfirmButton");
+        ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
+        EXPECT_FALSE(sms->parentViewController()) << "no code pop-up left over the page";
+        if (fault.serverActs) expected += 30000;
+        EXPECT_EQ(holding(), expected);
+        tapAlertButton(QVTradeOutcomeUnknown::kButton);
+        ASSERT_TRUE(waitFor([&] { return top()->className() == "QVTradeRecordsViewController"; }));
+        settleNetwork();
+        root_->popToViewController(page, false);
+        settleNetwork();
+        settle();
+        EXPECT_EQ(holding(), expected) << "asking the server moves nothing";
+    }
 }
 
 TEST_F(QVBuyPageTest, ComplianceOverlayHoldsForWholeSecondsThenRunsItsBlockFirst) {

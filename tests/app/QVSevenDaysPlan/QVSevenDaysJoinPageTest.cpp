@@ -369,6 +369,11 @@ TEST_F(QVSevenDaysJoinPageTest, AJoinWithoutAReadableResultIsAnUnknownOutcome) {
              page->seventDaysNetworkRequestFailureBlock(
                  QVSevenDaysRequestTypeAgentSubmit, QVRequestError::errorWithNSError(std::nullopt));
          }},
+        {"first-purchase SMS submit, connection lost",
+         [&] {
+             page->errorCompletion(
+                 QVRequestError::errorWithNSError(platform::Error{"NSURLErrorDomain", -1005, ""}));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

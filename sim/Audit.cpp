@@ -395,7 +395,7 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
         }
         const bool editable = dynamic_cast<const platform::ui::TextField*>(&v) ||
                               dynamic_cast<const platform::ui::TextView*>(&v);
-        if (!editable && !sight.isSeen(look.intersection(screen)))
+        if (!editable && !sight.isSeen(look.intersection(screen), sight.surroundingRect(v)))
             add("invisible", &n, "nothing in it stands out from what is behind it");
         else if (!editable && titleLook != look.intersection(screen) && !titleLook.isEmpty() &&
                  !sight.isSeen(titleLook))

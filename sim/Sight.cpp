@@ -132,7 +132,13 @@ const platform::media::Image* Sight::frame() {
     return frame_.get();
 }
 
-bool Sight::isSeen(const Rect& windowRect) {
+Rect Sight::surroundingRect(const View& v) const {
+    auto parent = v.superview();
+    if (!parent || !window_ || parent.get() == window_.get()) return Rect{};
+    return visibleRect(*parent);
+}
+
+bool Sight::isSeen(const Rect& windowRect, const Rect& aroundRect) {
     const auto* image = frame();
     if (!image || windowRect.isEmpty()) return false;
     const int w = image->pixelWidth(), h = image->pixelHeight();
@@ -141,12 +147,20 @@ bool Sight::isSeen(const Rect& windowRect) {
     const int x1 = std::clamp(static_cast<int>(std::ceil(windowRect.maxX())), 0, w);
     const int y1 = std::clamp(static_cast<int>(std::ceil(windowRect.maxY())), 0, h);
     if (x0 >= x1 || y0 >= y1) return false;
-    ColourCount inside, around;
+    ColourCount inside, around, aroundInParent;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) inside.add(rgbAt(*image, x, y));
+    // The parent's pixels: those whose centre lies inside it.
+    auto inParent = [&](int x, int y) {
+        return !aroundRect.isEmpty() && aroundRect.contains(platform::ui::Point{x + 0.5, y + 0.5});
+    };
     for (int y = std::max(0, y0 - kRing); y < std::min(h, y1 + kRing); ++y)
         for (int x = std::max(0, x0 - kRing); x < std::min(w, x1 + kRing); ++x)
-            if (x < x0 || x >= x1 || y < y0 || y >= y1) around.add(rgbAt(*image, x, y));
+            if (x < x0 || x >= x1 || y < y0 || y >= y1) {
+                around.add(rgbAt(*image, x, y));
+                if (inParent(x, y)) aroundInParent.add(rgbAt(*image, x, y));
+            }
+    if (!aroundInParent.empty()) around = aroundInParent;
     // What is behind: the colour around the look, or (a look that fills the screen) its own.
     const Rgb behind = around.empty() ? inside.mostCommon() : around.mostCommon();
     int standing = 0;
@@ -188,7 +202,7 @@ std::optional<std::string> Sight::whyNotTappable(const std::shared_ptr<View>& vi
     // A text input is found by what is around it (its line, its label) and shows a caret.
     const bool editable = dynamic_cast<const platform::ui::TextField*>(view.get()) ||
                           dynamic_cast<const platform::ui::TextView*>(view.get());
-    if (!editable && !isSeen(lookRect(*view)))
+    if (!editable && !isSeen(lookRect(*view), surroundingRect(*view)))
         return name + " is drawn so nobody can see it (nothing in it stands out from what is " +
                "behind it: no visible title, text or picture)";
     return std::nullopt;

@@ -8,7 +8,9 @@
 //  - "Seen" is measured on the drawn frame: inside the view's visible part there must be
 //    pixels that differ clearly from the colour around them, or the part's own colour must
 //    differ clearly from its surroundings. White text on white, a bare button that draws
-//    nothing, a picture that never loaded are not seen.
+//    nothing, a picture that never loaded are not seen. What is around a view is taken
+//    inside its parent where the parent leaves room: a white cell framed inside a white
+//    panel is judged against the panel, not against the page beyond the panel's border.
 //  - The frame is drawn once per Sight, on first need; make a new Sight after the screen
 //    changes.
 
@@ -48,8 +50,13 @@ class Sight {
     // Where the view's look is judged: a label's text, else its visible part (window
     // coordinates).
     platform::ui::Rect lookRect(const platform::ui::View& view) const;
-    // Whether anything is seen inside `windowRect` of the drawn frame (see above).
-    bool isSeen(const platform::ui::Rect& windowRect);
+    // Whether anything is seen inside `windowRect` of the drawn frame (see above), judged
+    // against the pixels around it inside `around` (window coordinates) when any lie there,
+    // else against all around it.
+    bool isSeen(const platform::ui::Rect& windowRect,
+                const platform::ui::Rect& around = platform::ui::Rect{});
+    // Where the colour around a view is taken from: its parent's visible part.
+    platform::ui::Rect surroundingRect(const platform::ui::View& view) const;
     // The view that takes a touch at the middle of the visible part, when it is neither the
     // view, inside it, nor the ancestor that takes touches for it; null otherwise.
     std::shared_ptr<platform::ui::View> coveringView(

@@ -54,6 +54,22 @@ std::shared_ptr<Label> label(const std::shared_ptr<View>& parent, const std::str
     return l;
 }
 
+std::shared_ptr<View> panel(const std::shared_ptr<View>& parent, Rect frame, Color colour) {
+    auto p = View::make<View>(frame);
+    p->setBackgroundColor(colour);
+    parent->addSubview(p);
+    return p;
+}
+
+// A button with neither title nor picture that something listens to.
+void bareButton(const std::shared_ptr<View>& parent, Rect frame, const std::string& identifier) {
+    auto b = View::make<Button>(frame);
+    b->setBackgroundColor(Color::white());
+    b->setAccessibilityIdentifier(identifier);
+    b->addTarget([](platform::ui::Control&) { ++taps(); }, platform::ui::ControlEventTouchUpInside);
+    parent->addSubview(b);
+}
+
 class FingerDelegate : public platform::ui::ApplicationDelegate {
   public:
     bool application_didFinishLaunchingWithOptions(platform::ui::Application&,
@@ -94,6 +110,19 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
         label(view, "a text far too long for the narrow label it sits in", {20, 350, 80, 20});
         label(view, "first", {20, 390, 100, 20});
         label(view, "second", {40, 392, 100, 20});
+        // Seen: two empty white cells split by a hairline in a white panel with a thin frame,
+        // on a light grey page (the panel is what is behind them, not the page).
+        auto page = panel(view, {10, 115, 150, 50}, Color::fromRGB(0xF4F4F4));
+        auto cells = panel(page, {5, 5, 140, 40}, Color::white());
+        cells->layer().setBorderWidth(0.5);
+        cells->layer().setBorderColor(Color::fromRGB(0xCCCCCC));
+        bareButton(cells, {0, 0, 70, 40}, "cellA");
+        bareButton(cells, {70, 0, 70, 40}, "cellB");
+        panel(cells, {70, 0, 0.5, 40}, Color::fromRGB(0xCCCCCC));
+        // Not seen: an empty white button in the middle of a white panel.
+        auto blankPanel = panel(panel(view, {170, 420, 140, 50}, Color::fromRGB(0xF4F4F4)),
+                                {5, 5, 130, 40}, Color::white());
+        bareButton(blankPanel, {45, 10, 40, 20}, "blank");
 
         window_ = View::make<platform::ui::Window>(platform::ui::Screen::mainScreen().bounds());
         window_->setRootViewController(screen);
@@ -145,6 +174,8 @@ TEST_F(FingerAuditTest, ATapFailsOnWhatAPersonCannotSeeOrReachAndSaysWhy) {
         {"tap Ghost", "is drawn so nobody can see it"},
         {"tap Pale", "is drawn so nobody can see it"},
         {"tap #bare", "is drawn so nobody can see it"},
+        {"tap #cellA", ""},
+        {"tap #blank", "is drawn so nobody can see it"},
     };
     for (const auto& c : cases) {
         const int before = taps();
@@ -176,11 +207,12 @@ TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
         "truncated Label \"a text far too long",
         "overlap Label \"second\"",
         "picture \"no-such-picture\"",
+        "invisible Button (220,435,40,20) #blank",
     };
     for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
     // What a person can use is not listed; hidden views are not on the screen at all.
-    for (const char* absent :
-         {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck", "#inert", "(230,70,60,20)"})
+    for (const char* absent : {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck", "#inert",
+                               "(230,70,60,20)", "#cellA", "#cellB"})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
 }
 

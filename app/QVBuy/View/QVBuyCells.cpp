@@ -1,5 +1,8 @@
 #include "QVBuy/View/QVBuyCells.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -294,11 +297,13 @@ void QVLoadBuyProtocolCell::init() {
 void QVLoadBuyProtocolCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
     const double width = contentView()->bounds().size.width;
-    const double half = (width - 2 * kBuyCellMargin - 12) / 2;
+    // The separator is one full-width glyph (one em), and the font grows with the screen.
+    const double split = std::max(12.0, std::ceil(splitLabel->font().pointSize));
+    const double half = (width - 2 * kBuyCellMargin - split) / 2;
     assetsProtocolLabel->setFrame(Rect{kBuyCellMargin, 0, half, cellHeight()});
     assetsProtocolLabel->setTextAlignment(TextAlignment::Right);
-    splitLabel->setFrame(Rect{kBuyCellMargin + half, 0, 12, cellHeight()});
-    payProtocolLabel->setFrame(Rect{kBuyCellMargin + half + 12, 0, half, cellHeight()});
+    splitLabel->setFrame(Rect{kBuyCellMargin + half, 0, split, cellHeight()});
+    payProtocolLabel->setFrame(Rect{kBuyCellMargin + half + split, 0, half, cellHeight()});
 }
 
 void QVLoadBuyProtocolCell::handleAssetsProtocolButtonEvent(QVSender) {

@@ -483,6 +483,9 @@ void QVCreditCardBindViewController::handleChangeRemindDateEvent() {
 void QVCreditCardBindViewController::handleBindCardInfoSubmitEvent(QVSender sender) {
     (void)sender;
     QVBuriedPointTool::creditCardBindModuleBuriedPointEvent("creditcard01006");
+    // The keyboard goes before the face check covers the form: left up, it would keep the
+    // screens moved for it after the form is gone.
+    endEditing(*view(), true);
     loadCreditVerifyRequest();
 }
 

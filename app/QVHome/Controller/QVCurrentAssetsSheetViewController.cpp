@@ -29,6 +29,13 @@ std::shared_ptr<Button> QVCurrentAssetsSheetViewController::loadSheetViews(
     root->addSubview(containedView);
     containedViewBottomConstraint =
         containedView->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor(), bottom);
+    // On a notched phone the sheet rests above the home indicator; this white strip under it
+    // fills the gap down to the screen's edge.
+    sheetFoot_ = View::make<View>();
+    sheetFoot_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    sheetFoot_->setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
+    sheetFoot_->setUserInteractionEnabled(false);
+    root->addSubview(sheetFoot_);
     return backdrop;
 }
 
@@ -38,13 +45,17 @@ std::vector<LayoutConstraintPtr> QVCurrentAssetsSheetViewController::sheetConstr
         containedViewBottomConstraint,
         containedView->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
         containedView->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
+        sheetFoot_->topAnchor().constraintEqualToAnchor(containedView->bottomAnchor()),
+        sheetFoot_->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor()),
+        sheetFoot_->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor()),
+        sheetFoot_->heightAnchor().constraintEqualToConstant(kSheetNotchedBottom),
     };
 }
 
 void QVCurrentAssetsSheetViewController::viewDidAppear(bool animated) {
     QVBaseViewController::viewDidAppear(animated);
     View::animateWithDuration(kSheetAnimation, [this] {
-        containedViewBottomConstraint->setConstant(isIPhoneX() ? kSheetNotchedBottom : 0);
+        containedViewBottomConstraint->setConstant(isIPhoneX() ? -kSheetNotchedBottom : 0);
         view()->layoutIfNeeded();
     });
 }

@@ -36,4 +36,7 @@ class QVCurrentAssetsSheetViewController : public QVBaseViewController {
     // runs sheetDidSlideAway.
     void slideSheetAway(double bottom);
     virtual void sheetDidSlideAway() {}
+
+  private:
+    std::shared_ptr<platform::ui::View> sheetFoot_;
 };

@@ -1,5 +1,6 @@
 #include "QVHome/Controller/QVHomeWaitToBeMatchViewController.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
@@ -244,7 +245,8 @@ std::shared_ptr<TableViewCell>
 QVHomeWaitToBeMatchViewController::cellForWaitToBeMatchEarningStatusItem(
     TableView& tableView, const QVHomeWaitToBeMatchEarningStatusItem& item) {
     auto cell = QVDequeueViewNibCell<QVHomeTotalEarningsInfoCell>(tableView);
-    const double scale = QVDeviceInfo::uiScale();
+    // The head keeps its height on every phone: a tall one must not grow the figures past it.
+    const double scale = std::min(QVDeviceInfo::uiScale(), QVDeviceInfo::uiScaleForWidth());
     auto allowance = item.allowanceItem;
     if (allowance && allowance->allowanceStatus == 1) {
         cell->activityImageView->setHidden(false);

@@ -97,6 +97,12 @@ void QVVersionUpdateViewController::buildViews() {
     forceUpdateContainerView_ = plainView();
     updateButtonForOptionUpdate_ = titledButton("立即更新");
     updateButtonForForceUpdate_ = titledButton("立即更新");
+    // The update buttons carry no picture: the app's gold plate makes their white titles seen.
+    for (const auto& button : {updateButtonForOptionUpdate_, updateButtonForForceUpdate_}) {
+        button->setBackgroundColor(QVColor::mainColor());
+        button->setTitleColor(Color::white(), ControlStateNormal);
+        button->layer().setCornerRadius(4);
+    }
     closeButton_ = titledButton("");
     optionVersionUpdateLabel_ = View::make<Label>();
     optionVersionUpdateLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);

@@ -115,7 +115,7 @@ void QVPaymentMessageValidationViewController::viewDidLoad() {
     descriptionLabel_->setTextAlignment(TextAlignment::Center);
     descriptionLabel_->setAccessibilityIdentifier("paySmsPhone");
     contentView_->addSubview(descriptionLabel_);
-    verifyCodeTextField_ = View::make<TextField>(Rect{20, 80, width - 120, 40});
+    verifyCodeTextField_ = View::make<TextField>(Rect{20, 80, width - 130, 40});
     verifyCodeTextField_->setPlaceholder("请输入验证码");
     verifyCodeTextField_->setFont(Font::systemFont(14));
     verifyCodeTextField_->setKeyboardType(KeyboardType::NumberPad);
@@ -140,7 +140,8 @@ void QVPaymentMessageValidationViewController::viewDidLoad() {
         return b;
     };
     verifyCodeButton_ =
-        button("获取验证码", "paySmsSendButton", Rect{width - 95, 80, 80, 40},
+        // Wide enough for the five characters at the largest screens' font.
+        button("获取验证码", "paySmsSendButton", Rect{width - 105, 80, 90, 40},
                &QVPaymentMessageValidationViewController::handleGetVerifyCodeButtonClickEvent);
     warningIndexImageView_ = View::make<ImageView>(Rect{20, 128, 14, 14});
     warningIndexImageView_->setHidden(true);

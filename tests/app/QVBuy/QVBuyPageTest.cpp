@@ -241,7 +241,7 @@ TEST_F(QVBuyPageTest, ComplianceOverlayHoldsForWholeSecondsThenRunsItsBlockFirst
 
 TEST_F(QVBuyPageTest, GoldenPage) {
     makeBuyer();
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(platform::ui::Screen::mainScreen().bounds());

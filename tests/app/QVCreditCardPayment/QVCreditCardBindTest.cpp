@@ -18,6 +18,7 @@
 #include "platform/foundation/HttpClient.h"
 #include "platform/services/FaceVendorVerdict.h"
 #include "platform/services/Services.h"
+#include "platform/ui/KeyboardAvoidance.h"
 #include "server/routes/CreditCardRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 #include "tests/app/QVTradeResult/QVTradeFaultCases.h"
@@ -261,11 +262,17 @@ TEST_F(QVCreditCardBindTest, AddedAfterTheFaceCheck) {
     ASSERT_TRUE(okEnabled(*page));
     page->handleSwitchStatus(true);
     settle();
+    // Typing again brings the keyboard back over the form, as before a real submit.
+    page->cardNoCell()->creditCardNoTextField->becomeFirstResponder();
+    settle();
     tap("creditCardSubmitButton");
     ASSERT_TRUE(waitFor([&] {
         return std::dynamic_pointer_cast<QVFaceIntroductionViewController>(top()) != nullptr;
     }));
     settle();
+    // The keyboard went with the form: nothing stays moved up for it under the face check.
+    EXPECT_FALSE(page->cardNoCell()->creditCardNoTextField->isFirstResponder());
+    EXPECT_EQ(platform::ui::KeyboardAvoidance::sharedManager().movedDistance(), 0);
     auto face = std::dynamic_pointer_cast<QVFaceIntroductionViewController>(top());
     const auto& order = *face->faceSignUpPassby();
     EXPECT_EQ(order.cardNo, kBindTestCard);

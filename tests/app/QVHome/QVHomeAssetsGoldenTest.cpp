@@ -1,5 +1,5 @@
-// The asset pages as pictures on a narrow and a notched screen: the breakdown with money on
-// its way, the wait-to-be-matched page with its badge, and the earnings page.
+// The asset pages as pictures on the smallest, a narrow and a notched screen: the breakdown with
+// money on its way, the wait-to-be-matched page with its badge, and the earnings page.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ class QVHomeAssetsGoldenTest : public QVHomeAssetsTest {
     // Pushes a fresh page on each screen class, fills it and compares the window.
     template <class Page, class Fill>
     void expectGoldens(const std::string& stem, Fill fill) {
-        for (int sizeClass : {2, 5}) {
+        for (int sizeClass : {1, 2, 5}) {
             SCOPED_TRACE(sizeClass);
             Screen::mainScreen().setSizeClass(sizeClass);
             window_->setFrame(Screen::mainScreen().bounds());

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "QVBaseUI/QVNavigationController.h"
+#include "QVSourcePaths.h"
 #include "QVTradeResult/Controller/QVAuthenticationViewController.h"
 #include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultActivityViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "platform/foundation/Base64.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Screen.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -161,6 +165,40 @@ TEST_F(QVTradeResultPagesTest, ActivityCardFollowsItsJumpType) {
     auto web = std::dynamic_pointer_cast<QVRecordingWebScreen>(top());
     ASSERT_TRUE(web);
     EXPECT_EQ(web->url, "https://qvwealth.test/activity");
+}
+
+// The SMS dialog on the smallest and the tallest phone: the send button's title is whole at
+// each screen's font size; goldens of the dialog over its opener.
+TEST_F(QVTradeResultPagesTest, GoldenPaymentSmsDialog) {
+    for (int sizeClass : {1, 5}) {
+        SCOPED_TRACE(sizeClass);
+        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
+        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
+        root_->view()->setFrame(window_->bounds());
+        settle();
+        auto host = push(ViewController::make<QVBaseViewController>());
+        auto sms = ViewController::make<QVPaymentMessageValidationViewController>();
+        sms->view()->setFrame(host->view()->bounds());
+        sms->setPaymentMessageValidationType(QVPaymentMessageValidationTypeBuy);
+        sms->setPayCheckInfo(std::make_shared<QVPayCheckInfo>());  // no phone: no code asked
+        host->addChildViewController(sms);
+        host->view()->addSubview(sms->view());
+        sms->didMoveToParentViewController(host.get());
+        settle();
+        window_->layoutIfNeeded();
+        // The longest title the button shows (the countdown's end) fits whole.
+        auto send = sms->verifyCodeButton();
+        send->setTitle("获取验证码", platform::ui::ControlStateNormal);
+        send->layoutIfNeeded();
+        EXPECT_FALSE(send->titleLabel()->isTruncated());
+        EXPECT_LE(sms->verifyCodeTextField()->frame().maxX(), send->frame().minX());
+        const std::string name = "payment_sms_class" + std::to_string(sizeClass);
+        const std::string path =
+            std::string(KQVSourceDir) + "/tests/app/QVTradeResult/golden/" + name + ".png";
+        qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 }  // namespace

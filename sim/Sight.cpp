@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/foundation/TextUtil.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -84,7 +85,8 @@ bool shown(const View& v) { return !v.isHidden() && v.alpha() > 0.01; }
 
 std::string describeBriefly(const View& view) {
     std::string text = firstText(view);
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    // Cut between characters: a cut inside one leaves bytes no terminal can show.
+    if (platform::utf16Length(text) > 40) text = platform::utf16Prefix(text, 37) + "...";
     Rect r = view.convertRectToView(view.bounds(), nullptr);
     const std::string& id = view.accessibilityIdentifier();
     return view.className() + (text.empty() ? "" : " \"" + text + "\"") + " " +

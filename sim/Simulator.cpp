@@ -19,6 +19,7 @@
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/TextUtil.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Image.h"
 #include "platform/media/ImagePickerController.h"
@@ -175,7 +176,8 @@ std::string commandText(const Command& c) {
     std::string text = c.target ? c.target->value : std::string();
     if (!c.text.empty()) text += (text.empty() ? "" : " ") + c.text;
     if (text.empty() && !c.json.is_null()) text = c.json.dump();
-    if (text.size() > 60) text = text.substr(0, 57) + "...";
+    // Cut between characters: a cut inside one leaves bytes no terminal can show.
+    if (platform::utf16Length(text) > 60) text = platform::utf16Prefix(text, 57) + "...";
     return text;
 }
 

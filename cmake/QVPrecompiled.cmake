@@ -18,6 +18,6 @@ if(QV_PRECOMPILED_HEADERS)
   add_library(qv_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch/Empty.cpp)
   target_link_libraries(qv_test_pch PRIVATE nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
   target_precompile_headers(qv_test_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch/QVTestPrecompiled.h)
-  # Compiled as the test programs are (QV_TEST_COMPILE_OPTIONS), or they could not load it.
-  target_compile_options(qv_test_pch PRIVATE ${QV_TEST_COMPILE_OPTIONS})
+  # Compiled as the test programs are (QV_TEST_CODE_OPTIONS), or they could not load it.
+  target_compile_options(qv_test_pch PRIVATE ${QV_TEST_CODE_OPTIONS})
 endif()

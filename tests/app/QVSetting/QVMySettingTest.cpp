@@ -210,6 +210,9 @@ TEST_F(QVMySettingTest, LogOutAlwaysEndsTheLocalSession) {
         ASSERT_TRUE(waitFor([] { return !QVUserAccount::sharedUserAccount().isLoginned(); }));
         if (c.toast) {
             EXPECT_EQ(toastText(), c.toast);
+            // The loads the main frame starts on the way back end, and none covers it.
+            settleNetwork();
+            EXPECT_EQ(toastText(), c.toast);
         }
         settle();
         EXPECT_EQ(top(), main_);

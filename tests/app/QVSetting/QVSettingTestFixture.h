@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "QVBaseLib/QVCache/QVCacheMgr.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
@@ -41,6 +42,11 @@ class QVSettingTest : public QVEntriesTest {
         server_ = std::make_unique<QVTestServer>();
         ASSERT_TRUE(server_->isRunning()) << server_->error();
         qvPointAppAtServer(*server_, true);
+        // As the About page's switch of environment does: older-protocol builders keep the
+        // root they were made with, and the main frame made its first ones against nowhere.
+        // Left alone, the home's loads after a log-out would fail there and their toasts
+        // land over the page's own.
+        QVCacheMgr::sharedCacheMgr().clearAllCacheData();
     }
     void TearDown() override {
         QVAlertViewMgr::dismissAlertView();

@@ -1,5 +1,8 @@
 #include "QVRentOrMortgagePlan/View/QVRentOrMortgagePlanSettingSuccessedView/QVRentOrMortgagePlanSettingSuccessedCells.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -156,6 +159,11 @@ void QVRentOrMortgagePlanSettingSuccessedOperaionCell::init() {
     guaranteeLabel = rentSuccessLabel(contentView(), Rect{85, 44, width - 190, 20}, 12, 0xFF999999,
                                       "rentSuccessOfferGuarantee");
     guaranteeLabel->setTextAlignment(TextAlignment::Left);
+    // Between the picture and the button a narrow phone leaves little room: the offer wraps
+    // to a second line and the small print shrinks a little (layoutSubviews).
+    tipsLabel->setNumberOfLines(2);
+    guaranteeLabel->setAdjustsFontSizeToFitWidth(true);
+    guaranteeLabel->setMinimumScaleFactor(0.75);
     joinButton = View::make<Button>(Rect{width - 95, 28, 80, 32});
     joinButton->setAutoresizingMask(FlexibleLeftMargin);
     joinButton->setTitle("立即加入", ControlStateNormal);
@@ -166,12 +174,32 @@ void QVRentOrMortgagePlanSettingSuccessedOperaionCell::init() {
     contentView()->addSubview(joinButton);
 }
 
+void QVRentOrMortgagePlanSettingSuccessedOperaionCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    const double width = contentView()->bounds().size.width;
+    const double height = contentView()->bounds().size.height;
+    constexpr double kPicture = 60, kTextX = 85, kButtonWidth = 80, kButtonHeight = 32;
+    constexpr double kGuaranteeHeight = 20, kLineGap = 6;
+    const double textWidth = std::max(0.0, width - kTextX - kButtonWidth - 20);
+    const double tipsHeight =
+        std::max(22.0, std::ceil(tipsLabel->sizeThatFits(Size{textWidth, 0}).height));
+    const double block = tipsHeight + kLineGap + kGuaranteeHeight;
+    const double top = std::max(4.0, std::floor((height - block) / 2));
+    offerImageView->setFrame(Rect{15, std::floor((height - kPicture) / 2), kPicture, kPicture});
+    tipsLabel->setFrame(Rect{kTextX, top, textWidth, tipsHeight});
+    guaranteeLabel->setFrame(
+        Rect{kTextX, top + tipsHeight + kLineGap, textWidth, kGuaranteeHeight});
+    joinButton->setFrame(Rect{width - kButtonWidth - 15, std::floor((height - kButtonHeight) / 2),
+                              kButtonWidth, kButtonHeight});
+}
+
 void QVRentOrMortgagePlanSettingSuccessedOperaionCell::setSettingJoinSalaryPlanItem(
     const std::shared_ptr<QVSettingJoinSalaryPlanItem>& item) {
     if (!item) return;
     item_ = item;
     guaranteeLabel->setText(item->guaranteeAfterwardJoinIn);
     tipsLabel->setText(item->salaryPlanTips);
+    setNeedsLayout();
     QVImageLoader::setImageWithURL(offerImageView, item->salaryPlanImageUrl);
 }
 

@@ -8,6 +8,7 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "platform/media/Image.h"
+#include "platform/ui/Gestures.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -80,6 +81,13 @@ void QVSevenDayPlanDetailTipViewController::viewDidLoad() {
         mask->fillColor = Color::black();
         view()->layer().setMask(mask);
     }
+    // A tap is the close a reader or a test tool can find; any other touch still closes it
+    // when it ends (touchesEnded).
+    std::weak_ptr<QVSevenDayPlanDetailTipViewController> weak =
+        std::static_pointer_cast<QVSevenDayPlanDetailTipViewController>(shared_from_this());
+    view()->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
+        if (auto tip = weak.lock()) tip->dismiss();
+    }));
     QVBaseLibCommon::saveStateValue(true, KQVSevenDayDetailStatusKey);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "sim/Audit.h"
@@ -92,6 +93,24 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
         view->addSubview(inert);
         label(view, "   ", {230, 70, 60, 20});
         label(view, "a text far too long for the narrow label it sits in", {20, 350, 80, 20});
+        // A disabled button on its panel lets touches through to the panel: not covered.
+        // Under a lid drawn over it, it is.
+        auto panel = View::make<View>(Rect{160, 430, 150, 45});
+        panel->setBackgroundColor(Color::fromRGB(0xEEEEEE));
+        view->addSubview(panel);
+        button(view, "Waiting", {170, 432, 130, 40})->setEnabled(false);
+        button(view, "Lidded", {180, 335, 120, 40})->setEnabled(false);
+        auto lid2 = View::make<View>(Rect{170, 330, 140, 50});
+        lid2->setBackgroundColor(Color::fromRGB(0x336699));
+        view->addSubview(lid2);
+        // A text under a footer that floats in the same scrolling page: a swipe brings it out.
+        auto page = View::make<platform::ui::ScrollView>(Rect{160, 382, 150, 46});
+        page->setContentSize({150, 200});
+        view->addSubview(page);
+        label(page, "Beneath", {10, 10, 100, 20});
+        auto footer = View::make<View>(Rect{0, 0, 150, 46});
+        footer->setBackgroundColor(Color::fromRGB(0x373737));
+        page->addSubview(footer);
         label(view, "first", {20, 390, 100, 20});
         label(view, "second", {40, 392, 100, 20});
 
@@ -169,6 +188,7 @@ TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
         "class 1 ViewController: cut Button \"Far\" (400,120,80,40) at @0/",
         "cut Button \"Edge\" (280,170,100,40)",
         "covered Button \"Under\"",
+        "covered Button \"Lidded\"",
         "invisible Button \"Ghost\"",
         "invisible Label \"Pale\"",
         "invisible Button \"Framed\" (20,430,120,40) at @0/7: its title does not stand out",
@@ -179,8 +199,8 @@ TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
     };
     for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
     // What a person can use is not listed; hidden views are not on the screen at all.
-    for (const char* absent :
-         {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck", "#inert", "(230,70,60,20)"})
+    for (const char* absent : {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck", "#inert",
+                               "(230,70,60,20)", "\"Waiting\"", "\"Beneath\""})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
 }
 

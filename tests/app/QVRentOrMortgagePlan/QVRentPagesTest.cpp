@@ -441,6 +441,17 @@ TEST_F(QVRentPagesTest, CardAndOfferTextsFitEveryPhoneWidth) {
             EXPECT_LE(label->frame().maxY(), offer->bounds().height());
         }
         EXPECT_LE(offer->tipsLabel->frame().maxY(), offer->guaranteeLabel->frame().minY());
+
+        // Placed in a row of the screen's width, the headline and the finish button stay
+        // within it.
+        auto headline = View::make<QVRentOrMortgagePlanSettingSuccessedShowHeaderTopCell>();
+        headline->setFrame(Rect{0, 0, width, 50});
+        headline->layoutIfNeeded();
+        EXPECT_LE(headline->titleLabel->frame().maxX(), width - 15);
+        auto finish = View::make<QVRentOrMortgagePlanSettingSuccessedButtonCell>();
+        finish->setFrame(Rect{0, 0, width, 80});
+        finish->layoutIfNeeded();
+        EXPECT_LE(finish->finishedButton->frame().maxX(), width - 15);
     }
     Screen::mainScreen().setSizeClass(3);
 }

@@ -29,10 +29,18 @@ std::shared_ptr<Label> rentSuccessLabel(const std::shared_ptr<View>& parent, con
 
 double rentSuccessWidth() { return QVDeviceInfo::screenWidth(); }
 
+// A cell starts 320 wide: its parts are placed for the screen's width, so the cell takes that
+// width first, or the table's resize would widen them again past the screen's edge.
+void rentSuccessFitWidth(TableViewCell& cell) {
+    cell.setFrame(Rect{0, 0, rentSuccessWidth(), cell.frame().height()});
+    cell.contentView()->setFrame(cell.bounds());
+}
+
 }  // namespace
 
 void QVRentOrMortgagePlanSettingSuccessedShowHeaderTopCell::init() {
     TableViewCell::init();
+    rentSuccessFitWidth(*this);
     titleLabel = rentSuccessLabel(contentView(), Rect{15, 10, rentSuccessWidth() - 30, 30}, 20,
                                   0xFF333333, "rentSuccessHeadline");
 }
@@ -44,6 +52,7 @@ void QVRentOrMortgagePlanSettingSuccessedShowHeaderTopCell::setPaymentDetailItem
 
 void QVRentOrMortgagePlanSettingSuccessedShowHeaderMiddleCell::init() {
     TableViewCell::init();
+    rentSuccessFitWidth(*this);
     const double width = rentSuccessWidth();
     titleLabel = rentSuccessLabel(contentView(), Rect{15, 8, width - 30, 20}, 13, 0xFF999999,
                                   "rentSuccessAmountTitle");
@@ -97,6 +106,7 @@ QVRentOrMortgagePlanSettingSuccessedShowHeaderMiddleCell::drawLineByImageView(
 
 void QVRentOrMortgagePlanSettingSuccessedShowHeaderBottomCell::init() {
     TableViewCell::init();
+    rentSuccessFitWidth(*this);
     dateLabel = rentSuccessLabel(contentView(), Rect{15, 12, rentSuccessWidth() - 30, 24}, 14,
                                  0xFF666666, "rentSuccessNextDate");
 }
@@ -108,6 +118,7 @@ void QVRentOrMortgagePlanSettingSuccessedShowHeaderBottomCell::setPaymentDetailI
 
 void QVRentOrMortgagePlanSettingSuccessedShowContentCell::init() {
     TableViewCell::init();
+    rentSuccessFitWidth(*this);
     const double width = rentSuccessWidth();
     vTopLineView = View::make<View>(Rect{30, 0, 1, 12});
     vTopLineView->setBackgroundColor(QVColor::colorWithValue(0xFFC8A556));
@@ -136,6 +147,7 @@ void QVRentOrMortgagePlanSettingSuccessedShowContentCell::setSettingPlanProgress
 
 void QVRentOrMortgagePlanSettingSuccessedShowBottomCell::init() {
     TableViewCell::init();
+    rentSuccessFitWidth(*this);
     assetsLabel = rentSuccessLabel(contentView(), Rect{15, 4, rentSuccessWidth() - 30, 20}, 13,
                                    0xFF666666, "rentSuccessAssets");
     assetsLabel->setTextAlignment(TextAlignment::Left);
@@ -150,6 +162,7 @@ void QVRentOrMortgagePlanSettingSuccessedShowBottomCell::setSettingJoinSalaryPla
 
 void QVRentOrMortgagePlanSettingSuccessedOperaionCell::init() {
     TableViewCell::init();
+    rentSuccessFitWidth(*this);
     const double width = rentSuccessWidth();
     offerImageView = View::make<ImageView>(Rect{15, 16, 60, 60});
     contentView()->addSubview(offerImageView);
@@ -212,6 +225,7 @@ void QVRentOrMortgagePlanSettingSuccessedOperaionCell::handleJoinSalaryPlan(Cont
 
 void QVRentOrMortgagePlanSettingSuccessedButtonCell::init() {
     TableViewCell::init();
+    rentSuccessFitWidth(*this);
     const double width = rentSuccessWidth();
     finishedButton = View::make<QVCommonButton>(Rect{15, 16, width - 30, 46});
     finishedButton->setAutoresizingMask(FlexibleWidth);

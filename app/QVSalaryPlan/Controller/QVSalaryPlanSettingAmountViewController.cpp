@@ -66,6 +66,8 @@ void QVSalaryPlanSettingAmountViewController::viewDidLoad() {
     bankCardInfo_->setAutoresizingMask(FlexibleWidth);
     bankCardInfo_->setAccessibilityIdentifier("salaryBankCardRow");
     bankCardInfo_->setTitleColor(QVColor::colorWithValue(0xFF333333), ControlStateNormal);
+    // The card's text reads from the logo on, as a row's label does.
+    bankCardInfo_->setContentHorizontalAlignment(ControlContentHorizontalAlignment::Left);
     bankCardInfo_->addTarget(tap(&QVSalaryPlanSettingAmountViewController::handleBankActionEvent),
                              ControlEventTouchUpInside);
     // No blank tap area: the row shows once the card's record has come (setBankCardItem).

@@ -79,6 +79,8 @@ void QVRentOrMortgagePlanAmountSettingViewController::buildViews() {
     bankRow_->addSubview(bankLogoImageView_);
     bankCardInfo_ = View::make<Button>(Rect{42, 0, width - 42 - 31, kRentAmountRowHeight});
     bankCardInfo_->setTitleColor(QVColor::colorWithValue(0xFF333333), ControlStateNormal);
+    // The card's text reads from the logo on, as a row's label does.
+    bankCardInfo_->setContentHorizontalAlignment(ControlContentHorizontalAlignment::Left);
     bankCardInfo_->setAccessibilityIdentifier(prefix + "AmountBankInfo");
     bankCardInfo_->addTarget(
         [weak](Control&) {

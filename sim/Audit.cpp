@@ -206,6 +206,16 @@ bool scrolledMostlyAway(const View& v, const Rect& look, const View& window) {
     return look.width() * look.height() < 0.5 * whole.width() * whole.height();
 }
 
+// A disabled control lets a touch through to what lies under it (it waits for its form to
+// be filled): only a view drawn over it covers it, not the panel it rests on.
+bool restsOn(const std::vector<Node>& nodes, std::size_t index, const View& hit) {
+    auto* control = dynamic_cast<const platform::ui::Control*>(nodes[index].view.get());
+    if (!control || control->isEnabled()) return false;
+    for (std::size_t j = 0; j < index; ++j)
+        if (nodes[j].view.get() == &hit) return true;
+    return false;
+}
+
 // A control that fills the screen is a backdrop (a tap beside a sheet closes it): it is
 // covered only when no part of it is left to tap.
 bool backdropCovered(const Sight& sight, const std::shared_ptr<View>& view, const Rect& r) {
@@ -375,24 +385,32 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
                     : "cut by the edge of the " + sizeText(screen) + " screen");
             if (look.intersection(screen).isEmpty()) continue;
         }
+        // Under a view that floats in its own scrolling page (a footer pinned over the rows)
+        // it is out of sight for now, not drawn unseen: a swipe brings it out.
+        bool underFloatingView = false;
         if (control) {
-            if (auto cover = sight.coveringView(n.view);
-                cover && !scrollsOutFromUnder(v, *cover) &&
-                (!coversScreen(look, screen) || backdropCovered(sight, n.view, look)))
+            if (auto cover = sight.coveringView(n.view); cover && scrollsOutFromUnder(v, *cover)) {
+                underFloatingView = opaqueCover(*cover);
+            } else if (cover && !restsOn(layer.nodes, i, *cover) &&
+                       (!coversScreen(look, screen) || backdropCovered(sight, n.view, look))) {
                 add("covered", &n, "a touch at its middle lands on " + describeBriefly(*cover));
+            }
         } else {
             const platform::ui::Point middle{look.midX(), look.midY()};
             for (std::size_t j = i + 1; j < layer.nodes.size(); ++j) {
                 const View& over = *layer.nodes[j].view;
                 if (over.isDescendantOfView(&v) || !opaqueCover(over) ||
-                    scrollsOutFromUnder(v, over))
+                    !Sight::clippedRect(over, *window).contains(middle))
                     continue;
-                if (Sight::clippedRect(over, *window).contains(middle)) {
-                    add("covered", &n, "drawn under " + describeBriefly(over));
-                    break;
+                if (scrollsOutFromUnder(v, over)) {
+                    underFloatingView = true;
+                    continue;
                 }
+                add("covered", &n, "drawn under " + describeBriefly(over));
+                break;
             }
         }
+        if (underFloatingView) continue;
         const bool editable = dynamic_cast<const platform::ui::TextField*>(&v) ||
                               dynamic_cast<const platform::ui::TextView*>(&v);
         if (!editable && !sight.isSeen(look.intersection(screen), sight.surroundingRect(v)))

@@ -1,5 +1,6 @@
 #include "QVBaseUI/QVSegmentControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -59,7 +60,9 @@ void QVSegmentControl::setupView() {
         button->setTitleColor(QVColor::colorWithValue(kSegmentTitleColor), ControlStateNormal);
         button->setTitleColor(QVColor::colorWithValue(kChosenColor), ControlStateHighlighted);
         button->setTitleColor(QVColor::colorWithValue(kChosenColor), ControlStateSelected);
+        // Whole-point widths; the last segment stops at the edge rather than hang past it.
         double w = std::ceil(W / double(n));
+        if (i + 1 == n && n > 1) w = std::max(0.0, W - x);
         button->setFrame(Rect{x, 0, w, H - kLineHeight});
         x += w;
         button->addTarget(

@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "sim/Audit.h"
@@ -108,6 +109,24 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
         view->addSubview(inert);
         label(view, "   ", {230, 70, 60, 20});
         label(view, "a text far too long for the narrow label it sits in", {20, 350, 80, 20});
+        // A disabled button on its panel lets touches through to the panel: not covered.
+        // Under a lid drawn over it, it is.
+        auto waitPanel = View::make<View>(Rect{160, 430, 150, 45});
+        waitPanel->setBackgroundColor(Color::fromRGB(0xEEEEEE));
+        view->addSubview(waitPanel);
+        button(view, "Waiting", {170, 432, 130, 40})->setEnabled(false);
+        button(view, "Lidded", {180, 335, 120, 40})->setEnabled(false);
+        auto lid2 = View::make<View>(Rect{170, 330, 140, 50});
+        lid2->setBackgroundColor(Color::fromRGB(0x336699));
+        view->addSubview(lid2);
+        // A text under a footer that floats in the same scrolling page: a swipe brings it out.
+        auto floatPage = View::make<platform::ui::ScrollView>(Rect{160, 382, 150, 46});
+        floatPage->setContentSize({150, 200});
+        view->addSubview(floatPage);
+        label(floatPage, "Beneath", {10, 10, 100, 20});
+        auto footer = View::make<View>(Rect{0, 0, 150, 46});
+        footer->setBackgroundColor(Color::fromRGB(0x373737));
+        floatPage->addSubview(footer);
         label(view, "first", {20, 390, 100, 20});
         label(view, "second", {40, 392, 100, 20});
         // Seen: two empty white cells split by a hairline in a white panel with a thin frame,
@@ -120,7 +139,7 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
         bareButton(cells, {70, 0, 70, 40}, "cellB");
         panel(cells, {70, 0, 0.5, 40}, Color::fromRGB(0xCCCCCC));
         // Not seen: an empty white button in the middle of a white panel.
-        auto blankPanel = panel(panel(view, {170, 420, 140, 50}, Color::fromRGB(0xF4F4F4)),
+        auto blankPanel = panel(panel(view, {170, 225, 140, 50}, Color::fromRGB(0xF4F4F4)),
                                 {5, 5, 130, 40}, Color::white());
         bareButton(blankPanel, {45, 10, 40, 20}, "blank");
 
@@ -200,6 +219,7 @@ TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
         "class 1 ViewController: cut Button \"Far\" (400,120,80,40) at @0/",
         "cut Button \"Edge\" (280,170,100,40)",
         "covered Button \"Under\"",
+        "covered Button \"Lidded\"",
         "invisible Button \"Ghost\"",
         "invisible Label \"Pale\"",
         "invisible Button \"Framed\" (20,430,120,40) at @0/7: its title does not stand out",
@@ -207,12 +227,12 @@ TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
         "truncated Label \"a text far too long",
         "overlap Label \"second\"",
         "picture \"no-such-picture\"",
-        "invisible Button (220,435,40,20) #blank",
+        "invisible Button (220,240,40,20) #blank",
     };
     for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
     // What a person can use is not listed; hidden views are not on the screen at all.
     for (const char* absent : {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck", "#inert",
-                               "(230,70,60,20)", "#cellA", "#cellB"})
+                               "(230,70,60,20)", "#cellA", "#cellB", "\"Waiting\"", "\"Beneath\""})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
 }
 

@@ -1,5 +1,6 @@
 #include "QVCommonUI/QVCommonCell/QVCommonTipsCell.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
@@ -41,6 +42,7 @@ void QVCommonTipsCell::init() {
     tipsLabel->setFont(Font::systemFont(kTipsFontSize));
     tipsLabel->setTextColor(QVColor::colorWithValue(kTipsColor));
     tipsLabel->setNumberOfLines(0);
+    tipsLabel->setPreferredMaxLayoutWidth(QVDeviceInfo::screenWidth() - 2 * kHorizontalInset);
     content->addSubview(tipsLabel);
     LayoutConstraint::activateConstraints({
         tipsLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(),
@@ -49,6 +51,15 @@ void QVCommonTipsCell::init() {
                                                           kHorizontalInset),
         tipsLabel->topAnchor().constraintEqualToAnchor(content->topAnchor(), kTopInset),
     });
+}
+
+void QVCommonTipsCell::layoutSubviews() {
+    // The label wraps at the width it is given, as the row's height was measured; without a
+    // wrap width its natural size is a single line, cut short.
+    const double wrap = std::max(0.0, bounds().size.width - 2 * kHorizontalInset);
+    if (wrap > 0 && tipsLabel->preferredMaxLayoutWidth() != wrap)
+        tipsLabel->setPreferredMaxLayoutWidth(wrap);
+    TableViewCell::layoutSubviews();
 }
 
 double QVCommonTipsCell::cellHeight(const std::string& text) {

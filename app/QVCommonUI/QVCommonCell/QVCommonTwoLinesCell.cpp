@@ -14,6 +14,8 @@ constexpr double kRemarkRightWithArrow = 30;
 constexpr double kDescriptionWidth = 100;  // the interface file's width of the value label
 constexpr double kTwoLinesLineHeight = 0.5;
 constexpr double kValueFontSize = 15;
+// The two lines (22 and 18 points tall) share the 60-point row with a small gap between them.
+constexpr double kTwoLinesOuterInset = 9;
 
 // Linked in with the class, so the interface file is there whenever the cell is.
 const bool kTwoLinesCellRegistered = (QVCommonTwoLinesCell::registerNib(), true);
@@ -86,7 +88,7 @@ void QVCommonTwoLinesCell::init() {
         // First line: title on the left, value on the right.
         titleLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(),
                                                             kTwoLinesSideInset),
-        titleLabel->topAnchor().constraintEqualToAnchor(content->topAnchor(), 11),
+        titleLabel->topAnchor().constraintEqualToAnchor(content->topAnchor(), kTwoLinesOuterInset),
         descriptionLabel->leadingAnchor().constraintGreaterThanOrEqualToAnchor(
             titleLabel->trailingAnchor(), 10),
         descriptionLabel->centerYAnchor().constraintEqualToAnchor(titleLabel->centerYAnchor()),
@@ -96,7 +98,8 @@ void QVCommonTwoLinesCell::init() {
         // Second line: date on the left, remark on the right.
         dateLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(),
                                                            kTwoLinesSideInset),
-        content->bottomAnchor().constraintEqualToAnchor(dateLabel->bottomAnchor(), 11),
+        content->bottomAnchor().constraintEqualToAnchor(dateLabel->bottomAnchor(),
+                                                        kTwoLinesOuterInset),
         subDescriptionLabel->leadingAnchor().constraintGreaterThanOrEqualToAnchor(
             dateLabel->trailingAnchor(), 10),
         subDescriptionLabel->centerYAnchor().constraintEqualToAnchor(dateLabel->centerYAnchor()),

@@ -66,14 +66,19 @@ void QVSalaryPlanSettingAmountViewController::viewDidLoad() {
     bankCardInfo_->setAutoresizingMask(FlexibleWidth);
     bankCardInfo_->setAccessibilityIdentifier("salaryBankCardRow");
     bankCardInfo_->setTitleColor(QVColor::colorWithValue(0xFF333333), ControlStateNormal);
+    // The card's text reads from the logo on, as a row's label does.
+    bankCardInfo_->setContentHorizontalAlignment(ControlContentHorizontalAlignment::Left);
     bankCardInfo_->addTarget(tap(&QVSalaryPlanSettingAmountViewController::handleBankActionEvent),
                              ControlEventTouchUpInside);
+    // No blank tap area: the row shows once the card's record has come (setBankCardItem).
+    bankCardInfo_->setHidden(true);
     root->addSubview(bankCardInfo_);
     bankLogoImageView_ = View::make<ImageView>(Rect{15, rowTop + 10, 24, 24});
     root->addSubview(bankLogoImageView_);
     arrowImageView_ = View::make<ImageView>(Rect{width - 30, rowTop + 14, 8, 14});
     arrowImageView_->setAutoresizingMask(FlexibleLeftMargin);
     arrowImageView_->setImage(platform::media::Image::named("icon_home_rightarrow_lightgray"));
+    arrowImageView_->setHidden(true);
     root->addSubview(arrowImageView_);
     bankAlertButton_ = View::make<Button>(Rect{width - 50, rowTop + 10, 24, 24});
     bankAlertButton_->setAutoresizingMask(FlexibleLeftMargin);
@@ -195,8 +200,9 @@ void QVSalaryPlanSettingAmountViewController::setBankCardItem(
     bankCardStatus_ = item->bankCardStatus;
     if (!isViewLoaded()) return;
     const bool usable = item->bankCardStatus == QVSalaryPlanBankCardStatusUsable;
-    bankCardInfo_->setTitle(usable ? item->bankNameNumber : item->checkDescription,
-                            ControlStateNormal);
+    const std::string& cardText = usable ? item->bankNameNumber : item->checkDescription;
+    bankCardInfo_->setTitle(cardText, ControlStateNormal);
+    bankCardInfo_->setHidden(cardText.empty());
     bankLogoImageView_->setHidden(!usable);
     if (usable) QVImageLoader::setImageWithURL(bankLogoImageView_, item->bankIconImageUrl);
     arrowImageView_->setHidden(usable);

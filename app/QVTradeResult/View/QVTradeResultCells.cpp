@@ -81,8 +81,11 @@ double QVTradeResultCell::cellHeight(const std::optional<std::string>& subTitle)
     if (!subTitle) return 60;
     TextAttributes attributes{};
     attributes.font = QVFont::fzzhengRegularFontSize(12);
+    // Measured as the row shows it: each "#" is a line break there, and a line more to fit.
+    std::string shown = *subTitle;
+    std::replace(shown.begin(), shown.end(), '#', '\n');
     const auto rect =
-        boundingRectWithSize(*subTitle, Size{QVDeviceInfo::screenWidth() - 81, 1e6}, attributes);
+        boundingRectWithSize(shown, Size{QVDeviceInfo::screenWidth() - 81, 1e6}, attributes);
     return 60 + rect.size.height;
 }
 

@@ -155,6 +155,22 @@ TEST_F(CommonButtonTest, TipsCellHeightFollowsTheText) {
     EXPECT_GT(QVCommonTipsCell::cellHeight(many), QVCommonTipsCell::cellHeight(line) + 10);
 }
 
+// A tip of several lines shows whole in the row its height was measured for.
+TEST_F(CommonButtonTest, TipsCellWrapsTheWholeText) {
+    const std::string tip =
+        "退出金额将转入账户余额，可随时买入或提现。每日可退出金额以页面显示为准。";
+    auto cell = View::make<QVCommonTipsCell>();
+    const double width = cell->bounds().size.width;
+    cell->setFrame(Rect{0, 0, width, QVCommonTipsCell::cellHeight(tip)});
+    cell->tipsLabel->setText(tip);
+    cell->setNeedsLayout();
+    cell->layoutIfNeeded();
+    EXPECT_FALSE(cell->tipsLabel->isTruncated());
+    EXPECT_GT(cell->tipsLabel->frame().height(), 30) << "two lines or more";
+    EXPECT_DOUBLE_EQ(cell->tipsLabel->frame().width(), width - 40);
+    EXPECT_LE(cell->tipsLabel->frame().maxY(), cell->bounds().height());
+}
+
 TEST_F(CommonButtonTest, OneLineCellStylesAndTap) {
     auto cell = View::make<QVCommonOneLineCell>();
     EXPECT_DOUBLE_EQ(QVCommonOneLineCell::cellHeight(), 50);

@@ -49,6 +49,25 @@ TEST(QVCommonTwoLinesCellTest, ValueLabelIsAsWideAsItsText) {
                      QVBaseUICommon::sizeString("+1,234.50", Font::systemFont(15)).width + 5);
 }
 
+TEST(QVCommonTwoLinesCellTest, TheTwoLinesDoNotRunIntoEachOther) {
+    for (double width : {320.0, 375.0}) {
+        auto cell = dequeue();
+        cell->setFrame(Rect{0, 0, width, QVCommonTwoLinesCell::cellHeight()});
+        cell->setCommonTwoLineCellStyle(1);
+        cell->titleLabel->setText("房租计划扣款");
+        cell->descriptionLabel->setText("3,000.00元");
+        cell->dateLabel->setText("2026-02-05 00:00");
+        cell->subDescriptionLabel->setText("扣款失败");
+        cell->setNeedsLayout();
+        cell->layoutIfNeeded();
+        EXPECT_LE(cell->titleLabel->frame().maxY(), cell->dateLabel->frame().minY()) << width;
+        EXPECT_LE(cell->descriptionLabel->frame().maxY(), cell->subDescriptionLabel->frame().minY())
+            << width;
+        EXPECT_GE(cell->titleLabel->frame().minY(), 0) << width;
+        EXPECT_LE(cell->dateLabel->frame().maxY(), QVCommonTwoLinesCell::cellHeight()) << width;
+    }
+}
+
 TEST(QVCommonTwoLinesCellTest, TapRunsTheBlockWhenSet) {
     auto cell = dequeue();
     cell->backgroundButton->sendActionsForControlEvents(ControlEventTouchUpInside);  // no block

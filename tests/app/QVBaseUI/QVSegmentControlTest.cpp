@@ -76,6 +76,12 @@ TEST_F(SegmentControlTest, NarrowControlRoundsSegmentsUpButNotTheIndicator) {
     auto c = control(320, {"a", "b", "c"});
     EXPECT_DOUBLE_EQ(c->buttons()[0]->frame().width(), 107);
     EXPECT_DOUBLE_EQ(c->buttons()[1]->frame().x(), 107);
+    // Three rounded-up widths would hang a point past the edge: the last one stops there.
+    for (auto [width, count] : {std::pair{320.0, 3}, {375.0, 2}, {375.0, 4}, {320.0, 1}}) {
+        std::vector<std::string> titles(static_cast<std::size_t>(count), "x");
+        auto row = control(width, titles);
+        EXPECT_DOUBLE_EQ(row->buttons().back()->frame().maxX(), width) << width << "/" << count;
+    }
     EXPECT_NEAR(c->selectedView()->frame().width(), 320.0 / 3, 1e-9);
 }
 

@@ -15,8 +15,11 @@
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingSuccessedViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanStopPlanViewController.h"
+#include "QVRentOrMortgagePlan/View/QVRentOrMortgagePlanListView/QVRentOrMortgagePlanListCells.h"
+#include "QVRentOrMortgagePlan/View/QVRentOrMortgagePlanSettingSuccessedView/QVRentOrMortgagePlanSettingSuccessedCells.h"
 #include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/ui/Refresh.h"
+#include "platform/ui/Screen.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 #include "tests/app/QVTradeResult/QVNextPageBesideReload.h"
@@ -399,6 +402,58 @@ TEST_F(QVRentPagesTest, AnAddWithoutAReadableAnswerGoesBackToTheReloadedList) {
     ASSERT_TRUE(
         waitFor([&] { return requestsTo("/app/plan/loadRentOrMortgagePlanList").size() > loads; }));
     EXPECT_EQ(requestsTo("/app/plan/addRentOrMortgagePlan").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The plan card's line and the success page's offer show whole on the narrowest phone and on
+// the tallest, and the offer's texts keep clear of its button.
+TEST_F(QVRentPagesTest, CardAndOfferTextsFitEveryPhoneWidth) {
+    using namespace platform::ui;
+    for (int sizeClass : {1, 5}) {
+        SCOPED_TRACE(sizeClass);
+        Screen::mainScreen().setSizeClass(sizeClass);
+        const double width = Screen::mainScreen().bounds().size.width;
+
+        auto card = View::make<QVReneOrMortgagePlanListCell>();
+        card->setFrame(Rect{0, 0, width, 172});
+        auto plan = std::make_shared<QVRentOrMortgagePlanListItem>();
+        plan->planType = 1;
+        plan->planTitle = "房租计划";
+        plan->planDateAndAmount = "每季度扣款，首次2026-01-02 3,000.00元";
+        card->setItem(plan);
+        card->layoutIfNeeded();
+        EXPECT_FALSE(card->amountLabel->isTruncated());
+
+        auto offer = View::make<QVRentOrMortgagePlanSettingSuccessedOperaionCell>();
+        offer->setFrame(Rect{0, 0, width, 92 * width / 375});
+        auto item = std::make_shared<QVSettingJoinSalaryPlanItem>();
+        item->salaryPlanTips = "加入工资计划，每月自动存钱";
+        item->guaranteeAfterwardJoinIn = "工资到账自动转入，随时可取";
+        offer->setSettingJoinSalaryPlanItem(item);
+        offer->layoutIfNeeded();
+        for (auto& label : {offer->tipsLabel, offer->guaranteeLabel}) {
+            EXPECT_FALSE(label->isTruncated()) << label->text();
+            EXPECT_LE(label->frame().maxX(), offer->joinButton->frame().minX());
+            EXPECT_GE(label->frame().minY(), 0);
+            EXPECT_LE(label->frame().maxY(), offer->bounds().height());
+        }
+        EXPECT_LE(offer->tipsLabel->frame().maxY(), offer->guaranteeLabel->frame().minY());
+
+        // Placed in a row of the screen's width, the headline and the finish button stay
+        // within it.
+        auto headline = View::make<QVRentOrMortgagePlanSettingSuccessedShowHeaderTopCell>();
+        headline->setFrame(Rect{0, 0, width, 50});
+        headline->layoutIfNeeded();
+        EXPECT_LE(headline->titleLabel->frame().maxX(), width - 15);
+        auto finish = View::make<QVRentOrMortgagePlanSettingSuccessedButtonCell>();
+        finish->setFrame(Rect{0, 0, width, 80});
+        finish->layoutIfNeeded();
+        EXPECT_LE(finish->finishedButton->frame().maxX(), width - 15);
+    }
+    Screen::mainScreen().setSizeClass(3);
 }
 
 }  // namespace

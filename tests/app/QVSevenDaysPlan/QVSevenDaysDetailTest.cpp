@@ -14,6 +14,8 @@
 #include "QVSevenDaysPlan/View/DetailBuyView/QVSevenDayDetailCircleView.h"
 #include "QVSevenDaysPlan/View/DetailBuyView/QVSevenDaysDetailFooterView.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/TouchDispatch.h"
 #include "tests/app/QVSevenDaysPlan/QVSevenDaysDetailTestFixture.h"
 #include "tests/support/GoldenImage.h"
 
@@ -311,6 +313,44 @@ TEST_F(QVSevenDaysPageTest, FirstVisitTipOncePerDeviceForASignedInUser) {
     auto again = offlineDetailPage();
     again->handleUpdateSevenDaysPlanSuccess(detailResponse(detailData(1, 1, 1, 0, 0), nowMs()));
     EXPECT_EQ(again->tipViewController(), nullptr);
+}
+
+// The tip closes on a finger's tap and on any other touch that ends on it (a drag).
+TEST_F(QVSevenDaysPageTest, FirstVisitTipClosesOnATapOrADrag) {
+    logIn();
+    const std::vector<std::pair<const char*, std::function<void(View&)>>> touches = {
+        {"tap",
+         [](View&) {
+             Driver driver;
+             EXPECT_FALSE(driver.tap(Query::identifier("sevenDayPlanDetailTip")));
+         }},
+        {"drag",
+         [](View& window) {
+             touchDown(window, Point{160, 200});
+             touchMove(Point{160, 260});
+             touchMove(Point{160, 320});
+             touchUp(Point{160, 320});
+         }},
+    };
+    for (const auto& [what, touch] : touches) {
+        SCOPED_TRACE(what);
+        QVBaseLibCommon::clearStateValueWithKey(KQVSevenDayDetailStatusKey);
+        auto page = offlineDetailPage();
+        page->handleUpdateSevenDaysPlanSuccess(detailResponse(detailData(1, 1, 1, 0, 0), nowMs()));
+        auto tip = page->tipViewController();
+        ASSERT_NE(tip, nullptr);
+        // The guide's picture and its line of text are not drawn over each other.
+        const auto& parts = tip->firstMaskView()->subviews();
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_LE(parts[0]->frame().maxY(), parts[1]->frame().minY());
+        EXPECT_GT(parts[1]->frame().height(), 0);
+        page->view()->window()->layoutIfNeeded();
+        touch(*page->view()->window());
+        settle(0.5);
+        EXPECT_EQ(tip->parentViewController(), nullptr);
+        EXPECT_EQ(tip->view()->superview(), nullptr);
+        root_->popToRootViewControllerAnimated(false);
+    }
 }
 
 // ---- Actions, against qv-server

@@ -160,6 +160,25 @@ TEST_F(QVTradeResultSuccessTest, DescriptionRowsDrawDetailAndIcon) {
     EXPECT_EQ(QVTradeResultCell::cellHeight(std::nullopt), 60);
 }
 
+// A detail of two lines ("#" between them) gets a row tall enough for both, on every width.
+TEST_F(QVTradeResultSuccessTest, TwoLineDetailIsNotCutShort) {
+    EXPECT_GT(QVTradeResultCell::cellHeight(std::string("1200.00元#订单号 QV17672256250000")),
+              QVTradeResultCell::cellHeight(std::string("1200.00元")));
+    auto result = page(QVTradeResultTypeWithdrawal);
+    QVAddRateHandleResultItemList rows{
+        resultRow("提现申请成功", "1200.00元#订单号 QV17672256250000"),
+        resultRow("预计到账", "明日")};
+    QVSetResultItemCellTypes(rows);
+    result->setCompleteArray(rows);
+    show(result);
+    auto first = std::dynamic_pointer_cast<QVTradeResultCell>(
+        result->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath::indexPathForRow(0, 0)));
+    ASSERT_TRUE(first);
+    first->layoutIfNeeded();
+    EXPECT_EQ(first->detailLabel()->text(), "1200.00元\n订单号 QV17672256250000");
+    EXPECT_FALSE(first->detailLabel()->isTruncated());
+}
+
 // Types 2, 4 and 5 ask the server for the rows of the trade by its order number.
 TEST_F(QVTradeResultSuccessTest, ServerRowsOfTheTradeThenTheThreeMarkers) {
     auto session = makeUser();

@@ -18,6 +18,7 @@ namespace {
 
 constexpr double kRentAmountRowHeight = 50;
 constexpr double kRentAmountNextHeight = 46;
+constexpr double kRentAmountActionWidth = 30;
 
 // A slider report (a binary double of a two-decimal amount) as exact money.
 QVMoney rentAmountFromReport(double value) {
@@ -78,6 +79,8 @@ void QVRentOrMortgagePlanAmountSettingViewController::buildViews() {
     bankRow_->addSubview(bankLogoImageView_);
     bankCardInfo_ = View::make<Button>(Rect{42, 0, width - 42 - 31, kRentAmountRowHeight});
     bankCardInfo_->setTitleColor(QVColor::colorWithValue(0xFF333333), ControlStateNormal);
+    // The card's text reads from the logo on, as a row's label does.
+    bankCardInfo_->setContentHorizontalAlignment(ControlContentHorizontalAlignment::Left);
     bankCardInfo_->setAccessibilityIdentifier(prefix + "AmountBankInfo");
     bankCardInfo_->addTarget(
         [weak](Control&) {
@@ -88,7 +91,9 @@ void QVRentOrMortgagePlanAmountSettingViewController::buildViews() {
     arrowImageView_ = View::make<ImageView>(Rect{width - 25, 18, 8, 14});
     arrowImageView_->setAutoresizingMask(FlexibleLeftMargin);
     bankRow_->addSubview(arrowImageView_);
-    bankActionButton_ = View::make<Button>(Rect{width - 120, 0, 120, kRentAmountRowHeight});
+    // The arrow's strip right of the notes link: the card's text takes the taps before it.
+    bankActionButton_ = View::make<Button>(
+        Rect{width - kRentAmountActionWidth, 0, kRentAmountActionWidth, kRentAmountRowHeight});
     bankActionButton_->setAutoresizingMask(FlexibleLeftMargin);
     bankActionButton_->setAccessibilityIdentifier(prefix + "AmountBankAction");
     bankActionButton_->addTarget(
@@ -108,6 +113,11 @@ void QVRentOrMortgagePlanAmountSettingViewController::buildViews() {
             if (auto page = weak.lock()) page->handleAlertButtonEvent(page->tipsButton_);
         },
         ControlEventTouchUpInside);
+    // No blank tap areas: the row's parts show once the card's record has come
+    // (redrawBankRow).
+    for (const std::shared_ptr<View>& part : std::initializer_list<std::shared_ptr<View>>{
+             bankCardInfo_, arrowImageView_, bankActionButton_, bankLogoImageView_})
+        part->setHidden(true);
     view()->addSubview(bankRow_);
 
     promptBgView_ = View::make<View>(Rect{15, 0, width - 30, 30});
@@ -240,6 +250,9 @@ void QVRentOrMortgagePlanAmountSettingViewController::redrawBankRow() {
     arrowImageView_->setHidden(usable);
     bankLogoImageView_->setHidden(!usable);
     trailingConstraintOfBankLabel_ = usable ? 20 : 31;
+    const std::string& cardText =
+        usable ? bankInfoItem_->bankInfo.value_or("") : bankInfoItem_->checkDescription;
+    bankCardInfo_->setHidden(cardText.empty());
     if (usable) {
         QVImageLoader::setImageWithURL(bankLogoImageView_,
                                        bankInfoItem_->bankIconImageUrl.value_or(""));

@@ -62,6 +62,9 @@ void QVReneOrMortgagePlanListCell::init() {
                                "rentListPlanTitle");
     amountLabel = rentListLabel(contentView(), Rect{30, 60, width - 60, 24}, 15, 0xFFFFFFFF,
                                 "rentListPlanAmount");
+    // Cycle, first date and amount share one line: on a narrow card the line shrinks to fit.
+    amountLabel->setAdjustsFontSizeToFitWidth(true);
+    amountLabel->setMinimumScaleFactor(0.7);
     bankLabel = rentListLabel(contentView(), Rect{30, 100, width - 60, 20}, 13, 0xFFDDDDDD,
                               "rentListPlanBank");
     dateLabel = rentListLabel(contentView(), Rect{30, 128, width - 60, 20}, 13, 0xFFDDDDDD,

@@ -1,5 +1,8 @@
 #include "QVRentOrMortgagePlan/View/QVRentOrMortgagePlanSettingSuccessedView/QVRentOrMortgagePlanSettingSuccessedCells.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -26,10 +29,18 @@ std::shared_ptr<Label> rentSuccessLabel(const std::shared_ptr<View>& parent, con
 
 double rentSuccessWidth() { return QVDeviceInfo::screenWidth(); }
 
+// A cell starts 320 wide: its parts are placed for the screen's width, so the cell takes that
+// width first, or the table's resize would widen them again past the screen's edge.
+void rentSuccessFitWidth(TableViewCell& cell) {
+    cell.setFrame(Rect{0, 0, rentSuccessWidth(), cell.frame().height()});
+    cell.contentView()->setFrame(cell.bounds());
+}
+
 }  // namespace
 
 void QVRentOrMortgagePlanSettingSuccessedShowHeaderTopCell::init() {
     TableViewCell::init();
+    rentSuccessFitWidth(*this);
     titleLabel = rentSuccessLabel(contentView(), Rect{15, 10, rentSuccessWidth() - 30, 30}, 20,
                                   0xFF333333, "rentSuccessHeadline");
 }
@@ -41,6 +52,7 @@ void QVRentOrMortgagePlanSettingSuccessedShowHeaderTopCell::setPaymentDetailItem
 
 void QVRentOrMortgagePlanSettingSuccessedShowHeaderMiddleCell::init() {
     TableViewCell::init();
+    rentSuccessFitWidth(*this);
     const double width = rentSuccessWidth();
     titleLabel = rentSuccessLabel(contentView(), Rect{15, 8, width - 30, 20}, 13, 0xFF999999,
                                   "rentSuccessAmountTitle");
@@ -94,6 +106,7 @@ QVRentOrMortgagePlanSettingSuccessedShowHeaderMiddleCell::drawLineByImageView(
 
 void QVRentOrMortgagePlanSettingSuccessedShowHeaderBottomCell::init() {
     TableViewCell::init();
+    rentSuccessFitWidth(*this);
     dateLabel = rentSuccessLabel(contentView(), Rect{15, 12, rentSuccessWidth() - 30, 24}, 14,
                                  0xFF666666, "rentSuccessNextDate");
 }
@@ -105,6 +118,7 @@ void QVRentOrMortgagePlanSettingSuccessedShowHeaderBottomCell::setPaymentDetailI
 
 void QVRentOrMortgagePlanSettingSuccessedShowContentCell::init() {
     TableViewCell::init();
+    rentSuccessFitWidth(*this);
     const double width = rentSuccessWidth();
     vTopLineView = View::make<View>(Rect{30, 0, 1, 12});
     vTopLineView->setBackgroundColor(QVColor::colorWithValue(0xFFC8A556));
@@ -133,6 +147,7 @@ void QVRentOrMortgagePlanSettingSuccessedShowContentCell::setSettingPlanProgress
 
 void QVRentOrMortgagePlanSettingSuccessedShowBottomCell::init() {
     TableViewCell::init();
+    rentSuccessFitWidth(*this);
     assetsLabel = rentSuccessLabel(contentView(), Rect{15, 4, rentSuccessWidth() - 30, 20}, 13,
                                    0xFF666666, "rentSuccessAssets");
     assetsLabel->setTextAlignment(TextAlignment::Left);
@@ -147,6 +162,7 @@ void QVRentOrMortgagePlanSettingSuccessedShowBottomCell::setSettingJoinSalaryPla
 
 void QVRentOrMortgagePlanSettingSuccessedOperaionCell::init() {
     TableViewCell::init();
+    rentSuccessFitWidth(*this);
     const double width = rentSuccessWidth();
     offerImageView = View::make<ImageView>(Rect{15, 16, 60, 60});
     contentView()->addSubview(offerImageView);
@@ -156,6 +172,11 @@ void QVRentOrMortgagePlanSettingSuccessedOperaionCell::init() {
     guaranteeLabel = rentSuccessLabel(contentView(), Rect{85, 44, width - 190, 20}, 12, 0xFF999999,
                                       "rentSuccessOfferGuarantee");
     guaranteeLabel->setTextAlignment(TextAlignment::Left);
+    // Between the picture and the button a narrow phone leaves little room: the offer wraps
+    // to a second line and the small print shrinks a little (layoutSubviews).
+    tipsLabel->setNumberOfLines(2);
+    guaranteeLabel->setAdjustsFontSizeToFitWidth(true);
+    guaranteeLabel->setMinimumScaleFactor(0.75);
     joinButton = View::make<Button>(Rect{width - 95, 28, 80, 32});
     joinButton->setAutoresizingMask(FlexibleLeftMargin);
     joinButton->setTitle("立即加入", ControlStateNormal);
@@ -166,12 +187,32 @@ void QVRentOrMortgagePlanSettingSuccessedOperaionCell::init() {
     contentView()->addSubview(joinButton);
 }
 
+void QVRentOrMortgagePlanSettingSuccessedOperaionCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    const double width = contentView()->bounds().size.width;
+    const double height = contentView()->bounds().size.height;
+    constexpr double kPicture = 60, kTextX = 85, kButtonWidth = 80, kButtonHeight = 32;
+    constexpr double kGuaranteeHeight = 20, kLineGap = 6;
+    const double textWidth = std::max(0.0, width - kTextX - kButtonWidth - 20);
+    const double tipsHeight =
+        std::max(22.0, std::ceil(tipsLabel->sizeThatFits(Size{textWidth, 0}).height));
+    const double block = tipsHeight + kLineGap + kGuaranteeHeight;
+    const double top = std::max(4.0, std::floor((height - block) / 2));
+    offerImageView->setFrame(Rect{15, std::floor((height - kPicture) / 2), kPicture, kPicture});
+    tipsLabel->setFrame(Rect{kTextX, top, textWidth, tipsHeight});
+    guaranteeLabel->setFrame(
+        Rect{kTextX, top + tipsHeight + kLineGap, textWidth, kGuaranteeHeight});
+    joinButton->setFrame(Rect{width - kButtonWidth - 15, std::floor((height - kButtonHeight) / 2),
+                              kButtonWidth, kButtonHeight});
+}
+
 void QVRentOrMortgagePlanSettingSuccessedOperaionCell::setSettingJoinSalaryPlanItem(
     const std::shared_ptr<QVSettingJoinSalaryPlanItem>& item) {
     if (!item) return;
     item_ = item;
     guaranteeLabel->setText(item->guaranteeAfterwardJoinIn);
     tipsLabel->setText(item->salaryPlanTips);
+    setNeedsLayout();
     QVImageLoader::setImageWithURL(offerImageView, item->salaryPlanImageUrl);
 }
 
@@ -184,6 +225,7 @@ void QVRentOrMortgagePlanSettingSuccessedOperaionCell::handleJoinSalaryPlan(Cont
 
 void QVRentOrMortgagePlanSettingSuccessedButtonCell::init() {
     TableViewCell::init();
+    rentSuccessFitWidth(*this);
     const double width = rentSuccessWidth();
     finishedButton = View::make<QVCommonButton>(Rect{15, 16, width - 30, 46});
     finishedButton->setAutoresizingMask(FlexibleWidth);

@@ -76,6 +76,7 @@ class QVRentOrMortgagePlanSettingSuccessedOperaionCell : public platform::ui::Ta
     using platform::ui::TableViewCell::TableViewCell;
     void init() override;
     void setSettingJoinSalaryPlanItem(const std::shared_ptr<QVSettingJoinSalaryPlanItem>& item);
+    void layoutSubviews() override;
     void handleJoinSalaryPlan(platform::ui::Control& sender);
     void setJoinSalaryBlock(std::function<void()> b) { joinSalaryBlock_ = std::move(b); }
     const std::function<void()>& joinSalaryBlock() const { return joinSalaryBlock_; }

@@ -8,6 +8,7 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "platform/media/Image.h"
+#include "platform/ui/Gestures.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -30,6 +31,19 @@ std::shared_ptr<View> sevenDaysGuideView(const std::string& imageName, const std
     label->setNumberOfLines(0);
     guide->addSubview(label);
     return guide;
+}
+
+// The picture above, the line of text under it at the guide's foot (nearest the footer's
+// buttons it speaks of), so neither is drawn over the other.
+void placeSevenDaysGuide(View& guide) {
+    const auto& parts = guide.subviews();
+    if (parts.size() < 2) return;
+    const Size size = guide.bounds().size;
+    const double textHeight =
+        std::min(size.height, std::ceil(parts[1]->sizeThatFits(Size{size.width, 0}).height));
+    constexpr double kGap = 10;
+    parts[0]->setFrame({{0, 0}, {size.width, std::max(0.0, size.height - textHeight - kGap)}});
+    parts[1]->setFrame({{0, size.height - textHeight}, {size.width, textHeight}});
 }
 
 }  // namespace
@@ -80,6 +94,13 @@ void QVSevenDayPlanDetailTipViewController::viewDidLoad() {
         mask->fillColor = Color::black();
         view()->layer().setMask(mask);
     }
+    // A tap is the close a reader or a test tool can find; any other touch still closes it
+    // when it ends (touchesEnded).
+    std::weak_ptr<QVSevenDayPlanDetailTipViewController> weak =
+        std::static_pointer_cast<QVSevenDayPlanDetailTipViewController>(shared_from_this());
+    view()->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
+        if (auto tip = weak.lock()) tip->dismiss();
+    }));
     QVBaseLibCommon::saveStateValue(true, KQVSevenDayDetailStatusKey);
 }
 
@@ -97,8 +118,7 @@ void QVSevenDayPlanDetailTipViewController::showInViewController(
         (*guide)->setFrame({{20, knownButtonTop_},
                             {bounds.size.width - 40,
                              std::max(0.0, bounds.size.height - knownButtonTop_ - bottom)}});
-        for (const auto& sub : (*guide)->subviews())
-            sub->setFrame({{0, 0}, (*guide)->bounds().size});
+        placeSevenDaysGuide(**guide);
     }
 }
 

@@ -96,6 +96,9 @@ struct ReplyServer {
             ::close(pipeEnds[0]);
             httplib::Server server;
             server.set_tcp_nodelay(true);
+            // Connections kept alive as qv-server keeps them: the client pays no new
+            // connection every few requests.
+            server.set_keep_alive_max_count(1000);
             server.Post("/app/bench/records",
                         [&body](const httplib::Request&, httplib::Response& res) {
                             res.set_content(body, "application/gzip+encrypt+json");

@@ -27,6 +27,7 @@ struct CurlApi {
     CURLcode (*global_init)(long);
     CURL* (*easy_init)();
     void (*easy_cleanup)(CURL*);
+    void (*easy_reset)(CURL*);
     CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
     CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
     CURLM* (*multi_init)();
@@ -63,6 +64,7 @@ const CurlApi& curlApi() {
         curlLoaderBind(library, api.global_init, "curl_global_init");
         curlLoaderBind(library, api.easy_init, "curl_easy_init");
         curlLoaderBind(library, api.easy_cleanup, "curl_easy_cleanup");
+        curlLoaderBind(library, api.easy_reset, "curl_easy_reset");
         curlLoaderBind(library, api.easy_setopt, "curl_easy_setopt");
         curlLoaderBind(library, api.easy_getinfo, "curl_easy_getinfo");
         curlLoaderBind(library, api.multi_init, "curl_multi_init");
@@ -93,6 +95,7 @@ extern "C" {
 CURLcode curl_global_init(long flags) { return curlApi().global_init(flags); }
 CURL* curl_easy_init() { return curlApi().easy_init(); }
 void curl_easy_cleanup(CURL* handle) { curlApi().easy_cleanup(handle); }
+void curl_easy_reset(CURL* handle) { curlApi().easy_reset(handle); }
 
 CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
     va_list args;

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "platform/foundation/HttpTimeoutLimit.h"
 #include "platform/foundation/MainThread.h"
@@ -463,6 +464,8 @@ struct Transfer {
     }
 };
 
+constexpr curl_off_t kMostBodyReservedAhead = 8 << 20;
+
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::size_t n = size * count;
@@ -473,6 +476,17 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
             return 0;
         }
     } else {
+        if (t->responseBody.empty()) {
+            // Room for the announced length at once, within a bound a reply's header cannot
+            // push past.
+            curl_off_t announced = -1;
+            if (t->easy &&
+                curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
+                    CURLE_OK &&
+                announced > 0)
+                t->responseBody.reserve(static_cast<std::size_t>(
+                    std::min<curl_off_t>(announced, kMostBodyReservedAhead)));
+        }
         t->responseBody.insert(t->responseBody.end(), data, data + n);
     }
     return n;
@@ -523,6 +537,7 @@ class HttpClientCore {
         }
         curl_multi_wakeup(multi_);
         thread_.join();
+        for (CURL* e : spareEasy_) curl_easy_cleanup(e);
         curl_multi_cleanup(multi_);
     }
 
@@ -628,7 +643,7 @@ class HttpClientCore {
             t->tempPath = pattern;
         }
 
-        CURL* e = t->easy = curl_easy_init();
+        CURL* e = t->easy = takeEasy();
         curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -689,6 +704,22 @@ class HttpClientCore {
         active_.emplace(id, std::move(t));
     }
 
+    // A handle of an ended transfer, reset to no options, or a new one: the handle's set-up
+    // costs more than the small request it carries.
+    CURL* takeEasy() {
+        if (spareEasy_.empty()) return curl_easy_init();
+        CURL* e = spareEasy_.back();
+        spareEasy_.pop_back();
+        return e;
+    }
+    // Takes the handle of a transfer that left the multi handle, for the next transfer.
+    void keepEasy(Transfer& t) {
+        if (!t.easy || spareEasy_.size() >= kMostSpareEasy) return;
+        curl_easy_reset(t.easy);
+        spareEasy_.push_back(t.easy);
+        t.easy = nullptr;
+    }
+
     // Removes a running transfer, if any, without reporting.
     void abort(std::uint64_t id) {
         auto it = active_.find(id);
@@ -699,6 +730,7 @@ class HttpClientCore {
             it->second->file = nullptr;
             ::unlink(it->second->tempPath.c_str());
         }
+        keepEasy(*it->second);
         active_.erase(it);
     }
 
@@ -743,6 +775,7 @@ class HttpClientCore {
                 response.decoded.reset();  // the main thread decodes it then
             }
         }
+        keepEasy(*t);
         postDelivery(t->state, std::move(response), t->tempPath);
     }
 
@@ -775,6 +808,8 @@ class HttpClientCore {
     CURLM* multi_ = nullptr;
     std::thread thread_;
     std::map<std::uint64_t, std::unique_ptr<Transfer>> active_;  // I/O thread only
+    static constexpr std::size_t kMostSpareEasy = 8;
+    std::vector<CURL*> spareEasy_;  // I/O thread only
 };
 
 }  // namespace detail

@@ -23,6 +23,7 @@ struct DeviceIdentifierState {
     std::optional<std::string> vendor;
     std::string advertising;
     bool trackingEnabled = true;
+    std::uint64_t generation = 1;  // moved by every change of the values above
 };
 
 DeviceIdentifierState& deviceIdentifierState() {
@@ -52,6 +53,7 @@ void deviceIdentifierLoadLocked(DeviceIdentifierState& s) {
     s.loadedHome = std::move(home);
     if (file == s.loadedFrom) return;
     s.loadedFrom = file;
+    ++s.generation;
     auto record = Plist::readFile(file).value_or(nlohmann::json::object());
     if (!record.is_object()) record = nlohmann::json::object();
     auto text = [&](const char* key) -> std::optional<std::string> {
@@ -142,6 +144,7 @@ void DeviceIdentifiers::setIdentifierForVendor(const std::optional<std::string>&
     std::lock_guard lock(s.mutex);
     deviceIdentifierLoadLocked(s);
     s.vendor = identifier;
+    ++s.generation;
     deviceIdentifierSave(s);
 }
 
@@ -150,6 +153,7 @@ void DeviceIdentifiers::setAdvertisingIdentifier(const std::string& identifier) 
     std::lock_guard lock(s.mutex);
     deviceIdentifierLoadLocked(s);
     s.advertising = identifier;
+    ++s.generation;
     deviceIdentifierSave(s);
 }
 
@@ -158,6 +162,7 @@ void DeviceIdentifiers::setAdvertisingTrackingEnabled(bool enabled) {
     std::lock_guard lock(s.mutex);
     deviceIdentifierLoadLocked(s);
     s.trackingEnabled = enabled;
+    ++s.generation;
     deviceIdentifierSave(s);
 }
 
@@ -166,6 +171,14 @@ void DeviceIdentifiers::reset() {
     std::lock_guard lock(s.mutex);
     s.loadedFrom.clear();
     s.loadedHome.clear();
+    ++s.generation;
+}
+
+std::uint64_t DeviceIdentifiers::generation() {
+    auto& s = deviceIdentifierState();
+    std::lock_guard lock(s.mutex);
+    deviceIdentifierLoadLocked(s);
+    return s.generation;
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 //    Library/DeviceIdentifiers.plist, so they survive a relaunch with the same home and
 //    change with a fresh home. Tests and the simulator may set them. Thread-safe.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,10 @@ class DeviceIdentifiers {
         bool trackingEnabled = true;
     };
     static Snapshot current();
+    // A number that moves whenever what current() returns may have changed (a set, a reset,
+    // another home's values read): a caller that keeps text made from the identifiers asks
+    // for it instead of copying them on every use.
+    static std::uint64_t generation();
 
     // Tests and the simulator. The values are stored in the current app home.
     static void setIdentifierForVendor(const std::optional<std::string>& identifier);

@@ -630,6 +630,9 @@ struct QVBuriedPoint::RecordTemplate {
     std::string appVersion, advertising, vendor, ipAddress, model, netType, system, package, screen,
         tranceId, userId;
     double latitude = 0, longitude = 0;
+    // The configuration and identifier stamps the fields above were read under.
+    const QVBuriedPointConfig* config = nullptr;
+    std::uint64_t configStamp = 0, idsStamp = 0;
     // The record's text between the event's own fields: after "activityType", after
     // "content", after "module" and after "occurrenceTime".
     std::string afterEventId, afterContent, afterModule, tail;
@@ -652,12 +655,34 @@ std::string QVBuriedPoint::eventRecordText(const std::string& module, const std:
 
 void QVBuriedPoint::writeEventRecordText(std::string& out, const std::string& module,
                                          const std::string& eventId, const std::string& content) {
-    const auto fields = QVBuriedPointConfig::sharedInstance().recordFields();
+    auto& config = QVBuriedPointConfig::sharedInstance();
+    // Stamps first: values read after them are at least as new.
+    const std::uint64_t configStamp = config.generation();
+    const std::uint64_t idsStamp = platform::DeviceIdentifiers::generation();
+    const std::string system = platform::Device::currentDevice().systemVersion();
+    const std::string screen = screenText();
+    const std::string& appVersion = cachedAppVersion();
+    const std::string& ipAddress = cachedIPAddress();
+    const std::string& model = cachedModelName();
+    const std::string& package = cachedPackageName();
+    auto& t = recordTemplate_;
+    // The configuration and the identifiers are copied and compared only when their stamps
+    // moved: most events find both unchanged.
+    const bool stampsHold =
+        t && t->config == &config && t->configStamp == configStamp && t->idsStamp == idsStamp;
+    if (!stampsHold || t->system != system || t->screen != screen || t->appVersion != appVersion ||
+        t->ipAddress != ipAddress || t->model != model || t->package != package)
+        makeRecordTemplate(config, configStamp, idsStamp, system, screen);
+    writeRecordFromTemplate(out, module, eventId, content);
+}
+
+void QVBuriedPoint::makeRecordTemplate(const QVBuriedPointConfig& config, std::uint64_t configStamp,
+                                       std::uint64_t idsStamp, const std::string& system,
+                                       const std::string& screen) {
+    const auto fields = config.recordFields();
     const auto ids = platform::DeviceIdentifiers::current();
     const std::string advertising = advertisingText(ids);
     const std::string& vendor = recordTextOrEmpty(ids.vendor);
-    const std::string system = platform::Device::currentDevice().systemVersion();
-    const std::string screen = screenText();
     const std::string& netType = recordTextOrEmpty(fields.netType);
     const std::string& tranceId = recordTextOrEmpty(fields.tranceId);
     const std::string& userId =
@@ -731,7 +756,15 @@ void QVBuriedPoint::writeEventRecordText(std::string& out, const std::string& mo
         made->tail = std::move(d);
         t = std::move(made);
     }
+    t->config = &config;
+    t->configStamp = configStamp;
+    t->idsStamp = idsStamp;
+}
 
+void QVBuriedPoint::writeRecordFromTemplate(std::string& out, const std::string& module,
+                                            const std::string& eventId,
+                                            const std::string& content) {
+    const auto& t = recordTemplate_;
     char time[24];
     const auto written = std::to_chars(time, time + sizeof time, nowMilliseconds()).ptr;
     out.clear();

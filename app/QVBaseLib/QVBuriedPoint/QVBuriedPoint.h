@@ -84,8 +84,9 @@ inline constexpr double KQVBuriedPointPollingInterval = 10.0;
 inline constexpr double KQVBuriedPointRequestTimeout = KQVNetworkTimeOutTime;
 inline constexpr std::size_t KQVBuriedPointMaxBatchCount = 1000;
 // Rows recorded are written to the database in one transaction once this many wait, or
-// this long after the first of them (run loop clock).
-inline constexpr std::size_t KQVBuriedPointFlushCount = 256;
+// this long after the first of them (run loop clock). A batch's worth: smaller commits write
+// the same pages of the table and its key again each time.
+inline constexpr std::size_t KQVBuriedPointFlushCount = KQVBuriedPointMaxBatchCount;
 inline constexpr double KQVBuriedPointFlushDelay = 1.0;
 // The journals of rows not yet in the database, beside it in Documents. Rows go to one
 // while the writer empties the other, so a burst never waits for the whole backlog.
@@ -344,6 +345,11 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     // with the values it was written from (main thread).
     struct RecordTemplate;
     std::shared_ptr<RecordTemplate> recordTemplate_;
+    void makeRecordTemplate(const QVBuriedPointConfig& config, std::uint64_t configStamp,
+                            std::uint64_t idsStamp, const std::string& system,
+                            const std::string& screen);
+    void writeRecordFromTemplate(std::string& out, const std::string& module,
+                                 const std::string& eventId, const std::string& content);
     AddressSource addressSource_;
     struct Writer;
     // Last: it finishes its batches before the store goes. Shared with a batch being read,

@@ -16,6 +16,7 @@ QVBuriedPointConfig& QVBuriedPointConfig::sharedInstance() {
     void QVBuriedPointConfig::setter(std::string value) {            \
         std::lock_guard lock(mutex_);                                \
         member = std::move(value);                                   \
+        generation_.fetch_add(1, std::memory_order_release);         \
     }
 
 QV_CONFIG_TEXT(appKey, setAppKey, appKey_)
@@ -41,6 +42,7 @@ double QVBuriedPointConfig::latitude() const {
 void QVBuriedPointConfig::setLatitude(double value) {
     std::lock_guard lock(mutex_);
     latitude_ = value;
+    generation_.fetch_add(1, std::memory_order_release);
 }
 
 double QVBuriedPointConfig::longitude() const {
@@ -51,4 +53,5 @@ double QVBuriedPointConfig::longitude() const {
 void QVBuriedPointConfig::setLongitude(double value) {
     std::lock_guard lock(mutex_);
     longitude_ = value;
+    generation_.fetch_add(1, std::memory_order_release);
 }

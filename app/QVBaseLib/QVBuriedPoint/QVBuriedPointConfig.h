@@ -9,6 +9,8 @@
 //
 // Before the first configuration every text field is absent; records write "" for it.
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -52,6 +54,9 @@ class QVBuriedPointConfig {
         std::optional<std::string> tranceId;
     };
     RecordFields recordFields() const;
+    // Moves with every write of a field above; read before the fields, so text made from
+    // fields read after it never outlives a later write.
+    std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
     // Open page records, oldest first (main thread only; memory only).
     std::vector<nlohmann::json>& buriedPointArray() { return buriedPointArray_; }
@@ -70,4 +75,5 @@ class QVBuriedPointConfig {
     std::optional<std::string> tranceId_;
     std::optional<std::string> tempUid_;
     std::vector<nlohmann::json> buriedPointArray_;
+    std::atomic<std::uint64_t> generation_{1};  // written under mutex_
 };

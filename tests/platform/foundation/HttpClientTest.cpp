@@ -286,6 +286,50 @@ TEST_F(HttpClientTest, EachMethodReachesTheServerByName) {
     }
 }
 
+// Transfers one after another share the client's handles: nothing one request set (its
+// method, body, headers, a file to write) reaches the next.
+TEST_F(HttpClientTest, NothingOfARequestCarriesOverToTheNext) {
+    struct Case {
+        const char* name;
+        HttpMethod method;
+        const char* path;
+        const char* token;  // X-Token, or none
+        std::string expectedBody;
+    };
+    const Case cases[] = {
+        {"head", HttpMethod::Head, "/method", nullptr, ""},
+        {"get after head", HttpMethod::Get, "/method", nullptr, "GET:"},
+        {"put", HttpMethod::Put, "/method", nullptr, "PUT:x"},
+        {"post after put", HttpMethod::Post, "/method", nullptr, "POST:x"},
+        {"get with a token", HttpMethod::Get, "/echo", "t-9", "GET|t-9|"},
+        {"get without", HttpMethod::Get, "/echo", nullptr, "GET||"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            HttpRequest request = get(c.path);
+            request.method = c.method;
+            if (c.method != HttpMethod::Get && c.method != HttpMethod::Head)
+                request.body = bytes("x");
+            if (c.token) request.headers.add("X-Token", c.token);
+            Outcome outcome = run(client, request);
+            EXPECT_EQ(outcome.response().statusCode, 200);
+            EXPECT_EQ(outcome.response().bodyText(), c.expectedBody);
+        }
+        // A download, then a reply that must come back in memory, not in the file.
+        HttpRequest download = get("/file");
+        download.downloadPath = (dir / "carried.bin").string();
+        Outcome saved = run(client, download);
+        ASSERT_FALSE(saved.response().failed());
+        ASSERT_TRUE(fs::exists(download.downloadPath));
+        const auto size = fs::file_size(download.downloadPath);
+        Outcome after = run(client, get("/echo?q=mem"));
+        EXPECT_EQ(after.response().bodyText(), "GET||mem");
+        EXPECT_EQ(fs::file_size(download.downloadPath), size);
+        fs::remove(download.downloadPath);
+    }
+}
+
 TEST_F(HttpClientTest, ErrorStatusIsDeliveredAsAReply) {
     Outcome outcome = run(client, get("/missing"));
     EXPECT_FALSE(outcome.response().failed());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -54,6 +55,41 @@ TEST(UUIDTest, DeviceIdentifiersPersistPerHomeAndCanBeSet) {
         platform::testing::SandboxTestHome fresh;  // another install
         EXPECT_NE(DeviceIdentifiers::advertisingIdentifier(), advertising);
         EXPECT_TRUE(DeviceIdentifiers::identifierForVendor().has_value());
+    }
+}
+
+// The generation lets a caller keep text made from the identifiers: it moves with each
+// change and stays put while nothing changes.
+TEST(UUIDTest, DeviceIdentifierGenerationMovesWithEachChange) {
+    platform::testing::SandboxTestHome home;
+    const auto start = DeviceIdentifiers::generation();
+    (void)DeviceIdentifiers::current();
+    (void)DeviceIdentifiers::advertisingIdentifier();
+    EXPECT_EQ(DeviceIdentifiers::generation(), start);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"advertising", [] { DeviceIdentifiers::setAdvertisingIdentifier("A-1"); }},
+        {"tracking", [] { DeviceIdentifiers::setAdvertisingTrackingEnabled(false); }},
+        {"vendor", [] { DeviceIdentifiers::setIdentifierForVendor("V-1"); }},
+        {"relaunch", [] { DeviceIdentifiers::reset(); }},
+    };
+    auto last = start;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const auto now = DeviceIdentifiers::generation();
+        EXPECT_NE(now, last);
+        EXPECT_EQ(DeviceIdentifiers::generation(), now);
+        last = now;
+    }
+    const std::string before = DeviceIdentifiers::current().advertising;
+    {
+        platform::testing::SandboxTestHome fresh;  // another install, read without a reset
+        EXPECT_NE(DeviceIdentifiers::generation(), last);
+        EXPECT_NE(DeviceIdentifiers::current().advertising, before);
     }
 }
 

@@ -41,6 +41,8 @@ void QVCommonTipsCell::init() {
     tipsLabel->setFont(Font::systemFont(kTipsFontSize));
     tipsLabel->setTextColor(QVColor::colorWithValue(kTipsColor));
     tipsLabel->setNumberOfLines(0);
+    // Wrapped at the width the row measures with, so the label is as tall as its lines.
+    tipsLabel->setPreferredMaxLayoutWidth(QVDeviceInfo::screenWidth() - 2 * kHorizontalInset);
     content->addSubview(tipsLabel);
     LayoutConstraint::activateConstraints({
         tipsLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(),
@@ -49,6 +51,14 @@ void QVCommonTipsCell::init() {
                                                           kHorizontalInset),
         tipsLabel->topAnchor().constraintEqualToAnchor(content->topAnchor(), kTopInset),
     });
+}
+
+void QVCommonTipsCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    // Follow the row's real width (a table narrower than the screen wraps sooner).
+    double width = contentView()->bounds().width() - 2 * kHorizontalInset;
+    if (width > 0 && width != tipsLabel->preferredMaxLayoutWidth())
+        tipsLabel->setPreferredMaxLayoutWidth(width);
 }
 
 double QVCommonTipsCell::cellHeight(const std::string& text) {

@@ -20,6 +20,7 @@ class QVCommonTipsCell : public platform::ui::TableViewCell {
         platform::ui::TableViewCellStyle style = platform::ui::TableViewCellStyle::Default,
         std::string reuseIdentifier = kReuseIdentifier);
     void init() override;
+    void layoutSubviews() override;
     // Registers the interface file "QVCommonTipsCell" (done once, also on first use).
     static void registerNib();
 

@@ -42,6 +42,7 @@ void QVCommonTipsCell::init() {
     tipsLabel->setFont(Font::systemFont(kTipsFontSize));
     tipsLabel->setTextColor(QVColor::colorWithValue(kTipsColor));
     tipsLabel->setNumberOfLines(0);
+    // Wrapped at the width the row measures with, so the label is as tall as its lines.
     tipsLabel->setPreferredMaxLayoutWidth(QVDeviceInfo::screenWidth() - 2 * kHorizontalInset);
     content->addSubview(tipsLabel);
     LayoutConstraint::activateConstraints({

@@ -171,6 +171,38 @@ TEST_F(CommonButtonTest, TipsCellWrapsTheWholeText) {
     EXPECT_LE(cell->tipsLabel->frame().maxY(), cell->bounds().height());
 }
 
+TEST_F(CommonButtonTest, TipsCellShowsItsWholeTextOnEveryScreenSize) {
+    // Numbered rules each longer than a line: the label must be as tall as its wrapped lines.
+    std::string rules;
+    for (int i = 1; i <= 4; ++i) {
+        if (i > 1) rules += "\n";
+        rules += std::to_string(i) +
+                 ". 转出资金将到账至您绑定的银行卡，到账时间以银行处理为准，请耐心等待";
+    }
+    struct Case {
+        int sizeClass;
+        double rowWidth;  // 0: the screen's width
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 0}, Case{5, 0}, Case{5, 300}}) {
+        SCOPED_TRACE(testing::Message() << "class " << c.sizeClass << " row " << c.rowWidth);
+        Screen::mainScreen().setSizeClass(c.sizeClass);
+        const double width = c.rowWidth > 0 ? c.rowWidth : Screen::mainScreen().bounds().width();
+        const double height = QVCommonTipsCell::cellHeight(rules);
+        auto cell = View::make<QVCommonTipsCell>();
+        cell->tipsLabel->setText(rules);
+        cell->setFrame(Rect{0, 0, width, height});
+        showView(cell);
+        cell->layoutIfNeeded();
+        Rect label = cell->tipsLabel->frame();
+        EXPECT_DOUBLE_EQ(label.width(), width - 40);
+        EXPECT_FALSE(cell->tipsLabel->isTruncated());
+        if (c.rowWidth == 0) EXPECT_LE(label.y() + label.height(), height);
+        if (window_) window_->removeFromScreen();
+        window_.reset();
+    }
+    Screen::mainScreen().setSizeClass(3);
+}
+
 TEST_F(CommonButtonTest, OneLineCellStylesAndTap) {
     auto cell = View::make<QVCommonOneLineCell>();
     EXPECT_DOUBLE_EQ(QVCommonOneLineCell::cellHeight(), 50);

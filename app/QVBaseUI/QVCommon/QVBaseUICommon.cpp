@@ -1,7 +1,9 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 
 #include <cmath>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
@@ -11,6 +13,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/ProcessState.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -290,6 +293,31 @@ platform::media::ImagePtr QVBaseUICommon::imageForResource(const std::string& na
     std::string path = platform::media::Image::resourcesRoot() + "/" + file;
     if (!platform::FileUtil::exists(path)) return nullptr;
     return platform::media::Image::imageWithContentsOfFile(path);
+}
+
+void QVBaseUICommon::imageForResourceAsync(const std::string& name, const std::string& ofType,
+                                           std::function<void(platform::media::ImagePtr)> done) {
+    const std::string file = ofType.empty() ? name : name + "." + ofType;
+    const std::string path = platform::media::Image::resourcesRoot() + "/" + file;
+    // Bundle pictures are small files; their pixels are what costs.
+    std::vector<std::uint8_t> bytes;
+    if (platform::FileUtil::exists(path)) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    double scale = 1;
+    if (name.size() >= 3 && name[name.size() - 3] == '@' && name.back() == 'x') {
+        if (name[name.size() - 2] == '2') scale = 2;
+        if (name[name.size() - 2] == '3') scale = 3;
+    }
+    if (bytes.empty()) {
+        // Still answered on a later turn of the loop, as a found picture would be.
+        platform::RunLoop::main().post([done = std::move(done)] {
+            if (done) done(nullptr);
+        });
+        return;
+    }
+    platform::media::Image::decodeAsync(std::move(bytes), scale, std::move(done));
 }
 
 platform::media::ImagePtr QVBaseUICommon::imageForResource(const std::string& name) {

@@ -124,6 +124,10 @@ class QVBaseUICommon {
     static platform::media::ImagePtr imageForResource(const std::string& name,
                                                       const std::string& ofType);
     static platform::media::ImagePtr imageForResource(const std::string& name);
+    // The same picture decoded off the main loop (a large one costs many frames): `done`
+    // gets it on the main loop, nullptr when it is missing or unreadable.
+    static void imageForResourceAsync(const std::string& name, const std::string& ofType,
+                                      std::function<void(platform::media::ImagePtr)> done);
     // A 10 × 17 button with "back_default" / "back_press", tag 1, sending the action on
     // touch-up inside; nullptr without a target or action.
     static std::shared_ptr<platform::ui::BarButtonItem> createNavigationBarBackItemWithTarget(

@@ -103,14 +103,23 @@ void QVDreamPlanSettingViewController::viewDidLoad() {
         table->addGestureRecognizer(tap);
     }
 
-    // The bundle's picture until the category's arrives; a plain sky where there is none.
-    auto picture = QVBaseUICommon::imageForResource("plan_background", "webp");
-    if (!picture)
-        picture = platform::media::Image::imageWithColor(platform::media::Rgba{0.23, 0.36, 0.55, 1},
-                                                         {1, 1});
+    // A plain sky at once; the bundle's picture once decoded off the main loop (decoding it
+    // here held the tap for several frames), unless the category's has come first.
     motionView_ = View::make<TiltingImageView>(Rect{0, backgroundTopConstraint_, bounds.size.width,
                                                     bounds.size.height - backgroundTopConstraint_});
-    motionView_->setImage(picture);
+    motionView_->setImage(
+        platform::media::Image::imageWithColor(platform::media::Rgba{0.23, 0.36, 0.55, 1}, {1, 1}));
+    hasCategoryPicture_ = false;
+    {
+        auto weak = weakSelf();
+        QVBaseUICommon::imageForResourceAsync(
+            "plan_background", "webp", [weak](platform::media::ImagePtr picture) {
+                auto wizard = weak.lock();
+                if (!wizard || !picture || wizard->hasCategoryPicture_ || !wizard->motionView_)
+                    return;
+                wizard->motionView_->setImage(std::move(picture));
+            });
+    }
     motionView_->setHidden(true);
     motionView_->setAccessibilityIdentifier("dreamSettingBackground");
     view()->insertSubview(motionView_, 0);
@@ -239,16 +248,17 @@ void QVDreamPlanSettingViewController::handleUpdataDreamPlanSettingSuccess(
     rowItems_.clear();
     settingItem_ = parser->settingItem();
     dreamTagItem_ = parser->dreamTagItem();
-    std::weak_ptr<TiltingImageView> motion = motionView_;
-    std::weak_ptr<ImageView> background = backgroundImageView_;
+    auto weak = weakSelf();
     QVImageLoader::setImageWithURL(backgroundImageView_, settingItem_->dreamTypeImageUrl, {},
-                                   [motion, background](bool success) {
-                                       auto view = motion.lock();
-                                       if (!view) return;
-                                       auto loaded = background.lock();
-                                       if (success && loaded && loaded->image())
-                                           view->setImage(loaded->image());
-                                       view->setHidden(false);
+                                   [weak](bool success) {
+                                       auto wizard = weak.lock();
+                                       if (!wizard || !wizard->motionView_) return;
+                                       auto loaded = wizard->backgroundImageView_;
+                                       if (success && loaded && loaded->image()) {
+                                           wizard->hasCategoryPicture_ = true;
+                                           wizard->motionView_->setImage(loaded->image());
+                                       }
+                                       wizard->motionView_->setHidden(false);
                                    });
     if (!tagListView_) {
         tagListView_ = View::make<QVTagListView>(Rect{10, 0, QVDeviceInfo::screenWidth() - 60, 0});

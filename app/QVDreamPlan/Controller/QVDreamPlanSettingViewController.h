@@ -129,4 +129,6 @@ class QVDreamPlanSettingViewController : public QVTableViewController,
     std::shared_ptr<platform::ui::TiltingImageView> motionView_;
     std::shared_ptr<platform::ui::Label> captionLabel_;
     double backgroundTopConstraint_ = 64;
+    // The category's picture is shown: the bundle's, decoded later, must not cover it.
+    bool hasCategoryPicture_ = false;
 };

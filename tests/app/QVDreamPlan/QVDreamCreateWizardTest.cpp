@@ -2,10 +2,12 @@
 // moves on with its id and name, an own title is checked by the server (a refusal empties
 // it), the amount ruler settles on whole hundreds, previous steps back, and a start by hand
 // makes the plan and lands on its detail page; the automatic start lands on the turn-in form
-// (set-up) above a detail page; a refused creation keeps step 2.
+// (set-up) above a detail page; a refused creation keeps step 2. Opening it decodes no
+// picture on the main loop.
 
 #include <gtest/gtest.h>
 
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVTagView/QVTagListView.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInViewController.h"
@@ -233,3 +235,28 @@ TEST_F(QVDreamCreateWizardTest, ACreationWithoutAReadableAnswerIsToldAndNeverRep
 }
 
 }  // namespace
+
+// Loading the wizard's view (what the tap that opens it runs) decodes no picture: the
+// background starts as the plain sky, the bundle's large picture is decoded off the main
+// loop and handed over later, and the category's picture is the one left showing.
+TEST_F(QVDreamCreateWizardTest, BackgroundPicturesAreDecodedOffTheOpeningTask) {
+    makeUser();
+    // The bundle's picture is there to be decoded.
+    ASSERT_TRUE(QVBaseUICommon::imageForResource("plan_background", "webp"));
+    auto wizard = ViewController::make<QVDreamPlanSettingViewController>();
+    (void)wizard->view();
+    auto motion = wizard->motionView();
+    ASSERT_TRUE(motion && motion->image());
+    EXPECT_EQ(motion->image()->pixelWidth(), 1);
+    EXPECT_EQ(motion->image()->pixelHeight(), 1);
+
+    push(wizard);
+    ASSERT_TRUE(waitFor([&] {
+        auto category = wizard->backgroundImageView()->image();
+        return !motion->isHidden() && category && motion->image() == category;
+    }));
+    EXPECT_GT(motion->image()->pixelWidth(), 1);
+    // Nothing decoded later covers it.
+    settle();
+    EXPECT_EQ(motion->image(), wizard->backgroundImageView()->image());
+}

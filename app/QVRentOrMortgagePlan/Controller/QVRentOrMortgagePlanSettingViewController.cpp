@@ -239,7 +239,12 @@ void QVRentOrMortgagePlanSettingViewController::buildViews() {
     backgroundImageView_->setHidden(true);
     root->addSubview(backgroundImageView_);
     motionView_ = View::make<TiltImageView>(backgroundImageView_->frame());
-    motionView_->setImage(QVBaseUICommon::imageForResource("plan_background", "webp"));
+    // Decoded off the main loop: the picture unpacks large, and opening the page must not wait.
+    QVBaseUICommon::imageForResourceAsync(
+        "plan_background", "webp",
+        [weakView = std::weak_ptr<TiltImageView>(motionView_)](platform::media::ImagePtr picture) {
+            if (auto shown = weakView.lock(); shown && picture) shown->setImage(std::move(picture));
+        });
     motionView_->setHidden(true);
     motionView_->setAccessibilityIdentifier("rentSettingBackground");
     root->addSubview(motionView_);

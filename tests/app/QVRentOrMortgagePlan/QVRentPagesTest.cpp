@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVDialogViewController.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanDetailViewController.h"
@@ -113,6 +114,19 @@ TEST_F(QVRentPagesTest, ARentPlanSetUpThroughItsSteps) {
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(table[0].value("amountFen", 0), 150000);
     EXPECT_EQ(table[0].value("cycle", 0), 2);
+}
+
+// Opening the set-up leaves the large background picture to the decode queue: the view is
+// loaded without it, and it arrives on the main loop afterwards.
+TEST_F(QVRentPagesTest, TheBackgroundPictureIsDecodedOffTheOpeningTask) {
+    makeUser();
+    ASSERT_TRUE(QVBaseUICommon::imageForResource("plan_background", "webp"));
+    auto setting = ViewController::make<QVRentOrMortgagePlanSettingViewController>();
+    (void)setting->view();
+    ASSERT_TRUE(setting->motionView());
+    EXPECT_FALSE(setting->motionView()->image()) << "decoded inside the opening task";
+    ASSERT_TRUE(waitFor([&] { return setting->motionView()->image() != nullptr; }));
+    EXPECT_GT(setting->motionView()->image()->pixelWidth(), 1);
 }
 
 TEST_F(QVRentPagesTest, ListShowsPlansAndOpensThem) {

@@ -339,12 +339,12 @@ TEST_F(QVSevenDaysPageTest, FirstVisitTipClosesOnATapOrADrag) {
         page->handleUpdateSevenDaysPlanSuccess(detailResponse(detailData(1, 1, 1, 0, 0), nowMs()));
         auto tip = page->tipViewController();
         ASSERT_NE(tip, nullptr);
+        page->view()->window()->layoutIfNeeded();
         // The guide's picture and its line of text are not drawn over each other.
         const auto& parts = tip->firstMaskView()->subviews();
         ASSERT_EQ(parts.size(), 2u);
         EXPECT_LE(parts[0]->frame().maxY(), parts[1]->frame().minY());
         EXPECT_GT(parts[1]->frame().height(), 0);
-        page->view()->window()->layoutIfNeeded();
         touch(*page->view()->window());
         settle(0.5);
         EXPECT_EQ(tip->parentViewController(), nullptr);

@@ -20,7 +20,7 @@ bool samePoint(Point a, Point b) {
     return std::fabs(a.x - b.x) < kEpsilon && std::fabs(a.y - b.y) < kEpsilon;
 }
 
-std::string fmt(double v) {
+std::string scrollFmt(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", v);
     return buf;
@@ -337,8 +337,8 @@ void ScrollView::layoutRefreshControls() {
 
 std::string ScrollView::stateDescription() const {
     Point o = contentOffset();
-    std::string s = "offset=(" + fmt(o.x) + "," + fmt(o.y) + ") content=(" +
-                    fmt(contentSize_.width) + "," + fmt(contentSize_.height) + ")";
+    std::string s = "offset=(" + scrollFmt(o.x) + "," + scrollFmt(o.y) + ") content=(" +
+                    scrollFmt(contentSize_.width) + "," + scrollFmt(contentSize_.height) + ")";
     if (pagingEnabled_) s += " paging";
     if (!scrollEnabled_) s += " scroll-disabled";
     if (dragging_) s += " dragging";

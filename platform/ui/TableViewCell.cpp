@@ -6,7 +6,7 @@
 namespace platform::ui {
 
 namespace {
-constexpr double kMargin = 15;
+constexpr double kCellMargin = 15;
 constexpr double kAccessoryMarkWidth = 33;  // chevron or checkmark with its margins
 constexpr double kValue2TitleWidth = 67;
 }  // namespace
@@ -118,9 +118,9 @@ void TableViewCell::layoutSubviews() {
     double accessoryW = 0;
     if (accessoryView_) {
         Size s = accessoryView_->frame().size;
-        accessoryW = s.width + kMargin;
-        accessoryView_->setFrame(
-            Rect{b.width() - kMargin - s.width, (b.height() - s.height) / 2, s.width, s.height});
+        accessoryW = s.width + kCellMargin;
+        accessoryView_->setFrame(Rect{b.width() - kCellMargin - s.width,
+                                      (b.height() - s.height) / 2, s.width, s.height});
     } else if (accessoryType_ != TableViewCellAccessoryType::None) {
         accessoryW = kAccessoryMarkWidth;
     }
@@ -134,17 +134,17 @@ void TableViewCell::layoutSubviews() {
     }
 
     double h = b.height();
-    double x = kMargin + indentationLevel_ * 10;
+    double x = kCellMargin + indentationLevel_ * 10;
     if (imageView_ && imageView_->image()) {
         Size s = imageView_->intrinsicContentSize();
         s.width = std::max(0.0, s.width);
         s.height = std::min(std::max(0.0, s.height), h);
         imageView_->setFrame(Rect{x, (h - s.height) / 2, s.width, s.height});
-        x += s.width + kMargin;
+        x += s.width + kCellMargin;
     } else if (imageView_) {
         imageView_->setFrame(Rect{x, 0, 0, 0});
     }
-    double right = contentW - kMargin;
+    double right = contentW - kCellMargin;
     double avail = std::max(0.0, right - x);
     auto fit = [&](const std::shared_ptr<Label>& l) {
         Size s = l->sizeThatFits(Size{avail, h});

@@ -123,7 +123,7 @@ PangoWeight pangoWeight(FontWeight w) {
     return PANGO_WEIGHT_NORMAL;
 }
 
-guint16 channel(double v) { return guint16(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+guint16 pangoChannel(double v) { return guint16(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
 
 void insertAttr(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
     a->start_index = start;
@@ -191,20 +191,22 @@ void fill(PangoLayout* layout, const AttributedString& text, const TextLayoutPar
         if (a.foregroundColor) {
             const Color& c = *a.foregroundColor;
             insertAttr(list,
-                       pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue)),
+                       pango_attr_foreground_new(pangoChannel(c.red), pangoChannel(c.green),
+                                                 pangoChannel(c.blue)),
                        start, end);
             // Pango reads an alpha of 0 as "not set" (opaque): clear text keeps the least
             // alpha it can say, which draws nothing.
             insertAttr(list,
-                       pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.alpha))),
+                       pango_attr_foreground_alpha_new(std::max<guint16>(1, pangoChannel(c.alpha))),
                        start, end);
         }
         if (a.backgroundColor && a.backgroundColor->alpha > 0) {
             const Color& c = *a.backgroundColor;
             insertAttr(list,
-                       pango_attr_background_new(channel(c.red), channel(c.green), channel(c.blue)),
+                       pango_attr_background_new(pangoChannel(c.red), pangoChannel(c.green),
+                                                 pangoChannel(c.blue)),
                        start, end);
-            insertAttr(list, pango_attr_background_alpha_new(channel(c.alpha)), start, end);
+            insertAttr(list, pango_attr_background_alpha_new(pangoChannel(c.alpha)), start, end);
         }
         if (a.kern) {
             insertAttr(list,
@@ -224,8 +226,8 @@ void fill(PangoLayout* layout, const AttributedString& text, const TextLayoutPar
             if (a.underlineColor) {
                 const Color& c = *a.underlineColor;
                 insertAttr(list,
-                           pango_attr_underline_color_new(channel(c.red), channel(c.green),
-                                                          channel(c.blue)),
+                           pango_attr_underline_color_new(
+                               pangoChannel(c.red), pangoChannel(c.green), pangoChannel(c.blue)),
                            start, end);
             }
         }
@@ -234,8 +236,8 @@ void fill(PangoLayout* layout, const AttributedString& text, const TextLayoutPar
             if (a.strikethroughColor) {
                 const Color& c = *a.strikethroughColor;
                 insertAttr(list,
-                           pango_attr_strikethrough_color_new(channel(c.red), channel(c.green),
-                                                              channel(c.blue)),
+                           pango_attr_strikethrough_color_new(
+                               pangoChannel(c.red), pangoChannel(c.green), pangoChannel(c.blue)),
                            start, end);
             }
         }

@@ -26,7 +26,7 @@ std::string demangle(const char* name) {
     return s;
 }
 
-std::string fmt(double v) {
+std::string viewFmt(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", v);
     return buf;
@@ -34,10 +34,13 @@ std::string fmt(double v) {
 
 }  // namespace
 
-std::string toString(const Point& p) { return "(" + fmt(p.x) + "," + fmt(p.y) + ")"; }
-std::string toString(const Size& s) { return "(" + fmt(s.width) + "," + fmt(s.height) + ")"; }
+std::string toString(const Point& p) { return "(" + viewFmt(p.x) + "," + viewFmt(p.y) + ")"; }
+std::string toString(const Size& s) {
+    return "(" + viewFmt(s.width) + "," + viewFmt(s.height) + ")";
+}
 std::string toString(const Rect& r) {
-    return "(" + fmt(r.x()) + "," + fmt(r.y()) + "," + fmt(r.width()) + "," + fmt(r.height()) + ")";
+    return "(" + viewFmt(r.x()) + "," + viewFmt(r.y()) + "," + viewFmt(r.width()) + "," +
+           viewFmt(r.height()) + ")";
 }
 
 View::View() : layer_(std::make_shared<Layer>()) {}

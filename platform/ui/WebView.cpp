@@ -85,7 +85,7 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string schemeOf(const std::string& url) {
+std::string webSchemeOf(const std::string& url) {
     auto colon = url.find(':');
     if (colon == std::string::npos) return {};
     return lower(url.substr(0, colon));
@@ -291,7 +291,7 @@ std::shared_ptr<Navigation> WebView::goForward() {
 }
 
 std::shared_ptr<Navigation> WebView::tapLink(const WebLink& link) {
-    if (schemeOf(link.href) == "javascript") return nullptr;  // scripts do not run here
+    if (webSchemeOf(link.href) == "javascript") return nullptr;  // scripts do not run here
     NavigationAction a;
     a.request.url = link.href;
     a.navigationType = NavigationType::LinkActivated;
@@ -351,7 +351,7 @@ void WebView::decided(const std::shared_ptr<Pending>& p, NavigationActionPolicy 
     if (provisional_ != p) return;  // the delegate started or stopped another
     std::weak_ptr<bool> alive = alive_;
     const std::string url = p->action.request.url;
-    const std::string scheme = schemeOf(url);
+    const std::string scheme = webSchemeOf(url);
     if (p->html || url == "about:blank") {
         std::string html = p->html.value_or("");
         RunLoop::main().post([this, alive, p, url, html] {

@@ -33,11 +33,11 @@ Overrides& overrides() {
     return value;
 }
 
-std::string picture(const RequestContext& ctx, const char* name) {
+std::string homePicture(const RequestContext& ctx, const char* name) {
     return ctx.origin + "/home/img/" + name + ".png";
 }
 
-std::string page(const RequestContext& ctx, const char* name) {
+std::string homePage(const RequestContext& ctx, const char* name) {
     return ctx.origin + "/home/page/" + name + ".html";
 }
 
@@ -95,35 +95,35 @@ void mergeInto(nlohmann::json& data, const nlohmann::json& extra) {
 
 Reply homeInfo(RequestContext& ctx) {
     nlohmann::json notice = {{"announcementDescription", "钱包理财全新升级，资金安全由银行存管"},
-                             {"announcementLinkUrl", page(ctx, "notice")},
+                             {"announcementLinkUrl", homePage(ctx, "notice")},
                              {"announcementStatus", 1},
                              {"jumpType", 1}};
     nlohmann::json activity = {{"jumpType", 1},
                                {"isShowActivity", 1},
-                               {"activityIconUrl", picture(ctx, "activity")},
-                               {"activityLinkUrl", page(ctx, "activity")}};
+                               {"activityIconUrl", homePicture(ctx, "activity")},
+                               {"activityLinkUrl", homePage(ctx, "activity")}};
     if (!ctx.userId || !ctx.ledger) {
         nlohmann::json data = {
             {"announcementInfo", notice},
             {"activitysInfo", activity},
             {"banners",
-             {{{"imageUrl", picture(ctx, "banner1")},
-               {"linkUrl", page(ctx, "banner1")},
+             {{{"imageUrl", homePicture(ctx, "banner1")},
+               {"linkUrl", homePage(ctx, "banner1")},
                {"jumpGoal", 0}},
-              {{"imageUrl", picture(ctx, "banner2")}, {"linkUrl", ""}, {"jumpGoal", 1}},
-              {{"imageUrl", picture(ctx, "banner3")},
-               {"linkUrl", page(ctx, "banner3")},
+              {{"imageUrl", homePicture(ctx, "banner2")}, {"linkUrl", ""}, {"jumpGoal", 1}},
+              {{"imageUrl", homePicture(ctx, "banner3")},
+               {"linkUrl", homePage(ctx, "banner3")},
                {"jumpGoal", 0}}}},
             {"demandInfo",
              {{"sevenDayYield", kHomeSevenDayYieldText},
               {"learnMoreDesc", "1元起投，随存随取，收益每日到账"}}},
             {"securityInfo",
-             {{{"securityImageUrl", picture(ctx, "security1")},
-               {"securityH5Url", page(ctx, "security1")}},
-              {{"securityImageUrl", picture(ctx, "security2")},
-               {"securityH5Url", page(ctx, "security2")}}}},
-            {"newUserAwardImageUrl", picture(ctx, "award")},
-            {"awardSecImageUrl", picture(ctx, "award2")},
+             {{{"securityImageUrl", homePicture(ctx, "security1")},
+               {"securityH5Url", homePage(ctx, "security1")}},
+              {{"securityImageUrl", homePicture(ctx, "security2")},
+               {"securityH5Url", homePage(ctx, "security2")}}}},
+            {"newUserAwardImageUrl", homePicture(ctx, "award")},
+            {"awardSecImageUrl", homePicture(ctx, "award2")},
             {"demandThemeType", 0}};
         std::lock_guard lock(overridesMutex());
         mergeInto(data, overrides().visitor);
@@ -144,22 +144,22 @@ Reply homeInfo(RequestContext& ctx) {
         {"earningsStatusDescription",
          holds ? "买入次日开始计算收益" : "买入活期产品，开始赚取收益"},
         {"showAddRate", 0},
-        {"totalAssetsLinkUrl", page(ctx, "assets")},
-        {"yesterdayEarningsLinkUrl", page(ctx, "earnings")},
+        {"totalAssetsLinkUrl", homePage(ctx, "assets")},
+        {"yesterdayEarningsLinkUrl", homePage(ctx, "earnings")},
         {"exprsGoldAmount", ""},
         {"exprsGoldDescription", ""}};
     nlohmann::json data = {{"announcementInfo", notice},
                            {"activitysInfo", activity},
                            {"operationInfo",
-                            {{"operationImageUrl", picture(ctx, "operation")},
+                            {{"operationImageUrl", homePicture(ctx, "operation")},
                              {"operationDescription", "加息计划 年化最高再加1%"},
                              {"linkDescription", "去看看"},
-                             {"operationLinkUrl", page(ctx, "operation")},
+                             {"operationLinkUrl", homePage(ctx, "operation")},
                              {"jumpType", 1}}},
                            {"earningsInfo", earnings},
                            {"demandInfo",
                             {{"sevenDayYield", kHomeSevenDayYieldText},
-                             {"sevenDayYieldImageUrl", picture(ctx, "bubble")},
+                             {"sevenDayYieldImageUrl", homePicture(ctx, "bubble")},
                              {"majorActivityType", 0},
                              {"majorActivityUrl", ""},
                              {"earningsDescription", "七日年化收益率(%)"},
@@ -168,7 +168,7 @@ Reply homeInfo(RequestContext& ctx) {
                            {"planPopInfo", {{"planPopStatus", 0}}},
                            {"restrictionBuyInfo", {{"restrictionBuyShowType", 0}}},
                            {"userType", 0},
-                           {"awardImageUrl", picture(ctx, "award")},
+                           {"awardImageUrl", homePicture(ctx, "award")},
                            {"demandThemeType", 0}};
     std::lock_guard lock(overridesMutex());
     mergeInto(data, overrides().loggedIn);
@@ -195,28 +195,28 @@ Reply totalAssets(RequestContext& ctx) {
         {{"totalAssets", fenText(total)},
          {"privilegePrincipalInfo",
           {{"privilegePrincipal", ""},
-           {"linkUrl", page(ctx, "gold")},
+           {"linkUrl", homePage(ctx, "gold")},
            {"inviteDescription", "邀请好友得体验金"},
-           {"inviteUrl", page(ctx, "invite")}}},
+           {"inviteUrl", homePage(ctx, "invite")}}},
          {"waitMatchAssets", fenText(waiting)},
          {"matchedAssets", fenText(demand - waiting)},
-         {"matchedAssetsLinkUrl", page(ctx, "matched")},
+         {"matchedAssetsLinkUrl", homePage(ctx, "matched")},
          {"waitMatchAssetsSevenDayYield", kDemandSevenDayYield},
          {"matchedAssetsSevenDayYield", kDemandSevenDayYield},
          {"currentAssetsInfo", {{"currentAssets", fenText(demand)}}},
          {"addRateAssetsInfo",
           {{"assets", fenText(addRate)},
            {"joinAddRateStatus", addRate > 0 ? 1 : 0},
-           {"addRateIntroduceUrl", page(ctx, "addrate")}}},
+           {"addRateIntroduceUrl", homePage(ctx, "addrate")}}},
          {"dreamPlanInfo",
           {{"joinDreamPlanStatus", dreamJoined ? 1 : 0},
            {"assets", fenText(dream)},
-           {"introduceH5Url", page(ctx, "dream")}}},
+           {"introduceH5Url", homePage(ctx, "dream")}}},
          {"buyingAssets", fenTextOrEmpty(sumOf(trades, "buy", TradeStatus::Processing))},
          {"withdrawInfo",
           {{"withdrawProcessing",
             fenTextOrEmpty(sumOf(trades, "withdraw", TradeStatus::Processing))},
-           {"withdrawProcessingLinkUrl", page(ctx, "withdrawing")}}}});
+           {"withdrawProcessingLinkUrl", homePage(ctx, "withdrawing")}}}});
 }
 
 std::size_t pageSize(const RequestContext& ctx) {

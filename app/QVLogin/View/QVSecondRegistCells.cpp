@@ -21,12 +21,12 @@ void registerCellNib() {
     });
 }
 
-long sizeType() { return static_cast<long>(QVDeviceInfo::deviceScreenSizeType()); }
+long secondSizeType() { return static_cast<long>(QVDeviceInfo::deviceScreenSizeType()); }
 bool isSmallScreen() {
-    return sizeType() == KQVDeviceScreenSize4S || sizeType() == KQVDeviceScreenSize5S;
+    return secondSizeType() == KQVDeviceScreenSize4S || secondSizeType() == KQVDeviceScreenSize5S;
 }
 
-void prepareCell(TableViewCell& cell, double height) {
+void prepareSecondCell(TableViewCell& cell, double height) {
     cell.setSelectionStyle(TableViewCellSelectionStyle::None);
     cell.setBackgroundColor(Color::clear());
     cell.contentView()->setBackgroundColor(Color::clear());
@@ -61,11 +61,11 @@ QVSecondRegistSendMsgCell::QVSecondRegistSendMsgCell(TableViewCellStyle style,
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 double QVSecondRegistSendMsgCell::cellHeight() {
-    return sizeType() == KQVDeviceScreenSize4S ? 65 : 75;
+    return secondSizeType() == KQVDeviceScreenSize4S ? 65 : 75;
 }
 
 double QVSecondRegistSendMsgCell::phoneNumberLeading() {
-    if (sizeType() == KQVDeviceScreenSize6Plus) return 115;
+    if (secondSizeType() == KQVDeviceScreenSize6Plus) return 115;
     if (isSmallScreen()) return 72;
     return 90;
 }
@@ -73,7 +73,7 @@ double QVSecondRegistSendMsgCell::phoneNumberLeading() {
 void QVSecondRegistSendMsgCell::init() {
     TableViewCell::init();
     (void)kSecondRegistCellsRegistered;
-    prepareCell(*this, cellHeight());
+    prepareSecondCell(*this, cellHeight());
     auto content = contentView();
     const double buttonFont = isSmallScreen() ? 12 : 14;
 
@@ -120,7 +120,7 @@ void QVSecondRegistSendMsgCell::init() {
     phoneNumberLabelLeadingConstraint = phoneNumberLabel->leadingAnchor().constraintEqualToAnchor(
         content->leadingAnchor(), phoneNumberLeading());
     phoneNumberLabelTopConstraint = phoneNumberLabel->topAnchor().constraintEqualToAnchor(
-        content->topAnchor(), sizeType() == KQVDeviceScreenSize4S ? 41 : 46);
+        content->topAnchor(), secondSizeType() == KQVDeviceScreenSize4S ? 41 : 46);
     LayoutConstraint::activateConstraints({
         phoneNumberLabelLeadingConstraint,
         phoneNumberLabelTopConstraint,
@@ -149,7 +149,7 @@ double QVSecondRegistPasswordCell::cellHeight() {
 
 void QVSecondRegistPasswordCell::init() {
     TableViewCell::init();
-    prepareCell(*this, cellHeight());
+    prepareSecondCell(*this, cellHeight());
     const double width = QVDeviceInfo::screenWidth() - 90;
     loginPasswordView = View::make<QVLoginPasswordView>(Rect{45, 10, width, width * 50 / 285});
     loginPasswordView->setAccessibilityIdentifier("secondRegistCodeBoxes");
@@ -165,12 +165,14 @@ QVSecondRegistWarningCell::QVSecondRegistWarningCell(TableViewCellStyle style,
 
 double QVSecondRegistWarningCell::cellHeight(const std::string& warning) {
     if (warning.empty()) return 0;
-    return sizeType() == KQVDeviceScreenSize6 || sizeType() == KQVDeviceScreenSize6Plus ? 28 : 24;
+    return secondSizeType() == KQVDeviceScreenSize6 || secondSizeType() == KQVDeviceScreenSize6Plus
+               ? 28
+               : 24;
 }
 
 void QVSecondRegistWarningCell::init() {
     TableViewCell::init();
-    prepareCell(*this, 28);
+    prepareSecondCell(*this, 28);
     setClipsToBounds(true);
     auto content = contentView();
     noticeIcon = View::make<ImageView>(Image::named("login_warning"));
@@ -179,7 +181,8 @@ void QVSecondRegistWarningCell::init() {
     noticeLabel = makeLabel(12, 0xFFFFD24D);
     noticeLabel->setAccessibilityIdentifier("secondRegistWarning");
     content->addSubview(noticeLabel);
-    const bool tall = sizeType() == KQVDeviceScreenSize6 || sizeType() == KQVDeviceScreenSize6Plus;
+    const bool tall =
+        secondSizeType() == KQVDeviceScreenSize6 || secondSizeType() == KQVDeviceScreenSize6Plus;
     noticeLabelTopConstraint =
         noticeLabel->topAnchor().constraintEqualToAnchor(content->topAnchor(), tall ? 12 : 8);
     LayoutConstraint::activateConstraints({
@@ -200,7 +203,7 @@ QVSecondRegistNewAccountCell::QVSecondRegistNewAccountCell(TableViewCellStyle st
 
 void QVSecondRegistNewAccountCell::init() {
     TableViewCell::init();
-    prepareCell(*this, cellHeight());
+    prepareSecondCell(*this, cellHeight());
     descriptionLabel = makeLabel(12, 0xCCFFFFFF);
     descriptionLabel->setAccessibilityIdentifier("secondRegistNewAccount");
     contentView()->addSubview(descriptionLabel);
@@ -219,7 +222,7 @@ QVSecondRegistInfomationCell::QVSecondRegistInfomationCell(TableViewCellStyle st
 
 void QVSecondRegistInfomationCell::init() {
     TableViewCell::init();
-    prepareCell(*this, cellHeight());
+    prepareSecondCell(*this, cellHeight());
     informationLabel = makeLabel(12, 0x99FFFFFF);
     informationLabel->setText(kInformationText);
     contentView()->addSubview(informationLabel);
@@ -237,13 +240,13 @@ QVSecondRegistBottomCell::QVSecondRegistBottomCell(TableViewCellStyle style,
 
 void QVSecondRegistBottomCell::init() {
     TableViewCell::init();
-    prepareCell(*this, 100);
+    prepareSecondCell(*this, 100);
     bottomImageView = View::make<ImageView>(Image::named("login_bottom"));
     bottomImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView()->addSubview(bottomImageView);
     double bottom = 30;
     if (isSmallScreen()) bottom = 15;
-    if (sizeType() == KQVDeviceScreenSizeX) bottom = 58;
+    if (secondSizeType() == KQVDeviceScreenSizeX) bottom = 58;
     bottomImageViewBottomConstraint = contentView()->bottomAnchor().constraintEqualToAnchor(
         bottomImageView->bottomAnchor(), bottom);
     LayoutConstraint::activateConstraints({

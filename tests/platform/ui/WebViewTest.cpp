@@ -57,7 +57,7 @@ class PageServer {
     std::thread thread_;
 };
 
-class Recorder : public WebViewNavigationDelegate {
+class WebNavRecorder : public WebViewNavigationDelegate {
   public:
     Log events;
     std::vector<NavigationAction> actions;
@@ -100,7 +100,7 @@ class WebViewTest : public screens_test::ScreensTest {
     void SetUp() override {
         ScreensTest::SetUp();
         web = View::make<WebView>(Rect{0, 64, 375, 603});
-        recorder = std::make_shared<Recorder>();
+        recorder = std::make_shared<WebNavRecorder>();
         web->setNavigationDelegate(recorder);
     }
     // Runs the main loop until the web view has settled (replies come from the server's
@@ -117,7 +117,7 @@ class WebViewTest : public screens_test::ScreensTest {
 
     PageServer server;
     std::shared_ptr<WebView> web;
-    std::shared_ptr<Recorder> recorder;
+    std::shared_ptr<WebNavRecorder> recorder;
 };
 
 TEST_F(WebViewTest, LoadsAPageReadsItsTitleAndJudgesItsFrames) {

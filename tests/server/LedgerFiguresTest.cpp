@@ -17,7 +17,7 @@
 #include "server/routes/SevenDaysJoinRoutes.h"
 #include "server/routes/SevenDaysRoutes.h"
 #include "server/routes/WithdrawalRoutes.h"
-#include "tests/server/ServerTestFixture.h"
+#include "tests/server/MoneyUserTest.h"
 
 using namespace qvserver;
 using namespace qvserver::fixture;
@@ -27,55 +27,20 @@ namespace {
 constexpr std::int64_t kHourMs = 3600 * 1000LL;
 constexpr char kFiguresPassword[] = "135790";
 
-class LedgerFiguresTest : public ServerTest {
+class LedgerFiguresTest : public MoneyUserTest {
   public:
     // A fresh user with 5,000.00 on the balance, a bound card and a payment password.
     std::string newUser(int n) {
-        auto user = core_->createUserWithSession("1390000" + std::to_string(1000 + n));
-        EXPECT_TRUE(user);
-        if (!user) return {};
-        EXPECT_TRUE(core_->store().updateUserState(
-            user->userId,
-            {{"paymentPasswordStatus", 1}, {"paymentPasswordMd5", md5Upper(kFiguresPassword)}}));
-        std::string error;
-        EXPECT_TRUE(applyAccountMoney(
-            core_->store(), core_->ledger(), user->userId,
-            {{"demandFen", 500000},
-             {"debitCard", {{"bankName", "招商银行"}, {"cardNo", "6225880012345678"}}}},
-            &error))
-            << error;
-        return user->userId;
-    }
-    void seed(const std::string& userId, const nlohmann::json& members) {
-        std::string error;
-        EXPECT_TRUE(core_->seedAccount(userId, members, &error)) << error;
+        return newMoneyUser("1390000" + std::to_string(1000 + n), kFiguresPassword,
+                            "6225880012345678");
     }
     void payToken(const std::string& userId, std::int64_t checkType) {
-        EXPECT_TRUE(core_->store().updateUserState(
-            userId,
-            {{"payToken", "PT"}, {"payTokenCheckType", checkType}, {"payTokenIssuedMs", nowMs_}}));
+        grantPayToken(userId, checkType, nowMs_);
     }
     // The route's handler, run as a request of the user would run it, at nowMs_.
     Reply call(const std::string& userId, const std::string& path,
                const nlohmann::json& params = nlohmann::json::object()) {
-        const Route* route = core_->router().find("POST", path);
-        if (!route) route = core_->router().find("GET", path);
-        if (!route) return Reply::fail(-1, "no route " + path);
-        RequestContext ctx;
-        ctx.protocol = route->protocol;
-        ctx.method = route->method;
-        ctx.path = path;
-        ctx.params = params;
-        ctx.userId = userId;
-        ctx.nowMs = nowMs_;
-        ctx.origin = "http://127.0.0.1";
-        ctx.store = &core_->store();
-        ctx.ledger = &core_->ledger();
-        ctx.clock = &core_->clock();
-        auto tx = core_->store().transaction();
-        Reply reply = route->handler(ctx);
-        EXPECT_TRUE(tx.commit());
-        return reply;
+        return callAt(nowMs_, userId, path, params);
     }
     nlohmann::json records(const std::string& userId) {
         return call(userId, "v1/account/tradeRecords",

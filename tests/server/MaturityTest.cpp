@@ -12,7 +12,7 @@
 #include "server/routes/AddRateAssetsRoutes.h"
 #include "server/routes/RouteSupport.h"
 #include "server/routes/SevenDaysRecordRoutes.h"
-#include "tests/server/ServerTestFixture.h"
+#include "tests/server/MoneyUserTest.h"
 
 using namespace qvserver;
 using namespace qvserver::fixture;
@@ -27,33 +27,15 @@ std::int64_t maturityAt(int days, int hours = 3) {
     return kNow + days * kDayMs + hours * kMaturityHourMs;
 }
 
-class MaturityTest : public ServerTest {
+class MaturityTest : public MoneyUserTest {
   public:
     // A fresh user with 5,000.00 on the balance, a bound card and a payment password.
     std::string newUser(int n) {
-        auto user = core_->createUserWithSession("1390002" + std::to_string(1000 + n));
-        EXPECT_TRUE(user);
-        if (!user) return {};
-        EXPECT_TRUE(core_->store().updateUserState(
-            user->userId,
-            {{"paymentPasswordStatus", 1}, {"paymentPasswordMd5", md5Upper(kMaturityPassword)}}));
-        std::string error;
-        EXPECT_TRUE(applyAccountMoney(
-            core_->store(), core_->ledger(), user->userId,
-            {{"demandFen", 500000},
-             {"debitCard", {{"bankName", "招商银行"}, {"cardNo", "6225880012349999"}}}},
-            &error))
-            << error;
-        return user->userId;
-    }
-    void seed(const std::string& userId, const nlohmann::json& members) {
-        std::string error;
-        EXPECT_TRUE(core_->seedAccount(userId, members, &error)) << error;
+        return newMoneyUser("1390002" + std::to_string(1000 + n), kMaturityPassword,
+                            "6225880012349999");
     }
     void payToken(const std::string& userId, std::int64_t checkType) {
-        EXPECT_TRUE(core_->store().updateUserState(
-            userId,
-            {{"payToken", "PT"}, {"payTokenCheckType", checkType}, {"payTokenIssuedMs", nowMs()}}));
+        grantPayToken(userId, checkType, nowMs());
     }
     std::int64_t nowMs() { return core_->clock().nowMs(); }
     // The clock moves on and what fell due runs, as the next request would find it.
@@ -64,24 +46,7 @@ class MaturityTest : public ServerTest {
     // The route's handler, run as a request of the user would run it, at the clock's now.
     Reply call(const std::string& userId, const std::string& path,
                const nlohmann::json& params = nlohmann::json::object()) {
-        const Route* route = core_->router().find("POST", path);
-        if (!route) route = core_->router().find("GET", path);
-        if (!route) return Reply::fail(-1, "no route " + path);
-        RequestContext ctx;
-        ctx.protocol = route->protocol;
-        ctx.method = route->method;
-        ctx.path = path;
-        ctx.params = params;
-        ctx.userId = userId;
-        ctx.nowMs = nowMs();
-        ctx.origin = "http://127.0.0.1";
-        ctx.store = &core_->store();
-        ctx.ledger = &core_->ledger();
-        ctx.clock = &core_->clock();
-        auto tx = core_->store().transaction();
-        Reply reply = route->handler(ctx);
-        EXPECT_TRUE(tx.commit());
-        return reply;
+        return callAt(nowMs(), userId, path, params);
     }
     std::int64_t held(const std::string& u, const std::string& product) {
         return core_->ledger().holdingFen(u, product);

@@ -657,23 +657,30 @@ TEST_F(CrashAtomicityTest, AKillAfterAnyRowLeavesEachMoveAbsentAndTheLastRunWhol
     }
 }
 
-// A failure thrown between two writes (the pay token used up, the ledger entry written)
-// undoes the whole operation in this process too.
-TEST_F(CrashAtomicityTest, AThrowBetweenTheWritesUndoesTheOperation) {
-    const CrashMove& move = kCrashMoves[10];
-    ASSERT_STREQ(move.name, "dream save-in");
-    const CrashCall request = setUpUser(move);
-    const StoredTables before = storedTables(file());
-    auto core = open(kNow);
-    core->ledger().setAfterPostHook(
-        [&](const TradeRecord&) { throw std::runtime_error("between the writes"); });
-    EXPECT_THROW(runOn(*core, request.path, request.params, kNow), std::runtime_error);
-    core->ledger().setAfterPostHook(nullptr);
-    core.reset();
-    EXPECT_EQ(storedTables(file()), before);
-    core = open(kNow);
-    EXPECT_EQ(runOn(*core, request.path, request.params, kNow).error, 0)
-        << "the pay token is still good";
+// A failure thrown right after a route's ledger entry (its checks passed, a pay token or
+// code used up, the entry written) undoes the whole operation in this process too, and
+// nothing the attempt left in memory keeps the same request from then going through once.
+TEST_F(CrashAtomicityTest, AThrowAfterTheLedgerEntryUndoesTheOperation) {
+    for (const CrashMove& move : kCrashMoves) {
+        if (!move.kind || move.dueDay > 0) continue;
+        SCOPED_TRACE(move.name);
+        TearDown();
+        SetUp();
+        const CrashCall request = setUpUser(move);
+        ASSERT_FALSE(HasFailure()) << "the move's set-up failed";
+        const StoredTables before = storedTables(file());
+        auto core = open(baseMs(move));
+        const std::size_t recorded = tradesOf(*core, move.kind);
+        core->ledger().setAfterPostHook(
+            [](const TradeRecord&) { throw std::runtime_error("between the writes"); });
+        EXPECT_THROW(runOn(*core, request.path, request.params, baseMs(move)), std::runtime_error);
+        core->ledger().setAfterPostHook(nullptr);
+        EXPECT_EQ(storedTables(file()), before);
+        const Reply done = runOn(*core, request.path, request.params, baseMs(move));
+        EXPECT_EQ(done.error, 0) << done.message;
+        EXPECT_EQ(tradesOf(*core, move.kind), recorded + 1) << "one record of the move";
+        expectRulesHold(core->ledger());
+    }
 }
 
 }  // namespace

@@ -57,13 +57,10 @@ Database::~Database() {
 void Database::setRowWriteHook(std::function<void()> hook) {
     std::lock_guard lock(mutex_);
     rowWriteHook_ = std::move(hook);
-    sqlite3_update_hook(
-        db_,
-        rowWriteHook_ ? +[](void* self, int, const char*, const char*, sqlite3_int64) {
-            static_cast<Database*>(self)->rowWriteHook_();
-        }
-                      : nullptr,
-        this);
+    auto onRow = [](void* self, int, const char*, const char*, sqlite3_int64) {
+        static_cast<Database*>(self)->rowWriteHook_();
+    };
+    sqlite3_update_hook(db_, rowWriteHook_ ? +onRow : nullptr, this);
 }
 
 Database::Transaction::Transaction(Database& db) : db_(db), lock_(db.mutex_) {

@@ -352,17 +352,14 @@ const nlohmann::json kCrashRepayCard = {
      {{"cards",
        {{{"creditCardId", "cc1"}, {"bill", {{"billType", 3}, {"leaveAssets", "800.00"}}}}}},
       {"coupons", nlohmann::json::array()}}}};
-const nlohmann::json kCrashBookedRepayment = {
-    {"creditCardRepay",
-     {{"cards",
-       {{{"creditCardId", "cc1"},
-         {"bill", {{"billType", 3}, {"leaveAssets", "800.00"}}},
-         {"reservation",
-          {{"reserveStatus", 1},
-           {"date", "01-20"},
-           {"bookedDate", "2026-01-01"},
-           {"amount", "500.00"}}}}}},
-      {"coupons", nlohmann::json::array()}}}};
+// The card with 500.00 booked for 01-20.
+nlohmann::json withCrashBooking(nlohmann::json seed) {
+    seed["creditCardRepay"]["cards"][0]["reservation"] = {{"reserveStatus", 1},
+                                                          {"date", "01-20"},
+                                                          {"bookedDate", "2026-01-01"},
+                                                          {"amount", "500.00"}};
+    return seed;
+}
 
 const CrashMove kCrashMoves[] = {
     // Buying the current product, each way of paying.
@@ -567,7 +564,7 @@ const CrashMove kCrashMoves[] = {
              {"v1/creditCard/reserve/submit",
               {{"creditCardId", "cc1"}, {"reserveMoney", "500.00"}, {"reserveDate", "01-20"}}});
      }},
-    {"credit-card cancel the booking", kCrashBookedRepayment,
+    {"credit-card cancel the booking", withCrashBooking(kCrashRepayCard),
      [](CrashAtomicityTest& t) {
          return confirmed(t, 21, {"v1/creditCard/reserve/cancel", {{"creditCardId", "cc1"}}});
      }},
@@ -576,8 +573,8 @@ const CrashMove kCrashMoves[] = {
          return CrashCall{"v1/creditCard/bill/status/mark",
                           {{"creditCardId", "cc1"}, {"paidOffStatus", 1}}};
      }},
-    {"credit-card, the booked repayment's run", kCrashBookedRepayment, nullptr, "creditCardRepay",
-     19},
+    {"credit-card, the booked repayment's run", withCrashBooking(kCrashRepayCard), nullptr,
+     "creditCardRepay", 19},
     {"credit-card add", nullptr,
      [](CrashAtomicityTest& t) {
          t.knownHolder();

@@ -373,6 +373,17 @@ const CrashMove kCrashMoves[] = {
                            {"buyToken", t.buyToken("1000.00")}}};
      },
      "buy"},
+    {"buy, biometric", nullptr,
+     [](CrashAtomicityTest& t) {
+         t.state({{"touchIdPayPwdMd5", "TOUCH"}});
+         return CrashCall{"v2/recharge/agent/submit",
+                          {{"rechargeAmount", "1000.00"},
+                           {"passwordType", 2},
+                           {"sign", "s"},
+                           {"password", "TOUCH"},
+                           {"buyToken", t.buyToken("1000.00")}}};
+     },
+     "buy"},
     {"buy, first-purchase SMS", nullptr,
      [](CrashAtomicityTest& t) {
          const std::string buy = t.buyToken("1000.00");
@@ -445,6 +456,30 @@ const CrashMove kCrashMoves[] = {
          return confirmed(t, 18,
                           {"v3/sevenDaysPlan/purchase/submit",
                            {{"amount", "1000"}, {"experienceGoldId", ""}, {"passwordType", 1}}});
+     },
+     "sevenDaysJoin"},
+    {"seven-days join by card", nullptr,
+     [](CrashAtomicityTest& t) {
+         return confirmed(t, 30,
+                          {"v1/plan/sevenDay/agent/submit",
+                           {{"amount", "1000"}, {"experienceGoldId", ""}, {"passwordType", 1}}});
+     },
+     "sevenDaysJoin"},
+    {"seven-days join by card and the bank's SMS", nullptr,
+     [](CrashAtomicityTest& t) {
+         t.ok("v1/recharge/quick/send", {{"orderNo", ""}});
+         return CrashCall{"v1/plan/sevenDay/quick/submit",
+                          {{"amount", "1000.000000"},
+                           {"smsCode", t.lastCode(kCrashPhone)},
+                           {"experienceGoldId", ""}}};
+     },
+     "sevenDaysJoin"},
+    {"seven-days join by card and the first-purchase SMS", nullptr,
+     [](CrashAtomicityTest& t) {
+         t.ok("v1/recharge/sms/send", {{"businessType", 1}, {"amount", "1000"}});
+         return CrashCall{
+             "v1/plan/sevenDay/sms/submit",
+             {{"amount", "1000"}, {"smsCode", t.lastCode(kCrashPhone)}, {"experienceGoldId", ""}}};
      },
      "sevenDaysJoin"},
     {"seven-days exit",

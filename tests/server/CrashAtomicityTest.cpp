@@ -427,6 +427,19 @@ const CrashMove kCrashMoves[] = {
                             {"passwordType", "0"}}});
      },
      "addRate"},
+    {"add-rate confirmed by the first-purchase SMS", nullptr,
+     [](CrashAtomicityTest& t) {
+         t.ok("v1/recharge/sms/send", {{"businessType", 1}, {"amount", "300"}});
+         const Reply verified =
+             t.ok("v2/recharge/sms/verify", {{"smsCode", t.lastCode(kCrashPhone)}});
+         return CrashCall{"v2/regular/submit",
+                          {{"addRatePeriodId", "AR03"},
+                           {"rechargeAmount", "300"},
+                           {"experienceGoldId", ""},
+                           {"payToken", verified.data.value("payToken", "")},
+                           {"passwordType", "0"}}};
+     },
+     "addRate"},
     {"add-rate by card", nullptr,
      [](CrashAtomicityTest& t) {
          t.state({{"rechargeBuyToken", "BT"}, {"rechargeBuyTokenIssued", kNow}});

@@ -271,9 +271,18 @@ class CrashAtomicityTest : public ::testing::Test {
         EXPECT_TRUE(broken.empty()) << "the ledger's rules break: " << broken.front();
     }
 
+    // Failures this test has recorded so far: each row's set-up is judged on its own.
+    static int failuresSoFar() {
+        return ::testing::UnitTest::GetInstance()
+            ->current_test_info()
+            ->result()
+            ->total_part_count();
+    }
+
     void checkMove(const CrashMove& move) {
+        const int failed = failuresSoFar();
         const CrashCall request = setUpUser(move);
-        ASSERT_FALSE(HasFailure()) << "the move's set-up failed";
+        ASSERT_EQ(failuresSoFar(), failed) << "the move's set-up failed";
         std::size_t tradesBefore = 0;
         {
             auto core = open(baseMs(move));
@@ -711,8 +720,12 @@ TEST_F(CrashAtomicityTest, AThrowAfterTheLedgerEntryUndoesTheOperation) {
         SCOPED_TRACE(move.name);
         TearDown();
         SetUp();
+        const int failed = failuresSoFar();
         const CrashCall request = setUpUser(move);
-        ASSERT_FALSE(HasFailure()) << "the move's set-up failed";
+        if (failuresSoFar() != failed) {
+            ADD_FAILURE() << "the move's set-up failed";
+            continue;
+        }
         const StoredTables before = storedTables(file());
         auto core = open(baseMs(move));
         const std::size_t recorded = tradesOf(*core, move.kind);

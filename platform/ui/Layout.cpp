@@ -128,40 +128,81 @@ struct Row {
 };
 
 // An objective whose coefficients are vectors compared lexicographically: index 0 is the
-// strongest optional priority.
+// strongest optional priority. Cells are kept by symbol id, `levels` values each; the cells
+// that are negative are also kept in id order, so a pivot finds its entering symbol without
+// reading every cell.
 struct Objective {
     using Vec = std::vector<double>;
     std::size_t levels;
     Vec constant;
-    std::map<int, Vec> cells;
 
     explicit Objective(std::size_t n) : levels(n), constant(n, 0.0) {}
-    static bool isNegative(const Vec& v) {
-        for (double x : v) {
-            if (x < -kEps) return true;
-            if (x > kEps) return false;
+    static bool isNegative(const double* v, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (v[i] < -kEps) return true;
+            if (v[i] > kEps) return false;
         }
         return false;
     }
-    static bool isZero(const Vec& v) {
-        for (double x : v) {
-            if (!nearZero(x)) return false;
+    static bool isZero(const double* v, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!nearZero(v[i])) return false;
         }
         return true;
     }
-    void insert(int s, const Vec& w, double k) {
-        auto& c = cells.try_emplace(s, Vec(levels, 0.0)).first->second;
+    bool has(int s) const { return std::size_t(s) < present_.size() && present_[std::size_t(s)]; }
+    // The present cells with a negative coefficient, in id order.
+    const std::vector<int>& negativeCells() const { return negative_; }
+
+    void insert(int s, const double* w, double k) {
+        double* c = cell(s);
         for (std::size_t i = 0; i < levels; ++i) c[i] += w[i] * k;
-        if (isZero(c)) cells.erase(s);
+        changed(s);
+    }
+    void insert(int s, const Vec& w, double k) { insert(s, w.data(), k); }
+    void erase(int s) {
+        if (!has(s)) return;
+        std::fill_n(cell(s), levels, 0.0);
+        changed(s);
     }
     void substitute(int s, const Row& row) {
-        auto it = cells.find(s);
-        if (it == cells.end()) return;
-        Vec c = std::move(it->second);
-        cells.erase(it);
-        for (std::size_t i = 0; i < levels; ++i) constant[i] += c[i] * row.constant;
-        for (auto& [sym, a] : row.cells) insert(sym, c, a);
+        if (!has(s)) return;
+        const double* c = cell(s);
+        scratch_.assign(c, c + levels);
+        erase(s);
+        for (std::size_t i = 0; i < levels; ++i) constant[i] += scratch_[i] * row.constant;
+        for (auto& [sym, a] : row.cells) insert(sym, scratch_.data(), a);
     }
+
+  private:
+    double* cell(int s) {
+        const auto i = std::size_t(s);
+        if (present_.size() <= i) {
+            present_.resize(i + 1, 0);
+            values_.resize((i + 1) * levels, 0.0);
+        }
+        return &values_[i * levels];
+    }
+    // A cell that became zero is dropped (its values exactly zero again).
+    void changed(int s) {
+        double* c = cell(s);
+        const bool zero = isZero(c, levels);
+        if (zero) std::fill_n(c, levels, 0.0);
+        present_[std::size_t(s)] = zero ? 0 : 1;
+        const bool negative = !zero && isNegative(c, levels);
+        auto it = std::lower_bound(negative_.begin(), negative_.end(), s);
+        const bool listed = it != negative_.end() && *it == s;
+        if (negative && !listed) {
+            negative_.insert(it, s);
+        } else if (!negative && listed) {
+            negative_.erase(it);
+        }
+    }
+
+    std::vector<double> values_;
+    std::vector<char> present_;
+    std::vector<int> negative_;
+    Vec scratch_;
 };
 
 // The tableau keeps, per symbol, the rows it may appear in (a superset, pruned as it is
@@ -309,8 +350,8 @@ class Tableau {
     void optimize(Objective& objective) {
         for (int guard = 0; guard < 100000; ++guard) {
             int entering = -1;
-            for (auto& [s, c] : objective.cells) {
-                if (type(s) != SymType::Dummy && Objective::isNegative(c)) {
+            for (int s : objective.negativeCells()) {
+                if (type(s) != SymType::Dummy) {
                     entering = s;
                     break;
                 }
@@ -343,7 +384,7 @@ class Tableau {
         setRow(art, Row(row));
         artificial_ = std::make_unique<Objective>(1);
         artificial_->constant[0] = row.constant;
-        for (auto& [s, c] : row.cells) artificial_->cells[s] = {c};
+        for (auto& [s, c] : row.cells) artificial_->insert(s, &c, 1.0);
         optimize(*artificial_);
         bool success = nearZero(artificial_->constant[0]);
         artificial_.reset();
@@ -364,7 +405,7 @@ class Tableau {
         }
         for (int b : std::vector<int>(rowsWith(art))) rows_[std::size_t(b)].remove(art);
         columns_[std::size_t(art)].clear();
-        objective_.cells.erase(art);
+        objective_.erase(art);
         return success;
     }
 

@@ -50,21 +50,119 @@ bool nearZero(double v) { return std::abs(v) < kEps; }
 
 enum class SymType : std::uint8_t { Invalid, External, Slack, Error, Dummy };
 
+struct Cell {
+    int first;  // symbol
+    double second;  // coefficient
+};
+
+// A row's cells. Most rows hold a few, so those live inside the row: a solve builds and
+// drops thousands of rows and expressions, and each would otherwise cost an allocation.
+class Cells {
+  public:
+    Cells() = default;
+    Cells(const Cells& other) { assign(other); }
+    Cells(Cells&& other) noexcept { take(other); }
+    Cells& operator=(const Cells& other) {
+        if (this != &other) {
+            size_ = 0;
+            assign(other);
+        }
+        return *this;
+    }
+    Cells& operator=(Cells&& other) noexcept {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+    ~Cells() { release(); }
+
+    Cell* begin() { return data_; }
+    Cell* end() { return data_ + size_; }
+    const Cell* begin() const { return data_; }
+    const Cell* end() const { return data_ + size_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void reserve(std::size_t n) {
+        if (n <= capacity_) return;
+        Cell* grown = new Cell[n];
+        std::copy(data_, data_ + size_, grown);
+        const std::size_t size = size_;
+        release();
+        data_ = grown;
+        capacity_ = n;
+        size_ = size;
+    }
+    void push_back(const Cell& c) {
+        if (size_ == capacity_) reserve(capacity_ * 2);
+        data_[size_++] = c;
+    }
+    Cell* insert(Cell* at, const Cell& c) {
+        const std::size_t i = std::size_t(at - data_);
+        if (size_ == capacity_) reserve(capacity_ * 2);
+        std::copy_backward(data_ + i, data_ + size_, data_ + size_ + 1);
+        data_[i] = c;
+        ++size_;
+        return data_ + i;
+    }
+    Cell* erase(Cell* at) {
+        std::copy(at + 1, data_ + size_, at);
+        --size_;
+        return at;
+    }
+
+  private:
+    static constexpr std::size_t kInline = 6;
+
+    bool isInline() const { return data_ == inline_; }
+    void release() {
+        if (!isInline()) delete[] data_;
+        data_ = inline_;
+        capacity_ = kInline;
+        size_ = 0;
+    }
+    void assign(const Cells& other) {
+        reserve(other.size_);
+        std::copy(other.data_, other.data_ + other.size_, data_);
+        size_ = other.size_;
+    }
+    void take(Cells& other) {
+        if (other.isInline()) {
+            std::copy(other.data_, other.data_ + other.size_, inline_);
+            data_ = inline_;
+            capacity_ = kInline;
+        } else {
+            data_ = other.data_;
+            capacity_ = other.capacity_;
+            other.data_ = other.inline_;
+            other.capacity_ = kInline;
+        }
+        size_ = other.size_;
+        other.size_ = 0;
+    }
+
+    Cell inline_[kInline];
+    Cell* data_ = inline_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = kInline;
+};
+
 // constant + sum(coefficient * symbol), cells sorted by symbol id.
 struct Row {
     double constant = 0;
-    std::vector<std::pair<int, double>> cells;
+    Cells cells;
 
     double coefficientFor(int s) const {
         auto it =
             std::lower_bound(cells.begin(), cells.end(), s,
-                             [](const std::pair<int, double>& c, int id) { return c.first < id; });
+                             [](const Cell& c, int id) { return c.first < id; });
         return it != cells.end() && it->first == s ? it->second : 0.0;
     }
     void insert(int s, double c) {
         auto it = std::lower_bound(
             cells.begin(), cells.end(), s,
-            [](const std::pair<int, double>& cell, int id) { return cell.first < id; });
+            [](const Cell& cell, int id) { return cell.first < id; });
         if (it != cells.end() && it->first == s) {
             it->second += c;
             if (nearZero(it->second)) cells.erase(it);
@@ -78,7 +176,7 @@ struct Row {
             for (auto& [s, c] : other.cells) insert(s, c * k);
             return;
         }
-        std::vector<std::pair<int, double>> merged;
+        Cells merged;
         merged.reserve(cells.size() + other.cells.size());
         auto a = cells.begin();
         auto b = other.cells.begin();
@@ -95,12 +193,12 @@ struct Row {
                 ++a, ++b;
             }
         }
-        cells.swap(merged);
+        cells = std::move(merged);
     }
     double remove(int s) {
         auto it =
             std::lower_bound(cells.begin(), cells.end(), s,
-                             [](const std::pair<int, double>& c, int id) { return c.first < id; });
+                             [](const Cell& c, int id) { return c.first < id; });
         if (it == cells.end() || it->first != s) return 0.0;
         double c = it->second;
         cells.erase(it);
@@ -212,6 +310,13 @@ class Tableau {
     explicit Tableau(std::size_t levels) : levels_(levels), objective_(levels) {}
 
     int newVariable() { return newSymbol(SymType::External); }
+    // Room for about this many symbols, so the rows are not moved as the tableau grows.
+    void reserve(std::size_t symbols) {
+        types_.reserve(symbols);
+        basic_.reserve(symbols);
+        rows_.reserve(symbols);
+        columns_.reserve(symbols);
+    }
 
     // Adds "expr REL 0". level < 0: required. Returns false when a required constraint
     // cannot be satisfied together with those added before; it is then left out.
@@ -486,6 +591,8 @@ class TreeSolve {
         }
         buildLevels();
         Tableau t(levels_.size() + 1);
+        // Four variables a view, up to two symbols a constraint, its stays and sizes.
+        t.reserve(12 * order_.size() + 2 * constraints_.size());
         tableau_ = &t;
         for (View* v : order_) {
             vars_[v] = Vars{t.newVariable(), t.newVariable(), t.newVariable(), t.newVariable()};

@@ -65,6 +65,8 @@ struct NamedState {
     std::unordered_set<std::string> recorded;
     // The read-ahead of prepareNamedImages(); waited for at exit.
     std::future<void> readAhead;
+    // Set while the read-ahead lists the resources folder.
+    std::atomic<bool> listingAhead{false};
     // Names asked for that the resources lack, in order, each once until taken.
     std::vector<std::string> missing;
     std::unordered_set<std::string> missingSeen;
@@ -180,12 +182,17 @@ ImagePtr loadNamed(const std::string& root, int preferred, const std::string& na
     for (int s = preferred + 1; s <= 3; ++s) scales.push_back(s);
 
     const std::filesystem::path folderPath = std::filesystem::path(root) / folder;
-    const auto listing = folderListing(folderPath);
-    if (!listing) return nullptr;
+    // While the read-ahead lists the folder, the name's few files are tried one by one:
+    // the launch neither waits for that listing nor repeats it.
+    std::shared_ptr<const FolderListing> listing;
+    if (!namedState().listingAhead.load(std::memory_order_acquire)) {
+        listing = folderListing(folderPath);
+        if (!listing) return nullptr;
+    }
     for (const auto& ext : exts) {
         for (int s : scales) {
             std::string file = base + (s == 1 ? "" : "@" + std::to_string(s) + "x") + ext;
-            if (!listing->files.contains(file)) continue;
+            if (listing && !listing->files.contains(file)) continue;
             if (auto image = Image::lazyImageWithData(readWholeFile(folderPath / file), s))
                 return image;
         }
@@ -411,10 +418,12 @@ void Image::prepareNamedImages(const std::string& recordPath) {
     // A first start has no record, but its first screen's names need the folder's listing.
     auto record = FileUtil::readFile(recordPath).value_or("");
     std::lock_guard lock(state.mutex);
+    state.listingAhead.store(true, std::memory_order_release);
     state.readAhead =
         std::async(std::launch::async, [&state, root, preferred, record = std::move(record)] {
             // As loadNamed() names the top folder.
             (void)folderListing(std::filesystem::path(root) / "");
+            state.listingAhead.store(false, std::memory_order_release);
             std::istringstream lines(record);
             std::string name;
             for (std::size_t n = 0; n < kNamedRecordLimit && std::getline(lines, name); ++n) {

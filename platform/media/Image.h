@@ -146,8 +146,9 @@ class Image : public std::enable_shared_from_this<Image> {
     // Reads ahead, on a thread of its own, the listing of the resources folder and the
     // named images the previous start used (kept in the record file at recordPath); from
     // then on the names this process asks for are written there (the first 128). named()
-    // waits only for a listing the thread is reading: a name it asks for before the thread
-    // has it is read on the spot. Call once, early (the app's main).
+    // never waits for the thread: a name it asks for before the thread has it is read on
+    // the spot, its few files tried one by one while the thread lists the folder. Call
+    // once, early (the app's main).
     static void prepareNamedImages(const std::string& recordPath);
     // Waits until that read-ahead is done (the process's end waits the same way).
     static void finishNamedReadAhead();

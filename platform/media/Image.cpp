@@ -89,8 +89,8 @@ bool isSafeResourceName(const std::string& name) {
     return true;
 }
 
-std::shared_ptr<const FolderListing> readFolderListing(
-    const std::filesystem::path& folder, std::filesystem::file_time_type modified) {
+std::shared_ptr<const FolderListing> readFolderListing(const std::filesystem::path& folder,
+                                                       std::filesystem::file_time_type modified) {
     auto listing = std::make_shared<FolderListing>();
     listing->modified = modified;
     std::error_code ec;

@@ -51,7 +51,7 @@ bool nearZero(double v) { return std::abs(v) < kEps; }
 enum class SymType : std::uint8_t { Invalid, External, Slack, Error, Dummy };
 
 struct Cell {
-    int first;  // symbol
+    int first;      // symbol
     double second;  // coefficient
 };
 
@@ -154,15 +154,13 @@ struct Row {
     Cells cells;
 
     double coefficientFor(int s) const {
-        auto it =
-            std::lower_bound(cells.begin(), cells.end(), s,
-                             [](const Cell& c, int id) { return c.first < id; });
+        auto it = std::lower_bound(cells.begin(), cells.end(), s,
+                                   [](const Cell& c, int id) { return c.first < id; });
         return it != cells.end() && it->first == s ? it->second : 0.0;
     }
     void insert(int s, double c) {
-        auto it = std::lower_bound(
-            cells.begin(), cells.end(), s,
-            [](const Cell& cell, int id) { return cell.first < id; });
+        auto it = std::lower_bound(cells.begin(), cells.end(), s,
+                                   [](const Cell& cell, int id) { return cell.first < id; });
         if (it != cells.end() && it->first == s) {
             it->second += c;
             if (nearZero(it->second)) cells.erase(it);
@@ -196,9 +194,8 @@ struct Row {
         cells = std::move(merged);
     }
     double remove(int s) {
-        auto it =
-            std::lower_bound(cells.begin(), cells.end(), s,
-                             [](const Cell& c, int id) { return c.first < id; });
+        auto it = std::lower_bound(cells.begin(), cells.end(), s,
+                                   [](const Cell& c, int id) { return c.first < id; });
         if (it == cells.end() || it->first != s) return 0.0;
         double c = it->second;
         cells.erase(it);

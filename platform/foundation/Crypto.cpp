@@ -198,6 +198,8 @@ bool constantTimeEquals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+void prepareCryptoLibrary() { OPENSSL_init_crypto(0, nullptr); }
+
 std::optional<std::string> secureRandomBytes(std::size_t count) {
     std::string out(count, '\0');
     if (count > INT_MAX) return std::nullopt;

@@ -57,6 +57,12 @@ bool constantTimeEquals(std::string_view a, std::string_view b);
 // Bytes from the system's secure generator; nullopt if it cannot deliver.
 std::optional<std::string> secureRandomBytes(std::size_t count);
 
+// Has the crypto library register its exit clean-up now, which costs microseconds: whatever
+// is created after this call is destroyed before the library is. The generator behind
+// secureRandomBytes() is set up by its first call (milliseconds): make that call on a thread
+// that can wait.
+void prepareCryptoLibrary();
+
 enum class RsaStatus {
     Ok,
     BadKey,         // certificate or key missing, unreadable or not RSA

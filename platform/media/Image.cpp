@@ -56,12 +56,17 @@ struct NamedState {
     int preferredScale = 2;
     std::unordered_map<std::string, ImagePtr> cache;
     std::unordered_map<std::string, std::shared_ptr<const FolderListing>> folders;
+    // Listings being read now, by folder: a second reader waits for the first.
+    std::unordered_map<std::string, std::shared_future<std::shared_ptr<const FolderListing>>>
+        listing;
     // The names asked for in this process, written to the record for the next start.
     std::string recordPath;
     std::vector<std::string> recordedNames;
     std::unordered_set<std::string> recorded;
     // The read-ahead of prepareNamedImages(); waited for at exit.
     std::future<void> readAhead;
+    // Set while the read-ahead lists the resources folder.
+    std::atomic<bool> listingAhead{false};
     // Names asked for that the resources lack, in order, each once until taken.
     std::vector<std::string> missing;
     std::unordered_set<std::string> missingSeen;
@@ -84,34 +89,57 @@ bool isSafeResourceName(const std::string& name) {
     return true;
 }
 
-// A name is tried under up to six file names: one listing of its folder answers them all
-// instead of a file-system lookup each. The listing is read again when the folder changes
-// (a file added or removed changes its modification time); none when it cannot be read.
-std::shared_ptr<const FolderListing> folderListing(const std::filesystem::path& folder) {
-    std::error_code ec;
-    const auto modified = std::filesystem::last_write_time(folder, ec);
-    if (ec) return nullptr;
-    auto& state = namedState();
-    const std::string key = folder.string();
-    {
-        std::lock_guard lock(state.mutex);
-        if (auto it = state.folders.find(key);
-            it != state.folders.end() && it->second->modified == modified)
-            return it->second;
-    }
+std::shared_ptr<const FolderListing> readFolderListing(const std::filesystem::path& folder,
+                                                       std::filesystem::file_time_type modified) {
     auto listing = std::make_shared<FolderListing>();
     listing->modified = modified;
+    std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         std::error_code typeError;
         if (it->is_regular_file(typeError)) listing->files.insert(it->path().filename().string());
     }
     if (ec) return nullptr;
-    std::lock_guard lock(state.mutex);
-    if (std::filesystem::file_time_type::clock::now() - modified > kListingSettleTime)
-        state.folders[key] = listing;
-    else
-        state.folders.erase(key);
+    return listing;
+}
+
+// A name is tried under up to six file names: one listing of its folder answers them all
+// instead of a file-system lookup each. The listing is read again when the folder changes
+// (a file added or removed changes its modification time); none when it cannot be read.
+// A listing another thread is reading (the read-ahead's, at start) is waited for, not read
+// twice.
+std::shared_ptr<const FolderListing> folderListing(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto modified = std::filesystem::last_write_time(folder, ec);
+    if (ec) return nullptr;
+    auto& state = namedState();
+    const std::string key = folder.string();
+    std::promise<std::shared_ptr<const FolderListing>> reading;
+    {
+        std::unique_lock lock(state.mutex);
+        if (auto it = state.folders.find(key);
+            it != state.folders.end() && it->second->modified == modified)
+            return it->second;
+        if (auto it = state.listing.find(key); it != state.listing.end()) {
+            auto pending = it->second;
+            lock.unlock();
+            auto listing = pending.get();
+            if (listing && listing->modified == modified) return listing;
+            return readFolderListing(folder, modified);
+        }
+        state.listing.emplace(key, reading.get_future().share());
+    }
+    auto listing = readFolderListing(folder, modified);
+    {
+        std::lock_guard lock(state.mutex);
+        state.listing.erase(key);
+        if (listing &&
+            std::filesystem::file_time_type::clock::now() - modified > kListingSettleTime)
+            state.folders[key] = listing;
+        else
+            state.folders.erase(key);
+    }
+    reading.set_value(listing);
     return listing;
 }
 
@@ -154,12 +182,17 @@ ImagePtr loadNamed(const std::string& root, int preferred, const std::string& na
     for (int s = preferred + 1; s <= 3; ++s) scales.push_back(s);
 
     const std::filesystem::path folderPath = std::filesystem::path(root) / folder;
-    const auto listing = folderListing(folderPath);
-    if (!listing) return nullptr;
+    // While the read-ahead lists the folder, the name's few files are tried one by one:
+    // the launch neither waits for that listing nor repeats it.
+    std::shared_ptr<const FolderListing> listing;
+    if (!namedState().listingAhead.load(std::memory_order_acquire)) {
+        listing = folderListing(folderPath);
+        if (!listing) return nullptr;
+    }
     for (const auto& ext : exts) {
         for (int s : scales) {
             std::string file = base + (s == 1 ? "" : "@" + std::to_string(s) + "x") + ext;
-            if (!listing->files.contains(file)) continue;
+            if (listing && !listing->files.contains(file)) continue;
             if (auto image = Image::lazyImageWithData(readWholeFile(folderPath / file), s))
                 return image;
         }
@@ -369,24 +402,28 @@ void Image::clearNamedCache() {
 
 void Image::prepareNamedImages(const std::string& recordPath) {
     auto& state = namedState();
+    // One read-ahead at a time: an earlier one (a start before, in tests) ends first.
+    finishNamedReadAhead();
     std::string root;
     int preferred;
     {
         std::lock_guard lock(state.mutex);
-        if (state.readAhead.valid() &&
-            state.readAhead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return;
         root = state.root.empty() ? Sandbox::resourcesPath() : state.root;
         preferred = state.preferredScale;
         state.recordPath = recordPath;
         state.recordedNames.clear();
         state.recorded.clear();
     }
-    auto record = FileUtil::readFile(recordPath);
-    if (!record || root.empty()) return;
+    if (recordPath.empty() || root.empty()) return;
+    // A first start has no record, but its first screen's names need the folder's listing.
+    auto record = FileUtil::readFile(recordPath).value_or("");
     std::lock_guard lock(state.mutex);
+    state.listingAhead.store(true, std::memory_order_release);
     state.readAhead =
-        std::async(std::launch::async, [&state, root, preferred, record = std::move(*record)] {
+        std::async(std::launch::async, [&state, root, preferred, record = std::move(record)] {
+            // As loadNamed() names the top folder.
+            (void)folderListing(std::filesystem::path(root) / "");
+            state.listingAhead.store(false, std::memory_order_release);
             std::istringstream lines(record);
             std::string name;
             for (std::size_t n = 0; n < kNamedRecordLimit && std::getline(lines, name); ++n) {

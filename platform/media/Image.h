@@ -143,10 +143,12 @@ class Image : public std::enable_shared_from_this<Image> {
     static void setPreferredScale(int scale);
     static int preferredScale();
     static void clearNamedCache();
-    // Reads ahead, on a thread of its own, the named images the previous start used (kept
-    // in the record file at recordPath); from then on the names this process asks for are
-    // written there (the first 128). named() never waits for the thread: a name it asks
-    // for before the thread has it is read on the spot. Call once, early (the app's main).
+    // Reads ahead, on a thread of its own, the listing of the resources folder and the
+    // named images the previous start used (kept in the record file at recordPath); from
+    // then on the names this process asks for are written there (the first 128). named()
+    // never waits for the thread: a name it asks for before the thread has it is read on
+    // the spot, its few files tried one by one while the thread lists the folder. Call
+    // once, early (the app's main).
     static void prepareNamedImages(const std::string& recordPath);
     // Waits until that read-ahead is done (the process's end waits the same way).
     static void finishNamedReadAhead();

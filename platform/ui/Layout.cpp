@@ -50,21 +50,117 @@ bool nearZero(double v) { return std::abs(v) < kEps; }
 
 enum class SymType : std::uint8_t { Invalid, External, Slack, Error, Dummy };
 
+struct Cell {
+    int first;      // symbol
+    double second;  // coefficient
+};
+
+// A row's cells. Most rows hold a few, so those live inside the row: a solve builds and
+// drops thousands of rows and expressions, and each would otherwise cost an allocation.
+class Cells {
+  public:
+    Cells() = default;
+    Cells(const Cells& other) { assign(other); }
+    Cells(Cells&& other) noexcept { take(other); }
+    Cells& operator=(const Cells& other) {
+        if (this != &other) {
+            size_ = 0;
+            assign(other);
+        }
+        return *this;
+    }
+    Cells& operator=(Cells&& other) noexcept {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+    ~Cells() { release(); }
+
+    Cell* begin() { return data_; }
+    Cell* end() { return data_ + size_; }
+    const Cell* begin() const { return data_; }
+    const Cell* end() const { return data_ + size_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void reserve(std::size_t n) {
+        if (n <= capacity_) return;
+        Cell* grown = new Cell[n];
+        std::copy(data_, data_ + size_, grown);
+        const std::size_t size = size_;
+        release();
+        data_ = grown;
+        capacity_ = n;
+        size_ = size;
+    }
+    void push_back(const Cell& c) {
+        if (size_ == capacity_) reserve(capacity_ * 2);
+        data_[size_++] = c;
+    }
+    Cell* insert(Cell* at, const Cell& c) {
+        const std::size_t i = std::size_t(at - data_);
+        if (size_ == capacity_) reserve(capacity_ * 2);
+        std::copy_backward(data_ + i, data_ + size_, data_ + size_ + 1);
+        data_[i] = c;
+        ++size_;
+        return data_ + i;
+    }
+    Cell* erase(Cell* at) {
+        std::copy(at + 1, data_ + size_, at);
+        --size_;
+        return at;
+    }
+
+  private:
+    static constexpr std::size_t kInline = 6;
+
+    bool isInline() const { return data_ == inline_; }
+    void release() {
+        if (!isInline()) delete[] data_;
+        data_ = inline_;
+        capacity_ = kInline;
+        size_ = 0;
+    }
+    void assign(const Cells& other) {
+        reserve(other.size_);
+        std::copy(other.data_, other.data_ + other.size_, data_);
+        size_ = other.size_;
+    }
+    void take(Cells& other) {
+        if (other.isInline()) {
+            std::copy(other.data_, other.data_ + other.size_, inline_);
+            data_ = inline_;
+            capacity_ = kInline;
+        } else {
+            data_ = other.data_;
+            capacity_ = other.capacity_;
+            other.data_ = other.inline_;
+            other.capacity_ = kInline;
+        }
+        size_ = other.size_;
+        other.size_ = 0;
+    }
+
+    Cell inline_[kInline];
+    Cell* data_ = inline_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = kInline;
+};
+
 // constant + sum(coefficient * symbol), cells sorted by symbol id.
 struct Row {
     double constant = 0;
-    std::vector<std::pair<int, double>> cells;
+    Cells cells;
 
     double coefficientFor(int s) const {
-        auto it =
-            std::lower_bound(cells.begin(), cells.end(), s,
-                             [](const std::pair<int, double>& c, int id) { return c.first < id; });
+        auto it = std::lower_bound(cells.begin(), cells.end(), s,
+                                   [](const Cell& c, int id) { return c.first < id; });
         return it != cells.end() && it->first == s ? it->second : 0.0;
     }
     void insert(int s, double c) {
-        auto it = std::lower_bound(
-            cells.begin(), cells.end(), s,
-            [](const std::pair<int, double>& cell, int id) { return cell.first < id; });
+        auto it = std::lower_bound(cells.begin(), cells.end(), s,
+                                   [](const Cell& cell, int id) { return cell.first < id; });
         if (it != cells.end() && it->first == s) {
             it->second += c;
             if (nearZero(it->second)) cells.erase(it);
@@ -78,7 +174,7 @@ struct Row {
             for (auto& [s, c] : other.cells) insert(s, c * k);
             return;
         }
-        std::vector<std::pair<int, double>> merged;
+        Cells merged;
         merged.reserve(cells.size() + other.cells.size());
         auto a = cells.begin();
         auto b = other.cells.begin();
@@ -95,12 +191,11 @@ struct Row {
                 ++a, ++b;
             }
         }
-        cells.swap(merged);
+        cells = std::move(merged);
     }
     double remove(int s) {
-        auto it =
-            std::lower_bound(cells.begin(), cells.end(), s,
-                             [](const std::pair<int, double>& c, int id) { return c.first < id; });
+        auto it = std::lower_bound(cells.begin(), cells.end(), s,
+                                   [](const Cell& c, int id) { return c.first < id; });
         if (it == cells.end() || it->first != s) return 0.0;
         double c = it->second;
         cells.erase(it);
@@ -128,40 +223,81 @@ struct Row {
 };
 
 // An objective whose coefficients are vectors compared lexicographically: index 0 is the
-// strongest optional priority.
+// strongest optional priority. Cells are kept by symbol id, `levels` values each; the cells
+// that are negative are also kept in id order, so a pivot finds its entering symbol without
+// reading every cell.
 struct Objective {
     using Vec = std::vector<double>;
     std::size_t levels;
     Vec constant;
-    std::map<int, Vec> cells;
 
     explicit Objective(std::size_t n) : levels(n), constant(n, 0.0) {}
-    static bool isNegative(const Vec& v) {
-        for (double x : v) {
-            if (x < -kEps) return true;
-            if (x > kEps) return false;
+    static bool isNegative(const double* v, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (v[i] < -kEps) return true;
+            if (v[i] > kEps) return false;
         }
         return false;
     }
-    static bool isZero(const Vec& v) {
-        for (double x : v) {
-            if (!nearZero(x)) return false;
+    static bool isZero(const double* v, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!nearZero(v[i])) return false;
         }
         return true;
     }
-    void insert(int s, const Vec& w, double k) {
-        auto& c = cells.try_emplace(s, Vec(levels, 0.0)).first->second;
+    bool has(int s) const { return std::size_t(s) < present_.size() && present_[std::size_t(s)]; }
+    // The present cells with a negative coefficient, in id order.
+    const std::vector<int>& negativeCells() const { return negative_; }
+
+    void insert(int s, const double* w, double k) {
+        double* c = cell(s);
         for (std::size_t i = 0; i < levels; ++i) c[i] += w[i] * k;
-        if (isZero(c)) cells.erase(s);
+        changed(s);
+    }
+    void insert(int s, const Vec& w, double k) { insert(s, w.data(), k); }
+    void erase(int s) {
+        if (!has(s)) return;
+        std::fill_n(cell(s), levels, 0.0);
+        changed(s);
     }
     void substitute(int s, const Row& row) {
-        auto it = cells.find(s);
-        if (it == cells.end()) return;
-        Vec c = std::move(it->second);
-        cells.erase(it);
-        for (std::size_t i = 0; i < levels; ++i) constant[i] += c[i] * row.constant;
-        for (auto& [sym, a] : row.cells) insert(sym, c, a);
+        if (!has(s)) return;
+        const double* c = cell(s);
+        scratch_.assign(c, c + levels);
+        erase(s);
+        for (std::size_t i = 0; i < levels; ++i) constant[i] += scratch_[i] * row.constant;
+        for (auto& [sym, a] : row.cells) insert(sym, scratch_.data(), a);
     }
+
+  private:
+    double* cell(int s) {
+        const auto i = std::size_t(s);
+        if (present_.size() <= i) {
+            present_.resize(i + 1, 0);
+            values_.resize((i + 1) * levels, 0.0);
+        }
+        return &values_[i * levels];
+    }
+    // A cell that became zero is dropped (its values exactly zero again).
+    void changed(int s) {
+        double* c = cell(s);
+        const bool zero = isZero(c, levels);
+        if (zero) std::fill_n(c, levels, 0.0);
+        present_[std::size_t(s)] = zero ? 0 : 1;
+        const bool negative = !zero && isNegative(c, levels);
+        auto it = std::lower_bound(negative_.begin(), negative_.end(), s);
+        const bool listed = it != negative_.end() && *it == s;
+        if (negative && !listed) {
+            negative_.insert(it, s);
+        } else if (!negative && listed) {
+            negative_.erase(it);
+        }
+    }
+
+    std::vector<double> values_;
+    std::vector<char> present_;
+    std::vector<int> negative_;
+    Vec scratch_;
 };
 
 // The tableau keeps, per symbol, the rows it may appear in (a superset, pruned as it is
@@ -171,6 +307,13 @@ class Tableau {
     explicit Tableau(std::size_t levels) : levels_(levels), objective_(levels) {}
 
     int newVariable() { return newSymbol(SymType::External); }
+    // Room for about this many symbols, so the rows are not moved as the tableau grows.
+    void reserve(std::size_t symbols) {
+        types_.reserve(symbols);
+        basic_.reserve(symbols);
+        rows_.reserve(symbols);
+        columns_.reserve(symbols);
+    }
 
     // Adds "expr REL 0". level < 0: required. Returns false when a required constraint
     // cannot be satisfied together with those added before; it is then left out.
@@ -309,8 +452,8 @@ class Tableau {
     void optimize(Objective& objective) {
         for (int guard = 0; guard < 100000; ++guard) {
             int entering = -1;
-            for (auto& [s, c] : objective.cells) {
-                if (type(s) != SymType::Dummy && Objective::isNegative(c)) {
+            for (int s : objective.negativeCells()) {
+                if (type(s) != SymType::Dummy) {
                     entering = s;
                     break;
                 }
@@ -343,7 +486,7 @@ class Tableau {
         setRow(art, Row(row));
         artificial_ = std::make_unique<Objective>(1);
         artificial_->constant[0] = row.constant;
-        for (auto& [s, c] : row.cells) artificial_->cells[s] = {c};
+        for (auto& [s, c] : row.cells) artificial_->insert(s, &c, 1.0);
         optimize(*artificial_);
         bool success = nearZero(artificial_->constant[0]);
         artificial_.reset();
@@ -364,7 +507,7 @@ class Tableau {
         }
         for (int b : std::vector<int>(rowsWith(art))) rows_[std::size_t(b)].remove(art);
         columns_[std::size_t(art)].clear();
-        objective_.cells.erase(art);
+        objective_.erase(art);
         return success;
     }
 
@@ -445,6 +588,8 @@ class TreeSolve {
         }
         buildLevels();
         Tableau t(levels_.size() + 1);
+        // Four variables a view, up to two symbols a constraint, its stays and sizes.
+        t.reserve(12 * order_.size() + 2 * constraints_.size());
         tableau_ = &t;
         for (View* v : order_) {
             vars_[v] = Vars{t.newVariable(), t.newVariable(), t.newVariable(), t.newVariable()};

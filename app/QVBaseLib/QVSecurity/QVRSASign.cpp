@@ -64,9 +64,9 @@ std::optional<platform::RsaPublicKey> QVRSASign::getPublicKey() {
 }
 
 void QVRSASign::preparePublicKey() {
-    // OpenSSL sets up its exit clean-up on first use: have that happen here, before the
-    // cache and its thread exist, so at exit the thread is joined before OpenSSL goes.
-    (void)platform::secureRandomBytes(1);
+    // OpenSSL's exit clean-up is registered here, before the cache and its thread exist, so
+    // at exit the thread is joined before OpenSSL goes.
+    platform::prepareCryptoLibrary();
     auto& cache = rsaKeyCache();
     if (cache.prepared.valid() &&
         cache.prepared.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
@@ -75,10 +75,16 @@ void QVRSASign::preparePublicKey() {
     const std::string folder = platform::Sandbox::resourcesPath();
     auto path = platform::Sandbox::pathForResource("public_key", "der");
     cache.prepared = std::async(std::launch::async, [&cache, folder, path] {
-        std::lock_guard lock(cache.mutex);
-        if (cache.key && cache.resourcesPath == folder) return;
-        cache.key = loadPublicKey(path);
-        cache.resourcesPath = folder;
+        {
+            std::lock_guard lock(cache.mutex);
+            if (!cache.key || cache.resourcesPath != folder) {
+                cache.key = loadPublicKey(path);
+                cache.resourcesPath = folder;
+            }
+        }
+        // The random generator's set-up (its provider and seed) happens here too, not in the
+        // first request on the main thread.
+        (void)platform::secureRandomBytes(1);
     });
 }
 

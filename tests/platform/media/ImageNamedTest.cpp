@@ -130,6 +130,24 @@ TEST_F(NamedImages, AFolderChangedJustNowIsListedAgain) {
     EXPECT_NE(Image::named("sameTick"), nullptr);
 }
 
+// A first start has no record yet; its folder listing is still read ahead, off the caller's
+// thread. Shown by a file that slips in without the folder's time moving: a listing made
+// ahead does not hold it, one made on the spot would.
+TEST_F(NamedImages, AFirstStartListsTheFolderAhead) {
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(dir_.path(), hourAgo);
+    // The record lives elsewhere: its writes must not move the folder's time.
+    media_test::TempDir caches;
+    Image::prepareNamedImages((caches.path() / "NamedImages.record").string());
+    Image::finishNamedReadAhead();
+    dir_.write("slipped.png", media_test::makeImage(1, 1, [](int, int) { return 1; })->pngData());
+    std::filesystem::last_write_time(dir_.path(), hourAgo);
+    EXPECT_EQ(Image::named("slipped"), nullptr);
+    EXPECT_NE(Image::named("icon"), nullptr);
+    platform::FileUtil::flushPendingWrites();
+    Image::prepareNamedImages("");
+}
+
 // A start records the names it drew; the next start reads those ahead, so they are there
 // even if the file can no longer be read then.
 TEST_F(NamedImages, TheNamesOfTheLastStartAreReadAhead) {

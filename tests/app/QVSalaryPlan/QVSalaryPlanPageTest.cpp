@@ -131,16 +131,26 @@ TEST_F(QVSalaryPlanPageTest, NextOnlyWithAUsableCardAndAJoinLandsOnThePlanPage) 
 }
 
 // A buyer the server refuses joins nothing: its reason shows and no password is asked.
+// Both ways in are closed: the password (checked again by the payment manager) and the
+// first-purchase SMS layer, which the page opens itself.
 TEST_F(QVSalaryPlanPageTest, ARefusedBuyerGetsTheServersReasonAndNoPassword) {
     makeUser();
-    patchUser({{"salaryPlan", {{"status", 0}, {"bankCardStatus", 2}}},
-               {"buyStatus", 1},
-               {"buyMessage", "您的账户暂不能购买"}});
-    auto page = openSetting();
-    page->handleCheckIsFirstBuyRequest();
-    ASSERT_TRUE(waitFor([&] { return toastText() == "您的账户暂不能购买"; }));
-    settle(1);
-    EXPECT_FALSE(page->paymentMgr()->payPasswordViewController());
+    for (int firstBuy : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "isBuyFirst " << firstBuy);
+        patchUser({{"salaryPlan", {{"status", 0}, {"bankCardStatus", 2}}},
+                   {"buyStatus", 1},
+                   {"isBuyFirst", firstBuy},
+                   {"buyMessage", "您的账户暂不能购买"}});
+        auto page = openSetting();
+        page->handleCheckIsFirstBuyRequest();
+        ASSERT_TRUE(waitFor([&] { return toastText() == "您的账户暂不能购买"; }));
+        settle(1);
+        EXPECT_FALSE(page->paymentMgr()->payPasswordViewController());
+        for (const auto& child : page->childViewControllers())
+            EXPECT_FALSE(std::dynamic_pointer_cast<QVFirstBuyWithSmsLayer>(child))
+                << "no SMS layer to join by";
+        QVToastView::sharedToastView()->hide();
+    }
 }
 
 // The agreement box never lets through an amount the notice refuses.

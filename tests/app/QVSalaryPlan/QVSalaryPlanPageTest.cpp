@@ -278,6 +278,35 @@ TEST_F(QVSalaryPlanPageTest, MakeUpMovesTheExactAmountOnce) {
     EXPECT_TRUE(waitFor([&] { return requestsTo("/app/v1/plan/salaryPlan/detail").size() >= 2; }));
 }
 
+// The plan's card is gone (none bound now): the reloaded page shows no name of the card it
+// showed before.
+TEST_F(QVSalaryPlanPageTest, ACardNoLongerThereLeavesNoNameOnThePlanPage) {
+    makeUser();
+    const json plan = {{"amount", "1000.00"}, {"day", 8}, {"months", json::array()}};
+    json usable = plan;
+    usable["bankCardStatus"] = 2;
+    seedPlan(usable);
+    auto page = openPlan();
+    auto cell = page->contentCell();
+    ASSERT_TRUE(cell);
+    ASSERT_FALSE(cell->valueLabel->isHidden());
+    ASSERT_FALSE(cell->valueLabel->text().empty());
+    json gone = plan;
+    gone["bankCardStatus"] = 1;
+    seedPlan(gone);
+    const auto loads = requestsTo("/app/v1/plan/salaryPlan/detail").size();
+    page->loadSalaryPlanDetailRequest();
+    ASSERT_TRUE(
+        waitFor([&] { return requestsTo("/app/v1/plan/salaryPlan/detail").size() > loads; }));
+    settleNetwork();
+    settle(1);
+    cell = page->contentCell();
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->valueLabel->isHidden()) << cell->valueLabel->text();
+    EXPECT_TRUE(cell->bankImageView->isHidden());
+    EXPECT_TRUE(cell->bankButton->isHidden());
+}
+
 // A change whose answer does not read may have been made: the page says so and goes back to
 // the plan page, which reloads what the server holds.
 TEST_F(QVSalaryPlanPageTest, AChangeWithoutAReadableAnswerGoesBackToTheReloadedPlan) {

@@ -44,17 +44,18 @@ void qvExpectReloadDropsEarlierNextPage(QVTestServer& server, const std::string&
     }
 
     // The other way round: a next page asked while a reload runs waits for it, so no page of
-    // the old cursor lands after the reload's first page (were it asked, it would answer last).
+    // the old cursor lands after the reload's first page.
     {
         SCOPED_TRACE("the next page asked during a reload");
         qvserver::Fault fault;
         fault.kind = qvserver::Fault::Kind::Delay;
-        fault.delaySeconds = 0.3;
+        fault.delaySeconds = 2;
         fault.path = path;
         server.core().injectFault(fault);
         reload();
         ASSERT_TRUE(qvRunLoopUntil([&] { return server.core().delayedInFlight() == 1; }));
-        fault.delaySeconds = 1.5;
+        // Asked at once after the reload is seen held; were it sent, it would answer last.
+        fault.delaySeconds = 10;
         server.core().injectFault(fault);
         loadMore();
         ASSERT_TRUE(qvRunLoopUntil(

@@ -98,7 +98,7 @@ nlohmann::json flatPlans(const RequestContext& ctx) {
 nlohmann::json operationTiles(const RequestContext& ctx,
                               const nlohmann::json& state = nlohmann::json()) {
     // The first three tiles open the credit-card list, the rent plans and the salary plan
-    // (its plan page once it runs); the last one an activity page.
+    // (its plan page once it runs); the last one the invitation activity's page.
     const bool salaryRuns = state.is_object() && state.contains("salaryPlan") &&
                             state["salaryPlan"].is_object() &&
                             state["salaryPlan"].value("status", 0) == 1;
@@ -115,7 +115,7 @@ nlohmann::json operationTiles(const RequestContext& ctx,
     nlohmann::json tiles = nlohmann::json::array();
     for (const auto& kind : kinds)
         tiles.push_back({{"operationImageUrl", picture(ctx, kind.picture)},
-                         {"operationLinkUrl", page(ctx, "activity")},
+                         {"operationLinkUrl", ctx.origin + "/app/invite_circle.html"},
                          {"planId", kind.planId},
                          {"planDetailId", kind.planDetailId},
                          {"operationType", kind.operationType},

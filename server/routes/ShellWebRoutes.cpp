@@ -262,6 +262,29 @@ void registerShellWebRoutes(Router& router) {
                        webPage("体验金说明",
                                "<h2>体验金说明</h2><p>体验金在有效期内按约定年化收益计息，"
                                "到期后收益转入账户余额，体验金本金自动收回。</p>")});
+    // Pages the replies link to: the agreements of the purchase, add-rate and seven-days
+    // pages, the credit-card list and the salary plan offered after a rent plan.
+    const char* const kLinkedPages[][3] = {
+        {"/h5/agreement/invest.html", "委托投资协议(范本)",
+         "<h2>委托投资协议(范本)</h2><p>您委托本平台将转入的资金投资于约定的产品，"
+         "收益按产品页所示的年化收益率计算，以实际到账为准。</p>"},
+        {"/h5/agreement/risk.html", "风险提示书",
+         "<h2>风险提示书</h2><p>理财非存款，产品有风险，投资须谨慎。过往收益不代表"
+         "未来表现。</p>"},
+        {"/h5/agreement/pay.html", "支付服务协议",
+         "<h2>支付服务协议</h2><p>银行卡支付由您的发卡行完成，每笔支付须经支付密码"
+         "或短信验证码确认。</p>"},
+        {"/h5/agreement/sevenDays.html", "7天计划服务协议",
+         "<h2>7天计划服务协议</h2><p>加入后资金锁定7天，期满本金与收益自动转入"
+         "活期宝。</p>"},
+        {"/h5/creditCardList.html", "我的信用卡",
+         "<h2>我的信用卡</h2><p><a href=\"qvapp::creditCardList\">查看我的信用卡</a></p>"},
+        {"/h5/salaryPlanIntroduce.html", "工资计划",
+         "<h2>工资计划</h2><p>每月工资到账后自动转入活期宝。</p><p><a href=\"qvapp::"
+         "salaryPlan::{%22planId%22:%22salary-1%22}\">加入工资计划</a></p>"},
+    };
+    for (const auto& page : kLinkedPages)
+        router.addContent(page[0], {"text/html; charset=utf-8", webPage(page[1], page[2])});
     router.addContent("/app/fingerprintProtocol.html",
                       {"text/html; charset=utf-8",
                        webPage("指纹解锁协议",

@@ -452,7 +452,10 @@ TEST_F(ServerTest, ThePagesTheAppOpensAreServed) {
     for (const char* path :
          {"/app/safety_tips.html", "/activity/team/index.html", "/app/convertgold.html",
           "/app/invite_circle.html", "/app/fingerprintProtocol.html", "/app/replacePhone.html",
-          "/app/agreement_service.html", "/app/agreement_privacy.html", "/h5/about.html"}) {
+          "/app/agreement_service.html", "/app/agreement_privacy.html", "/h5/about.html",
+          "/h5/agreement/invest.html", "/h5/agreement/risk.html", "/h5/agreement/pay.html",
+          "/h5/agreement/sevenDays.html", "/h5/creditCardList.html",
+          "/h5/salaryPlanIntroduce.html"}) {
         SCOPED_TRACE(path);
         HttpRequest request;
         request.url = core_->origin() + path;

@@ -405,6 +405,12 @@ void QVSalaryPlanAlreadySettingViewController::loadTurnInData(QVSalaryPlanDetail
             break;
         }
         default:
+            // No card the page knows (none bound, or none in the reply): nothing of the card
+            // the row showed before stays.
+            cell.valueLabel->setHidden(true);
+            cell.bankImageView->setHidden(true);
+            cell.bankButton->setHidden(true);
+            cell.salaryPlanBankEventBlock = nullptr;
             break;
     }
     QVImageLoader::setImageWithURL(cell.bankImageView, card->bankCardIconImageUrl);

@@ -553,6 +553,49 @@ TEST_F(QVCreditCardBillFlowTest, AKeptOnlineBankPasswordIsNeverSentBack) {
     EXPECT_EQ(logins[1].params["password"], "******");
 }
 
+// The phone loses its network while the code goes to the bank: the pop-up stays with the
+// code typed, and its OK sends the code again once the network is back.
+TEST_F(QVCreditCardBillFlowTest, TheCodePopUpAnswersAgainAfterTheNetworkFails) {
+    makeUser();
+    seedBill({{"polls", 0}, {"ask", 2}, {"code", "654321"}});
+    auto way = std::make_shared<QVCreditCardBillSupportSearchWayItem>();
+    way->searchWay = 3;
+    way->rememberCode = 2;
+    auto page = ViewController::make<QVCreditCardBillEbankListVerifyViewController>();
+    page->setSupportSearchWayItem(way);
+    page->setCreditCardId("cc1");
+    push(ViewController::make<QVCreditCardListViewController>());
+    push(page);
+    page->tableView()->layoutIfNeeded();
+    ASSERT_TRUE(page->loginCell() && page->submitCell());
+    page->loginCell()->accountContentTextField()->setText("13800001234");
+    page->loginCell()->passwordContentTextField()->setText("pw");
+    page->handleSubmitEvent();
+    settleNetwork();
+    auto popup = page->polling()->verifyCodeViewController();
+    ASSERT_TRUE(waitFor([&] { return popup->isShow(); }));
+    const auto before = statusQueries();
+    popup->verifyCodeTextField()->setText("654321");
+    platform::HttpClient::setOffline(true);
+    popup->handleOKEvent(nullptr);
+    settleNetwork();
+    settle();
+    platform::HttpClient::setOffline(false);
+    ASSERT_TRUE(popup->isShow()) << "a lost network keeps the pop-up";
+    EXPECT_EQ(toastText(), KQVRequestErrorNetMessage);
+    EXPECT_EQ(statusQueries(), before) << "nothing reached the server";
+    nextTry();
+    popup->handleOKEvent(nullptr);
+    ASSERT_TRUE(waitFor([&] { return statusQueries() > before; })) << "OK sends the code again";
+    EXPECT_EQ(lastStatusParams().value("verifyCode", ""), "654321");
+    settleNetwork();
+    settle(5);
+    settleNetwork();
+    settle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<QVCreditCardBillInfoViewController>(top()))
+        << "the import goes on to the bills";
+}
+
 }  // namespace
 
 namespace {

@@ -131,16 +131,26 @@ TEST_F(QVSalaryPlanPageTest, NextOnlyWithAUsableCardAndAJoinLandsOnThePlanPage) 
 }
 
 // A buyer the server refuses joins nothing: its reason shows and no password is asked.
+// Both ways in are closed: the password (checked again by the payment manager) and the
+// first-purchase SMS layer, which the page opens itself.
 TEST_F(QVSalaryPlanPageTest, ARefusedBuyerGetsTheServersReasonAndNoPassword) {
     makeUser();
-    patchUser({{"salaryPlan", {{"status", 0}, {"bankCardStatus", 2}}},
-               {"buyStatus", 1},
-               {"buyMessage", "您的账户暂不能购买"}});
-    auto page = openSetting();
-    page->handleCheckIsFirstBuyRequest();
-    ASSERT_TRUE(waitFor([&] { return toastText() == "您的账户暂不能购买"; }));
-    settle(1);
-    EXPECT_FALSE(page->paymentMgr()->payPasswordViewController());
+    for (int firstBuy : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "isBuyFirst " << firstBuy);
+        patchUser({{"salaryPlan", {{"status", 0}, {"bankCardStatus", 2}}},
+                   {"buyStatus", 1},
+                   {"isBuyFirst", firstBuy},
+                   {"buyMessage", "您的账户暂不能购买"}});
+        auto page = openSetting();
+        page->handleCheckIsFirstBuyRequest();
+        ASSERT_TRUE(waitFor([&] { return toastText() == "您的账户暂不能购买"; }));
+        settle(1);
+        EXPECT_FALSE(page->paymentMgr()->payPasswordViewController());
+        for (const auto& child : page->childViewControllers())
+            EXPECT_FALSE(std::dynamic_pointer_cast<QVFirstBuyWithSmsLayer>(child))
+                << "no SMS layer to join by";
+        QVToastView::sharedToastView()->hide();
+    }
 }
 
 // The agreement box never lets through an amount the notice refuses.
@@ -266,6 +276,35 @@ TEST_F(QVSalaryPlanPageTest, MakeUpMovesTheExactAmountOnce) {
     EXPECT_EQ(planState()["months"][0]["status"], 4);
     settle(QVSalaryPlanAlreadySettingViewController::kSupplementReloadDelay);
     EXPECT_TRUE(waitFor([&] { return requestsTo("/app/v1/plan/salaryPlan/detail").size() >= 2; }));
+}
+
+// The plan's card is gone (none bound now): the reloaded page shows no name of the card it
+// showed before.
+TEST_F(QVSalaryPlanPageTest, ACardNoLongerThereLeavesNoNameOnThePlanPage) {
+    makeUser();
+    const json plan = {{"amount", "1000.00"}, {"day", 8}, {"months", json::array()}};
+    json usable = plan;
+    usable["bankCardStatus"] = 2;
+    seedPlan(usable);
+    auto page = openPlan();
+    auto cell = page->contentCell();
+    ASSERT_TRUE(cell);
+    ASSERT_FALSE(cell->valueLabel->isHidden());
+    ASSERT_FALSE(cell->valueLabel->text().empty());
+    json gone = plan;
+    gone["bankCardStatus"] = 1;
+    seedPlan(gone);
+    const auto loads = requestsTo("/app/v1/plan/salaryPlan/detail").size();
+    page->loadSalaryPlanDetailRequest();
+    ASSERT_TRUE(
+        waitFor([&] { return requestsTo("/app/v1/plan/salaryPlan/detail").size() > loads; }));
+    settleNetwork();
+    settle(1);
+    cell = page->contentCell();
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->valueLabel->isHidden()) << cell->valueLabel->text();
+    EXPECT_TRUE(cell->bankImageView->isHidden());
+    EXPECT_TRUE(cell->bankButton->isHidden());
 }
 
 // A change whose answer does not read may have been made: the page says so and goes back to

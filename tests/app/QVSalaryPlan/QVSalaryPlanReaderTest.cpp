@@ -150,12 +150,15 @@ TEST_F(QVSalaryPlanReaderTest, DetailReplyCalendarCardAndNextMonth) {
     EXPECT_EQ(parser->bankCardInfoItem()->updatePlanBankMessege, "top");
     EXPECT_EQ(parser->nextMonthStartItem()->modifyTips, "tips");
 
-    // The next reply without a calendar, card or tips: no years, the card as it was, the
-    // tips emptied, the day back to its default.
+    // The next reply without a calendar, card or tips: no years, no card (the record held by
+    // the page is the same one, emptied), the tips emptied, the day back to its default.
+    const auto card = parser->bankCardInfoItem();
     parser->setDataDictionary(json{{"nextMonthStart", "x"}, {"updatePlanBankMessege", "new"}});
     EXPECT_TRUE(parser->calendarItemList().empty());
-    EXPECT_EQ(parser->bankCardInfoItem()->bankNameNumber, "招商");
-    EXPECT_EQ(parser->bankCardInfoItem()->updatePlanBankMessege, "top");
+    EXPECT_EQ(parser->bankCardInfoItem(), card);
+    EXPECT_EQ(card->bankNameNumber, "");
+    EXPECT_EQ(card->salaryPlanBankCardStatus, 0u);
+    EXPECT_EQ(card->updatePlanBankMessege, "") << "the message goes with a card only";
     EXPECT_EQ(parser->nextMonthStartItem()->modifyTips, "");
     EXPECT_EQ(parser->descriptionItem()->turnInTime, 3);
 

@@ -267,21 +267,33 @@ TEST_F(QVSevenDaysPageTest, AWaitingAnswerPastTheSaleTimeReloadsSpacedOutAndAFew
 
 // With no answer from the server (down behind its gateway), the page is not left blank: the
 // network view says so, and its retry loads the page.
+// No answer of the server's own, whichever way it is missing: a gateway's error page, the
+// connection closed with no reply, bytes that read as nothing.
 TEST_F(QVSevenDaysPageTest, WithTheServerDownThePageSaysSoAndRetries) {
     startSevenDaysServer(0);
-    qvserver::Fault down;
-    down.kind = qvserver::Fault::Kind::HttpStatus;
-    down.httpStatus = 502;
-    down.path = "v2/sevenDaysPlan/detail/info";
-    server_->core().injectFault(down);
-    auto page = push(ViewController::make<QVSevenDaysPlanDetailViewController>());
-    auto bad = QVNetWorkBadView::sharedNetWorkBadView();
-    ASSERT_TRUE(qvRunLoopUntil([&] { return bad->superview() == page->view(); }));
-    EXPECT_FALSE(bad->isHidden());
-    EXPECT_TRUE(bad->hasCompletionBlock()) << "a retry";
-    EXPECT_TRUE(page->itemList().empty());
-    bad->handleReloadButtonEvent(nullptr);
-    ASSERT_TRUE(qvRunLoopUntil([&] { return !page->itemList().empty(); }));
+    const std::pair<const char*, qvserver::Fault::Kind> ways[] = {
+        {"a gateway's 502", qvserver::Fault::Kind::HttpStatus},
+        {"the connection dropped", qvserver::Fault::Kind::Drop},
+        {"an unreadable reply", qvserver::Fault::Kind::Garbage},
+    };
+    for (const auto& [name, kind] : ways) {
+        SCOPED_TRACE(name);
+        qvserver::Fault down;
+        down.kind = kind;
+        down.httpStatus = 502;
+        down.path = "v2/sevenDaysPlan/detail/info";
+        server_->core().injectFault(down);
+        auto page = push(ViewController::make<QVSevenDaysPlanDetailViewController>());
+        auto bad = QVNetWorkBadView::sharedNetWorkBadView();
+        ASSERT_TRUE(qvRunLoopUntil([&] { return bad->superview() == page->view(); }));
+        EXPECT_FALSE(bad->isHidden());
+        EXPECT_TRUE(bad->hasCompletionBlock()) << "a retry";
+        EXPECT_TRUE(page->itemList().empty());
+        bad->handleReloadButtonEvent(nullptr);
+        ASSERT_TRUE(qvRunLoopUntil([&] { return !page->itemList().empty(); }));
+        root_->popToRootViewControllerAnimated(false);
+        bad->removeFromSuperview();
+    }
 }
 
 // ---- The first-visit tip

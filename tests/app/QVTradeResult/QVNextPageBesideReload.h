@@ -1,8 +1,8 @@
 #pragma once
 // A record list's next page asked for before a reload, under both orders of their answers
-// (qv-server holds back one or the other): the list must end on the reload's first page,
-// once and in order. `path` is the route both requests go to (as qv-server routes it);
-// `settle` lets every reply run.
+// (qv-server holds back one or the other), and one asked while a reload runs: the list must
+// end on the reload's first page, once and in order. `path` is the route both requests go to (as
+// qv-server routes it); `settle` lets every reply run.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,30 @@ void qvExpectReloadDropsEarlierNextPage(QVTestServer& server, const std::string&
         ASSERT_TRUE(qvRunLoopUntil(
             [&] { return server.core().delayedInFlight() == 0 && !list.isLoadingNewData(); }));
         settle();
+        ASSERT_EQ(list.itemList().size(), firstPage.size());
+        for (std::size_t i = 0; i < firstPage.size(); ++i)
+            EXPECT_EQ(list.itemList()[i]->indexId, firstPage[i]->indexId) << i;
+    }
+
+    // The other way round: a next page asked while a reload runs waits for it, so no page of
+    // the old cursor lands after the reload's first page.
+    {
+        SCOPED_TRACE("the next page asked during a reload");
+        qvserver::Fault fault;
+        fault.kind = qvserver::Fault::Kind::Delay;
+        fault.delaySeconds = 2;
+        fault.path = path;
+        server.core().injectFault(fault);
+        reload();
+        ASSERT_TRUE(qvRunLoopUntil([&] { return server.core().delayedInFlight() == 1; }));
+        // Asked at once after the reload is seen held; were it sent, it would answer last.
+        fault.delaySeconds = 10;
+        server.core().injectFault(fault);
+        loadMore();
+        ASSERT_TRUE(qvRunLoopUntil(
+            [&] { return server.core().delayedInFlight() == 0 && !list.isLoadingNewData(); }));
+        settle();
+        server.core().clearFaults();
         ASSERT_EQ(list.itemList().size(), firstPage.size());
         for (std::size_t i = 0; i < firstPage.size(); ++i)
             EXPECT_EQ(list.itemList()[i]->indexId, firstPage[i]->indexId) << i;

@@ -93,8 +93,11 @@ void QVSalaryPlanAlreadySettingParser::parseData(const std::optional<nlohmann::j
         calendarItemList_.push_back(year);
     }
 
+    // A reply without a card has none: the record of an earlier reply (another card, since
+    // unbound or replaced) must not show as the plan's card.
+    auto& bank = *bankCardInfoItem_;
+    bank = QVSalaryPlanDetailBankCardInfoItem();
     if (auto card = dictionaryValueForKey(d, "bankCardInfo")) {
-        auto& bank = *bankCardInfoItem_;
         bank.bankCardIconImageUrl = stringValueForKey(*card, "bankCardIconImageUrl");
         bank.bankNameNumber = stringValueForKey(*card, "bankNameNumber");
         bank.salaryPlanBankCardStatus = unsignedIntegerValueForKey(*card, "bankCardStatus", 0);

@@ -15,6 +15,7 @@
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCells.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
+#include "platform/ui/Screen.h"
 #include "server/Ledger.h"
 #include "server/routes/CreditCardRepayRoutes.h"
 #include "server/routes/WithdrawalRoutes.h"
@@ -388,6 +389,51 @@ TEST_F(QVCreditCardRepayPageTest, ThePaidOffMarkFlipsAndReplacesTheBill) {
                   .value_or(""),
               "取消已还清");
     EXPECT_TRUE(page->cardInfoCell()->repayStatusLabel()->isHidden()) << "paid off: no status text";
+}
+
+// The bill's four columns and the card's mark button show their whole texts on every phone.
+TEST_F(QVCreditCardRepayPageTest, TheBillColumnsAndTheMarkButtonFitEveryPhoneWidth) {
+    using platform::ui::Rect;
+    using platform::ui::Screen;
+    for (int sizeClass : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(sizeClass);
+        Screen::mainScreen().setSizeClass(sizeClass);
+        const double width = Screen::mainScreen().bounds().size.width;
+        auto bill = std::make_shared<QVCreditCardRepaymentBillInfoItem>();
+        bill->billType = QVCreditCardRepaymentBillTypeUnpaid;
+        bill->markString = "标记为已还清";
+        bill->overdueDesc = "距还款日还有3天";
+        bill->leaveAssets = QVMoney::fromFen(12345678);
+        bill->totalAssets = QVMoney::fromFen(12345678);
+        bill->minRepay = QVMoney::fromFen(1234567);
+        bill->repayDay = "2026-01-15";
+
+        auto columns = platform::ui::View::make<QVCreditCardRepaymentBillUnpaidCell>(
+            platform::ui::TableViewCellStyle::Default,
+            std::string(QVCreditCardRepaymentBillUnpaidCell::kIdentifier));
+        columns->setFrame(Rect{0, 0, width, QVCreditCardRepaymentBillUnpaidCell::cellHeight()});
+        columns->setBillInfoItem(bill);
+        columns->layoutIfNeeded();
+        auto labels = columns->titleLabels();
+        for (auto& value : {columns->leaveAssetsLabel(), columns->totalAssetsLabel(),
+                            columns->repayDayLabel(), columns->minRepayLabel()})
+            labels.push_back(value);
+        for (const auto& label : labels) EXPECT_FALSE(label->isTruncated()) << label->text();
+
+        auto card = std::make_shared<QVCreditCardRepaymentCardInfoItem>();
+        card->billInfoItem = bill;
+        auto head = platform::ui::View::make<QVCreditCardRepaymentCardInfoCell>(
+            platform::ui::TableViewCellStyle::Default, std::string("cardInfo"));
+        head->setFrame(Rect{0, 0, width, QVCreditCardRepaymentCardInfoCell::cellHeight()});
+        head->setCardInfoItem(card);
+        head->layoutIfNeeded();
+        auto mark = head->repayStatusButton();
+        ASSERT_FALSE(mark->isHidden());
+        mark->layoutIfNeeded();
+        EXPECT_FALSE(mark->titleLabel()->isTruncated()) << mark->titleLabel()->frame().width();
+        EXPECT_LE(mark->frame().maxX(), width - 15);
+    }
+    Screen::mainScreen().setSizeClass(3);
 }
 
 TEST_F(QVCreditCardRepayPageTest, TheCouponChooserHandsItsChoiceBackAndPops) {

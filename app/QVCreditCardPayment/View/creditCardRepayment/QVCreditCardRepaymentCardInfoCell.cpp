@@ -95,7 +95,8 @@ void QVCreditCardRepaymentCardInfoCell::layoutSubviews() {
     bankType_->setFrame({b.size.width / 2, top, b.size.width / 2 - 95, iconWidth_});
     const double numberBottom = bankNumberLabelBottomConstraint();
     cardNumber_->setFrame({15, b.size.height - numberBottom - 26, b.size.width - 30, 26});
-    statusButton_->setFrame({b.size.width - 85, top, 70, 24});
+    // Wide enough for "标记为已还清" at its size; the card type ends where it begins.
+    statusButton_->setFrame({b.size.width - 95, top, 80, 24});
     const double statusTop = statusLabelTop_ > 0 ? statusLabelTop_ : top + 30;
     statusLabel_->setFrame({b.size.width / 2, statusTop, b.size.width / 2 - 15, 18});
     statusLabel_->setTextAlignment(platform::ui::TextAlignment::Right);

@@ -101,9 +101,14 @@ void QVCreditCardRepaymentBillUnpaidCell::init() {
     total_ = repayCellsLabel(15, 0xFF333333);
     day_ = repayCellsLabel(15, 0xFF333333);
     min_ = repayCellsLabel(15, 0xFF333333);
+    // Four columns share the row: on a narrow phone a title or a large figure shrinks to
+    // fit its quarter rather than being cut.
     for (const auto& label :
-         {leaveTitle_, totalTitle_, dayTitle_, minTitle_, leave_, total_, day_, min_})
+         {leaveTitle_, totalTitle_, dayTitle_, minTitle_, leave_, total_, day_, min_}) {
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setMinimumScaleFactor(0.6);
         contentView()->addSubview(label);
+    }
 }
 
 void QVCreditCardRepaymentBillUnpaidCell::layoutSubviews() {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "QVBaseUI/QVMarqueeView/QVMarqueeView.h"
 #include "QVBaseUI/QVTargetAction.h"
@@ -49,6 +50,9 @@ class QVCreditCardRepaymentBillUnpaidCell : public platform::ui::TableViewCell {
     std::shared_ptr<platform::ui::Label> totalAssetsLabel() const { return total_; }
     std::shared_ptr<platform::ui::Label> repayDayLabel() const { return day_; }
     std::shared_ptr<platform::ui::Label> minRepayLabel() const { return min_; }
+    std::vector<std::shared_ptr<platform::ui::Label>> titleLabels() const {
+        return {leaveTitle_, totalTitle_, dayTitle_, minTitle_};
+    }
 
   private:
     std::shared_ptr<QVCreditCardRepaymentBillInfoItem> item_;

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <istream>
@@ -9,6 +10,7 @@
 
 #include "platform/media/Image.h"
 #include "platform/media/MissingImages.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
@@ -184,6 +186,51 @@ const platform::ui::ScrollView* movingScrollAncestor(const View& v) {
             (scroll->contentSize().height > a->bounds().height() + kSlack ||
              scroll->contentSize().width > a->bounds().width() + kSlack))
             return scroll;
+    }
+    return nullptr;
+}
+
+// Where the view's own drawing (with its subviews) leaves ink, in its own coordinates, on a
+// picture of it alone: a line's box is taller than its letters (a big digit's box reaches
+// well above the digit), and cutting the empty part of a box cuts nothing. Its bounds when
+// it draws nothing (a clear area that takes taps is cut where its bounds are).
+Rect inkOf(View& v) {
+    constexpr double kScale = 2;
+    auto image = platform::render::renderView(v, kScale);
+    if (!image) return v.bounds();
+    int x0 = image->pixelWidth(), y0 = image->pixelHeight(), x1 = -1, y1 = -1;
+    for (int y = 0; y < image->pixelHeight(); ++y)
+        for (int x = 0; x < image->pixelWidth(); ++x)
+            if (image->pixelAt(x, y).a > 24) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y);
+                x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return v.bounds();
+    const Rect b = v.bounds();
+    return Rect{b.x() + x0 / kScale, b.y() + y0 / kScale, (x1 - x0 + 1) / kScale,
+                (y1 - y0 + 1) / kScale};
+}
+
+// The ancestor that clips the view where no scroll brings the rest in (a label wider than
+// the cell that holds it, a panel that does not scroll), if any; `whole` is the part that
+// should show, in the view's own coordinates. A scroll view shows as far as it can scroll.
+std::shared_ptr<const View> cutWithoutScroll(const View& v, const Rect& whole, const View& window) {
+    for (auto a = v.superview(); a && a.get() != &window; a = a->superview()) {
+        if (!a->clipsToBounds()) continue;
+        Rect reach = a->bounds();
+        auto* scroll = dynamic_cast<const platform::ui::ScrollView*>(a.get());
+        if (scroll && scroll->isScrollEnabled()) {
+            const auto low = scroll->minContentOffset(), high = scroll->maxContentOffset();
+            reach = Rect{low.x, low.y, high.x - low.x + reach.width(),
+                         high.y - low.y + reach.height()};
+        }
+        const Rect r = v.convertRectToView(whole, a.get());
+        // A point lost to rounding (four tiles of a quarter screen each, rounded up) is no
+        // cut a person sees.
+        constexpr double kRounding = 1;
+        if (r.minX() < reach.minX() - kRounding || r.minY() < reach.minY() - kRounding ||
+            r.maxX() > reach.maxX() + kRounding || r.maxY() > reach.maxY() + kRounding)
+            return a;
     }
     return nullptr;
 }
@@ -376,6 +423,14 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
                 titleLook = sight.lookRect(*title).intersection(screen);
         }
         if (look.isEmpty()) continue;
+        // Cut by a clipping ancestor that cannot move to show the rest.
+        const Rect own = text ? label->textRectForBounds(label->bounds(), label->numberOfLines())
+                              : v.bounds();
+        if (cutWithoutScroll(v, own, *window))
+            if (auto cutter = cutWithoutScroll(v, inkOf(*n.view), *window))
+                add("clipped", &n,
+                    "cut to " + sizeText(look) + " of " + sizeText(own) + " by " +
+                        describeBriefly(*cutter) + ", which cannot scroll to show the rest");
         // Mostly scrolled out of sight at a scroll view's edge: a swipe brings it in.
         if (scrolledMostlyAway(v, look, *window)) continue;
         if (!insideScreen(look, screen)) {

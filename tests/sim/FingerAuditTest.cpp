@@ -55,6 +55,8 @@ std::shared_ptr<Label> label(const std::shared_ptr<View>& parent, const std::str
     return l;
 }
 
+void small(const std::shared_ptr<Label>& l) { l->setFont(platform::ui::Font::systemFont(11)); }
+
 std::shared_ptr<View> panel(const std::shared_ptr<View>& parent, Rect frame, Color colour) {
     auto p = View::make<View>(frame);
     p->setBackgroundColor(colour);
@@ -143,6 +145,24 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
                                 {5, 5, 130, 40}, Color::white());
         bareButton(blankPanel, {45, 10, 40, 20}, "blank");
 
+        // Cut by what clips them: a panel, and a page that scrolls only up and down, cut
+        // what sticks out sideways for good; a page that scrolls sideways or down brings
+        // the rest in with a swipe.
+        auto clip = panel(view, {170, 115, 100, 15}, Color::white());
+        clip->setClipsToBounds(true);
+        small(label(clip, "Wider than its panel", {0, 0, 200, 15}));
+        auto upDown = View::make<platform::ui::ScrollView>(Rect{170, 131, 100, 15});
+        upDown->setContentSize({100, 100});
+        view->addSubview(upDown);
+        button(upDown, "Wider than its page", {0, 0, 160, 15})
+            ->titleLabel()
+            ->setFont(platform::ui::Font::systemFont(11));
+        auto sideways = View::make<platform::ui::ScrollView>(Rect{170, 147, 100, 15});
+        sideways->setContentSize({220, 15});
+        view->addSubview(sideways);
+        small(label(sideways, "Scrolls into sight", {0, 0, 200, 15}));
+        label(floatPage, "Below the fold", {10, 36, 100, 20});
+
         window_ = View::make<platform::ui::Window>(platform::ui::Screen::mainScreen().bounds());
         window_->setRootViewController(screen);
         window_->makeKeyAndVisible();
@@ -228,11 +248,14 @@ TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
         "overlap Label \"second\"",
         "picture \"no-such-picture\"",
         "invisible Button (220,240,40,20) #blank",
+        "clipped Label \"Wider than its panel\" (170,115,200,15)",
+        "clipped Button \"Wider than its page\" (170,131,160,15)",
     };
     for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
     // What a person can use is not listed; hidden views are not on the screen at all.
     for (const char* absent : {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck", "#inert",
-                               "(230,70,60,20)", "#cellA", "#cellB", "\"Waiting\"", "\"Beneath\""})
+                               "(230,70,60,20)", "#cellA", "#cellB", "\"Waiting\"", "\"Beneath\"",
+                               "clipped Label \"Scrolls into sight", "clipped Label \"Below"})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
 }
 

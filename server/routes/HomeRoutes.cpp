@@ -302,7 +302,10 @@ Reply incomes(RequestContext& ctx) {
 }
 
 const char* const kPictureNames[] = {"banner1",   "banner2",   "banner3", "activity", "operation",
-                                     "security1", "security2", "award",   "award2",   "bubble"};
+                                     "security1", "security2", "award",   "award2",   "bubble",
+                                     "accountTileCreditCard",   "accountTileRent",
+                                     "accountTileSalary",       "accountTileActivity",
+                                     "salaryOffer"};
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
@@ -212,25 +213,48 @@ Rect inkOf(View& v) {
 }
 
 // The ancestor that clips the view where no scroll brings the rest in (a label wider than
-// the cell that holds it, a panel that does not scroll), if any; `whole` is the part that
-// should show, in the view's own coordinates. A scroll view shows as far as it can scroll.
+// the cell that holds it, a panel that does not scroll, a page taller than the pager that
+// holds it), if any; `whole` is the part that should show, in the view's own coordinates.
+// A scroll view shows as far as it can scroll, and the scroll views inside a clipping
+// ancestor move the view as far as they can still scroll; a wheel turns any row of it into
+// its middle.
 std::shared_ptr<const View> cutWithoutScroll(const View& v, const Rect& whole, const View& window) {
+    // A point lost to rounding (four tiles of a quarter screen each, rounded up) is no cut a
+    // person sees.
+    constexpr double kRounding = 1;
+    constexpr double kWheel = 1e9;
+    // How far the scroll views passed on the way up can still move the view's content
+    // left, right, up and down.
+    double left = 0, right = 0, up = 0, down = 0;
     for (auto a = v.superview(); a && a.get() != &window; a = a->superview()) {
-        if (!a->clipsToBounds()) continue;
-        Rect reach = a->bounds();
-        auto* scroll = dynamic_cast<const platform::ui::ScrollView*>(a.get());
-        if (scroll && scroll->isScrollEnabled()) {
-            const auto low = scroll->minContentOffset(), high = scroll->maxContentOffset();
-            reach = Rect{low.x, low.y, high.x - low.x + reach.width(),
-                         high.y - low.y + reach.height()};
+        if (dynamic_cast<const platform::ui::PickerView*>(a.get())) {
+            up = down = kWheel;
+            continue;
         }
-        const Rect r = v.convertRectToView(whole, a.get());
-        // A point lost to rounding (four tiles of a quarter screen each, rounded up) is no
-        // cut a person sees.
-        constexpr double kRounding = 1;
-        if (r.minX() < reach.minX() - kRounding || r.minY() < reach.minY() - kRounding ||
-            r.maxX() > reach.maxX() + kRounding || r.maxY() > reach.maxY() + kRounding)
-            return a;
+        auto* scroll = dynamic_cast<const platform::ui::ScrollView*>(a.get());
+        const bool moves = scroll && scroll->isScrollEnabled();
+        if (a->clipsToBounds()) {
+            Rect reach = a->bounds();
+            if (moves) {
+                const auto low = scroll->minContentOffset(), high = scroll->maxContentOffset();
+                reach = Rect{low.x, low.y, high.x - low.x + reach.width(),
+                             high.y - low.y + reach.height()};
+            }
+            const Rect r = v.convertRectToView(whole, a.get());
+            if (r.minX() + right < reach.minX() - kRounding ||
+                r.minY() + down < reach.minY() - kRounding ||
+                r.maxX() - left > reach.maxX() + kRounding ||
+                r.maxY() - up > reach.maxY() + kRounding)
+                return a;
+        }
+        if (moves) {
+            const auto at = scroll->contentOffset(), low = scroll->minContentOffset(),
+                       high = scroll->maxContentOffset();
+            left += std::max(0.0, high.x - at.x);
+            right += std::max(0.0, at.x - low.x);
+            up += std::max(0.0, high.y - at.y);
+            down += std::max(0.0, at.y - low.y);
+        }
     }
     return nullptr;
 }

@@ -162,6 +162,17 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
         view->addSubview(sideways);
         small(label(sideways, "Scrolls into sight", {0, 0, 200, 15}));
         label(floatPage, "Below the fold", {10, 36, 100, 20});
+        // A page taller than the box that holds it, scrolled to its end: what is at its top
+        // comes back with a swipe, what is at its end never shows whole.
+        auto pagerBox = View::make<View>(Rect{230, 90, 88, 20});
+        pagerBox->setClipsToBounds(true);
+        view->addSubview(pagerBox);
+        auto tall = View::make<platform::ui::ScrollView>(Rect{0, 0, 88, 40});
+        tall->setContentSize({88, 80});
+        pagerBox->addSubview(tall);
+        small(label(tall, "Comes back", {0, 30, 88, 14}));
+        small(label(tall, "Never whole", {0, 54, 88, 14}));
+        tall->setContentOffset({0, 40}, false);
 
         window_ = View::make<platform::ui::Window>(platform::ui::Screen::mainScreen().bounds());
         window_->setRootViewController(screen);
@@ -250,12 +261,14 @@ TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
         "invisible Button (220,240,40,20) #blank",
         "clipped Label \"Wider than its panel\" (170,115,200,15)",
         "clipped Button \"Wider than its page\" (170,131,160,15)",
+        "clipped Label \"Never whole\"",
     };
     for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
     // What a person can use is not listed; hidden views are not on the screen at all.
     for (const char* absent : {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck", "#inert",
                                "(230,70,60,20)", "#cellA", "#cellB", "\"Waiting\"", "\"Beneath\"",
-                               "clipped Label \"Scrolls into sight", "clipped Label \"Below"})
+                               "clipped Label \"Scrolls into sight", "clipped Label \"Below",
+                               "clipped Label \"Comes back"})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
 }
 

@@ -448,8 +448,8 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
         }
         if (look.isEmpty()) continue;
         // Cut by a clipping ancestor that cannot move to show the rest.
-        const Rect own = text ? label->textRectForBounds(label->bounds(), label->numberOfLines())
-                              : v.bounds();
+        const Rect own =
+            text ? label->textRectForBounds(label->bounds(), label->numberOfLines()) : v.bounds();
         if (cutWithoutScroll(v, own, *window))
             if (auto cutter = cutWithoutScroll(v, inkOf(*n.view), *window))
                 add("clipped", &n,

@@ -301,11 +301,11 @@ Reply incomes(RequestContext& ctx) {
          {"listData", list}});
 }
 
-const char* const kPictureNames[] = {"banner1",   "banner2",   "banner3", "activity", "operation",
-                                     "security1", "security2", "award",   "award2",   "bubble",
-                                     "accountTileCreditCard",   "accountTileRent",
-                                     "accountTileSalary",       "accountTileActivity",
-                                     "salaryOffer"};
+const char* const kPictureNames[] = {"banner1", "banner2", "banner3", "activity", "operation",
+                                     "security1", "security2", "award", "award2", "bubble",
+                                     // The account page's tiles and the rent plan's salary offer.
+                                     "accountTileCreditCard", "accountTileRent",
+                                     "accountTileSalary", "accountTileActivity", "salaryOffer"};
 
 }  // namespace
 

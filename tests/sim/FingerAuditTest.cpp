@@ -265,10 +265,10 @@ TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
     };
     for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
     // What a person can use is not listed; hidden views are not on the screen at all.
-    for (const char* absent : {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck", "#inert",
-                               "(230,70,60,20)", "#cellA", "#cellB", "\"Waiting\"", "\"Beneath\"",
-                               "clipped Label \"Scrolls into sight", "clipped Label \"Below",
-                               "clipped Label \"Comes back"})
+    for (const char* absent :
+         {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck", "#inert", "(230,70,60,20)", "#cellA",
+          "#cellB", "\"Waiting\"", "\"Beneath\"", "clipped Label \"Scrolls into sight",
+          "clipped Label \"Below", "clipped Label \"Comes back"})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
 }
 

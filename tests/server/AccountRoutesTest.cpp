@@ -113,19 +113,9 @@ TEST_F(AccountRoutesTest, EachTilePictureIsASquareServedPicture) {
         const std::string url = t.value("operationImageUrl", "");
         SCOPED_TRACE(url);
         ASSERT_EQ(url.rfind(core_->origin(), 0), 0u);
-        HttpRequest request;
-        request.url = url;
-        auto picture = send(std::move(request));
-        EXPECT_EQ(picture.statusCode, 200);
-        const std::string png = picture.bodyText();
-        ASSERT_GE(png.size(), 24u);
-        ASSERT_EQ(png.substr(1, 3), "PNG");
-        auto be = [&](std::size_t at) {
-            return (std::uint32_t(std::uint8_t(png[at])) << 24) |
-                   (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
-                   (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint8_t(png[at + 3]);
-        };
-        EXPECT_EQ(be(16), be(20)) << "width and height";  // IHDR
+        const auto [width, height] = servedPngSize(url);
+        EXPECT_GT(width, 0u);
+        EXPECT_EQ(width, height);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
@@ -72,6 +73,18 @@ void bareButton(const std::shared_ptr<View>& parent, Rect frame, const std::stri
     b->addTarget([](platform::ui::Control&) { ++taps(); }, platform::ui::ControlEventTouchUpInside);
     parent->addSubview(b);
 }
+
+// A wheel of rows; those at its edges are half out of sight until it turns.
+class Wheel : public platform::ui::PickerViewDataSource, public platform::ui::PickerViewDelegate {
+  public:
+    long numberOfComponentsInPickerView(platform::ui::PickerView&) override { return 1; }
+    long pickerView_numberOfRowsInComponent(platform::ui::PickerView&, long) override { return 9; }
+    double pickerView_rowHeightForComponent(platform::ui::PickerView&, long) override { return 16; }
+    std::optional<std::string> pickerView_titleForRow_forComponent(platform::ui::PickerView&,
+                                                                   long row, long) override {
+        return "Wheel " + std::to_string(row);
+    }
+};
 
 class FingerDelegate : public platform::ui::ApplicationDelegate {
   public:
@@ -174,6 +187,15 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
         small(label(tall, "Never whole", {0, 54, 88, 14}));
         tall->setContentOffset({0, 40}, false);
 
+        // Where the hidden button would be, clipped as the pages clip theirs.
+        auto picker = View::make<platform::ui::PickerView>(Rect{20, 70, 120, 40});
+        wheel_ = std::make_shared<Wheel>();
+        picker->setDataSource(wheel_);
+        picker->setDelegate(wheel_);
+        picker->setClipsToBounds(true);
+        picker->selectRow(4, 0, false);
+        view->addSubview(picker);
+
         window_ = View::make<platform::ui::Window>(platform::ui::Screen::mainScreen().bounds());
         window_->setRootViewController(screen);
         window_->makeKeyAndVisible();
@@ -182,6 +204,7 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
 
   private:
     std::shared_ptr<platform::ui::Window> window_;
+    std::shared_ptr<Wheel> wheel_;
 };
 
 class FingerAuditTest : public ::testing::Test {
@@ -268,7 +291,7 @@ TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
     for (const char* absent :
          {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck", "#inert", "(230,70,60,20)", "#cellA",
           "#cellB", "\"Waiting\"", "\"Beneath\"", "clipped Label \"Scrolls into sight",
-          "clipped Label \"Below", "clipped Label \"Comes back"})
+          "clipped Label \"Below", "clipped Label \"Comes back", "clipped Label \"Wheel"})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
 }
 

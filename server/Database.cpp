@@ -54,6 +54,15 @@ Database::~Database() {
     sqlite3_close(db_);
 }
 
+void Database::setRowWriteHook(std::function<void()> hook) {
+    std::lock_guard lock(mutex_);
+    rowWriteHook_ = std::move(hook);
+    auto onRow = [](void* self, int, const char*, const char*, sqlite3_int64) {
+        static_cast<Database*>(self)->rowWriteHook_();
+    };
+    sqlite3_update_hook(db_, rowWriteHook_ ? +onRow : nullptr, this);
+}
+
 Database::Transaction::Transaction(Database& db) : db_(db), lock_(db.mutex_) {
     depth_ = db_.depth_++;
     ok_ = depth_ == 0 ? exec(db_.db_, "BEGIN IMMEDIATE")

@@ -8,6 +8,7 @@
 // inside it is a savepoint that only its own rollback undoes. Destroying a transaction that
 // was not committed (an early return, an exception) rolls it back.
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +30,9 @@ class Database {
     // A route's own lock is taken after this one: a request holds this one throughout.
     std::recursive_mutex& mutex() { return mutex_; }
     const std::string& path() const { return path_; }
+    // Tests: runs for each row written (inserted, changed or deleted), inside the statement
+    // writing it, so a crash test can die between any two writes of an operation.
+    void setRowWriteHook(std::function<void()> hook);
 
     class Transaction {
       public:
@@ -55,6 +59,7 @@ class Database {
     std::recursive_mutex mutex_;
     sqlite3* db_;
     std::string path_;
+    std::function<void()> rowWriteHook_;
     int depth_ = 0;  // open transactions, guarded by mutex_
 };
 

@@ -197,7 +197,8 @@ TEST_F(MaturityTest, EachProductsTermEndsAsItsPagesSoldIt) {
         if (c.payoutFen == 0) {
             EXPECT_TRUE(payouts.empty());
         } else {
-            ASSERT_EQ(payouts.size(), 1u);
+            EXPECT_EQ(payouts.size(), 1u);
+            if (payouts.size() != 1u) continue;  // the other products' rows still run
             EXPECT_EQ(payouts[0].amountFen, c.payoutFen);
             EXPECT_EQ(chinaDate(payouts[0].createdMs), chinaDate(maturityAt(c.maturesOnDay)));
             // The balance took the payout and, the day before, its own earnings only.

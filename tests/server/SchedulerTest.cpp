@@ -142,8 +142,11 @@ TEST_F(SchedulerTest, EachProductEarnsFromTheDayAfterTheMoneyCameAtItsRate) {
         at(c.daysLater);
         EXPECT_EQ(core_->ledger().totalIncomeFen(user_.userId), c.totalFen);
         EXPECT_EQ(earnedOn(c.daysLater - 1), c.yesterdayFen);
-        // The earnings are money the user holds.
+        // The earnings are money the user holds, and the home page counts them so.
         EXPECT_EQ(totalHoldings(), c.fen + c.totalFen);
+        const auto home = oldCallNow("v3/home/info", {})["data"]["earningsInfo"];
+        EXPECT_EQ(home["totalAssets"], fenText(c.fen + c.totalFen));
+        EXPECT_EQ(home["yesterdayEarnings"], fenText(c.yesterdayFen));
         EXPECT_EQ(static_cast<std::int64_t>(tradesOf(Ledger::kEarningsKind).size()),
                   c.totalFen == 0 ? 0 : (c.kind == std::string("addRate") ? 2 : c.daysLater - 1));
     }
@@ -295,6 +298,14 @@ const ScheduledCase kScheduled[] = {
      1},
     {"rent on the 5th",
      {{"rentPlans", {{{"id", "rp1"}, {"amount", "3000.00"}, {"rentCycleType", 1}, {"date", "5"}}}}},
+     nullptr,
+     500000,
+     4,
+     "rentPlanPay",
+     300000,
+     1},
+    {"mortgage on the 5th",
+     {{"rentPlans", {{{"id", "rp1"}, {"planType", 2}, {"amount", "3000.00"}, {"date", "5"}}}}},
      nullptr,
      500000,
      4,

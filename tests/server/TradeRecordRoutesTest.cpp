@@ -179,7 +179,11 @@ TEST_F(TradeRecordRoutesTest, EachKindIsNamedAndSignedAndOldLegsAreLeftOut) {
     for (const auto& shown : list) {
         const Row* row = byOrder.at(shown["tradeRecordId"].get<std::string>());
         SCOPED_TRACE(row->kind);
-        ASSERT_NE(row->title, nullptr) << "a leg is listed";
+        // Every row is looked at: one listed leg must not hide another kind's wrong name.
+        if (row->title == nullptr) {
+            ADD_FAILURE() << "a leg is listed";
+            continue;
+        }
         EXPECT_EQ(shown["tradeTitle"], row->title);
         EXPECT_EQ(shown["tradeAmount"], row->amount);
         EXPECT_EQ(shown["tradeType"], row->tradeType);

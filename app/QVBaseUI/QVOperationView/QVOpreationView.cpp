@@ -46,7 +46,9 @@ void QVOpreationView::loadDataNetRequest() {
                                                         std::optional<QVRequestError>) {
         auto self = weakSelf.lock();
         if (!self) return;
-        QVToastView::sharedToastView()->hide();
+        // The banner ends a loading toast, never a message: the page around it may just have
+        // told the user why something failed, with the same shared toast.
+        if (auto toast = QVToastView::sharedToastView(); toast->showIndicatorView()) toast->hide();
         if (failed) return;
         self->handleOperationData(response);
     });

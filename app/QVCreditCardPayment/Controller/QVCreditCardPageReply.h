@@ -40,27 +40,33 @@ void QVCreditCardShowLoadError(Page& page, const QVRequestError& error, void (Pa
 // The failure handler of a request that moves money or changes a repayment: a failure the
 // server did not report itself may hide a done deed, so the user hears the outcome is unknown
 // and its button reloads the page (`reload`) before anything can be paid again; any other
-// failure goes to `onError`.
+// failure goes to `onError`. With `goBack` the button goes back to the page below instead
+// (which reloads as it shows), `reload` only when there is none.
 template <class Page, class OnError>
-auto QVCreditCardMoneyFailure(void (Page::*reload)(), OnError onError) {
-    return [reload, onError = std::move(onError)](Page& self, const QVRequestError& error) {
+auto QVCreditCardMoneyFailure(void (Page::*reload)(), OnError onError, bool goBack = false) {
+    return [reload, onError = std::move(onError), goBack](Page& self, const QVRequestError& error) {
         if (!QVTradeOutcomeUnknown::isUnknown(error)) {
             std::invoke(onError, self, error);
             return;
         }
         std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(self.shared_from_this());
-        QVTradeOutcomeUnknown::show(self.shared_from_this(), [weak, reload] {
+        auto askServer = [weak, reload] {
             if (auto page = weak.lock()) ((*page).*reload)();
-        });
+        };
+        if (goBack)
+            QVTradeOutcomeUnknown::showAndGoBack(self.shared_from_this(), std::move(askServer));
+        else
+            QVTradeOutcomeUnknown::show(self.shared_from_this(), std::move(askServer));
     };
 }
 
 // As above, any other failure shown as a toast.
 template <class Page>
-auto QVCreditCardMoneyFailure(void (Page::*reload)()) {
-    return QVCreditCardMoneyFailure(reload, [](Page& self, const QVRequestError& error) {
-        QVCreditCardShowRequestError(self, error);
-    });
+auto QVCreditCardMoneyFailure(void (Page::*reload)(), bool goBack = false) {
+    return QVCreditCardMoneyFailure(
+        reload,
+        [](Page& self, const QVRequestError& error) { QVCreditCardShowRequestError(self, error); },
+        goBack);
 }
 
 // The completion block of a page's request. `hide` takes the loading indicator away, then

@@ -1,5 +1,7 @@
 #include "QVSalaryPlan/Controller/QVSalaryPlanAlreadySettingViewController.h"
 
+#include <utility>
+
 #include "QVBaseLib/QVCommon/QVDate.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
@@ -161,11 +163,26 @@ void QVSalaryPlanAlreadySettingViewController::loadSalaryPlanDetailRequest() {
     salaryPlanStartRequest<QVSalaryPlanAlreadySettingViewController>(
         QVLoadSalaryPlanDetailRequest::initWithSalaryPlanId(salaryPlanId_, detailPlanId_), self(),
         &QVSalaryPlanAlreadySettingViewController::hideLoadingAndRefresh,
-        &QVSalaryPlanAlreadySettingViewController::showErrorToast,
+        &QVSalaryPlanAlreadySettingViewController::handleDetailLoadError,
         [](QVSalaryPlanAlreadySettingViewController& page,
            const std::shared_ptr<QVBaseResponse>& response) {
+            page.askingAfterStop_ = false;
             page.handleLoadSalaryPlanDetailDataSuccess(response);
         });
+}
+
+void QVSalaryPlanAlreadySettingViewController::handleDetailLoadError(
+    const std::optional<QVRequestError>& error) {
+    const bool afterStop = std::exchange(askingAfterStop_, false);
+    auto nav = navigationController();
+    // The server refusing the detail means the stop was made: the page below reloads as it
+    // shows and offers the join anew, instead of this page keeping a plan that has ended.
+    if (afterStop && error && error->domain() == KQVRequestErrorServerDomain && nav &&
+        nav->viewControllers().size() > 1 && nav->topViewController() == self()) {
+        nav->popViewControllerAnimated(true);
+        return;
+    }
+    showErrorToast(error);
 }
 
 void QVSalaryPlanAlreadySettingViewController::handleLoadSalaryPlanDetailDataSuccess(
@@ -604,8 +621,12 @@ void QVSalaryPlanAlreadySettingViewController::stopSalaryPlanRequest(const std::
 void QVSalaryPlanAlreadySettingViewController::showOutcomeUnknown() {
     // The stop or make-up may have been made: the plan as the server holds it shows next.
     std::weak_ptr<QVSalaryPlanAlreadySettingViewController> weak = self();
-    QVTradeOutcomeUnknown::show(self(), [weak] {
-        if (auto page = weak.lock()) page->loadSalaryPlanDetailRequest();
+    const bool stop = salaryPlanAlreadyPayPwdType_ == 2;
+    QVTradeOutcomeUnknown::show(self(), [weak, stop] {
+        auto page = weak.lock();
+        if (!page) return;
+        page->askingAfterStop_ = stop;
+        page->loadSalaryPlanDetailRequest();
     });
 }
 

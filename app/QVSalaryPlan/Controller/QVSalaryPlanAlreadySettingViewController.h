@@ -127,6 +127,9 @@ class QVSalaryPlanAlreadySettingViewController : public QVTableViewController,
     void loadTurnInData(QVSalaryPlanDetailContentCell& cell);
     void loadDescriptionData(QVSalaryPlanDetailContentCell& cell);
     void showErrorToast(const std::optional<QVRequestError>& error);
+    // A detail load that failed: after a stop of unknown outcome, a plan the server no longer
+    // holds goes back to the page below; otherwise the error toast.
+    void handleDetailLoadError(const std::optional<QVRequestError>& error);
     void hideLoading();
     // Also ends a pull to refresh.
     void hideLoadingAndRefresh();
@@ -139,6 +142,8 @@ class QVSalaryPlanAlreadySettingViewController : public QVTableViewController,
     bool showCalendarCell_ = false;
     bool showNextMonthCell_ = false;
     bool isPullRefresh_ = false;
+    // The next detail load asks after a stop whose outcome was unknown.
+    bool askingAfterStop_ = false;
     std::uint64_t modifyStatus_ = 0;
     std::string notModifyDescription_;
     std::int64_t nextMonthStartShowType_ = 0;

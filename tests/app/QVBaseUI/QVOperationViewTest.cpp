@@ -5,6 +5,7 @@
 #include "QVBaseUI/QVOperationView/QVOperationParser.h"
 #include "QVBaseUI/QVOperationView/QVOperationRequest.h"
 #include "QVBaseUI/QVOperationView/QVOpreationView.h"
+#include "QVBaseUI/QVToastView.h"
 #include "server/QVTestServer.h"
 #include "tests/app/QVBaseLib/QVNetTestEnvironment.h"
 #include "tests/app/QVBaseLib/QVPointAtServer.h"
@@ -127,6 +128,26 @@ TEST_F(QVOpreationViewTest, BannerWithoutLinkShowsButIgnoresTaps) {
     EXPECT_FALSE(view->button()->isEnabled());
     view->buttonClickAction(*view->button());
     EXPECT_TRUE(opened_.empty());
+}
+
+// The banner's reply ends a loading toast but leaves a message the page shows beside it.
+TEST_F(QVOpreationViewTest, ReplyEndsALoadingToastButNotAMessage) {
+    logIn();
+    server_->store().setBanner(6, {"", "https://x/p", 1});
+    auto host = platform::ui::View::make();
+    auto toast = QVToastView::sharedToastView();
+
+    auto loading = platform::ui::View::make<QVOpreationView>();
+    QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(host, 30);
+    load(loading, 6, [&] { return !loading->isHidden(); });
+    EXPECT_FALSE(toast->superview());
+
+    auto beside = platform::ui::View::make<QVOpreationView>();
+    QVToastView::sharedToastViewWithText("未找到该笔交易")->showInView(host, 1.5);
+    load(beside, 6, [&] { return !beside->isHidden(); });
+    EXPECT_EQ(toast->superview(), host);
+    EXPECT_EQ(toast->text(), "未找到该笔交易");
+    toast->hide();
 }
 
 TEST_F(QVOpreationViewTest, ServerHidesTheBannerAndAGoneViewIgnoresItsReply) {

@@ -129,8 +129,8 @@ TEST_F(QVCreditCardReservePageTest, ABookingForAChosenDayIsKeptByTheServer) {
 }
 
 // A booking whose answer never reads, under each fault: the page says the outcome is unknown
-// with no spinner left, its button reloads the card from the server, and the booking is never
-// sent again.
+// with no spinner left, its button goes back to the page below (which reloads the card from
+// the server), and the booking is never sent again.
 TEST_F(QVCreditCardReservePageTest, ABookingWithoutAReadableAnswerIsToldAndNeverRepeated) {
     makeUser();
     int n = 0;
@@ -159,13 +159,12 @@ TEST_F(QVCreditCardReservePageTest, ABookingWithoutAReadableAnswerIsToldAndNever
         ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
         EXPECT_EQ(qvserver::creditCardReservations(server_->store(), session_.userId).contains(id),
                   fault.serverActs);
-        const auto loads = requestsTo("/app/v3/creditCard/reserveRepay/info").size();
         tapAlertButton(QVTradeOutcomeUnknown::kButton);
-        ASSERT_TRUE(waitFor(
-            [&] { return requestsTo("/app/v3/creditCard/reserveRepay/info").size() > loads; }));
         settleNetwork();
         settle(1);
-        EXPECT_EQ(top(), page);
+        // Back on the page below, which shows the booking the server holds: the form would
+        // offer the same booking again.
+        EXPECT_NE(top(), page);
         EXPECT_EQ(requestsTo("/app/v1/creditCard/reserve/submit").size(), sent + 1);
         root_->popToRootViewControllerAnimated(false);
         settle();

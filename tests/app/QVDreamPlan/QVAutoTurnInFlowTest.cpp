@@ -430,11 +430,13 @@ TEST_F(QVAutoTurnInFlowTest, ChangesWithoutAReadableAnswerAreToldAndNeverRepeate
             typeDigits(kPassword);
             told();
             EXPECT_EQ(!serverTurnIn(id).has_value(), fault.serverActs);
-            const auto loads = requestsTo(manage).size();
             tapAlertButton(QVTradeOutcomeUnknown::kButton);
-            ASSERT_TRUE(waitFor([&] { return requestsTo(manage).size() > loads; }));
-            settleNetwork();
             settle(1);
+            // Back on the plan, which shows whether the turn-in still runs: a stopped one has
+            // no management page to show.
+            EXPECT_EQ(top(), detail);
+            const std::uint64_t shown = fault.serverActs ? 0 : 1;
+            EXPECT_TRUE(waitFor([&] { return detail->autoTurnInItem()->autoTurnInType == shown; }));
             EXPECT_EQ(requestsTo(std::string("/app/") + KQVAutoTurnInStopPath).size(), sent + 1);
         }
         root_->popToRootViewControllerAnimated(false);

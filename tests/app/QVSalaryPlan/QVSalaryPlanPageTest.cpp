@@ -347,7 +347,8 @@ TEST_F(QVSalaryPlanPageTest, MoneyRequestsWithoutAReadableAnswerAreToldAndNeverR
             typeDigits(kPassword);
             toldThenAsked("/app/v1/plan/salaryPlan/detail");
             EXPECT_EQ(planState()["status"] == 2, fault.serverActs);
-            EXPECT_EQ(top(), page);
+            // A stopped plan's page goes back to the page below; a running one shows again.
+            EXPECT_EQ(top() == page, !fault.serverActs);
             EXPECT_EQ(requestsTo("/app/v1/plan/salaryPlan/stop").size(), sent + 1);
             root_->popToRootViewControllerAnimated(false);
             settle();

@@ -417,8 +417,10 @@ void QVCreditCardReserveRepaymentViewController::loadSubmitRequest(const std::st
         creditCardId_)
         ->startRequestWithCompletionBlock(QVCreditCardPageReply(
             *this, &QVCreditCardReserveRepaymentViewController::handleReserveSubmitData,
+            // A booking the server made shows on the repayment page below, not on this form.
             QVCreditCardMoneyFailure(
-                &QVCreditCardReserveRepaymentViewController::loadCreditCardReserveRepaymentInfo)));
+                &QVCreditCardReserveRepaymentViewController::loadCreditCardReserveRepaymentInfo,
+                true)));
 }
 
 void QVCreditCardReserveRepaymentViewController::handleReserveSubmitData(

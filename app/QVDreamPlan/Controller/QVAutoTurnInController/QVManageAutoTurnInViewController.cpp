@@ -149,9 +149,10 @@ void QVManageAutoTurnInViewController::installCallBackBlock() {
                         self->handleManageReply(*p);
                     return;
                 case QVAutoTurnInCallBackTypeOutcomeUnknown: {
-                    // The stop may have been made: the management data shows what holds.
+                    // The stop may have been made, and a stopped turn-in has no management
+                    // data: the plan below reloads as it shows and tells whether it runs.
                     std::weak_ptr<QVManageAutoTurnInViewController> again = self;
-                    QVTradeOutcomeUnknown::show(self, [again] {
+                    QVTradeOutcomeUnknown::showAndGoBack(self, [again] {
                         if (auto page = again.lock()) page->loadManageData(true);
                     });
                     return;

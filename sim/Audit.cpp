@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <istream>
@@ -9,6 +10,7 @@
 
 #include "platform/media/Image.h"
 #include "platform/media/MissingImages.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
@@ -184,6 +187,74 @@ const platform::ui::ScrollView* movingScrollAncestor(const View& v) {
             (scroll->contentSize().height > a->bounds().height() + kSlack ||
              scroll->contentSize().width > a->bounds().width() + kSlack))
             return scroll;
+    }
+    return nullptr;
+}
+
+// Where the view's own drawing (with its subviews) leaves ink, in its own coordinates, on a
+// picture of it alone: a line's box is taller than its letters (a big digit's box reaches
+// well above the digit), and cutting the empty part of a box cuts nothing. Its bounds when
+// it draws nothing (a clear area that takes taps is cut where its bounds are).
+Rect inkOf(View& v) {
+    constexpr double kScale = 2;
+    auto image = platform::render::renderView(v, kScale);
+    if (!image) return v.bounds();
+    int x0 = image->pixelWidth(), y0 = image->pixelHeight(), x1 = -1, y1 = -1;
+    for (int y = 0; y < image->pixelHeight(); ++y)
+        for (int x = 0; x < image->pixelWidth(); ++x)
+            if (image->pixelAt(x, y).a > 24) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y);
+                x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return v.bounds();
+    const Rect b = v.bounds();
+    return Rect{b.x() + x0 / kScale, b.y() + y0 / kScale, (x1 - x0 + 1) / kScale,
+                (y1 - y0 + 1) / kScale};
+}
+
+// The ancestor that clips the view where no scroll brings the rest in (a label wider than
+// the cell that holds it, a panel that does not scroll, a page taller than the pager that
+// holds it), if any; `whole` is the part that should show, in the view's own coordinates.
+// A scroll view shows as far as it can scroll, and the scroll views inside a clipping
+// ancestor move the view as far as they can still scroll; a wheel turns any row of it into
+// its middle.
+std::shared_ptr<const View> cutWithoutScroll(const View& v, const Rect& whole, const View& window) {
+    // A point lost to rounding (four tiles of a quarter screen each, rounded up) is no cut a
+    // person sees.
+    constexpr double kRounding = 1;
+    constexpr double kWheel = 1e9;
+    // How far the scroll views passed on the way up can still move the view's content
+    // left, right, up and down.
+    double left = 0, right = 0, up = 0, down = 0;
+    for (auto a = v.superview(); a && a.get() != &window; a = a->superview()) {
+        if (dynamic_cast<const platform::ui::PickerView*>(a.get())) {
+            up = down = kWheel;
+            continue;
+        }
+        auto* scroll = dynamic_cast<const platform::ui::ScrollView*>(a.get());
+        const bool moves = scroll && scroll->isScrollEnabled();
+        if (a->clipsToBounds()) {
+            Rect reach = a->bounds();
+            if (moves) {
+                const auto low = scroll->minContentOffset(), high = scroll->maxContentOffset();
+                reach = Rect{low.x, low.y, high.x - low.x + reach.width(),
+                             high.y - low.y + reach.height()};
+            }
+            const Rect r = v.convertRectToView(whole, a.get());
+            if (r.minX() + right < reach.minX() - kRounding ||
+                r.minY() + down < reach.minY() - kRounding ||
+                r.maxX() - left > reach.maxX() + kRounding ||
+                r.maxY() - up > reach.maxY() + kRounding)
+                return a;
+        }
+        if (moves) {
+            const auto at = scroll->contentOffset(), low = scroll->minContentOffset(),
+                       high = scroll->maxContentOffset();
+            left += std::max(0.0, high.x - at.x);
+            right += std::max(0.0, at.x - low.x);
+            up += std::max(0.0, high.y - at.y);
+            down += std::max(0.0, at.y - low.y);
+        }
     }
     return nullptr;
 }
@@ -376,6 +447,14 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
                 titleLook = sight.lookRect(*title).intersection(screen);
         }
         if (look.isEmpty()) continue;
+        // Cut by a clipping ancestor that cannot move to show the rest.
+        const Rect own =
+            text ? label->textRectForBounds(label->bounds(), label->numberOfLines()) : v.bounds();
+        if (cutWithoutScroll(v, own, *window))
+            if (auto cutter = cutWithoutScroll(v, inkOf(*n.view), *window))
+                add("clipped", &n,
+                    "cut to " + sizeText(look) + " of " + sizeText(own) + " by " +
+                        describeBriefly(*cutter) + ", which cannot scroll to show the rest");
         // Mostly scrolled out of sight at a scroll view's edge: a swipe brings it in.
         if (scrolledMostlyAway(v, look, *window)) continue;
         if (!insideScreen(look, screen)) {

@@ -3,6 +3,8 @@
 // layer of the key window (whatever is under a full-screen layer that takes the touches is
 // out of reach and not judged) and reports:
 //   cut        a control or text cut by the screen's edge, or wholly beyond it
+//   clipped    a control or text cut by an ancestor that clips (a cell, a panel, a scroll
+//              view) and cannot scroll to show the rest
 //   covered    a control whose middle another view takes the touch of; a text under an
 //              opaque view drawn after it
 //   invisible  a text or control drawn so nobody can see it (Sight.h)

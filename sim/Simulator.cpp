@@ -548,14 +548,22 @@ Simulator::Result Simulator::act(const Command& c) {
             return advance(c.seconds);
         case K::Screen: {
             auto& screen = platform::ui::Screen::mainScreen();
+            const bool other = screen.sizeClass() != c.screenClass;
+            // A phone never changes its screen: the app ends and starts again on the new
+            // one, so every page lays out for the size it is shown at (as on that phone).
+            const bool relaunch = other && running_;
+            if (relaunch) terminateApp();
             screen.setSizeClass(c.screenClass);
             options_.screenClass = screen.sizeClass();
             platform::services::Services::shared().biometrics().setBiometryType(
                 simBiometryOfClass(options_.screenClass));
+            if (relaunch && !launchApp(nlohmann::json::object()))
+                return bad("the app did not launch on the new screen");
             auto b = screen.bounds();
             return good("class " + std::to_string(c.screenClass) + ": " +
                         std::to_string(int(b.width())) + "x" + std::to_string(int(b.height())) +
-                        " @" + std::to_string(int(screen.scale())) + "x");
+                        " @" + std::to_string(int(screen.scale())) + "x" +
+                        (relaunch ? "; the app started again on it" : ""));
         }
         case K::Biometric: {
             using platform::services::Answer;

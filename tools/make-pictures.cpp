@@ -274,6 +274,12 @@ void drawPicture(cairo_t* cr, const Picture& p, const Context& ctx) {
         auto color = p.color("color").value_or(Rgba{0.2, 0.2, 0.2, 1});
         cairo_save(cr);
         const double cx = p.width * p.number("gx", 0.5), cy = p.height * p.number("gy", 0.5);
+        // A round badge behind the glyph, on a plate of its own shape (a tile's mark).
+        if (auto disc = p.color("disc")) {
+            setColor(cr, *disc);
+            cairo_arc(cr, cx, cy, p.number("discsize", size * 1.6) / 2, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
         if (double turn = p.number("rotate", 0); turn != 0) {
             cairo_translate(cr, cx, cy);
             cairo_rotate(cr, turn * M_PI / 180);

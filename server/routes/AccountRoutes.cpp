@@ -108,10 +108,11 @@ nlohmann::json operationTiles(const RequestContext& ctx,
         const char* planId;
         const char* planDetailId;
     };
-    const Tile kinds[] = {{"operation", 2, 2, "", ""},
-                          {"activity", 3, 4, "", ""},
-                          {"award", 4, salaryRuns ? 6L : 5L, "salary-1", salaryRuns ? "sp1" : ""},
-                          {"bubble", 1, 0, "", ""}};
+    const Tile kinds[] = {
+        {"accountTileCreditCard", 2, 2, "", ""},
+        {"accountTileRent", 3, 4, "", ""},
+        {"accountTileSalary", 4, salaryRuns ? 6L : 5L, "salary-1", salaryRuns ? "sp1" : ""},
+        {"accountTileActivity", 1, 0, "", ""}};
     nlohmann::json tiles = nlohmann::json::array();
     for (const auto& kind : kinds)
         tiles.push_back({{"operationImageUrl", picture(ctx, kind.picture)},

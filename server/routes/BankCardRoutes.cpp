@@ -26,14 +26,6 @@ std::int64_t listBindStatus(const CardRecord& card) {
     return 0;
 }
 
-// The card's own icon when it has one, else the logo the bank list serves for its code.
-std::string cardIconUrl(const RequestContext& ctx, const CardRecord& card) {
-    std::string url = stateText(card.extra, "bankIconImageUrl");
-    if (url.empty() && !card.bankCode.empty())
-        url = ctx.origin + "/images/banks/" + card.bankCode + ".png";
-    return url;
-}
-
 nlohmann::json cardObject(const RequestContext& ctx, const CardRecord& card,
                           std::int64_t bindStatus, const UserRecord& user, std::int64_t demandFen,
                           bool holdsAssets) {
@@ -82,6 +74,13 @@ Reply cardList(RequestContext& ctx) {
 }
 
 }  // namespace
+
+std::string cardIconUrl(const RequestContext& ctx, const CardRecord& card) {
+    std::string url = stateText(card.extra, "bankIconImageUrl");
+    if (url.empty() && !card.bankCode.empty())
+        url = ctx.origin + "/images/banks/" + card.bankCode + ".png";
+    return url;
+}
 
 // Every character but the first (a character is one UTF-8 sequence) becomes "*".
 std::string maskHolderName(const std::string& name) {

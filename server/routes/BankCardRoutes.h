@@ -28,6 +28,8 @@ namespace qvserver {
 class Router;
 class Store;
 class Ledger;
+struct CardRecord;
+struct RequestContext;
 
 inline constexpr long kLoadMyBankCardListConnectionType = 158;
 
@@ -40,6 +42,9 @@ void registerBankCardRoutes(Router& router);
 std::optional<std::int64_t> putBankCard(Store& store, Ledger& ledger, const std::string& phone,
                                         const nlohmann::json& cardJson,
                                         std::string* error = nullptr);
+
+// The card's own icon when it has one, else the logo the bank list serves for its code.
+std::string cardIconUrl(const RequestContext& ctx, const CardRecord& card);
 
 // "**** **** **** 1234"; numbers of four digits or fewer unchanged.
 std::string maskCardNumber(const std::string& cardNo);

@@ -122,7 +122,7 @@ Reply homeInfo(RequestContext& ctx) {
                {"securityH5Url", homePage(ctx, "security1")}},
               {{"securityImageUrl", homePicture(ctx, "security2")},
                {"securityH5Url", homePage(ctx, "security2")}}}},
-            {"newUserAwardImageUrl", homePicture(ctx, "award")},
+            {"newUserAwardImageUrl", homePicture(ctx, "newUserAward")},
             {"awardSecImageUrl", homePicture(ctx, "award2")},
             {"demandThemeType", 0}};
         std::lock_guard lock(overridesMutex());
@@ -301,8 +301,13 @@ Reply incomes(RequestContext& ctx) {
          {"listData", list}});
 }
 
-const char* const kPictureNames[] = {"banner1",   "banner2",   "banner3", "activity", "operation",
-                                     "security1", "security2", "award",   "award2",   "bubble"};
+const char* const kPictureNames[] = {"banner1", "banner2", "banner3", "activity", "operation",
+                                     "security1", "security2", "award", "award2", "bubble",
+                                     // The account page's tiles, the rent plan's salary offer
+                                     // and the visitor's new-user award row.
+                                     "accountTileCreditCard", "accountTileRent",
+                                     "accountTileSalary", "accountTileActivity", "salaryOffer",
+                                     "newUserAward"};
 
 }  // namespace
 

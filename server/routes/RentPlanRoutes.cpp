@@ -10,6 +10,7 @@
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/BankCardRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/RouteSupport.h"
 
@@ -151,7 +152,7 @@ RentCard rentCardOf(RequestContext& ctx) {
                 card.cardNo.size() >= 4 ? card.cardNo.substr(card.cardNo.size() - 4) : card.cardNo;
             result.status = 2;
             result.text = card.bankName + "(尾号" + tail + ")";
-            result.icon = stateText(card.extra, "bankIconImageUrl");
+            result.icon = cardIconUrl(ctx, card);
             return result;
         }
         if (card.status == 1) result.status = 4;
@@ -292,7 +293,7 @@ nlohmann::json rentResultData(RequestContext& ctx, const RentPlan& plan, bool up
             {"salaryPlanTips", "加入工资计划，每月自动存钱"},
             {"guaranteeAfterwardJoinIn", "工资到账自动转入，随时可取"},
             {"salaryPlanJumpUrl", ctx.origin + "/h5/salaryPlanIntroduce.html"},
-            {"salaryPlanImageUrl", ""},
+            {"salaryPlanImageUrl", ctx.origin + "/home/img/salaryOffer.png"},
             {"salaryPlanId", "salary-1"}};
 }
 

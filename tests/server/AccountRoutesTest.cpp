@@ -104,6 +104,21 @@ TEST_F(AccountRoutesTest, WeChatBindingUnbindingAndAProposedChange) {
     EXPECT_NE(error(bind("3", "", proposed["data"]["uniqueBindId"])), 0);  // once
 }
 
+// The tiles are squares a quarter of the screen wide: each picture is served, a square PNG
+// (a banner's picture shrunk into a tile leaves it half empty).
+TEST_F(AccountRoutesTest, EachTilePictureIsASquareServedPicture) {
+    const auto info = get("v1/account/login/info");
+    ASSERT_EQ(info["data"]["operationArray"].size(), 4u);
+    for (const auto& t : info["data"]["operationArray"]) {
+        const std::string url = t.value("operationImageUrl", "");
+        SCOPED_TRACE(url);
+        ASSERT_EQ(url.rfind(core_->origin(), 0), 0u);
+        const auto [width, height] = servedPngSize(url);
+        EXPECT_GT(width, 0u);
+        EXPECT_EQ(width, height);
+    }
+}
+
 // The settings row "更换手机号" follows the account's phoneStatus: an account that never asked
 // may start a change (1), one whose change awaits its review shows that change (3).
 TEST_F(AccountRoutesTest, PhoneStatusOpensTheChangeOfNumber) {

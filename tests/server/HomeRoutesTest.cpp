@@ -53,6 +53,12 @@ TEST_F(HomeRoutesTest, SignedInHomeShowsTheLedgerAndAVisitorGetsTheVisitorShape)
     auto visitor = visitorHome();
     EXPECT_EQ(visitor["data"]["banners"].size(), 3u);
     EXPECT_FALSE(visitor["data"].contains("earningsInfo"));
+    // The new-user award fills a row of the screen's width (about 375 by 175): a picture of
+    // that shape, not an icon blown up.
+    const auto [awardWidth, awardHeight] =
+        servedPngSize(visitor["data"].value("newUserAwardImageUrl", ""));
+    ASSERT_GT(awardHeight, 0u);
+    EXPECT_NEAR(double(awardWidth) / awardHeight, 375.0 / 175, 0.05);
 
     setHomeOverrides({{"restrictionBuyInfo", {{"restrictionBuyShowType", 1}}}}, {});
     EXPECT_EQ(

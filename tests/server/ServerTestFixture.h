@@ -143,6 +143,21 @@ class ServerTest : public ::testing::Test {
         EXPECT_TRUE(pumpUntil([&] { return response.has_value(); }));
         return response.value_or(HttpResponse{});
     }
+    // The width and height of the PNG the server serves at `url` ({0, 0} for anything else).
+    std::pair<std::uint32_t, std::uint32_t> servedPngSize(const std::string& url) {
+        HttpRequest request;
+        request.url = url;
+        const auto response = send(std::move(request));
+        const std::string png = response.bodyText();
+        if (response.statusCode != 200 || png.size() < 24 || png.substr(1, 3) != "PNG")
+            return {0, 0};
+        auto be = [&](std::size_t at) {
+            return (std::uint32_t(std::uint8_t(png[at])) << 24) |
+                   (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
+                   (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint8_t(png[at + 3]);
+        };
+        return {be(16), be(20)};  // IHDR
+    }
 
     // A new-protocol request as the app sends it.
     HttpRequest newRequest(HttpMethod method, const std::string& path,

@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
@@ -55,6 +56,8 @@ std::shared_ptr<Label> label(const std::shared_ptr<View>& parent, const std::str
     return l;
 }
 
+void small(const std::shared_ptr<Label>& l) { l->setFont(platform::ui::Font::systemFont(11)); }
+
 std::shared_ptr<View> panel(const std::shared_ptr<View>& parent, Rect frame, Color colour) {
     auto p = View::make<View>(frame);
     p->setBackgroundColor(colour);
@@ -70,6 +73,18 @@ void bareButton(const std::shared_ptr<View>& parent, Rect frame, const std::stri
     b->addTarget([](platform::ui::Control&) { ++taps(); }, platform::ui::ControlEventTouchUpInside);
     parent->addSubview(b);
 }
+
+// A wheel of rows; those at its edges are half out of sight until it turns.
+class Wheel : public platform::ui::PickerViewDataSource, public platform::ui::PickerViewDelegate {
+  public:
+    long numberOfComponentsInPickerView(platform::ui::PickerView&) override { return 1; }
+    long pickerView_numberOfRowsInComponent(platform::ui::PickerView&, long) override { return 9; }
+    double pickerView_rowHeightForComponent(platform::ui::PickerView&, long) override { return 16; }
+    std::optional<std::string> pickerView_titleForRow_forComponent(platform::ui::PickerView&,
+                                                                   long row, long) override {
+        return "Wheel " + std::to_string(row);
+    }
+};
 
 class FingerDelegate : public platform::ui::ApplicationDelegate {
   public:
@@ -143,6 +158,44 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
                                 {5, 5, 130, 40}, Color::white());
         bareButton(blankPanel, {45, 10, 40, 20}, "blank");
 
+        // Cut by what clips them: a panel, and a page that scrolls only up and down, cut
+        // what sticks out sideways for good; a page that scrolls sideways or down brings
+        // the rest in with a swipe.
+        auto clip = panel(view, {170, 115, 100, 15}, Color::white());
+        clip->setClipsToBounds(true);
+        small(label(clip, "Wider than its panel", {0, 0, 200, 15}));
+        auto upDown = View::make<platform::ui::ScrollView>(Rect{170, 131, 100, 15});
+        upDown->setContentSize({100, 100});
+        view->addSubview(upDown);
+        button(upDown, "Wider than its page", {0, 0, 160, 15})
+            ->titleLabel()
+            ->setFont(platform::ui::Font::systemFont(11));
+        auto sideways = View::make<platform::ui::ScrollView>(Rect{170, 147, 100, 15});
+        sideways->setContentSize({220, 15});
+        view->addSubview(sideways);
+        small(label(sideways, "Scrolls into sight", {0, 0, 200, 15}));
+        label(floatPage, "Below the fold", {10, 36, 100, 20});
+        // A page taller than the box that holds it, scrolled to its end: what is at its top
+        // comes back with a swipe, what is at its end never shows whole.
+        auto pagerBox = View::make<View>(Rect{230, 90, 88, 20});
+        pagerBox->setClipsToBounds(true);
+        view->addSubview(pagerBox);
+        auto tall = View::make<platform::ui::ScrollView>(Rect{0, 0, 88, 40});
+        tall->setContentSize({88, 80});
+        pagerBox->addSubview(tall);
+        small(label(tall, "Comes back", {0, 30, 88, 14}));
+        small(label(tall, "Never whole", {0, 54, 88, 14}));
+        tall->setContentOffset({0, 40}, false);
+
+        // Where the hidden button would be, clipped as the pages clip theirs.
+        auto picker = View::make<platform::ui::PickerView>(Rect{20, 70, 120, 40});
+        wheel_ = std::make_shared<Wheel>();
+        picker->setDataSource(wheel_);
+        picker->setDelegate(wheel_);
+        picker->setClipsToBounds(true);
+        picker->selectRow(4, 0, false);
+        view->addSubview(picker);
+
         window_ = View::make<platform::ui::Window>(platform::ui::Screen::mainScreen().bounds());
         window_->setRootViewController(screen);
         window_->makeKeyAndVisible();
@@ -151,6 +204,7 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
 
   private:
     std::shared_ptr<platform::ui::Window> window_;
+    std::shared_ptr<Wheel> wheel_;
 };
 
 class FingerAuditTest : public ::testing::Test {
@@ -228,11 +282,16 @@ TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
         "overlap Label \"second\"",
         "picture \"no-such-picture\"",
         "invisible Button (220,240,40,20) #blank",
+        "clipped Label \"Wider than its panel\" (170,115,200,15)",
+        "clipped Button \"Wider than its page\" (170,131,160,15)",
+        "clipped Label \"Never whole\"",
     };
     for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
     // What a person can use is not listed; hidden views are not on the screen at all.
-    for (const char* absent : {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck", "#inert",
-                               "(230,70,60,20)", "#cellA", "#cellB", "\"Waiting\"", "\"Beneath\""})
+    for (const char* absent :
+         {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck", "#inert", "(230,70,60,20)", "#cellA",
+          "#cellB", "\"Waiting\"", "\"Beneath\"", "clipped Label \"Scrolls into sight",
+          "clipped Label \"Below", "clipped Label \"Comes back", "clipped Label \"Wheel"})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
 }
 

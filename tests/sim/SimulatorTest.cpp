@@ -60,6 +60,11 @@ class TestDelegate : public platform::ui::ApplicationDelegate {
             platform::ui::View::make<platform::ui::Label>(platform::ui::Rect{20, 60, 200, 30});
         greeting->setText("Hello");
         view->addSubview(greeting);
+        // Sized once, at load, from the screen the app starts on.
+        auto width =
+            platform::ui::View::make<platform::ui::Label>(platform::ui::Rect{20, 240, 200, 30});
+        width->setText("wide " + std::to_string(static_cast<int>(view->bounds().width())));
+        view->addSubview(width);
         auto counter =
             platform::ui::View::make<platform::ui::Label>(platform::ui::Rect{20, 100, 200, 30});
         counter->setText("count 0");
@@ -274,6 +279,22 @@ TEST_F(SimulatorTest, ScreenshotsFollowTheScreenClass) {
     };
     EXPECT_EQ(size(scratch_ + "/shots/small.png"), (std::pair<int, int>{640, 1136}));
     EXPECT_EQ(size(scratch_ + "/shots/tall.png"), (std::pair<int, int>{1125, 2436}));
+}
+
+TEST_F(SimulatorTest, AnotherScreenClassStartsTheAppAgainOnThatPhone) {
+    SimOptions options;
+    options.screenClass = 2;
+    boot(options);
+    expectOk("expect text wide 320");
+    expectOk("tap Add");
+    expectOk("screen 5");
+    // Laid out anew for the new screen, by a new process.
+    expectOk("expect text wide 375");
+    expectOk("expect text count 0");
+    // The class it already has changes nothing.
+    expectOk("tap Add");
+    expectOk("screen 5");
+    expectOk("expect text count 1");
 }
 
 TEST_F(SimulatorTest, TheFacePhoneOfClassFiveOffersFaceTheOthersAFingerprint) {

@@ -109,12 +109,15 @@ void QVHomeSevenDayYieldCell::init() {
     content->addSubview(yieldTop);
     sevenDayYieldLabelTopConstraint =
         yieldTop->topAnchor().constraintEqualToAnchor(content->topAnchor(), 22);
+    // Placed by the box's bottom, a descent under the baseline: the box is as tall as the
+    // line, and a box ending at the baseline lifts the figures out of the row's top.
+    yieldBottom_ = sevenDayYieldLabel->bottomAnchor().constraintEqualToAnchor(
+        yieldTop->topAnchor(), kSevenDayYieldBaselineDrop - sevenDayYieldLabel->font().descender());
     LayoutConstraint::activateConstraints({
         yieldTop->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor()),
         yieldTop->widthAnchor().constraintEqualToConstant(0),
         yieldTop->heightAnchor().constraintEqualToConstant(0),
-        sevenDayYieldLabel->lastBaselineAnchor().constraintEqualToAnchor(
-            yieldTop->topAnchor(), kSevenDayYieldBaselineDrop),
+        yieldBottom_,
     });
     bubbleImageViewXLayoutConstraint =
         bubbleImageView->centerXAnchor().constraintEqualToAnchor(content->centerXAnchor(), -80);
@@ -190,8 +193,11 @@ void QVHomeSevenDayYieldCell::setSevenDayYield(const std::string& sevenDayYield)
         small.font = QVFont::aileronUltraLightFontSize(30 * f);
         text.addAttributes(small, TextRange{head, text.length() - head});
         sevenDayYieldLabel->setAttributedText(text);
+        yieldBottom_->setConstant(kSevenDayYieldBaselineDrop - big.font->descender());
     } else {
         sevenDayYieldLabel->setText(sevenDayYield);
+        yieldBottom_->setConstant(kSevenDayYieldBaselineDrop -
+                                  sevenDayYieldLabel->font().descender());
     }
     sevenDayYieldShadow(sevenDayYieldLabel, Size{0.5, 1}, 1);
 }

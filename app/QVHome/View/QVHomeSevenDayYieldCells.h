@@ -63,6 +63,8 @@ class QVHomeSevenDayYieldCell : public platform::ui::TableViewCell {
 
   private:
     std::string sevenDayYield_;
+    // The yield's box ends its font's descent under the baseline.
+    platform::ui::LayoutConstraintPtr yieldBottom_;
 };
 
 class QVHomeSevenDayYieldUnloginCell : public platform::ui::TableViewCell {

@@ -69,6 +69,8 @@ TEST_F(QVRentPagesTest, ARentPlanSetUpThroughItsSteps) {
     ASSERT_TRUE(waitFor(
         [&] { return amount->bankInfoItem() && amount->bankInfoItem()->bankCardStatus == 2; }));
     settle();
+    // A card bound without a picture of its own shows its bank's logo.
+    EXPECT_TRUE(waitFor([&] { return amount->bankLogoImageView()->image() != nullptr; }));
     EXPECT_EQ(setting->planType(), 1) << "opened without a kind: rent";
     EXPECT_TRUE(amount->nextButton()->isEnabled());
     EXPECT_EQ(amount->amountSlider()->maximumValue(), 50000);
@@ -102,6 +104,20 @@ TEST_F(QVRentPagesTest, ARentPlanSetUpThroughItsSteps) {
     ASSERT_TRUE(waitFor([&] {
         return std::dynamic_pointer_cast<QVRentOrMortgagePlanSettingSuccessedViewController>(
                    top()) != nullptr;
+    }));
+    // The salary plan's offer shows its picture.
+    auto findOffer = [](auto&& self, const std::shared_ptr<platform::ui::View>& v)
+        -> std::shared_ptr<QVRentOrMortgagePlanSettingSuccessedOperaionCell> {
+        if (auto cell =
+                std::dynamic_pointer_cast<QVRentOrMortgagePlanSettingSuccessedOperaionCell>(v))
+            return cell;
+        for (const auto& s : v->subviews())
+            if (auto found = self(self, s)) return found;
+        return nullptr;
+    };
+    EXPECT_TRUE(waitFor([&] {
+        auto offer = findOffer(findOffer, top()->view());
+        return offer && offer->offerImageView->image() != nullptr;
     }));
     // Requests are logged once their replies have gone.
     ASSERT_TRUE(waitFor([&] { return requestsTo("/app/plan/addRentOrMortgagePlan").size() == 1; }));

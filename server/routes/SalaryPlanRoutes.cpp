@@ -1,5 +1,6 @@
 #include "server/routes/SalaryPlanRoutes.h"
 
+#include <stdexcept>
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -487,7 +488,8 @@ void runSalaryTransfer(RequestContext& ctx) {
     const bool succeeded = reason.empty();
     const std::string order = salaryPostTransfer(*ctx.ledger, user->userId, kSalaryTransferKind,
                                                  fen, succeeded, card.id, {{"turnInId", turnInId}});
-    if (order.empty()) return;
+    // Refused by the ledger: the month stays due, to run on the scheduler's next pass.
+    if (order.empty()) throw std::runtime_error("salary transfer not recorded");
     if (!row) {
         for (const auto& m : salaryMonthsOfYear(year, 0)) months.push_back(m);
         for (auto& m : months)
@@ -593,7 +595,7 @@ void registerSalaryPlanRoutes(Router& router) {
         {.path = "v1/plan/salaryPlan/records", .auth = Auth::Required, .handler = salaryRecords});
     router.addContent(kSalaryPlanPagePath, {"text/html; charset=utf-8", salaryPlanEntryPage()});
     router.addAccountSeeder(seedSalaryPlan);
-    router.addDueRunner(runSalaryTransfer);
+    router.addDueRunner("salaryTransfers", runSalaryTransfer);
 }
 
 }  // namespace qvserver

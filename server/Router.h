@@ -19,6 +19,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,9 +99,14 @@ using AccountSeeder =
 // ctx.nowMs is 00:00 (China time) of the day being run, the clock answering that moment.
 // The runner does what falls due that day for that user, each movement in a transaction of
 // its own, and nothing it already did (it is called again after a crash or a restart).
-// Work it could not commit (the ledger refused an entry) stays due: the runner commits the
-// rest, then throws, and the scheduler runs that user's day again for it on its next pass.
+// Work it could not commit (the ledger refused an entry) stays due: the runner keeps the rest
+// and throws DueWorkLeft, and the scheduler runs that user's day again for it on its next
+// pass. Any other throw undoes all the runner wrote that day, and the day stays due as well.
 using DueRunner = std::function<void(RequestContext& ctx)>;
+
+struct DueWorkLeft : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // A runner under the name it is kept by while one of its days is due again.
 struct NamedDueRunner {

@@ -89,16 +89,19 @@ bool Scheduler::runOne(const NamedDueRunner& runner, const std::string& userId,
     ctx.store = &store_;
     ctx.ledger = &ledger_;
     ctx.clock = &clock_;
-    // The runner's writes are one savepoint: a throw undoes them all, whatever it committed
-    // on its way.
+    // The runner's writes are one savepoint: an unforeseen throw undoes them all, whatever it
+    // committed on its way; work it reports left undone keeps what it did.
+    Database::Transaction one(database_);
+    if (!one.ok()) return false;
     try {
-        Database::Transaction one(database_);
-        if (!one.ok()) return false;
         runner.run(ctx);
-        return one.commit();
+    } catch (const DueWorkLeft&) {
+        (void)one.commit();
+        return false;
     } catch (...) {
         return false;
     }
+    return one.commit();
 }
 
 bool Scheduler::keepDue(const NamedDueRunner& runner, const std::string& userId,

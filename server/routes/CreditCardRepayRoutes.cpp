@@ -1,6 +1,5 @@
 #include "server/routes/CreditCardRepayRoutes.h"
 
-#include <stdexcept>
 #include <algorithm>
 #include <mutex>
 
@@ -515,7 +514,7 @@ void runBookedRepayments(RequestContext& ctx) {
         saveRepayState(*ctx.store, *ctx.userId, state);
         if (!tx.commit()) left = true;
     }
-    if (left) throw std::runtime_error("booked repayment not recorded");
+    if (left) throw DueWorkLeft("booked repayment not recorded");
 }
 
 bool seedCreditCardRepay(RequestContext& ctx, const json& members, std::string* error) {

@@ -1,6 +1,5 @@
 #include "server/routes/DreamTurnInRoutes.h"
 
-#include <stdexcept>
 #include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -523,7 +522,7 @@ void runDreamTurnIns(RequestContext& ctx) {
         if (!tx.commit()) left = true;
     }
     // The other plans' runs are kept; a refused one stays due for the next pass.
-    if (left) throw std::runtime_error("dream turn-in not recorded");
+    if (left) throw DueWorkLeft("dream turn-in not recorded");
 }
 
 bool seedDreamTurnIns(RequestContext& ctx, const nlohmann::json& members, std::string* error) {

@@ -1,6 +1,5 @@
 #include "server/routes/RentPlanRoutes.h"
 
-#include <stdexcept>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -614,7 +613,7 @@ void runRentDeductions(RequestContext& ctx) {
         if (!tx.commit()) left = true;
     }
     // The other plans' periods are kept; a refused one stays due for the next pass.
-    if (left) throw std::runtime_error("rent deduction not recorded");
+    if (left) throw DueWorkLeft("rent deduction not recorded");
 }
 
 bool seedRentPlans(RequestContext& ctx, const nlohmann::json& members, std::string* error) {

@@ -1,6 +1,5 @@
 #include "server/routes/SalaryPlanRoutes.h"
 
-#include <stdexcept>
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -489,7 +488,7 @@ void runSalaryTransfer(RequestContext& ctx) {
     const std::string order = salaryPostTransfer(*ctx.ledger, user->userId, kSalaryTransferKind,
                                                  fen, succeeded, card.id, {{"turnInId", turnInId}});
     // Refused by the ledger: the month stays due, to run on the scheduler's next pass.
-    if (order.empty()) throw std::runtime_error("salary transfer not recorded");
+    if (order.empty()) throw DueWorkLeft("salary transfer not recorded");
     if (!row) {
         for (const auto& m : salaryMonthsOfYear(year, 0)) months.push_back(m);
         for (auto& m : months)

@@ -47,7 +47,7 @@ std::optional<std::int64_t> Scheduler::loadLastDay(std::int64_t today) {
     Statement select(db, "SELECT day FROM scheduleRuns WHERE name = ?");
     select.bindText(1, kDaysRun);
     const std::int64_t last = select.step() ? select.integer(0) : today - 1;
-    if (!tx.commit()) return std::nullopt;
+    if (!select.ok() || !tx.commit()) return std::nullopt;
     return last;
 }
 
@@ -139,6 +139,7 @@ bool Scheduler::runDay(std::int64_t day) {
     std::vector<std::string> users;
     Statement select(database_.handle(), "SELECT userId FROM users ORDER BY createdMs, userId");
     while (select.step()) users.push_back(select.text(0));
+    if (!select.ok()) return false;
     // One user's runner that fails holds back neither the others nor the next days.
     for (const auto& userId : users)
         for (const auto& runner : router_.dueRunners())

@@ -78,8 +78,7 @@ int Scheduler::catchUp(std::int64_t nowMs) {
     return static_cast<int>(today - from + 1);
 }
 
-bool Scheduler::runOne(const NamedDueRunner& runner, const std::string& userId,
-                       std::int64_t day) {
+bool Scheduler::runOne(const NamedDueRunner& runner, const std::string& userId, std::int64_t day) {
     const std::int64_t at = dayStartMs(day);
     ServerClock::Scope scope(clock_, at);
     RequestContext ctx;
@@ -104,8 +103,7 @@ bool Scheduler::runOne(const NamedDueRunner& runner, const std::string& userId,
     return one.commit();
 }
 
-bool Scheduler::keepDue(const NamedDueRunner& runner, const std::string& userId,
-                        std::int64_t day) {
+bool Scheduler::keepDue(const NamedDueRunner& runner, const std::string& userId, std::int64_t day) {
     Statement keep(database_.handle(),
                    "INSERT OR IGNORE INTO scheduleRetries (runner, userId, day) VALUES (?, ?, ?)");
     keep.bindText(1, runner.name).bindText(2, userId).bind(3, day);

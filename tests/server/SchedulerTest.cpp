@@ -427,10 +427,8 @@ TEST_F(SchedulerTest, AStandingOrderTheLedgerRefusesStaysDueUntilItRuns) {
     const Case cases[] = {
         {kScheduled[0],
          [](nlohmann::json& state, std::int64_t fen) { state["salaryPlan"]["amountFen"] = fen; }},
-        {kScheduled[1],
-         [](nlohmann::json& state, std::int64_t fen) {
-             state["rentPlanTable"][0]["amountFen"] = fen;
-         }},
+        {kScheduled[1], [](nlohmann::json& state,
+                           std::int64_t fen) { state["rentPlanTable"][0]["amountFen"] = fen; }},
     };
     for (const auto& [c, setAmount] : cases) {
         SCOPED_TRACE(c.name);

@@ -42,8 +42,8 @@ json repayState(Store& store, const std::string& userId) {
     return *it;
 }
 
-void saveRepayState(Store& store, const std::string& userId, const json& state) {
-    store.updateUserState(userId, {{kRepayStateKey, state}});
+bool saveRepayState(Store& store, const std::string& userId, const json& state) {
+    return store.updateUserState(userId, {{kRepayStateKey, state}});
 }
 
 json* repayOwnCard(json& state, const std::string& creditCardId) {
@@ -511,7 +511,9 @@ void runBookedRepayments(RequestContext& ctx) {
         changed = true;
     }
     if (changed) {
-        saveRepayState(*ctx.store, *ctx.userId, state);
+        // Unsaved, the bookings would run again: nothing of the day is kept.
+        if (!saveRepayState(*ctx.store, *ctx.userId, state))
+            throw DueWorkLeft("repayment state not saved");
         if (!tx.commit()) left = true;
     }
     if (left) throw DueWorkLeft("booked repayment not recorded");

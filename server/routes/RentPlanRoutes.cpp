@@ -98,10 +98,10 @@ std::vector<RentPlan> readRentTable(Store& store, const std::string& userId) {
     return plans;
 }
 
-void writeRentTable(Store& store, const std::string& userId, const std::vector<RentPlan>& plans) {
+bool writeRentTable(Store& store, const std::string& userId, const std::vector<RentPlan>& plans) {
     nlohmann::json rows = nlohmann::json::array();
     for (const auto& plan : plans) rows.push_back(plan.toJson());
-    store.updateUserState(userId, {{kRentTableKey, rows}});
+    return store.updateUserState(userId, {{kRentTableKey, rows}});
 }
 
 std::string nextRentPlanId(const std::vector<RentPlan>& plans) {
@@ -609,8 +609,7 @@ void runRentDeductions(RequestContext& ctx) {
         }
         plan->payments.push_back({paymentId, plan->amountFen,
                                   chinaTimeText(ctx.nowMs, "%Y-%m-%d %H:%M"), enough ? 1 : 2});
-        writeRentTable(*ctx.store, *ctx.userId, plans);
-        if (!tx.commit()) left = true;
+        if (!writeRentTable(*ctx.store, *ctx.userId, plans) || !tx.commit()) left = true;
     }
     // The other plans' periods are kept; a refused one stays due for the next pass.
     if (left) throw DueWorkLeft("rent deduction not recorded");

@@ -509,8 +509,8 @@ void runSalaryTransfer(RequestContext& ctx) {
     }
     if (!hasNext)
         for (const auto& m : salaryMonthsOfYear(nextYear, nextMonth)) months.push_back(m);
-    ctx.store->updateUserState(user->userId, {{kSalaryStateKey, plan}});
-    (void)tx.commit();
+    if (!ctx.store->updateUserState(user->userId, {{kSalaryStateKey, plan}}) || !tx.commit())
+        throw DueWorkLeft("salary transfer not committed");
 }
 
 bool seedSalaryPlan(RequestContext& ctx, const nlohmann::json& members, std::string* error) {

@@ -24,8 +24,13 @@ namespace {
 // kNow is 2026-01-01 08:00 in China; day n is 2026-01-(1 + n) at 09:00.
 std::int64_t dayLater(int days) { return kNow + days * kDayMs + 60 * 60 * 1000; }
 
+struct ScheduledCase;
+
 class SchedulerTest : public ServerTest {
   protected:
+    void arrange(const ScheduledCase& c, const std::string& userId = {},
+                 const char* phone = kPhone);
+    void expectRanOnItsDay(const ScheduledCase& c);
     void post(const char* kind, const std::string& product, std::int64_t delta,
               nlohmann::json extra = nlohmann::json::object(), std::int64_t atMs = kNow,
               const std::string& userId = {}) {
@@ -323,25 +328,34 @@ const ScheduledCase kScheduled[] = {
      1},
 };
 
+// The order's card, balance and plan, for the signed-in user or another.
+void SchedulerTest::arrange(const ScheduledCase& c, const std::string& userId, const char* phone) {
+    if (c.cardBalance) giveCard(c.cardBalance, phone);
+    if (c.demandFen > 0) post("buy", "demand", c.demandFen, {}, kNow, userId);
+    seed(c.seed, userId);
+}
+
+// The order ran in full once, dated when it fell due: 00:00 of its day.
+void SchedulerTest::expectRanOnItsDay(const ScheduledCase& c) {
+    const auto runs = tradesOf(c.kind);
+    ASSERT_EQ(runs.size(), c.entries);
+    for (const auto& run : runs) {
+        EXPECT_EQ(run.status, TradeStatus::Succeeded);
+        EXPECT_EQ(run.amountFen, c.amountFen);
+        EXPECT_EQ(run.createdMs, Scheduler::dayStartMs(Scheduler::dayOf(dayLater(c.dueDay))));
+    }
+}
+
 TEST_F(SchedulerTest, EachStandingOrderRunsOnceOnItsDayAndNotBefore) {
     for (const auto& c : kScheduled) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        if (c.cardBalance) giveCard(c.cardBalance);
-        if (c.demandFen > 0) post("buy", "demand", c.demandFen);
-        seed(c.seed);
+        arrange(c);
         at(c.dueDay - 1);
         EXPECT_TRUE(tradesOf(c.kind).empty());
         at(c.dueDay);
-        auto runs = tradesOf(c.kind);
-        ASSERT_EQ(runs.size(), c.entries);
-        for (const auto& run : runs) {
-            EXPECT_EQ(run.status, TradeStatus::Succeeded);
-            EXPECT_EQ(run.amountFen, c.amountFen);
-            // Dated when it fell due: 00:00 of its day.
-            EXPECT_EQ(run.createdMs, Scheduler::dayStartMs(Scheduler::dayOf(dayLater(c.dueDay))));
-        }
+        expectRanOnItsDay(c);
         core_->runDue();
         restart();
         at(c.dueDay + 1);
@@ -383,12 +397,8 @@ TEST_F(SchedulerTest, AStandingOrderWhoseRunThrowsRunsOnTheNextPass) {
         SetUp();
         const auto other = core_->createUserWithSession(kOtherPhone);
         ASSERT_TRUE(other);
-        for (const auto& [userId, phone] :
-             {std::pair{user_.userId, kPhone}, std::pair{other->userId, kOtherPhone}}) {
-            if (c.cardBalance) giveCard(c.cardBalance, phone);
-            if (c.demandFen > 0) post("buy", "demand", c.demandFen, {}, kNow, userId);
-            seed(c.seed, userId);
-        }
+        arrange(c);
+        arrange(c, other->userId, kOtherPhone);
         at(c.dueDay - 1);
         bool thrown = false;
         core_->ledger().setAfterPostHook([&](const TradeRecord& trade) {
@@ -404,13 +414,7 @@ TEST_F(SchedulerTest, AStandingOrderWhoseRunThrowsRunsOnTheNextPass) {
 
         at(c.dueDay + 1);
         core_->ledger().setAfterPostHook(nullptr);
-        const auto runs = tradesOf(c.kind);
-        ASSERT_EQ(runs.size(), c.entries);
-        for (const auto& run : runs) {
-            EXPECT_EQ(run.status, TradeStatus::Succeeded);
-            EXPECT_EQ(run.amountFen, c.amountFen);
-            EXPECT_EQ(run.createdMs, Scheduler::dayStartMs(Scheduler::dayOf(dayLater(c.dueDay))));
-        }
+        expectRanOnItsDay(c);
         restart();
         at(c.dueDay + 2);
         EXPECT_EQ(tradesOf(c.kind).size(), c.entries);
@@ -434,9 +438,7 @@ TEST_F(SchedulerTest, AStandingOrderTheLedgerRefusesStaysDueUntilItRuns) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        if (c.cardBalance) giveCard(c.cardBalance);
-        if (c.demandFen > 0) post("buy", "demand", c.demandFen);
-        seed(c.seed);
+        arrange(c);
         const auto amountBecomes = [&](std::int64_t fen) {
             auto state = core_->store().userById(user_.userId)->state;
             setAmount(state, fen);
@@ -447,11 +449,7 @@ TEST_F(SchedulerTest, AStandingOrderTheLedgerRefusesStaysDueUntilItRuns) {
         EXPECT_TRUE(tradesOf(c.kind).empty());
         amountBecomes(c.amountFen);
         at(c.dueDay + 1);
-        const auto runs = tradesOf(c.kind);
-        ASSERT_EQ(runs.size(), 1u);
-        EXPECT_EQ(runs.front().status, TradeStatus::Succeeded);
-        EXPECT_EQ(runs.front().createdMs,
-                  Scheduler::dayStartMs(Scheduler::dayOf(dayLater(c.dueDay))));
+        expectRanOnItsDay(c);
         at(c.dueDay + 2);
         EXPECT_EQ(tradesOf(c.kind).size(), 1u);
     }

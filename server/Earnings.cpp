@@ -84,6 +84,6 @@ std::int64_t dailyEarningFen(std::int64_t fen, std::int64_t perMillion) {
     return floorOfYear(static_cast<Wide>(fen) * perMillion);
 }
 
-void registerEarnings(Router& router) { router.addDueRunner(accrueDay); }
+void registerEarnings(Router& router) { router.addDueRunner("earnings", accrueDay); }
 
 }  // namespace qvserver

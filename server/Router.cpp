@@ -102,7 +102,9 @@ const Content* Router::findContent(std::string_view path) const {
 
 void Router::addAccountSeeder(AccountSeeder seeder) { seeders_.push_back(std::move(seeder)); }
 
-void Router::addDueRunner(DueRunner runner) { dueRunners_.push_back(std::move(runner)); }
+void Router::addDueRunner(std::string name, DueRunner runner) {
+    dueRunners_.push_back({std::move(name), std::move(runner)});
+}
 
 bool Router::seedAccount(RequestContext& ctx, const nlohmann::json& members,
                          std::string* error) const {

@@ -19,6 +19,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,7 +99,20 @@ using AccountSeeder =
 // ctx.nowMs is 00:00 (China time) of the day being run, the clock answering that moment.
 // The runner does what falls due that day for that user, each movement in a transaction of
 // its own, and nothing it already did (it is called again after a crash or a restart).
+// Work it could not commit (the ledger refused an entry) stays due: the runner keeps the rest
+// and throws DueWorkLeft, and the scheduler runs that user's day again for it on its next
+// pass. Any other throw undoes all the runner wrote that day, and the day stays due as well.
 using DueRunner = std::function<void(RequestContext& ctx)>;
+
+struct DueWorkLeft : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A runner under the name it is kept by while one of its days is due again.
+struct NamedDueRunner {
+    std::string name;
+    DueRunner run;
+};
 
 // A fixed file the server hands out as it is (web pages, downloads) at a path outside
 // /app/, for GET.
@@ -141,15 +155,15 @@ class Router {
     // Runs every seeder in the order added; stops at the first that refuses.
     bool seedAccount(RequestContext& ctx, const nlohmann::json& members, std::string* error) const;
 
-    // Runners of a day's due work, run in the order added.
-    void addDueRunner(DueRunner runner);
-    const std::vector<DueRunner>& dueRunners() const { return dueRunners_; }
+    // Runners of a day's due work, run in the order added; names are unique and stored.
+    void addDueRunner(std::string name, DueRunner runner);
+    const std::vector<NamedDueRunner>& dueRunners() const { return dueRunners_; }
 
   private:
     std::map<std::pair<std::string, std::string>, Route> routes_;
     std::map<std::string, Content, std::less<>> contents_;
     std::vector<AccountSeeder> seeders_;
-    std::vector<DueRunner> dueRunners_;
+    std::vector<NamedDueRunner> dueRunners_;
 };
 
 }  // namespace qvserver

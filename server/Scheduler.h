@@ -10,9 +10,12 @@
 // clock jumped over is dated when it fell due, and the earnings of the days after it count
 // it). A catch-up is one transaction (each runner's moves are savepoints inside it), and the
 // last day run is kept with it in the database: a crash leaves the whole catch-up undone and
-// a restart runs it again; a runner also skips what it finds done. A fresh state folder
-// starts with the day holding its first catch-up; a clock set back runs nothing until it
-// passes the last day run again.
+// a restart runs it again; a runner also skips what it finds done. A runner that fails for a
+// user (it throws) has that day's writes undone, or keeps what it did when it reports work
+// left (DueWorkLeft, Router.h), and the day is kept due for it by runner name, user and day:
+// every later catch-up runs it again, on that day's clock, until it commits, while the other
+// runners and users go on. A fresh state folder starts with the day holding its first
+// catch-up; a clock set back runs nothing until it passes the last day run again.
 //
 // ServerCore calls catchUp when it starts, before every request it serves, when the admin clock
 // moves, and from runDue(). Thread-safe: one catch-up at a time; a request that arrives meanwhile
@@ -21,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace qvserver {
@@ -30,6 +34,7 @@ class Store;
 class Ledger;
 class ServerClock;
 class Router;
+struct NamedDueRunner;
 
 class Scheduler {
   public:
@@ -45,8 +50,12 @@ class Scheduler {
     static std::int64_t dayStartMs(std::int64_t day);
 
   private:
-    std::int64_t loadLastDay(std::int64_t today);
-    void runDay(std::int64_t day);
+    std::optional<std::int64_t> loadLastDay(std::int64_t today);
+    bool runDay(std::int64_t day);
+    // One runner's day for one user, in a savepoint; false when it did not commit.
+    bool runOne(const NamedDueRunner& runner, const std::string& userId, std::int64_t day);
+    bool keepDue(const NamedDueRunner& runner, const std::string& userId, std::int64_t day);
+    void runRetries();
 
     Database& database_;
     Store& store_;

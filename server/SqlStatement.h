@@ -42,6 +42,8 @@ class Statement {
         if (rc != SQLITE_DONE) ok_ = false;
         return false;
     }
+    // False once preparing or a step failed (a query that stopped short of its rows).
+    bool ok() const { return ok_; }
     // Runs a statement without rows; true on success.
     bool run() {
         step();

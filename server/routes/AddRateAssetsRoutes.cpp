@@ -359,7 +359,7 @@ void registerAddRateAssetsRoutes(Router& router) {
     router.addAccountSeeder(seedAddRateInvestments);
     // After the day's earnings (registered before the routes), so a term's last day has
     // earned when it pays out.
-    router.addDueRunner(payAddRateMaturities);
+    router.addDueRunner("addRateMaturities", payAddRateMaturities);
 }
 
 }  // namespace qvserver

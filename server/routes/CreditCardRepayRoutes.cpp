@@ -42,8 +42,8 @@ json repayState(Store& store, const std::string& userId) {
     return *it;
 }
 
-void saveRepayState(Store& store, const std::string& userId, const json& state) {
-    store.updateUserState(userId, {{kRepayStateKey, state}});
+bool saveRepayState(Store& store, const std::string& userId, const json& state) {
+    return store.updateUserState(userId, {{kRepayStateKey, state}});
 }
 
 json* repayOwnCard(json& state, const std::string& creditCardId) {
@@ -461,9 +461,11 @@ Reply reserveAutoSwitch(RequestContext& ctx) {
 
 // The day's booked repayments: a booking falls due on its month and day after the day it was
 // made, and then repays from the balance once, as the repayment page's submit does; a balance
-// short of it fails the booking (a failed trade that moves nothing). Either way the booking
-// ends, so the page offers a new one. All of one user's bookings of the day are one
-// transaction, with the repayment state they change.
+// short of it fails the booking (a failed trade that moves nothing), and so does a repayment
+// the ledger refuses. Either way the booking ends, so the page offers a new one. A booking
+// the ledger will not record even as failed stays booked, and the day stays due for it; the
+// user's other bookings go on. All of one user's bookings of the day are one transaction,
+// with the repayment state they change.
 void runBookedRepayments(RequestContext& ctx) {
     const std::string today = chinaDate(ctx.nowMs);
     const std::string monthDay = today.substr(5);
@@ -471,6 +473,7 @@ void runBookedRepayments(RequestContext& ctx) {
     std::lock_guard lock(repayMutex());
     json state = repayState(*ctx.store, *ctx.userId);
     bool changed = false;
+    bool left = false;
     for (auto& card : state["cards"]) {
         if (!card.is_object()) continue;
         const json reservation = card.value("reservation", json());
@@ -490,14 +493,30 @@ void runBookedRepayments(RequestContext& ctx) {
                        {"cashAmount", fenText(fen)},
                        {"reserved", true}};
         if (!enough) trade.extra["reason"] = "余额不足，预约还款失败";
-        if (ctx.ledger->post(trade) != Ledger::PostResult::Posted) return;
-        if (enough) repayReduceBill(card, fen);
+        auto posted = ctx.ledger->post(trade);
+        if (posted != Ledger::PostResult::Posted && trade.status == TradeStatus::Succeeded) {
+            // Refused (an amount it cannot take, say): the booking fails and moves nothing.
+            trade.status = TradeStatus::Failed;
+            trade.holdingDeltaFen = 0;
+            trade.amountFen = std::max<std::int64_t>(0, fen);
+            trade.extra["reason"] = "预约还款失败";
+            posted = ctx.ledger->post(trade);
+        }
+        if (posted != Ledger::PostResult::Posted) {
+            left = true;
+            continue;
+        }
+        if (trade.status == TradeStatus::Succeeded) repayReduceBill(card, fen);
         card.erase("reservation");
         changed = true;
     }
-    if (!changed) return;
-    saveRepayState(*ctx.store, *ctx.userId, state);
-    (void)tx.commit();
+    if (changed) {
+        // Unsaved, the bookings would run again: nothing of the day is kept.
+        if (!saveRepayState(*ctx.store, *ctx.userId, state))
+            throw DueWorkLeft("repayment state not saved");
+        if (!tx.commit()) left = true;
+    }
+    if (left) throw DueWorkLeft("booked repayment not recorded");
 }
 
 bool seedCreditCardRepay(RequestContext& ctx, const json& members, std::string* error) {
@@ -558,7 +577,7 @@ void registerCreditCardRepayRoutes(Router& router) {
          "<body><h3>信用卡还款服务协议</h3><p>还款资金从您的余额中扣除，"
          "到账时间以银行处理为准。</p></body></html>"});
     router.addAccountSeeder(seedCreditCardRepay);
-    router.addDueRunner(runBookedRepayments);
+    router.addDueRunner("bookedRepayments", runBookedRepayments);
 }
 
 }  // namespace qvserver

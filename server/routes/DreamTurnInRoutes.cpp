@@ -485,6 +485,7 @@ void runDreamTurnIns(RequestContext& ctx) {
     const std::int64_t today = turnInToday(ctx.nowMs);
     const std::string date = chinaDate(ctx.nowMs);
     const auto table = turnInTable(*ctx.store, *ctx.userId);
+    bool left = false;
     for (const auto& [planId, row] : table.items()) {
         (void)row;
         Database::Transaction tx(ctx.store->database());
@@ -503,7 +504,10 @@ void runDreamTurnIns(RequestContext& ctx) {
                      plan->goalFen - saved);
         if (fen <= 0) continue;
         const auto outcome = turnInMoveMoney(*ctx.ledger, *ctx.userId, *t, plan->id, product, fen);
-        if (outcome.orderNo.empty()) continue;
+        if (outcome.orderNo.empty()) {
+            left = true;
+            continue;
+        }
         t->runs.push_back({{"date", date},
                            {"amountFen", fen},
                            {"status", outcome.ok ? 1 : 2},
@@ -515,8 +519,10 @@ void runDreamTurnIns(RequestContext& ctx) {
                 p.status = 2;
                 p.stopDate = date;
             });
-        (void)tx.commit();
+        if (!tx.commit()) left = true;
     }
+    // The other plans' runs are kept; a refused one stays due for the next pass.
+    if (left) throw DueWorkLeft("dream turn-in not recorded");
 }
 
 bool seedDreamTurnIns(RequestContext& ctx, const nlohmann::json& members, std::string* error) {
@@ -587,7 +593,7 @@ void registerDreamTurnInRoutes(Router& router) {
     router.addContent("/h5/dreamTurnInFollow.html",
                       {"text/html; charset=utf-8", kTurnInFollowPage});
     router.addAccountSeeder(seedDreamTurnIns);
-    router.addDueRunner(runDreamTurnIns);
+    router.addDueRunner("dreamTurnIns", runDreamTurnIns);
 }
 
 }  // namespace qvserver

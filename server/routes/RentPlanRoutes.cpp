@@ -99,10 +99,10 @@ std::vector<RentPlan> readRentTable(Store& store, const std::string& userId) {
     return plans;
 }
 
-void writeRentTable(Store& store, const std::string& userId, const std::vector<RentPlan>& plans) {
+bool writeRentTable(Store& store, const std::string& userId, const std::vector<RentPlan>& plans) {
     nlohmann::json rows = nlohmann::json::array();
     for (const auto& plan : plans) rows.push_back(plan.toJson());
-    store.updateUserState(userId, {{kRentTableKey, rows}});
+    return store.updateUserState(userId, {{kRentTableKey, rows}});
 }
 
 std::string nextRentPlanId(const std::vector<RentPlan>& plans) {
@@ -582,6 +582,7 @@ void runRentDeductions(RequestContext& ctx) {
     std::vector<std::string> due;
     for (const auto& plan : readRentTable(*ctx.store, *ctx.userId))
         if (plan.status == 1 && rentDueOn(plan, today)) due.push_back(plan.id);
+    bool left = false;
     for (const auto& planId : due) {
         Database::Transaction tx(ctx.store->database());
         std::lock_guard lock(rentTableMutex());
@@ -603,12 +604,16 @@ void runRentDeductions(RequestContext& ctx) {
         trade.status = enough ? TradeStatus::Succeeded : TradeStatus::Failed;
         trade.extra = {{"rentOrMortgagePlanId", planId}, {"planType", plan->planType}};
         if (!enough) trade.extra["reason"] = "活期余额不足";
-        if (ctx.ledger->post(trade) != Ledger::PostResult::Posted) continue;
+        if (ctx.ledger->post(trade) != Ledger::PostResult::Posted) {
+            left = true;
+            continue;
+        }
         plan->payments.push_back({paymentId, plan->amountFen,
                                   chinaTimeText(ctx.nowMs, "%Y-%m-%d %H:%M"), enough ? 1 : 2});
-        writeRentTable(*ctx.store, *ctx.userId, plans);
-        (void)tx.commit();
+        if (!writeRentTable(*ctx.store, *ctx.userId, plans) || !tx.commit()) left = true;
     }
+    // The other plans' periods are kept; a refused one stays due for the next pass.
+    if (left) throw DueWorkLeft("rent deduction not recorded");
 }
 
 bool seedRentPlans(RequestContext& ctx, const nlohmann::json& members, std::string* error) {
@@ -697,7 +702,7 @@ void registerRentPlanRoutes(Router& router) {
     router.addContent("/h5/rentPlanIntroduce.html",
                       {"text/html; charset=utf-8", kRentIntroducePage});
     router.addAccountSeeder(seedRentPlans);
-    router.addDueRunner(runRentDeductions);
+    router.addDueRunner("rentDeductions", runRentDeductions);
 }
 
 }  // namespace qvserver

@@ -487,7 +487,8 @@ void runSalaryTransfer(RequestContext& ctx) {
     const bool succeeded = reason.empty();
     const std::string order = salaryPostTransfer(*ctx.ledger, user->userId, kSalaryTransferKind,
                                                  fen, succeeded, card.id, {{"turnInId", turnInId}});
-    if (order.empty()) return;
+    // Refused by the ledger: the month stays due, to run on the scheduler's next pass.
+    if (order.empty()) throw DueWorkLeft("salary transfer not recorded");
     if (!row) {
         for (const auto& m : salaryMonthsOfYear(year, 0)) months.push_back(m);
         for (auto& m : months)
@@ -508,8 +509,8 @@ void runSalaryTransfer(RequestContext& ctx) {
     }
     if (!hasNext)
         for (const auto& m : salaryMonthsOfYear(nextYear, nextMonth)) months.push_back(m);
-    ctx.store->updateUserState(user->userId, {{kSalaryStateKey, plan}});
-    (void)tx.commit();
+    if (!ctx.store->updateUserState(user->userId, {{kSalaryStateKey, plan}}) || !tx.commit())
+        throw DueWorkLeft("salary transfer not committed");
 }
 
 bool seedSalaryPlan(RequestContext& ctx, const nlohmann::json& members, std::string* error) {
@@ -593,7 +594,7 @@ void registerSalaryPlanRoutes(Router& router) {
         {.path = "v1/plan/salaryPlan/records", .auth = Auth::Required, .handler = salaryRecords});
     router.addContent(kSalaryPlanPagePath, {"text/html; charset=utf-8", salaryPlanEntryPage()});
     router.addAccountSeeder(seedSalaryPlan);
-    router.addDueRunner(runSalaryTransfer);
+    router.addDueRunner("salaryTransfers", runSalaryTransfer);
 }
 
 }  // namespace qvserver

@@ -239,7 +239,7 @@ void registerSevenDaysRecordRoutes(Router& router) {
                 .handler = sevenDaysTradeDetail});
     router.addAccountSeeder(seedSevenDaysRecords);
     // After the day's earnings (registered before the routes): a term's last day has earned.
-    router.addDueRunner(paySevenDaysMaturities);
+    router.addDueRunner("sevenDaysMaturities", paySevenDaysMaturities);
 }
 
 }  // namespace qvserver

@@ -3,6 +3,9 @@
 // booked repayments), each run once on its day, catching up over days the clock jumped,
 // failing for lack of funds, and leaving the ledger's rules whole.
 
+#include <functional>
+#include <map>
+
 #include "server/Earnings.h"
 #include "server/Ledger.h"
 #include "server/Scheduler.h"
@@ -21,13 +24,19 @@ namespace {
 // kNow is 2026-01-01 08:00 in China; day n is 2026-01-(1 + n) at 09:00.
 std::int64_t dayLater(int days) { return kNow + days * kDayMs + 60 * 60 * 1000; }
 
+struct ScheduledCase;
+
 class SchedulerTest : public ServerTest {
   protected:
+    void arrange(const ScheduledCase& c, const std::string& userId = {},
+                 const char* phone = kPhone);
+    void expectRanOnItsDay(const ScheduledCase& c);
     void post(const char* kind, const std::string& product, std::int64_t delta,
-              nlohmann::json extra = nlohmann::json::object(), std::int64_t atMs = kNow) {
+              nlohmann::json extra = nlohmann::json::object(), std::int64_t atMs = kNow,
+              const std::string& userId = {}) {
         core_->clock().setFixedMs(atMs);
         TradeRecord trade;
-        trade.userId = user_.userId;
+        trade.userId = userId.empty() ? user_.userId : userId;
         trade.kind = kind;
         trade.product = product;
         trade.amountFen = delta < 0 ? -delta : delta;
@@ -52,13 +61,14 @@ class SchedulerTest : public ServerTest {
     std::vector<TradeRecord> tradesOf(const char* kind) {
         return core_->ledger().trades(user_.userId, {kind});
     }
-    void seed(const nlohmann::json& members) {
+    void seed(const nlohmann::json& members, const std::string& userId = {}) {
         std::string error;
-        ASSERT_TRUE(core_->seedAccount(user_.userId, members, &error)) << error;
+        ASSERT_TRUE(core_->seedAccount(userId.empty() ? user_.userId : userId, members, &error))
+            << error;
     }
-    void giveCard(const char* balance) {
+    void giveCard(const char* balance, const char* phone = kPhone) {
         std::string why;
-        ASSERT_TRUE(putBankCard(core_->store(), core_->ledger(), kPhone,
+        ASSERT_TRUE(putBankCard(core_->store(), core_->ledger(), phone,
                                 {{"bankName", "招商银行"}, {"balance", balance}}, &why))
             << why;
     }
@@ -318,25 +328,34 @@ const ScheduledCase kScheduled[] = {
      1},
 };
 
+// The order's card, balance and plan, for the signed-in user or another.
+void SchedulerTest::arrange(const ScheduledCase& c, const std::string& userId, const char* phone) {
+    if (c.cardBalance) giveCard(c.cardBalance, phone);
+    if (c.demandFen > 0) post("buy", "demand", c.demandFen, {}, kNow, userId);
+    seed(c.seed, userId);
+}
+
+// The order ran in full once, dated when it fell due: 00:00 of its day.
+void SchedulerTest::expectRanOnItsDay(const ScheduledCase& c) {
+    const auto runs = tradesOf(c.kind);
+    ASSERT_EQ(runs.size(), c.entries);
+    for (const auto& run : runs) {
+        EXPECT_EQ(run.status, TradeStatus::Succeeded);
+        EXPECT_EQ(run.amountFen, c.amountFen);
+        EXPECT_EQ(run.createdMs, Scheduler::dayStartMs(Scheduler::dayOf(dayLater(c.dueDay))));
+    }
+}
+
 TEST_F(SchedulerTest, EachStandingOrderRunsOnceOnItsDayAndNotBefore) {
     for (const auto& c : kScheduled) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        if (c.cardBalance) giveCard(c.cardBalance);
-        if (c.demandFen > 0) post("buy", "demand", c.demandFen);
-        seed(c.seed);
+        arrange(c);
         at(c.dueDay - 1);
         EXPECT_TRUE(tradesOf(c.kind).empty());
         at(c.dueDay);
-        auto runs = tradesOf(c.kind);
-        ASSERT_EQ(runs.size(), c.entries);
-        for (const auto& run : runs) {
-            EXPECT_EQ(run.status, TradeStatus::Succeeded);
-            EXPECT_EQ(run.amountFen, c.amountFen);
-            // Dated when it fell due: 00:00 of its day.
-            EXPECT_EQ(run.createdMs, Scheduler::dayStartMs(Scheduler::dayOf(dayLater(c.dueDay))));
-        }
+        expectRanOnItsDay(c);
         core_->runDue();
         restart();
         at(c.dueDay + 1);
@@ -364,6 +383,75 @@ TEST_F(SchedulerTest, AStandingOrderShortOfFundsFailsAndMovesNothing) {
         for (const auto& [product, fen] : core_->ledger().holdings(user_.userId)) moved += fen;
         for (const auto& [product, fen] : before) moved -= fen;
         EXPECT_EQ(moved, earnedOn(c.dueDay - 1));
+    }
+}
+
+// A run that throws (a disk fault, say) is undone whole, and the order stays due: the next
+// pass runs it, dated its own day, once. Another user's same order and the day's earnings
+// go on meanwhile.
+TEST_F(SchedulerTest, AStandingOrderWhoseRunThrowsRunsOnTheNextPass) {
+    constexpr const char kOtherPhone[] = "13800005678";
+    for (const auto& c : kScheduled) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const auto other = core_->createUserWithSession(kOtherPhone);
+        ASSERT_TRUE(other);
+        arrange(c);
+        arrange(c, other->userId, kOtherPhone);
+        at(c.dueDay - 1);
+        bool thrown = false;
+        core_->ledger().setAfterPostHook([&](const TradeRecord& trade) {
+            if (thrown || trade.userId != user_.userId || trade.kind != c.kind) return;
+            thrown = true;
+            throw std::runtime_error("the disk failed");
+        });
+        at(c.dueDay);
+        EXPECT_TRUE(thrown);
+        EXPECT_TRUE(tradesOf(c.kind).empty());
+        EXPECT_EQ(core_->ledger().trades(other->userId, {c.kind}).size(), c.entries);
+        if (c.demandFen > 0) EXPECT_GT(earnedOn(c.dueDay - 1), 0);
+
+        at(c.dueDay + 1);
+        core_->ledger().setAfterPostHook(nullptr);
+        expectRanOnItsDay(c);
+        restart();
+        at(c.dueDay + 2);
+        EXPECT_EQ(tradesOf(c.kind).size(), c.entries);
+    }
+}
+
+// An order the ledger refuses (a stored amount it cannot take) moves nothing and stays due;
+// once the ledger takes it, the next pass runs it for its day.
+TEST_F(SchedulerTest, AStandingOrderTheLedgerRefusesStaysDueUntilItRuns) {
+    struct Case {
+        const ScheduledCase& order;
+        std::function<void(nlohmann::json& state, std::int64_t fen)> setAmount;
+    };
+    const Case cases[] = {
+        {kScheduled[0],
+         [](nlohmann::json& state, std::int64_t fen) { state["salaryPlan"]["amountFen"] = fen; }},
+        {kScheduled[1], [](nlohmann::json& state,
+                           std::int64_t fen) { state["rentPlanTable"][0]["amountFen"] = fen; }},
+    };
+    for (const auto& [c, setAmount] : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        arrange(c);
+        const auto amountBecomes = [&](std::int64_t fen) {
+            auto state = core_->store().userById(user_.userId)->state;
+            setAmount(state, fen);
+            ASSERT_TRUE(core_->store().updateUserState(user_.userId, state));
+        };
+        amountBecomes(-100);
+        at(c.dueDay);
+        EXPECT_TRUE(tradesOf(c.kind).empty());
+        amountBecomes(c.amountFen);
+        at(c.dueDay + 1);
+        expectRanOnItsDay(c);
+        at(c.dueDay + 2);
+        EXPECT_EQ(tradesOf(c.kind).size(), 1u);
     }
 }
 
@@ -457,6 +545,37 @@ TEST_F(SchedulerTest, ABookedRepaymentPaysTheBillAndEndsTheBooking) {
     const auto runs = tradesOf(kCreditCardRepayTradeKind);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs.front().extra["creditCardId"], "cc1");
+}
+
+// A booking the ledger refuses fails on its own, moving nothing: the day's other bookings
+// still repay, and the refused one's page no longer shows it booked.
+TEST_F(SchedulerTest, ABookingTheLedgerRefusesFailsAloneAndTheOthersRepay) {
+    post("buy", "demand", 60000);
+    auto seeded = kRepaySeed;
+    auto& cards = seeded["creditCardRepay"]["cards"];
+    auto refused = cards[0];
+    refused["creditCardId"] = "cc0";
+    refused["reservation"]["amount"] = -3;  // a stored amount no entry can take
+    cards.insert(cards.begin(), refused);
+    seed(seeded);
+    at(19);
+    for (const char* card : {"cc0", "cc1"}) {
+        SCOPED_TRACE(card);
+        auto info = getNow("v2/creditCard/repay/info", {{"creditCardId", card}});
+        EXPECT_EQ(info["data"]["reserveRepayData"]["reserveStatus"], 2);
+    }
+    auto info = getNow("v2/creditCard/repay/info", {{"creditCardId", "cc1"}});
+    EXPECT_EQ(info["data"]["billInfo"]["leaveAssets"], 300.0);
+    std::map<std::string, TradeRecord> runs;
+    for (auto& run : tradesOf(kCreditCardRepayTradeKind))
+        runs[run.extra.value("creditCardId", "")] = run;
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs["cc1"].status, TradeStatus::Succeeded);
+    EXPECT_EQ(runs["cc0"].status, TradeStatus::Failed);
+    EXPECT_EQ(runs["cc0"].extra.value("reason", ""), "预约还款失败");
+    EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "demand") -
+                  core_->ledger().totalIncomeFen(user_.userId),
+              10000);
 }
 
 }  // namespace

@@ -482,7 +482,7 @@ TEST_F(QVBindCardViewControllerTest, GoldenPage) {
         int sizeClass = platform::ui::Screen::mainScreen().sizeClass();
         ~RestoreSizeClass() { platform::ui::Screen::mainScreen().setSizeClass(sizeClass); }
     } restore;
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(platform::ui::Screen::mainScreen().bounds());

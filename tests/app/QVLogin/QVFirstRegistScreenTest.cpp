@@ -471,7 +471,7 @@ TEST_F(QVFirstRegistTest, UsageEventsOfTheScreen) {
 // Step one as it first shows, over the still cover, on the smallest-but-one and the
 // tallest class.
 TEST_F(QVFirstRegistTest, GoldenStepOne) {
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {2, 5, 1}) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(platform::ui::Screen::mainScreen().bounds());

@@ -316,7 +316,7 @@ TEST_F(QVTradeResultSuccessTest, RemarkOfferOpensUnlessSwitchedOff) {
 
 // The purchase result on the smallest-but-one and the tallest screen class.
 TEST_F(QVTradeResultSuccessTest, GoldenPurchaseResult) {
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(platform::ui::Screen::mainScreen().bounds());

@@ -126,7 +126,8 @@ TEST_F(QVLayerLayoutTest, OpenNoticeCardIsPlacedAgainAfterSlidingOut) {
     settle();
 }
 
-// Both screens as shown over the main frame, on the smallest-but-one and the tallest class.
+// Both screens as shown over the main frame, on the narrow, the short and the tall class
+// (the birthday layer on the last two).
 TEST_F(QVLayerLayoutTest, GoldenPromptAndBirthdayLayer) {
     auto expectGolden = [&](const std::string& name) {
         window_->layoutIfNeeded();

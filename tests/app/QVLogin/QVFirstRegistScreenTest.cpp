@@ -468,8 +468,8 @@ TEST_F(QVFirstRegistTest, UsageEventsOfTheScreen) {
     EXPECT_EQ(tracked("register000"), 2u);
 }
 
-// Step one as it first shows, over the still cover, on the smallest-but-one and the
-// tallest class.
+// Step one as it first shows, over the still cover, on the narrow, the short and the tall
+// class.
 TEST_F(QVFirstRegistTest, GoldenStepOne) {
     for (int sizeClass : {2, 5, 1}) {
         SCOPED_TRACE(sizeClass);

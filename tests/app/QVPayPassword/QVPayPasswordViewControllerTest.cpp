@@ -279,8 +279,8 @@ TEST_F(QVPayPasswordViewControllerTest, EveryFailedCheckTellsTheUser) {
     EXPECT_TRUE(screen_->calls.empty());
 }
 
-// The pop-up with three digits typed, over a screen, on the smallest-but-one and the
-// tallest class.
+// The pop-up with three digits typed, over a screen, on the narrow, the short and the
+// tall class.
 TEST_F(QVPayPasswordViewControllerTest, GoldenWithThreeDigits) {
     makeUser();
     for (int sizeClass : {1, 2, 5}) {

@@ -14,9 +14,13 @@
 #include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
 #include "QVCreditCardPayment/Model/ItemModel/CreditCardList/QVCreditCardBankInfoItem.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardBill/QVCreditCardBillRequests.h"
+#include "QVSourcePaths.h"
+#include "platform/render/Renderer.h"
 #include "platform/services/AppAnalytics.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Screen.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -464,6 +468,36 @@ TEST_F(QVCreditCardBillFlowTest, DeletingMailboxesReloadsTheMailboxPage) {
 }  // namespace
 
 namespace {
+
+// The online-bank login page, its ways in segments over a paging scroll, on the narrow and
+// on the tall phone.
+TEST_F(QVCreditCardBillFlowTest, GoldenOnlineBankLoginPage) {
+    makeUser();
+    seedBill({{"polls", 0}, {"ask", 0}});
+    for (int sizeClass : {1, 5}) {
+        SCOPED_TRACE(sizeClass);
+        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
+        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
+        root_->view()->setFrame(window_->bounds());
+        settle();
+        push(ViewController::make<QVCreditCardListViewController>());
+        auto ways = ViewController::make<QVCreditCardBillEbankVerifyViewController>();
+        ways->setCreditCardId("cc1");
+        ways->setBankName("招商银行");
+        push(ways);
+        ASSERT_TRUE(waitFor([&] { return ways->listViewControllers().size() == 3; }));
+        settleNetwork();
+        settle();
+        window_->layoutIfNeeded();
+        const std::string name = "ebank_verify_class" + std::to_string(sizeClass);
+        qvtest::expectMatchesGoldenPNG(
+            platform::render::renderToPNGData(*window_, 2),
+            std::string(KQVSourceDir) + "/tests/app/QVCreditCardPayment/golden/" + name + ".png",
+            name);
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
 
 TEST_F(QVCreditCardBillFlowTest, OnlineBankLoginSendsTheSafeFormAndWarnsOnARefusedPassword) {
     makeUser();

@@ -211,6 +211,16 @@ class QVCreditCardBillFlowTest : public QVPaymentTest {
             session_.userId, json{{"creditCardBill", config}, {"creditCards", cards}}, &error))
             << error;
     }
+    // The card list, then the online-bank ways of its card, once all three have loaded.
+    std::shared_ptr<QVCreditCardBillEbankVerifyViewController> openOnlineBankWays() {
+        push(ViewController::make<QVCreditCardListViewController>());
+        auto ways = ViewController::make<QVCreditCardBillEbankVerifyViewController>();
+        ways->setCreditCardId("cc1");
+        ways->setBankName("招商银行");
+        push(ways);
+        EXPECT_TRUE(waitFor([&] { return ways->listViewControllers().size() == 3; }));
+        return ways;
+    }
     std::shared_ptr<QVCreditCardBillMailVerifyViewController> openMail(long viewType) {
         push(ViewController::make<QVCreditCardListViewController>());
         auto page = ViewController::make<QVCreditCardBillMailVerifyViewController>();
@@ -480,12 +490,8 @@ TEST_F(QVCreditCardBillFlowTest, GoldenOnlineBankLoginPage) {
         window_->setFrame(platform::ui::Screen::mainScreen().bounds());
         root_->view()->setFrame(window_->bounds());
         settle();
-        push(ViewController::make<QVCreditCardListViewController>());
-        auto ways = ViewController::make<QVCreditCardBillEbankVerifyViewController>();
-        ways->setCreditCardId("cc1");
-        ways->setBankName("招商银行");
-        push(ways);
-        ASSERT_TRUE(waitFor([&] { return ways->listViewControllers().size() == 3; }));
+        auto ways = openOnlineBankWays();
+        ASSERT_EQ(ways->listViewControllers().size(), 3u);
         settleNetwork();
         settle();
         window_->layoutIfNeeded();
@@ -502,12 +508,8 @@ TEST_F(QVCreditCardBillFlowTest, GoldenOnlineBankLoginPage) {
 TEST_F(QVCreditCardBillFlowTest, OnlineBankLoginSendsTheSafeFormAndWarnsOnARefusedPassword) {
     makeUser();
     seedBill({{"polls", 0}, {"ask", 0}, {"wrongPassword", "bad"}});
-    push(ViewController::make<QVCreditCardListViewController>());
-    auto ways = ViewController::make<QVCreditCardBillEbankVerifyViewController>();
-    ways->setCreditCardId("cc1");
-    ways->setBankName("招商银行");
-    push(ways);
-    ASSERT_TRUE(waitFor([&] { return ways->listViewControllers().size() == 3; }));
+    auto ways = openOnlineBankWays();
+    ASSERT_EQ(ways->listViewControllers().size(), 3u);
     settle();
     EXPECT_EQ(ways->navigationBar()->barTitle(), "招商银行");
     ways->notifySegmentControl(*ways->segmentControl(), 2, false);

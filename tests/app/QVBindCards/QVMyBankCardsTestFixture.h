@@ -90,16 +90,11 @@ class QVMyBankCardsTest : public QVEntriesTest {
     void expectGoldens(const std::string& stem, Prepare prepare) {
         for (int sizeClass : {1, 2, 5}) {
             SCOPED_TRACE(sizeClass);
-            platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
-            window_->setFrame(platform::ui::Screen::mainScreen().bounds());
-            root_->view()->setFrame(window_->bounds());
+            qvtest::useScreenClass(sizeClass, *window_, *root_->view());
             prepare();
             window_->layoutIfNeeded();
             const std::string name = stem + "_class" + std::to_string(sizeClass);
-            const std::string path =
-                std::string(KQVSourceDir) + "/tests/app/QVBindCards/golden/" + name + ".png";
-            qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path,
-                                           name);
+            qvtest::expectWindowMatchesGolden(*window_, "app/QVBindCards", name);
         }
     }
 

@@ -243,9 +243,7 @@ TEST_F(QVBuyPageTest, GoldenPage) {
     makeBuyer();
     for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
-        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
-        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
-        root_->view()->setFrame(window_->bounds());
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
         auto page = openPage();
         page->view()->setFrame(window_->bounds());
         tap("buyAmountField");
@@ -254,10 +252,7 @@ TEST_F(QVBuyPageTest, GoldenPage) {
         window_->layoutIfNeeded();
         auto expectGolden = [&](const std::string& stem) {
             const std::string name = stem + "_class" + std::to_string(sizeClass);
-            const std::string path =
-                std::string(KQVSourceDir) + "/tests/app/QVBuy/golden/" + name + ".png";
-            qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path,
-                                           name);
+            qvtest::expectWindowMatchesGolden(*window_, "app/QVBuy", name);
         };
         expectGolden("buy_page");
         // The compliance overlay over the page, once faded in.

@@ -532,9 +532,7 @@ TEST_F(QVChangePhoneLoginRoadTest, GoldenPasswordPhotoAndResultPages) {
          }},
     };
     for (int sizeClass : {1, 5}) {
-        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
-        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
-        root_->view()->setFrame(window_->bounds());
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
         settle();
         for (const auto& page : pages) {
             const std::string name = std::string(page.stem) + "_class" + std::to_string(sizeClass);
@@ -544,10 +542,7 @@ TEST_F(QVChangePhoneLoginRoadTest, GoldenPasswordPhotoAndResultPages) {
             endEditing(*window_, true);
             settle();
             window_->layoutIfNeeded();
-            qvtest::expectMatchesGoldenPNG(
-                platform::render::renderToPNGData(*window_, 2),
-                std::string(KQVSourceDir) + "/tests/app/QVChangePhone/golden/" + name + ".png",
-                name);
+            qvtest::expectWindowMatchesGolden(*window_, "app/QVChangePhone", name);
             root_->popToRootViewControllerAnimated(false);
             settle();
         }

@@ -486,9 +486,7 @@ TEST_F(QVCreditCardBillFlowTest, GoldenOnlineBankLoginPage) {
     seedBill({{"polls", 0}, {"ask", 0}});
     for (int sizeClass : {1, 5}) {
         SCOPED_TRACE(sizeClass);
-        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
-        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
-        root_->view()->setFrame(window_->bounds());
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
         settle();
         auto ways = openOnlineBankWays();
         ASSERT_EQ(ways->listViewControllers().size(), 3u);
@@ -496,10 +494,7 @@ TEST_F(QVCreditCardBillFlowTest, GoldenOnlineBankLoginPage) {
         settle();
         window_->layoutIfNeeded();
         const std::string name = "ebank_verify_class" + std::to_string(sizeClass);
-        qvtest::expectMatchesGoldenPNG(
-            platform::render::renderToPNGData(*window_, 2),
-            std::string(KQVSourceDir) + "/tests/app/QVCreditCardPayment/golden/" + name + ".png",
-            name);
+        qvtest::expectWindowMatchesGolden(*window_, "app/QVCreditCardPayment", name);
         root_->popToRootViewControllerAnimated(false);
         settle();
     }

@@ -285,9 +285,7 @@ TEST_F(QVShareMgrTest, OtherActionTypesBringUpTheSheetWithTheShowTypesPanel) {
 TEST_F(QVShareMgrTest, GoldenSheetPanels) {
     for (int sizeClass : {1, 5}) {
         platform::ProcessState::resetInstance("QVShareMgr");
-        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
-        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
-        root_->view()->setFrame(window_->bounds());
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
         settle();
         for (long showType : {1L, 2L}) {
             const std::string name =
@@ -306,9 +304,7 @@ TEST_F(QVShareMgrTest, GoldenSheetPanels) {
                 EXPECT_FALSE(button->titleLabel()->isTruncated())
                     << button->titleForState(platform::ui::ControlStateNormal).value_or("");
             }
-            qvtest::expectMatchesGoldenPNG(
-                platform::render::renderToPNGData(*window_, 2),
-                std::string(KQVSourceDir) + "/tests/app/QVShare/golden/" + name + ".png", name);
+            qvtest::expectWindowMatchesGolden(*window_, "app/QVShare", name);
             sheet()->handleTapEvent(*std::make_shared<platform::ui::TapGestureRecognizer>());
             settle(1);
             ASSERT_FALSE(sheetIsUp());

@@ -176,9 +176,7 @@ TEST_F(QVTradeResultPagesTest, ActivityCardFollowsItsJumpType) {
 TEST_F(QVTradeResultPagesTest, GoldenPaymentSmsDialog) {
     for (int sizeClass : {1, 5}) {
         SCOPED_TRACE(sizeClass);
-        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
-        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
-        root_->view()->setFrame(window_->bounds());
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
         settle();
         auto host = push(ViewController::make<QVBaseViewController>());
         auto sms = ViewController::make<QVPaymentMessageValidationViewController>();
@@ -197,9 +195,7 @@ TEST_F(QVTradeResultPagesTest, GoldenPaymentSmsDialog) {
         EXPECT_FALSE(send->titleLabel()->isTruncated());
         EXPECT_LE(sms->verifyCodeTextField()->frame().maxX(), send->frame().minX());
         const std::string name = "payment_sms_class" + std::to_string(sizeClass);
-        const std::string path =
-            std::string(KQVSourceDir) + "/tests/app/QVTradeResult/golden/" + name + ".png";
-        qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
+        qvtest::expectWindowMatchesGolden(*window_, "app/QVTradeResult", name);
         root_->popToRootViewControllerAnimated(false);
         settle();
     }
@@ -256,9 +252,7 @@ TEST_F(QVTradeResultPagesTest, GoldenOverlaysOfTheResult) {
          }},
     };
     for (int sizeClass : {1, 5}) {
-        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
-        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
-        root_->view()->setFrame(window_->bounds());
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
         settle();
         for (const auto& overlay : overlays) {
             const std::string name =
@@ -268,10 +262,7 @@ TEST_F(QVTradeResultPagesTest, GoldenOverlaysOfTheResult) {
             overlay.show(host);
             settle(1);
             window_->layoutIfNeeded();
-            qvtest::expectMatchesGoldenPNG(
-                platform::render::renderToPNGData(*window_, 2),
-                std::string(KQVSourceDir) + "/tests/app/QVTradeResult/golden/" + name + ".png",
-                name);
+            qvtest::expectWindowMatchesGolden(*window_, "app/QVTradeResult", name);
             root_->popToRootViewControllerAnimated(false);
             settle();
         }

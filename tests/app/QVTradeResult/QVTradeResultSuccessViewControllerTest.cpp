@@ -248,9 +248,7 @@ TEST_F(QVTradeResultSuccessTest, DoneButtonStaysInsideItsRowOnEveryScreenClass) 
     for (const auto& c : cases) {
         for (int sizeClass : {1, 2, 3, 4, 5}) {
             SCOPED_TRACE(testing::Message() << c.layout << " class " << sizeClass);
-            platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
-            window_->setFrame(platform::ui::Screen::mainScreen().bounds());
-            root_->view()->setFrame(window_->bounds());
+            qvtest::useScreenClass(sizeClass, *window_, *root_->view());
             auto result = show(c.make());
             ASSERT_TRUE(waitFor([&] { return !result->rowKinds().empty(); }));
             const auto& kinds = result->rowKinds();
@@ -370,9 +368,7 @@ TEST_F(QVTradeResultSuccessTest, RemarkOfferOpensUnlessSwitchedOff) {
 TEST_F(QVTradeResultSuccessTest, GoldenPurchaseResult) {
     for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
-        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
-        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
-        root_->view()->setFrame(window_->bounds());
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
         settle();
         auto result = page(QVTradeResultTypeBuy);
         result->setCompleteArray(twoRows());
@@ -382,9 +378,7 @@ TEST_F(QVTradeResultSuccessTest, GoldenPurchaseResult) {
         show(result);
         window_->layoutIfNeeded();
         const std::string name = "success_class" + std::to_string(sizeClass);
-        const std::string path =
-            std::string(KQVSourceDir) + "/tests/app/QVTradeResult/golden/" + name + ".png";
-        qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
+        qvtest::expectWindowMatchesGolden(*window_, "app/QVTradeResult", name);
         root_->popToRootViewControllerAnimated(false);
         settle();
     }

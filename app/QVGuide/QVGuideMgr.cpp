@@ -51,6 +51,10 @@ void QVGuideViewController::viewDidLoad() {
                 if (auto view = page.lock()) view->setImage(image);
             });
         });
+        // The pictures are drawn for the 16:9 phones: on 320x480 they fill the page whole,
+        // cut at the top and bottom, rather than squashed.
+        guideImageView_->setContentMode(platform::ui::ContentMode::ScaleAspectFill);
+        guideImageView_->setClipsToBounds(true);
         guideImageView_->setUserInteractionEnabled(true);
         guideScrollView_->addSubview(guideImageView_);
         if (i == imageArray_.size() - 1) {

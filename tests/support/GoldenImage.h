@@ -4,6 +4,7 @@
 // tolerance (renders are deterministic but for antialiasing noise between font builds).
 //
 // Header-only; call from the test's own thread. Failures are gtest failures in the caller.
+// The window helpers need the test to link the renderer and the UI platform.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "QVSourcePaths.h"
 #include "platform/media/Image.h"
 #include "platform/media/PixelDiff.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 
 namespace qvtest {
 
@@ -32,6 +37,11 @@ using platform::media::countDifferingPixels;
 // than 8 in a channel. name labels the failure.
 inline void expectMatchesGoldenPNG(const std::vector<std::uint8_t>& png, const std::string& path,
                                    const std::string& name);
+// Puts the screen on the size class and the window, and the root view given, over all of it.
+inline void useScreenClass(int sizeClass, platform::ui::Window& window, platform::ui::View& root);
+// The window drawn at 2x against tests/<folder>/golden/<name>.png.
+inline void expectWindowMatchesGolden(platform::ui::Window& window, const std::string& folder,
+                                      const std::string& name);
 
 // ---- Implementation
 
@@ -75,6 +85,19 @@ inline void expectMatchesGoldenPNG(const std::vector<std::uint8_t>& png, const s
     writeGoldenFile(actualPath, png);
     ADD_FAILURE() << name << ": " << off << " pixels differ (the picture drawn: " << actualPath
                   << ")";
+}
+
+inline void useScreenClass(int sizeClass, platform::ui::Window& window, platform::ui::View& root) {
+    platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
+    window.setFrame(platform::ui::Screen::mainScreen().bounds());
+    root.setFrame(window.bounds());
+}
+
+inline void expectWindowMatchesGolden(platform::ui::Window& window, const std::string& folder,
+                                      const std::string& name) {
+    expectMatchesGoldenPNG(
+        platform::render::renderToPNGData(window, 2),
+        std::string(KQVSourceDir) + "/tests/" + folder + "/golden/" + name + ".png", name);
 }
 
 }  // namespace qvtest

@@ -1,5 +1,7 @@
 #include "QVBindCards/View/QVSupportBandCardListCell.h"
 
+#include <algorithm>
+
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 
@@ -25,8 +27,15 @@ void QVSupportBandCardListCell::init() {
 void QVSupportBandCardListCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
     const double width = bounds().size.width > 0 ? bounds().size.width : 345;
-    bankNameLabel->setFrame(Rect{50, 0, 110, cellHeight()});
-    bankLimitAmountLabel->setFrame(Rect{160, 0, width - 175, cellHeight()});
+    // On the 320-point phones the panel leaves the limit 65 points: a longer limit takes
+    // room from the name's side, as far as the name's own text allows.
+    const double name = std::min(110.0, bankNameLabel->intrinsicContentSize().width);
+    const double limit = std::max(
+        width - 175,
+        std::min(bankLimitAmountLabel->intrinsicContentSize().width, width - 15 - 50 - name - 5));
+    bankNameLabel->setFrame(
+        Rect{50, 0, std::min(110.0, width - 15 - limit - 5 - 50), cellHeight()});
+    bankLimitAmountLabel->setFrame(Rect{width - 15 - limit, 0, limit, cellHeight()});
 }
 
 std::shared_ptr<QVSupportBandCardListCell> QVSupportBandCardListCell::cellWithTableView(

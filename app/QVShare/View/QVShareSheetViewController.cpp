@@ -1,5 +1,7 @@
 #include "QVShare/View/QVShareSheetViewController.h"
 
+#include <algorithm>
+
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -83,6 +85,21 @@ std::shared_ptr<View> QVShareSheetViewController::makePanel(const char* name,
             },
             ControlEventTouchUpInside);
         panel->addSubview(button);
+    }
+    // Five targets on a 320-point phone leave each 64 points: every title takes the one size
+    // at which the longest fits its column, rather than running into its neighbours'.
+    double widest = 0;
+    for (const auto& button : panel->subviews())
+        if (auto title = std::dynamic_pointer_cast<Button>(button))
+            widest = std::max(widest, title->titleLabel()->intrinsicContentSize().width);
+    constexpr double kTitleGap = 8;
+    if (widest + kTitleGap > buttonWidth) {
+        for (const auto& button : panel->subviews())
+            if (auto title = std::dynamic_pointer_cast<Button>(button)) {
+                Font font = title->titleLabel()->font();
+                font.pointSize *= (buttonWidth - kTitleGap) / widest;
+                title->titleLabel()->setFont(font);
+            }
     }
     auto cancel = Button::buttonWithType(ButtonType::Custom);
     cancel->setFrame(Rect{0, kButtonRowHeight, width, kCancelHeight});

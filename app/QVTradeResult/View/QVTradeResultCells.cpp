@@ -119,8 +119,11 @@ void QVTradeResultCompleteBtnCell::layoutSubviews() {
     if (buttonWidthRatio_ > 0)
         buttonWidth = std::min(buttonWidth, buttonWidthRatio_ * kButtonHeight);
     remarkBgView_->setFrame(Rect{(width - 120) / 2, 20, 120, 30});
-    btn_->setFrame(
-        Rect{(width - buttonWidth) / 2, topConstraintOfButton_, buttonWidth, kButtonHeight});
+    // The server layout's row is 59 shorter: on the narrow phones the top distance would push
+    // the button past its row's end, so it moves up as far as it must to stay whole.
+    const double top =
+        std::max(0.0, std::min(topConstraintOfButton_, bounds().height() - kButtonHeight));
+    btn_->setFrame(Rect{(width - buttonWidth) / 2, top, buttonWidth, kButtonHeight});
 }
 
 double QVTradeResultCompleteBtnCell::cellHeight() {

@@ -60,7 +60,7 @@ TEST_F(QVAddRateHoldingsGoldenTest, HoldingsAndDetailGoldens) {
             {"startDate", "2026-12-01"},
             {"endDate", "2027-06-01"},
             {"progress", 0.0879}}}}}};
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         useScreen(sizeClass);
         auto page = ViewController::make<QVAddRateAssetsViewController>();

@@ -524,7 +524,7 @@ namespace {
 
 TEST_F(QVAddRatePageTest, GoldenPage) {
     makeUser({{"demandFen", 1000000}});
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(platform::ui::Screen::mainScreen().bounds());

@@ -1,5 +1,5 @@
 // Golden pictures of the base screens: a pushed base screen with its bar, a two-button
-// dialog over it, a text toast, and the network-error view, on screen classes 2 and 5.
+// dialog over it, a text toast, and the network-error view, on screen classes 1, 2 and 5.
 // Rendered at scale 2. Renders are deterministic; a small per-pixel tolerance absorbs
 // antialiasing noise.
 // QV_UPDATE_GOLDEN=1 writes the pictures anew (look at them before keeping them).
@@ -59,8 +59,8 @@ class GoldenScreensTest : public QVBaseScreenTest {
     }
 };
 
-TEST_F(GoldenScreensTest, BaseScreenDialogToastAndNetworkErrorOnClasses2And5) {
-    for (int sizeClass : {2, 5}) {
+TEST_F(GoldenScreensTest, BaseScreenDialogToastAndNetworkErrorOnNarrowShortAndTallScreens) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         Screen::mainScreen().setSizeClass(sizeClass);
         const std::string suffix = "_class" + std::to_string(sizeClass);

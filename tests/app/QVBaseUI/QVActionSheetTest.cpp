@@ -288,7 +288,7 @@ TEST_F(ActionSheetScreenTest, DismissClosesShownPhotoSheetAtOnceAndIgnoresNone) 
 // ---- Golden pictures
 
 TEST_F(ActionSheetScreenTest, RendersLikeGoldenOnNarrowAndTallScreens) {
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         Screen::mainScreen().setSizeClass(sizeClass);
         host = showRoot();
         auto title = View::make<Label>(Rect{20, 80, 300, 30});

@@ -9,6 +9,7 @@
 #include "QVAddRate/Controller/QVAddRateInfoViewController.h"
 #include "QVBindCards/Controller/QVFaceIntroductionViewController.h"
 #include "QVBindCards/Controller/QVMyBankCardsViewController.h"
+#include "QVBindCards/View/QVSupportBandCardListCell.h"
 #include "QVPayPassword/Controller/QVSetPayPasswordController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanSettingViewController.h"
@@ -482,11 +483,9 @@ TEST_F(QVBindCardViewControllerTest, GoldenPage) {
         int sizeClass = platform::ui::Screen::mainScreen().sizeClass();
         ~RestoreSizeClass() { platform::ui::Screen::mainScreen().setSizeClass(sizeClass); }
     } restore;
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
-        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
-        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
-        root_->view()->setFrame(window_->bounds());
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
         main_->view()->setFrame(window_->bounds());
         settle();
         auto page = openPage();
@@ -494,12 +493,38 @@ TEST_F(QVBindCardViewControllerTest, GoldenPage) {
         page->handleWarningLabelUpdateEvent("请输入验证码");
         // The bank's logo comes from the server: the picture waits for it.
         ASSERT_TRUE(waitFor([&] { return page->currentBankCell()->bankLogo->image() != nullptr; }));
-        settle();
-        window_->layoutIfNeeded();
-        const std::string name = "bind_card_class" + std::to_string(sizeClass);
-        const std::string path =
-            std::string(KQVSourceDir) + "/tests/app/QVBindCards/golden/" + name + ".png";
-        qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
+        auto expectGolden = [&](const std::string& stem) {
+            settle();
+            window_->layoutIfNeeded();
+            const std::string name = stem + "_class" + std::to_string(sizeClass);
+            qvtest::expectWindowMatchesGolden(*window_, "app/QVBindCards", name);
+        };
+        expectGolden("bind_card");
+        // The two bank lists it lays over itself.
+        page->handleShowSupportBankcardListEvent();
+        // The banks' logos come from the server too: the picture waits for every row's.
+        auto list = page->supportBandCardListViewController()->bankListTableView();
+        list->layoutIfNeeded();
+        ASSERT_TRUE(waitFor([&] {
+            for (const auto& cell : list->visibleCells()) {
+                auto row = std::dynamic_pointer_cast<QVSupportBandCardListCell>(cell);
+                if (row && !row->bankLogoImageView->image()) return false;
+            }
+            return !list->visibleCells().empty();
+        }));
+        for (const auto& cell : list->visibleCells()) {
+            auto row = std::dynamic_pointer_cast<QVSupportBandCardListCell>(cell);
+            ASSERT_TRUE(row);
+            row->layoutIfNeeded();
+            EXPECT_FALSE(row->bankLimitAmountLabel->isTruncated()) << row->bankNameLabel->text();
+        }
+        expectGolden("support_banks");
+        page->supportBandCardListViewController()->handleHiddenEvent();
+        page->handleShowChooseBankcardListEvent();
+        settle(1);  // the panel's slide
+        expectGolden("choose_bank");
+        page->handleChooseBankCardListViewControllerDismiss();
+        settle(1);
         root_->popToRootViewControllerAnimated(false);
         settle(2);
     }

@@ -85,21 +85,16 @@ class QVMyBankCardsTest : public QVEntriesTest {
         return toast->text();
     }
 
-    // Renders the window on each of the two screen classes and compares with the goldens.
+    // Renders the window on screen classes 1, 2 and 5 and compares with the goldens.
     template <class Prepare>
     void expectGoldens(const std::string& stem, Prepare prepare) {
-        for (int sizeClass : {2, 5}) {
+        for (int sizeClass : {1, 2, 5}) {
             SCOPED_TRACE(sizeClass);
-            platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
-            window_->setFrame(platform::ui::Screen::mainScreen().bounds());
-            root_->view()->setFrame(window_->bounds());
+            qvtest::useScreenClass(sizeClass, *window_, *root_->view());
             prepare();
             window_->layoutIfNeeded();
             const std::string name = stem + "_class" + std::to_string(sizeClass);
-            const std::string path =
-                std::string(KQVSourceDir) + "/tests/app/QVBindCards/golden/" + name + ".png";
-            qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path,
-                                           name);
+            qvtest::expectWindowMatchesGolden(*window_, "app/QVBindCards", name);
         }
     }
 

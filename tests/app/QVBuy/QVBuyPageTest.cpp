@@ -243,19 +243,28 @@ TEST_F(QVBuyPageTest, GoldenPage) {
     makeBuyer();
     for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
-        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
-        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
-        root_->view()->setFrame(window_->bounds());
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
         auto page = openPage();
         page->view()->setFrame(window_->bounds());
         tap("buyAmountField");
         typeDigits("500");
         settle();
         window_->layoutIfNeeded();
-        const std::string name = "buy_page_class" + std::to_string(sizeClass);
-        const std::string path =
-            std::string(KQVSourceDir) + "/tests/app/QVBuy/golden/" + name + ".png";
-        qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
+        auto expectGolden = [&](const std::string& stem) {
+            const std::string name = stem + "_class" + std::to_string(sizeClass);
+            qvtest::expectWindowMatchesGolden(*window_, "app/QVBuy", name);
+        };
+        expectGolden("buy_page");
+        // The compliance overlay over the page, once faded in.
+        auto item = std::make_shared<QVComplianceLayerItem>();
+        item->status = 1;
+        item->desc = "市场有风险，投资需谨慎";
+        item->duration = 3;
+        QVComplianceLayerViewController::showInViewController(page, item, [] {});
+        settle(QVComplianceLayerViewController::kFadeInDuration + 0.1);
+        window_->layoutIfNeeded();
+        expectGolden("compliance");
+        settle(4);
         root_->popViewControllerAnimated(false);
         settle();
     }

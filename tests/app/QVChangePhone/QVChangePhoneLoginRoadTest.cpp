@@ -1,7 +1,9 @@
 // The logged-in road of the phone change on screen: the start, the SMS-code screens, the
-// way choice, the ID photo and the result, against qv-server.
+// way choice, the ID photo and the result, against qv-server; goldens of the last steps.
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVChangePhone/Controller/QVChangePhoneNumberWithLoginViewController.h"
@@ -14,8 +16,12 @@
 #include "QVFindPassword/Controller/QVFindPasswordViewController.h"
 #include "QVPayPassword/Controller/QVSetPayPasswordController.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
+#include "QVSourcePaths.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Screen.h"
 #include "server/routes/ChangePhoneRoutes.h"
 #include "tests/app/QVChangePhone/QVChangePhoneTestFixture.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -505,6 +511,42 @@ TEST_F(QVChangePhoneLoginRoadTest, ResultSwitchesTheBackSwipeOffWhileShown) {
     settle();
     EXPECT_NE(top(), result);
     EXPECT_TRUE(QVNavigationController::navigationInteractivePopGestureRecognizerEnable());
+}
+
+// The pages that place their frames by hand, each on the narrow and on the tall class.
+TEST_F(QVChangePhoneLoginRoadTest, GoldenPasswordPhotoAndResultPages) {
+    makeUser(true);
+    struct Page {
+        const char* stem;
+        std::function<std::shared_ptr<ViewController>()> make;
+    };
+    const Page pages[] = {
+        {"pay_password",
+         [] { return ViewController::make<QVVerifyPayPasswordOfChangePhoneViewController>(); }},
+        {"photo", [] { return ViewController::make<QVVerifyPhotoOfChangePhoneViewController>(); }},
+        {"result",
+         [] {
+             auto result = ViewController::make<QVResultOfChangePhoneViewController>();
+             result->setChangingPhoneNumber(std::string(kNewPhone));
+             return result;
+         }},
+    };
+    for (int sizeClass : {1, 5}) {
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
+        settle();
+        for (const auto& page : pages) {
+            const std::string name = std::string(page.stem) + "_class" + std::to_string(sizeClass);
+            SCOPED_TRACE(name);
+            push(page.make());
+            settle();
+            endEditing(*window_, true);
+            settle();
+            window_->layoutIfNeeded();
+            qvtest::expectWindowMatchesGolden(*window_, "app/QVChangePhone", name);
+            root_->popToRootViewControllerAnimated(false);
+            settle();
+        }
+    }
 }
 
 }  // namespace

@@ -14,9 +14,13 @@
 #include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
 #include "QVCreditCardPayment/Model/ItemModel/CreditCardList/QVCreditCardBankInfoItem.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardBill/QVCreditCardBillRequests.h"
+#include "QVSourcePaths.h"
+#include "platform/render/Renderer.h"
 #include "platform/services/AppAnalytics.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Screen.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -206,6 +210,16 @@ class QVCreditCardBillFlowTest : public QVPaymentTest {
         ASSERT_TRUE(server_->core().seedAccount(
             session_.userId, json{{"creditCardBill", config}, {"creditCards", cards}}, &error))
             << error;
+    }
+    // The card list, then the online-bank ways of its card, once all three have loaded.
+    std::shared_ptr<QVCreditCardBillEbankVerifyViewController> openOnlineBankWays() {
+        push(ViewController::make<QVCreditCardListViewController>());
+        auto ways = ViewController::make<QVCreditCardBillEbankVerifyViewController>();
+        ways->setCreditCardId("cc1");
+        ways->setBankName("招商银行");
+        push(ways);
+        EXPECT_TRUE(waitFor([&] { return ways->listViewControllers().size() == 3; }));
+        return ways;
     }
     std::shared_ptr<QVCreditCardBillMailVerifyViewController> openMail(long viewType) {
         push(ViewController::make<QVCreditCardListViewController>());
@@ -465,15 +479,32 @@ TEST_F(QVCreditCardBillFlowTest, DeletingMailboxesReloadsTheMailboxPage) {
 
 namespace {
 
+// The online-bank login page, its ways in segments over a paging scroll, on the narrow and
+// on the tall phone.
+TEST_F(QVCreditCardBillFlowTest, GoldenOnlineBankLoginPage) {
+    makeUser();
+    seedBill({{"polls", 0}, {"ask", 0}});
+    for (int sizeClass : {1, 5}) {
+        SCOPED_TRACE(sizeClass);
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
+        settle();
+        auto ways = openOnlineBankWays();
+        ASSERT_EQ(ways->listViewControllers().size(), 3u);
+        settleNetwork();
+        settle();
+        window_->layoutIfNeeded();
+        const std::string name = "ebank_verify_class" + std::to_string(sizeClass);
+        qvtest::expectWindowMatchesGolden(*window_, "app/QVCreditCardPayment", name);
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
 TEST_F(QVCreditCardBillFlowTest, OnlineBankLoginSendsTheSafeFormAndWarnsOnARefusedPassword) {
     makeUser();
     seedBill({{"polls", 0}, {"ask", 0}, {"wrongPassword", "bad"}});
-    push(ViewController::make<QVCreditCardListViewController>());
-    auto ways = ViewController::make<QVCreditCardBillEbankVerifyViewController>();
-    ways->setCreditCardId("cc1");
-    ways->setBankName("招商银行");
-    push(ways);
-    ASSERT_TRUE(waitFor([&] { return ways->listViewControllers().size() == 3; }));
+    auto ways = openOnlineBankWays();
+    ASSERT_EQ(ways->listViewControllers().size(), 3u);
     settle();
     EXPECT_EQ(ways->navigationBar()->barTitle(), "招商银行");
     ways->notifySegmentControl(*ways->segmentControl(), 2, false);

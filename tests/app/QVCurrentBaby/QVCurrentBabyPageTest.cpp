@@ -274,7 +274,7 @@ TEST_F(QVCurrentBabyPageTest, OperationsButtonShowsForSignedInUsersAndLeadsWhere
 TEST_F(QVCurrentBabyPageTest, GoldenPage) {
     makeUser();
     makeHolder();
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(platform::ui::Screen::mainScreen().bounds());

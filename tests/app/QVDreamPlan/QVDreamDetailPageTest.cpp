@@ -329,7 +329,7 @@ TEST_F(QVDreamDetailPageTest, LoadsASavingPlanFromTheServer) {
 }
 
 TEST_F(QVDreamDetailPageTest, GoldenSavingAndFinishedPlans) {
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         for (int status : {1, 2}) {
             SCOPED_TRACE(testing::Message() << "class " << sizeClass << " status " << status);
             platform::ui::Screen::mainScreen().setSizeClass(sizeClass);

@@ -1,6 +1,6 @@
 // The dream plan history: the screen's segments by where it was opened from, the paged
 // lists (20 a page, the last row's cursor, no row twice, a reply asked before a reload
-// dropped), the row that opens its plan, and goldens of screen classes 2 and 5.
+// dropped), the row that opens its plan, and goldens of screen classes 1, 2 and 5.
 
 #include <gtest/gtest.h>
 
@@ -139,7 +139,7 @@ TEST_F(QVDreamHistoryTest, PagesWithoutRepeatsAndDropsStaleReplies) {
 TEST_F(QVDreamHistoryTest, GoldenHistory) {
     makeUser();
     seedPlans(historyPlans(4, 3), 0);
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(platform::ui::Screen::mainScreen().bounds());

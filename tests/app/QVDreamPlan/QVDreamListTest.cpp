@@ -1,7 +1,7 @@
 // The dream plan list page: the reply's cards and bottom area, the progress carry-over from
 // the retained list (only changed cards animate, from their old value), the reloads asked by
 // setIsAnimationRepeat: and by dreamPlanLoadDataBlock, the bars counting on the manual
-// clock, the history entry, back to the root, and goldens of screen classes 2 and 5.
+// clock, the history entry, back to the root, and goldens of screen classes 1, 2 and 5.
 
 #include <gtest/gtest.h>
 
@@ -181,7 +181,7 @@ TEST_F(QVDreamListTest, GoldenListPage) {
                             {"saved", "15000.00"},
                             {"goalDate", "2027-08-01"}}}),
               100000);
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(platform::ui::Screen::mainScreen().bounds());

@@ -1,4 +1,4 @@
-// Golden pictures of the gesture screen on screen classes 2 and 5: the lock (verify road,
+// Golden pictures of the gesture screen on screen classes 1, 2 and 5: the lock (verify road,
 // with the shake hint of a user who shows earnings) and the set-up with a finger half-way
 // through its drawing. Rendered at scale 2.
 // QV_UPDATE_GOLDEN=1 writes the pictures anew (look at them before keeping them).
@@ -65,13 +65,13 @@ class GestureScreenGoldenTest : public QVEntriesTest {
     std::shared_ptr<platform::ui::Window> lockWindow_;
 };
 
-TEST_F(GestureScreenGoldenTest, LockAndSetUpOnClasses2And5) {
+TEST_F(GestureScreenGoldenTest, LockAndSetUpOnNarrowShortAndTallScreens) {
     logIn();
     QVBaseLibCommon::saveStateValue(true, "QVShakeKey");
     QVBaseLibCommon::saveStateValue(true, "KQVEarningStatus");
     QVBaseLibCommon::saveStateValue(std::string("坚持记账，财富自然来。"),
                                     KQVUserHeadTipDescriptionKey);
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
         const std::string suffix = "_class" + std::to_string(sizeClass);

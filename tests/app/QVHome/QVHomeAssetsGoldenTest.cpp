@@ -6,6 +6,7 @@
 #include "QVHome/Controller/QVHomeTotalAssetsViewController.h"
 #include "QVHome/Controller/QVHomeTotalEarningsViewController.h"
 #include "QVHome/Controller/QVHomeWaitToBeMatchViewController.h"
+#include "QVHome/View/QVHomeTotalEarningsCells.h"
 #include "platform/render/Renderer.h"
 #include "tests/app/QVHome/QVHomeAssetsTestFixture.h"
 #include "tests/support/GoldenImage.h"
@@ -13,6 +14,15 @@
 using namespace platform::ui;
 
 namespace {
+
+// The waiting page's reply: its figures, and what a picture adds to them.
+nlohmann::json waitingReply(const nlohmann::json& extra) {
+    nlohmann::json data = {{"waitMatchAssetsAmounts", "345.67"},
+                           {"yesterdayEarnings", "0.04"},
+                           {"sevenDayYield", "4.2350%"}};
+    data.update(extra);
+    return {{"control", {{"type", 181}, {"error", 0}, {"serverTime", 1}}}, {"data", data}};
+}
 
 class QVHomeAssetsGoldenTest : public QVHomeAssetsTest {
   protected:
@@ -62,21 +72,15 @@ TEST_F(QVHomeAssetsGoldenTest, Pages) {
     });
     expectGoldens<QVHomeWaitToBeMatchViewController>("assets_wait_to_be_matched", [](auto& page) {
         page.handleListLoadInitDataEvent(nullptr);
-        page.handleUpdateToBeMatchAssets(
-            {{"control", {{"type", 181}, {"error", 0}, {"serverTime", 1}}},
-             {"data",
-              {{"waitMatchAssetsAmounts", "345.67"},
-               {"yesterdayEarnings", "0.04"},
-               {"sevenDayYield", "4.2350%"},
-               {"showTipsStatus", 1},
-               {"tipsContent", "待匹配资金同样计算收益"},
-               {"activityInfo", {{"activityShowFlag", 1}}},
-               {"toBeMatchDetailStatus",
-                {{{"toBeMatch", "345.67"},
-                  {"stateDescription", "匹配中"},
-                  {"transactionId", "12"},
-                  {"transactionTime", "2026-12-17 10:30"},
-                  {"transactionAmount", "345.67"}}}}}}});
+        page.handleUpdateToBeMatchAssets(waitingReply({{"showTipsStatus", 1},
+                                                       {"tipsContent", "待匹配资金同样计算收益"},
+                                                       {"activityInfo", {{"activityShowFlag", 1}}},
+                                                       {"toBeMatchDetailStatus",
+                                                        {{{"toBeMatch", "345.67"},
+                                                          {"stateDescription", "匹配中"},
+                                                          {"transactionId", "12"},
+                                                          {"transactionTime", "2026-12-17 10:30"},
+                                                          {"transactionAmount", "345.67"}}}}}));
     });
     expectGoldens<QVHomeTotalEarningsViewController>("assets_earnings", [](auto& page) {
         auto response = std::make_shared<QVBaseResponse>();
@@ -101,6 +105,25 @@ TEST_F(QVHomeAssetsGoldenTest, Pages) {
                                 {"earningDate", "2026-12-15"},
                                 {"earningAmount", "+0.80"}}}}}}});
         page.handleUpdateTotalEarninsList(response);
+    });
+    // The allowance card the waiting page's badge opens.
+    expectGoldens<QVHomeWaitToBeMatchViewController>("assets_allowance_dialog", [](auto& page) {
+        page.handleListLoadInitDataEvent(nullptr);
+        page.handleUpdateToBeMatchAssets(
+            waitingReply({{"activityInfo",
+                           {{"activityTitle", "待匹配补贴"},
+                            {"activityDescription", "匹配前平台补贴收益，补贴按日计算，次日到账"},
+                            {"netAssetValueText", "产品收益"},
+                            {"netAssetValueYieldRate", "4.00%"},
+                            {"platformSubsidyText", "平台补贴"},
+                            {"platformSubsidyYieldRate", "0.23%"},
+                            {"attention", "补贴每日发放"},
+                            {"activityShowFlag", 1}}},
+                          {"toBeMatchDetailStatus", nlohmann::json::array()}}));
+        page.tableView()->layoutIfNeeded();
+        auto head = cellAt<QVHomeTotalEarningsInfoCell>(*page.tableView(), 0);
+        ASSERT_TRUE(head);
+        head->handleActivityEvent(*head->activityButton);
     });
 }
 

@@ -552,7 +552,7 @@ TEST_F(QVHomePresenterTest, FeedGoldens) {
         bool loggedIn;
     };
     for (const Feed feed : {Feed{"home_feed_user", true}, Feed{"home_feed_visitor", false}}) {
-        for (int sizeClass : {2, 5}) {
+        for (int sizeClass : {2, 5, 1}) {
             SCOPED_TRACE(testing::Message() << feed.stem << " " << sizeClass);
             Screen::mainScreen().setSizeClass(sizeClass);
             if (feed.loggedIn) {

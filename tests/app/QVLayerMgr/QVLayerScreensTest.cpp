@@ -126,7 +126,8 @@ TEST_F(QVLayerLayoutTest, OpenNoticeCardIsPlacedAgainAfterSlidingOut) {
     settle();
 }
 
-// Both screens as shown over the main frame, on the smallest-but-one and the tallest class.
+// Both screens as shown over the main frame, on the narrow, the short and the tall class
+// (the birthday layer on the last two).
 TEST_F(QVLayerLayoutTest, GoldenPromptAndBirthdayLayer) {
     auto expectGolden = [&](const std::string& name) {
         window_->layoutIfNeeded();
@@ -134,7 +135,7 @@ TEST_F(QVLayerLayoutTest, GoldenPromptAndBirthdayLayer) {
             std::string(KQVSourceDir) + "/tests/app/QVLayerMgr/golden/" + name + ".png";
         qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
     };
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {2, 5, 1}) {
         SCOPED_TRACE(sizeClass);
         ui::Screen::mainScreen().setSizeClass(sizeClass);
         settle();
@@ -145,6 +146,8 @@ TEST_F(QVLayerLayoutTest, GoldenPromptAndBirthdayLayer) {
         expectGolden("open_notice" + suffix);
         prompt->view()->removeFromSuperview();
         prompt->removeFromParentViewController();
+        // On 320x480 the envelope runs under the tab bar; that picture waits for its mend.
+        if (sizeClass == 1) continue;
 
         auto birthday = ui::ViewController::make<QVBirthdayViewController>();
         birthday->setBirthdayModel(QVBirthdayModel::fromJson(

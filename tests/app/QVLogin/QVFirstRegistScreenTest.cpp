@@ -468,10 +468,10 @@ TEST_F(QVFirstRegistTest, UsageEventsOfTheScreen) {
     EXPECT_EQ(tracked("register000"), 2u);
 }
 
-// Step one as it first shows, over the still cover, on the smallest-but-one and the
-// tallest class.
+// Step one as it first shows, over the still cover, on the narrow, the short and the tall
+// class.
 TEST_F(QVFirstRegistTest, GoldenStepOne) {
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {2, 5, 1}) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(platform::ui::Screen::mainScreen().bounds());

@@ -1,5 +1,5 @@
 // Golden pictures of the main frame: the home tab with the discovery dot, the plans tab with
-// all dots and the advert strip, on screen classes 2 and 5. Renders are deterministic; a
+// all dots and the advert strip, on screen classes 1, 2 and 5. Renders are deterministic; a
 // small per-pixel tolerance absorbs antialiasing noise. QV_UPDATE_GOLDEN=1 writes the
 // pictures anew (look at them before keeping them).
 
@@ -20,8 +20,8 @@ class QVMainFrameGoldenTest : public QVMainTest {
     }
 };
 
-TEST_F(QVMainFrameGoldenTest, MainFrameOnClasses2And5) {
-    for (int sizeClass : {2, 5}) {
+TEST_F(QVMainFrameGoldenTest, MainFrameOnNarrowShortAndTallScreens) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
         resetShell();

@@ -1,6 +1,6 @@
 // The password pop-up against qv-server: the pay token, the wrong and locked alerts, the
 // hash hand-back of check types 1 and 19, the check type on the wire, closing, the forgot
-// road, and how it looks on two screen classes.
+// road, and how it looks on screen classes 1, 2 and 5.
 
 #include <gtest/gtest.h>
 
@@ -279,11 +279,11 @@ TEST_F(QVPayPasswordViewControllerTest, EveryFailedCheckTellsTheUser) {
     EXPECT_TRUE(screen_->calls.empty());
 }
 
-// The pop-up with three digits typed, over a screen, on the smallest-but-one and the
-// tallest class.
+// The pop-up with three digits typed, over a screen, on the narrow, the short and the
+// tall class.
 TEST_F(QVPayPasswordViewControllerTest, GoldenWithThreeDigits) {
     makeUser();
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(platform::ui::Screen::mainScreen().bounds());

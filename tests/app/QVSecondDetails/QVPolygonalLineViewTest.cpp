@@ -1,6 +1,6 @@
 // The rate chart: the value axis for flat, narrow and wide histories at two scales, the
 // process-wide scale, the plot geometry for one, seven and thirty points, redrawing only
-// on new data, the bubble, the tap, and golden pictures on screen classes 2 and 5.
+// on new data, the bubble, the tap, and golden pictures on screen classes 1, 2 and 5.
 
 #include <gtest/gtest.h>
 
@@ -226,8 +226,8 @@ TEST_F(QVPolygonalLineViewTest, ATapCallsTheBlockOnceAndNothingWithoutOne) {
     EXPECT_EQ(taps, 2);
 }
 
-TEST_F(QVPolygonalLineViewTest, GoldenOnScreenClasses2And5) {
-    for (int sizeClass : {2, 5}) {
+TEST_F(QVPolygonalLineViewTest, GoldenOnNarrowShortAndTallScreens) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         ui::Screen::mainScreen().setSizeClass(sizeClass);
         QVPolygonalLineView::setScale(0.3);

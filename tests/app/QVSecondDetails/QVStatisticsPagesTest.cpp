@@ -513,26 +513,29 @@ TEST_F(QVStatisticsPagesTest, TurnoverShowsWholeYuanAndExactRowsOnTheFirstPageOn
 }
 
 TEST_F(QVStatisticsPagesTest, GoldenIncomePage) {
-    window_->removeFromScreen();
-    ui::Screen::mainScreen().setSizeClass(2);
-    showStack(ui::ViewController::make<QVBaseViewController>());
-    auto page = open<QVMillionIncomeViewController>();
-    sharedToast()->hide();
     nlohmann::json rows = nlohmann::json::array();
     const char* figures[] = {"1.1602", "1.1437", "1.1720", "1.0988", "1.1301", "1.1555", "1.0876"};
     int d = 30;
     for (const char* f : figures)
         rows.push_back({{"date", "2026-11-" + std::to_string(d--)}, {"extremeIncome", f}});
-    page->handleMillionIncomeReply(false,
-                                   statisticsReply({{"extremeIncomeTitle", "最新万份收益(元)"},
-                                                    {"extremeIncomeValue", "1.1602"},
-                                                    {"maxExtremeIncomeRate", "1.2410"},
-                                                    {"minExtremeIncomeRate", "0.9876"},
-                                                    {"listData", rows}}),
-                                   std::nullopt);
-    window_->layoutIfNeeded();
-    const std::string path =
-        std::string(KQVSourceDir) + "/tests/app/QVSecondDetails/golden/income_page_class2.png";
-    qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path,
-                                   "income_page_class2");
+    for (int sizeClass : {1, 2, 5}) {
+        SCOPED_TRACE(sizeClass);
+        window_->removeFromScreen();
+        ui::Screen::mainScreen().setSizeClass(sizeClass);
+        showStack(ui::ViewController::make<QVBaseViewController>());
+        auto page = open<QVMillionIncomeViewController>();
+        sharedToast()->hide();
+        page->handleMillionIncomeReply(false,
+                                       statisticsReply({{"extremeIncomeTitle", "最新万份收益(元)"},
+                                                        {"extremeIncomeValue", "1.1602"},
+                                                        {"maxExtremeIncomeRate", "1.2410"},
+                                                        {"minExtremeIncomeRate", "0.9876"},
+                                                        {"listData", rows}}),
+                                       std::nullopt);
+        window_->layoutIfNeeded();
+        const std::string name = "income_page_class" + std::to_string(sizeClass);
+        const std::string path =
+            std::string(KQVSourceDir) + "/tests/app/QVSecondDetails/golden/" + name + ".png";
+        qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
+    }
 }

@@ -18,7 +18,7 @@ class QVMySettingGoldenTest : public QVSettingTest {};
 TEST_F(QVMySettingGoldenTest, SettingsPage) {
     QVBaseLibCommon::saveStateValue(true, KQVSettingGestureCodeKey);
     QVBaseLibCommon::saveStateValue(true, KQVSettingPushSwitchKey);
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(Screen::mainScreen().bounds());

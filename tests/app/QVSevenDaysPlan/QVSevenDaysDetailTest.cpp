@@ -419,7 +419,7 @@ TEST_F(QVSevenDaysPageTest, FooterActionsLeadToTheirPages) {
 // ---- Pictures
 
 TEST_F(QVSevenDaysPageTest, ProductPageGoldens) {
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(Screen::mainScreen().bounds());

@@ -255,7 +255,7 @@ TEST_F(QVSevenDaysExitTest, ServerEnforcesTodaysMaximumAndTheMultiple) {
 }
 
 TEST_F(QVSevenDaysExitTest, ExitPageGoldens) {
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(Screen::mainScreen().bounds());

@@ -411,7 +411,7 @@ TEST_F(QVSevenDaysJoinPageTest, GoldenPage) {
                          {{{"experienceGoldId", "g1"},
                            {"experienceGoldBuyAmount", "2000"},
                            {"experienceGoldMoney", "8888"}}}}});
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(platform::ui::Screen::mainScreen().bounds());

@@ -53,7 +53,7 @@ TEST_F(QVSevenDaysRecordsGoldenTest, HoldingsAndDetailGoldens) {
           {"currentDateDesc", "今天 2026-12-17"},
           {"endDateDesc", "可退出 2026-12-23"},
           {"progress", "0.1429"}}}};
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         useScreen(sizeClass);
         auto holdings = push(ViewController::make<QVSevenDaysPlanAssetsViewController>());

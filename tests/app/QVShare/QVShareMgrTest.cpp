@@ -10,13 +10,16 @@
 #include "QVBuildSettings.h"
 #include "QVShare/QVShareMgr.h"
 #include "QVShare/View/QVShareSheetViewController.h"
+#include "QVSourcePaths.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ProcessState.h"
+#include "platform/render/Renderer.h"
 #include "platform/services/Services.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Gestures.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -276,6 +279,37 @@ TEST_F(QVShareMgrTest, OtherActionTypesBringUpTheSheetWithTheShowTypesPanel) {
     EXPECT_TRUE(shares().empty());
     // One sheet for every share.
     EXPECT_EQ(sheet(), QVShareMgr::sharedInstance().shareSheetViewController());
+}
+
+// Both panels risen over the main frame, on the narrow and on the tall phone.
+TEST_F(QVShareMgrTest, GoldenSheetPanels) {
+    for (int sizeClass : {1, 5}) {
+        platform::ProcessState::resetInstance("QVShareMgr");
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
+        settle();
+        for (long showType : {1L, 2L}) {
+            const std::string name =
+                "share_sheet" + std::to_string(showType) + "_class" + std::to_string(sizeClass);
+            SCOPED_TRACE(name);
+            QVShareMgr::handleShareEvent(record(showType, 0));
+            settle(1);
+            window_->layoutIfNeeded();
+            // Every target's title shows whole, even five to a 320-point row.
+            auto panel =
+                showType == 1 ? sheet()->oneSahreSheetView() : sheet()->twoSahreSheetView();
+            for (const auto& view : panel->subviews()) {
+                auto button = std::dynamic_pointer_cast<platform::ui::Button>(view);
+                if (!button) continue;
+                button->layoutIfNeeded();
+                EXPECT_FALSE(button->titleLabel()->isTruncated())
+                    << button->titleForState(platform::ui::ControlStateNormal).value_or("");
+            }
+            qvtest::expectWindowMatchesGolden(*window_, "app/QVShare", name);
+            sheet()->handleTapEvent(*std::make_shared<platform::ui::TapGestureRecognizer>());
+            settle(1);
+            ASSERT_FALSE(sheetIsUp());
+        }
+    }
 }
 
 TEST_F(QVShareMgrTest, SheetRisesAndSettlesByScreenClass) {

@@ -33,7 +33,7 @@ TEST_F(QVTradeRecordsTest, TradeRecordsListGoldens) {
                                     {"tradeStatusDescription", "交易失败"},
                                     {"startIndex", 1}}}},
                                  {"loadAllDataTip", "没有更多记录了"}};
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(Screen::mainScreen().bounds());

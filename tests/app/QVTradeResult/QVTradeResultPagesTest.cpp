@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVSourcePaths.h"
 #include "QVTradeResult/Controller/QVAuthenticationViewController.h"
+#include "QVTradeResult/Controller/QVAuthorizeViewController.h"
 #include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultActivityViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultFailViewController.h"
+#include "QVTradeResult/Controller/QVTradeResultRemarkViewController.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "platform/foundation/Base64.h"
 #include "platform/render/Renderer.h"
@@ -172,9 +176,7 @@ TEST_F(QVTradeResultPagesTest, ActivityCardFollowsItsJumpType) {
 TEST_F(QVTradeResultPagesTest, GoldenPaymentSmsDialog) {
     for (int sizeClass : {1, 5}) {
         SCOPED_TRACE(sizeClass);
-        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
-        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
-        root_->view()->setFrame(window_->bounds());
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
         settle();
         auto host = push(ViewController::make<QVBaseViewController>());
         auto sms = ViewController::make<QVPaymentMessageValidationViewController>();
@@ -193,11 +195,77 @@ TEST_F(QVTradeResultPagesTest, GoldenPaymentSmsDialog) {
         EXPECT_FALSE(send->titleLabel()->isTruncated());
         EXPECT_LE(sms->verifyCodeTextField()->frame().maxX(), send->frame().minX());
         const std::string name = "payment_sms_class" + std::to_string(sizeClass);
-        const std::string path =
-            std::string(KQVSourceDir) + "/tests/app/QVTradeResult/golden/" + name + ".png";
-        qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
+        qvtest::expectWindowMatchesGolden(*window_, "app/QVTradeResult", name);
         root_->popToRootViewControllerAnimated(false);
         settle();
+    }
+}
+
+// The cards a result lays over its page, on the narrow and on the tall phone.
+TEST_F(QVTradeResultPagesTest, GoldenOverlaysOfTheResult) {
+    makeUser();
+    auto attach = [](const std::shared_ptr<QVBaseViewController>& host,
+                     const std::shared_ptr<ViewController>& card) {
+        host->addChildViewController(card);
+        host->view()->addSubview(card->view());
+        card->didMoveToParentViewController(host.get());
+    };
+    struct Overlay {
+        const char* stem;
+        std::function<void(const std::shared_ptr<QVBaseViewController>&)> show;
+    };
+    const Overlay overlays[] = {
+        {"activity",
+         [&](const std::shared_ptr<QVBaseViewController>& host) {
+             auto activity = ViewController::make<QVTradeResultActivityViewController>();
+             auto item = std::make_shared<QVBuyActivityItem>();
+             item->activityTitle = "加息活动";
+             item->activityDescription = "加入即享年化加息0.5%";
+             item->activityButtonTitle = "立即参与";
+             activity->setActivityItem(item);
+             activity->setTradeResultType(QVTradeResultTypeAddRate);
+             attach(host, activity);
+         }},
+        {"remark",
+         [&](const std::shared_ptr<QVBaseViewController>& host) {
+             auto panel = ViewController::make<QVTradeResultRemarkViewController>();
+             auto offer = std::make_shared<QVWithdrawalRemarkItem>();
+             offer->remarkTitle = "添加备注";
+             offer->buttonText = "提交";
+             offer->numberPerLine = 2;
+             offer->labelList = {"还信用卡", "日常消费", "购买其他理财产品"};
+             offer->showType = 1;
+             panel->setWithdrawalRemarkItem(offer);
+             panel->setWithdrawalResultItem(std::make_shared<QVWithdrawalResultItem>());
+             attach(host, panel);
+             panel->reloadSubView();
+         }},
+        {"authorize",
+         [&](const std::shared_ptr<QVBaseViewController>& host) {
+             auto overlay = ViewController::make<QVAuthorizeViewController>();
+             auto item = std::make_shared<QVAuthorizeInfoItem>();
+             item->authorizeButtonTitle = "同意授权";
+             item->realName = "张*";
+             item->protocolItem()->protocolName = "《授权协议》";
+             overlay->setAuthorizeInfoItem(item);
+             overlay->showInViewController(host);
+         }},
+    };
+    for (int sizeClass : {1, 5}) {
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
+        settle();
+        for (const auto& overlay : overlays) {
+            const std::string name =
+                std::string(overlay.stem) + "_class" + std::to_string(sizeClass);
+            SCOPED_TRACE(name);
+            auto host = push(ViewController::make<QVBaseViewController>());
+            overlay.show(host);
+            settle(1);
+            window_->layoutIfNeeded();
+            qvtest::expectWindowMatchesGolden(*window_, "app/QVTradeResult", name);
+            root_->popToRootViewControllerAnimated(false);
+            settle();
+        }
     }
 }
 

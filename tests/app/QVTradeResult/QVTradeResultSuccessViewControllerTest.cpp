@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
@@ -220,6 +223,53 @@ TEST_F(QVTradeResultSuccessTest, ServerRowsOfTheTradeThenTheThreeMarkers) {
               (std::vector<Kind>{Kind::Spacer, Kind::DoneButton, Kind::Operation}));
 }
 
+// The done button stays whole inside its row on every phone: the server's layout gives its
+// row 59 points less, shorter than the button's top distance and height on classes 1 and 2.
+TEST_F(QVTradeResultSuccessTest, DoneButtonStaysInsideItsRowOnEveryScreenClass) {
+    struct Case {
+        const char* layout;
+        std::function<std::shared_ptr<QVTradeResultSuccessViewController>()> make;
+    };
+    const Case cases[] = {
+        {"server rows",
+         [&] {
+             auto result = page(QVTradeResultTypeSevenDaysJoin);
+             result->setBusinessId("QV000000000000000000");
+             return result;
+         }},
+        {"handed-in rows",
+         [&] {
+             auto result = page(QVTradeResultTypeBuy);
+             result->setCompleteArray(twoRows());
+             return result;
+         }},
+    };
+    makeUser();
+    for (const auto& c : cases) {
+        for (int sizeClass : {1, 2, 3, 4, 5}) {
+            SCOPED_TRACE(testing::Message() << c.layout << " class " << sizeClass);
+            qvtest::useScreenClass(sizeClass, *window_, *root_->view());
+            auto result = show(c.make());
+            ASSERT_TRUE(waitFor([&] { return !result->rowKinds().empty(); }));
+            const auto& kinds = result->rowKinds();
+            const auto at = std::find(kinds.begin(), kinds.end(), Kind::DoneButton);
+            ASSERT_NE(at, kinds.end());
+            result->tableView()->reloadData();
+            window_->layoutIfNeeded();
+            auto cell = std::dynamic_pointer_cast<QVTradeResultCompleteBtnCell>(
+                result->tableView()->cellForRowAtIndexPath(
+                    platform::ui::IndexPath::indexPathForRow(long(at - kinds.begin()), 0)));
+            ASSERT_TRUE(cell);
+            cell->layoutIfNeeded();
+            const auto button = cell->btn()->frame();
+            EXPECT_GE(button.y(), 0);
+            EXPECT_LE(button.y() + button.height(), cell->bounds().height() + 1e-9);
+            root_->popToRootViewControllerAnimated(false);
+            settle();
+        }
+    }
+}
+
 // The done button returns to the first known page from the stack's bottom, else to the
 // root with the home tab.
 TEST_F(QVTradeResultSuccessTest, DoneReturnsToTheFirstKnownPageFromTheBottom) {
@@ -314,13 +364,11 @@ TEST_F(QVTradeResultSuccessTest, RemarkOfferOpensUnlessSwitchedOff) {
     EXPECT_TRUE(quiet->isRemarkPanelShown());
 }
 
-// The purchase result on the smallest-but-one and the tallest screen class.
+// The purchase result on the narrow, the short and the tall screen class.
 TEST_F(QVTradeResultSuccessTest, GoldenPurchaseResult) {
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
-        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
-        window_->setFrame(platform::ui::Screen::mainScreen().bounds());
-        root_->view()->setFrame(window_->bounds());
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
         settle();
         auto result = page(QVTradeResultTypeBuy);
         result->setCompleteArray(twoRows());
@@ -330,9 +378,7 @@ TEST_F(QVTradeResultSuccessTest, GoldenPurchaseResult) {
         show(result);
         window_->layoutIfNeeded();
         const std::string name = "success_class" + std::to_string(sizeClass);
-        const std::string path =
-            std::string(KQVSourceDir) + "/tests/app/QVTradeResult/golden/" + name + ".png";
-        qvtest::expectMatchesGoldenPNG(platform::render::renderToPNGData(*window_, 2), path, name);
+        qvtest::expectWindowMatchesGolden(*window_, "app/QVTradeResult", name);
         root_->popToRootViewControllerAnimated(false);
         settle();
     }

@@ -3,7 +3,7 @@
 // moves the holding by exactly the amount, a refusal that moves nothing and ends on the
 // failure page, the server's refusal in the warning row, the fee tips dialog, biometric
 // confirmation and its fallback to the password, every apply outcome told to the user, the
-// questionnaire's answer, and how the page looks on two screen classes.
+// questionnaire's answer, and how the page looks on screen classes 1, 2 and 5.
 
 #include <gtest/gtest.h>
 
@@ -417,9 +417,9 @@ TEST_F(QVWithdrawalsViewControllerTest, QuestionnaireSaysSubmittedOnlyWhenTheSer
     EXPECT_NE(toastText(), QVWithdrawalTipsViewController::kSubmittedText) << "the error instead";
 }
 
-TEST_F(QVWithdrawalsViewControllerTest, GoldenOnTwoScreenClasses) {
+TEST_F(QVWithdrawalsViewControllerTest, GoldenOnNarrowShortAndTallScreens) {
     makeFundedUser(123456);
-    for (int sizeClass : {2, 5}) {
+    for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
         window_->setFrame(platform::ui::Screen::mainScreen().bounds());

@@ -42,6 +42,8 @@ void QVCreditCardBillEbankListVerifyViewController::viewDidLoad() {
     QVTableViewController::viewDidLoad();
     QVCreditCardBillCells::registerInterfaceFiles();
     setIsHiddenNavigationBar(true);
+    // With its bar hidden the rows start right under the ways' segments, not a bar lower.
+    tableView()->setFrame(view()->bounds());
     if (isIPhoneX()) tableView()->setContentInset({0, 0, 0, 0});
     view()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
     tableView()->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));

@@ -186,6 +186,9 @@ void QVRentOrMortgagePlanDetailHeadViewController::setupSubviews() {
     contentBgView->setClipsToBounds(true);
     contentBgView->layer().setCornerRadius(5);
     immediatelyBuyButton->setCommonButtonStyle(4);
+    // The style keeps the title's colour and size: white on its white plate until given.
+    immediatelyBuyButton->setTitleColor(QVColor::mainColor(), ControlStateNormal);
+    immediatelyBuyButton->titleLabel()->setFont(QVFont::fontSize(13));
     thirdImageView->setHidden(true);
     secondVerticalLineView->setHidden(true);
     contentBgViewHeightConstraint_ = 165;

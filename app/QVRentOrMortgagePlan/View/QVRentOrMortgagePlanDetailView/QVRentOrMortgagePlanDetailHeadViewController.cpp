@@ -63,6 +63,10 @@ void QVRentOrMortgagePlanDetailHeadViewController::viewDidLoad() {
                                 "rentHeadTotal");
     immediatelyBuyButton = View::make<QVCommonButton>(Rect{width - 100, 160, 85, 30});
     immediatelyBuyButton->setTitle("立即购买", ControlStateNormal);
+    // The button's style draws a white plate and keeps the title's colour and size: the
+    // header gives them, or the title is white on white.
+    immediatelyBuyButton->setTitleColor(QVColor::mainColor(), ControlStateNormal);
+    immediatelyBuyButton->titleLabel()->setFont(QVFont::fontSize(13));
     immediatelyBuyButton->setAccessibilityIdentifier("rentHeadBuyButton");
     immediatelyBuyButton->addTarget(
         [this](Control&) { handleImmediatelyBuyButtonClickEvent(immediatelyBuyButton); },

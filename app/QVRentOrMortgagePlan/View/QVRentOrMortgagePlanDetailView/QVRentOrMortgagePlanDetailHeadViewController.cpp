@@ -63,10 +63,6 @@ void QVRentOrMortgagePlanDetailHeadViewController::viewDidLoad() {
                                 "rentHeadTotal");
     immediatelyBuyButton = View::make<QVCommonButton>(Rect{width - 100, 160, 85, 30});
     immediatelyBuyButton->setTitle("立即购买", ControlStateNormal);
-    // The button's style draws a white plate and keeps the title's colour and size: the
-    // header gives them, or the title is white on white.
-    immediatelyBuyButton->setTitleColor(QVColor::mainColor(), ControlStateNormal);
-    immediatelyBuyButton->titleLabel()->setFont(QVFont::fontSize(13));
     immediatelyBuyButton->setAccessibilityIdentifier("rentHeadBuyButton");
     immediatelyBuyButton->addTarget(
         [this](Control&) { handleImmediatelyBuyButtonClickEvent(immediatelyBuyButton); },
@@ -190,6 +186,9 @@ void QVRentOrMortgagePlanDetailHeadViewController::setupSubviews() {
     contentBgView->setClipsToBounds(true);
     contentBgView->layer().setCornerRadius(5);
     immediatelyBuyButton->setCommonButtonStyle(4);
+    // The style keeps the title's colour and size: white on its white plate until given.
+    immediatelyBuyButton->setTitleColor(QVColor::mainColor(), ControlStateNormal);
+    immediatelyBuyButton->titleLabel()->setFont(QVFont::fontSize(13));
     thirdImageView->setHidden(true);
     secondVerticalLineView->setHidden(true);
     contentBgViewHeightConstraint_ = 165;

@@ -439,13 +439,6 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
                                                      window.get())
                                      .intersection(clipped)
                                : clipped;
-        // A button with a title must show the title, not only a frame around it.
-        Rect titleLook = look.intersection(screen);
-        if (auto* button = dynamic_cast<const platform::ui::Button*>(&v); button && control) {
-            auto title = button->titleLabel();
-            if (title && shown(*title) && !title->text().empty())
-                titleLook = sight.lookRect(*title).intersection(screen);
-        }
         if (look.isEmpty()) continue;
         // Cut by a clipping ancestor that cannot move to show the rest.
         const Rect own =
@@ -494,8 +487,8 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
                               dynamic_cast<const platform::ui::TextView*>(&v);
         if (!editable && !sight.isSeen(look.intersection(screen), sight.surroundingRect(v)))
             add("invisible", &n, "nothing in it stands out from what is behind it");
-        else if (!editable && titleLook != look.intersection(screen) && !titleLook.isEmpty() &&
-                 !sight.isSeen(titleLook))
+        // A button with a title must show the title, not only a face around it.
+        else if (!editable && control && sight.isTitleUnseen(v))
             add("invisible", &n, "its title does not stand out from what is behind it");
         if (text) texts.push_back({&n, look.intersection(screen)});
     }

@@ -140,6 +140,20 @@ Rect Sight::surroundingRect(const View& v) const {
     return visibleRect(*parent);
 }
 
+bool Sight::isTitleUnseen(const View& v) {
+    auto* button = dynamic_cast<const platform::ui::Button*>(&v);
+    if (!button || !window_) return false;
+    auto title = button->titleLabel();
+    if (!title || !shown(*title) || title->text().empty()) return false;
+    const Rect screen = window_->bounds();
+    const Rect face = visibleRect(v);
+    const Rect titleLook = lookRect(*title).intersection(screen);
+    if (titleLook.isEmpty() || titleLook == face) return false;
+    // A title almost as tall as its button has the page beyond the button's edge in its
+    // ring: the face is what the letters are drawn on.
+    return !isSeen(titleLook, face);
+}
+
 bool Sight::isSeen(const Rect& windowRect, const Rect& aroundRect) {
     const auto* image = frame();
     if (!image || windowRect.isEmpty()) return false;
@@ -207,6 +221,9 @@ std::optional<std::string> Sight::whyNotTappable(const std::shared_ptr<View>& vi
     if (!editable && !isSeen(lookRect(*view), surroundingRect(*view)))
         return name + " is drawn so nobody can see it (nothing in it stands out from what is " +
                "behind it: no visible title, text or picture)";
+    if (!editable && isTitleUnseen(*view))
+        return name + " is drawn so nobody can see it (its title does not stand out from " +
+               "the button's own face)";
     return std::nullopt;
 }
 

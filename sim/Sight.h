@@ -11,6 +11,8 @@
 //    nothing, a picture that never loaded are not seen. What is around a view is taken
 //    inside its parent where the parent leaves room: a white cell framed inside a white
 //    panel is judged against the panel, not against the page beyond the panel's border.
+//    A button's title is judged against the button's own face, not against what lies beyond
+//    the button's edge.
 //  - The frame is drawn once per Sight, on first need; make a new Sight after the screen
 //    changes.
 
@@ -57,6 +59,10 @@ class Sight {
                 const platform::ui::Rect& around = platform::ui::Rect{});
     // Where the colour around a view is taken from: its parent's visible part.
     platform::ui::Rect surroundingRect(const platform::ui::View& view) const;
+    // Whether a button's title (when it has one to show apart from the button's whole look)
+    // does not stand out from the button's own drawn face: white letters on a white plate
+    // are unseen even where the plate stands out from the page around it.
+    bool isTitleUnseen(const platform::ui::View& view);
     // The view that takes a touch at the middle of the visible part, when it is neither the
     // view, inside it, nor the ancestor that takes touches for it; null otherwise.
     std::shared_ptr<platform::ui::View> coveringView(

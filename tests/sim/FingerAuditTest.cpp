@@ -196,6 +196,15 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
         picker->selectRow(4, 0, false);
         view->addSubview(picker);
 
+        // A white plate with a grey frame on a dark band, its white title nearly as tall as
+        // the plate: the plate stands out from the band, the title not from the plate.
+        auto band = panel(view, {10, 167, 140, 42}, Color::fromRGB(0x373737));
+        auto plated = button(band, "Plated", {10, 6, 85, 30}, Color::white());
+        plated->setBackgroundColor(Color::white());
+        plated->layer().setBorderWidth(1);
+        plated->layer().setBorderColor(Color::fromRGB(0xCCCCCC));
+        plated->titleLabel()->setFont(platform::ui::Font::systemFont(18));
+
         window_ = View::make<platform::ui::Window>(platform::ui::Screen::mainScreen().bounds());
         window_->setRootViewController(screen);
         window_->makeKeyAndVisible();
@@ -249,6 +258,7 @@ TEST_F(FingerAuditTest, ATapFailsOnWhatAPersonCannotSeeOrReachAndSaysWhy) {
         {"tap #bare", "is drawn so nobody can see it"},
         {"tap #cellA", ""},
         {"tap #blank", "is drawn so nobody can see it"},
+        {"tap Plated", "is drawn so nobody can see it (its title"},
     };
     for (const auto& c : cases) {
         const int before = taps();
@@ -282,6 +292,7 @@ TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
         "overlap Label \"second\"",
         "picture \"no-such-picture\"",
         "invisible Button (220,240,40,20) #blank",
+        "invisible Button \"Plated\" (20,173,85,30) at @0/26/0: its title does not stand out",
         "clipped Label \"Wider than its panel\" (170,115,200,15)",
         "clipped Button \"Wider than its page\" (170,131,160,15)",
         "clipped Label \"Never whole\"",

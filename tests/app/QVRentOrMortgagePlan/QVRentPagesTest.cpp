@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVDialogViewController.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
@@ -16,9 +19,11 @@
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingSuccessedViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanStopPlanViewController.h"
+#include "QVRentOrMortgagePlan/View/QVRentOrMortgagePlanDetailView/QVRentOrMortgagePlanDetailHeadViewController.h"
 #include "QVRentOrMortgagePlan/View/QVRentOrMortgagePlanListView/QVRentOrMortgagePlanListCells.h"
 #include "QVRentOrMortgagePlan/View/QVRentOrMortgagePlanSettingSuccessedView/QVRentOrMortgagePlanSettingSuccessedCells.h"
 #include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Refresh.h"
 #include "platform/ui/Screen.h"
 #include "server/routes/WithdrawalRoutes.h"
@@ -482,6 +487,41 @@ TEST_F(QVRentPagesTest, CardAndOfferTextsFitEveryPhoneWidth) {
         finish->setFrame(Rect{0, 0, width, 80});
         finish->layoutIfNeeded();
         EXPECT_LE(finish->finishedButton->frame().maxX(), width - 15);
+    }
+    Screen::mainScreen().setSizeClass(3);
+}
+
+// The header's buy button reads on its white plate on the narrowest phone and on the tallest:
+// its title's letters stand out clearly from the plate's own colour.
+TEST_F(QVRentPagesTest, TheHeadersBuyButtonsTitleStandsOutFromItsPlate) {
+    using namespace platform::ui;
+    for (int sizeClass : {1, 5}) {
+        SCOPED_TRACE(sizeClass);
+        Screen::mainScreen().setSizeClass(sizeClass);
+        auto head = ViewController::make<QVRentOrMortgagePlanDetailHeadViewController>();
+        auto item = std::make_shared<QVRentOrMortgagePlanDetailItem>();
+        item->showBuyType = 1;
+        head->setItem(item);
+        head->view()->layoutIfNeeded();
+        auto button = head->immediatelyBuyButton;
+        ASSERT_TRUE(button);
+        ASSERT_FALSE(button->isHidden());
+        settle();  // the plate's picture loads off the main loop
+        button->layoutIfNeeded();
+        auto image = platform::render::renderView(*button, 2);
+        ASSERT_TRUE(image);
+        const auto plate = image->pixelAt(image->pixelWidth() / 2, 4);
+        ASSERT_EQ(plate.a, 255) << "the plate is drawn";
+        const Rect title = button->titleLabel()->frame();
+        int standing = 0;
+        for (int y = int(title.minY() * 2); y < int(title.maxY() * 2); ++y)
+            for (int x = int(title.minX() * 2); x < int(title.maxX() * 2); ++x) {
+                const auto p = image->pixelAt(x, y);
+                if (std::max({std::abs(p.r - plate.r), std::abs(p.g - plate.g),
+                              std::abs(p.b - plate.b)}) >= 60)
+                    ++standing;
+            }
+        EXPECT_GE(standing, 40) << "the title hardly shows on the plate";
     }
     Screen::mainScreen().setSizeClass(3);
 }

@@ -496,10 +496,13 @@ TEST_F(HttpClientTest, DroppedReplyEndsItsActivity) {
     Outcome outcome;
     client.send(get("/body"), outcome.completion());
     EXPECT_EQ(HttpClient::networkActivityCount(), 1);
-    ASSERT_TRUE(qvtest::waitWithoutRunning([] { return RunLoop::main().pendingCount() > 0; }));
-    RunLoop::main().reset();
+    // Whatever reaches the run loop is dropped unrun, the reply's delivery among it; another
+    // task may arrive first (a late one of the client's), so the wait ends on the count alone.
+    ASSERT_TRUE(qvtest::waitWithoutRunning([] {
+        if (RunLoop::main().pendingCount() > 0) RunLoop::main().reset();
+        return HttpClient::networkActivityCount() == 0;
+    }));
     EXPECT_FALSE(outcome.done());
-    EXPECT_EQ(HttpClient::networkActivityCount(), 0);
 }
 
 TEST_F(HttpClientTest, RefusedConnectionFailsWithCannotConnect) {

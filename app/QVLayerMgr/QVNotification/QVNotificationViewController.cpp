@@ -157,8 +157,12 @@ void QVNotificationViewController::showInViewController(
     didMoveToParentViewController(parent.get());
     configureForKind();
     const std::uint64_t kind = info_ ? info_->notificationType : 0;
-    // A card's close comes with the card (the entrance shows it).
-    closeButton_->setHidden(kind == 1 || kind == 2);
+    // A card's close waits where the card comes to rest, so the screen can be left at once.
+    if (kind == 1 || kind == 2) {
+        const auto bounds = v->bounds();
+        closeButton_->setCenter(closeCentreOnCard(
+            Point{bounds.size.width / 2, bounds.size.height / 2}, containerView_->frame().size));
+    }
     if (kind == 3) {
         toastView_ = QVToastView::toastViewWithIndicatorAndText("");
         toastView_->showInView(v, 30);
@@ -195,10 +199,8 @@ void QVNotificationViewController::runEntrance() {
     const Size cardSize = containerView_->frame().size;
     containerView_->setCenter(Point{middle.x, -cardHeight / 2 - 20});
     iconImageView_->setCenter(Point{middle.x, -20});
-    closeButton_->setCenter(closeCentreOnCard(containerView_->center(), cardSize));
     containerView_->setHidden(false);
     iconImageView_->setHidden(false);
-    closeButton_->setHidden(false);
 
     removeProgressView();
     const double w = root->bounds().size.width - 70;

@@ -23,6 +23,15 @@ namespace {
 
 constexpr double kCardWidth = 280;
 constexpr double kCardHeight = 360;
+constexpr double kCloseSize = 40;
+constexpr double kCloseInset = 8;
+
+// The close control of a card rides on the card's top right corner, inside it: there it
+// never lands on the home page's own controls (the mail icon) whatever the screen's size.
+Point closeCentreOnCard(Point cardCentre, Size card) {
+    return Point{cardCentre.x + card.width / 2 - kCloseInset - kCloseSize / 2,
+                 cardCentre.y - card.height / 2 + kCloseInset + kCloseSize / 2};
+}
 
 }  // namespace
 
@@ -62,11 +71,18 @@ void QVNotificationViewController::viewDidLoad() {
     alienLayerButton_->addTarget(follow, ControlEventTouchUpInside);
     root->addSubview(alienLayerButton_);
 
-    closeButton_ = View::make<Button>(Rect{root->bounds().size.width - 50, 40, 40, 40});
+    // The full-screen picture's close sits in the screen's corner; a card's moves onto the
+    // card as it drops in.
+    closeButton_ =
+        View::make<Button>(Rect{root->bounds().size.width - 50, 40, kCloseSize, kCloseSize});
     closeButton_->setAutoresizingMask(FlexibleLeftMargin);
     closeButton_->setTitle("关闭", ControlStateNormal);
-    // Light on the dimmed screen, whatever the button's default.
+    closeButton_->titleLabel()->setFont(Font::systemFont(13));
+    // Light on a dark disc, over the dimmed screen or a bright picture alike.
     closeButton_->setTitleColor(Color::white(), ControlStateNormal);
+    closeButton_->setBackgroundColor(Color::white(0, 0.4));
+    closeButton_->layer().setCornerRadius(kCloseSize / 2);
+    closeButton_->layer().setMasksToBounds(true);
     closeButton_->setAccessibilityIdentifier("notificationClose");
     closeButton_->addTarget(
         [weak](Control&) {
@@ -141,6 +157,12 @@ void QVNotificationViewController::showInViewController(
     didMoveToParentViewController(parent.get());
     configureForKind();
     const std::uint64_t kind = info_ ? info_->notificationType : 0;
+    // A card's close waits where the card comes to rest, so the screen can be left at once.
+    if (kind == 1 || kind == 2) {
+        const auto bounds = v->bounds();
+        closeButton_->setCenter(closeCentreOnCard(
+            Point{bounds.size.width / 2, bounds.size.height / 2}, containerView_->frame().size));
+    }
     if (kind == 3) {
         toastView_ = QVToastView::toastViewWithIndicatorAndText("");
         toastView_->showInView(v, 30);
@@ -174,6 +196,7 @@ void QVNotificationViewController::runEntrance() {
     auto root = view();
     const Point middle{root->bounds().size.width / 2, root->bounds().size.height / 2};
     const double cardHeight = containerView_->frame().size.height;
+    const Size cardSize = containerView_->frame().size;
     containerView_->setCenter(Point{middle.x, -cardHeight / 2 - 20});
     iconImageView_->setCenter(Point{middle.x, -20});
     containerView_->setHidden(false);
@@ -191,11 +214,13 @@ void QVNotificationViewController::runEntrance() {
         std::static_pointer_cast<QVNotificationViewController>(shared_from_this());
     auto card = containerView_;
     auto icon = iconImageView_;
+    auto close = closeButton_;
     View::animateWithDuration(
         0.6,
-        [card, icon, middle, cardHeight] {
+        [card, icon, close, middle, cardHeight, cardSize] {
             card->setCenter(middle);
             icon->setCenter(Point{middle.x, middle.y + cardHeight / 2});
+            close->setCenter(closeCentreOnCard(middle, cardSize));
         },
         [weak](bool) {
             if (auto self = weak.lock()) self->loadContent();
@@ -291,14 +316,17 @@ void QVNotificationViewController::hideHideNotificationOperationView(bool isClos
         std::static_pointer_cast<QVNotificationViewController>(shared_from_this());
     auto card = containerView_;
     auto icon = iconImageView_;
+    auto close = closeButton_;
+    const bool onCard = info_ && (info_->notificationType == 1 || info_->notificationType == 2);
     auto root = view();
     View::animateWithDuration(
         0.5,
-        [card, icon, root] {
+        [card, icon, close, onCard, root] {
             card->setTranslatesAutoresizingMaskIntoConstraints(true);
             const double x = root->bounds().size.width / 2;
             card->setCenter(Point{x, -card->frame().size.height / 2 - 20});
             icon->setCenter(Point{x, -20});
+            if (onCard) close->setCenter(closeCentreOnCard(card->center(), card->frame().size));
         },
         [weak, isClose](bool) {
             auto self = weak.lock();

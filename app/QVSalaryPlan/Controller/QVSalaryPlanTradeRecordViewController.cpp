@@ -148,6 +148,9 @@ void QVSalaryPlanTradeRecordListViewController::handleLoadSalaryPlanRecordsListD
     if (isLoadingNewData_ && !itemList_.empty()) itemList_.clear();
     itemList_.insert(itemList_.end(), page.begin(), page.end());
     backgroundView_->setHidden(!itemList_.empty());
+    // An empty list shows its own page; a "no more records" line would only sit above it.
+    if (auto footer = tableView_->refreshFooter(); footer && itemList_.empty())
+        footer->setHidden(true);
     tableView_->reloadData();
 }
 

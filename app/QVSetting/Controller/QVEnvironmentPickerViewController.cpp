@@ -11,7 +11,8 @@ using namespace platform::ui;
 
 namespace {
 constexpr double kEnvironmentRowHeight = 40;
-constexpr double kEnvironmentWheelHeight = 216;
+// Whole rows only: a wheel of five rows never shows a cut row against the toolbar.
+constexpr double kEnvironmentWheelHeight = 5 * kEnvironmentRowHeight;
 constexpr double kEnvironmentBarHeight = 44;
 
 std::string storedEnvironmentName() {
@@ -72,9 +73,15 @@ void QVEnvironmentPickerViewController::viewDidLoad() {
         ControlEventTouchUpInside);
     panel->addSubview(submitButton_);
 
+    auto rule = View::make<View>(Rect{0, kEnvironmentBarHeight - 0.5, bounds.width(), 0.5});
+    rule->setBackgroundColor(QVColor::colorWithValue(0xFFE5E5E5));
+    rule->setAutoresizingMask(FlexibleWidth);
+    panel->addSubview(rule);
+
     dataPickerView_ = View::make<PickerView>(
         Rect{0, kEnvironmentBarHeight, bounds.width(), kEnvironmentWheelHeight});
     dataPickerView_->setAutoresizingMask(FlexibleWidth);
+    dataPickerView_->setClipsToBounds(true);
     dataPickerView_->setAccessibilityIdentifier("environmentPickerView");
     auto shared = std::static_pointer_cast<QVEnvironmentPickerViewController>(shared_from_this());
     dataPickerView_->setDataSource(std::weak_ptr<PickerViewDataSource>(shared));

@@ -40,6 +40,7 @@ class QVEnvironmentPickerViewController : public QVBaseViewController,
     long selectedIndex() const { return selectedIndex_; }
     long defaultSelectedIndex() const { return defaultSelectedIndex_; }
     std::shared_ptr<platform::ui::PickerView> dataPickerView() const { return dataPickerView_; }
+    std::shared_ptr<platform::ui::Button> cancelButton() const { return cancelButton_; }
 
     // ---- Wheel
     long numberOfComponentsInPickerView(platform::ui::PickerView& pickerView) override;

@@ -109,6 +109,39 @@ TEST_F(QVLayerLayoutTest, BirthdayEnvelopeAndClosePerSizeClass) {
     }
 }
 
+// A card's close control comes to rest on the card, on every screen class, for a picture and
+// a web page alike: never out on the dimmed screen over the home page's own controls.
+TEST_F(QVLayerLayoutTest, NotificationCloseRestsOnTheCard) {
+    for (int sizeClass : {1, 2, 5}) {
+        for (std::uint64_t kind : {1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << "class " << sizeClass << " kind " << kind);
+            ui::Screen::mainScreen().setSizeClass(sizeClass);
+            settle();
+            auto info = std::make_shared<QVPopupNotificationInfo>();
+            info->showStatus = 1;
+            info->notificationId = "n1";
+            info->notificationType = kind;
+            info->imageUrl = "";
+            info->h5Url = "";
+            auto vc = ui::ViewController::make<QVNotificationViewController>();
+            vc->setPopupNotificationInfo(info);
+            vc->showInViewController(main_);
+            settle(1);  // the wait and the drop
+            const ui::Rect card = vc->containerView()->frame();
+            const ui::Rect close = vc->closeButton()->frame();
+            EXPECT_FALSE(vc->closeButton()->isHidden());
+            EXPECT_NEAR(card.midY(), vc->view()->bounds().midY(), kTol) << "the card came to rest";
+            EXPECT_GE(close.minX(), card.minX());
+            EXPECT_LE(close.maxX(), card.maxX());
+            EXPECT_GE(close.minY(), card.minY());
+            EXPECT_LE(close.maxY(), card.maxY());
+            vc->handleCloseNotificationPopWindownEvent();
+            settle(1);
+            EXPECT_FALSE(vc->parentViewController());
+        }
+    }
+}
+
 TEST_F(QVLayerLayoutTest, OpenNoticeCardIsPlacedAgainAfterSlidingOut) {
     auto vc = QVOpenNoticeViewController::fromInterfaceFile();
     vc->showInViewController(main_);

@@ -22,6 +22,7 @@
 #include "QVSalaryPlan/View/QVSalaryPlanAlreadySettingView/QVSalaryPlanDetailCells.h"
 #include "QVSalaryPlan/View/QVSalaryPlanSettingView/QVPlanSettingScrollTableViewCell.h"
 #include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Refresh.h"
 #include "platform/ui/Screen.h"
 #include "server/Ledger.h"
@@ -233,6 +234,26 @@ TEST_F(QVSalaryPlanPageTest, CalendarMonthsShowTheirStates) {
         EXPECT_EQ(m->monthLabel->textColor(), QVColor::colorWithValue(c.monthColour));
         EXPECT_EQ(m->backgroundImageName(), c.background);
     }
+    // A row's last month draws the same edges as the months beside it (months 5 and 6 share
+    // their status), so the last column is no taller or wider than the others.
+    auto edges = [](platform::ui::View& month) {
+        auto drawn = platform::render::renderView(month, 1);
+        std::vector<platform::media::Pixel> out;
+        if (!drawn) return out;
+        const int w = drawn->pixelWidth(), h = drawn->pixelHeight();
+        for (int x = 0; x < w; ++x) {
+            out.push_back(drawn->pixelAt(x, 0));
+            out.push_back(drawn->pixelAt(x, h - 1));
+        }
+        for (int y = 0; y < h; ++y) {
+            out.push_back(drawn->pixelAt(0, y));
+            out.push_back(drawn->pixelAt(w - 1, y));
+        }
+        return out;
+    };
+    const auto inRow = edges(*months[4]);
+    ASSERT_FALSE(inRow.empty());
+    EXPECT_EQ(edges(*months[5]), inRow);
     EXPECT_EQ(cell->amountValueLabel->text(), "1,500.00元");
     EXPECT_EQ(page->stopSalaryPlanDescription().find("##"), std::string::npos);
 
@@ -483,6 +504,31 @@ TEST_F(QVSalaryPlanPageTest, RecordsLoadTwentyAPage) {
     auto failed = records->listViewControllers()[2];
     ASSERT_TRUE(waitFor([&] { return failed->itemList().size() == 1; }));
     EXPECT_EQ(failed->itemList()[0]->tradeStatus, 3u);
+}
+
+// An empty list shows only its empty page, not the "no more" footer above it; a list with
+// records keeps the footer.
+TEST_F(QVSalaryPlanPageTest, AnEmptyRecordsListShowsOnlyItsEmptyPage) {
+    makeUser();
+    seedPlan({{"amount", "100.00"},
+              {"day", 1},
+              {"months", json::array({{{"year", 2024}, {"month", 1}, {"status", 1}}})}});
+    auto records = ViewController::make<QVSalaryPlanTradeRecordViewController>();
+    push(records);
+    ASSERT_TRUE(waitFor([&] { return requestsTo("/app/v1/plan/salaryPlan/records").size() == 3; }));
+    settleNetwork();
+    settle();
+    struct Case {
+        std::size_t list;
+        bool empty;
+    };
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.list);
+        auto page = records->listViewControllers()[c.list];
+        EXPECT_EQ(page->itemList().empty(), c.empty);
+        EXPECT_EQ(page->backgroundView()->isHidden(), !c.empty);
+        EXPECT_EQ(page->tableView()->refreshFooter()->isHidden(), c.empty);
+    }
 }
 
 // A next page asked for before a reload never lands beside the reload's rows, whichever reply

@@ -155,6 +155,33 @@ TEST_F(QVAboutEnvironmentTest, PickerOpensOnTheStoredName) {
     EXPECT_EQ(p->selectedIndex(), rowOf(*p, KQVEnvironmentTest1));
 }
 
+// Wherever the wheel stands, the rows it shows lie whole inside it, below the toolbar's
+// buttons: none is cut by the wheel's edge or drawn over 取消 and 确定.
+TEST_F(QVAboutEnvironmentTest, PickerRowsStayBelowItsToolbar) {
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey(KQVEnvironmentKey);
+    std::vector<bool> answers;
+    auto p = picker(&answers);
+    auto wheel = p->dataPickerView();
+    auto panel = wheel->superview();
+    ASSERT_TRUE(panel);
+    const double barBottom = p->cancelButton()->frame().maxY();
+    const long rows = static_cast<long>(p->titleArray().size());
+    for (long selected = 0; selected < rows; ++selected) {
+        SCOPED_TRACE(selected);
+        wheel->selectRow(selected, 0, false);
+        long shown = 0;
+        for (long r = 0; r < rows; ++r) {
+            auto row = wheel->viewForRow(r, 0);
+            if (!row) continue;
+            ++shown;
+            const auto frame = row->convertRectToView(row->bounds(), panel.get());
+            EXPECT_GE(frame.minY(), barBottom) << "row " << r;
+            EXPECT_LE(frame.maxY(), wheel->frame().maxY()) << "row " << r;
+        }
+        EXPECT_GE(shown, 1);
+    }
+}
+
 TEST(QVEnvironmentRootTest, OnlyHttpAddressesAreRoots) {
     struct Case {
         const char* root;

@@ -530,4 +530,35 @@ TEST_F(QVBindCardViewControllerTest, GoldenPage) {
     }
 }
 
+TEST_F(QVBindCardViewControllerTest, GoldenAreaPickerOverTheForm) {
+    makeCardlessUser();
+    struct RestoreSizeClass {
+        int sizeClass = platform::ui::Screen::mainScreen().sizeClass();
+        ~RestoreSizeClass() { platform::ui::Screen::mainScreen().setSizeClass(sizeClass); }
+    } restore;
+    for (int sizeClass : {5, 1}) {
+        SCOPED_TRACE(sizeClass);
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
+        main_->view()->setFrame(window_->bounds());
+        settle();
+        auto page = openPage();
+        fillForm(page, kAbcCard);
+        ASSERT_TRUE(page->bindCardCommunicationsBankCell());
+        ASSERT_TRUE(waitFor([&] { return page->currentBankCell()->bankLogo->image() != nullptr; }));
+        tap("bindCardAreaButton");
+        settle(1);  // the panel's slide
+        auto picker = page->pickerViewController();
+        ASSERT_GT(picker->areaArray().size(), 1u);
+        ASSERT_TRUE(picker->pickerView()->selectRowByUser(1, 0));  // the second province
+        settle();
+        window_->layoutIfNeeded();
+        qvtest::expectWindowMatchesGolden(*window_, "app/QVBindCards",
+                                          "area_picker_class" + std::to_string(sizeClass));
+        tap("pickerConfirmButton");
+        settle(1);
+        root_->popToRootViewControllerAnimated(false);
+        settle(2);
+    }
+}
+
 }  // namespace

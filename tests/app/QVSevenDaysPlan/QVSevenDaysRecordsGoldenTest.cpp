@@ -1,6 +1,6 @@
 // The seven-days holdings page and a join record's detail as pictures on a narrow and a
 // notched screen: the plan's figures over two join records; the amount, four lines and the
-// seven days' progress.
+// seven days' progress; and the exit records' list on a narrow and a notched screen.
 
 #include <gtest/gtest.h>
 
@@ -72,6 +72,44 @@ TEST_F(QVSevenDaysRecordsGoldenTest, HoldingsAndDetailGoldens) {
         clearOfflineTraces();
         record->handleTradeRecordsDetail(detail);
         expectGolden("sevendays_record_class" + std::to_string(sizeClass));
+    }
+}
+
+TEST_F(QVSevenDaysRecordsGoldenTest, ExitRecordsListGolden) {
+    const nlohmann::json page = {{"assets", "3500.00元"},
+                                 {"canWithdrawTitle", "今日可退出金额(元)"},
+                                 {"canWithdrawAsset", "1000.00元"},
+                                 {"loadAllDataTip", "已显示全部记录"},
+                                 {"tradeRecordList",
+                                  {{{"indexId", "2"},
+                                    {"tradeDate", "2026-12-15 14:20"},
+                                    {"tradeAmount", "500.00元"},
+                                    {"tradeType", 2},
+                                    {"tradeTitle", "退出7天计划"},
+                                    {"tradeStatusDescription", "退出中"},
+                                    {"tradeRecordId", "QX2"},
+                                    {"pageTitle", "退出详情"}},
+                                   {{"indexId", "1"},
+                                    {"tradeDate", "2026-11-28 09:05"},
+                                    {"tradeAmount", "1200.00元"},
+                                    {"tradeType", 2},
+                                    {"tradeTitle", "退出7天计划"},
+                                    {"tradeStatusDescription", "已到账"},
+                                    {"tradeRecordId", "QX1"},
+                                    {"pageTitle", "退出详情"}}}}};
+    for (int sizeClass : {5, 1}) {
+        SCOPED_TRACE(sizeClass);
+        useScreen(sizeClass);
+        auto holdings = push(ViewController::make<QVSevenDaysPlanAssetsViewController>());
+        clearOfflineTraces();
+        for (const auto& list : holdings->listViewControllers()) {
+            if (list->networkBadView()) list->networkBadView()->removeFromSuperview();
+            if (list->toastView()) list->toastView()->hide();
+        }
+        ASSERT_EQ(holdings->listViewControllers().size(), 2u);
+        holdings->showPageWithIndex(1, false);
+        holdings->listViewControllers()[1]->handleTradeRecord(page);
+        expectGolden("sevendays_exit_list_class" + std::to_string(sizeClass));
     }
 }
 

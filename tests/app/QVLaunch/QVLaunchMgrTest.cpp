@@ -136,7 +136,7 @@ TEST_F(QVLaunchMgrTest, GoldenStartCoverWithoutAdvert) {
         window->layoutIfNeeded();
         qvtest::expectWindowMatchesGolden(*window, "app/QVLaunch",
                                           "launch_cover_class" + std::to_string(sizeClass));
-        platform::RunLoop::main().advance(2);
+        platform::RunLoop::main().advance(2.5);  // the cover's two seconds and its fade
         ASSERT_EQ(completions, 1);
         ASSERT_FALSE(coverUp());
     }

@@ -132,6 +132,10 @@ TEST_F(QVLaunchMgrTest, GoldenStartCoverWithoutAdvert) {
         int completions = 0;
         launch()->showLaunchWithRequestOpration(false, [&] { ++completions; });
         ASSERT_TRUE(coverUp());
+        // The shipped picture is decoded off the main loop.
+        platform::BackgroundQueues::drain();
+        platform::RunLoop::main().runUntilIdle();
+        ASSERT_TRUE(launch()->launchViewController()->launchImageView()->image());
         platform::RunLoop::main().advance(1);
         window->layoutIfNeeded();
         qvtest::expectWindowMatchesGolden(*window, "app/QVLaunch",

@@ -107,6 +107,8 @@ TEST_F(QVSevenDaysRecordsGoldenTest, ExitRecordsListGolden) {
             if (list->toastView()) list->toastView()->hide();
         }
         ASSERT_EQ(holdings->listViewControllers().size(), 2u);
+        // The exit tab, as a tap on its segment chooses it.
+        holdings->segmentControl()->setSelectedIndex(1, false);
         holdings->showPageWithIndex(1, false);
         holdings->listViewControllers()[1]->handleTradeRecord(page);
         expectGolden("sevendays_exit_list_class" + std::to_string(sizeClass));

@@ -15,8 +15,8 @@
 #include "QVDreamPlan/Controller/QVPhotosBrowserController/QVPhotosBrowserViewController.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/media/ImagePickerController.h"
-#include "server/Store.h"
 #include "platform/ui/Screen.h"
+#include "server/Store.h"
 #include "tests/app/QVDreamPlan/QVDreamSaveInTestFixture.h"
 #include "tests/support/GoldenImage.h"
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "QVFindPassword/View/PayActionViewController.h"
-#include "tests/support/GoldenImage.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 

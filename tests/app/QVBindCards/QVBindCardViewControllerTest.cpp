@@ -26,6 +26,12 @@ using platform::ui::ViewController;
 
 class QVBindCardViewControllerTest : public QVBindCardTest {};
 
+// The screen class is process-wide: the tests after a golden get theirs back.
+struct RestoreSizeClass {
+    int sizeClass = platform::ui::Screen::mainScreen().sizeClass();
+    ~RestoreSizeClass() { platform::ui::Screen::mainScreen().setSizeClass(sizeClass); }
+};
+
 TEST_F(QVBindCardViewControllerTest, TitleFollowsTheOpenerCode) {
     makeCardlessUser();
     for (QVBindBankcardType code : {0ull, 1000ull, 1001ull, 1002ull, 1009ull}) {
@@ -478,11 +484,7 @@ TEST_F(QVBindCardViewControllerTest, APlanPageBeneathHearsOfTheBinding) {
 
 TEST_F(QVBindCardViewControllerTest, GoldenPage) {
     makeCardlessUser();
-    // The screen class is process-wide: the tests after this one get theirs back.
-    struct RestoreSizeClass {
-        int sizeClass = platform::ui::Screen::mainScreen().sizeClass();
-        ~RestoreSizeClass() { platform::ui::Screen::mainScreen().setSizeClass(sizeClass); }
-    } restore;
+    RestoreSizeClass restore;
     for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         qvtest::useScreenClass(sizeClass, *window_, *root_->view());
@@ -532,10 +534,7 @@ TEST_F(QVBindCardViewControllerTest, GoldenPage) {
 
 TEST_F(QVBindCardViewControllerTest, GoldenAreaPickerOverTheForm) {
     makeCardlessUser();
-    struct RestoreSizeClass {
-        int sizeClass = platform::ui::Screen::mainScreen().sizeClass();
-        ~RestoreSizeClass() { platform::ui::Screen::mainScreen().setSizeClass(sizeClass); }
-    } restore;
+    RestoreSizeClass restore;
     for (int sizeClass : {5, 1}) {
         SCOPED_TRACE(sizeClass);
         qvtest::useScreenClass(sizeClass, *window_, *root_->view());

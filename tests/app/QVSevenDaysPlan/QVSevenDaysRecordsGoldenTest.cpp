@@ -16,6 +16,19 @@ namespace {
 class QVSevenDaysRecordsGoldenTest : public QVAssetsGoldenTest {
   protected:
     std::string goldenFolder() const override { return "tests/app/QVSevenDaysPlan/golden"; }
+
+    // The holdings page on the class's screen, offline, with no error view or toast over
+    // its lists.
+    std::shared_ptr<QVSevenDaysPlanAssetsViewController> openHoldings(int sizeClass) {
+        useScreen(sizeClass);
+        auto holdings = push(ViewController::make<QVSevenDaysPlanAssetsViewController>());
+        clearOfflineTraces();
+        for (const auto& list : holdings->listViewControllers()) {
+            if (list->networkBadView()) list->networkBadView()->removeFromSuperview();
+            if (list->toastView()) list->toastView()->hide();
+        }
+        return holdings;
+    }
 };
 
 TEST_F(QVSevenDaysRecordsGoldenTest, HoldingsAndDetailGoldens) {
@@ -55,13 +68,7 @@ TEST_F(QVSevenDaysRecordsGoldenTest, HoldingsAndDetailGoldens) {
           {"progress", "0.1429"}}}};
     for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
-        useScreen(sizeClass);
-        auto holdings = push(ViewController::make<QVSevenDaysPlanAssetsViewController>());
-        clearOfflineTraces();
-        for (const auto& list : holdings->listViewControllers()) {
-            if (list->networkBadView()) list->networkBadView()->removeFromSuperview();
-            if (list->toastView()) list->toastView()->hide();
-        }
+        auto holdings = openHoldings(sizeClass);
         holdings->listViewControllers()[0]->handleTradeRecord(page);
         expectGolden("sevendays_holdings_class" + std::to_string(sizeClass));
 
@@ -99,13 +106,7 @@ TEST_F(QVSevenDaysRecordsGoldenTest, ExitRecordsListGolden) {
                                     {"pageTitle", "退出详情"}}}}};
     for (int sizeClass : {5, 1}) {
         SCOPED_TRACE(sizeClass);
-        useScreen(sizeClass);
-        auto holdings = push(ViewController::make<QVSevenDaysPlanAssetsViewController>());
-        clearOfflineTraces();
-        for (const auto& list : holdings->listViewControllers()) {
-            if (list->networkBadView()) list->networkBadView()->removeFromSuperview();
-            if (list->toastView()) list->toastView()->hide();
-        }
+        auto holdings = openHoldings(sizeClass);
         ASSERT_EQ(holdings->listViewControllers().size(), 2u);
         // The exit tab, as a tap on its segment chooses it.
         holdings->segmentControl()->setSelectedIndex(1, false);

@@ -1,5 +1,7 @@
 #include "QVHome/Controller/QVCommonRestrictionBuyTipsController.h"
 
+#include <algorithm>
+
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "platform/media/Image.h"
 #include "platform/ui/Font.h"
@@ -29,7 +31,6 @@ void QVCommonRestrictionBuyTipsController::buildViews() {
     restrictionBuyView_->addSubview(titleLabel_);
 
     tipsLabel_ = View::make<Label>(Rect{80, 0, stripWidth - 80 - 40, kStripHeight});
-    tipsLabel_->setAutoresizingMask(FlexibleWidth);
     tipsLabel_->setText("今日额度已满，查看详情");
     tipsLabel_->setFont(Font::systemFont(12));
     tipsLabel_->setTextColor(QVColor::colorWithValue(0xFF666666));
@@ -37,7 +38,6 @@ void QVCommonRestrictionBuyTipsController::buildViews() {
 
     // The tip's tap area lies over its label.
     tipsButton_ = View::make<Button>(tipsLabel_->frame());
-    tipsButton_->setAutoresizingMask(FlexibleWidth);
     tipsButton_->setAccessibilityIdentifier("restrictionBuyTipsButton");
     restrictionBuyView_->addSubview(tipsButton_);
 
@@ -60,6 +60,24 @@ void QVCommonRestrictionBuyTipsController::buildViews() {
             if (auto self = weak.lock()) self->handleRestrictionBuyCloseButtonEvent(&sender);
         },
         ControlEventTouchUpInside);
+    layoutLabels();
+}
+
+void QVCommonRestrictionBuyTipsController::layoutLabels() {
+    const double stripWidth = restrictionBuyView_->bounds().size.width;
+    const double height = restrictionBuyView_->bounds().size.height;
+    const double titleWidth =
+        std::min(titleLabel_->sizeThatFits({stripWidth, height}).width, stripWidth / 2);
+    titleLabel_->setFrame({12, 0, titleWidth, height});
+    const double tipsX = 12 + titleWidth + 8;
+    const Rect tips{tipsX, 0, std::max(0.0, closeButton_->frame().origin.x - 4 - tipsX), height};
+    tipsLabel_->setFrame(tips);
+    tipsButton_->setFrame(tips);
+}
+
+void QVCommonRestrictionBuyTipsController::viewDidLayoutSubviews() {
+    QVBaseViewController::viewDidLayoutSubviews();
+    layoutLabels();
 }
 
 void QVCommonRestrictionBuyTipsController::viewDidLoad() {
@@ -76,6 +94,7 @@ void QVCommonRestrictionBuyTipsController::setRestrictionTitle(
     if (restrictionTitle.empty()) return;
     view();  // the labels come with the view
     titleLabel_->setText(restrictionTitle);
+    layoutLabels();
 }
 
 void QVCommonRestrictionBuyTipsController::setRestrictionTips(const std::string& restrictionTips) {

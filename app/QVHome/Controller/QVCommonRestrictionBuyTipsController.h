@@ -20,6 +20,7 @@ class QVCommonRestrictionBuyTipsController : public QVBaseViewController {
 
     // Rounds the strip (radius 8) and clips its content.
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
 
     // A non-empty text goes into its label; an empty one leaves the label as it is. Nothing
     // is stored.
@@ -52,6 +53,9 @@ class QVCommonRestrictionBuyTipsController : public QVBaseViewController {
 
   private:
     void buildViews();
+    // The title as wide as its text (at most half the strip); the tip fills the rest up to
+    // the close button, its tap area with it.
+    void layoutLabels();
 
     std::function<void()> restrictionBuyTipsButtonBlock_;
     std::function<void()> restrictionBuyTipsCloseButtonBlock_;

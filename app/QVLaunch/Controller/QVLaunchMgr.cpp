@@ -20,10 +20,13 @@
 namespace {
 
 // The view's appearance steps run around adding and removing it, as on the phone.
-void addCover(const std::shared_ptr<platform::ui::ViewController>& vc,
+void addCover(const std::shared_ptr<QVLaunchViewController>& vc,
               const std::shared_ptr<platform::ui::Window>& window) {
     const bool onWindow = vc->view()->superview() == window;
     if (!onWindow) vc->beginAppearanceTransition(true, false);
+    // The cover fills the window it is laid on, whatever size its view was made at.
+    vc->view()->setFrame(window->bounds());
+    vc->layoutCover();
     window->addSubview(vc->view());
     window->bringSubviewToFront(vc->view());
     window->makeKeyAndVisible();

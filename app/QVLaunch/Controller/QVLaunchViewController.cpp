@@ -25,20 +25,12 @@ void QVLaunchViewController::loadView() {
 
 void QVLaunchViewController::viewDidLoad() {
     ViewController::viewDidLoad();
-    const long type = static_cast<long>(QVDeviceInfo::deviceScreenSizeType());
-    jumpButtonTopConstraint_ = type == 5 ? 39 : 15;
-    launchImageViewBottomConstraint_ = type == 5 ? 31 : 0;
-    const bool small = type == 1 || type == 2;
-    if (small) {
-        const double s = QVDeviceInfo::uiScaleForWidth();
-        birthdayViewTopConstraint_ = 60 * s;
-        birthdayImageViewHeight_ = 60 * s;
-        birthdayDescLabelTopConstraint_ = 12 * s;
-        birthdaySubDescLabelTopConstraint_ = 8 * s;
-    }
-
     launchImageView_ = platform::ui::View::make<ui::ImageView>();
     launchImageView_->setAccessibilityIdentifier("launchImageView");
+    // The shipped pictures are drawn for two shapes of screen: fill and cut the overhang
+    // rather than squash them.
+    launchImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
+    launchImageView_->setClipsToBounds(true);
     view()->addSubview(launchImageView_);
 
     birthdayView_ = platform::ui::View::make<ui::View>();
@@ -48,7 +40,6 @@ void QVLaunchViewController::viewDidLoad() {
     birthdayDescLabel_ = platform::ui::View::make<ui::Label>();
     birthdaySubDescLabel_ = platform::ui::View::make<ui::Label>();
     for (auto& label : {birthdayDescLabel_, birthdaySubDescLabel_}) {
-        label->setFont(ui::Font::systemFont(small ? 18 : 20));
         label->setTextColor(QVColor::mainColor());
         label->setTextAlignment(ui::TextAlignment::Center);
     }
@@ -71,6 +62,19 @@ void QVLaunchViewController::viewDidLoad() {
 }
 
 void QVLaunchViewController::layoutCover() {
+    // The spacings follow the screen the cover is on.
+    const long type = static_cast<long>(QVDeviceInfo::deviceScreenSizeType());
+    jumpButtonTopConstraint_ = type == 5 ? 39 : 15;
+    launchImageViewBottomConstraint_ = type == 5 ? 31 : 0;
+    const bool small = type == 1 || type == 2;
+    const double s = small ? QVDeviceInfo::uiScaleForWidth() : 1;
+    birthdayViewTopConstraint_ = small ? 60 * s : 100;
+    birthdayImageViewHeight_ = small ? 60 * s : 80;
+    birthdayDescLabelTopConstraint_ = small ? 12 * s : 20;
+    birthdaySubDescLabelTopConstraint_ = small ? 8 * s : 12;
+    for (auto& label : {birthdayDescLabel_, birthdaySubDescLabel_}) {
+        label->setFont(ui::Font::systemFont(small ? 18 : 20));
+    }
     const auto bounds = view()->bounds();
     const double w = bounds.size.width;
     launchImageView_->setFrame({0, 0, w, bounds.size.height - launchImageViewBottomConstraint_});

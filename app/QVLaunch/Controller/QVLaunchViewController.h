@@ -36,6 +36,9 @@ class QVLaunchViewController : public platform::ui::ViewController {
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
+    // Places the picture, greeting and skip button for the view's size and the screen's
+    // type; the cover manager calls it each time it lays the cover on the window.
+    void layoutCover();
 
     void configAVPlayerView();
     void handleJumpButtonEvent();
@@ -80,7 +83,6 @@ class QVLaunchViewController : public platform::ui::ViewController {
     void monitoringPlayback(double totalDuration);
     void addNotification();
     void removeNotification();
-    void layoutCover();
 
     std::shared_ptr<platform::ui::ImageView> launchImageView_;
     std::shared_ptr<platform::ui::View> birthdayView_;

@@ -1,5 +1,6 @@
 // Golden pictures of the base screens: a pushed base screen with its bar, a two-button
-// dialog over it, a text toast, and the network-error view, on screen classes 1, 2 and 5.
+// dialog over it, a text toast, the network-error view and the check-mark toast, on screen
+// classes 1, 2 and 5 (the check-mark toast on 1 and 5).
 // Rendered at scale 2. Renders are deterministic; a small per-pixel tolerance absorbs
 // antialiasing noise.
 // QV_UPDATE_GOLDEN=1 writes the pictures anew (look at them before keeping them).
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "QVBaseUI/QVCheckMarkView/QVMarkToastViewController.h"
 #include "QVSourcePaths.h"
 #include "platform/render/Renderer.h"
 #include "tests/app/QVBaseUI/QVBaseScreenTestFixture.h"
@@ -84,5 +86,27 @@ TEST_F(GoldenScreensTest, BaseScreenDialogToastAndNetworkErrorOnNarrowShortAndTa
         expectGolden("network_bad" + suffix);
         QVNetWorkBadView::sharedNetWorkBadView()->hide();
         window_->removeFromScreen();
+    }
+}
+
+TEST_F(GoldenScreensTest, CheckMarkToastWithItsTickOrFailurePictureOnNarrowAndTallScreens) {
+    for (int sizeClass : {5, 1}) {
+        SCOPED_TRACE(sizeClass);
+        Screen::mainScreen().setSizeClass(sizeClass);
+        const std::string suffix = "_class" + std::to_string(sizeClass);
+        for (bool success : {true, false}) {
+            SCOPED_TRACE(success);
+            auto list = showList();
+            QVMarkToastViewController::showMarkToastInViewController(
+                list, success ? "修改成功" : "设置失败，请稍后再试", success, nullptr);
+            // The tick and its circle have finished drawing; the toast has not begun to fade.
+            advance(1.0);
+            expectGolden(std::string(success ? "mark_toast_success" : "mark_toast_failure") +
+                         suffix);
+            advance(QVMarkToastViewController::kShowDuration +
+                    QVMarkToastViewController::kFadeDuration);
+            ASSERT_TRUE(list->childViewControllers().empty());
+            window_->removeFromScreen();
+        }
     }
 }

@@ -26,6 +26,12 @@ using platform::ui::ViewController;
 
 class QVBindCardViewControllerTest : public QVBindCardTest {};
 
+// The screen class is process-wide: the tests after a golden get theirs back.
+struct RestoreSizeClass {
+    int sizeClass = platform::ui::Screen::mainScreen().sizeClass();
+    ~RestoreSizeClass() { platform::ui::Screen::mainScreen().setSizeClass(sizeClass); }
+};
+
 TEST_F(QVBindCardViewControllerTest, TitleFollowsTheOpenerCode) {
     makeCardlessUser();
     for (QVBindBankcardType code : {0ull, 1000ull, 1001ull, 1002ull, 1009ull}) {
@@ -478,11 +484,7 @@ TEST_F(QVBindCardViewControllerTest, APlanPageBeneathHearsOfTheBinding) {
 
 TEST_F(QVBindCardViewControllerTest, GoldenPage) {
     makeCardlessUser();
-    // The screen class is process-wide: the tests after this one get theirs back.
-    struct RestoreSizeClass {
-        int sizeClass = platform::ui::Screen::mainScreen().sizeClass();
-        ~RestoreSizeClass() { platform::ui::Screen::mainScreen().setSizeClass(sizeClass); }
-    } restore;
+    RestoreSizeClass restore;
     for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
         qvtest::useScreenClass(sizeClass, *window_, *root_->view());
@@ -524,6 +526,34 @@ TEST_F(QVBindCardViewControllerTest, GoldenPage) {
         settle(1);  // the panel's slide
         expectGolden("choose_bank");
         page->handleChooseBankCardListViewControllerDismiss();
+        settle(1);
+        root_->popToRootViewControllerAnimated(false);
+        settle(2);
+    }
+}
+
+TEST_F(QVBindCardViewControllerTest, GoldenAreaPickerOverTheForm) {
+    makeCardlessUser();
+    RestoreSizeClass restore;
+    for (int sizeClass : {5, 1}) {
+        SCOPED_TRACE(sizeClass);
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
+        main_->view()->setFrame(window_->bounds());
+        settle();
+        auto page = openPage();
+        fillForm(page, kAbcCard);
+        ASSERT_TRUE(page->bindCardCommunicationsBankCell());
+        ASSERT_TRUE(waitFor([&] { return page->currentBankCell()->bankLogo->image() != nullptr; }));
+        tap("bindCardAreaButton");
+        settle(1);  // the panel's slide
+        auto picker = page->pickerViewController();
+        ASSERT_GT(picker->areaArray().size(), 1u);
+        ASSERT_TRUE(picker->pickerView()->selectRowByUser(1, 0));  // the second province
+        settle();
+        window_->layoutIfNeeded();
+        qvtest::expectWindowMatchesGolden(*window_, "app/QVBindCards",
+                                          "area_picker_class" + std::to_string(sizeClass));
+        tap("pickerConfirmButton");
         settle(1);
         root_->popToRootViewControllerAnimated(false);
         settle(2);

@@ -1,7 +1,8 @@
 // The picture browser of a saving plan against qv-server: the grid of templates behind the
 // own-photo tile, a template set through the preview (the server's plan changes and the app
 // returns to the detail page), an own photo cut to the plan's frame and uploaded as a JPEG,
-// the camera's refusal and absence, and the JPEG's size bound.
+// the camera's refusal and absence, the JPEG's size bound, and the grid's pictures on
+// classes 1 and 5.
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,15 @@
 
 #include "QVBaseLib/QVUtils/QVCameraAuthorityMgr.h"
 #include "QVBaseUI/QVImageLoader.h"
+#include "QVDreamPlan/Controller/QVPhotosBrowserController/QVPhotosBrowserCollectionViewCell.h"
 #include "QVDreamPlan/Controller/QVPhotosBrowserController/QVPhotosBrowserDetailViewController.h"
 #include "QVDreamPlan/Controller/QVPhotosBrowserController/QVPhotosBrowserViewController.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/media/ImagePickerController.h"
+#include "platform/ui/Screen.h"
 #include "server/Store.h"
 #include "tests/app/QVDreamPlan/QVDreamSaveInTestFixture.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -151,6 +155,45 @@ TEST(QVDreamPictureJpegTest, QualityDropsUntilTheDataIsSmallEnough) {
     const auto data = QVPhotosBrowserViewController::compressedJpegData(*noise);
     EXPECT_LT(data.size(), QVPhotosBrowserViewController::kMaxImageBytes);
     EXPECT_FALSE(data.empty());
+}
+
+TEST_F(QVDreamPictureBrowserTest, GoldenGridOfTemplates) {
+    struct RestoreSizeClass {
+        int sizeClass = platform::ui::Screen::mainScreen().sizeClass();
+        ~RestoreSizeClass() { platform::ui::Screen::mainScreen().setSizeClass(sizeClass); }
+    } restore;
+    const auto placeholder = Image::named("photoBrowser_cell_default");
+    for (int sizeClass : {5, 1}) {
+        SCOPED_TRACE(sizeClass);
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
+        settle();
+        auto detail = openDetail("dp1");
+        detail->handleShowPhotosBrowserVCEvent(detail->changeBGButton());
+        settle();
+        auto browser = std::dynamic_pointer_cast<QVPhotosBrowserViewController>(top());
+        ASSERT_TRUE(browser);
+        ASSERT_TRUE(waitFor([&] { return !browser->itemList().empty(); }));
+        // Each template's thumbnail travels on its own: wait until every tile shows its own.
+        ASSERT_TRUE(waitFor([&] {
+            settle(0);
+            window_->layoutIfNeeded();
+            auto cells = browser->collectionView()->visibleCells();
+            for (const auto& cell : cells) {
+                auto tile = std::dynamic_pointer_cast<QVPhotosBrowserCollectionViewCell>(cell);
+                if (!tile || !tile->imageView()->image() ||
+                    tile->imageView()->image() == placeholder)
+                    return false;
+            }
+            return cells.size() > 1;
+        }));
+        ASSERT_TRUE(qvRunLoopUntilRepliesDelivered());
+        settle(1);
+        window_->layoutIfNeeded();
+        qvtest::expectWindowMatchesGolden(*window_, "app/QVDreamPlan",
+                                          "photo_browser_class" + std::to_string(sizeClass));
+    }
 }
 
 }  // namespace

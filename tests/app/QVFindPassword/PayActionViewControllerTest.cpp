@@ -1,10 +1,12 @@
 // The SMS-code sheet: its first send after 0.5 s, the 30-second resend countdown on the
-// manual clock, the code field's limit and what reaches the delegate.
+// manual clock, the code field's limit, what reaches the delegate, and its pictures on
+// classes 1 and 5.
 
 #include <gtest/gtest.h>
 
 #include "QVFindPassword/View/PayActionViewController.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -133,3 +135,24 @@ TEST_F(PayActionViewControllerTest, AReleasedSheetHearsNoTick) {
 }
 
 }  // namespace
+
+TEST_F(PayActionViewControllerTest, GoldenSheetAfterTheCodeIsSent) {
+    makeUser({{"paymentPasswordStatus", 0}});
+    for (int sizeClass : {5, 1}) {
+        SCOPED_TRACE(sizeClass);
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
+        settle();
+        const auto before = requestsTo(kSmsPath).size();
+        auto sheet = show(7);
+        settle(0.5);
+        ASSERT_TRUE(waitFor([&] { return requestsTo(kSmsPath).size() == before + 1; }));
+        settle(3);
+        window_->layoutIfNeeded();
+        qvtest::expectWindowMatchesGolden(*window_, "app/QVFindPassword",
+                                          "pay_action_class" + std::to_string(sizeClass));
+        sheet->textFieldCode()->resignFirstResponder();
+        sheet->removePayActionViewFromParentViewController();
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}

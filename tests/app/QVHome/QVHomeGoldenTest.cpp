@@ -1,6 +1,6 @@
 // The home tab as it is drawn, for a visitor and for a user, on screen classes 1, 2 and 5:
 // a fixed home reply (pictures that do not load, so their placeholders show) in a window of
-// the class's size.
+// the class's size; and the user's tab under the restricted-purchase bar on classes 1 and 5.
 
 #include <gtest/gtest.h>
 
@@ -59,31 +59,46 @@ class QVHomeGoldenTest : public QVEntriesTest {
         platform::ui::Screen::mainScreen().reset();
         QVEntriesTest::TearDown();
     }
+
+    // The home tab in a window of the class's size, after the reply, against its golden.
+    void expectHomeGolden(const std::string& name, int sizeClass, const json& reply) {
+        SCOPED_TRACE(name);
+        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
+        auto window = platform::ui::View::make<platform::ui::Window>(
+            platform::ui::Screen::mainScreen().bounds());
+        auto home = platform::ui::ViewController::make<QVHomeViewController>();
+        window->setRootViewController(home);
+        window->makeKeyAndVisible();
+        home->homeMgr()->handleHomeParser(reply, reply.dump(), false);
+        settle(1);
+        window->layoutIfNeeded();
+        qvtest::expectMatchesGoldenPNG(
+            platform::render::renderToPNGData(*window),
+            std::string(KQVSourceDir) + "/tests/app/QVHome/golden/" + name + ".png", name);
+        window->removeFromScreen();
+    }
 };
 
 TEST_F(QVHomeGoldenTest, HomeTabOnClasses1_2And5) {
     for (bool loggedIn : {false, true}) {
         if (loggedIn) logIn();
         for (int sizeClass : {1, 2, 5}) {
-            const std::string name = std::string("home_") + (loggedIn ? "user" : "visitor") +
-                                     "_class" + std::to_string(sizeClass);
-            SCOPED_TRACE(name);
-            platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
-            auto window = platform::ui::View::make<platform::ui::Window>(
-                platform::ui::Screen::mainScreen().bounds());
-            auto home = platform::ui::ViewController::make<QVHomeViewController>();
-            window->setRootViewController(home);
-            window->makeKeyAndVisible();
-            const json reply = homeGoldenReply(loggedIn);
-            home->homeMgr()->handleHomeParser(reply, reply.dump(), false);
-            settle(1);
-            window->layoutIfNeeded();
-            qvtest::expectMatchesGoldenPNG(
-                platform::render::renderToPNGData(*window),
-                std::string(KQVSourceDir) + "/tests/app/QVHome/golden/" + name + ".png", name);
-            window->removeFromScreen();
+            expectHomeGolden(std::string("home_") + (loggedIn ? "user" : "visitor") + "_class" +
+                                 std::to_string(sizeClass),
+                             sizeClass, homeGoldenReply(loggedIn));
         }
     }
 }
 
+TEST_F(QVHomeGoldenTest, RestrictedPurchaseBarOverTheUsersHomeTab) {
+    logIn();
+    json reply = homeGoldenReply(true);
+    reply["data"]["restrictionBuyInfo"] = {{"restrictionBuyShowType", 1},
+                                           {"restrictionBuyTitle", "今日买入额度已满"},
+                                           {"restrictionBuyTips", "了解限购规则"},
+                                           {"restrictionBuyLinkUrl", "http://127.0.0.1:1/limit"}};
+    for (int sizeClass : {5, 1}) {
+        expectHomeGolden("home_restricted_class" + std::to_string(sizeClass), sizeClass, reply);
+    }
+}
 }  // namespace

@@ -2,6 +2,7 @@
 #include "QVLaunch/Model/QVLoadRedDotStatusRequest.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/app/QVLaunch/QVLaunchTestFixture.h"
+#include "tests/support/GoldenImage.h"
 
 class QVLaunchMgrTest : public QVLaunchTest {
   protected:
@@ -119,6 +120,30 @@ TEST_F(QVLaunchMgrTest, NoAdvertGivesTwoSecondsWithoutSkipButton) {
     EXPECT_EQ(completions, 0);
     platform::RunLoop::main().advance(0.2);  // 2.6 s
     EXPECT_EQ(completions, 1);
+}
+
+TEST_F(QVLaunchMgrTest, GoldenStartCoverWithoutAdvert) {
+    logIn("u1");
+    auto window = delegate_->window();
+    for (int sizeClass : {5, 1}) {
+        SCOPED_TRACE(sizeClass);
+        qvtest::useScreenClass(sizeClass, *window, *window->rootViewController()->view());
+        settle();
+        int completions = 0;
+        launch()->showLaunchWithRequestOpration(false, [&] { ++completions; });
+        ASSERT_TRUE(coverUp());
+        // The shipped picture is decoded off the main loop.
+        platform::BackgroundQueues::drain();
+        platform::RunLoop::main().runUntilIdle();
+        ASSERT_TRUE(launch()->launchViewController()->launchImageView()->image());
+        platform::RunLoop::main().advance(1);
+        window->layoutIfNeeded();
+        qvtest::expectWindowMatchesGolden(*window, "app/QVLaunch",
+                                          "launch_cover_class" + std::to_string(sizeClass));
+        platform::RunLoop::main().advance(2.5);  // the cover's two seconds and its fade
+        ASSERT_EQ(completions, 1);
+        ASSERT_FALSE(coverUp());
+    }
 }
 
 TEST_F(QVLaunchMgrTest, VideoForAVisitorOnANewVersionOnlyAndItsFailureEndsTheCover) {

@@ -1,6 +1,6 @@
 // The seven-days holdings page and a join record's detail as pictures on a narrow and a
 // notched screen: the plan's figures over two join records; the amount, four lines and the
-// seven days' progress.
+// seven days' progress; and the exit records' list on a narrow and a notched screen.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,19 @@ namespace {
 class QVSevenDaysRecordsGoldenTest : public QVAssetsGoldenTest {
   protected:
     std::string goldenFolder() const override { return "tests/app/QVSevenDaysPlan/golden"; }
+
+    // The holdings page on the class's screen, offline, with no error view or toast over
+    // its lists.
+    std::shared_ptr<QVSevenDaysPlanAssetsViewController> openHoldings(int sizeClass) {
+        useScreen(sizeClass);
+        auto holdings = push(ViewController::make<QVSevenDaysPlanAssetsViewController>());
+        clearOfflineTraces();
+        for (const auto& list : holdings->listViewControllers()) {
+            if (list->networkBadView()) list->networkBadView()->removeFromSuperview();
+            if (list->toastView()) list->toastView()->hide();
+        }
+        return holdings;
+    }
 };
 
 TEST_F(QVSevenDaysRecordsGoldenTest, HoldingsAndDetailGoldens) {
@@ -55,13 +68,7 @@ TEST_F(QVSevenDaysRecordsGoldenTest, HoldingsAndDetailGoldens) {
           {"progress", "0.1429"}}}};
     for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
-        useScreen(sizeClass);
-        auto holdings = push(ViewController::make<QVSevenDaysPlanAssetsViewController>());
-        clearOfflineTraces();
-        for (const auto& list : holdings->listViewControllers()) {
-            if (list->networkBadView()) list->networkBadView()->removeFromSuperview();
-            if (list->toastView()) list->toastView()->hide();
-        }
+        auto holdings = openHoldings(sizeClass);
         holdings->listViewControllers()[0]->handleTradeRecord(page);
         expectGolden("sevendays_holdings_class" + std::to_string(sizeClass));
 
@@ -72,6 +79,40 @@ TEST_F(QVSevenDaysRecordsGoldenTest, HoldingsAndDetailGoldens) {
         clearOfflineTraces();
         record->handleTradeRecordsDetail(detail);
         expectGolden("sevendays_record_class" + std::to_string(sizeClass));
+    }
+}
+
+TEST_F(QVSevenDaysRecordsGoldenTest, ExitRecordsListGolden) {
+    const nlohmann::json page = {{"assets", "3500.00元"},
+                                 {"canWithdrawTitle", "今日可退出金额(元)"},
+                                 {"canWithdrawAsset", "1000.00元"},
+                                 {"loadAllDataTip", "已显示全部记录"},
+                                 {"tradeRecordList",
+                                  {{{"indexId", "2"},
+                                    {"tradeDate", "2026-12-15 14:20"},
+                                    {"tradeAmount", "500.00元"},
+                                    {"tradeType", 2},
+                                    {"tradeTitle", "退出7天计划"},
+                                    {"tradeStatusDescription", "退出中"},
+                                    {"tradeRecordId", "QX2"},
+                                    {"pageTitle", "退出详情"}},
+                                   {{"indexId", "1"},
+                                    {"tradeDate", "2026-11-28 09:05"},
+                                    {"tradeAmount", "1200.00元"},
+                                    {"tradeType", 2},
+                                    {"tradeTitle", "退出7天计划"},
+                                    {"tradeStatusDescription", "已到账"},
+                                    {"tradeRecordId", "QX1"},
+                                    {"pageTitle", "退出详情"}}}}};
+    for (int sizeClass : {5, 1}) {
+        SCOPED_TRACE(sizeClass);
+        auto holdings = openHoldings(sizeClass);
+        ASSERT_EQ(holdings->listViewControllers().size(), 2u);
+        // The exit tab, as a tap on its segment chooses it.
+        holdings->segmentControl()->setSelectedIndex(1, false);
+        holdings->showPageWithIndex(1, false);
+        holdings->listViewControllers()[1]->handleTradeRecord(page);
+        expectGolden("sevendays_exit_list_class" + std::to_string(sizeClass));
     }
 }
 

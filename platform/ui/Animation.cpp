@@ -613,8 +613,7 @@ std::optional<AnimationValue> heldValue(const Layer& layer, const std::string& k
 }
 
 std::optional<AnimationValue> heldValue(const View& view, const std::string& keyPath) {
-    return applyAnimations(view.layer(), keyPath, mediaTime(), viewModelValue(view, keyPath),
-                           true);
+    return applyAnimations(view.layer(), keyPath, mediaTime(), viewModelValue(view, keyPath), true);
 }
 
 std::optional<AnimationValue> presentationValue(const View& view, const std::string& keyPath) {

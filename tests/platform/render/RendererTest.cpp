@@ -237,17 +237,22 @@ TEST(RendererScreens, SizeClassFiveAtScaleThree) {
     EXPECT_FALSE(renderView(*window, -1));
 }
 
-TEST(RendererLayers, ShapeStrokeEndGradientAndMask) {
-    auto root = solid(Rect{0, 0, 100, 100}, Color::white());
+// A black line 4 wide across a 100-wide layer at `top`, stroked up to `strokeEnd`.
+std::shared_ptr<ShapeLayer> strokedLine(double top, double strokeEnd) {
     auto line = std::make_shared<ShapeLayer>();
-    line->setFrame(Rect{0, 0, 100, 20});
+    line->setFrame(Rect{0, top, 100, 20});
     line->path.moveTo({0, 10});
     line->path.lineTo({100, 10});
     line->fillColor = Color::clear();
     line->strokeColor = Color::black();
     line->lineWidth = 4;
-    line->strokeEnd = 0.5;
-    root->layer().addSublayer(line);
+    line->strokeEnd = strokeEnd;
+    return line;
+}
+
+TEST(RendererLayers, ShapeStrokeEndGradientAndMask) {
+    auto root = solid(Rect{0, 0, 100, 100}, Color::white());
+    root->layer().addSublayer(strokedLine(0, 0.5));
 
     auto gradient = std::make_shared<GradientLayer>();
     gradient->setFrame(Rect{0, 40, 100, 60});
@@ -503,14 +508,7 @@ TEST_F(RendererAnimations, HeldOpacityTransformBoundsAndStrokeEnd) {
     auto grown = solid(Rect{40, 0, 20, 20}, Color::black());
     auto widened = solid(Rect{0, 40, 20, 20}, Color::black());
     for (auto& v : {faded, grown, widened}) root->addSubview(v);
-    auto line = std::make_shared<ShapeLayer>();
-    line->setFrame(Rect{0, 80, 100, 20});
-    line->path.moveTo({0, 10});
-    line->path.lineTo({100, 10});
-    line->fillColor = Color::clear();
-    line->strokeColor = Color::black();
-    line->lineWidth = 4;
-    line->strokeEnd = 0.2;
+    auto line = strokedLine(80, 0.2);
     root->layer().addSublayer(line);
 
     hold(faded->layer(), "opacity", 0.0);

@@ -277,6 +277,15 @@ bool scrolledMostlyAway(const View& v, const Rect& look, const View& window) {
     return look.width() * look.height() < 0.5 * whole.width() * whole.height();
 }
 
+bool rowAtTheWheelsEdge(const View& v, const Rect& look, const View& window) {
+    for (auto a = v.superview(); a && a.get() != &window; a = a->superview()) {
+        if (!dynamic_cast<const platform::ui::PickerView*>(a.get())) continue;
+        const Rect whole = v.convertRectToView(v.bounds(), &window);
+        return look.height() < whole.height() - 1;
+    }
+    return false;
+}
+
 // A disabled control lets a touch through to what lies under it (it waits for its form to
 // be filled): only a view drawn over it covers it, not the panel it rests on.
 bool restsOn(const std::vector<Node>& nodes, std::size_t index, const View& hit) {
@@ -450,6 +459,8 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
                         describeBriefly(*cutter) + ", which cannot scroll to show the rest");
         // Mostly scrolled out of sight at a scroll view's edge: a swipe brings it in.
         if (scrolledMostlyAway(v, look, *window)) continue;
+        // A row half turned out of a picker's wheel: the wheel cuts it as it turns.
+        if (rowAtTheWheelsEdge(v, look, *window)) continue;
         if (!insideScreen(look, screen)) {
             add("cut", &n,
                 look.intersection(screen).isEmpty()

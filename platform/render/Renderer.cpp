@@ -10,10 +10,13 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -255,6 +258,37 @@ Rect imageRect(ContentMode mode, const Rect& b, Size image) {
     return Rect{x, y, iw, ih};
 }
 
+// A held animation's value for the key path when it has the model's kind, else the model's.
+template <class T, class Source>
+T held(const Source& source, const Layer& layer, const char* keyPath, const T& model) {
+    if (layer.animationKeys().empty()) return model;
+    auto v = heldValue(source, keyPath);
+    if (v) {
+        if (auto* t = std::get_if<T>(&*v)) return *t;
+        if constexpr (std::is_same_v<T, AffineTransform>) {
+            if (auto* t3 = std::get_if<Transform3D>(&*v)) return t3->affine();
+        }
+    }
+    return model;
+}
+
+// Where a view shows on screen: its model geometry with the animations kept at their end
+// applied, as the phone's presentation layer shows them.
+struct Shown {
+    Point center;
+    Rect bounds;
+    AffineTransform transform;
+    double alpha;
+};
+
+Shown shownGeometry(const View& view) {
+    const Layer& layer = view.layer();
+    return Shown{held(view, layer, "position", view.center()),
+                 held(view, layer, "bounds", view.bounds()),
+                 held(view, layer, "transform", view.transform()),
+                 held(view, layer, "opacity", view.alpha())};
+}
+
 // Draws one view tree onto a Cairo context whose user space is the root's points.
 class Painter {
   public:
@@ -269,7 +303,7 @@ class Painter {
 
   private:
     void drawView(View& view, bool root);
-    void drawViewBody(View& view);
+    void drawViewBody(View& view, const Rect& b);
     void drawLayer(const Layer& layer);
     void drawLayerBody(const Layer& layer);
     void composite(const Layer& layer, double opacity, const std::function<void()>& body);
@@ -313,24 +347,24 @@ class Painter {
 void Painter::drawView(View& view, bool root) {
     const Layer& layer = view.layer();
     if (view.isHidden() || layer.isHidden()) return;
-    double opacity = view.alpha() * layer.opacity();
+    const Shown shown = shownGeometry(view);
+    double opacity = shown.alpha * layer.opacity();
     if (opacity <= kInvisibleAlpha) return;
-    Rect b = view.bounds();
+    const Rect& b = shown.bounds;
     cairo_save(cr_);
     if (!root) {
         // Position and transform about the centre, as the frame is derived.
-        cairo_translate(cr_, view.center().x, view.center().y);
-        applyTransform(cr_, view.transform());
+        cairo_translate(cr_, shown.center.x, shown.center.y);
+        applyTransform(cr_, shown.transform);
         cairo_translate(cr_, -b.width() / 2, -b.height() / 2);
     }
-    composite(layer, opacity, [&] { drawViewBody(view); });
+    composite(layer, opacity, [&] { drawViewBody(view, b); });
     cairo_restore(cr_);
 }
 
 // Layer-local space: (0, 0) is the top-left corner of the bounds rectangle.
-void Painter::drawViewBody(View& view) {
+void Painter::drawViewBody(View& view, const Rect& b) {
     const Layer& layer = view.layer();
-    Rect b = view.bounds();
     Rect local{0, 0, b.width(), b.height()};
     double radius = layer.cornerRadius();
     const Color& bg = view.hasBackgroundColor() ? view.backgroundColor() : layer.backgroundColor();
@@ -355,13 +389,15 @@ void Painter::drawViewBody(View& view) {
 }
 
 void Painter::drawLayer(const Layer& layer) {
-    if (layer.isHidden() || layer.opacity() <= kInvisibleAlpha) return;
+    const double opacity = held(layer, layer, "opacity", layer.opacity());
+    if (layer.isHidden() || opacity <= kInvisibleAlpha) return;
     Rect f = layer.frame();
+    const Point position = held(layer, layer, "position", Point{f.midX(), f.midY()});
     cairo_save(cr_);
-    cairo_translate(cr_, f.x() + f.width() / 2, f.y() + f.height() / 2);
-    applyTransform(cr_, layer.affineTransform());
+    cairo_translate(cr_, position.x, position.y);
+    applyTransform(cr_, held(layer, layer, "transform", layer.affineTransform()));
     cairo_translate(cr_, -f.width() / 2, -f.height() / 2);
-    composite(layer, layer.opacity(), [&] { drawLayerBody(layer); });
+    composite(layer, opacity, [&] { drawLayerBody(layer); });
     cairo_restore(cr_);
 }
 
@@ -844,8 +880,8 @@ void Painter::drawShape(const ShapeLayer& shape) {
         setColor(cr_, shape.fillColor);
         cairo_fill_preserve(cr_);
     }
-    double from = std::clamp(shape.strokeStart, 0.0, 1.0),
-           to = std::clamp(shape.strokeEnd, 0.0, 1.0);
+    double from = std::clamp(held(shape, shape, "strokeStart", shape.strokeStart), 0.0, 1.0),
+           to = std::clamp(held(shape, shape, "strokeEnd", shape.strokeEnd), 0.0, 1.0);
     if (shape.strokeColor.alpha > 0 && shape.lineWidth > 0 && to > from) {
         if (from > 0 || to < 1) trimCurrentPath(cr_, from, to);
         setColor(cr_, shape.strokeColor);

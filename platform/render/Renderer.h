@@ -9,8 +9,11 @@
 //  - The view fills the image from its bounds origin: its own position and transform are
 //    ignored, its alpha and hidden flag are honoured. Subviews are drawn back to front
 //    with their frame, bounds origin (scroll offset), transform, alpha, hidden flag and
-//    clipping; layers with background, corner radius, border, shadow, mask, contents and
-//    shape/gradient sublayers (sublayers under the subviews).
+//    clipping, as they show: a finished animation kept on its layer with a forwards fill
+//    holds its end value (position, bounds, transform, opacity; strokeStart/End of shape
+//    layers), running ones are not drawn in between; layers with background, corner
+//    radius, border, shadow, mask, contents and shape/gradient sublayers (sublayers under
+//    the subviews).
 //  - Deterministic: the same tree at the same scale gives the same pixels and the same
 //    PNG bytes (no timestamps; gray antialiasing, no hinting).
 //  - The image is width × scale by height × scale pixels (rounded up), transparent where

@@ -531,10 +531,12 @@ std::optional<AnimationValue> applyOne(const Animation& a, const std::string& ke
 }
 
 std::optional<AnimationValue> applyAnimations(const Layer& layer, const std::string& keyPath,
-                                              double atTime, std::optional<AnimationValue> value) {
+                                              double atTime, std::optional<AnimationValue> value,
+                                              bool heldOnly = false) {
     for (auto& key : layer.animationKeys()) {
         auto a = layer.animationForKey(key);
         if (!a || !a->isAttached()) continue;
+        if (heldOnly && !a->hasStopped()) continue;
         value = applyOne(*a, keyPath, atTime - a->startTime(), value);
     }
     return value;
@@ -579,8 +581,9 @@ std::optional<AnimationValue> presentationValue(const Layer& layer, const std::s
     return presentationValue(layer, keyPath, mediaTime());
 }
 
-std::optional<AnimationValue> presentationValue(const View& view, const std::string& keyPath,
-                                                double atTime) {
+namespace {
+
+std::optional<AnimationValue> viewModelValue(const View& view, const std::string& keyPath) {
     std::optional<AnimationValue> model;
     if (keyPath == "position") {
         model = view.center();
@@ -595,7 +598,22 @@ std::optional<AnimationValue> presentationValue(const View& view, const std::str
     } else {
         model = modelValue(view.layer(), keyPath);
     }
-    return applyAnimations(view.layer(), keyPath, atTime, model);
+    return model;
+}
+
+}  // namespace
+
+std::optional<AnimationValue> presentationValue(const View& view, const std::string& keyPath,
+                                                double atTime) {
+    return applyAnimations(view.layer(), keyPath, atTime, viewModelValue(view, keyPath));
+}
+
+std::optional<AnimationValue> heldValue(const Layer& layer, const std::string& keyPath) {
+    return applyAnimations(layer, keyPath, mediaTime(), modelValue(layer, keyPath), true);
+}
+
+std::optional<AnimationValue> heldValue(const View& view, const std::string& keyPath) {
+    return applyAnimations(view.layer(), keyPath, mediaTime(), viewModelValue(view, keyPath), true);
 }
 
 std::optional<AnimationValue> presentationValue(const View& view, const std::string& keyPath) {

@@ -356,6 +356,11 @@ std::optional<AnimationValue> presentationValue(const Layer& layer, const std::s
 std::optional<AnimationValue> presentationValue(const View& view, const std::string& keyPath,
                                                 double atTime);
 std::optional<AnimationValue> presentationValue(const View& view, const std::string& keyPath);
+// What stays on screen once running animations are set aside: the model with the finished
+// animations that were kept on the layer applied (those that fill forwards hold their end
+// value; the others show nothing past their end).
+std::optional<AnimationValue> heldValue(const Layer& layer, const std::string& keyPath);
+std::optional<AnimationValue> heldValue(const View& view, const std::string& keyPath);
 // Whether any animation on the layer has not stopped yet.
 bool hasRunningAnimations(const Layer& layer);
 

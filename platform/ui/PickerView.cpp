@@ -17,9 +17,11 @@ double PickerViewDelegate::pickerView_rowHeightForComponent(PickerView&, long) {
     return PickerView::kDefaultRowHeight;
 }
 
-PickerView::PickerView() : View(Rect{0, 0, 320, 216}) {}
+// The wheel is clipped to the picker, as on the phone: the rows turning past its top and
+// bottom edges are not drawn over the views around it.
+PickerView::PickerView() : View(Rect{0, 0, 320, 216}) { setClipsToBounds(true); }
 
-PickerView::PickerView(const Rect& frame) : View(frame) {}
+PickerView::PickerView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
 
 void PickerView::setDataSource(std::weak_ptr<PickerViewDataSource> ds) {
     dataSource_ = std::move(ds);

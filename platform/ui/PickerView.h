@@ -14,6 +14,7 @@
 //    title or title. Only the rows that fit in the picker's height are made.
 //  - A row is asked for when it comes into view and again at a reload; a layout or a new
 //    selection keeps the rows already shown (the same views, only moved).
+//  - The picker clips to its bounds (clipsToBounds is on from the start).
 
 #include <map>
 #include <memory>

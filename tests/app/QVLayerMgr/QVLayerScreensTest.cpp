@@ -159,8 +159,7 @@ TEST_F(QVLayerLayoutTest, OpenNoticeCardIsPlacedAgainAfterSlidingOut) {
     settle();
 }
 
-// Both screens as shown over the main frame, on the narrow, the short and the tall class
-// (the birthday layer on the last two).
+// Both screens as shown over the main frame, on the narrow, the short and the tall class.
 TEST_F(QVLayerLayoutTest, GoldenPromptAndBirthdayLayer) {
     auto expectGolden = [&](const std::string& name) {
         window_->layoutIfNeeded();
@@ -179,8 +178,6 @@ TEST_F(QVLayerLayoutTest, GoldenPromptAndBirthdayLayer) {
         expectGolden("open_notice" + suffix);
         prompt->view()->removeFromSuperview();
         prompt->removeFromParentViewController();
-        // On 320x480 the envelope runs under the tab bar; that picture waits for its mend.
-        if (sizeClass == 1) continue;
 
         auto birthday = ui::ViewController::make<QVBirthdayViewController>();
         birthday->setBirthdayModel(QVBirthdayModel::fromJson(

@@ -3,12 +3,16 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -233,17 +237,22 @@ TEST(RendererScreens, SizeClassFiveAtScaleThree) {
     EXPECT_FALSE(renderView(*window, -1));
 }
 
-TEST(RendererLayers, ShapeStrokeEndGradientAndMask) {
-    auto root = solid(Rect{0, 0, 100, 100}, Color::white());
+// A black line 4 wide across a 100-wide layer at `top`, stroked up to `strokeEnd`.
+std::shared_ptr<ShapeLayer> strokedLine(double top, double strokeEnd) {
     auto line = std::make_shared<ShapeLayer>();
-    line->setFrame(Rect{0, 0, 100, 20});
+    line->setFrame(Rect{0, top, 100, 20});
     line->path.moveTo({0, 10});
     line->path.lineTo({100, 10});
     line->fillColor = Color::clear();
     line->strokeColor = Color::black();
     line->lineWidth = 4;
-    line->strokeEnd = 0.5;
-    root->layer().addSublayer(line);
+    line->strokeEnd = strokeEnd;
+    return line;
+}
+
+TEST(RendererLayers, ShapeStrokeEndGradientAndMask) {
+    auto root = solid(Rect{0, 0, 100, 100}, Color::white());
+    root->layer().addSublayer(strokedLine(0, 0.5));
 
     auto gradient = std::make_shared<GradientLayer>();
     gradient->setFrame(Rect{0, 40, 100, 60});
@@ -436,6 +445,114 @@ TEST(RendererControls, TableSeparatorsUnderRows) {
 
     table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     EXPECT_EQ(renderView(*table, 2)->pixelAt(40, 99), (Pixel{255, 255, 255, 255}));
+}
+
+// Animations on the manual clock: what the frame shows once they have run (or while they
+// run), against the model value the view keeps.
+class RendererAnimations : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::RunLoop::main().reset();
+        platform::RunLoop::main().useManualClock();
+    }
+    void TearDown() override { platform::RunLoop::main().reset(); }
+};
+
+TEST_F(RendererAnimations, AKeptForwardsFillShowsItsEndOthersShowTheModel) {
+    struct Case {
+        const char* name;
+        bool removedOnCompletion;
+        FillMode fill;
+        double after;  // seconds on the clock after adding the 1 s animation
+        bool atEnd;    // drawn where the animation ends, else at the model position
+    };
+    const std::vector<Case> cases = {
+        {"kept, filling forwards", false, FillMode::Forwards, 2, true},
+        {"kept, filling both ways", false, FillMode::Both, 2, true},
+        {"kept without a fill", false, FillMode::Removed, 2, false},
+        {"removed at its end", true, FillMode::Forwards, 2, false},
+        {"still running", false, FillMode::Forwards, 0.5, false},
+    };
+    const Pixel kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = solid(Rect{0, 0, 100, 100}, Color::white());
+        auto box = solid(Rect{10, 10, 20, 20}, Color::black());
+        root->addSubview(box);
+        auto move = BasicAnimation::animationWithKeyPath("position");
+        move->setFromValue(Point{20, 20});
+        move->setToValue(Point{70, 70});
+        move->setDuration(1);
+        move->setRemovedOnCompletion(c.removedOnCompletion);
+        move->setFillMode(c.fill);
+        box->layer().addAnimation(move, "move");
+        platform::RunLoop::main().advance(c.after);
+        auto image = renderView(*root, 1);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelAt(70, 70), c.atEnd ? kBlack : kWhite);
+        EXPECT_EQ(image->pixelAt(20, 20), c.atEnd ? kWhite : kBlack);
+    }
+}
+
+TEST_F(RendererAnimations, HeldOpacityTransformBoundsAndStrokeEnd) {
+    auto hold = [](Layer& layer, const char* keyPath, AnimationValue to) {
+        auto a = BasicAnimation::animationWithKeyPath(keyPath);
+        a->setToValue(std::move(to));
+        a->setDuration(0.5);
+        a->setRemovedOnCompletion(false);
+        a->setFillMode(FillMode::Forwards);
+        layer.addAnimation(a, keyPath);
+    };
+    auto root = solid(Rect{0, 0, 100, 100}, Color::white());
+    auto faded = solid(Rect{0, 0, 20, 20}, Color::black());
+    auto grown = solid(Rect{40, 0, 20, 20}, Color::black());
+    auto widened = solid(Rect{0, 40, 20, 20}, Color::black());
+    for (auto& v : {faded, grown, widened}) root->addSubview(v);
+    auto line = strokedLine(80, 0.2);
+    root->layer().addSublayer(line);
+
+    hold(faded->layer(), "opacity", 0.0);
+    hold(grown->layer(), "transform", Transform3D::scale(2, 2, 1));
+    hold(widened->layer(), "bounds", Rect{0, 0, 60, 20});
+    hold(*line, "strokeEnd", 1.0);
+    platform::RunLoop::main().advance(1);
+
+    auto image = renderView(*root, 1);
+    ASSERT_TRUE(image);
+    const Pixel kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
+    EXPECT_EQ(image->pixelAt(10, 10), kWhite);  // faded out
+    EXPECT_EQ(image->pixelAt(35, 10), kBlack);  // scaled about its centre
+    EXPECT_EQ(image->pixelAt(35, 50), kBlack);  // widened about its centre
+    EXPECT_EQ(image->pixelAt(90, 90), kBlack);  // stroked to the end
+}
+
+// A wheel of solid rows, so what the picker draws shows in single pixels.
+struct SolidRows : PickerViewDataSource, PickerViewDelegate {
+    long numberOfComponentsInPickerView(PickerView&) override { return 1; }
+    long pickerView_numberOfRowsInComponent(PickerView&, long) override { return 9; }
+    double pickerView_rowHeightForComponent(PickerView&, long) override { return 40; }
+    std::shared_ptr<View> pickerView_viewForRow_forComponent_reusingView(
+        PickerView&, long, long, std::shared_ptr<View>) override {
+        return solid(Rect{0, 0, 10, 10}, Color::black());
+    }
+};
+
+TEST(RendererControls, PickerRowsStayInsideThePicker) {
+    // 100 high with rows of 40: the rows above and below the selection are half in view.
+    auto root = solid(Rect{0, 0, 100, 160}, Color::white());
+    auto picker = View::make<PickerView>(Rect{0, 30, 100, 100});
+    auto rows = std::make_shared<SolidRows>();
+    picker->setDataSource(rows);
+    picker->setDelegate(rows);
+    picker->selectRow(4, 0, false);
+    root->addSubview(picker);
+    auto image = renderView(*root, 1);
+    ASSERT_TRUE(image);
+    const Pixel kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
+    EXPECT_EQ(image->pixelAt(50, 32), kBlack);   // the half row at the top, inside
+    EXPECT_EQ(image->pixelAt(50, 127), kBlack);  // the half row at the bottom, inside
+    EXPECT_EQ(image->pixelAt(50, 25), kWhite);   // above the picker
+    EXPECT_EQ(image->pixelAt(50, 135), kWhite);  // below it, where a button would sit
 }
 
 }  // namespace

@@ -17,6 +17,15 @@ class QVSevenDaysRecordsGoldenTest : public QVAssetsGoldenTest {
   protected:
     std::string goldenFolder() const override { return "tests/app/QVSevenDaysPlan/golden"; }
 
+    // The records reply of the holdings page: the plan's figures over the given rows.
+    static nlohmann::json recordsPage(nlohmann::json rows) {
+        return {{"assets", "3500.00元"},
+                {"canWithdrawTitle", "今日可退出金额(元)"},
+                {"canWithdrawAsset", "1000.00元"},
+                {"loadAllDataTip", "已显示全部记录"},
+                {"tradeRecordList", std::move(rows)}};
+    }
+
     // The holdings page on the class's screen, offline, with no error view or toast over
     // its lists.
     std::shared_ptr<QVSevenDaysPlanAssetsViewController> openHoldings(int sizeClass) {
@@ -32,27 +41,23 @@ class QVSevenDaysRecordsGoldenTest : public QVAssetsGoldenTest {
 };
 
 TEST_F(QVSevenDaysRecordsGoldenTest, HoldingsAndDetailGoldens) {
-    const nlohmann::json page = {{"assets", "3500.00元"},
-                                 {"canWithdrawTitle", "今日可退出金额(元)"},
-                                 {"canWithdrawAsset", "1000.00元"},
-                                 {"loadAllDataTip", "已显示全部记录"},
-                                 {"tradeRecordList",
-                                  {{{"indexId", "2"},
-                                    {"tradeDate", "2026-12-16 10:30"},
-                                    {"tradeAmount", "2500.00元"},
-                                    {"tradeType", 1},
-                                    {"tradeTitle", "加入7天计划"},
-                                    {"tradeStatusDescription", "加入成功"},
-                                    {"tradeRecordId", "QV2"},
-                                    {"pageTitle", "加入详情"}},
-                                   {{"indexId", "1"},
-                                    {"tradeDate", "2026-12-01 09:00"},
-                                    {"tradeAmount", "1000.00元"},
-                                    {"tradeType", 1},
-                                    {"tradeTitle", "加入7天计划"},
-                                    {"tradeStatusDescription", "加入成功"},
-                                    {"tradeRecordId", "QV1"},
-                                    {"pageTitle", "加入详情"}}}}};
+    const nlohmann::json page =
+        recordsPage(nlohmann::json::array({{{"indexId", "2"},
+                                            {"tradeDate", "2026-12-16 10:30"},
+                                            {"tradeAmount", "2500.00元"},
+                                            {"tradeType", 1},
+                                            {"tradeTitle", "加入7天计划"},
+                                            {"tradeStatusDescription", "加入成功"},
+                                            {"tradeRecordId", "QV2"},
+                                            {"pageTitle", "加入详情"}},
+                                           {{"indexId", "1"},
+                                            {"tradeDate", "2026-12-01 09:00"},
+                                            {"tradeAmount", "1000.00元"},
+                                            {"tradeType", 1},
+                                            {"tradeTitle", "加入7天计划"},
+                                            {"tradeStatusDescription", "加入成功"},
+                                            {"tradeRecordId", "QV1"},
+                                            {"pageTitle", "加入详情"}}}));
     const nlohmann::json detail = {
         {"joinInAmount", "2500.00元"},
         {"statusDesc", "加入成功"},
@@ -83,27 +88,23 @@ TEST_F(QVSevenDaysRecordsGoldenTest, HoldingsAndDetailGoldens) {
 }
 
 TEST_F(QVSevenDaysRecordsGoldenTest, ExitRecordsListGolden) {
-    const nlohmann::json page = {{"assets", "3500.00元"},
-                                 {"canWithdrawTitle", "今日可退出金额(元)"},
-                                 {"canWithdrawAsset", "1000.00元"},
-                                 {"loadAllDataTip", "已显示全部记录"},
-                                 {"tradeRecordList",
-                                  {{{"indexId", "2"},
-                                    {"tradeDate", "2026-12-15 14:20"},
-                                    {"tradeAmount", "500.00元"},
-                                    {"tradeType", 2},
-                                    {"tradeTitle", "退出7天计划"},
-                                    {"tradeStatusDescription", "退出中"},
-                                    {"tradeRecordId", "QX2"},
-                                    {"pageTitle", "退出详情"}},
-                                   {{"indexId", "1"},
-                                    {"tradeDate", "2026-11-28 09:05"},
-                                    {"tradeAmount", "1200.00元"},
-                                    {"tradeType", 2},
-                                    {"tradeTitle", "退出7天计划"},
-                                    {"tradeStatusDescription", "已到账"},
-                                    {"tradeRecordId", "QX1"},
-                                    {"pageTitle", "退出详情"}}}}};
+    const nlohmann::json page =
+        recordsPage(nlohmann::json::array({{{"indexId", "2"},
+                                            {"tradeDate", "2026-12-15 14:20"},
+                                            {"tradeAmount", "500.00元"},
+                                            {"tradeType", 2},
+                                            {"tradeTitle", "退出7天计划"},
+                                            {"tradeStatusDescription", "退出中"},
+                                            {"tradeRecordId", "QX2"},
+                                            {"pageTitle", "退出详情"}},
+                                           {{"indexId", "1"},
+                                            {"tradeDate", "2026-11-28 09:05"},
+                                            {"tradeAmount", "1200.00元"},
+                                            {"tradeType", 2},
+                                            {"tradeTitle", "退出7天计划"},
+                                            {"tradeStatusDescription", "已到账"},
+                                            {"tradeRecordId", "QX1"},
+                                            {"pageTitle", "退出详情"}}}));
     for (int sizeClass : {5, 1}) {
         SCOPED_TRACE(sizeClass);
         auto holdings = openHoldings(sizeClass);

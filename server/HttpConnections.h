@@ -5,7 +5,8 @@
 //    kKeepAliveSeconds, so the app's requests reuse it instead of connecting anew each time.
 //  - Workers: each open connection, idle or not, holds a worker thread, so the pool has
 //    room for the connections several clients keep (a client that waited for a worker
-//    would wait for an idle connection to time out).
+//    would wait for an idle connection to time out). A worker starts only when a
+//    connection finds none idle, up to kConnectionWorkers.
 //  - Listen queue: kListenBacklog connections may wait to be accepted. cpp-httplib's
 //    library listens with 5, which the app's first burst overflows on a busy machine; the
 //    kernel then resends the connection after a second.

@@ -497,6 +497,30 @@ TEST_F(ServerTest, AConnectionServesRequestAfterRequestAndStopClosesItIdle) {
     EXPECT_TRUE(connection.closedByServer());
 }
 
+// Workers start as connections come: a fresh server holds few threads, and connections held
+// open at once (each keeps a worker) are each served without waiting for another to close.
+TEST_F(ServerTest, WorkersStartAsConnectionsNeedThem) {
+    auto threads = [] {
+        std::size_t count = 0;
+        DIR* tasks = ::opendir("/proc/self/task");
+        if (tasks == nullptr) return count;
+        while (const dirent* entry = ::readdir(tasks))
+            if (entry->d_name[0] != '.') ++count;
+        ::closedir(tasks);
+        return count;
+    };
+    EXPECT_LT(threads(), kConnectionWorkers / 2);
+    std::vector<std::unique_ptr<RawConnection>> open;
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        open.push_back(std::make_unique<RawConnection>(core_->port()));
+        ASSERT_TRUE(open.back()->connected());
+        EXPECT_EQ(open.back()->get("/app/v9/none").rfind("HTTP/1.1 404", 0), 0u);
+    }
+    for (auto& connection : open)
+        EXPECT_EQ(connection->get("/app/v9/none").rfind("HTTP/1.1 404", 0), 0u);
+}
+
 // A burst of connections at start fits in the listen queue (the library's own is 5).
 TEST_F(ServerTest, TheListenQueueHoldsAStartUpBurst) {
     std::optional<std::uint32_t> queue;

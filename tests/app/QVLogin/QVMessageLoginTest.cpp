@@ -66,8 +66,17 @@ TEST_F(QVMessageLoginTest, StepTwoLogsInOnceTheServerHasReceivedTheText) {
 
     auto& composer = platform::services::Services::shared().smsComposer();
     // The reply may still be on its way on a slow machine.
-    ASSERT_TRUE(waitFor([&] { return composer.shownRequest().has_value(); }))
-        << (results_.empty() ? std::string("no result") : results_.back().message);
+    // What the run saw, should the composer never come.
+    auto seen = [&] {
+        std::string said = "toast \"" + toastText() + "\", alert \"" +
+                           (alert() ? alert()->message() : std::string()) + "\"";
+        for (const auto& r : server.core().requests())
+            if (r.path == "/app/loadLoginSms")
+                said += ", loadLoginSms answered " + std::to_string(r.httpStatus) + " error " +
+                        std::to_string(r.error);
+        return said;
+    };
+    ASSERT_TRUE(waitFor([&] { return composer.shownRequest().has_value(); })) << seen();
     auto shown = composer.shownRequest();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->recipients, std::vector<std::string>{qvserver::kLoginSmsServiceNumber});

@@ -205,7 +205,8 @@ void setTransformConstant(const LayoutConstraintPtr& constraint, double value) {
 // the foot of the home tab and so of the guide overlay.
 double tabBarTopOnScreen() {
     const bool x = QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSizeX;
-    return QVDeviceInfo::screenHeight() - kTransformTabBarHeight - (x ? kTransformHomeIndicator : 0);
+    return QVDeviceInfo::screenHeight() - kTransformTabBarHeight -
+           (x ? kTransformHomeIndicator : 0);
 }
 
 // A ring a finger is asked to tap must lie wholly above the tab bar. The rows place the

@@ -269,9 +269,8 @@ TEST_F(QVHomeViewControllerTest, AGuideRingIsOverItsTapAreaAboveTheTabBar) {
         Tip tip;
     };
     const Case cases[] = {
-        {1, 1, Tip::Register}, {2, 1, Tip::Register}, {5, 1, Tip::Register},
-        {1, 4, Tip::Buy},      {2, 4, Tip::Buy},      {5, 4, Tip::Buy},
-        {1, 3, Tip::None},     {5, 3, Tip::None},
+        {1, 1, Tip::Register}, {2, 1, Tip::Register}, {5, 1, Tip::Register}, {1, 4, Tip::Buy},
+        {2, 4, Tip::Buy},      {5, 4, Tip::Buy},      {1, 3, Tip::None},     {5, 3, Tip::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("class " + std::to_string(c.sizeClass) + " step " +
@@ -301,10 +300,10 @@ TEST_F(QVHomeViewControllerTest, AGuideRingIsOverItsTapAreaAboveTheTabBar) {
             }
             EXPECT_FALSE(ring->isHidden());
             auto touched = phone.touchAt(*area);
-            EXPECT_EQ(touched, area) << "a finger on the ring reaches its tap area, not "
-                                     << (touched ? touched->className() + " #" +
-                                                       touched->accessibilityIdentifier()
-                                                 : std::string("nothing"));
+            EXPECT_EQ(touched, area)
+                << "a finger on the ring reaches its tap area, not "
+                << (touched ? touched->className() + " #" + touched->accessibilityIdentifier()
+                            : std::string("nothing"));
             EXPECT_LE(ring->convertRectToView(ring->bounds(), nullptr).maxY(), phone.tabBarTop())
                 << "the whole ring shows above the tab bar";
         }

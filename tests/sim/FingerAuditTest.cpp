@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Sandbox.h"
@@ -14,6 +15,7 @@
 #include "platform/media/MissingImages.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/Screen.h"
@@ -205,6 +207,20 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
         plated->layer().setBorderColor(Color::fromRGB(0xCCCCCC));
         plated->titleLabel()->setFont(platform::ui::Font::systemFont(18));
 
+        // Pictures laid over texts: a sprinkle of dots, clear where the text's middle is,
+        // leaves it in sight; a solid picture hides it.
+        small(label(view, "Through", {105, 340, 50, 15}));
+        small(label(view, "Behind", {105, 360, 50, 15}));
+        std::vector<std::uint8_t> dots(60 * 19 * 4, 0);
+        for (int x : {1, 2, 57, 58})
+            for (int y : {1, 2, 16, 17}) dots[(y * 60 + x) * 4 + 3] = 255;
+        auto sprinkle = View::make<platform::ui::ImageView>(Rect{100, 338, 60, 19});
+        sprinkle->setImage(platform::media::Image::create(60, 19, std::move(dots)));
+        view->addSubview(sprinkle);
+        auto solid = View::make<platform::ui::ImageView>(Rect{100, 358, 60, 19});
+        solid->setImage(platform::media::Image::imageWithColor({0.2, 0.4, 0.6, 1}, {60, 19}));
+        view->addSubview(solid);
+
         window_ = View::make<platform::ui::Window>(platform::ui::Screen::mainScreen().bounds());
         window_->setRootViewController(screen);
         window_->makeKeyAndVisible();
@@ -296,13 +312,15 @@ TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
         "clipped Label \"Wider than its panel\" (170,115,200,15)",
         "clipped Button \"Wider than its page\" (170,131,160,15)",
         "clipped Label \"Never whole\"",
+        "covered Label \"Behind\" (105,360,50,15)",
     };
     for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
     // What a person can use is not listed; hidden views are not on the screen at all.
     for (const char* absent :
          {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck", "#inert", "(230,70,60,20)", "#cellA",
           "#cellB", "\"Waiting\"", "\"Beneath\"", "clipped Label \"Scrolls into sight",
-          "clipped Label \"Below", "clipped Label \"Comes back", "clipped Label \"Wheel"})
+          "clipped Label \"Below", "clipped Label \"Comes back", "clipped Label \"Wheel",
+          "covered Label \"Through\""})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
 }
 

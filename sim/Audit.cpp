@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <istream>
@@ -74,6 +75,21 @@ bool opaqueCover(const View& v) {
     if (v.hasBackgroundColor() && v.backgroundColor().alpha * v.alpha() >= 0.9) return true;
     auto* image = dynamic_cast<const platform::ui::ImageView*>(&v);
     return image && image->image() && v.alpha() >= 0.9;
+}
+
+// A picture hides only what lies under its drawn part: a text shows through where the
+// picture is clear (sparkles strewn over a letter). A plate behind the picture covers.
+bool clearAt(const View& v, const platform::ui::Point& windowPoint) {
+    if (!dynamic_cast<const platform::ui::ImageView*>(&v)) return false;
+    if (v.hasBackgroundColor() && v.backgroundColor().alpha > 0.1) return false;
+    auto picture = platform::render::renderView(const_cast<View&>(v), 1);
+    if (!picture) return false;
+    const auto p = v.convertPointFromView(windowPoint, nullptr);
+    const auto origin = v.bounds().origin;
+    const int x = static_cast<int>(std::floor(p.x - origin.x));
+    const int y = static_cast<int>(std::floor(p.y - origin.y));
+    if (x < 0 || y < 0 || x >= picture->pixelWidth() || y >= picture->pixelHeight()) return false;
+    return picture->pixelAt(x, y).a < 128;
 }
 
 // The views of the front-most layer: from the last view drawn that covers the whole screen
@@ -483,7 +499,7 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
             for (std::size_t j = i + 1; j < layer.nodes.size(); ++j) {
                 const View& over = *layer.nodes[j].view;
                 if (over.isDescendantOfView(&v) || !opaqueCover(over) ||
-                    !Sight::clippedRect(over, *window).contains(middle))
+                    !Sight::clippedRect(over, *window).contains(middle) || clearAt(over, middle))
                     continue;
                 if (scrollsOutFromUnder(v, over)) {
                     underFloatingView = true;

@@ -271,6 +271,17 @@ void fill(PangoLayout* layout, const AttributedString& text, const TextLayoutPar
     }
 }
 
+// Pango trims half the letter spacing at each end of a line once the line is set, but counts
+// the whole of it when it breaks lines: a width measured from the set line wraps the last
+// letter. The phone keeps the spacing after the last letter too, so the text's width carries
+// it.
+double letterSpacingOverhang(const AttributedString& text, const TextLayoutParams& params) {
+    double most = 0;
+    for (auto& run : text.runs())
+        if (run.attributes.kern) most = std::max(most, *run.attributes.kern);
+    return most * params.fontScale;
+}
+
 struct Built {
     PangoLayout* layout = nullptr;
     TextMeasurement m;
@@ -326,10 +337,11 @@ Built build(PangoContext* ctx, const AttributedString& text, const TextLayoutPar
         pango_layout_set_height(b.layout, bottoms[std::size_t(visible - 1)]);
     }
     pango_layout_get_extents(b.layout, nullptr, &logical);
-    double width = double(logical.width) / PANGO_SCALE;
+    const double overhang = letterSpacingOverhang(text, params);
+    double width = double(logical.width) / PANGO_SCALE + overhang;
     if (params.width > 0 && width > params.width) {
+        if (singleLine && width - overhang > params.width) b.m.truncated = true;
         width = params.width;
-        if (singleLine) b.m.truncated = true;
     }
     double height = double(bottoms[std::size_t(visible - 1)]) / PANGO_SCALE;
     b.m.size = Size{width, height};

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Sandbox.h"
@@ -14,6 +15,7 @@
 #include "platform/media/MissingImages.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/Screen.h"
@@ -205,6 +207,20 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
         plated->layer().setBorderColor(Color::fromRGB(0xCCCCCC));
         plated->titleLabel()->setFont(platform::ui::Font::systemFont(18));
 
+        // Pictures laid over texts: a sprinkle of dots, clear where the text's middle is,
+        // leaves it in sight; a solid picture hides it.
+        small(label(view, "Through", {105, 340, 50, 15}));
+        small(label(view, "Behind", {105, 360, 50, 15}));
+        std::vector<std::uint8_t> dots(60 * 19 * 4, 0);
+        for (int x : {1, 2, 57, 58})
+            for (int y : {1, 2, 16, 17}) dots[(y * 60 + x) * 4 + 3] = 255;
+        auto sprinkle = View::make<platform::ui::ImageView>(Rect{100, 338, 60, 19});
+        sprinkle->setImage(platform::media::Image::create(60, 19, std::move(dots)));
+        view->addSubview(sprinkle);
+        auto solid = View::make<platform::ui::ImageView>(Rect{100, 358, 60, 19});
+        solid->setImage(platform::media::Image::imageWithColor({0.2, 0.4, 0.6, 1}, {60, 19}));
+        view->addSubview(solid);
+
         window_ = View::make<platform::ui::Window>(platform::ui::Screen::mainScreen().bounds());
         window_->setRootViewController(screen);
         window_->makeKeyAndVisible();
@@ -296,13 +312,15 @@ TEST_F(FingerAuditTest, TheAuditListsEachKindOfTripOnceWithPathFrameAndClass) {
         "clipped Label \"Wider than its panel\" (170,115,200,15)",
         "clipped Button \"Wider than its page\" (170,131,160,15)",
         "clipped Label \"Never whole\"",
+        "covered Label \"Behind\" (105,360,50,15)",
     };
     for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
     // What a person can use is not listed; hidden views are not on the screen at all.
     for (const char* absent :
          {"\"Plain\"", "\"Hidden\"", "\"Boxed\"", "stuck", "#inert", "(230,70,60,20)", "#cellA",
           "#cellB", "\"Waiting\"", "\"Beneath\"", "clipped Label \"Scrolls into sight",
-          "clipped Label \"Below", "clipped Label \"Comes back", "clipped Label \"Wheel"})
+          "clipped Label \"Below", "clipped Label \"Comes back", "clipped Label \"Wheel",
+          "covered Label \"Through\""})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
 }
 
@@ -359,6 +377,43 @@ TEST_F(FingerAuditTest, AnAuditedRunFailsOnFindingsTheListDoesNotName) {
         EXPECT_NE(out.str().find(allowed ? "allowed, 0 not" : "0 allowed"), std::string::npos)
             << out.str();
         sim_.reset();
+    }
+}
+
+// A screen is audited when first met and again where the script pictures it: what it shows
+// by then (a text filled in from a reply) is judged too, a later plain step judges nothing.
+TEST_F(FingerAuditTest, AScreenPicturedAfterItChangedIsAuditedAgain) {
+    struct Case {
+        const char* line;
+        bool judgesTheChange;
+    };
+    for (const Case c : {Case{"expect text Plain", false}, Case{"screenshot late", true}}) {
+        SCOPED_TRACE(c.line);
+        sim_.reset();
+        SimOptions options;
+        options.serverURL = "http://127.0.0.1:9/app/";
+        options.screenClass = 1;
+        options.audit = true;
+        options.screenshotsDir = platform::FileUtil::join(scratch_, "shots");
+        sim_ = std::make_unique<Simulator>(options, Simulator::App{[](int argc, char** argv) {
+                                               return platform::ui::ApplicationMain(argc, argv, [] {
+                                                   return std::make_shared<FingerDelegate>();
+                                               });
+                                           }});
+        std::string error;
+        ASSERT_TRUE(sim_->boot(&error)) << error;
+        ASSERT_TRUE(sim_->runLine("expect text Plain").ok);
+        auto window = platform::ui::Application::sharedApplication().keyWindow();
+        ASSERT_TRUE(window && window->rootViewController());
+        button(window->rootViewController()->view(), "Late", {200, 250, 100, 30}, Color::white());
+        auto r = sim_->runLine(c.line);
+        ASSERT_TRUE(r.ok) << r.message;
+        std::istringstream rest("");
+        std::ostringstream out;
+        sim_->runScript(rest, out, false);
+        EXPECT_EQ(out.str().find("invisible Button \"Late\"") != std::string::npos,
+                  c.judgesTheChange)
+            << out.str();
     }
 }
 

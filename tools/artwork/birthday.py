@@ -41,8 +41,11 @@ def letter(x, y):
 
 
 def sparkles(x, y):
+    # Down the letter's two side margins only: the words start 28 points in from either
+    # edge, and a sparkle on a letter would blot it.
     for i in range(14):
-        cx, cy = 20 + (i * 53) % 250, 12 + (i * 37) % 80
+        cx = 12 + (i * 5) % 10 if i % 2 == 0 else 259 + (i * 3) % 10
+        cy = 8 + (i * 37) % 86
         if abs(x - cx) + abs(y - cy) < 4:
             return GOLD
     return CLEAR

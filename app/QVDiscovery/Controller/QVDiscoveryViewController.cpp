@@ -531,10 +531,13 @@ void QVDiscoveryViewController::scrollViewDidScroll(ScrollView& scrollView) {
             bar->setBackgroundColor(Color{0, 0, 0, 0});
         });
         if (auto image = bar->titleImageView()) image->setAlpha(0);
+        if (auto label = bar->barTitleLabel()) label->setAlpha(1);
     } else if (y > C - H) {
+        // The title picture takes the title's place: the same word drawn twice, one over the
+        // other, would blur it.
         View::animateWithDuration(kDiscoveryBarAnimation, [bar] {
             bar->setBackgroundColor(QVColor::colorWithValue(0xFF373737));
-            if (auto label = bar->barTitleLabel()) label->setAlpha(1);
+            if (auto label = bar->barTitleLabel()) label->setAlpha(0);
             if (auto image = bar->titleImageView()) image->setAlpha(1);
         });
     }

@@ -122,6 +122,8 @@ void QVHomeViewController::viewDidLoad() {
             [] { QVAppRoutes::shared().launchDataRequest(); });
     });
     homeSignInViewTopConstraint->setConstant(QVDeviceInfo::screenHeight() - kHomeTabBarHeight);
+    // A user is signed in already: the visitor's sign-in bar has nothing to offer.
+    homeSignInView->setHidden(homeLoginned());
     const auto sizeType = QVDeviceInfo::deviceScreenSizeType();
     if (sizeType == KQVDeviceScreenSize4S || sizeType == KQVDeviceScreenSize5S) {
         experienceGlodImageViewHeightConstraint->setConstant(25);
@@ -421,6 +423,7 @@ void QVHomeViewController::updateHomeViewWhenUserExit() {
     if (transformBgView) transformBgView->setHidden(true);
     QVAppRoutes::shared().setIsPreventedNewUserTransformShow(false);
     presenterHandleUserExit();
+    if (homeSignInView) homeSignInView->setHidden(false);
     homeMgr_->loadCache();
 }
 
@@ -433,6 +436,7 @@ void QVHomeViewController::handleLoginSuccessNotification(const platform::Notifi
         QVNewToastView::sharedNewToastViewWithText("加载中...")->showInView(view(), 30);
     if (homeSignInViewTopConstraint)
         homeSignInViewTopConstraint->setConstant(QVDeviceInfo::screenHeight() - kHomeTabBarHeight);
+    if (homeSignInView) homeSignInView->setHidden(true);
     // The user's feed starts at its top, not at the visitor's second rest.
     if (tableView) tableView->setContentOffset({0, 0});
     if (homeRedEnvelopeButton) setActivityButtonFullExposed();

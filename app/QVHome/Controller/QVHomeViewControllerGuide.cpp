@@ -351,8 +351,10 @@ void QVHomeViewController::buildTransformViews() {
     transformBubbleButton = transformTapArea("transformBubbleButton");
     registerTipView = transformRing("registerTipView");
     registerTipButton = transformTapArea("registerTipButton");
+    registerTipButton->setHidden(true);
     buyTipView = transformRing("buyTipView");
     buyTipButton = transformTapArea("buyTipButton");
+    buyTipButton->setHidden(true);
     experienceGoldTipView = transformRing("experienceGoldTipView");
     experienceGoldAnimationView = View::make<View>();
     experienceGoldAnimationView->setTranslatesAutoresizingMaskIntoConstraints(false);

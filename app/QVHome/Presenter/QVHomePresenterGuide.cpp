@@ -112,12 +112,19 @@ std::size_t transformPositionRow(QVDeviceScreenSizeType sizeType) {
 void QVHomePresenter::showNewUserTransformStatusView(
     const std::shared_ptr<QVNewUserTransformInfoItem>& item, std::function<void()> completion) {
     if (auto v = buyTipView()) v->setHidden(true);
-    if (auto b = buyTipButton()) b->setEnabled(false);
+    // A tap area goes with its ring: left over a hidden ring it would be a bare, unseen button.
+    if (auto b = buyTipButton()) {
+        b->setEnabled(false);
+        b->setHidden(true);
+    }
     if (auto bg = transformBgView()) bg->setHidden(false);
     setCompletionBlock(std::move(completion));
     if (auto v = registerTipView()) v->setHidden(true);
     if (auto l = transformTipLabel()) l->setAlpha(0);
-    if (auto b = registerTipButton()) b->setEnabled(false);
+    if (auto b = registerTipButton()) {
+        b->setEnabled(false);
+        b->setHidden(true);
+    }
     if (auto b = transformBubbleButton()) b->setEnabled(false);
     if (auto v = experienceGoldTipView()) v->setHidden(true);
     if (auto v = experienceGoldAnimationView()) v->setHidden(true);
@@ -172,6 +179,8 @@ namespace {
 enum class TransformRing { None, Register, ExperienceGold, Buy };
 
 constexpr double kTransformBuyRingRiseOn4S = 43;
+constexpr double kTransformTabBarHeight = 55;
+constexpr double kTransformHomeIndicator = 34;
 
 TransformRing transformRingOf(std::int64_t showType) {
     switch (showType) {
@@ -192,6 +201,34 @@ void setTransformConstant(const LayoutConstraintPtr& constraint, double value) {
     if (constraint) constraint->setConstant(value);
 }
 
+// The main frame's tab bar (and the home indicator below it on X-class screens), drawn over
+// the foot of the home tab and so of the guide overlay.
+double tabBarTopOnScreen() {
+    const bool x = QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSizeX;
+    return QVDeviceInfo::screenHeight() - kTransformTabBarHeight -
+           (x ? kTransformHomeIndicator : 0);
+}
+
+// A ring a finger is asked to tap must lie wholly above the tab bar. The rows place the
+// rings for the overlay of a 568-point screen; on a shorter one the register ring, hung
+// under the bubble, would land under the bar: the bubble and its ring rise by what is
+// missing.
+void keepTapRingAboveTabBar(QVHomePresenter& presenter, std::int64_t showType) {
+    const auto kind = transformRingOf(showType);
+    std::shared_ptr<View> ring;
+    if (kind == TransformRing::Register) ring = presenter.registerTipView();
+    if (kind == TransformRing::Buy) ring = presenter.buyTipView();
+    auto bg = presenter.transformBgView();
+    auto centreY = presenter.transformBubbleImageViewCenterYConstraint();
+    if (!ring || !bg || !centreY) return;
+    bg->layoutIfNeeded();
+    const double bottom = ring->convertRectToView(ring->bounds(), nullptr).maxY();
+    const double excess = bottom - tabBarTopOnScreen();
+    if (excess <= 0) return;
+    centreY->setConstant(centreY->constant() - excess);
+    bg->layoutIfNeeded();
+}
+
 // Ring, sizes, positions and the text fade-in of one step (1 to 8).
 void configureTransformStep(QVHomePresenter& presenter, std::int64_t showType) {
     switch (transformRingOf(showType)) {
@@ -200,7 +237,10 @@ void configureTransformStep(QVHomePresenter& presenter, std::int64_t showType) {
                 v->setHidden(false);
                 v->handleRararViewStartAnimation(true);
             }
-            if (auto b = presenter.registerTipButton()) b->setEnabled(true);
+            if (auto b = presenter.registerTipButton()) {
+                b->setHidden(false);
+                b->setEnabled(true);
+            }
             break;
         case TransformRing::ExperienceGold:
             if (auto v = presenter.experienceGoldTipView()) {
@@ -213,7 +253,10 @@ void configureTransformStep(QVHomePresenter& presenter, std::int64_t showType) {
                 v->setHidden(false);
                 v->handleRararViewStartAnimation(true);
             }
-            if (auto b = presenter.buyTipButton()) b->setEnabled(true);
+            if (auto b = presenter.buyTipButton()) {
+                b->setHidden(false);
+                b->setEnabled(true);
+            }
             break;
         case TransformRing::None:
             break;
@@ -253,6 +296,7 @@ void configureTransformStep(QVHomePresenter& presenter, std::int64_t showType) {
                                  *row->ring);
         }
     }
+    keepTapRingAboveTabBar(presenter, showType);
     // The text wraps within the width its two edges leave inside the bubble.
     auto label = presenter.transformTipLabel();
     auto bubble = presenter.transformBubbleImageViewWidthConstraint();

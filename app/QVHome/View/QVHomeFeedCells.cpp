@@ -589,8 +589,12 @@ void QVHomeSecurityCell::awakeFromNib() {
 void QVHomeSecurityCell::setSecurityItem(const std::shared_ptr<QVHomeSecurityItem>& item) {
     if (!item) return;
     const auto& list = item->securityInfoList;
-    for (std::size_t i = 0; i < list.size() && i < securityImageViewList.size(); ++i) {
-        if (!list[i]) continue;
+    for (std::size_t i = 0; i < securityImageViewList.size(); ++i) {
+        // A tile the reply has no entry for would be a blank plate a tap does nothing on.
+        const bool entry = i < list.size() && list[i];
+        securityImageViewList[i]->setHidden(!entry);
+        if (i < securityButtonList.size()) securityButtonList[i]->setHidden(!entry);
+        if (!entry) continue;
         QVImageLoader::setImageWithURL(securityImageViewList[i], list[i]->imageUrl,
                                        kPlaceholderImageName);
     }

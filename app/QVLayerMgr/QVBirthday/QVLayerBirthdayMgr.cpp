@@ -289,12 +289,14 @@ void QVBirthdayEnvelopeView::runStep(int step, double duration) {
         case 3: {
             const ui::Point from = letterPaperImageView_->center();
             const ui::Point to{from.x, letterPaperImageView_->frame().size.height / 2};
+            letterRest_ = to;
             animation = ui::BasicAnimation::animationWithKeyPath("position");
             animation->setFromValue(from);
             animation->setToValue(to);
             layer = &letterPaperImageView_->layer();
             // The sparkles rise with the letter; their animation does not drive the steps.
             const ui::Point own = shreddedPaperImageView_->center();
+            sparkleRest_ = own;
             shreddedPaperImageView_->setCenter({own.x, from.y - 44 * uiScale_});
             auto sparkle = ui::BasicAnimation::animationWithKeyPath("position");
             sparkle->setFromValue(shreddedPaperImageView_->center());
@@ -347,6 +349,10 @@ void QVBirthdayEnvelopeView::animationDidStop(int step) {
             runStep(3, 1.0);
             break;
         case 3:
+            // The letter and the sparkles are where their kept animations hold them: a touch
+            // on the letter (its friends' row) lands where it is drawn.
+            letterPaperImageView_->setCenter(letterRest_);
+            shreddedPaperImageView_->setCenter(sparkleRest_);
             runStep(4, 0.5);
             break;
         case 4:

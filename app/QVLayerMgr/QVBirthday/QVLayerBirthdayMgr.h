@@ -151,6 +151,8 @@ class QVBirthdayEnvelopeView : public platform::ui::View, public platform::ui::A
     std::shared_ptr<platform::ui::ImageView> lidImageView_, lidOpenImageView_,
         bodayBeforeImageView_, letterPaperImageView_, shreddedPaperImageView_;
     std::shared_ptr<platform::ui::Button> clickButton_;
+    // Where the letter and the sparkles come to rest at the end of step 3.
+    platform::ui::Point letterRest_, sparkleRest_;
     std::shared_ptr<QVBirthdayUserDescView> userDescView_;
     // The envelope's back and the window that clips the letter and the sparkles.
     std::shared_ptr<platform::ui::View> backImageView_, letterWindowView_;

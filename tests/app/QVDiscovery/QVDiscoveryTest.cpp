@@ -219,6 +219,28 @@ TEST_F(QVDiscoveryTest, RowHeightsFollowTheScreenWidth) {
     EXPECT_DOUBLE_EQ(QVDiscoveryCell::cellHeight(), 229);
 }
 
+TEST_F(QVDiscoveryTest, TheBarShowsOneTitleAtEveryOffset) {
+    auto tab = makeTab();
+    settle();
+    const double H = tab->contentOffsetForHeadView();
+    const double C = QVDiscoveryViewController::heightForColorChangeContentOffset();
+    auto bar = tab->navigationBar();
+    ASSERT_TRUE(bar->titleImageView() && bar->barTitleLabel());
+    struct Case {
+        double y;
+        bool picture;  // the title picture shows in the label's place
+    };
+    const Case cases[] = {{C - H + 50, true}, {-H, false}, {C - H + 1, true}, {C - H - 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("offset " + std::to_string(c.y));
+        tab->tableView()->setContentOffset({0, c.y});
+        settle(1);
+        EXPECT_EQ(bar->titleImageView()->alpha(), c.picture ? 1 : 0);
+        EXPECT_EQ(bar->barTitleLabel()->alpha(), c.picture ? 0 : 1)
+            << "the title word is drawn once, not over its own picture";
+    }
+}
+
 // A reused cell shows its new row only: what that row lacks is blank, never the last row's.
 TEST_F(QVDiscoveryTest, ReusedCellsKeepNothingOfTheirLastRow) {
     auto eventCell = platform::ui::View::make<QVDiscoveryCell>(

@@ -205,6 +205,29 @@ TEST_F(QVHomeFeedCellsTest, TheScrollHintAlternatesItsArrowsEveryThreeTenths) {
     advance(1);
 }
 
+// ---- Security tiles
+
+TEST_F(QVHomeFeedCellsTest, OnlyTilesTheReplyFillsAreShown) {
+    for (std::size_t entries : {0u, 2u, 6u}) {
+        SCOPED_TRACE(std::to_string(entries) + " entries");
+        auto cell = View::make<QVHomeSecurityCell>(platform::ui::TableViewCellStyle::Default,
+                                                   "QVHomeSecurityCell");
+        auto item = std::make_shared<QVHomeSecurityItem>();
+        for (std::size_t i = 0; i < entries; ++i) {
+            auto info = std::make_shared<QVHomeSecurityInfo>();
+            info->linkH5Url = "https://m.qvwealth.test/security" + std::to_string(i);
+            item->securityInfoList.push_back(info);
+        }
+        cell->setSecurityItem(item);
+        ASSERT_EQ(cell->securityButtonList.size(), 6u);
+        for (std::size_t i = 0; i < 6; ++i) {
+            // A tile without an entry does nothing when tapped: no blank plate stands there.
+            EXPECT_EQ(cell->securityButtonList[i]->isHidden(), i >= entries) << i;
+            EXPECT_EQ(cell->securityImageViewList[i]->isHidden(), i >= entries) << i;
+        }
+    }
+}
+
 // ---- Trade panel
 
 class QVHomeTradePanelTest : public QVHomeFeedCellsTest {

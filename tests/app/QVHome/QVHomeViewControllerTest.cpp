@@ -14,6 +14,7 @@
 #include "QVHome/Presenter/QVHomePresenter.h"
 #include "platform/ui/Refresh.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
 
 namespace {
@@ -229,6 +230,105 @@ TEST_F(QVHomeViewControllerTest, EverySelectionAsksAgainAndLogoutShowsTheVisitor
     EXPECT_FALSE(screen->isShowNewUserView());
     EXPECT_EQ(screen->homeMgr()->itemList()->size(), 7u) << "the visitor's built-in rows";
     EXPECT_EQ(screen->tableView_numberOfRowsInSection(*screen->tableView, 0), 7);
+}
+
+// A phone of one size class: its own window with the main frame, whose tab bar lies over
+// the foot of the home tab.
+struct Phone {
+    std::shared_ptr<platform::ui::Window> window;
+    std::shared_ptr<QVMainViewController> main;
+    std::shared_ptr<QVHomeViewController> home;
+
+    explicit Phone(int sizeClass) {
+        platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
+        window = platform::ui::View::make<platform::ui::Window>(
+            platform::ui::Screen::mainScreen().bounds());
+        main = platform::ui::ViewController::make<QVMainViewController>();
+        window->setRootViewController(main);
+        window->makeKeyAndVisible();
+        home = main->homeViewController();
+        window->layoutIfNeeded();
+    }
+    ~Phone() { window->removeFromScreen(); }
+    double tabBarTop() const {
+        auto bar = main->bottomToolBarView();
+        return bar->convertRectToView(bar->bounds(), nullptr).minY();
+    }
+    // What a finger at the middle of the view touches.
+    std::shared_ptr<platform::ui::View> touchAt(const platform::ui::View& v) const {
+        const auto r = v.convertRectToView(v.bounds(), nullptr);
+        return window->hitTest({r.midX(), r.midY()});
+    }
+};
+
+TEST_F(QVHomeViewControllerTest, AGuideRingIsOverItsTapAreaAboveTheTabBar) {
+    enum class Tip { None, Register, Buy };
+    struct Case {
+        int sizeClass;
+        std::int64_t showType;
+        Tip tip;
+    };
+    const Case cases[] = {
+        {1, 1, Tip::Register}, {2, 1, Tip::Register}, {5, 1, Tip::Register}, {1, 4, Tip::Buy},
+        {2, 4, Tip::Buy},      {5, 4, Tip::Buy},      {1, 3, Tip::None},     {5, 3, Tip::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("class " + std::to_string(c.sizeClass) + " step " +
+                     std::to_string(c.showType));
+        Phone phone(c.sizeClass);
+        auto& home = *phone.home;
+        auto item = std::make_shared<QVNewUserTransformInfoItem>();
+        item->showType = c.showType;
+        item->statusDescriptionArray = {"<p>a</p>", "<p>b</p>", "<p>c</p>"};
+        home.homePresenter()->showNewUserTransformStatusView(item, nullptr);
+        settle(1);
+        // The failed first requests' toast is not what this looks at.
+        settleNetwork();
+        QVToastView::sharedToastView()->hide();
+        phone.window->layoutIfNeeded();
+        const std::pair<Tip, std::shared_ptr<platform::ui::View>> areas[] = {
+            {Tip::Register, home.registerTipButton}, {Tip::Buy, home.buyTipButton}};
+        const std::pair<Tip, std::shared_ptr<platform::ui::View>> rings[] = {
+            {Tip::Register, home.registerTipView}, {Tip::Buy, home.buyTipView}};
+        for (int i = 0; i < 2; ++i) {
+            const auto& [tip, area] = areas[i];
+            const auto& ring = rings[i].second;
+            if (tip != c.tip) {
+                // No bare tap area is left where no ring shows.
+                EXPECT_TRUE(area->isHidden()) << area->accessibilityIdentifier();
+                continue;
+            }
+            EXPECT_FALSE(ring->isHidden());
+            auto touched = phone.touchAt(*area);
+            EXPECT_EQ(touched, area)
+                << "a finger on the ring reaches its tap area, not "
+                << (touched ? touched->className() + " #" + touched->accessibilityIdentifier()
+                            : std::string("nothing"));
+            EXPECT_LE(ring->convertRectToView(ring->bounds(), nullptr).maxY(), phone.tabBarTop())
+                << "the whole ring shows above the tab bar";
+        }
+    }
+}
+
+TEST_F(QVHomeViewControllerTest, OnlyAVisitorHasTheSignInBar) {
+    for (int sizeClass : {1, 2, 5}) {
+        SCOPED_TRACE("class " + std::to_string(sizeClass));
+        QVUserAccount::sharedUserAccount().clearUserAccount();
+        {
+            Phone visitor(sizeClass);
+            EXPECT_FALSE(visitor.home->homeSignInView->isHidden());
+        }
+        logIn();
+        Phone user(sizeClass);
+        auto& home = *user.home;
+        EXPECT_TRUE(home.homeSignInView->isHidden()) << "a user opens the app signed in";
+        QVUserAccount::sharedUserAccount().clearUserAccount();
+        home.updateHomeViewWhenUserExit();
+        EXPECT_FALSE(home.homeSignInView->isHidden()) << "signed out, the bar is back";
+        logIn();
+        home.handleLoginSuccessNotification(platform::Notification{});
+        EXPECT_TRUE(home.homeSignInView->isHidden()) << "signing in takes it away";
+    }
 }
 
 }  // namespace

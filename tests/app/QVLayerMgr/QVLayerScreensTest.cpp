@@ -195,6 +195,64 @@ TEST_F(QVLayerLayoutTest, GoldenPromptAndBirthdayLayer) {
     }
 }
 
+// Once the envelope has opened, the letter's words show whole and clear of the sparkles, and
+// the letter is where it is drawn: a touch on its friends' row reaches the row.
+TEST_F(QVLayerLayoutTest, TheOpenLetterIsWholeAndWhereItIsDrawn) {
+    struct Case {
+        int kind;
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, "生日快乐", "祝您生日快乐"},
+        {2, "亲爱的小王", "今天是你好友的生日，快去送上祝福吧"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto birthday = ui::ViewController::make<QVBirthdayViewController>();
+        birthday->setBirthdayModel(QVBirthdayModel::fromJson(
+            {{"isBirthdayDuration", 1},
+             {"birthdayLayerType", c.kind},
+             {"birthdayLayerName", c.name},
+             {"birthdayLayerDesc", c.text},
+             {"friendsBirthdayInfo", {{{"title", "小李"}}, {{"title", "小张"}}}}}));
+        birthday->showInViewController(main_);
+        settle(3);  // the whole opening sequence
+        window_->layoutIfNeeded();
+        auto envelope = birthday->envelopeView();
+        auto letter = envelope->letterPaperImageView();
+        auto sparkles = envelope->shreddedPaperImageView();
+        EXPECT_EQ(letter->frame().origin.y, 0) << "risen to the top of its window";
+
+        auto picture = platform::render::renderView(*sparkles, 1);
+        ASSERT_TRUE(picture);
+        for (const auto& view : envelope->userDescView()->subviews()) {
+            auto words = std::dynamic_pointer_cast<ui::Label>(view);
+            if (!words) continue;
+            SCOPED_TRACE(words->text());
+            EXPECT_FALSE(words->isTruncated());
+            const ui::Rect text = words->convertRectToView(
+                words->textRectForBounds(words->bounds(), words->numberOfLines()), sparkles.get());
+            int blotted = 0;
+            for (int y = int(text.minY()); y < int(text.maxY()); ++y)
+                for (int x = int(text.minX()); x < int(text.maxX()); ++x)
+                    if (x >= 0 && y >= 0 && x < picture->pixelWidth() &&
+                        y < picture->pixelHeight() && picture->pixelAt(x, y).a > 0)
+                        ++blotted;
+            EXPECT_EQ(blotted, 0) << "no sparkle lies on the words";
+        }
+        if (auto row = envelope->userDescView()->collectionView()) {
+            const ui::Rect r = row->convertRectToView(row->bounds(), nullptr);
+            auto touched = window_->hitTest({r.midX(), r.midY()});
+            EXPECT_TRUE(touched && (touched == row || touched->isDescendantOfView(row.get())))
+                << "a touch on the friends' row reaches it";
+        }
+        birthday->view()->removeFromSuperview();
+        birthday->removeFromParentViewController();
+        platform::ProcessState::resetInstance("QVAudioPlayerMgr");
+    }
+}
+
 // ---- The birthday layer through the queue
 
 class QVBirthdayQueueTest : public QVEntriesTest {

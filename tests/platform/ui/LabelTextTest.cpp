@@ -232,6 +232,33 @@ TEST(LabelTest, SizeThatFitsWrapsOnlyWithMoreLines) {
     EXPECT_EQ(label->intrinsicContentSize(), (Size{0, 0}));
 }
 
+// A kerned text sized to fit shows whole in the size it got, on as many lines as it was
+// measured on: the spacing after its last letter is part of its width.
+TEST(LabelTest, AKernedTextSizedToFitIsNotCutShort) {
+    struct Case {
+        const char* text;
+        double kern;
+        int lines;  // numberOfLines
+    };
+    const Case cases[] = {
+        {"祝您生日快乐", 2, 0},       {"祝您生日快乐", 2, 1}, {"1,234.56", 6, 1},
+        {"今天是你好友的生日", 3, 0}, {"abc", 0.5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " kern " + std::to_string(c.kern));
+        auto label = View::make<Label>(Rect{0, 0, 250, 0});
+        label->setFont(Font::systemFont(13));
+        label->setNumberOfLines(c.lines);
+        TextAttributes spaced = fontAttrs(13);
+        spaced.kern = c.kern;
+        label->setAttributedText(AttributedString(c.text, spaced));
+        const double oneLine = label->sizeThatFits({0, 0}).height;
+        label->sizeToFit();
+        EXPECT_FALSE(label->isTruncated()) << label->frame().size.width;
+        EXPECT_EQ(label->frame().size.height, oneLine) << "no letter wraps to a second line";
+    }
+}
+
 TEST(LabelTest, ShrinksOnlySingleLineLabelsWithAMinimumScale) {
     auto label = View::make<Label>(Rect{0, 0, 80, 30});
     label->setFont(Font::systemFont(20));

@@ -18,6 +18,7 @@
 #include "server/routes/DreamTurnInRoutes.h"
 #include "tests/app/QVDreamPlan/QVDreamSaveInTestFixture.h"
 #include "tests/app/QVTradeResult/QVTradeFaultCases.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -243,6 +244,34 @@ TEST_F(QVAutoTurnInFlowTest, SetUpFromTheDetailPageThenTheDetailShowsIt) {
     EXPECT_EQ(top(), detail);
     EXPECT_TRUE(QVNavigationController::navigationInteractivePopGestureRecognizerEnable());
     ASSERT_TRUE(waitFor([&] { return detail->autoTurnInItem()->autoTurnInType == 1; }));
+}
+
+// The dream's title and goal above the form scroll with it: scrolled up, they go out of sight
+// at the bar's edge as the form does, never drawn on under the bar.
+TEST_F(QVAutoTurnInFlowTest, TheDreamsTitleScrollsOutAtTheBarsEdge) {
+    makeUser();
+    seedPlans(json::array({turnInPlan("dp1")}), 100000);
+    for (int sizeClass : {1, 2, 5}) {
+        SCOPED_TRACE(testing::Message() << "class " << sizeClass);
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
+        settle();
+        auto detail = openDetail("dp1");
+        detail->handleAutoTurnInEvent();
+        settle();
+        auto form = std::dynamic_pointer_cast<QVAutoTurnInViewController>(top());
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(waitFor([&] { return form->autoTurnInCell() != nullptr; }));
+        settle();
+        window_->layoutIfNeeded();
+        const auto bar = form->navigationBar();
+        const double barBottom = bar->convertRectToView(bar->bounds(), window_.get()).maxY();
+        const std::vector<std::shared_ptr<platform::ui::Label>> texts = {form->dreamTitleLabel(),
+                                                                         form->dreamTipsLabel()};
+        qvtest::expectTextsShownWholeBelow(*window_, texts, barBottom);
+        qvtest::expectTextsScrollOutBelow(*window_, *form->tableView(), texts, barBottom);
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 // A chosen pay way asks for the amount again, for that pay way, as a chosen day does.

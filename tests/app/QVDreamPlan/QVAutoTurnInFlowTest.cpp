@@ -59,6 +59,17 @@ class QVAutoTurnInFlowTest : public QVDreamSaveInTestBase {
     std::optional<qvserver::DreamTurnInRecord> serverTurnIn(const std::string& id) {
         return qvserver::dreamTurnInOf(server_->store(), session_.userId, id);
     }
+    // The set-up form opened from the plan's page, its first amount computed.
+    std::shared_ptr<QVAutoTurnInViewController> openForm(const std::string& id) {
+        auto detail = openDetail(id);
+        detail->handleAutoTurnInEvent();
+        settle();
+        auto form = std::dynamic_pointer_cast<QVAutoTurnInViewController>(top());
+        EXPECT_TRUE(form);
+        if (form) EXPECT_TRUE(waitFor([&] { return form->autoTurnInCell() != nullptr; }));
+        settle();
+        return form;
+    }
     static std::string message(const std::any& o) {
         auto text = std::any_cast<std::string>(&o);
         return text ? *text : std::string("<none>");
@@ -255,13 +266,8 @@ TEST_F(QVAutoTurnInFlowTest, TheDreamsTitleScrollsOutAtTheBarsEdge) {
         SCOPED_TRACE(testing::Message() << "class " << sizeClass);
         qvtest::useScreenClass(sizeClass, *window_, *root_->view());
         settle();
-        auto detail = openDetail("dp1");
-        detail->handleAutoTurnInEvent();
-        settle();
-        auto form = std::dynamic_pointer_cast<QVAutoTurnInViewController>(top());
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(waitFor([&] { return form->autoTurnInCell() != nullptr; }));
-        settle();
+        auto form = openForm("dp1");
+        ASSERT_TRUE(form && form->autoTurnInCell());
         window_->layoutIfNeeded();
         const auto bar = form->navigationBar();
         const double barBottom = bar->convertRectToView(bar->bounds(), window_.get()).maxY();
@@ -278,13 +284,8 @@ TEST_F(QVAutoTurnInFlowTest, TheDreamsTitleScrollsOutAtTheBarsEdge) {
 TEST_F(QVAutoTurnInFlowTest, AChosenPayWayAsksForTheAmountAgain) {
     makeUser();
     seedPlans(json::array({turnInPlan("dp1")}), 100000);
-    auto detail = openDetail("dp1");
-    detail->handleAutoTurnInEvent();
-    settle();
-    auto form = std::dynamic_pointer_cast<QVAutoTurnInViewController>(top());
-    ASSERT_TRUE(form);
-    ASSERT_TRUE(waitFor([&] { return form->autoTurnInCell() != nullptr; }));
-    settle();
+    auto form = openForm("dp1");
+    ASSERT_TRUE(form && form->autoTurnInCell());
     ASSERT_TRUE(form->turnInComputeParser());
     const auto ways = form->turnInComputeParser()->paymentInfoArray();
     ASSERT_FALSE(ways.empty());

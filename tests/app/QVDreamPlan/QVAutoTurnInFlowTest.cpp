@@ -257,9 +257,10 @@ TEST_F(QVAutoTurnInFlowTest, SetUpFromTheDetailPageThenTheDetailShowsIt) {
     ASSERT_TRUE(waitFor([&] { return detail->autoTurnInItem()->autoTurnInType == 1; }));
 }
 
-// The dream's title and goal above the form scroll with it: scrolled up, they go out of sight
-// at the bar's edge as the form does, never drawn on under the bar.
-TEST_F(QVAutoTurnInFlowTest, TheDreamsTitleScrollsOutAtTheBarsEdge) {
+// The header's picture meets the bar, and the dream's title and goal on it scroll with the
+// form: scrolled up, they go out of sight at the bar's edge as the form does, never drawn on
+// under the bar.
+TEST_F(QVAutoTurnInFlowTest, TheHeaderMeetsTheBarAndItsTitleScrollsOutAtItsEdge) {
     makeUser();
     seedPlans(json::array({turnInPlan("dp1")}), 100000);
     for (int sizeClass : {1, 2, 5}) {
@@ -273,8 +274,21 @@ TEST_F(QVAutoTurnInFlowTest, TheDreamsTitleScrollsOutAtTheBarsEdge) {
         const double barBottom = bar->convertRectToView(bar->bounds(), window_.get()).maxY();
         const std::vector<std::shared_ptr<platform::ui::Label>> texts = {form->dreamTitleLabel(),
                                                                          form->dreamTipsLabel()};
-        qvtest::expectTextsShownWholeBelow(*window_, texts, barBottom);
-        qvtest::expectTextsScrollOutBelow(*window_, *form->tableView(), texts, barBottom);
+        // On opening, and back at the top after a scroll (where the table's inset shows), the
+        // picture leaves no strip of the page between it and the bar.
+        const auto picture = form->backgroundImageView();
+        auto expectHeaderAtTheBar = [&] {
+            qvtest::expectTextsShownWholeBelow(*window_, texts, barBottom);
+            EXPECT_LE(picture->convertRectToView(picture->bounds(), window_.get()).minY(),
+                      barBottom + 0.5)
+                << "a strip of the page between the bar and the picture";
+        };
+        expectHeaderAtTheBar();
+        auto table = form->tableView();
+        qvtest::expectTextsScrollOutBelow(*window_, *table, texts, barBottom);
+        table->setContentOffset(table->minContentOffset());
+        window_->layoutIfNeeded();
+        expectHeaderAtTheBar();
         root_->popToRootViewControllerAnimated(false);
         settle();
     }

@@ -543,10 +543,12 @@ double QVAutoTurnInViewController::tableView_heightForRowAtIndexPath(TableView&,
 
 void QVAutoTurnInViewController::scrollViewDidScroll(ScrollView& scrollView) {
     topConstraint_ = 64 - scrollView.contentOffset().y;
-    // The picture behind the header follows the rows; the header's texts scroll in the table.
+    // The picture behind the header follows the rows from the top of their inset, so at rest
+    // it meets the bar; the header's texts scroll in the table.
     if (backgroundImageView_) {
         auto frame = backgroundImageView_->frame();
-        frame.origin.y = topConstraint_ - 64 + QVNavigationBar::navigationBarHeight();
+        frame.origin.y = topConstraint_ - 64 + QVNavigationBar::navigationBarHeight() -
+                         scrollView.contentInset().top;
         backgroundImageView_->setFrame(frame);
     }
 }

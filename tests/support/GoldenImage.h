@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@
 #include "platform/media/Image.h"
 #include "platform/media/PixelDiff.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 namespace qvtest {
@@ -39,6 +43,19 @@ inline void expectMatchesGoldenPNG(const std::vector<std::uint8_t>& png, const s
                                    const std::string& name);
 // Puts the screen on the size class and the window, and the root view given, over all of it.
 inline void useScreenClass(int sizeClass, platform::ui::Window& window, platform::ui::View& root);
+// The part of a view a person sees: its bounds in the window, cut by every ancestor that
+// clips (a scroll view cuts its rows at its edges).
+inline platform::ui::Rect shownRect(const platform::ui::View& view,
+                                    const platform::ui::View& window);
+// Each text shows whole, none of it above `top` (the bar's bottom edge).
+inline void expectTextsShownWholeBelow(
+    platform::ui::Window& window, const std::vector<std::shared_ptr<platform::ui::Label>>& texts,
+    double top);
+// Scrolled a little, more and as far as it goes, no part of the texts that a person still
+// sees reaches above `top` (the bar's bottom edge): they go out of sight there.
+inline void expectTextsScrollOutBelow(
+    platform::ui::Window& window, platform::ui::ScrollView& scroll,
+    const std::vector<std::shared_ptr<platform::ui::Label>>& texts, double top);
 // The window drawn at 2x against tests/<folder>/golden/<name>.png.
 inline void expectWindowMatchesGolden(platform::ui::Window& window, const std::string& folder,
                                       const std::string& name);
@@ -91,6 +108,42 @@ inline void useScreenClass(int sizeClass, platform::ui::Window& window, platform
     platform::ui::Screen::mainScreen().setSizeClass(sizeClass);
     window.setFrame(platform::ui::Screen::mainScreen().bounds());
     root.setFrame(window.bounds());
+}
+
+inline platform::ui::Rect shownRect(const platform::ui::View& view,
+                                    const platform::ui::View& window) {
+    platform::ui::Rect r = view.convertRectToView(view.bounds(), &window);
+    for (auto a = view.superview(); a && a.get() != &window; a = a->superview())
+        if (a->clipsToBounds()) r = r.intersection(a->convertRectToView(a->bounds(), &window));
+    return r;
+}
+
+inline void expectTextsShownWholeBelow(
+    platform::ui::Window& window, const std::vector<std::shared_ptr<platform::ui::Label>>& texts,
+    double top) {
+    for (const auto& label : texts) {
+        SCOPED_TRACE(label->text());
+        const auto whole = label->convertRectToView(label->bounds(), &window);
+        EXPECT_GE(whole.minY(), top - 0.5);
+        const auto shown = shownRect(*label, window);
+        EXPECT_GE(shown.width(), whole.width() - 0.5);
+        EXPECT_GE(shown.height(), whole.height() - 0.5);
+    }
+}
+
+inline void expectTextsScrollOutBelow(
+    platform::ui::Window& window, platform::ui::ScrollView& scroll,
+    const std::vector<std::shared_ptr<platform::ui::Label>>& texts, double top) {
+    const double most = scroll.maxContentOffset().y;
+    for (double offset : {20.0, 60.0, 120.0, most}) {
+        scroll.setContentOffset({0, std::min(offset, most)});
+        window.layoutIfNeeded();
+        for (const auto& label : texts) {
+            SCOPED_TRACE(testing::Message() << label->text() << " at offset " << offset);
+            const auto shown = shownRect(*label, window);
+            if (!shown.isEmpty()) EXPECT_GE(shown.minY(), top - 0.5);
+        }
+    }
 }
 
 inline void expectWindowMatchesGolden(platform::ui::Window& window, const std::string& folder,

@@ -48,7 +48,6 @@ constexpr const char kBindCardNotBoundText[] = "银行卡尚未绑定，请重�
 constexpr double kBindCardCountdownSeconds = 60;
 constexpr double kBindCardPickerSlide = 0.25;
 constexpr double kBindCardPopupSlide = 0.3;
-constexpr double kBindCardAreaPanelHeight = 230;
 constexpr std::uint64_t kBindCardLayerDealingBirthday = 4;
 
 void bindCardOwnEvent(const char* eventId) {
@@ -551,8 +550,8 @@ void QVBindCardViewController::handleShowAreaList() {
     view()->addSubview(pickerView);
     std::weak_ptr<QVBindCardViewController> weak = self();
     pickerHidden_ = false;
-    kit::slidePanelUp(picker_->containerView(), kBindCardAreaPanelHeight, kBindCardPopupSlide,
-                      [weak](bool) {
+    kit::slidePanelUp(picker_->containerView(), QVPickerViewController::panelHeight(),
+                      kBindCardPopupSlide, [weak](bool) {
                           auto page = weak.lock();
                           if (!page) return;
                           if (page->picker_->parentViewController().get() != page.get())
@@ -571,8 +570,9 @@ void QVBindCardViewController::handlePickerViewSelectButtonEvent(const std::any&
         if (bindCardCommunicationsBankCell_) kit::showArea(*bindCardCommunicationsBankCell_, *area);
     }
     auto picker = picker_;
-    kit::slidePanelDown(picker->containerView(), kBindCardAreaPanelHeight, kBindCardPopupSlide,
-                        nullptr, [picker](bool) { picker->handleHiddenEvent(); });
+    kit::slidePanelDown(picker->containerView(), QVPickerViewController::panelHeight(),
+                        kBindCardPopupSlide, nullptr,
+                        [picker](bool) { picker->handleHiddenEvent(); });
 }
 
 void QVBindCardViewController::handlePickerViewCancel() {
@@ -582,7 +582,7 @@ void QVBindCardViewController::handlePickerViewCancel() {
     auto picker = picker_;
     auto cell = bindCardCommunicationsBankCell_;
     kit::slidePanelDown(
-        picker->containerView(), kBindCardAreaPanelHeight, kBindCardPopupSlide,
+        picker->containerView(), QVPickerViewController::panelHeight(), kBindCardPopupSlide,
         [cell] { kit::setBankArrows({cell}, "bank_left_icon"); },
         [picker](bool) { picker->handleHiddenEvent(); });
 }

@@ -47,8 +47,7 @@ void QVPickerViewController::viewDidLoad() {
     view()->setBackgroundColor(Color{0, 0, 0, 0.3});
     areaArray_ = loadAreaList();
     const double width = QVDeviceInfo::screenWidth();
-    containerView_ =
-        View::make<View>(Rect{0, QVDeviceInfo::screenHeight(), width, kPickerPanelHeight});
+    containerView_ = View::make<View>(Rect{0, QVDeviceInfo::screenHeight(), width, panelHeight()});
     containerView_->setBackgroundColor(Color::white());
     // Parked below the screen, hidden, until it slides up.
     containerView_->setHidden(true);
@@ -83,6 +82,14 @@ void QVPickerViewController::viewDidLoad() {
     pickerView_->setDataSource(std::static_pointer_cast<PickerViewDataSource>(self));
     pickerView_->setDelegate(std::static_pointer_cast<PickerViewDelegate>(self));
     containerView_->addSubview(pickerView_);
+}
+
+double QVPickerViewController::panelHeight() {
+    // On a phone with a home indicator the wheel ends above it; the panel's white runs on
+    // under it to the screen's edge.
+    const double homeIndicator =
+        QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSizeX ? 34 : 0;
+    return kPickerPanelHeight + homeIndicator;
 }
 
 std::shared_ptr<View> QVPickerViewController::containerView() {

@@ -64,6 +64,9 @@ class QVPickerViewController : public QVBaseViewController,
     }
     void setPickerViewCancelBlock(CancelBlock block) { pickerViewCancelBlock_ = std::move(block); }
 
+    // The panel's height on this screen: the bar and the wheels, and the home indicator's
+    // strip below them where the phone has one.
+    static double panelHeight();
     std::shared_ptr<platform::ui::View> containerView();
     std::shared_ptr<platform::ui::PickerView> pickerView();
     std::shared_ptr<platform::ui::Button> confirmButton();

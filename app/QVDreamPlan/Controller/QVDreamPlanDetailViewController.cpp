@@ -95,9 +95,10 @@ void QVDreamPlanDetailViewController::buildHeaderViews() {
     backgroundImageView_->setBackgroundColor(QVColor::colorWithValue(0xFF3B3A45));
     view()->insertSubview(backgroundImageView_, 0);
 
+    // The header's texts ride in the table's header view (placed in viewDidLoad), so they
+    // scroll with the rows and are cut at the bar's edge as the rows are.
     progressContainView_ = View::make<View>();
     progressContainView_->setBackgroundColor(Color::clear());
-    view()->insertSubview(progressContainView_, 1);
 
     const Color white = Color::white();
     titleLabel_ = dreamDetailLabel(12 * s, white.withAlpha(0.7));
@@ -140,7 +141,7 @@ void QVDreamPlanDetailViewController::layoutHeaderViews() {
 
     backgroundImageView_->setFrame(
         Rect{0, 0, width, std::max(0.0, bar + progressViewHeight_ + top)});
-    progressContainView_->setFrame(Rect{0, bar + top, width, progressViewHeight_});
+    progressContainView_->setFrame(Rect{0, 0, width, progressViewHeight_});
 
     // The goal date keeps clear of the change-background button at the top right.
     titleLabel_->setFrame(Rect{85, 8 * s, width - 170, 18 * s});
@@ -182,6 +183,8 @@ void QVDreamPlanDetailViewController::viewDidLoad() {
     navigationBar()->setRightBarItemText(
         std::nullopt, std::string("dreamPlan_detail_more"), std::string("dreamPlan_detail_more"),
         QVTargetAction::make(self, &QVDreamPlanDetailViewController::handlePlanMoreEvent));
+    if (auto more = navigationBar()->rightBarItem())
+        more->setAccessibilityIdentifier("dreamPlanDetailMore");
 
     const double s = QVDeviceInfo::uiScaleForWidth();
     const auto sizeType = QVDeviceInfo::deviceScreenSizeType();
@@ -206,6 +209,7 @@ void QVDreamPlanDetailViewController::viewDidLoad() {
     table->setAccessibilityIdentifier("dreamPlanDetailTable");
     auto header = View::make<View>(Rect{0, 0, QVDeviceInfo::screenWidth(), progressViewHeight_});
     header->setBackgroundColor(Color::clear());
+    header->addSubview(progressContainView_);
     if (dreamPlanAssetsDetailListType_ == QVDreamPlanAssetsDetailListTypeSaving) {
         changeBGButton_ = platform::ui::Button::buttonWithType(platform::ui::ButtonType::System);
         changeBGButton_->setFrame(Rect{QVDeviceInfo::screenWidth() - 81, 11, 66, 21});

@@ -532,6 +532,42 @@ TEST_F(QVBindCardViewControllerTest, GoldenPage) {
     }
 }
 
+// The area panel rests on the screen's bottom edge, its wheels ending above the home
+// indicator where the phone has one, so their last row is not drawn under it.
+TEST_F(QVBindCardViewControllerTest, TheAreaWheelsEndAboveTheHomeIndicator) {
+    makeCardlessUser();
+    RestoreSizeClass restore;
+    const struct {
+        int sizeClass;
+        double homeIndicator;
+    } cases[] = {{1, 0}, {2, 0}, {5, 34}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.sizeClass);
+        qvtest::useScreenClass(c.sizeClass, *window_, *root_->view());
+        main_->view()->setFrame(window_->bounds());
+        settle();
+        auto page = openPage();
+        fillForm(page, kAbcCard);
+        ASSERT_TRUE(page->bindCardCommunicationsBankCell());
+        tap("bindCardAreaButton");
+        settle(1);  // the panel's slide
+        window_->layoutIfNeeded();
+        auto picker = page->pickerViewController();
+        const double screen = window_->bounds().height();
+        auto inWindow = [&](const platform::ui::View& v) {
+            return v.convertRectToView(v.bounds(), window_.get());
+        };
+        EXPECT_NEAR(inWindow(*picker->containerView()).maxY(), screen, 0.5);
+        EXPECT_LE(inWindow(*picker->pickerView()).maxY(), screen - c.homeIndicator + 0.5);
+        EXPECT_GE(inWindow(*picker->pickerView()).height(), 186 - 0.5)
+            << "the wheels keep their size";
+        tap("pickerConfirmButton");
+        settle(1);
+        root_->popToRootViewControllerAnimated(false);
+        settle(2);
+    }
+}
+
 TEST_F(QVBindCardViewControllerTest, GoldenAreaPickerOverTheForm) {
     makeCardlessUser();
     RestoreSizeClass restore;

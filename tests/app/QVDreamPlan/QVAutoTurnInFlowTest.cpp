@@ -18,6 +18,7 @@
 #include "server/routes/DreamTurnInRoutes.h"
 #include "tests/app/QVDreamPlan/QVDreamSaveInTestFixture.h"
 #include "tests/app/QVTradeResult/QVTradeFaultCases.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -57,6 +58,17 @@ class QVAutoTurnInFlowTest : public QVDreamSaveInTestBase {
     }
     std::optional<qvserver::DreamTurnInRecord> serverTurnIn(const std::string& id) {
         return qvserver::dreamTurnInOf(server_->store(), session_.userId, id);
+    }
+    // The set-up form opened from the plan's page, its first amount computed.
+    std::shared_ptr<QVAutoTurnInViewController> openForm(const std::string& id) {
+        auto detail = openDetail(id);
+        detail->handleAutoTurnInEvent();
+        settle();
+        auto form = std::dynamic_pointer_cast<QVAutoTurnInViewController>(top());
+        EXPECT_TRUE(form);
+        if (form) EXPECT_TRUE(waitFor([&] { return form->autoTurnInCell() != nullptr; }));
+        settle();
+        return form;
     }
     static std::string message(const std::any& o) {
         auto text = std::any_cast<std::string>(&o);
@@ -245,17 +257,49 @@ TEST_F(QVAutoTurnInFlowTest, SetUpFromTheDetailPageThenTheDetailShowsIt) {
     ASSERT_TRUE(waitFor([&] { return detail->autoTurnInItem()->autoTurnInType == 1; }));
 }
 
+// The header's picture meets the bar, and the dream's title and goal on it scroll with the
+// form: scrolled up, they go out of sight at the bar's edge as the form does, never drawn on
+// under the bar.
+TEST_F(QVAutoTurnInFlowTest, TheHeaderMeetsTheBarAndItsTitleScrollsOutAtItsEdge) {
+    makeUser();
+    seedPlans(json::array({turnInPlan("dp1")}), 100000);
+    for (int sizeClass : {1, 2, 5}) {
+        SCOPED_TRACE(testing::Message() << "class " << sizeClass);
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
+        settle();
+        auto form = openForm("dp1");
+        ASSERT_TRUE(form && form->autoTurnInCell());
+        window_->layoutIfNeeded();
+        const auto bar = form->navigationBar();
+        const double barBottom = bar->convertRectToView(bar->bounds(), window_.get()).maxY();
+        const std::vector<std::shared_ptr<platform::ui::Label>> texts = {form->dreamTitleLabel(),
+                                                                         form->dreamTipsLabel()};
+        // On opening, and back at the top after a scroll (where the table's inset shows), the
+        // picture leaves no strip of the page between it and the bar.
+        const auto picture = form->backgroundImageView();
+        auto expectHeaderAtTheBar = [&] {
+            qvtest::expectTextsShownWholeBelow(*window_, texts, barBottom);
+            EXPECT_LE(picture->convertRectToView(picture->bounds(), window_.get()).minY(),
+                      barBottom + 0.5)
+                << "a strip of the page between the bar and the picture";
+        };
+        expectHeaderAtTheBar();
+        auto table = form->tableView();
+        qvtest::expectTextsScrollOutBelow(*window_, *table, texts, barBottom);
+        table->setContentOffset(table->minContentOffset());
+        window_->layoutIfNeeded();
+        expectHeaderAtTheBar();
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
 // A chosen pay way asks for the amount again, for that pay way, as a chosen day does.
 TEST_F(QVAutoTurnInFlowTest, AChosenPayWayAsksForTheAmountAgain) {
     makeUser();
     seedPlans(json::array({turnInPlan("dp1")}), 100000);
-    auto detail = openDetail("dp1");
-    detail->handleAutoTurnInEvent();
-    settle();
-    auto form = std::dynamic_pointer_cast<QVAutoTurnInViewController>(top());
-    ASSERT_TRUE(form);
-    ASSERT_TRUE(waitFor([&] { return form->autoTurnInCell() != nullptr; }));
-    settle();
+    auto form = openForm("dp1");
+    ASSERT_TRUE(form && form->autoTurnInCell());
     ASSERT_TRUE(form->turnInComputeParser());
     const auto ways = form->turnInComputeParser()->paymentInfoArray();
     ASSERT_FALSE(ways.empty());

@@ -328,6 +328,31 @@ TEST_F(QVDreamDetailPageTest, LoadsASavingPlanFromTheServer) {
     EXPECT_TRUE(other->rowKinds().empty());
 }
 
+// The header's texts scroll with the rows: on opening the dream's title and date show whole
+// below the bar, and scrolled up they go out of sight at the bar's edge as the rows do, never
+// drawn on under the bar.
+TEST_F(QVDreamDetailPageTest, HeaderTextsShowBelowTheBarAndScrollOutAtItsEdge) {
+    for (int sizeClass : {1, 2, 5}) {
+        SCOPED_TRACE(testing::Message() << "class " << sizeClass);
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
+        settle();
+        auto p = push(page());
+        apply(*p, planReply(1));
+        settle(6);
+        window_->layoutIfNeeded();
+        const auto bar = p->navigationBar();
+        const double barBottom = bar->convertRectToView(bar->bounds(), window_.get()).maxY();
+        const std::vector<std::shared_ptr<platform::ui::Label>> texts = {
+            p->titleLabel(), p->subTitleLabel(), p->progresssTitleLabel(), p->progressLabel(),
+            p->surplusMoneyLabel()};
+        qvtest::expectTextsShownWholeBelow(*window_, {p->titleLabel(), p->subTitleLabel()},
+                                           barBottom);
+        qvtest::expectTextsScrollOutBelow(*window_, *p->tableView(), texts, barBottom);
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
 TEST_F(QVDreamDetailPageTest, GoldenSavingAndFinishedPlans) {
     for (int sizeClass : {1, 2, 5}) {
         for (int status : {1, 2}) {

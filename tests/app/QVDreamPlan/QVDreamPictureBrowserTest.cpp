@@ -52,6 +52,21 @@ class QVDreamPictureBrowserTest : public QVDreamSaveInTestBase {
         return plan ? plan->pictureUrl : "";
     }
 
+    // The browser opened anew from the plan's page on the screen class.
+    std::shared_ptr<QVPhotosBrowserViewController> reopenOnClass(int sizeClass) {
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
+        settle();
+        auto detail = openDetail("dp1");
+        detail->handleShowPhotosBrowserVCEvent(detail->changeBGButton());
+        settle();
+        auto browser = std::dynamic_pointer_cast<QVPhotosBrowserViewController>(top());
+        EXPECT_TRUE(browser);
+        if (browser) EXPECT_TRUE(waitFor([&] { return !browser->itemList().empty(); }));
+        return browser;
+    }
+
     std::shared_ptr<QVDreamPlanDetailViewController> detail_;
     std::shared_ptr<QVPhotosBrowserViewController> browser_;
 };
@@ -157,6 +172,35 @@ TEST(QVDreamPictureJpegTest, QualityDropsUntilTheDataIsSmallEnough) {
     EXPECT_FALSE(data.empty());
 }
 
+// The tiles stand in columns: a short last line starts at the left under the lines above,
+// its tiles as far apart as theirs.
+TEST_F(QVDreamPictureBrowserTest, AShortLastLineKeepsTheColumns) {
+    for (int sizeClass : {1, 2, 5}) {
+        SCOPED_TRACE(testing::Message() << "class " << sizeClass);
+        auto browser = reopenOnClass(sizeClass);
+        ASSERT_TRUE(browser && !browser->itemList().empty());
+        settle();
+        window_->layoutIfNeeded();
+        auto grid = browser->collectionView();
+        const long n = grid->numberOfItemsInSection(0);
+        long columns = 0;
+        while (columns < n && grid->frameForItemAtIndexPath({0, columns}).y() ==
+                                  grid->frameForItemAtIndexPath({0, 0}).y())
+            ++columns;
+        ASSERT_GT(columns, 1);
+        ASSERT_NE(n % columns, 0) << "the grid must end in a short line to show it";
+        for (long i = columns; i < n; ++i) {
+            SCOPED_TRACE(testing::Message() << "tile " << i);
+            const auto frame = grid->frameForItemAtIndexPath({0, i});
+            EXPECT_DOUBLE_EQ(frame.x(), grid->frameForItemAtIndexPath({0, i % columns}).x());
+            EXPECT_GT(frame.y(), grid->frameForItemAtIndexPath({0, i - columns}).y());
+            // The tile takes taps where it is drawn.
+            EXPECT_EQ(grid->indexPathForItemAtPoint({frame.midX(), frame.midY()}),
+                      std::optional(platform::ui::IndexPath{0, i}));
+        }
+    }
+}
+
 TEST_F(QVDreamPictureBrowserTest, GoldenGridOfTemplates) {
     struct RestoreSizeClass {
         int sizeClass = platform::ui::Screen::mainScreen().sizeClass();
@@ -165,16 +209,8 @@ TEST_F(QVDreamPictureBrowserTest, GoldenGridOfTemplates) {
     const auto placeholder = Image::named("photoBrowser_cell_default");
     for (int sizeClass : {5, 1}) {
         SCOPED_TRACE(sizeClass);
-        root_->popToRootViewControllerAnimated(false);
-        settle();
-        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
-        settle();
-        auto detail = openDetail("dp1");
-        detail->handleShowPhotosBrowserVCEvent(detail->changeBGButton());
-        settle();
-        auto browser = std::dynamic_pointer_cast<QVPhotosBrowserViewController>(top());
-        ASSERT_TRUE(browser);
-        ASSERT_TRUE(waitFor([&] { return !browser->itemList().empty(); }));
+        auto browser = reopenOnClass(sizeClass);
+        ASSERT_TRUE(browser && !browser->itemList().empty());
         // Each template's thumbnail travels on its own: wait until every tile shows its own.
         ASSERT_TRUE(waitFor([&] {
             settle(0);

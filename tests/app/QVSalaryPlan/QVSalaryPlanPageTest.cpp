@@ -276,6 +276,32 @@ TEST_F(QVSalaryPlanPageTest, CalendarMonthsShowTheirStates) {
     EXPECT_EQ(page->salaryPlanAlreadyPayPwdType(), 1u);
 }
 
+// Each year arrow draws once: its picture, gold towards another year and grey at the end,
+// with no title drawn beside it.
+TEST_F(QVSalaryPlanPageTest, TheYearArrowsDrawTheirPicturesAlone) {
+    makeUser();
+    seedPlan({{"amount", "1500.00"},
+              {"day", 8},
+              {"months", json::array({{{"year", 2025}, {"month", 12}, {"status", 1}},
+                                      {{"year", 2026}, {"month", 1}, {"status", 1}}})}});
+    auto page = openPlan();
+    auto cell = page->contentCell();
+    ASSERT_TRUE(cell);
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(cell->yearLabel->text());
+        for (const auto& arrow : {cell->lastYearButton, cell->nextYearButton}) {
+            SCOPED_TRACE(arrow->accessibilityIdentifier());
+            ASSERT_TRUE(arrow->currentImage());
+            EXPECT_FALSE(arrow->currentTitle().has_value() && !arrow->currentTitle()->empty())
+                << "drawn beside the picture: " << *arrow->currentTitle();
+        }
+        if (cell->lastYearButton->isEnabled())
+            cell->handleLastYearEvent();
+        else
+            cell->handleNextYearEvent();
+    }
+}
+
 TEST_F(QVSalaryPlanPageTest, MakeUpMovesTheExactAmountOnce) {
     makeUser();
     seedPlan({{"amount", "1234.56"},

@@ -38,7 +38,6 @@ constexpr const char kBindFormNoResponse[] = "您请求的服务暂无响应";
 constexpr double kBindFormNoResponseDelay = 3.0;
 constexpr double kBindFormPopupSlide = 0.3;
 constexpr double kBindFormChooserHeight = 400;
-constexpr double kBindFormAreaHeight = 230;
 constexpr std::size_t kBindFormLookupDigits = 6;
 constexpr std::size_t kBindFormBankRowDigits = 14;
 
@@ -724,7 +723,8 @@ void QVChangeCardBindViewController::showAreaList() {
     if (bindCardCommunicationsBankCell_)
         bindCardCommunicationsBankCell_->areaArrowImageView->setImage(Image::named("bank_idf"));
     picker->showInViewController(self());
-    kit::slidePanelUp(picker->containerView(), kBindFormAreaHeight, kBindFormPopupSlide);
+    kit::slidePanelUp(picker->containerView(), QVPickerViewController::panelHeight(),
+                      kBindFormPopupSlide);
 }
 
 void QVChangeCardBindViewController::handlePickerViewSelectButtonEvent(const std::any& choice) {
@@ -741,7 +741,7 @@ void QVChangeCardBindViewController::handlePickerViewCancel() {
     auto cell = bindCardCommunicationsBankCell_;
     if (cell) cell->areaArrowImageView->setImage(Image::named("bank_left_icon"));
     kit::slidePanelDown(
-        picker->containerView(), kBindFormAreaHeight, kBindFormPopupSlide,
+        picker->containerView(), QVPickerViewController::panelHeight(), kBindFormPopupSlide,
         [cell] { kit::setBankArrows({cell}, "bank_left_icon"); },
         [picker](bool) { picker->handleHiddenEvent(); });
 }

@@ -94,7 +94,9 @@ void QVAutoTurnInViewController::setupsubViews() {
     backgroundImageView_->setClipsToBounds(true);
     backgroundImageView_->setHidden(true);
     view()->insertSubview(backgroundImageView_, 0);
-    topView_ = View::make<View>(Rect{0, topConstraint_, width, headerHeight});
+    // The dream's title and goal ride in the table's header view, so they scroll with the rows
+    // and are cut at the bar's edge as the rows are.
+    topView_ = View::make<View>(Rect{0, 0, width, headerHeight});
     dreamTitleLabel_ = View::make<Label>(Rect{15, 30, width - 30, 28});
     dreamTitleLabel_->setFont(QVFont::fontBoldSize(20));
     dreamTitleLabel_->setTextColor(Color::white());
@@ -107,14 +109,13 @@ void QVAutoTurnInViewController::setupsubViews() {
     topView_->addSubview(dreamTitleLabel_);
     topView_->addSubview(dreamTipsLabel_);
     topView_->setHidden(true);
-    view()->insertSubview(topView_, 1);
 
     auto table = tableView();
     table->setBackgroundColor(Color::clear());
     table->setAccessibilityIdentifier("autoTurnInTable");
-    auto header = Button::buttonWithType(ButtonType::Custom);
-    header->setFrame(Rect{0, 0, width, headerHeight});
+    auto header = View::make<View>(Rect{0, 0, width, headerHeight});
     header->setBackgroundColor(Color::clear());
+    header->addSubview(topView_);
     table->setTableHeaderView(header);
     table->registerClass<QVAutoTurnInCell>(QVAutoTurnInCell::kIdentifier);
     itemList().clear();
@@ -542,14 +543,12 @@ double QVAutoTurnInViewController::tableView_heightForRowAtIndexPath(TableView&,
 
 void QVAutoTurnInViewController::scrollViewDidScroll(ScrollView& scrollView) {
     topConstraint_ = 64 - scrollView.contentOffset().y;
-    if (topView_) {
-        auto frame = topView_->frame();
-        frame.origin.y = topConstraint_;
-        topView_->setFrame(frame);
-    }
+    // The picture behind the header follows the rows from the top of their inset, so at rest
+    // it meets the bar; the header's texts scroll in the table.
     if (backgroundImageView_) {
         auto frame = backgroundImageView_->frame();
-        frame.origin.y = topConstraint_ - 64 + QVNavigationBar::navigationBarHeight();
+        frame.origin.y = topConstraint_ - 64 + QVNavigationBar::navigationBarHeight() -
+                         scrollView.contentInset().top;
         backgroundImageView_->setFrame(frame);
     }
 }

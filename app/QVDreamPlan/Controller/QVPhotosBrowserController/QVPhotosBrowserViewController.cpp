@@ -25,6 +25,47 @@ namespace {
 constexpr const char kDreamPhotosAddImage[] = "DreamPlanPhotos_add";
 constexpr const char kDreamPhotosCellDefault[] = "photoBrowser_cell_default";
 
+// The tiles as a grid: every line keeps the columns of the first, so a short last line starts
+// at the left under them instead of spreading its tiles across the width.
+class QVPhotosBrowserGridLayout : public CollectionViewFlowLayout {
+  public:
+    Rect frameForItemAtIndexPath(const IndexPath& p) const override {
+        Rect frame = CollectionViewFlowLayout::frameForItemAtIndexPath(p);
+        const long columns = columnCount(p.section);
+        if (columns > 0 && p.row >= columns)
+            frame.origin.x = CollectionViewFlowLayout::frameForItemAtIndexPath(
+                                 IndexPath{p.section, p.row % columns})
+                                 .x();
+        return frame;
+    }
+    std::vector<IndexPath> indexPathsForItemsInRect(const Rect& r) const override {
+        std::vector<IndexPath> out;
+        auto cv = collectionView();
+        if (!cv) return out;
+        for (long s = 0; s < cv->numberOfSections(); ++s)
+            for (long i = 0; i < cv->numberOfItemsInSection(s); ++i)
+                if (frameForItemAtIndexPath(IndexPath{s, i}).intersects(r))
+                    out.push_back(IndexPath{s, i});
+        return out;
+    }
+
+  private:
+    // How many tiles share the section's first line.
+    long columnCount(long section) const {
+        auto cv = collectionView();
+        if (!cv) return 0;
+        const long n = cv->numberOfItemsInSection(section);
+        const double top =
+            CollectionViewFlowLayout::frameForItemAtIndexPath(IndexPath{section, 0}).y();
+        long columns = 0;
+        while (columns < n &&
+               CollectionViewFlowLayout::frameForItemAtIndexPath(IndexPath{section, columns}).y() ==
+                   top)
+            ++columns;
+        return columns;
+    }
+};
+
 std::shared_ptr<QVDreamPlanDetailViewController> dreamPhotosDetailOnStack(
     const std::shared_ptr<NavigationController>& nav) {
     if (!nav) return nullptr;
@@ -53,7 +94,7 @@ void QVPhotosBrowserViewController::viewDidLoad() {
     collectionViewTopConstraint_ = QVNavigationBar::navigationBarHeight();
     if (isIPhoneX()) collectionViewTopConstraint_ += 24;
     const auto bounds = view()->bounds();
-    auto layout = std::make_shared<CollectionViewFlowLayout>();
+    auto layout = std::make_shared<QVPhotosBrowserGridLayout>();
     layout->setMinimumInteritemSpacing(10);
     layout->setMinimumLineSpacing(10);
     collectionView_ =

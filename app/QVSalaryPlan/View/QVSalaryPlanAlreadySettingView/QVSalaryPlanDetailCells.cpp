@@ -12,11 +12,6 @@ namespace {
 
 // The year arrows draw their titles in the calendar's colour, pale while there is no
 // year that way: a bare button's white title would not show on the white band.
-void salaryArrowColours(Button& arrow) {
-    arrow.setTitleColor(QVColor::colorWithValue(0xFF412F07), ControlStateNormal);
-    arrow.setTitleColor(QVColor::colorWithValue(0xFFCCCCCC), ControlStateDisabled);
-}
-
 std::shared_ptr<Label> salaryCellLabel(const Rect& frame, double size, std::uint32_t colour,
                                        TextAlignment alignment = TextAlignment::Left) {
     auto label = View::make<Label>(frame);
@@ -256,9 +251,9 @@ void QVSalaryPlanDetailContentCell::init() {
     topBgView = View::make<View>(Rect{0, kSalaryCalendarTop, width, 30});
     topBgView->setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
     content->addSubview(topBgView);
+    // The year arrows are their pictures alone (gold while there is a year that way, grey at
+    // the end), set with the year.
     lastYearButton = View::make<Button>(Rect{width / 2 - 90, 0, 30, 30});
-    lastYearButton->setTitle("<", ControlStateNormal);
-    salaryArrowColours(*lastYearButton);
     lastYearButton->setAccessibilityIdentifier("salaryLastYear");
     lastYearButton->addTarget(action(&QVSalaryPlanDetailContentCell::handleLastYearEvent),
                               ControlEventTouchUpInside);
@@ -268,8 +263,6 @@ void QVSalaryPlanDetailContentCell::init() {
     yearLabel->setAccessibilityIdentifier("salaryYearLabel");
     topBgView->addSubview(yearLabel);
     nextYearButton = View::make<Button>(Rect{width / 2 + 60, 0, 30, 30});
-    nextYearButton->setTitle(">", ControlStateNormal);
-    salaryArrowColours(*nextYearButton);
     nextYearButton->setAccessibilityIdentifier("salaryNextYear");
     nextYearButton->addTarget(action(&QVSalaryPlanDetailContentCell::handleNextYearEvent),
                               ControlEventTouchUpInside);

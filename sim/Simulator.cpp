@@ -499,7 +499,10 @@ Simulator::Result Simulator::run(const Command& command) {
              at = c.text.find("$captcha", at))
             c.text.replace(at, 8, *lastCaptchaText_);
     }
-    if (options_.audit && running_) auditScreenOnce();
+    // A screen is audited when first met, and again where the script pictures it: by then
+    // what it loads (a header filled from a reply) is on it.
+    if (options_.audit && running_)
+        auditScreenOnce(c.kind == CommandKind::Screenshot || c.kind == CommandKind::Golden);
     Result r;
     if (const char* event = eventKind(c.kind)) {
         // What a person or the outside world does reaches the app as one main-loop event.
@@ -1063,13 +1066,13 @@ Simulator::Result Simulator::tapLikeAFinger(Driver& driver, const Query& target)
     return fromAction(driver.tap(found.view));
 }
 
-void Simulator::auditScreenOnce() {
+void Simulator::auditScreenOnce(bool again) {
     auto window = Application::sharedApplication().keyWindow();
     if (!window) return;
     const auto screen = frontScreen(*window);
     const std::string key = std::to_string(options_.screenClass) + " " + screen.page + " " +
                             std::to_string(reinterpret_cast<std::uintptr_t>(screen.identity));
-    if (!auditedScreens_.insert(key).second) return;
+    if (!auditedScreens_.insert(key).second && !again) return;
     for (auto& f : auditWindow(window, options_.screenClass))
         if (auditKeys_.insert(f.key()).second) auditFindings_.push_back(std::move(f));
 }

@@ -101,8 +101,9 @@ class Simulator {
     Result tapLink(const std::string& textOrHref);
     // A tap that fails, naming why, on what a person could not see or reach (Sight.h).
     Result tapLikeAFinger(platform::ui::Driver& driver, const platform::ui::Query& target);
-    // With --audit: audits the screen on show unless this one was audited already.
-    void auditScreenOnce();
+    // With --audit: audits the screen on show unless this one was audited already, and
+    // `again` where a script pictures it (what it loaded is on it by then).
+    void auditScreenOnce(bool again = false);
     // The findings so far, those the allow list does not name first.
     std::string auditReport(std::size_t* notAllowed) const;
     // One line per outside-service call ("<service> <call> <args>") and per URL the app

@@ -362,5 +362,42 @@ TEST_F(FingerAuditTest, AnAuditedRunFailsOnFindingsTheListDoesNotName) {
     }
 }
 
+// A screen is audited when first met and again where the script pictures it: what it shows
+// by then (a text filled in from a reply) is judged too, a later plain step judges nothing.
+TEST_F(FingerAuditTest, AScreenPicturedAfterItChangedIsAuditedAgain) {
+    struct Case {
+        const char* line;
+        bool judgesTheChange;
+    };
+    for (const Case c : {Case{"expect text Plain", false}, Case{"screenshot late", true}}) {
+        SCOPED_TRACE(c.line);
+        sim_.reset();
+        SimOptions options;
+        options.serverURL = "http://127.0.0.1:9/app/";
+        options.screenClass = 1;
+        options.audit = true;
+        options.screenshotsDir = platform::FileUtil::join(scratch_, "shots");
+        sim_ = std::make_unique<Simulator>(options, Simulator::App{[](int argc, char** argv) {
+                                               return platform::ui::ApplicationMain(argc, argv, [] {
+                                                   return std::make_shared<FingerDelegate>();
+                                               });
+                                           }});
+        std::string error;
+        ASSERT_TRUE(sim_->boot(&error)) << error;
+        ASSERT_TRUE(sim_->runLine("expect text Plain").ok);
+        auto window = platform::ui::Application::sharedApplication().keyWindow();
+        ASSERT_TRUE(window && window->rootViewController());
+        button(window->rootViewController()->view(), "Late", {200, 250, 100, 30}, Color::white());
+        auto r = sim_->runLine(c.line);
+        ASSERT_TRUE(r.ok) << r.message;
+        std::istringstream rest("");
+        std::ostringstream out;
+        sim_->runScript(rest, out, false);
+        EXPECT_EQ(out.str().find("invisible Button \"Late\"") != std::string::npos,
+                  c.judgesTheChange)
+            << out.str();
+    }
+}
+
 }  // namespace
 }  // namespace qvsim

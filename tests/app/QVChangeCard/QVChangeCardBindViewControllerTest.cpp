@@ -21,6 +21,7 @@
 #include "tests/app/QVBindCards/QVBindCardTestFixture.h"
 #include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/KeyboardRise.h"
 
 namespace changecardbindform {
 
@@ -125,7 +126,6 @@ TEST_F(QVChangeCardBindViewControllerTest, RowsOfACertifiedHolderOnceTheTextsArr
 // On every phone size a field taking the keyboard comes up above it inside the form, under
 // a bar that stays whole with its back item; the form scrolls back when the keyboard goes.
 TEST_F(QVChangeCardBindViewControllerTest, AFocusedFieldRisesUnderAWholeBarAndComesBack) {
-    using platform::ui::Rect;
     makeBoundUser();
     platform::ui::KeyboardAvoidance::sharedManager();  // as the app's start-up makes it
     const int before = platform::ui::Screen::mainScreen().sizeClass();
@@ -145,19 +145,11 @@ TEST_F(QVChangeCardBindViewControllerTest, AFocusedFieldRisesUnderAWholeBarAndCo
             SCOPED_TRACE(id);
             tap(id);
             settle(1);
-            auto bar = form->navigationBar();
-            EXPECT_DOUBLE_EQ(bar->convertRectToView(bar->bounds(), nullptr).minY(), 0);
-            auto back = bar->leftBarItem();
-            ASSERT_TRUE(back);
-            const Rect backRect = back->convertRectToView(back->bounds(), nullptr);
-            EXPECT_EQ(window_->hitTest({backRect.midX(), backRect.midY()}), back);
             auto field =
                 platform::ui::Driver(window_).find(platform::ui::Query::identifier(id)).view;
-            ASSERT_TRUE(field && field->isFirstResponder());
-            const Rect shown = field->convertRectToView(field->bounds(), nullptr);
-            EXPECT_GE(shown.minY(), bar->frame().maxY());
-            EXPECT_LE(shown.maxY(),
-                      platform::ui::Application::sharedApplication().keyboardFrame().minY());
+            ASSERT_TRUE(field);
+            qvtest::expectFieldRisenUnderAWholeBar(*window_, *form->navigationBar(),
+                                                   form->navigationBar()->leftBarItem(), *field);
             window_->endEditing(true);
             settle(1);
             EXPECT_DOUBLE_EQ(root_->view()->frame().y(), 0);

@@ -144,7 +144,8 @@ void KeyboardAvoidance::keyboardWillShow(const Notification& note) {
         roomy.bottom += std::max(0.0, scrollBottom - keyboard.minY()) + distance;
         const Point at = scroll->contentOffset();
         scroll->setContentInset(roomy);
-        const double y = std::min(at.y + move, scroll->maxContentOffset().y);
+        // Never up: an offset already past the content's end stays where it is.
+        const double y = std::max(at.y, std::min(at.y + move, scroll->maxContentOffset().y));
         originalInset_ = inset;
         scrolledBy_ = y - at.y;
         scrolled_ = scroll;

@@ -20,7 +20,6 @@
 #include "server/routes/ChangeCardLedger.h"
 #include "tests/app/QVBindCards/QVBindCardTestFixture.h"
 #include "tests/app/QVTradeResult/QVTradeFaultCases.h"
-#include "tests/support/GoldenImage.h"
 #include "tests/support/KeyboardRise.h"
 
 namespace changecardbindform {
@@ -128,13 +127,9 @@ TEST_F(QVChangeCardBindViewControllerTest, RowsOfACertifiedHolderOnceTheTextsArr
 TEST_F(QVChangeCardBindViewControllerTest, AFocusedFieldRisesUnderAWholeBarAndComesBack) {
     makeBoundUser();
     platform::ui::KeyboardAvoidance::sharedManager();  // as the app's start-up makes it
-    const int before = platform::ui::Screen::mainScreen().sizeClass();
     for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
-        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
-        main_->view()->setFrame(window_->bounds());
-        root_->popToRootViewControllerAnimated(false);
-        settle();
+        onScreenClass(sizeClass);
         auto form = filledForm();
         ASSERT_TRUE(form);
         auto table = form->tableView();
@@ -157,7 +152,6 @@ TEST_F(QVChangeCardBindViewControllerTest, AFocusedFieldRisesUnderAWholeBarAndCo
             EXPECT_DOUBLE_EQ(table->contentInset().bottom, 0);
         }
     }
-    qvtest::useScreenClass(before, *window_, *root_->view());
 }
 
 TEST_F(QVChangeCardBindViewControllerTest, SignedOutFormSendsNothing) {

@@ -22,7 +22,6 @@
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 #include "tests/app/QVTradeResult/QVTradeFaultCases.h"
-#include "tests/support/GoldenImage.h"
 #include "tests/support/KeyboardRise.h"
 
 namespace {
@@ -445,13 +444,9 @@ TEST_F(QVCreditCardRepayPageTest, TheAmountFieldRisesUnderAWholeBarAndComesBack)
     makeUser();
     seed(json::array({repayCard()}), json::array(), 100000);
     platform::ui::KeyboardAvoidance::sharedManager();  // as the app's start-up makes it
-    const int before = platform::ui::Screen::mainScreen().sizeClass();
     for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
-        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
-        main_->view()->setFrame(window_->bounds());
-        root_->popToRootViewControllerAnimated(false);
-        settle();
+        onScreenClass(sizeClass);
         auto page = openPage();
         ASSERT_TRUE(page->amountCell());
         auto table = page->tableView();
@@ -467,7 +462,6 @@ TEST_F(QVCreditCardRepayPageTest, TheAmountFieldRisesUnderAWholeBarAndComesBack)
         EXPECT_DOUBLE_EQ(root_->view()->frame().y(), 0);
         EXPECT_DOUBLE_EQ(table->contentOffset().y, restingOffset);
     }
-    qvtest::useScreenClass(before, *window_, *root_->view());
 }
 
 TEST_F(QVCreditCardRepayPageTest, TheCouponChooserHandsItsChoiceBackAndPops) {

@@ -9,7 +9,7 @@
 #include "platform/foundation/Base64.h"
 #include "server/Store.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
-#include "tests/support/GoldenImage.h"
+#include "tests/support/KeyboardRise.h"
 
 namespace {
 
@@ -64,24 +64,16 @@ TEST_F(QVFindPasswordViewControllerTest, ShowsTheHolderOrDashes) {
 // comes back below the bar when the keyboard goes.
 TEST_F(QVFindPasswordViewControllerTest, TheRaisedFormStaysUnderTheBar) {
     makeHolder();
-    const int before = platform::ui::Screen::mainScreen().sizeClass();
     for (int sizeClass : {1, 2, 5}) {
         SCOPED_TRACE(sizeClass);
-        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
-        main_->view()->setFrame(window_->bounds());
-        root_->popToRootViewControllerAnimated(false);
-        settle();
+        onScreenClass(sizeClass);
         auto find = openReset();
         settle(1);  // the keyboard comes up for the field and the form rises
         ASSERT_TRUE(find->isShowTextFieldKeyBoard());
         auto bar = find->navigationBar();
+        qvtest::expectFieldRisenUnderAWholeBar(*window_, *bar, bar->leftBarItem(),
+                                               *find->identifyCardTextField());
         const Rect barRect = bar->convertRectToView(bar->bounds(), nullptr);
-        auto back = bar->leftBarItem();
-        ASSERT_TRUE(back);
-        const Rect backRect = back->convertRectToView(back->bounds(), nullptr);
-        auto hit = window_->hitTest({backRect.midX(), backRect.midY()});
-        EXPECT_TRUE(hit && (hit == back || hit->isDescendantOfView(back.get())))
-            << (hit ? hit->accessibilityIdentifier() : "nothing");
         // Where the form may be seen: below the bar.
         auto stage = find->formStage();
         ASSERT_TRUE(stage->clipsToBounds());
@@ -100,7 +92,6 @@ TEST_F(QVFindPasswordViewControllerTest, TheRaisedFormStaysUnderTheBar) {
         const Rect hintNow = hint->convertRectToView(hint->bounds(), nullptr);
         EXPECT_EQ(hintNow.intersection(seen), hintNow);
     }
-    qvtest::useScreenClass(before, *window_, *root_->view());
 }
 
 TEST_F(QVFindPasswordViewControllerTest, NextNeedsAWholeGroupedNumberAndChecksTheRest) {

@@ -29,12 +29,13 @@ std::shared_ptr<View> editedField(std::optional<double>& distance) {
     return nullptr;
 }
 
-// The nearest scroll view around `field` below `screenView`, one the user can scroll.
+// The nearest scroll view around `field` below `screenView` that scrolls freely; a pager
+// turns whole pages and does not take a form's offset.
 std::shared_ptr<ScrollView> enclosingScrollView(const std::shared_ptr<View>& field,
                                                 const std::shared_ptr<View>& screenView) {
     for (auto v = field->superview(); v && v != screenView; v = v->superview()) {
         auto scroll = std::dynamic_pointer_cast<ScrollView>(v);
-        if (scroll && scroll->isScrollEnabled()) return scroll;
+        if (scroll && scroll->isScrollEnabled() && !scroll->isPagingEnabled()) return scroll;
     }
     return nullptr;
 }

@@ -10,7 +10,7 @@
 //    (Keyboard.h) from its first use on; resetForTesting() makes it forget everything,
 //    listening included, until it is used again.
 //  - In a scroll view: the nearest scroll view around the field inside its screen (scroll
-//    enabled) gets room below its content for the keyboard and the distance (its bottom
+//    enabled, not paging) gets room below its content for the keyboard and the distance (its bottom
 //    inset grows) and scrolls down by the move; the field's top is not scrolled above the
 //    scroll view's top. When the keyboard hides the inset is put back and the offset goes
 //    back by the same move (kept within the content, the user's own scrolling kept).

@@ -222,6 +222,19 @@ TEST_F(KeyboardAvoidanceTest, AFieldInAScrollingFormScrollsItAndTheScreenStays) 
         EXPECT_EQ(manager().scrolledView(), nullptr);
     }
 
+    // A pager turns whole pages: a field on one moves the screen as elsewhere.
+    form->form->setPagingEnabled(true);
+    form->field->setFrame(Rect{20, 400, 200, 30});
+    form->field->setKeyboardDistanceFromTextField(10);
+    ASSERT_FALSE(driver.tap(form->field));
+    driver.wait(kKeyboardAnimationDuration);
+    EXPECT_DOUBLE_EQ(form->form->contentOffset().y, 0);
+    EXPECT_DOUBLE_EQ(nav->view()->frame().y(), -53);
+    window->endEditing(true);
+    driver.wait(1);
+    EXPECT_DOUBLE_EQ(nav->view()->frame().y(), 0);
+    form->form->setPagingEnabled(false);
+
     // Scrolled on by hand while the keyboard is up, the form goes back by the same move only.
     form->field->setFrame(Rect{20, 400, 200, 30});
     form->field->setKeyboardDistanceFromTextField(10);

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/ProcessState.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
@@ -24,6 +25,17 @@ std::shared_ptr<View> editedField(std::optional<double>& distance) {
     if (auto* text = dynamic_cast<TextView*>(r)) {
         distance = text->keyboardDistanceFromTextField();
         return text->weak_from_this().lock();
+    }
+    return nullptr;
+}
+
+// The nearest scroll view around `field` below `screenView` that scrolls freely; a pager
+// turns whole pages and does not take a form's offset.
+std::shared_ptr<ScrollView> enclosingScrollView(const std::shared_ptr<View>& field,
+                                                const std::shared_ptr<View>& screenView) {
+    for (auto v = field->superview(); v && v != screenView; v = v->superview()) {
+        auto scroll = std::dynamic_pointer_cast<ScrollView>(v);
+        if (scroll && scroll->isScrollEnabled() && !scroll->isPagingEnabled()) return scroll;
     }
     return nullptr;
 }
@@ -51,6 +63,9 @@ void KeyboardAvoidance::resetForTesting() {
     manager.moved_.reset();
     manager.originalY_ = 0;
     manager.movedBy_ = 0;
+    manager.scrolled_.reset();
+    manager.originalInset_ = {};
+    manager.scrolledBy_ = 0;
 }
 
 void KeyboardAvoidance::setEnable(bool enable) {
@@ -78,6 +93,15 @@ void KeyboardAvoidance::restore() {
     }
     moved_.reset();
     movedBy_ = 0;
+    if (auto scroll = scrolled_.lock()) {
+        const Point at = scroll->contentOffset();
+        scroll->setContentInset(originalInset_);
+        const double y = std::clamp(at.y - scrolledBy_, scroll->minContentOffset().y,
+                                    scroll->maxContentOffset().y);
+        scroll->setContentOffset(Point{at.x, y});
+    }
+    scrolled_.reset();
+    scrolledBy_ = 0;
 }
 
 void KeyboardAvoidance::keyboardWillShow(const Notification& note) {
@@ -108,6 +132,27 @@ void KeyboardAvoidance::keyboardWillShow(const Notification& note) {
     const double fieldBottom = inWindow.maxY() + windowOrigin.y;
 
     const double distance = std::max(0.0, ownDistance.value_or(defaultDistance_));
+    // A field in a scrolling page scrolls inside it: the screen and its top bar stay put.
+    if (auto scroll = enclosingScrollView(field, screenView)) {
+        const Rect shown = scroll->convertRectToView(scroll->bounds(), nullptr);
+        const double scrollTop = shown.minY() + windowOrigin.y + scroll->contentInset().top;
+        const double scrollBottom = shown.maxY() + windowOrigin.y;
+        const double move =
+            std::min(fieldBottom + distance - keyboard.minY(), fieldTop - scrollTop);
+        if (move <= 0) return;
+        const EdgeInsets inset = scroll->contentInset();
+        EdgeInsets roomy = inset;
+        roomy.bottom += std::max(0.0, scrollBottom - keyboard.minY()) + distance;
+        const Point at = scroll->contentOffset();
+        scroll->setContentInset(roomy);
+        // Never up: an offset already past the content's end stays where it is.
+        const double y = std::max(at.y, std::min(at.y + move, scroll->maxContentOffset().y));
+        originalInset_ = inset;
+        scrolledBy_ = y - at.y;
+        scrolled_ = scroll;
+        scroll->setContentOffset(Point{at.x, y});
+        return;
+    }
     // Up just enough for the gap, but never so far that the field leaves the screen's top.
     const double move = std::min(fieldBottom + distance - keyboard.minY(), fieldTop);
     if (move <= 0) return;

@@ -1,15 +1,21 @@
 #pragma once
 // App-wide keyboard avoidance: when the keyboard shows for a text field or text view that
-// it would cover, the screen holding the field moves up just enough that the field's
-// bottom plus a distance sits above the keyboard's top; it moves back when the keyboard
-// hides.
+// it would cover, the field is brought up just enough that its bottom plus a distance sits
+// above the keyboard's top; everything goes back when the keyboard hides. A field in a
+// scrolling page (a table of form rows) is scrolled up inside it, so the screen's own top
+// bar stays in place; any other field moves its whole screen.
 //
 // Guarantees:
 //  - Main thread only. The shared manager listens to the keyboard notifications
 //    (Keyboard.h) from its first use on; resetForTesting() makes it forget everything,
 //    listening included, until it is used again.
-//  - The view moved is the root view of the outermost screen holding the field (the
-//    window's root stack, or a presented screen); only its y origin changes, never
+//  - In a scroll view: the nearest scroll view around the field inside its screen (scroll
+//    enabled, not paging) gets room below its content for the keyboard and the distance (its bottom
+//    inset grows) and scrolls down by the move; the field's top is not scrolled above the
+//    scroll view's top. When the keyboard hides the inset is put back and the offset goes
+//    back by the same move (kept within the content, the user's own scrolling kept).
+//  - Otherwise the view moved is the root view of the outermost screen holding the field
+//    (the window's root stack, or a presented screen); only its y origin changes, never
 //    downwards, and only while the keyboard is up for that field. The field's top is not
 //    pushed above the top of the screen.
 //  - No move when the manager is disabled, when the first responder is not a text field
@@ -30,6 +36,7 @@
 
 namespace platform::ui {
 
+class ScrollView;
 class View;
 
 class KeyboardAvoidance {
@@ -56,6 +63,9 @@ class KeyboardAvoidance {
     // The screen view moved now and by how much (points up); nullptr and 0 when none.
     std::shared_ptr<View> movedView() const { return moved_.lock(); }
     double movedDistance() const { return moved_.expired() ? 0 : movedBy_; }
+    // The scroll view scrolled now and by how much (points down); nullptr and 0 when none.
+    std::shared_ptr<ScrollView> scrolledView() const { return scrolled_.lock(); }
+    double scrolledDistance() const { return scrolled_.expired() ? 0 : scrolledBy_; }
 
   private:
     KeyboardAvoidance() = default;
@@ -72,6 +82,9 @@ class KeyboardAvoidance {
     std::weak_ptr<View> moved_;
     double originalY_ = 0;
     double movedBy_ = 0;
+    std::weak_ptr<ScrollView> scrolled_;
+    EdgeInsets originalInset_;
+    double scrolledBy_ = 0;
 };
 
 }  // namespace platform::ui

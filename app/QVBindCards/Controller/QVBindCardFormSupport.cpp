@@ -168,6 +168,8 @@ void pickKeyboard(TextField& field, const std::shared_ptr<QVBindCardTopCell>& to
 void setScanAffordance(const std::shared_ptr<QVBindCardNumberCell>& cell, bool available) {
     if (!cell) return;
     cell->ocrImageView->setHidden(!available);
+    // Without its icon the button would be an empty spot that does nothing: it goes too.
+    cell->eventButton->setHidden(!available);
     cell->eventButton->setEnabled(available);
     cell->setTrailingConstantOfTextField(available ? 47 : 12);
 }

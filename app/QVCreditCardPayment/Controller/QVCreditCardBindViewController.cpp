@@ -240,6 +240,8 @@ void QVCreditCardBindViewController::updateScanButton(std::size_t digits) {
     cardNoCell_->setOcrButtonWidth(empty ? QVCreditCardBindCardNoCell::kScanWidth
                                          : QVCreditCardBindCardNoCell::kNarrowScanWidth);
     cardNoCell_->ocrImageView->setHidden(!empty);
+    // The narrow button only keeps the field's margin: with no icon it is no control to see.
+    cardNoCell_->ocrButton->setHidden(!empty);
     cardNoCell_->ocrButton->setEnabled(empty);
 }
 

@@ -1,5 +1,6 @@
 #include "QVFindPassword/Controller/QVFindPasswordViewController.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
@@ -58,20 +59,27 @@ void QVFindPasswordViewController::setupSubviews() {
     const double width = root->bounds().size.width;
     const double top = isIPhoneX() ? 88 : QVNavigationBar::navigationBarHeight();
 
-    containerView_ = View::make<View>(Rect{0, top, width, kFindPasswordFormHeight});
+    // The form rises under the bar while the keyboard is up: it slides within a stage that
+    // starts below the bar and clips, so the bar and its back item stay whole and in reach.
+    formStage_ =
+        View::make<View>(Rect{0, top, width, std::max(0.0, root->bounds().size.height - top)});
+    formStage_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    formStage_->setClipsToBounds(true);
+    root->addSubview(formStage_);
+    containerView_ = View::make<View>(Rect{0, 0, width, kFindPasswordFormHeight});
     containerView_->setAccessibilityIdentifier("findPasswordForm");
-    root->addSubview(containerView_);
+    formStage_->addSubview(containerView_);
     containerView_->setTranslatesAutoresizingMaskIntoConstraints(false);
     containerViewTopLayoutConstraint_ = LayoutConstraint::constraintWithItem(
-        containerView_, LayoutAttribute::Top, LayoutRelation::Equal, root, LayoutAttribute::Top, 1,
-        top);
+        containerView_, LayoutAttribute::Top, LayoutRelation::Equal, formStage_,
+        LayoutAttribute::Top, 1, 0);
     LayoutConstraint::activateConstraints(
         {containerViewTopLayoutConstraint_,
          LayoutConstraint::constraintWithItem(containerView_, LayoutAttribute::Leading,
-                                              LayoutRelation::Equal, root, LayoutAttribute::Leading,
-                                              1, 0),
+                                              LayoutRelation::Equal, formStage_,
+                                              LayoutAttribute::Leading, 1, 0),
          LayoutConstraint::constraintWithItem(containerView_, LayoutAttribute::Trailing,
-                                              LayoutRelation::Equal, root,
+                                              LayoutRelation::Equal, formStage_,
                                               LayoutAttribute::Trailing, 1, 0),
          LayoutConstraint::constraintWithItem(
              containerView_, LayoutAttribute::Height, LayoutRelation::Equal, nullptr,
@@ -194,15 +202,15 @@ void QVFindPasswordViewController::handleTextFieldValueChangeEvent(QVSender) {
 void QVFindPasswordViewController::setIsShowTextFieldKeyBoard(bool show) {
     if (show == isShowTextFieldKeyBoard_) return;
     isShowTextFieldKeyBoard_ = show;
-    const double barHeight = isIPhoneX() ? 88 : QVNavigationBar::navigationBarHeight();
     std::weak_ptr<QVFindPasswordViewController> weak = findPasswordSelf(this);
     View::animateWithDuration(
         0.3,
-        [weak, show, barHeight] {
+        [weak, show] {
             auto self = weak.lock();
             if (!self) return;
-            self->containerViewTopLayoutConstraint_->setConstant(
-                show ? barHeight - kFindPasswordKeyboardLift : barHeight);
+            // The stage's top is the bar's bottom.
+            self->containerViewTopLayoutConstraint_->setConstant(show ? -kFindPasswordKeyboardLift
+                                                                      : 0);
             self->view()->layoutIfNeeded();
         },
         [weak, show](bool) {

@@ -77,6 +77,8 @@ class QVFindPasswordViewController : public QVBaseViewController,
 
     // ---- Outlets (the view loads on first read)
     std::shared_ptr<platform::ui::View> containerView() { return loaded(containerView_); }
+    // Below the bar, clipping: the form rises within it while the keyboard is up.
+    std::shared_ptr<platform::ui::View> formStage() { return loaded(formStage_); }
     platform::ui::LayoutConstraintPtr containerViewTopLayoutConstraint() {
         return loaded(containerViewTopLayoutConstraint_);
     }
@@ -105,6 +107,7 @@ class QVFindPasswordViewController : public QVBaseViewController,
     bool isShowTextFieldKeyBoard_ = false;
     bool isShowSmsCheckView_ = false;
     std::shared_ptr<PayActionViewController> payActionViewController_;
+    std::shared_ptr<platform::ui::View> formStage_;
     std::shared_ptr<platform::ui::View> containerView_;
     platform::ui::LayoutConstraintPtr containerViewTopLayoutConstraint_;
     std::shared_ptr<platform::ui::Label> nameLabel_;

@@ -40,6 +40,23 @@ TEST_F(QVBindCardFormSupportTest, CountdownTitleRoundsUp) {
     EXPECT_EQ(kit::secondsLeft(60, 60), 0);
 }
 
+// The scan button goes with its icon while the field holds digits, so no empty spot takes a
+// touch, and comes back with it, a scanned number hiding both as typing does.
+TEST_F(QVBindCardFormSupportTest, TheScanButtonGoesAndComesWithItsIcon) {
+    auto table = View::make<TableView>(Rect{0, 0, 375, 600}, TableViewStyle::Plain);
+    auto cell = QVBindCardNumberCell::cellWithTableView(*table);
+    for (bool available : {false, true}) {
+        SCOPED_TRACE(available);
+        kit::setScanAffordance(cell, available);
+        EXPECT_EQ(cell->ocrImageView->isHidden(), !available);
+        EXPECT_EQ(cell->eventButton->isHidden(), !available);
+        EXPECT_EQ(cell->eventButton->isEnabled(), available);
+    }
+    kit::takeScannedNumber(cell, "6222020200112233445");
+    EXPECT_TRUE(cell->ocrImageView->isHidden());
+    EXPECT_TRUE(cell->eventButton->isHidden());
+}
+
 TEST_F(QVBindCardFormSupportTest, RebuiltBankRowTakesOverFieldsAndCountdown) {
     auto table = View::make<TableView>(Rect{0, 0, 375, 600}, TableViewStyle::Plain);
     auto other = QVBindCardOtherBankCell::cellWithTableView(*table);

@@ -14,11 +14,13 @@
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardViewController.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Reachability.h"
+#include "platform/ui/KeyboardAvoidance.h"
 #include "server/ServerCore.h"
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/ChangeCardLedger.h"
 #include "tests/app/QVBindCards/QVBindCardTestFixture.h"
 #include "tests/app/QVTradeResult/QVTradeFaultCases.h"
+#include "tests/support/KeyboardRise.h"
 
 namespace changecardbindform {
 
@@ -118,6 +120,38 @@ TEST_F(QVChangeCardBindViewControllerTest, RowsOfACertifiedHolderOnceTheTextsArr
     EXPECT_FALSE(button->isEnabled());
     EXPECT_FALSE(form->phoneDescription().empty());
     EXPECT_FALSE(form->notReceiveCheckCodeDesc().empty());
+}
+
+// On every phone size a field taking the keyboard comes up above it inside the form, under
+// a bar that stays whole with its back item; the form scrolls back when the keyboard goes.
+TEST_F(QVChangeCardBindViewControllerTest, AFocusedFieldRisesUnderAWholeBarAndComesBack) {
+    makeBoundUser();
+    platform::ui::KeyboardAvoidance::sharedManager();  // as the app's start-up makes it
+    for (int sizeClass : {1, 2, 5}) {
+        SCOPED_TRACE(sizeClass);
+        onScreenClass(sizeClass);
+        auto form = filledForm();
+        ASSERT_TRUE(form);
+        auto table = form->tableView();
+        window_->endEditing(true);
+        settle(1);
+        const double restingOffset = table->contentOffset().y;
+        for (const char* id : {"bindCardNumber", "bindCardPhone", "bindCardSmsCode"}) {
+            SCOPED_TRACE(id);
+            tap(id);
+            settle(1);
+            auto field =
+                platform::ui::Driver(window_).find(platform::ui::Query::identifier(id)).view;
+            ASSERT_TRUE(field);
+            qvtest::expectFieldRisenUnderAWholeBar(*window_, *form->navigationBar(),
+                                                   form->navigationBar()->leftBarItem(), *field);
+            window_->endEditing(true);
+            settle(1);
+            EXPECT_DOUBLE_EQ(root_->view()->frame().y(), 0);
+            EXPECT_DOUBLE_EQ(table->contentOffset().y, restingOffset);
+            EXPECT_DOUBLE_EQ(table->contentInset().bottom, 0);
+        }
+    }
 }
 
 TEST_F(QVChangeCardBindViewControllerTest, SignedOutFormSendsNothing) {

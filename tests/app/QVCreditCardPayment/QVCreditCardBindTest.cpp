@@ -216,6 +216,8 @@ TEST_F(QVCreditCardBindTest, FormRowsFollowTheNumber) {
     typeCard(*page, "6");
     EXPECT_EQ(page->cardNoCell()->ocrButtonWidth(), 20);
     EXPECT_TRUE(page->cardNoCell()->ocrImageView->isHidden());
+    // The narrow button keeps the margin only: no empty spot that takes a touch.
+    EXPECT_TRUE(page->cardNoCell()->ocrButton->isHidden());
     typeCard(*page, "22588");
     // The 6th digit asked for the bank: its rows stand between the number and the tips.
     ASSERT_TRUE(waitFor([&] { return page->bankCellShow(); }));
@@ -251,6 +253,16 @@ TEST_F(QVCreditCardBindTest, FormRowsFollowTheNumber) {
     EXPECT_EQ(page->remindDay(), 0);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 4);
     EXPECT_FALSE(okEnabled(*page));
+
+    // Emptied, the field gets its scan button back with the icon.
+    page->cardNoCell()->creditCardNoTextField->setText("");
+    page->textFieldDidChange(*page->cardNoCell()->creditCardNoTextField);
+    settle();
+    EXPECT_EQ(page->cardNoCell()->ocrButtonWidth(), 55);
+    EXPECT_FALSE(page->cardNoCell()->ocrButton->isHidden());
+    EXPECT_TRUE(page->cardNoCell()->ocrButton->isEnabled());
+    EXPECT_FALSE(page->cardNoCell()->ocrImageView->isHidden());
+    EXPECT_TRUE(page->cardNoCell()->ocrImageView->image());
 }
 
 // The whole road: form, verification, face check (the stand-in passes), the new card in a

@@ -15,12 +15,14 @@
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCells.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
+#include "platform/ui/KeyboardAvoidance.h"
 #include "platform/ui/Screen.h"
 #include "server/Ledger.h"
 #include "server/routes/CreditCardRepayRoutes.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 #include "tests/app/QVTradeResult/QVTradeFaultCases.h"
+#include "tests/support/KeyboardRise.h"
 
 namespace {
 
@@ -434,6 +436,32 @@ TEST_F(QVCreditCardRepayPageTest, TheBillColumnsAndTheMarkButtonFitEveryPhoneWid
         EXPECT_LE(mark->frame().maxX(), width - 15);
     }
     Screen::mainScreen().setSizeClass(3);
+}
+
+// On every phone size the amount field comes up above the keyboard inside the page, under a
+// bar that stays whole with its back item; the page scrolls back when the keyboard goes.
+TEST_F(QVCreditCardRepayPageTest, TheAmountFieldRisesUnderAWholeBarAndComesBack) {
+    makeUser();
+    seed(json::array({repayCard()}), json::array(), 100000);
+    platform::ui::KeyboardAvoidance::sharedManager();  // as the app's start-up makes it
+    for (int sizeClass : {1, 2, 5}) {
+        SCOPED_TRACE(sizeClass);
+        onScreenClass(sizeClass);
+        auto page = openPage();
+        ASSERT_TRUE(page->amountCell());
+        auto table = page->tableView();
+        const double restingOffset = table->contentOffset().y;
+        auto field = page->amountCell()->moneyTextField();
+        window_->layoutIfNeeded();
+        ASSERT_FALSE(driver().tap(field));
+        settle(1);
+        qvtest::expectFieldRisenUnderAWholeBar(*window_, *page->navigationBar(),
+                                               page->navigationBar()->leftBarItem(), *field);
+        window_->endEditing(true);
+        settle(1);
+        EXPECT_DOUBLE_EQ(root_->view()->frame().y(), 0);
+        EXPECT_DOUBLE_EQ(table->contentOffset().y, restingOffset);
+    }
 }
 
 TEST_F(QVCreditCardRepayPageTest, TheCouponChooserHandsItsChoiceBackAndPops) {

@@ -9,9 +9,11 @@
 #include "platform/foundation/Base64.h"
 #include "server/Store.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/support/KeyboardRise.h"
 
 namespace {
 
+using platform::ui::Rect;
 using platform::ui::ViewController;
 
 constexpr const char* kIdentity = "11010119900101123X";
@@ -55,6 +57,41 @@ TEST_F(QVFindPasswordViewControllerTest, ShowsTheHolderOrDashes) {
     ASSERT_TRUE(waitFor([&] { return !requestsTo("/app/v1/user/contract/emailAddress").empty(); }));
     settle();
     EXPECT_EQ(find->nameLabel()->text(), "--");
+}
+
+// While the keyboard is up the form rises under the bar: on every phone size the back item
+// still takes its touch and the hint is out of sight, not drawn over the title; the form
+// comes back below the bar when the keyboard goes.
+TEST_F(QVFindPasswordViewControllerTest, TheRaisedFormStaysUnderTheBar) {
+    makeHolder();
+    for (int sizeClass : {1, 2, 5}) {
+        SCOPED_TRACE(sizeClass);
+        onScreenClass(sizeClass);
+        auto find = openReset();
+        settle(1);  // the keyboard comes up for the field and the form rises
+        ASSERT_TRUE(find->isShowTextFieldKeyBoard());
+        auto bar = find->navigationBar();
+        qvtest::expectFieldRisenUnderAWholeBar(*window_, *bar, bar->leftBarItem(),
+                                               *find->identifyCardTextField());
+        const Rect barRect = bar->convertRectToView(bar->bounds(), nullptr);
+        // Where the form may be seen: below the bar.
+        auto stage = find->formStage();
+        ASSERT_TRUE(stage->clipsToBounds());
+        const Rect seen = stage->convertRectToView(stage->bounds(), nullptr);
+        EXPECT_DOUBLE_EQ(seen.minY(), barRect.maxY());
+        auto form = find->containerView();
+        EXPECT_DOUBLE_EQ(form->convertRectToView(form->bounds(), nullptr).minY(),
+                         barRect.maxY() - 40);
+        auto hint = std::dynamic_pointer_cast<platform::ui::Label>(form->subviews().front());
+        ASSERT_TRUE(hint);
+        EXPECT_TRUE(hint->convertRectToView(hint->bounds(), nullptr).intersection(seen).isEmpty());
+
+        find->identifyCardTextField()->resignFirstResponder();
+        settle(1);
+        EXPECT_DOUBLE_EQ(form->convertRectToView(form->bounds(), nullptr).minY(), barRect.maxY());
+        const Rect hintNow = hint->convertRectToView(hint->bounds(), nullptr);
+        EXPECT_EQ(hintNow.intersection(seen), hintNow);
+    }
 }
 
 TEST_F(QVFindPasswordViewControllerTest, NextNeedsAWholeGroupedNumberAndChecksTheRest) {

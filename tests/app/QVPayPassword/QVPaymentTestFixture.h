@@ -24,6 +24,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "server/QVTestServer.h"
 #include "tests/app/QVBaseLib/QVPointAtServer.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
@@ -74,7 +75,20 @@ class QVPaymentTest : public QVEntriesTest {
         QVToastView::sharedToastView()->hide();
         settle();
         server_.reset();
+        if (sizeClassBefore_) platform::ui::Screen::mainScreen().setSizeClass(*sizeClassBefore_);
         QVEntriesTest::TearDown();
+    }
+    // The phone of screen class `sizeClass` (1 to 5) with only the main frame on the stack;
+    // the class the test started on comes back at its end.
+    void onScreenClass(int sizeClass) {
+        auto& screen = platform::ui::Screen::mainScreen();
+        if (!sizeClassBefore_) sizeClassBefore_ = screen.sizeClass();
+        screen.setSizeClass(sizeClass);
+        window_->setFrame(screen.bounds());
+        root_->view()->setFrame(window_->bounds());
+        main_->view()->setFrame(window_->bounds());
+        root_->popToRootViewControllerAnimated(false);
+        settle();
     }
 
     // A logged-in user; with a payment password and a bound card unless the state says else.
@@ -153,4 +167,5 @@ class QVPaymentTest : public QVEntriesTest {
 
     std::unique_ptr<QVTestServer> server_;
     qvserver::NewUserSession session_;
+    std::optional<int> sizeClassBefore_;
 };

@@ -11,6 +11,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardAvoidance.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "tests/platform/ui/ScreensTestSupport.h"
@@ -36,6 +37,25 @@ class KeyboardFormScreen : public ViewController {
 };
 
 class KeyboardOptedOutScreen : public KeyboardFormScreen {};
+
+// A screen with its own 64-point top bar over a scrolling form that fills the rest.
+class KeyboardScrollingFormScreen : public ViewController {
+  public:
+    void viewDidLoad() override {
+        const Rect all = view()->bounds();
+        form = View::make<ScrollView>(Rect{0, 64, all.width(), all.height() - 64});
+        form->setContentSize(Size{all.width(), 700});
+        view()->addSubview(form);
+        field = View::make<TextField>(Rect{20, 400, 200, 30});
+        field->setAccessibilityIdentifier("field");
+        form->addSubview(field);
+        bar = View::make<View>(Rect{0, 0, all.width(), 64});
+        view()->addSubview(bar);
+    }
+    std::shared_ptr<ScrollView> form;
+    std::shared_ptr<TextField> field;
+    std::shared_ptr<View> bar;
+};
 
 class KeyboardAvoidanceTest : public screens_test::ScreensTest {
   protected:
@@ -155,6 +175,76 @@ TEST_F(KeyboardAvoidanceTest, InANavigationStackTheStackMovesAndThePushedScreenC
 
     manager().disabledDistanceHandlingClasses().insert(pushed->className());
     ASSERT_FALSE(driver.tap(pushed->field));
+    EXPECT_DOUBLE_EQ(nav->view()->frame().y(), 0);
+}
+
+// A field in a scrolling form scrolls inside it: the screen, and the bar at its top, stay
+// where they are; the form scrolls back when the keyboard goes.
+TEST_F(KeyboardAvoidanceTest, AFieldInAScrollingFormScrollsItAndTheScreenStays) {
+    struct Case {
+        const char* what;
+        double fieldY;  // in the form's content, the form starting at 64 on the screen
+        double distance;
+        double expectedScroll;
+        bool gapKept;  // the field's bottom plus its gap sits at the keyboard's top
+    };
+    const Case cases[] = {
+        // 64 + 400 + 30 + 10 - 451
+        {"covered, small gap", 400, 10, 53, true},
+        // The content's end (700) is in reach: the room grows by the keyboard and the gap.
+        {"near the content's end", 560, 10, 64 + 560 + 30 + 10 - 451, true},
+        // A large gap stops where the field's top reaches the form's top, under the bar.
+        {"capped at the form's top", 150, 500, 150, false},
+        {"visible with its gap", 300, 10, 0, false},
+    };
+    auto form = ViewController::make<KeyboardScrollingFormScreen>();
+    auto nav = ViewController::make<NavigationController>(ViewController::make<ViewController>());
+    window = showInWindow(nav);
+    nav->pushViewController(form, false);
+    driver.wait(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->field->setFrame(Rect{20, c.fieldY, 200, 30});
+        form->field->setKeyboardDistanceFromTextField(c.distance);
+        form->form->setContentOffset(Point{0, 0});
+        ASSERT_FALSE(driver.tap(form->field));
+        driver.wait(kKeyboardAnimationDuration);
+        EXPECT_DOUBLE_EQ(nav->view()->frame().y(), 0);
+        EXPECT_DOUBLE_EQ(form->bar->convertRectToView(form->bar->bounds(), nullptr).y(), 0);
+        EXPECT_DOUBLE_EQ(form->form->contentOffset().y, c.expectedScroll);
+        const Rect shown = form->field->convertRectToView(form->field->bounds(), nullptr);
+        EXPECT_GE(shown.minY(), 64);
+        if (c.gapKept) EXPECT_DOUBLE_EQ(shown.maxY() + c.distance, 451);
+        window->endEditing(true);
+        driver.wait(1);
+        EXPECT_DOUBLE_EQ(form->form->contentOffset().y, 0);
+        EXPECT_DOUBLE_EQ(form->form->contentInset().bottom, 0);
+        EXPECT_EQ(manager().scrolledView(), nullptr);
+    }
+
+    // A pager turns whole pages: a field on one moves the screen as elsewhere.
+    form->form->setPagingEnabled(true);
+    form->field->setFrame(Rect{20, 400, 200, 30});
+    form->field->setKeyboardDistanceFromTextField(10);
+    ASSERT_FALSE(driver.tap(form->field));
+    driver.wait(kKeyboardAnimationDuration);
+    EXPECT_DOUBLE_EQ(form->form->contentOffset().y, 0);
+    EXPECT_DOUBLE_EQ(nav->view()->frame().y(), -53);
+    window->endEditing(true);
+    driver.wait(1);
+    EXPECT_DOUBLE_EQ(nav->view()->frame().y(), 0);
+    form->form->setPagingEnabled(false);
+
+    // Scrolled on by hand while the keyboard is up, the form goes back by the same move only.
+    form->field->setFrame(Rect{20, 400, 200, 30});
+    form->field->setKeyboardDistanceFromTextField(10);
+    ASSERT_FALSE(driver.tap(form->field));
+    driver.wait(kKeyboardAnimationDuration);
+    ASSERT_DOUBLE_EQ(form->form->contentOffset().y, 53);
+    form->form->setContentOffset(Point{0, 123});
+    window->endEditing(true);
+    driver.wait(1);
+    EXPECT_DOUBLE_EQ(form->form->contentOffset().y, 70);
     EXPECT_DOUBLE_EQ(nav->view()->frame().y(), 0);
 }
 

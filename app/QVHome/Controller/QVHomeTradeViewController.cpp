@@ -34,7 +34,7 @@ struct HomeTradeLayout {
 };
 
 // On 320 × 480 the signed-in feed fills the page to the point: the buttons are 4 points
-// lower and the award tag leans on the buy button from the panel's top edge, so it stays
+// shorter and the award tag leans on the buy button from the panel's top edge, so it stays
 // off the product's line just above.
 HomeTradeLayout homeTradeLayout() {
     switch (QVDeviceInfo::deviceScreenSizeType()) {

@@ -30,20 +30,24 @@ struct HomeTradeLayout {
     double imageButtonGap;    // both image-button distances
     double bottomLineMargin;  // bottomDescriptionLabelTopMarginConstraint
     bool smallTitleFont;      // the image button's title at 23 × uiScale
+    double buttonHeight;      // the buy and withdraw buttons
 };
 
+// On 320 × 480 the signed-in feed fills the page to the point: the buttons are 4 points
+// shorter and the award tag leans on the buy button from the panel's top edge, so it stays
+// off the product's line just above.
 HomeTradeLayout homeTradeLayout() {
     switch (QVDeviceInfo::deviceScreenSizeType()) {
         case KQVDeviceScreenSize4S:
-            return {-16, 4, 0, true};
+            return {-4, 4, 0, true, 40};
         case KQVDeviceScreenSize5S:
-            return {-16, 8, 6.5, true};
+            return {-16, 8, 6.5, true, 44};
         case KQVDeviceScreenSize6Plus:
-            return {-24, 16, 13, false};
+            return {-24, 16, 13, false, 44};
         case KQVDeviceScreenSizeX:
-            return {-23, 18, 40, false};
+            return {-23, 18, 40, false, 44};
         default:
-            return {-21, 13, 13, false};
+            return {-21, 13, 13, false, 44};
     }
 }
 
@@ -111,11 +115,12 @@ void QVHomeTradeViewController::loadView() {
     bottomDescriptionLabelTopMarginConstraint =
         bottomDescriptionLabel->topAnchor().constraintEqualToAnchor(containerView->bottomAnchor(),
                                                                     13);
+    containerHeight_ = containerView->heightAnchor().constraintEqualToConstant(44);
     LayoutConstraint::activateConstraints({
         topContainerViewLayoutConstraint,
         containerView->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor(), 15),
         root->trailingAnchor().constraintEqualToAnchor(containerView->trailingAnchor(), 15),
-        containerView->heightAnchor().constraintEqualToConstant(44),
+        containerHeight_,
         buyButton->topAnchor().constraintEqualToAnchor(containerView->topAnchor()),
         buyButton->bottomAnchor().constraintEqualToAnchor(containerView->bottomAnchor()),
         buyButton->leadingAnchor().constraintEqualToAnchor(containerView->leadingAnchor()),
@@ -192,6 +197,7 @@ void QVHomeTradeViewController::viewDidLoad() {
     yDistBetweenImmediatelyBuyButtonAndDescriptionImageView->setConstant(layout.imageButtonGap);
     topContainerViewLayoutConstraint->setConstant(layout.imageButtonGap);
     bottomDescriptionLabelTopMarginConstraint->setConstant(layout.bottomLineMargin);
+    containerHeight_->setConstant(layout.buttonHeight);
     if (layout.smallTitleFont)
         immediatelyBuyButton->titleLabel()->setFont(
             QVFont::fzzhengRegularFontSize(23 * QVDeviceInfo::uiScale()));
@@ -203,7 +209,10 @@ void QVHomeTradeViewController::viewDidLoad() {
 double QVHomeTradeViewController::viewHeight() {
     switch (QVDeviceInfo::deviceScreenSizeType()) {
         case KQVDeviceScreenSize4S:
-            return 75;
+            // The panel's 4 + 40 + the 16-point line, and the 8 points the page reaches
+            // under the tab bar: with the rows above it the feed ends at the page's foot, so
+            // the panel never has to stick over the product's rows.
+            return 68;
         case KQVDeviceScreenSize5S:
             return 80;
         case KQVDeviceScreenSizeX:

@@ -42,7 +42,7 @@ class QVHomeTradeViewController : public platform::ui::ViewController {
     void loadView() override;
     void viewDidLoad() override;
 
-    // The footer height: 75 on class 1, 80 on class 2, 140 on class 5, else 100 × uiScale.
+    // The footer height: 68 on class 1, 80 on class 2, 140 on class 5, else 100 × uiScale.
     static double viewHeight();
 
     const std::string& awardImageUrl() const { return awardImageUrl_; }
@@ -77,6 +77,7 @@ class QVHomeTradeViewController : public platform::ui::ViewController {
     platform::ui::LayoutConstraintPtr experienceGlodImageViewLayoutConstraint;
 
   private:
+    platform::ui::LayoutConstraintPtr containerHeight_;
     std::string awardImageUrl_;
     std::int64_t experienceGlodUserType_ = 0;
     std::string demandBottomDescription_;

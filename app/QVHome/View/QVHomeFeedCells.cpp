@@ -348,7 +348,9 @@ void QVHomeDetailCell::init() {
 double QVHomeDetailCell::cellHeight() {
     switch (QVDeviceInfo::deviceScreenSizeType()) {
         case KQVDeviceScreenSize4S:
-            return std::ceil(60 * QVDeviceInfo::uiScale());
+            // Only the line at the row's top: on 320 × 480 the trade panel under this row
+            // needs the rest of the page above the tab bar.
+            return 15;
         case KQVDeviceScreenSizeX:
             return 70;
         default:

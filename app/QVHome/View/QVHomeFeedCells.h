@@ -121,7 +121,7 @@ class QVHomeDetailCell : public platform::ui::TableViewCell {
         std::string reuseIdentifier = kReuseIdentifier);
     void init() override;
     static void registerNib();
-    // ceil(60 × H) on class 1, 70 on class 5, else ceil(48 × H).
+    // 15 on class 1, 70 on class 5, else ceil(48 × H).
     static double cellHeight();
     void awakeFromNib();
     void layoutSubviews() override;

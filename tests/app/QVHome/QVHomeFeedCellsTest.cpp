@@ -61,13 +61,13 @@ TEST_F(QVHomeFeedCellsTest, HeightsFollowTheScreenClass) {
         {"notice", &QVHomeNoticeCell::cellHeight, {0, 20, 20, 20, 20}},
         {"detail",
          &QVHomeDetailCell::cellHeight,
-         {std::ceil(60 * h1), std::ceil(48 * h2), 48, std::ceil(48 * h4), 70}},
+         {15, std::ceil(48 * h2), 48, std::ceil(48 * h4), 70}},
         {"visitor detail", &QVHomeDetailUnLoginCell::cellHeight, {30, 30, 30, 30, 30}},
         {"scroll hint", &QVHomeScrollTipCell::cellHeight, {30, 25, 45, 60, 80}},
         {"security",
          &QVHomeSecurityCell::cellHeight,
          {460, 568 - 64 - 55, 667 - 64 - 55, 736 - 64 - 55, 812 - 88 - 55}},
-        {"trade panel", &QVHomeTradeViewController::viewHeight, {75, 80, 100, 100 * h4, 140}},
+        {"trade panel", &QVHomeTradeViewController::viewHeight, {68, 80, 100, 100 * h4, 140}},
     };
     for (int sizeClass = 1; sizeClass <= 5; ++sizeClass) {
         Screen::mainScreen().setSizeClass(sizeClass);
@@ -294,7 +294,7 @@ TEST_F(QVHomeTradePanelTest, LayoutConstantsByScreenClass) {
         double award, distance, bottomLine;
     };
     const Case cases[] = {
-        {1, -16, 4, 0}, {2, -16, 8, 6.5}, {3, -21, 13, 13}, {4, -24, 16, 13}, {5, -23, 18, 40}};
+        {1, -4, 4, 0}, {2, -16, 8, 6.5}, {3, -21, 13, 13}, {4, -24, 16, 13}, {5, -23, 18, 40}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sizeClass);
         Screen::mainScreen().setSizeClass(c.sizeClass);

@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVToastView.h"
+#include "QVCommonUI/QVCommonButton/QVCommonButton.h"
+#include "QVHome/Controller/QVHomeTradeViewController.h"
 #include "QVHome/Controller/QVHomeViewController.h"
 #include "QVHome/Presenter/QVHomePresenter.h"
+#include "QVHome/View/QVHomeFeedCells.h"
 #include "platform/ui/Refresh.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
@@ -328,6 +333,90 @@ TEST_F(QVHomeViewControllerTest, OnlyAVisitorHasTheSignInBar) {
         logIn();
         home.handleLoginSuccessNotification(platform::Notification{});
         EXPECT_TRUE(home.homeSignInView->isHidden()) << "signing in takes it away";
+    }
+}
+
+// The signed-in feed as the phone shows it under the tab bar: the product's rows are not
+// covered by the trade panel that sticks to the table's foot, and the panel's award tag
+// leans on the buy button, not on the product's line.
+TEST_F(QVHomeViewControllerTest, SignedInFeedKeepsEachPartInItsOwnRow) {
+    using platform::ui::Rect;
+    using platform::ui::View;
+    const auto reply = nlohmann::json::parse(R"({
+        "control": {"type": 113, "error": 0, "serverTime": 0},
+        "data": {
+            "announcementInfo": {"announcementDescription": "钱包理财全新升级",
+                                 "announcementStatus": 1, "jumpType": 1},
+            "operationInfo": {"operationDescription": "加息计划 年化最高再加1%",
+                              "linkDescription": "去看看", "jumpType": 2},
+            "earningsInfo": {"yesterdayEarnings": "0.00", "totalEarnings": "0.00",
+                             "totalAssets": "1234.56", "earningsStatus": 1},
+            "demandInfo": {"sevenDayYield": "4.24%",
+                           "arriveTimeTitle": "活期产品,今日买入 明日计息",
+                           "demandBottomDescription": "1元起投 · 随存随取"},
+            "awardImageUrl": "http://127.0.0.1:1/award.png"}})");
+    const auto onScreen = [](const View& v) { return v.convertRectToView(v.bounds(), nullptr); };
+    const auto inside = [](const Rect& inner, const Rect& outer) {
+        constexpr double kSlack = 0.5;
+        return inner.minY() >= outer.minY() - kSlack && inner.maxY() <= outer.maxY() + kSlack &&
+               inner.minX() >= outer.minX() - kSlack && inner.maxX() <= outer.maxX() + kSlack;
+    };
+    const auto describe = [](const Rect& r) {
+        return "(" + std::to_string(r.minX()) + ", " + std::to_string(r.minY()) + ", " +
+               std::to_string(r.width()) + " x " + std::to_string(r.height()) + ")";
+    };
+    logIn();
+    for (int sizeClass : {1, 2, 5}) {
+        SCOPED_TRACE("class " + std::to_string(sizeClass));
+        Phone phone(sizeClass);
+        auto& home = *phone.home;
+        home.homeMgr()->handleHomeParser(reply, reply.dump(), false);
+        settle(1);
+        phone.window->layoutIfNeeded();
+        auto& table = *home.tableView;
+        auto panel = home.homePresenter()->homeTradeViewController();
+        ASSERT_TRUE(table.footerViewForSection(0));
+        const Rect panelRect = onScreen(*panel->view());
+
+        std::shared_ptr<QVHomeDetailCell> detail;
+        double rowsEnd = 0;
+        for (const auto& cell : table.visibleCells()) {
+            const Rect row = onScreen(*cell);
+            if (row.height() <= 0) continue;
+            rowsEnd = std::max(rowsEnd, row.maxY());
+            if (auto d = std::dynamic_pointer_cast<QVHomeDetailCell>(cell)) detail = d;
+            for (const auto& part : cell->contentView()->subviews()) {
+                if (part->isHidden() || part->bounds().width() <= 0) continue;
+                // The yield's box is its font's whole line, taller than the row; the figures
+                // stand on a baseline the row places, and the row clips the box.
+                if (part->accessibilityIdentifier() == "homeSevenDayYieldLabel") continue;
+                EXPECT_TRUE(inside(onScreen(*part), row))
+                    << cell->reuseIdentifier() << " #" << part->accessibilityIdentifier() << " "
+                    << part->className() << " " << describe(onScreen(*part))
+                    << " spills out of its row " << describe(row);
+            }
+        }
+        ASSERT_TRUE(detail);
+        // A row running on under the buttons draws its separator through them.
+        for (const auto& button : {panel->buyButton, panel->withdrawButton})
+            EXPECT_GE(onScreen(*button).minY(), rowsEnd)
+                << button->accessibilityIdentifier() << " " << describe(onScreen(*button))
+                << " under rows ending at " << rowsEnd;
+        for (const std::shared_ptr<View>& part :
+             {std::static_pointer_cast<View>(panel->buyButton),
+              std::static_pointer_cast<View>(panel->withdrawButton),
+              std::static_pointer_cast<View>(panel->bottomDescriptionLabel)}) {
+            const Rect r = onScreen(*part);
+            EXPECT_TRUE(inside(r, panelRect)) << part->accessibilityIdentifier() << describe(r);
+            EXPECT_LE(r.maxY(), phone.tabBarTop())
+                << part->accessibilityIdentifier() << describe(r) << describe(panelRect);
+        }
+        ASSERT_FALSE(panel->experienceGlodImageView->isHidden());
+        const Rect tag = onScreen(*panel->experienceGlodImageView);
+        for (const auto& words : {detail->detailLeftLabel, detail->detailRightLabel})
+            EXPECT_FALSE(tag.intersects(onScreen(*words)))
+                << "the award tag " << describe(tag) << " lies on \"" << words->text() << "\" "
+                << describe(onScreen(*words));
     }
 }
 

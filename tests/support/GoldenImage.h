@@ -141,7 +141,9 @@ inline void expectTextsScrollOutBelow(
         for (const auto& label : texts) {
             SCOPED_TRACE(testing::Message() << label->text() << " at offset " << offset);
             const auto shown = shownRect(*label, window);
-            if (!shown.isEmpty()) EXPECT_GE(shown.minY(), top - 0.5);
+            if (!shown.isEmpty()) {
+                EXPECT_GE(shown.minY(), top - 0.5);
+            }
         }
     }
 }

@@ -678,9 +678,12 @@ void QVHomeViewController::tableView_willDisplayCell_forRowAtIndexPath(
 
 // ---- Scrolling
 
+double QVHomeViewController::tabBarTop(bool isIPhoneX) {
+    return QVDeviceInfo::screenHeight() - kHomeTabBarHeight - (isIPhoneX ? 34 : 0);
+}
+
 double QVHomeViewController::visitorPageHeight(bool isIPhoneX) {
-    return QVDeviceInfo::screenHeight() - QVNavigationBar::navigationBarHeight() -
-           kHomeTabBarHeight - (isIPhoneX ? 34 : 0);
+    return tabBarTop(isIPhoneX) - QVNavigationBar::navigationBarHeight();
 }
 
 double QVHomeViewController::visitorFirstRest() {

@@ -134,6 +134,9 @@ class QVHomeViewController : public QVBaseViewController,
     void scrollViewDidEndScrollingAnimation(platform::ui::ScrollView& scrollView) override;
     // The page height P and the first rest T of the visitor's feed.
     static double visitorPageHeight(bool isIPhoneX);
+    // Where the main frame's tab bar (and the home indicator under it on X-class screens)
+    // starts on the screen: it is drawn over the foot of the home tab.
+    static double tabBarTop(bool isIPhoneX);
     static double visitorFirstRest();
     // The gap u under the sign-in bar by screen-size class.
     static double signInBarGap();

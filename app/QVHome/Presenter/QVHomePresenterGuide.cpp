@@ -9,6 +9,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVString.h"
 #include "QVBaseUI/QVRadarView/QVRadarView.h"
+#include "QVHome/Controller/QVHomeViewController.h"
 #include "QVHome/Model/QVHomeRecords.h"
 #include "QVHome/Presenter/QVHomePresenter.h"
 #include "platform/media/Image.h"
@@ -179,8 +180,6 @@ namespace {
 enum class TransformRing { None, Register, ExperienceGold, Buy };
 
 constexpr double kTransformBuyRingRiseOn4S = 43;
-constexpr double kTransformTabBarHeight = 55;
-constexpr double kTransformHomeIndicator = 34;
 
 TransformRing transformRingOf(std::int64_t showType) {
     switch (showType) {
@@ -201,14 +200,6 @@ void setTransformConstant(const LayoutConstraintPtr& constraint, double value) {
     if (constraint) constraint->setConstant(value);
 }
 
-// The main frame's tab bar (and the home indicator below it on X-class screens), drawn over
-// the foot of the home tab and so of the guide overlay.
-double tabBarTopOnScreen() {
-    const bool x = QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSizeX;
-    return QVDeviceInfo::screenHeight() - kTransformTabBarHeight -
-           (x ? kTransformHomeIndicator : 0);
-}
-
 // A ring a finger is asked to tap must lie wholly above the tab bar. The rows place the
 // rings for the overlay of a 568-point screen; on a shorter one the register ring, hung
 // under the bubble, would land under the bar: the bubble and its ring rise by what is
@@ -223,7 +214,9 @@ void keepTapRingAboveTabBar(QVHomePresenter& presenter, std::int64_t showType) {
     if (!ring || !bg || !centreY) return;
     bg->layoutIfNeeded();
     const double bottom = ring->convertRectToView(ring->bounds(), nullptr).maxY();
-    const double excess = bottom - tabBarTopOnScreen();
+    const double excess =
+        bottom - QVHomeViewController::tabBarTop(QVDeviceInfo::deviceScreenSizeType() ==
+                                                 KQVDeviceScreenSizeX);
     if (excess <= 0) return;
     centreY->setConstant(centreY->constant() - excess);
     bg->layoutIfNeeded();

@@ -2,7 +2,9 @@
 // CPU to build, sign and encrypt it, and to hand its reply of 24 records (about 10 KB of JSON,
 // encrypted, Base64 and gzipped as qv-server sends "application/gzip+encrypt+json") to the
 // completion, next to the bare work of the same reply bytes (zlib inflate, Base64,
-// AES-128-CBC, JSON parse) done directly with zlib, OpenSSL and nlohmann::json. Both are
+// AES-128-CBC, JSON parse) done directly with zlib, OpenSSL and the app's own JSON reader
+// (platform::Json, faster than the library's), so the reference is the least work those
+// bytes need. Both are
 // measured in turns in one run; the line printed is
 //
 //   GOAL request-cpu: measured <x> us, reference <y> us, ratio <x/y>
@@ -41,6 +43,7 @@
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Gzip.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopTrace.h"
@@ -172,8 +175,10 @@ std::size_t bareDecode(const std::string& packed, const std::string& key, const 
     EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(plain.data()) + out1, &out2);
     EVP_CIPHER_CTX_free(ctx);
     plain.resize(static_cast<std::size_t>(out1 + out2));
-    auto json = nlohmann::json::parse(plain, nullptr, false);
-    return json.is_discarded() ? 0 : json["data"]["list"].size();
+    // The app's own reader, the fastest this machine has for these bytes: the client is
+    // judged against the least it could possibly do.
+    auto json = platform::Json::parse(plain);
+    return json ? (*json)["data"]["list"].size() : 0;
 }
 
 double median(std::vector<double> v) {
@@ -269,8 +274,8 @@ int main(int argc, char** argv) {
     std::printf("GOAL request-cpu: measured %.1f us, reference %.1f us, ratio %.2f\n", m, r,
                 r > 0 ? m / r : 0.0);
     std::printf(
-        "  whole client (every thread), gzip+encrypt+json reply of %zu bytes; main thread "
-        "alone %.1f us\n",
+        "  whole client (every thread), gzip+encrypt+json reply of %zu bytes, against bare "
+        "zlib + OpenSSL + the app's JSON reader; main thread alone %.1f us\n",
         body.size(), median(mainThread));
     return 0;
 }

@@ -106,9 +106,27 @@ std::string timingsReport(const StartTimings& start, const platform::RunLoopTrac
     if (!trace) return out.str();
     out << "main-loop tasks: " << trace->taskCount() << ", cpu " << millis(trace->totalCpuSeconds())
         << "\n";
+    const auto task = [&](const platform::RunLoopTrace::Record& r) {
+        out << "cpu " << millis(r.cpuSeconds) << ", wall " << millis(r.wallSeconds) << ": "
+            << r.origin.describe() << "\n";
+    };
     if (const auto& longest = trace->longest()) {
-        out << "longest main-loop task: cpu " << millis(longest->cpuSeconds) << ", wall "
-            << millis(longest->wallSeconds) << ": " << longest->origin.describe() << "\n";
+        out << "longest main-loop task: ";
+        task(*longest);
+    }
+    if (const auto& longest = trace->longestByWall()) {
+        out << "longest main-loop task by wall: ";
+        task(*longest);
+    }
+    out << "top main-loop tasks by cpu:\n";
+    for (const auto& r : trace->topByCpu()) {
+        out << "  top-cpu ";
+        task(r);
+    }
+    out << "top main-loop tasks by wall:\n";
+    for (const auto& r : trace->topByWall()) {
+        out << "  top-wall ";
+        task(r);
     }
     const auto& over = trace->overBudget();
     out << "tasks over " << millis(trace->budget())

@@ -250,7 +250,8 @@ bool Simulator::boot(std::string* error) {
     platform::ProcessState::resetAll();
     platform::RunLoop::main().useManualClock();
     if (options_.timings) {
-        trace_ = std::make_shared<platform::RunLoopTrace>();
+        // A 120 Hz phone draws a frame every 8.3 ms: a task longer than that drops one.
+        trace_ = std::make_shared<platform::RunLoopTrace>(1.0 / 120.0);
         platform::RunLoop::main().setTrace(trace_);
     }
     platform::BackgroundQueues::setTestMode(true);

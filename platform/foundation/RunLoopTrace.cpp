@@ -7,6 +7,18 @@
 
 namespace platform {
 
+namespace {
+// Keeps `top` the kTopCount largest records by `key`, largest first.
+void keepTop(std::vector<RunLoopTrace::Record>& top, const RunLoopTrace::Record& r,
+             double RunLoopTrace::Record::*key) {
+    if (top.size() == RunLoopTrace::kTopCount && !(r.*key > top.back().*key)) return;
+    auto at = top.begin();
+    while (at != top.end() && (*at).*key >= r.*key) ++at;
+    top.insert(at, r);
+    if (top.size() > RunLoopTrace::kTopCount) top.pop_back();
+}
+}  // namespace
+
 std::string TaskOrigin::describe() const {
     std::string text = label ? label : "task";
     if (!detail.empty()) text += " " + detail;
@@ -71,6 +83,10 @@ void RunLoopTrace::run(const std::function<void()>& task, const TaskOrigin& orig
                 trace.totalCpu_ += r.cpuSeconds;
                 if (!trace.longest_ || r.cpuSeconds > trace.longest_->cpuSeconds)
                     trace.longest_ = r;
+                if (!trace.longestByWall_ || r.wallSeconds > trace.longestByWall_->wallSeconds)
+                    trace.longestByWall_ = r;
+                keepTop(trace.topByCpu_, r, &Record::cpuSeconds);
+                keepTop(trace.topByWall_, r, &Record::wallSeconds);
                 if (r.cpuSeconds > trace.budgetSeconds_) {
                     if (trace.overBudget_.size() < kOverBudgetLimit)
                         trace.overBudget_.push_back(r);
@@ -89,6 +105,9 @@ void RunLoopTrace::clear() {
     taskCount_ = 0;
     totalCpu_ = 0;
     longest_.reset();
+    longestByWall_.reset();
+    topByCpu_.clear();
+    topByWall_.clear();
     overBudget_.clear();
     overBudgetDropped_ = 0;
     origin_ = times_();

@@ -70,6 +70,13 @@ class RunLoopTrace {
     double totalCpuSeconds() const { return totalCpu_; }
     // The main-loop task with the most CPU time; absent before the first one.
     const std::optional<Record>& longest() const { return longest_; }
+    // The main-loop task with the most wall time (time asleep or preempted included).
+    const std::optional<Record>& longestByWall() const { return longestByWall_; }
+    // The `kTopCount` main-loop tasks with the most CPU time, and with the most wall time,
+    // most first.
+    const std::vector<Record>& topByCpu() const { return topByCpu_; }
+    const std::vector<Record>& topByWall() const { return topByWall_; }
+    static constexpr std::size_t kTopCount = 10;
     // Main-loop tasks over the budget, in the order they ran. At most `kOverBudgetLimit`
     // are kept; overBudgetDropped() counts the rest.
     const std::vector<Record>& overBudget() const { return overBudget_; }
@@ -93,6 +100,9 @@ class RunLoopTrace {
     std::uint64_t taskCount_ = 0;
     double totalCpu_ = 0;
     std::optional<Record> longest_;
+    std::optional<Record> longestByWall_;
+    std::vector<Record> topByCpu_;
+    std::vector<Record> topByWall_;
     std::vector<Record> overBudget_;
     std::uint64_t overBudgetDropped_ = 0;
 };

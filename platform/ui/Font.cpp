@@ -2,6 +2,10 @@
 
 #include <pango/pangocairo.h>
 
+#include <map>
+#include <mutex>
+#include <tuple>
+
 #include "platform/ui/TextMeasure.h"
 
 namespace platform::ui {
@@ -28,10 +32,26 @@ Metrics metricsFor(const Font& font) {
     return out;
 }
 
+// A face's metrics never change while the process runs, and asking Pango for them costs a
+// font lookup each time: layout asks for the same few fonts thousands of times a screen.
+const Metrics& cachedMetrics(const Font& font) {
+    using Key = std::tuple<std::string, double, FontWeight>;
+    static std::mutex mutex;
+    static std::map<Key, Metrics> cache;
+    Key key{font.family, font.pointSize, font.weight};
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = cache.find(key); it != cache.end()) return it->second;
+    }
+    Metrics m = metricsFor(font);
+    std::lock_guard lock(mutex);
+    return cache.emplace(std::move(key), m).first->second;
+}
+
 }  // namespace
 
-double Font::lineHeight() const { return metricsFor(*this).height; }
-double Font::ascender() const { return metricsFor(*this).ascent; }
-double Font::descender() const { return -metricsFor(*this).descent; }
+double Font::lineHeight() const { return cachedMetrics(*this).height; }
+double Font::ascender() const { return cachedMetrics(*this).ascent; }
+double Font::descender() const { return -cachedMetrics(*this).descent; }
 
 }  // namespace platform::ui

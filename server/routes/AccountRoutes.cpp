@@ -143,10 +143,10 @@ Reply loginInfo(RequestContext& ctx) {
     // The figure home and the total-assets detail show, by the same call.
     const std::int64_t total = ctx.ledger->totalHoldingFen(*ctx.userId);
     return Reply::ok(
-        {{"helpLinkUrl", page(ctx, "security1")},
-         {"weChatHelpUrl", page(ctx, "security2")},
+        {{"helpLinkUrl", page(ctx, "help")},
+         {"weChatHelpUrl", page(ctx, "wechathelp")},
          {"vipInfo",
-          {{"vipDesc", "普通会员"}, {"vipLinkUrl", page(ctx, "activity")}, {"showVipStatus", 0}}},
+          {{"vipDesc", "普通会员"}, {"vipLinkUrl", page(ctx, "vip")}, {"showVipStatus", 0}}},
          {"account",
           {{"headImageUrl", accountHeadImageUrl(ctx, s)},
            {"totalAssets", fenText(total)},
@@ -179,8 +179,8 @@ Reply loginInfo(RequestContext& ctx) {
 }
 
 Reply unloginAccount(RequestContext& ctx) {
-    return Reply::ok({{"helpLinkUrl", page(ctx, "security1")},
-                      {"weChatHelpUrl", page(ctx, "security2")},
+    return Reply::ok({{"helpLinkUrl", page(ctx, "help")},
+                      {"weChatHelpUrl", page(ctx, "wechathelp")},
                       {"experienceGoldUrl", page(ctx, "gold")},
                       {"invitationLinkUrl", page(ctx, "invite")},
                       {"headTipDescription", "登录后查看您的资产"},

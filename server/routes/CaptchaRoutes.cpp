@@ -145,7 +145,7 @@ void registerCaptchaRoutes(Router& router) {
     router.addContent(
         "/app/agreement_service.html",
         {"text/html; charset=utf-8",
-         captchaPage("服务协议", "<p>欢迎使用钱包理财。注册即表示您同意本服务协议。</p>")});
+         captchaPage("服务协议", "<p>欢迎使用橙木舟。注册即表示您同意本服务协议。</p>")});
     router.addContent(
         "/app/agreement_privacy.html",
         {"text/html; charset=utf-8",

@@ -94,7 +94,7 @@ void mergeInto(nlohmann::json& data, const nlohmann::json& extra) {
 }
 
 Reply homeInfo(RequestContext& ctx) {
-    nlohmann::json notice = {{"announcementDescription", "钱包理财全新升级，资金安全由银行存管"},
+    nlohmann::json notice = {{"announcementDescription", "橙木舟全新升级，资金安全由银行存管"},
                              {"announcementLinkUrl", homePage(ctx, "notice")},
                              {"announcementStatus", 1},
                              {"jumpType", 1}};
@@ -155,7 +155,8 @@ Reply homeInfo(RequestContext& ctx) {
                              {"operationDescription", "加息计划 年化最高再加1%"},
                              {"linkDescription", "去看看"},
                              {"operationLinkUrl", homePage(ctx, "operation")},
-                             {"jumpType", 1}}},
+                             // A plan the app has: its own screen, not a web page.
+                             {"jumpType", 2}}},
                            {"earningsInfo", earnings},
                            {"demandInfo",
                             {{"sevenDayYield", kHomeSevenDayYieldText},
@@ -353,14 +354,73 @@ void registerHomeRoutes(Router& router) {
             {"image/png", servedPicture(path, bandPicture(wide ? 375 : 60, wide ? 150 : 60,
                                                           colours[index++ % std::size(colours)]))});
     }
-    for (const char* name :
-         {"notice", "activity", "banner1", "banner3", "security1", "security2", "operation",
-          "assets", "earnings", "gold", "invite", "matched", "addrate", "dream", "withdrawing"}) {
-        router.addContent(std::string("/home/page/") + name + ".html",
-                          {"text/html; charset=utf-8",
-                           std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                                       "<title>钱包理财</title></head><body><h1>钱包理财</h1>"
-                                       "<p>稳健理财，安心之选。</p></body></html>")});
+    // Each entry's own page: what the figure it sits beside means, or what the offer is.
+    struct Page {
+        const char* name;
+        const char* title;
+        const char* body;
+    };
+    static const Page kPages[] = {
+        {"notice", "平台公告",
+         "<h2>橙木舟全新升级</h2><p>您的资金由合作银行存管，平台不触碰用户资金。</p>"
+         "<p>升级后，活期宝支持随存随取，收益每日到账。</p>"},
+        {"activity", "新手活动",
+         "<h2>新人专享</h2><ul><li>注册即送888元体验金</li><li>首次买入活期宝享专属收益</li>"
+         "<li>绑定银行卡即可开启理财</li></ul>"},
+        {"banner1", "新人专享", "<h2>新人专享礼包</h2><p>首次买入活期宝，享新人专属收益。</p>"},
+        {"banner3", "安全保障",
+         "<h2>资金安全</h2><p>资金由银行存管，交易全程加密，账户安全险保障。</p>"},
+        {"security1", "银行存管",
+         "<h2>银行存管</h2><p>用户资金存放于合作银行的独立账户，专款专用。</p>"},
+        {"security2", "信息加密",
+         "<h2>信息加密</h2><p>交易与个人信息全程加密传输，支付密码只以密文保存。</p>"},
+        {"operation", "加息计划",
+         "<h2>加息计划</h2><p>选择期限与金额，在活期收益之上再享加息，到期本息自动转入活期宝。</"
+         "p>"},
+        {"assets", "总资产说明",
+         "<h2>总资产</h2><p>总资产是您在橙木舟持有的全部资金：活期宝余额、各项计划中的资金，"
+         "以及提现中尚未到账的金额。</p><p>点击首页的“总资产”数字可查看每一项的明细。</p>"},
+        {"earnings", "昨日收益说明",
+         "<h2>昨日收益</h2><p>昨日收益是您持有的资金在昨天一天产生的收益，每日早晨到账，"
+         "自动计入活期宝余额。</p><p>今日买入的资金明日开始计息。</p>"},
+        {"gold", "体验金",
+         "<h2>体验金</h2><p>体验金是平台赠送的虚拟本金，加入加息计划时使用，"
+         "到期后产生的收益归您所有，本金由平台收回。</p>"
+         "<p><a href=\"qvapp::experienceGold\">查看我的体验金</a></p>"},
+        {"invite", "邀请好友",
+         "<h2>邀请好友一起理财</h2><p>好友通过您的邀请注册并完成首次买入，您与好友各得体验金。</"
+         "p>"},
+        {"matched", "待匹配说明",
+         "<h2>待匹配资金</h2><p>买入后尚未匹配到借款项目的资金，匹配期间照常计算收益。</p>"},
+        // The plans' own pages lead on to joining them, through the app's bridge.
+        {"addrate", "加息计划",
+         "<h2>加息计划</h2><p>期限越长，加息越多；到期自动转入活期宝。</p>"
+         "<p><a href=\"qvapp::addrate\">立即加入加息计划</a></p>"},
+        {"dream", "梦想计划",
+         "<h2>梦想计划</h2><p>为心中的梦想存一笔钱：设定目标金额与日期，每周自动转入。</p>"
+         "<p><a href=\"qvapp::dreamPlan\">制定我的梦想</a></p>"},
+        {"withdrawing", "提现说明",
+         "<h2>提现中</h2><p>提现申请提交后，资金预计2小时内到账您绑定的银行卡。</p>"},
+        {"help", "帮助中心",
+         "<h2>常见问题</h2><h3>如何买入？</h3><p>在首页点击“买入”，输入金额并验证支付密码即可。</p>"
+         "<h3>如何提现？</h3><p>在首页点击“提现”，资金预计2小时内到账绑定的银行卡。</p>"
+         "<h3>忘记支付密码？</h3><p>在“我的-设置”中找回支付密码。</p>"},
+        {"wechathelp", "微信客服",
+         "<h2>微信客服</h2><p>关注橙木舟公众号，在对话框中留言，客服将在工作时间内回复。</p>"},
+        {"vip", "会员权益",
+         "<h2>普通会员</h2><p>持有资产越多、时间越长，会员等级越高，可享更多加息与活动。</p>"},
+        {"product", "产品介绍",
+         "<h2>活期宝</h2><p>1元起投，随存随取，收益每日到账；今日买入，明日计息。</p>"},
+        {"faq", "常见问题",
+         "<h2>买入、提现与收益</h2><p>收益每日早晨到账，自动计入活期宝余额；"
+         "提现预计2小时内到账。</p>"},
+    };
+    for (const Page& page : kPages) {
+        router.addContent(
+            std::string("/home/page/") + page.name + ".html",
+            {"text/html; charset=utf-8",
+             std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") +
+                 page.title + "</title></head><body>" + page.body + "</body></html>"});
     }
 }
 

@@ -78,17 +78,15 @@ Reply demandDetail(RequestContext& ctx) {
             {{"date", chinaDate(ctx.nowMs, day).substr(5)}, {"rate", e4Text(rateE4(day))}});
     std::string page = ctx.origin + "/home/page/";
     nlohmann::json infos = nlohmann::json::array();
-    const char* titles[][2] = {{"产品介绍", "1元起投 随存随取"},
-                               {"安全保障", "银行存管 资金安全"},
-                               {"常见问题", "买入、赎回与收益"},
-                               {"服务协议", "产品服务协议"}};
-    int i = 0;
+    const char* titles[][3] = {{"产品介绍", "1元起投 随存随取", "product"},
+                               {"安全保障", "银行存管 资金安全", "security1"},
+                               {"常见问题", "买入、赎回与收益", "faq"},
+                               {"服务协议", "产品服务协议", "agreement"}};
     for (const auto& t : titles) {
-        infos.push_back(
-            {{"informationImageIconUrl", ctx.origin + "/home/img/security1.png"},
-             {"informationTitle", t[0]},
-             {"informationDescription", t[1]},
-             {"informationLinkUrl", page + (i++ % 2 ? "security2" : "security1") + ".html"}});
+        infos.push_back({{"informationImageIconUrl", ctx.origin + "/home/img/security1.png"},
+                         {"informationTitle", t[0]},
+                         {"informationDescription", t[1]},
+                         {"informationLinkUrl", page + t[2] + ".html"}});
     }
     return Reply::ok(
         {{"hisAnnualizedRateRate", e4Text(rateE4(1))},
@@ -113,7 +111,7 @@ Reply demandDetail(RequestContext& ctx) {
          {"startTime", startMs / 1000},
          {"whyChooseMeLinkUrl", page + "security1.html"},
          {"overallGuaranteeUrl", page + "security2.html"},
-         {"whyChooseMeDescription", "为什么选择钱包理财"},
+         {"whyChooseMeDescription", "为什么选择橙木舟"},
          {"openNewInterestType", 0},
          {"extremePolylineTitle", "七日年化收益率(%)"},
          {"showAddRate", 0},

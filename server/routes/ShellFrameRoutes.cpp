@@ -78,7 +78,7 @@ std::string zipBytes(const std::vector<std::pair<std::string, std::string>>& ent
 }
 
 constexpr const char* kAdvertPage = R"(<!DOCTYPE html>
-<html><head><meta charset="utf-8"><title>钱包理财 · 精选活动</title></head>
+<html><head><meta charset="utf-8"><title>橙木舟 · 精选活动</title></head>
 <body><h1>精选活动</h1><p>新用户专享加息，稳健理财从这里开始。</p>
 <p><a href="/extend/veveZoru/index.html">刷新活动</a></p></body></html>
 )";

@@ -128,8 +128,8 @@ std::string agreementPage() {
         "服务协议",
         "<p style=\"text-align:center\"><img src=\"/h5/logo.png\" width=\"48\" height=\"48\" "
         "alt=\"钱包\"></p>"
-        "<h1 style=\"text-align:center\">钱包理财服务协议</h1>"
-        "<p>欢迎使用钱包理财。请您在注册前<b>仔细阅读</b>本协议。</p>"
+        "<h1 style=\"text-align:center\">橙木舟服务协议</h1>"
+        "<p>欢迎使用橙木舟。请您在注册前<b>仔细阅读</b>本协议。</p>"
         "<h3>一、服务内容</h3>"
         "<ul><li>活期理财与定期计划</li><li>梦想计划与工资计划</li><li>账户与资金安全保障</li></ul>"
         "<h3>二、用户义务</h3>"
@@ -206,7 +206,7 @@ void registerShellWebRoutes(Router& router) {
     router.addContent("/h5/about.html",
                       {"text/html; charset=utf-8",
                        webPage("关于我们",
-                               "<h2>钱包理财</h2><p>让每一分钱都有计划。</p>"
+                               "<h2>橙木舟</h2><p>让每一分钱都有计划。</p>"
                                "<p><a href=\"/h5/agreement.html\">服务协议</a></p>")});
     router.addContent("/h5/agreement.html", {"text/html; charset=utf-8", agreementPage()});
     router.addContent(

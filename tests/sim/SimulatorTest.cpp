@@ -485,7 +485,9 @@ TEST_F(SimulatorTest, TimingsTraceTheLoopAndReportTheStartPhases) {
     const std::string report = sim_->timingsReport();
     for (const char* line :
          {"--- timings ---\n", "\nlaunch finished -> first frame: wall ",
-          "\nmain-loop tasks: ", "\nlongest main-loop task: cpu ", "\ntasks over 16.000 ms cpu: "})
+          "\nmain-loop tasks: ", "\nlongest main-loop task: cpu ",
+          "\nlongest main-loop task by wall: cpu ", "\ntop main-loop tasks by cpu:\n  top-cpu cpu ",
+          "\ntop main-loop tasks by wall:\n  top-wall cpu ", "\ntasks over 8.333 ms cpu: "})
         EXPECT_NE(report.find(line), std::string::npos) << line << " in\n" << report;
 
     sim_.reset();

@@ -126,12 +126,45 @@ TEST_F(RunLoopTraceTest, OverBudgetListsTheSlowTasksInOrderByCpu) {
     EXPECT_LT(over[1].begin, over[2].begin);
     ASSERT_TRUE(trace->longest());
     EXPECT_STREQ(trace->longest()->origin.label, "slower");
+    // By wall the idle task leads: it used little CPU but held the loop 41 ms.
+    ASSERT_TRUE(trace->longestByWall());
+    EXPECT_STREQ(trace->longestByWall()->origin.label, "idle");
+    const auto labels = [](const std::vector<RunLoopTrace::Record>& records) {
+        std::vector<std::string> out;
+        for (const auto& r : records) out.push_back(r.origin.label);
+        return out;
+    };
+    EXPECT_EQ(labels(trace->topByCpu()),
+              (std::vector<std::string>{"slower", "slow", "just over", "under", "quick", "idle"}));
+    EXPECT_EQ(labels(trace->topByWall()),
+              (std::vector<std::string>{"idle", "slower", "slow", "just over", "under", "quick"}));
     EXPECT_EQ(trace->taskCount(), cases.size());
     EXPECT_NEAR(trace->totalCpuSeconds(), (5 + 20 + 16.5 + 1 + 30 + 15.9) / 1000.0, 1e-9);
 
     trace->clear();
     EXPECT_TRUE(trace->overBudget().empty());
     EXPECT_FALSE(trace->longest());
+    EXPECT_FALSE(trace->longestByWall());
+    EXPECT_TRUE(trace->topByCpu().empty());
+}
+
+TEST_F(RunLoopTraceTest, TheTopListsKeepOnlyTheLargestTasks) {
+    auto& loop = RunLoop::main();
+    loop.setTrace(trace);
+    // Twice the kept count, in an order that is neither rising nor falling.
+    const int count = static_cast<int>(2 * RunLoopTrace::kTopCount);
+    for (int i = 0; i < count; ++i) {
+        const double ms = (i * 7) % count + 1;
+        loop.post([this, ms] { times.spend(ms, count - ms); });
+    }
+    loop.runUntilIdle();
+    const auto& byCpu = trace->topByCpu();
+    ASSERT_EQ(byCpu.size(), RunLoopTrace::kTopCount);
+    for (std::size_t i = 0; i < byCpu.size(); ++i)
+        EXPECT_NEAR(byCpu[i].cpuSeconds, (count - static_cast<double>(i)) / 1000.0, 1e-9);
+    // Every task took the same wall time here, so the wall list is full and level.
+    ASSERT_EQ(trace->topByWall().size(), RunLoopTrace::kTopCount);
+    for (const auto& r : trace->topByWall()) EXPECT_NEAR(r.wallSeconds, count / 1000.0, 1e-9);
 }
 
 TEST_F(RunLoopTraceTest, TasksRunInsideATaskAreChargedToThemselvesAndBackgroundWorkToNoOne) {

@@ -113,8 +113,10 @@ void registerShellLaunchRoutes(Router& router) {
     std::vector<std::string> ids = {"day01", "day02", "day03", "month01", "month02"};
     for (const auto& a : config.dayLaunchList) ids.push_back(a.launchId);
     for (const auto& a : config.monthLaunchList) ids.push_back(a.launchId);
+    // The build draws the standing adverts; one a test names itself gets a plain picture.
     for (const auto& id : ids)
-        router.addContent("/h5/launch/" + id + ".png", {"image/png", advertPng(id)});
+        router.addContent("/h5/launch/" + id + ".png",
+                          {"image/png", servedPicture("h5/launch/" + id + ".png", advertPng(id))});
     for (int i = 0; i < config.announcementCount; ++i) {
         const std::string id = std::to_string(1000 - i);
         router.addContent(

@@ -10,6 +10,7 @@
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/BankCardRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/RouteSupport.h"
 
@@ -154,10 +155,10 @@ Reply withdrawals(RequestContext& ctx) {
         {"cashRule", rules},
     };
     if (card) {
-        data["bindCardInfo"] = {
-            {"bankIconImageUrl", card->extra.value("bankIconImageUrl", std::string())},
-            {"bankName", card->bankName},
-            {"cardNumber", maskedCard(card->cardNo)}};
+        data["bindCardInfo"] = {// The bank's logo, as the cards page shows it.
+                                {"bankIconImageUrl", cardIconUrl(ctx, *card)},
+                                {"bankName", card->bankName},
+                                {"cardNumber", maskedCard(card->cardNo)}};
     }
     return Reply::ok(data);
 }

@@ -101,6 +101,7 @@ void QVAboutHeadCell::init() {
     logoImageView_->layer().setCornerRadius(12);
     logoImageView_->setClipsToBounds(true);
     logoImageView_->setBackgroundColor(QVColor::mainColor());
+    logoImageView_->setImage(platform::media::Image::named("about_logo"));
     contentView()->addSubview(logoImageView_);
     nameLabel_ = View::make<Label>();
     nameLabel_->setText(KQVDisplayName);

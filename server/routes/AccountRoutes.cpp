@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Crypto.h"
@@ -39,22 +40,29 @@ nlohmann::json planGroups(const RequestContext& ctx, bool withEveryRoute = false
     auto running = [&ctx](const char* product) {
         return ctx.userId && ctx.ledger && ctx.ledger->holdingFen(*ctx.userId, product) > 0 ? 2 : 1;
     };
+    // Each plan's card carries its own picture (home/img/plan*).
     auto plan = [&](const char* id, const char* title, long type, long group, const char* product,
                     const char* desc, const char* second, long jumpType = 0) {
-        return nlohmann::json{{"planId", id},
-                              {"planH5Url", page(ctx, "operation")},
-                              {"planImageUrl", picture(ctx, "operation")},
-                              {"planDetailId", ""},
-                              {"planIconUrl", picture(ctx, "activity")},
-                              {"planSubtitle", title},
-                              {"planDesc", desc},
-                              {"planSecondDesc", second},
-                              {"newUsersDesc", ""},
-                              {"newTagImageUrl", ""},
-                              {"planType", type},
-                              {"planStatus", running(product)},
-                              {"jumpType", jumpType ? jumpType : (type == 5 ? 5 : 2)},
-                              {"planGroupType", group}};
+        static const std::map<std::string, const char*> kCards = {
+            {"addrate-1", "planAddRate"}, {"dream-1", "planDream"},   {"seven-1", "planSevenDays"},
+            {"dream-list", "planDream"},  {"salary-1", "planSalary"}, {"rent-1", "planRent"},
+            {"credit-1", "planCredit"}};
+        const auto card = kCards.find(id);
+        return nlohmann::json{
+            {"planId", id},
+            {"planH5Url", page(ctx, "operation")},
+            {"planImageUrl", picture(ctx, card != kCards.end() ? card->second : "operation")},
+            {"planDetailId", ""},
+            {"planIconUrl", picture(ctx, "activity")},
+            {"planSubtitle", title},
+            {"planDesc", desc},
+            {"planSecondDesc", second},
+            {"newUsersDesc", ""},
+            {"newTagImageUrl", ""},
+            {"planType", type},
+            {"planStatus", running(product)},
+            {"jumpType", jumpType ? jumpType : (type == 5 ? 5 : 2)},
+            {"planGroupType", group}};
     };
     // A plan opened as a web page opens its entry page, which leads into its screens.
     auto entryPage = [&ctx](nlohmann::json entry, const char* path) {

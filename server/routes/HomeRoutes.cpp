@@ -302,13 +302,15 @@ Reply incomes(RequestContext& ctx) {
          {"listData", list}});
 }
 
-const char* const kPictureNames[] = {"banner1", "banner2", "banner3", "activity", "operation",
-                                     "security1", "security2", "award", "award2", "bubble",
-                                     // The account page's tiles, the rent plan's salary offer
-                                     // and the visitor's new-user award row.
-                                     "accountTileCreditCard", "accountTileRent",
-                                     "accountTileSalary", "accountTileActivity", "salaryOffer",
-                                     "newUserAward"};
+const char* const kPictureNames[] = {
+    "banner1", "banner2", "banner3", "activity", "operation", "security1", "security2", "award",
+    "award2", "bubble",
+    // The account page's tiles, the rent plan's salary offer
+    // and the visitor's new-user award row.
+    "accountTileCreditCard", "accountTileRent", "accountTileSalary", "accountTileActivity",
+    "salaryOffer", "newUserAward",
+    // The plans tab's cards, one for each plan.
+    "planAddRate", "planDream", "planSevenDays", "planSalary", "planRent", "planCredit"};
 
 }  // namespace
 
@@ -347,7 +349,10 @@ void registerHomeRoutes(Router& router) {
                                      0x4A90A4, 0x7A8C3C, 0xE08A2E, 0xC94F7C, 0x5AA0D4};
     std::size_t index = 0;
     for (const char* name : kPictureNames) {
-        bool wide = std::string(name).rfind("banner", 0) == 0 || std::string(name) == "operation";
+        bool wide =
+            std::string(name).rfind("banner", 0) == 0 ||
+            (std::string(name).rfind("plan", 0) == 0 && std::string(name) != "planAddRate") ||
+            std::string(name) == "operation";
         const std::string path = std::string("home/img/") + name + ".png";
         router.addContent(
             "/" + path,

@@ -310,7 +310,11 @@ const char* const kPictureNames[] = {
     "accountTileCreditCard", "accountTileRent", "accountTileSalary", "accountTileActivity",
     "salaryOffer", "newUserAward",
     // The plans tab's cards, one for each plan.
-    "planAddRate", "planDream", "planSevenDays", "planSalary", "planRent", "planCredit"};
+    "planAddRate", "planDream", "planSevenDays", "planSalary", "planRent", "planCredit",
+    // The discovery tab's own pictures.
+    "discoveryBanner", "discoveryHotNewUser", "discoveryHotInvite", "discoveryHotGold",
+    "discoveryOperate", "discoveryMedia", "discoveryNotice", "discoveryCreditCard",
+    "discoveryReport", "safeguardBank", "safeguardRisk", "safeguardData", "safeguardLaw"};
 
 }  // namespace
 

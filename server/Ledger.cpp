@@ -578,7 +578,7 @@ void Ledger::setIncome(const IncomeRecord& income) {
     upsert.run();
 }
 
-bool Ledger::postEarning(const IncomeRecord& income) {
+bool Ledger::postEarning(const IncomeRecord& income, const std::string& holding) {
     if (income.amountFen <= 0 || income.userId.empty() || income.product.empty()) return false;
     std::lock_guard lock(database_->mutex());
     Database::Transaction tx(*database_);
@@ -594,7 +594,7 @@ bool Ledger::postEarning(const IncomeRecord& income) {
     TradeRecord trade;
     trade.userId = income.userId;
     trade.kind = kEarningsKind;
-    trade.product = income.product;
+    trade.product = holding.empty() ? income.product : holding;
     trade.amountFen = income.amountFen;
     trade.holdingDeltaFen = income.amountFen;
     trade.extra = {{"date", income.date}};

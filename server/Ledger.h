@@ -173,9 +173,10 @@ class Ledger {
     // Earnings: the day's earnings of one product, as the income row of (user, product, date)
     // and an entry of kind kEarningsKind that adds them to the product's holding, in one
     // transaction, dated by the clock. False, writing nothing, when that row exists already
-    // (a day earns once) or the amount is not positive.
+    // (a day earns once) or the amount is not positive. A holding named apart from the
+    // income's product takes the entry instead (a coupon's earnings paid onto the balance).
     static constexpr const char* kEarningsKind = "earnings";
-    bool postEarning(const IncomeRecord& income);
+    bool postEarning(const IncomeRecord& income, const std::string& holding = {});
 
     // What breaks the ledger's rules, one line each; empty when they hold: no holding below
     // zero, every holding equal to the sum of its trades' deltas on either side (money neither

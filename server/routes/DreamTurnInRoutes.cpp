@@ -576,13 +576,7 @@ bool seedDreamTurnIns(RequestContext& ctx, const nlohmann::json& members, std::s
             return false;
         }
         if (t.createDate.empty()) t.createDate = chinaDate(ctx.nowMs);
-        if (row.contains("amount")) {
-            t.amountFen = fenFromText(stateText(row, "amount")).value_or(0);
-        } else if (auto plan = DreamPlanStore::plan(*ctx.store, *ctx.userId, planId);
-                   plan && ctx.ledger) {
-            t.amountFen =
-                turnInFigures(*ctx.ledger, *ctx.userId, *plan, t, turnInToday(ctx.nowMs)).amountFen;
-        }
+        if (row.contains("amount")) t.amountFen = fenFromText(stateText(row, "amount")).value_or(0);
         turnInPut(*ctx.store, *ctx.userId, planId, t);
     }
     return true;

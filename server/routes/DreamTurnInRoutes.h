@@ -25,8 +25,8 @@
 // finishes the plan, whose money then goes back to the balance (DreamPlanSaveRoutes.h).
 //
 // Seeding (the admin "account" call, tests): the member "dreamTurnIn", an object of plan id
-// -> {"periodsType", "date", "payType", "amount" (yuan text; left out: the amount the form
-// would offer now)}, replaces the user's turn-ins (each named plan is
+// -> {"periodsType", "date", "payType", "amount" (yuan text; left out, the first run keeps
+// the amount the form offered the day before)}, replaces the user's turn-ins (each named plan is
 // marked as having one).
 //
 // Thread-safe: every change of a user's table holds one lock.

@@ -428,9 +428,7 @@ std::string turnInNotice(Ledger& ledger, const std::string& userId, const DreamP
     if (plan.status != 1) return "梦想计划已结束，不再自动转入";
     if (auto failed = dreamTurnInFailureNotice(t); !failed.empty()) return failed;
     const std::int64_t needed = turnInFigures(ledger, userId, plan, t, today).amountFen;
-    if (needed > fen)
-        return "按每期" + fenText(fen) + "元将无法在" + plan.goalDate + "前实现梦想，修改定时转入可按每期" +
-               fenText(needed) + "元重新确认";
+    if (needed > fen) return "每期需" + fenText(needed) + "元才能如期实现梦想";
     return {};
 }
 
@@ -489,7 +487,7 @@ TurnInRunOutcome turnInMoveMoney(Ledger& ledger, const std::string& userId,
         if (c.status == 0 && !card) card = c;
     if (t.payType == 2) {
         if (!card)
-            outcome.reason = "未绑定可用的银行卡";
+            outcome.reason = "无可用银行卡";
         else if (!drawFromCard(ledger, *card, fen))
             outcome.reason = kCardBalanceShort;
         else
@@ -604,7 +602,8 @@ std::string dreamTurnInFailureNotice(const DreamTurnInRecord& t) {
     if (t.runs.empty() || stateInt(t.runs.back(), "status", 0) != 2) return {};
     const std::string reason = stateText(t.runs.back(), "reason");
     const std::string date = stateText(t.runs.back(), "date");
-    return (date.size() == 10 ? date.substr(5) : date) + "定时转入失败" +
+    // Short enough for one line on the smallest phone.
+    return (date.size() == 10 ? date.substr(5) : date) + "转入失败" +
            (reason.empty() ? std::string() : "：" + reason) + "，未扣款";
 }
 

@@ -167,9 +167,9 @@ TEST_F(MoneyRoadsTest, ADreamTurnInTakesWhatTheUserConfirmedAndTellsAFailure) {
     at(45);  // 02-15: 100.00 left, the run fails and takes nothing
     auto page = manage();
     EXPECT_EQ(page["restrictionInfo"]["restrictionStatus"], 1);
-    EXPECT_EQ(page["restrictionInfo"]["restrictionMsg"], "02-15定时转入失败：余额不足，未扣款");
+    EXPECT_EQ(page["restrictionInfo"]["restrictionMsg"], "02-15转入失败：余额不足，未扣款");
     EXPECT_EQ(call("v1/plan/dreamPlan/detail", {{"dreamPlanId", "dp1"}})["dreamPlanTips"],
-              "02-15定时转入失败：余额不足，未扣款");
+              "02-15转入失败：余额不足，未扣款");
 
     postDemandTrade("buy", 2000000, u_);
     at(73);  // 03-15: the confirmed 834.00 again, never the missed month folded in
@@ -177,7 +177,7 @@ TEST_F(MoneyRoadsTest, ADreamTurnInTakesWhatTheUserConfirmedAndTellsAFailure) {
     EXPECT_EQ(page["turnInInfo"]["detailDescription"], "每期834.00元，余额支付");
     // The goal now needs more a month: the page says so and a change asks for it.
     EXPECT_EQ(page["restrictionInfo"]["restrictionMsg"],
-              "按每期834.00元将无法在2026-12-31前实现梦想，修改定时转入可按每期926.00元重新确认");
+              "每期需926.00元才能如期实现梦想");
     const auto changed = call("v1/plan/dream/autoTurnIn/modify", form, 23);
     EXPECT_EQ(changed["resultInfo"]["subTitle"], "每月15日自动转入926.00元");
     at(104);  // 04-15: what the change confirmed

@@ -362,6 +362,20 @@ Ledger::PostResult Ledger::post(TradeRecord& trade) {
     return PostResult::Posted;
 }
 
+Ledger::PostResult Ledger::postMove(const std::string& userId, const std::string& kind,
+                                    const std::string& from, const std::string& to,
+                                    std::int64_t amountFen, nlohmann::json extra) {
+    TradeRecord move;
+    move.userId = userId;
+    move.kind = kind;
+    move.product = to;
+    move.counterProduct = from;
+    move.amountFen = amountFen;
+    move.holdingDeltaFen = amountFen;
+    move.extra = std::move(extra);
+    return post(move);
+}
+
 bool Ledger::settle(const std::string& orderNo, TradeStatus status) {
     if (status == TradeStatus::Processing) return false;
     std::lock_guard lock(database_->mutex());

@@ -141,6 +141,11 @@ class Ledger {
     // Records the trade and applies its delta unless it is Failed. Fills id, orderNo and
     // createdMs of *trade on success.
     PostResult post(TradeRecord& trade);
+    // One entry of kind that moves amountFen from one of the user's holdings to another
+    // ("demand" for the balance); refused when `from` holds less.
+    PostResult postMove(const std::string& userId, const std::string& kind, const std::string& from,
+                        const std::string& to, std::int64_t amountFen,
+                        nlohmann::json extra = nlohmann::json::object());
     // Processing -> Succeeded or Failed (Failed gives the delta back). False for an unknown
     // order or one already settled.
     bool settle(const std::string& orderNo, TradeStatus status);

@@ -211,7 +211,8 @@ Reply repayInfo(RequestContext& ctx) {
     data["currentAssets"] = repayGrouped(balance) + "元";
     data["arrivalDateDesc"] = "预计1个工作日内到账";
     data["maxRepayAmount"] = repayYuan(repayFen(*card, "maxRepayAmount", kRepayDefaultMaxFen));
-    data["tips"] = repayFailedBookingNotice(*card) + "还款资金从余额中扣除##请在账单还款日前完成还款";
+    data["tips"] =
+        repayFailedBookingNotice(*card) + "还款资金从余额中扣除##请在账单还款日前完成还款";
     data["repayProtocolInfo"] = repayProtocol(ctx);
     const json reservation = card->value("reservation", json());
     if (reservation.is_object()) {

@@ -126,8 +126,8 @@ Reply dreamPlanDetail(RequestContext& ctx) {
                  "天";
     // A turn-in that failed is told where the user looks at the plan.
     std::string tips = dreamPlanTips(*plan, progress);
-    if (auto turnIn = plan->status == 1 ? dreamTurnInOf(*ctx.store, *ctx.userId, plan->id)
-                                        : std::nullopt)
+    if (auto turnIn =
+            plan->status == 1 ? dreamTurnInOf(*ctx.store, *ctx.userId, plan->id) : std::nullopt)
         if (auto failed = dreamTurnInFailureNotice(*turnIn); !failed.empty()) tips = failed;
     return Reply::ok({
         {"currentAssert", fenText(ctx.ledger->holdingFen(*ctx.userId, "demand"))},

@@ -43,15 +43,7 @@ Reply dreamSaveRefusal(long code, const std::string& message) { return Reply::fa
 Ledger::PostResult dreamMove(Ledger& ledger, const std::string& userId, const std::string& kind,
                              const std::string& from, const std::string& to, std::int64_t amount,
                              const std::string& planId) {
-    TradeRecord move;
-    move.userId = userId;
-    move.kind = kind;
-    move.product = to;
-    move.counterProduct = from;
-    move.amountFen = amount;
-    move.holdingDeltaFen = amount;
-    move.extra = {{"dreamPlanId", planId}};
-    return ledger.post(move);
+    return ledger.postMove(userId, kind, from, to, amount, {{"dreamPlanId", planId}});
 }
 
 Reply dreamSaveIn(RequestContext& ctx) {

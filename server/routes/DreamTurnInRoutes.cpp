@@ -142,12 +142,8 @@ DreamTurnInRecord turnInFromJson(const nlohmann::json& j) {
 }
 
 nlohmann::json turnInToJson(const DreamTurnInRecord& t) {
-    return {{"periodsType", t.periodsType},
-            {"date", t.date},
-            {"payType", t.payType},
-            {"createDate", t.createDate},
-            {"amountFen", t.amountFen},
-            {"runs", t.runs}};
+    return {{"periodsType", t.periodsType}, {"date", t.date},           {"payType", t.payType},
+            {"createDate", t.createDate},   {"amountFen", t.amountFen}, {"runs", t.runs}};
 }
 
 void turnInPut(Store& store, const std::string& userId, const std::string& planId,
@@ -344,9 +340,8 @@ Reply turnInAdd(RequestContext& ctx) {
     // The amount the form offered for this day and way is the one the password confirmed.
     t->amountFen = turnInFigures(*ctx.ledger, *ctx.userId, *plan, *t, today).amountFen;
     turnInPut(*ctx.store, *ctx.userId, planId, t);
-    return Reply::ok(
-        turnInResult(ctx, "定时转入设置成功",
-                     turnInDayLabel(*t) + "自动转入" + fenText(t->amountFen) + "元"));
+    return Reply::ok(turnInResult(ctx, "定时转入设置成功",
+                                  turnInDayLabel(*t) + "自动转入" + fenText(t->amountFen) + "元"));
 }
 
 Reply turnInModify(RequestContext& ctx) {
@@ -371,9 +366,8 @@ Reply turnInModify(RequestContext& ctx) {
     t->amountFen =
         turnInFigures(*ctx.ledger, *ctx.userId, *plan, *t, turnInToday(ctx.nowMs)).amountFen;
     turnInPut(*ctx.store, *ctx.userId, planId, t);
-    return Reply::ok(
-        turnInResult(ctx, "定时转入修改成功",
-                     turnInDayLabel(*t) + "自动转入" + fenText(t->amountFen) + "元"));
+    return Reply::ok(turnInResult(ctx, "定时转入修改成功",
+                                  turnInDayLabel(*t) + "自动转入" + fenText(t->amountFen) + "元"));
 }
 
 Reply turnInStop(RequestContext& ctx) {
@@ -448,8 +442,8 @@ Reply turnInManage(RequestContext& ctx) {
         {{"turnInInfo",
           {{"title", plan->title},
            {"dateDescription", turnInDayLabel(*t) + "自动转入"},
-           {"detailDescription", "每期" + fenText(fen) + "元，" +
-                                     (t->payType == 2 ? "银行卡" : "余额") + "支付"},
+           {"detailDescription",
+            "每期" + fenText(fen) + "元，" + (t->payType == 2 ? "银行卡" : "余额") + "支付"},
            {"backgroundImageUrl", plan->pictureUrl},
            {"tip", "开始于" + t->createDate},
            {"turnInStatus", plan->dealingType == 1 ? 2 : 1}}},

@@ -104,7 +104,8 @@ ExperienceGold experienceGoldOf(const nlohmann::json& coupon) {
     money = money.substr(0, money.find("元"));
     std::int64_t days = stateInt(coupon, "experienceGoldAccrualDay", 0);
     if (const std::string text = stateText(coupon, "experienceGoldAccrualDay");
-        !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        !text.empty() &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
         text.size() < 6)
         days = std::stoll(text);
     const std::int64_t fen = fenFromText(money).value_or(0);

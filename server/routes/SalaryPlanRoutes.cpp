@@ -290,15 +290,8 @@ std::int64_t salaryTurnedInFen(Ledger& ledger, const std::string& userId) {
 // false when the ledger refused the move.
 bool salaryReleaseHolding(Ledger& ledger, const std::string& userId) {
     const std::int64_t held = ledger.holdingFen(userId, kSalaryPlanProduct);
-    if (held <= 0) return true;
-    TradeRecord move;
-    move.userId = userId;
-    move.kind = kSalaryReleaseKind;
-    move.product = "demand";
-    move.counterProduct = kSalaryPlanProduct;
-    move.amountFen = held;
-    move.holdingDeltaFen = held;
-    return ledger.post(move) == Ledger::PostResult::Posted;
+    return held <= 0 || ledger.postMove(userId, kSalaryReleaseKind, kSalaryPlanProduct, "demand",
+                                        held) == Ledger::PostResult::Posted;
 }
 
 nlohmann::json salaryCalendar(const nlohmann::json& plan, bool* hasFailed, int* kept) {

@@ -148,8 +148,8 @@ TEST_F(MaturityTest, EachProductsTermEndsAsItsPagesSoldIt) {
         // Joined 01-01, earning from 01-02, paid out on 01-09 as its result page said: the
         // amount and seven days at 4.235 % (0.23 a day); the plan earned just that.
         {"seven-days term", nullptr,
-         [](MaturityTest& t, const std::string& u) { joinSevenDays(t, u, "2000"); },
-         "sevenDays", 8, 200000, 200161, kSevenDaysMaturityKind, "7天计划到期转出", "-2001.61", 0},
+         [](MaturityTest& t, const std::string& u) { joinSevenDays(t, u, "2000"); }, "sevenDays", 8,
+         200000, 200161, kSevenDaysMaturityKind, "7天计划到期转出", "-2001.61", 0},
         // A dream plan saves what was put in: no rate, no payout, no earnings.
         {"dream plan saving",
          {{"dreamPlans", {{{"id", "dp1"}, {"goal", "100000.00"}}}}},

@@ -49,20 +49,18 @@ class MoneyRoadsTest : public MoneyUserTest {
     }
     // The balance less what it earned: what came in and went out by the user's own moves.
     std::int64_t balanceWithoutEarnings() {
-        return held("demand") - core_->ledger()
-                                    .totals(u_, {.kinds = {Ledger::kEarningsKind},
-                                                 .product = "demand"})
-                                    .holdingDeltaFen;
+        return held("demand") -
+               core_->ledger()
+                   .totals(u_, {.kinds = {Ledger::kEarningsKind}, .product = "demand"})
+                   .holdingDeltaFen;
     }
-    void takeFromBalance(std::int64_t fen) {
-        postDemandTrade("withdraw", -fen, u_);
-    }
+    void takeFromBalance(std::int64_t fen) { postDemandTrade("withdraw", -fen, u_); }
     std::string u_;
 };
 
 TEST_F(MoneyRoadsTest, SalaryTransfersLandOnTheBalanceTheUserWithdrawsAndSpends) {
     seed(u_, {{"salaryPlan", {{"amount", "1000.00"}, {"day", 10}}}});
-    at(9);  // 01-10: turned in
+    at(9);   // 01-10: turned in
     at(40);  // 02-10: turned in
     EXPECT_EQ(held("salaryPlan"), 0);
     EXPECT_EQ(balanceWithoutEarnings(), 500000 + 200000);
@@ -176,8 +174,7 @@ TEST_F(MoneyRoadsTest, ADreamTurnInTakesWhatTheUserConfirmedAndTellsAFailure) {
     page = manage();
     EXPECT_EQ(page["turnInInfo"]["detailDescription"], "每期834.00元，余额支付");
     // The goal now needs more a month: the page says so and a change asks for it.
-    EXPECT_EQ(page["restrictionInfo"]["restrictionMsg"],
-              "每期需926.00元才能如期实现梦想");
+    EXPECT_EQ(page["restrictionInfo"]["restrictionMsg"], "每期需926.00元才能如期实现梦想");
     const auto changed = call("v1/plan/dream/autoTurnIn/modify", form, 23);
     EXPECT_EQ(changed["resultInfo"]["subTitle"], "每月15日自动转入926.00元");
     at(104);  // 04-15: what the change confirmed

@@ -78,10 +78,12 @@ TEST_F(LedgerCheckTest, MoneyNoRoadReturnsBreaksIt) {
     } cases[] = {
         {"a saving dream plan", nullptr, nullptr, nullptr},
         {"a finished dream plan keeping its money",
-         {{"id", "dp1"}, {"goal", "200.00"}, {"saved", "200.00"}, {"status", 2}}, nullptr,
+         {{"id", "dp1"}, {"goal", "200.00"}, {"saved", "200.00"}, {"status", 2}},
+         nullptr,
          "dreamPlan:dp1 holds 200.00"},
         {"a stopped dream plan keeping its money",
-         {{"id", "dp1"}, {"goal", "1000.00"}, {"saved", "200.00"}, {"status", 3}}, nullptr,
+         {{"id", "dp1"}, {"goal", "1000.00"}, {"saved", "200.00"}, {"status", 3}},
+         nullptr,
          "dreamPlan:dp1 holds 200.00"},
         {"the salary plan's own position", nullptr, "salaryPlan", "salaryPlan holds 50.00"},
         {"a plan no page knows", nullptr, "dreamPlan:gone", "dreamPlan:gone holds 50.00"},
@@ -107,9 +109,9 @@ TEST_F(LedgerCheckTest, MoneyNoRoadReturnsBreaksIt) {
             ASSERT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted);
         }
         const auto check = qvsim::checkLedger(*core_, kPhone);
-        const auto named = std::find_if(check.broken.begin(), check.broken.end(), [](const auto& b) {
-            return b.find("no road") != std::string::npos;
-        });
+        const auto named =
+            std::find_if(check.broken.begin(), check.broken.end(),
+                         [](const auto& b) { return b.find("no road") != std::string::npos; });
         if (!c.broken) {
             EXPECT_EQ(named, check.broken.end()) << *named;
         } else {

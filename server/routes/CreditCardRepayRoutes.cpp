@@ -482,10 +482,9 @@ Reply reserveAutoSwitch(RequestContext& ctx) {
 // short of it fails the booking (a failed trade that moves nothing), and so does a repayment
 // the ledger refuses. Either way the booking ends, so the page offers a new one, and a failed
 // one is told on the repayment page (nothing was taken) until the card is repaid or booked
-// again. A booking
-// the ledger will not record even as failed stays booked, and the day stays due for it; the
-// user's other bookings go on. All of one user's bookings of the day are one transaction,
-// with the repayment state they change.
+// again. A booking the ledger will not record even as failed stays booked, and the day stays
+// due for it; the user's other bookings go on. All of one user's bookings of the day are one
+// transaction, with the repayment state they change.
 void runBookedRepayments(RequestContext& ctx) {
     const std::string today = chinaDate(ctx.nowMs);
     const std::string monthDay = today.substr(5);

@@ -7,9 +7,9 @@
 //     money goes back to the balance at once.
 //   "v1/plan/dreamPlan/stop" (POST): gives the plan's money back to the balance and marks
 //     a saving plan stopped (status 3); a finished plan (2) that still holds money (a file
-//     from before finishing returned it) gives it back and stays finished. Type 2 carries a pay
-//     token of check type 8; type 1 is the signed stop of a user with neither payment password nor
-//     card.
+//     from before finishing returned it) gives it back and stays finished. Type 2 carries
+//     a pay token of check type 8; type 1 is the signed stop of a user with neither
+//     payment password nor card.
 // Each money move is one ledger trade ("dreamSaveIn" / "dreamStop") between the two
 // holdings; a user's moves run one at a time.
 

@@ -362,6 +362,20 @@ Ledger::PostResult Ledger::post(TradeRecord& trade) {
     return PostResult::Posted;
 }
 
+Ledger::PostResult Ledger::postMove(const std::string& userId, const std::string& kind,
+                                    const std::string& from, const std::string& to,
+                                    std::int64_t amountFen, nlohmann::json extra) {
+    TradeRecord move;
+    move.userId = userId;
+    move.kind = kind;
+    move.product = to;
+    move.counterProduct = from;
+    move.amountFen = amountFen;
+    move.holdingDeltaFen = amountFen;
+    move.extra = std::move(extra);
+    return post(move);
+}
+
 bool Ledger::settle(const std::string& orderNo, TradeStatus status) {
     if (status == TradeStatus::Processing) return false;
     std::lock_guard lock(database_->mutex());
@@ -578,7 +592,7 @@ void Ledger::setIncome(const IncomeRecord& income) {
     upsert.run();
 }
 
-bool Ledger::postEarning(const IncomeRecord& income) {
+bool Ledger::postEarning(const IncomeRecord& income, const std::string& holding) {
     if (income.amountFen <= 0 || income.userId.empty() || income.product.empty()) return false;
     std::lock_guard lock(database_->mutex());
     Database::Transaction tx(*database_);
@@ -594,7 +608,7 @@ bool Ledger::postEarning(const IncomeRecord& income) {
     TradeRecord trade;
     trade.userId = income.userId;
     trade.kind = kEarningsKind;
-    trade.product = income.product;
+    trade.product = holding.empty() ? income.product : holding;
     trade.amountFen = income.amountFen;
     trade.holdingDeltaFen = income.amountFen;
     trade.extra = {{"date", income.date}};

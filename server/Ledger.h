@@ -141,6 +141,11 @@ class Ledger {
     // Records the trade and applies its delta unless it is Failed. Fills id, orderNo and
     // createdMs of *trade on success.
     PostResult post(TradeRecord& trade);
+    // One entry of kind that moves amountFen from one of the user's holdings to another
+    // ("demand" for the balance); refused when `from` holds less.
+    PostResult postMove(const std::string& userId, const std::string& kind, const std::string& from,
+                        const std::string& to, std::int64_t amountFen,
+                        nlohmann::json extra = nlohmann::json::object());
     // Processing -> Succeeded or Failed (Failed gives the delta back). False for an unknown
     // order or one already settled.
     bool settle(const std::string& orderNo, TradeStatus status);
@@ -173,9 +178,10 @@ class Ledger {
     // Earnings: the day's earnings of one product, as the income row of (user, product, date)
     // and an entry of kind kEarningsKind that adds them to the product's holding, in one
     // transaction, dated by the clock. False, writing nothing, when that row exists already
-    // (a day earns once) or the amount is not positive.
+    // (a day earns once) or the amount is not positive. A holding named apart from the
+    // income's product takes the entry instead (a coupon's earnings paid onto the balance).
     static constexpr const char* kEarningsKind = "earnings";
-    bool postEarning(const IncomeRecord& income);
+    bool postEarning(const IncomeRecord& income, const std::string& holding = {});
 
     // What breaks the ledger's rules, one line each; empty when they hold: no holding below
     // zero, every holding equal to the sum of its trades' deltas on either side (money neither

@@ -10,6 +10,7 @@
 #include "server/Store.h"
 #include "server/routes/AddRateRoutes.h"
 #include "server/routes/DreamPlanRoutes.h"
+#include "server/routes/SevenDaysRoutes.h"
 #include "server/routes/TradeRecordRoutes.h"
 
 namespace qvsim {
@@ -63,6 +64,22 @@ std::vector<std::string> recordIds(qvserver::ServerCore& core, const std::string
     }
 }
 
+// Whether money in the position can get back to the balance by a road the app offers: the
+// balance itself (withdrawal), the seven-days plan (exit, maturity), the add-rate plan (each
+// term pays out on its end date), a dream plan still saving (its stop). Anything else (a
+// finished, stopped or unknown plan, the salary plan's own position) keeps money for good.
+bool positionHasRoad(qvserver::ServerCore& core, const std::string& userId,
+                     const std::string& product) {
+    if (product == "demand" || product == qvserver::kSevenDaysProduct ||
+        product == qvserver::kAddRateProduct)
+        return true;
+    const std::string dream = qvserver::DreamPlanStore::productOf("");
+    if (product.rfind(dream, 0) != 0) return false;
+    const auto plan =
+        qvserver::DreamPlanStore::plan(core.store(), userId, product.substr(dream.size()));
+    return plan && plan->status == 1;
+}
+
 }  // namespace
 
 LedgerCheck checkLedger(qvserver::ServerCore& core, const std::string& phone) {
@@ -80,6 +97,10 @@ LedgerCheck checkLedger(qvserver::ServerCore& core, const std::string& phone) {
     }
     out.positions += "total " + qvserver::fenText(sum);
     out.broken = ledger.invariantViolations(userId);
+    for (const auto& [product, fen] : ledger.holdings(userId))
+        if (fen > 0 && !positionHasRoad(core, userId, product))
+            out.broken.push_back(product + " holds " + qvserver::fenText(fen) +
+                                 " that no road returns to the balance");
 
     // Each record one entry of the user's, shown once; each entry of an action a record (the
     // daily earnings are on the earnings pages, not among the trades).

@@ -291,14 +291,26 @@ void payAddRateMaturities(RequestContext& ctx) {
 
 }  // namespace
 
+// The trial money's earnings: its amount at the investment's sold rate for its days.
+std::int64_t addRateExperienceGoldFen(const TradeRecord& trade, std::int64_t basisPoints) {
+    const std::int64_t gold = addRateExtraInt(trade, "experienceGoldFen");
+    const std::int64_t days = addRateExtraInt(trade, "experienceGoldDays");
+    if (gold <= 0 || days <= 0 || basisPoints <= 0) return 0;
+    return static_cast<std::int64_t>(static_cast<__int128>(gold) * basisPoints * days /
+                                     (10000 * 365));
+}
+
 std::int64_t addRateTermInterestFen(const TradeRecord& trade) {
     const std::int64_t basisPoints = addRateSoldBasisPoints(trade);
+    const std::int64_t gold = addRateExperienceGoldFen(trade, basisPoints);
     const auto months = addRateExtraInt(trade, "periodMonths");
-    if (months > 0) return addRateInterestFen(trade.amountFen, basisPoints, months);
+    if (months > 0) return addRateInterestFen(trade.amountFen, basisPoints, months) + gold;
     std::int64_t start = 0, end = 0;
-    if (trade.amountFen <= 0 || basisPoints <= 0 || !addRateTermDays(trade, &start, &end)) return 0;
+    if (trade.amountFen <= 0 || basisPoints <= 0 || !addRateTermDays(trade, &start, &end))
+        return gold;
     return static_cast<std::int64_t>(static_cast<__int128>(trade.amountFen) * basisPoints *
-                                     (end - start) / (10000 * 365));
+                                     (end - start) / (10000 * 365)) +
+           gold;
 }
 
 std::int64_t addRateDayInterestFen(const TradeRecord& trade, const std::string& date) {

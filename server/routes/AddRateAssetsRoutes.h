@@ -30,7 +30,10 @@ inline constexpr char kAddRateMaturityKind[] = "addRateMaturity";
 
 // The earnings an investment was sold with over its whole term, rounded down to the fen:
 // its amount at the product's yield plus its add rate, for its months (amount x rate x
-// months / 12), or, for one without months, for the days from its start to its end date.
+// months / 12), or, for one without months, for the days from its start to its end date;
+// with an experience-gold coupon, also the trial money's earnings at the same rate for the
+// coupon's days (extra "experienceGoldFen", "experienceGoldDays"), so the term pays them as
+// its detail promises ("含体验金收益").
 std::int64_t addRateTermInterestFen(const TradeRecord& trade);
 // The part of them earned on date ("yyyy-MM-dd"): 0 outside start <= date < end; the days'
 // parts add up to the term's earnings exactly.

@@ -210,6 +210,8 @@ struct AddRateOrder {
     const AddRatePeriod* period = nullptr;
     std::int64_t fen = 0;
     std::string couponId;
+    // The coupon's trial money and the days it earns, paid with the term.
+    ExperienceGold gold;
 };
 
 // Period, amount, sale state and coupon of a submit; a refusal when one does not hold.
@@ -233,6 +235,7 @@ std::optional<Reply> addRateReadOrder(RequestContext& ctx, const UserRecord& use
         if (stateInt(coupon, "chosenStatus", 1) != 1 || (needFen && order.fen < *needFen) ||
             order.period->months < needMonths)
             return Reply::fail(KQVErrorCodeRechargeRestart, "该体验金不满足使用条件");
+        order.gold = experienceGoldOf(coupon);
         return std::nullopt;
     }
     return Reply::fail(KQVErrorCodeRechargeRestart, "该体验金已使用或已失效");
@@ -272,6 +275,10 @@ Reply addRatePlaceOrder(RequestContext& ctx, const UserRecord& user, const AddRa
                    {"endDate", end},
                    {"couponId", order.couponId},
                    {"payWay", fromBalance ? 1 : 2}};
+    if (order.gold.fen > 0) {
+        trade.extra["experienceGoldFen"] = order.gold.fen;
+        trade.extra["experienceGoldDays"] = order.gold.days;
+    }
     switch (ctx.ledger->post(trade)) {
         case Ledger::PostResult::Posted:
             break;

@@ -131,6 +131,16 @@ void putRepayBill(json& data, const json& card) {
     data["paidOffStatus"] = paidOff;
 }
 
+// A booking that failed is told on the repayment page until the card is repaid or booked
+// again: nothing was taken, and the due date still stands.
+std::string repayFailedBookingNotice(const json& card) {
+    const json failed = card.value("reserveFailed", json());
+    if (!failed.is_object()) return {};
+    return "预约" + failed.value("displayDate", std::string()) + "还款" +
+           repayGrouped(repayFen(failed, "amount")) + "元失败：" +
+           failed.value("reason", std::string("未能扣款")) + "，未扣款，请尽快还款或重新预约##";
+}
+
 json repayProtocol(const RequestContext& ctx) {
     return {{"protocolName", "《信用卡还款服务协议》"},
             {"protocolLinkUrl", ctx.origin + kRepayProtocolPath}};
@@ -201,7 +211,8 @@ Reply repayInfo(RequestContext& ctx) {
     data["currentAssets"] = repayGrouped(balance) + "元";
     data["arrivalDateDesc"] = "预计1个工作日内到账";
     data["maxRepayAmount"] = repayYuan(repayFen(*card, "maxRepayAmount", kRepayDefaultMaxFen));
-    data["tips"] = "还款资金从余额中扣除##请在账单还款日前完成还款";
+    data["tips"] =
+        repayFailedBookingNotice(*card) + "还款资金从余额中扣除##请在账单还款日前完成还款";
     data["repayProtocolInfo"] = repayProtocol(ctx);
     const json reservation = card->value("reservation", json());
     if (reservation.is_object()) {
@@ -253,6 +264,12 @@ void repayReduceBill(json& card, std::int64_t fen) {
     const std::int64_t left = std::max<std::int64_t>(0, repayFen(bill, "leaveAssets") - fen);
     bill["leaveAssets"] = fenText(left);
     if (left == 0 && bill.value("billType", std::int64_t{1}) != 1) card["paidOffStatus"] = 2;
+}
+
+// A repayment that went through settles an earlier failed booking's notice.
+void repayReduceBillAndNotice(json& card, std::int64_t fen) {
+    card.erase("reserveFailed");
+    repayReduceBill(card, fen);
 }
 
 Reply repaySubmit(RequestContext& ctx) {
@@ -331,7 +348,7 @@ Reply repaySubmit(RequestContext& ctx) {
             return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     }
     if (coupon) (*coupon)["used"] = true;
-    repayReduceBill(*card, *cash);
+    repayReduceBillAndNotice(*card, *cash);
     saveRepayState(*ctx.store, access.userId, access.state);
     return Reply::ok(
         {{"isExpiredCoupon", 0},
@@ -441,6 +458,7 @@ Reply reserveSubmit(RequestContext& ctx) {
         return Reply::fail(KQVErrorCodePayTokenRefused, kRepayTokenRefused);
     const std::string display =
         std::to_string(monthDay / 100) + "月" + std::to_string(monthDay % 100) + "日";
+    card->erase("reserveFailed");
     (*card)["reservation"] = {{"reserveStatus", 1},
                               {"date", date},
                               {"bookedDate", chinaDate(ctx.nowMs)},
@@ -462,10 +480,11 @@ Reply reserveAutoSwitch(RequestContext& ctx) {
 // The day's booked repayments: a booking falls due on its month and day after the day it was
 // made, and then repays from the balance once, as the repayment page's submit does; a balance
 // short of it fails the booking (a failed trade that moves nothing), and so does a repayment
-// the ledger refuses. Either way the booking ends, so the page offers a new one. A booking
-// the ledger will not record even as failed stays booked, and the day stays due for it; the
-// user's other bookings go on. All of one user's bookings of the day are one transaction,
-// with the repayment state they change.
+// the ledger refuses. Either way the booking ends, so the page offers a new one, and a failed
+// one is told on the repayment page (nothing was taken) until the card is repaid or booked
+// again. A booking the ledger will not record even as failed stays booked, and the day stays
+// due for it; the user's other bookings go on. All of one user's bookings of the day are one
+// transaction, with the repayment state they change.
 void runBookedRepayments(RequestContext& ctx) {
     const std::string today = chinaDate(ctx.nowMs);
     const std::string monthDay = today.substr(5);
@@ -506,7 +525,13 @@ void runBookedRepayments(RequestContext& ctx) {
             left = true;
             continue;
         }
-        if (trade.status == TradeStatus::Succeeded) repayReduceBill(card, fen);
+        if (trade.status == TradeStatus::Succeeded) {
+            repayReduceBillAndNotice(card, fen);
+        } else {
+            card["reserveFailed"] = {{"displayDate", reservation.value("displayDate", monthDay)},
+                                     {"amount", fenText(fen)},
+                                     {"reason", enough ? "未能扣款" : "余额不足"}};
+        }
         card.erase("reservation");
         changed = true;
     }

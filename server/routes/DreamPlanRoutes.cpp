@@ -10,6 +10,7 @@
 #include "server/Router.h"
 #include "server/Store.h"
 #include "server/routes/DreamPlanSaveRoutes.h"
+#include "server/routes/DreamTurnInRoutes.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -123,6 +124,11 @@ Reply dreamPlanDetail(RequestContext& ctx) {
     if (period.empty())
         period = "历时" + std::to_string(std::max(1, dreamPlanDaysBetween(plan->createDate, end))) +
                  "天";
+    // A turn-in that failed is told where the user looks at the plan.
+    std::string tips = dreamPlanTips(*plan, progress);
+    if (auto turnIn =
+            plan->status == 1 ? dreamTurnInOf(*ctx.store, *ctx.userId, plan->id) : std::nullopt)
+        if (auto failed = dreamTurnInFailureNotice(*turnIn); !failed.empty()) tips = failed;
     return Reply::ok({
         {"currentAssert", fenText(ctx.ledger->holdingFen(*ctx.userId, "demand"))},
         {"goalMoney", fenText(plan->goalFen)},
@@ -134,7 +140,7 @@ Reply dreamPlanDetail(RequestContext& ctx) {
         {"operationLinkUrl", ""},
         {"dreamPlanTitle", plan->title},
         {"goalDate", "梦想实现日期：" + plan->goalDate},
-        {"dreamPlanTips", dreamPlanTips(*plan, progress)},
+        {"dreamPlanTips", tips},
         {"dreamPlanPeriod", period},
         {"backgroundImageUrl", plan->pictureUrl},
         {"dreamPlanCreateTime", plan->createDate},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <stdexcept>
 
 #include "platform/foundation/Crypto.h"
 #include "server/ErrorCodes.h"
@@ -42,15 +43,7 @@ Reply dreamSaveRefusal(long code, const std::string& message) { return Reply::fa
 Ledger::PostResult dreamMove(Ledger& ledger, const std::string& userId, const std::string& kind,
                              const std::string& from, const std::string& to, std::int64_t amount,
                              const std::string& planId) {
-    TradeRecord move;
-    move.userId = userId;
-    move.kind = kind;
-    move.product = to;
-    move.counterProduct = from;
-    move.amountFen = amount;
-    move.holdingDeltaFen = amount;
-    move.extra = {{"dreamPlanId", planId}};
-    return ledger.post(move);
+    return ledger.postMove(userId, kind, from, to, amount, {{"dreamPlanId", planId}});
 }
 
 Reply dreamSaveIn(RequestContext& ctx) {
@@ -89,17 +82,16 @@ Reply dreamSaveIn(RequestContext& ctx) {
     }
     const bool reached = saved + amount >= plan->goalFen;
     if (reached) {
-        DreamPlanStore::update(*ctx.store, userId, plan->id, [&](DreamPlanRecord& record) {
-            record.status = 2;
-            record.stopDate = chinaDate(ctx.nowMs);
-        });
+        // Undone whole (the save-in too) when the money cannot go back.
+        if (!dreamPlanFinish(*ctx.store, *ctx.ledger, userId, *plan, chinaDate(ctx.nowMs)))
+            throw std::runtime_error("finished dream plan's money not returned");
         return Reply::ok(
             {{"dreamStatus", 2},
              {"savingSuccessDescription", "攒入成功！"},
              {"completionInfo",
               {{"title", "恭喜你，梦想达成！"},
                {"subTitle", "已为「" + plan->title + "」攒够" + fenText(plan->goalFen) + "元"},
-               {"operationContent", "梦想资金仍在计划中，可随时在历史计划中查看"},
+               {"operationContent", "梦想资金已转入您的余额，可随时提现或买入其他产品"},
                {"showOperationStatus", 1}}}});
     }
     return Reply::ok(
@@ -175,6 +167,19 @@ Reply dreamStop(RequestContext& ctx) {
 }
 
 }  // namespace
+
+bool dreamPlanFinish(Store& store, Ledger& ledger, const std::string& userId,
+                     const DreamPlanRecord& plan, const std::string& date) {
+    const std::string product = DreamPlanStore::productOf(plan.id);
+    const std::int64_t saved = ledger.holdingFen(userId, product);
+    if (saved > 0 && dreamMove(ledger, userId, kDreamStopKind, product, kDreamDemand, saved,
+                               plan.id) != Ledger::PostResult::Posted)
+        return false;
+    return DreamPlanStore::update(store, userId, plan.id, [&](DreamPlanRecord& record) {
+        record.status = 2;
+        record.stopDate = date;
+    });
+}
 
 std::int64_t dreamPlanStoppedSavedFen(Ledger& ledger, const std::string& userId,
                                       const std::string& planId) {

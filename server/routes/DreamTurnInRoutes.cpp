@@ -11,6 +11,7 @@
 #include "server/Store.h"
 #include "server/routes/CardFunds.h"
 #include "server/routes/DreamPlanRoutes.h"
+#include "server/routes/DreamPlanSaveRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/RouteSupport.h"
 
@@ -135,16 +136,14 @@ DreamTurnInRecord turnInFromJson(const nlohmann::json& j) {
     t.date = stateInt(j, "date", 1);
     t.payType = stateInt(j, "payType", 1);
     t.createDate = stateText(j, "createDate");
+    t.amountFen = stateInt(j, "amountFen", 0);
     if (auto runs = j.find("runs"); runs != j.end() && runs->is_array()) t.runs = *runs;
     return t;
 }
 
 nlohmann::json turnInToJson(const DreamTurnInRecord& t) {
-    return {{"periodsType", t.periodsType},
-            {"date", t.date},
-            {"payType", t.payType},
-            {"createDate", t.createDate},
-            {"runs", t.runs}};
+    return {{"periodsType", t.periodsType}, {"date", t.date},           {"payType", t.payType},
+            {"createDate", t.createDate},   {"amountFen", t.amountFen}, {"runs", t.runs}};
 }
 
 void turnInPut(Store& store, const std::string& userId, const std::string& planId,
@@ -338,11 +337,11 @@ Reply turnInAdd(RequestContext& ctx) {
     if (t->periodsType != turnInPeriodsFor(*plan, today))
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     t->createDate = chinaDate(ctx.nowMs);
+    // The amount the form offered for this day and way is the one the password confirmed.
+    t->amountFen = turnInFigures(*ctx.ledger, *ctx.userId, *plan, *t, today).amountFen;
     turnInPut(*ctx.store, *ctx.userId, planId, t);
-    const auto figures = turnInFigures(*ctx.ledger, *ctx.userId, *plan, *t, today);
-    return Reply::ok(
-        turnInResult(ctx, "定时转入设置成功",
-                     turnInDayLabel(*t) + "自动转入" + fenText(figures.amountFen) + "元"));
+    return Reply::ok(turnInResult(ctx, "定时转入设置成功",
+                                  turnInDayLabel(*t) + "自动转入" + fenText(t->amountFen) + "元"));
 }
 
 Reply turnInModify(RequestContext& ctx) {
@@ -363,11 +362,12 @@ Reply turnInModify(RequestContext& ctx) {
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     t->createDate = existing->createDate;
     t->runs = existing->runs;
+    // A change is confirmed again: it takes the amount the form offers now.
+    t->amountFen =
+        turnInFigures(*ctx.ledger, *ctx.userId, *plan, *t, turnInToday(ctx.nowMs)).amountFen;
     turnInPut(*ctx.store, *ctx.userId, planId, t);
-    const auto figures = turnInFigures(*ctx.ledger, *ctx.userId, *plan, *t, turnInToday(ctx.nowMs));
-    return Reply::ok(
-        turnInResult(ctx, "定时转入修改成功",
-                     turnInDayLabel(*t) + "自动转入" + fenText(figures.amountFen) + "元"));
+    return Reply::ok(turnInResult(ctx, "定时转入修改成功",
+                                  turnInDayLabel(*t) + "自动转入" + fenText(t->amountFen) + "元"));
 }
 
 Reply turnInStop(RequestContext& ctx) {
@@ -406,6 +406,26 @@ nlohmann::json turnInRecordInfo(const DreamTurnInRecord& t) {
             {"recordList", list}};
 }
 
+// The confirmed amount of a row; a row from before amounts were kept takes what the form
+// would have offered the day before.
+std::int64_t turnInConfirmedFen(Ledger& ledger, const std::string& userId,
+                                const DreamPlanRecord& plan, const DreamTurnInRecord& t,
+                                std::int64_t today) {
+    if (t.amountFen > 0) return t.amountFen;
+    return turnInFigures(ledger, userId, plan, t, today - 1).amountFen;
+}
+
+// The management card's notice: the plan ended, the last run failed, or the confirmed amount
+// no longer reaches the goal by its date (a change, confirmed again, takes the new amount).
+std::string turnInNotice(Ledger& ledger, const std::string& userId, const DreamPlanRecord& plan,
+                         const DreamTurnInRecord& t, std::int64_t today, std::int64_t fen) {
+    if (plan.status != 1) return "梦想计划已结束，不再自动转入";
+    if (auto failed = dreamTurnInFailureNotice(t); !failed.empty()) return failed;
+    const std::int64_t needed = turnInFigures(ledger, userId, plan, t, today).amountFen;
+    if (needed > fen) return "每期需" + fenText(needed) + "元才能如期实现梦想";
+    return {};
+}
+
 Reply turnInManage(RequestContext& ctx) {
     if (!turnInReady(ctx)) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const std::string planId = ctx.text("dreamPlanId").value_or("");
@@ -413,23 +433,27 @@ Reply turnInManage(RequestContext& ctx) {
     auto t = dreamTurnInOf(*ctx.store, *ctx.userId, planId);
     if (!plan || !t) return Reply::fail(KQVErrorCodeBadRequest, "该梦想计划未开启定时转入");
     const std::int64_t today = turnInToday(ctx.nowMs);
-    const auto figures = turnInFigures(*ctx.ledger, *ctx.userId, *plan, *t, today);
+    const std::int64_t fen = turnInConfirmedFen(*ctx.ledger, *ctx.userId, *plan, *t, today);
+    const bool saving = plan->status == 1;
     const auto next = turnInDaysUntil(*t, today, today + 31);
     const std::string nextDate = next.empty() ? std::string("--") : turnInDateText(next.front());
+    const std::string notice = turnInNotice(*ctx.ledger, *ctx.userId, *plan, *t, today, fen);
     return Reply::ok(
         {{"turnInInfo",
           {{"title", plan->title},
            {"dateDescription", turnInDayLabel(*t) + "自动转入"},
-           {"detailDescription", "每期" + fenText(figures.amountFen) + "元，" +
-                                     (t->payType == 2 ? "银行卡" : "余额") + "支付"},
+           {"detailDescription",
+            "每期" + fenText(fen) + "元，" + (t->payType == 2 ? "银行卡" : "余额") + "支付"},
            {"backgroundImageUrl", plan->pictureUrl},
            {"tip", "开始于" + t->createDate},
            {"turnInStatus", plan->dealingType == 1 ? 2 : 1}}},
          {"nextTurnInInfo",
           {{"title", "下次转入"},
-           {"description", nextDate + " 将转入##" + fenText(figures.amountFen) + "##元"}}},
+           {"description", saving ? nextDate + " 将转入##" + fenText(fen) + "##元"
+                                  : std::string("计划已结束##不再转入##")}}},
          {"recordInfo", turnInRecordInfo(*t)},
-         {"restrictionInfo", {{"restrictionStatus", 0}, {"restrictionMsg", ""}}}});
+         {"restrictionInfo",
+          {{"restrictionStatus", notice.empty() ? 0 : 1}, {"restrictionMsg", notice}}}});
 }
 
 // One run of a plan's turn-in on its day: the money moves from the balance (two entries,
@@ -457,7 +481,7 @@ TurnInRunOutcome turnInMoveMoney(Ledger& ledger, const std::string& userId,
         if (c.status == 0 && !card) card = c;
     if (t.payType == 2) {
         if (!card)
-            outcome.reason = "未绑定可用的银行卡";
+            outcome.reason = "无可用银行卡";
         else if (!drawFromCard(ledger, *card, fen))
             outcome.reason = kCardBalanceShort;
         else
@@ -498,10 +522,10 @@ void runDreamTurnIns(RequestContext& ctx) {
             continue;
         const std::string product = DreamPlanStore::productOf(plan->id);
         const std::int64_t saved = ctx.ledger->holdingFen(*ctx.userId, product);
-        // What the management page showed yesterday, never more than the goal still needs.
-        const std::int64_t fen =
-            std::min(turnInFigures(*ctx.ledger, *ctx.userId, *plan, *t, today - 1).amountFen,
-                     plan->goalFen - saved);
+        // What the user confirmed, never more; less only when the goal needs less.
+        if (t->amountFen <= 0)
+            t->amountFen = turnInConfirmedFen(*ctx.ledger, *ctx.userId, *plan, *t, today);
+        const std::int64_t fen = std::min(t->amountFen, plan->goalFen - saved);
         if (fen <= 0) continue;
         const auto outcome = turnInMoveMoney(*ctx.ledger, *ctx.userId, *t, plan->id, product, fen);
         if (outcome.orderNo.empty()) {
@@ -514,11 +538,11 @@ void runDreamTurnIns(RequestContext& ctx) {
                            {"orderNo", outcome.orderNo},
                            {"reason", outcome.reason}});
         turnInPut(*ctx.store, *ctx.userId, planId, t);
-        if (outcome.ok && saved + fen >= plan->goalFen)
-            DreamPlanStore::update(*ctx.store, *ctx.userId, plan->id, [&](DreamPlanRecord& p) {
-                p.status = 2;
-                p.stopDate = date;
-            });
+        if (outcome.ok && saved + fen >= plan->goalFen &&
+            !dreamPlanFinish(*ctx.store, *ctx.ledger, *ctx.userId, *plan, date)) {
+            left = true;
+            continue;
+        }
         if (!tx.commit()) left = true;
     }
     // The other plans' runs are kept; a refused one stays due for the next pass.
@@ -544,6 +568,7 @@ bool seedDreamTurnIns(RequestContext& ctx, const nlohmann::json& members, std::s
             return false;
         }
         if (t.createDate.empty()) t.createDate = chinaDate(ctx.nowMs);
+        if (row.contains("amount")) t.amountFen = fenFromText(stateText(row, "amount")).value_or(0);
         turnInPut(*ctx.store, *ctx.userId, planId, t);
     }
     return true;
@@ -565,6 +590,15 @@ std::optional<DreamTurnInRecord> dreamTurnInOf(Store& store, const std::string& 
     auto it = table.find(planId);
     if (it == table.end() || !it->is_object()) return std::nullopt;
     return turnInFromJson(*it);
+}
+
+std::string dreamTurnInFailureNotice(const DreamTurnInRecord& t) {
+    if (t.runs.empty() || stateInt(t.runs.back(), "status", 0) != 2) return {};
+    const std::string reason = stateText(t.runs.back(), "reason");
+    const std::string date = stateText(t.runs.back(), "date");
+    // Short enough for one line on the smallest phone.
+    return (date.size() == 10 ? date.substr(5) : date) + "转入失败" +
+           (reason.empty() ? std::string() : "：" + reason) + "，未扣款";
 }
 
 void registerDreamTurnInRoutes(Router& router) {

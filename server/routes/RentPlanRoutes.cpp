@@ -160,6 +160,14 @@ RentCard rentCardOf(RequestContext& ctx) {
     return result;
 }
 
+// The card a plan's pages name: a running plan pays from the user's card as it is now (after
+// a replacement, the new one); an ended one keeps the card it paid from.
+std::string rentShownCard(RequestContext& ctx, const RentPlan& plan) {
+    if (plan.status != 1) return plan.cardText;
+    const auto card = rentCardOf(ctx);
+    return card.status == 2 ? card.text : plan.cardText;
+}
+
 struct RentDay {
     int y = 0, m = 0, d = 0;
 };
@@ -189,8 +197,30 @@ std::optional<int> rentParseDay(const std::string& text) {
     return day;
 }
 
-// The next deduction after today.
-std::string rentNextDate(const RentPlan& plan, const std::string& today) {
+int rentStepMonths(const RentPlan& plan) {
+    if (rentParseDay(plan.date)) return 1;
+    return plan.cycle == 3 ? 6 : plan.cycle == 2 ? 3 : 1;
+}
+
+// The plan's latest period that ran (paid or failed), if any.
+const RentPayment* rentLastPayment(const RentPlan& plan) {
+    const RentPayment* last = nullptr;
+    for (const auto& p : plan.payments)
+        if (!last || p.time > last->time) last = &p;
+    return last;
+}
+
+// Whether the period holding `date` already ran: a period is paid once, whatever day the
+// plan was changed to after it ran.
+bool rentPeriodRan(const RentPlan& plan, const RentDay& date) {
+    const RentPayment* last = rentLastPayment(plan);
+    if (!last) return false;
+    const auto ran = rentParseDate(last->time.substr(0, 10));
+    return ran && (date.y - ran->y) * 12 + (date.m - ran->m) < rentStepMonths(plan);
+}
+
+// The plan's next day after today by its day or first date alone.
+std::string rentNextScheduledDate(const RentPlan& plan, const std::string& today) {
     auto now = rentParseDate(today).value_or(RentDay{2000, 1, 1});
     if (auto day = rentParseDay(plan.date)) {
         RentDay next{now.y, now.m, *day};
@@ -212,6 +242,17 @@ std::string rentNextDate(const RentPlan& plan, const std::string& today) {
         }
     }
     return rentDateText(next);
+}
+
+// The next deduction after today, past any period that already ran.
+std::string rentNextDate(const RentPlan& plan, const std::string& today) {
+    std::string next = rentNextScheduledDate(plan, today);
+    for (int i = 0; i < 12; ++i) {
+        const auto day = rentParseDate(next);
+        if (!day || !rentPeriodRan(plan, *day)) break;
+        next = rentNextScheduledDate(plan, next);
+    }
+    return next;
 }
 
 std::string rentPlanTitle(const RentPlan& plan) {
@@ -422,7 +463,7 @@ Reply rentList(RequestContext& ctx) {
         if (plan.status != 1) continue;
         ++running;
         total += plan.amountFen;
-        rows.push_back({{"bankInfo", plan.cardText},
+        rows.push_back({{"bankInfo", rentShownCard(ctx, plan)},
                         {"nextDate", "下次扣款：" + rentNextDate(plan, today)},
                         {"planTitle", rentPlanTitle(plan)},
                         {"planDateAndAmount", rentSchedule(plan)},
@@ -482,6 +523,16 @@ Reply rentRecords(RequestContext& ctx) {
     return Reply::ok({{"paymentRecordList", rows}});
 }
 
+// The detail page's notice while the plan's last period failed: what it was, that nothing was
+// taken, and the way on.
+std::string rentFailureNotice(const RentPlan& plan) {
+    const RentPayment* last = rentLastPayment(plan);
+    if (!last || last->status != 2) return {};
+    const auto& failed = *last;
+    return failed.time.substr(0, 10) + "扣款" + rentGrouped(failed.amountFen) +
+           "元失败：活期余额不足，未扣款。请在下期扣款前买入活期产品";
+}
+
 Reply rentDetail(RequestContext& ctx) {
     if (!ctx.store || !ctx.userId)
         return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
@@ -527,7 +578,7 @@ Reply rentDetail(RequestContext& ctx) {
          {"currentAssetsTitle", "活期资产" + rentGrouped(demand) + "元"},
          {"planDate", rentSchedule(*plan)},
          {"planAmountDescription", "每期扣款" + rentGrouped(plan->amountFen) + "元"},
-         {"bankCardInfo", plan->cardText},
+         {"bankCardInfo", rentShownCard(ctx, *plan)},
          {"successTurnOutTimes", std::to_string(paidTimes) + "期"},
          {"successTurnOutTitle", "已成功扣款"},
          {"accumulateTurnOutTitle", "累计扣款"},
@@ -535,7 +586,7 @@ Reply rentDetail(RequestContext& ctx) {
          {"nextTurnOutDate", running ? "下次扣款：" + rentNextDate(*plan, today) : "计划已终止"},
          // The balance cannot pay the next period: the header offers to buy.
          {"showBuy", running && demand < plan->amountFen ? 1 : 0},
-         {"restrictionPurchaseInfo", ""},
+         {"restrictionPurchaseInfo", running ? rentFailureNotice(*plan) : std::string()},
          {"nextPlanProgress", periods}});
 }
 
@@ -561,16 +612,16 @@ Reply rentStop(RequestContext& ctx) {
 
 // Whether the plan deducts on the date: a day-of-month plan on that day of every month, a
 // plan with a first date on it and every cycle (1, 3 or 6 months) after it; never on or
-// before the day it was set up.
+// before the day it was set up, and once a period: after a period ran (paid or failed), the
+// next runs a whole cycle later at the earliest, whatever day the plan was changed to.
 bool rentDueOn(const RentPlan& plan, const std::string& date) {
     const auto day = rentParseDate(date);
-    if (!day || date <= plan.createDate) return false;
+    if (!day || date <= plan.createDate || rentPeriodRan(plan, *day)) return false;
     if (auto monthDay = rentParseDay(plan.date)) return day->d == *monthDay;
     const auto first = rentParseDate(plan.date);
     if (!first || date < plan.date || day->d != first->d) return false;
-    const int step = plan.cycle == 3 ? 6 : plan.cycle == 2 ? 3 : 1;
     const int months = (day->y - first->y) * 12 + (day->m - first->m);
-    return months % step == 0;
+    return months % rentStepMonths(plan) == 0;
 }
 
 // The day's deductions: each running plan due today pays its amount out of the current

@@ -99,6 +99,20 @@ std::int64_t stateInt(const nlohmann::json& state, const char* key, std::int64_t
     return fallback;
 }
 
+ExperienceGold experienceGoldOf(const nlohmann::json& coupon) {
+    std::string money = stateText(coupon, "experienceGoldMoney");
+    money = money.substr(0, money.find("元"));
+    std::int64_t days = stateInt(coupon, "experienceGoldAccrualDay", 0);
+    if (const std::string text = stateText(coupon, "experienceGoldAccrualDay");
+        !text.empty() &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        text.size() < 6)
+        days = std::stoll(text);
+    const std::int64_t fen = fenFromText(money).value_or(0);
+    if (fen <= 0 || days <= 0) return {};
+    return {fen, days};
+}
+
 std::string stateText(const nlohmann::json& state, const char* key, std::string fallback) {
     auto it = state.find(key);
     return it != state.end() && it->is_string() ? it->get<std::string>() : fallback;

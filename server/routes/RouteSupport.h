@@ -67,6 +67,15 @@ std::optional<UserRecord> sessionUser(RequestContext& ctx);
 std::int64_t stateInt(const nlohmann::json& state, const char* key, std::int64_t fallback);
 std::string stateText(const nlohmann::json& state, const char* key, std::string fallback = {});
 
+// An experience-gold coupon's trial money ("experienceGoldMoney": "88.00", "88.00元") and the
+// days it earns ("experienceGoldAccrualDay", a text or a number); zeros when either does not
+// read. Its earnings are paid with the term it joined, at that term's rate.
+struct ExperienceGold {
+    std::int64_t fen = 0;
+    std::int64_t days = 0;
+};
+ExperienceGold experienceGoldOf(const nlohmann::json& coupon);
+
 // Server days and times are China time (UTC+8).
 inline constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
 inline constexpr std::int64_t kChinaOffsetMs = 8LL * 60 * 60 * 1000;

@@ -29,6 +29,7 @@ constexpr const char kSalaryStateKey[] = "salaryPlan";
 constexpr const char kSalaryPlanId[] = "salary-1";
 constexpr const char kSalaryTransferKind[] = "salaryPlanIn";
 constexpr const char kSalarySupplementKind[] = "salaryPlanSupplement";
+constexpr const char kSalaryReleaseKind[] = "salaryPlanOut";
 constexpr const char kSalaryPlanMissing[] = "您还没有加入工资计划";
 constexpr const char kSalaryTokenRefused[] = "支付验证已失效，请重新输入支付密码";
 constexpr long kSalaryRecordPage = 20;
@@ -95,15 +96,16 @@ const char* salaryMonthStatusText(int status) {
     }
 }
 
-// Posts one month's transfer: a succeeded one moves the plan's holding, a failed one is
-// recorded without moving anything. Returns the order number.
+// Posts one month's transfer: a succeeded one lands on the balance, the user's to withdraw
+// or spend as the plan's page says; a failed one is recorded without moving anything.
+// Returns the order number.
 std::string salaryPostTransfer(Ledger& ledger, const std::string& userId, const char* kind,
                                std::int64_t amountFen, bool succeeded, std::int64_t cardId,
                                const nlohmann::json& extra) {
     TradeRecord trade;
     trade.userId = userId;
     trade.kind = kind;
-    trade.product = kSalaryPlanProduct;
+    trade.product = "demand";
     trade.amountFen = amountFen;
     trade.holdingDeltaFen = succeeded ? amountFen : 0;
     trade.status = succeeded ? TradeStatus::Succeeded : TradeStatus::Failed;
@@ -275,13 +277,21 @@ Reply salaryModify(RequestContext& ctx) {
     return Reply::ok({{"modifySuccessTips", "修改将从下一次转入开始生效"}});
 }
 
-// What the transfers and make-ups brought in (the plan's holding also holds its earnings).
+// What the transfers and make-ups brought in (onto the balance, or into the plan's own
+// holding in files from before transfers landed on the balance).
 std::int64_t salaryTurnedInFen(Ledger& ledger, const std::string& userId) {
     TradeFilter filter;
     filter.kinds = {kSalaryTransferKind, kSalarySupplementKind};
-    filter.product = kSalaryPlanProduct;
     filter.skipFailed = true;
     return ledger.totals(userId, filter).amountFen;
+}
+
+// Money an older file still keeps in the plan's own holding goes to the balance, one entry;
+// false when the ledger refused the move.
+bool salaryReleaseHolding(Ledger& ledger, const std::string& userId) {
+    const std::int64_t held = ledger.holdingFen(userId, kSalaryPlanProduct);
+    return held <= 0 || ledger.postMove(userId, kSalaryReleaseKind, kSalaryPlanProduct, "demand",
+                                        held) == Ledger::PostResult::Posted;
 }
 
 nlohmann::json salaryCalendar(const nlohmann::json& plan, bool* hasFailed, int* kept) {
@@ -361,15 +371,16 @@ Reply salaryStop(RequestContext& ctx) {
     if (!fresh) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     auto plan = salaryState(*fresh);
     if (!salaryRunning(plan)) return Reply::fail(KQVErrorCodeBadRequest, kSalaryPlanMissing);
+    if (!salaryReleaseHolding(*ctx.ledger, fresh->userId))
+        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     plan["status"] = 2;
     plan["stoppedMs"] = ctx.nowMs;
     ctx.store->updateUserState(fresh->userId, {{kSalaryStateKey, plan}});
     return Reply::ok(
         {{"stopTitle", "工资计划已终止"},
          {"stopSubTitle", "终止时间：" + chinaTimeText(ctx.nowMs, "%Y-%m-%d")},
-         {"stopDescription",
-          "已转入的" + fenText(ctx.ledger->holdingFen(fresh->userId, kSalaryPlanProduct)) +
-              "元仍在您的账户中"},
+         {"stopDescription", "已转入的" + fenText(salaryTurnedInFen(*ctx.ledger, fresh->userId)) +
+                                 "元仍在您的账户余额中"},
          {"stopBottomTips", "您可以随时重新加入工资计划"}});
 }
 
@@ -457,6 +468,8 @@ Reply salaryRecords(RequestContext& ctx) {
 // short) that the user may make up. Runs once a month: a month already turned in, failed or
 // made up is left as it is. The next month then waits ("待转入").
 void runSalaryTransfer(RequestContext& ctx) {
+    if (!salaryReleaseHolding(*ctx.ledger, *ctx.userId))
+        throw DueWorkLeft("salary holding not released");
     auto user = ctx.store->userById(*ctx.userId);
     if (!user || !salaryRunning(salaryState(*user))) return;
     const std::int64_t year = std::stoll(chinaTimeText(ctx.nowMs, "%Y"));

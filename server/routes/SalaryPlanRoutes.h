@@ -2,10 +2,12 @@
 // The salary plan: set-up data, add, change (older protocol, type 423), detail, stop,
 // make-up of a failed month and records, with one plan per user kept in the user's state
 // ("salaryPlan"): the amount and day, the months of the calendar and their transfers.
-// Every month that was turned in (or failed) is a ledger trade on the "salaryPlan" holding,
-// so the records open in the trade-record detail and the total is exact. The card itself is
-// outside: a transfer only moves the plan's holding, drawing on the card's balance when the
-// bank tells one (CardFunds.h).
+// Every month that was turned in (or failed) is a ledger trade onto the balance ("demand"),
+// so the money is the user's to withdraw or spend at once, as the plan's page says, the
+// records open in the trade-record detail and the total is exact. The card itself is
+// outside: a transfer draws on the card's balance when the bank tells one (CardFunds.h).
+// Files from before kept the money in a "salaryPlan" holding: the day's run and the stop move
+// it to the balance (kind "salaryPlanOut").
 //
 // Transfers run on the server's clock (the scheduler, Scheduler.h): on the plan's day of
 // each month after the one it was set up in, once; a card that is not usable or short of the

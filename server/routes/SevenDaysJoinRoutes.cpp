@@ -220,6 +220,10 @@ nlohmann::json joinResultRows(std::int64_t fen, std::int64_t nowMs) {
 // one entry: from the balance (or from outside, paid by card) into the plan.
 Reply postJoin(RequestContext& ctx, const UserRecord& user, std::int64_t fen, bool fromBalance,
                const std::string& couponId) {
+    // The coupon's trial money and its days: its earnings are paid at the term's end.
+    ExperienceGold gold;
+    for (const auto& coupon : couponId.empty() ? nlohmann::json::array() : joinOpenCoupons(user))
+        if (stateText(coupon, "experienceGoldId") == couponId) gold = experienceGoldOf(coupon);
     const auto card = fromBalance ? std::nullopt : joinCard(ctx, user.userId);
     TradeRecord join;
     join.userId = user.userId;
@@ -232,6 +236,10 @@ Reply postJoin(RequestContext& ctx, const UserRecord& user, std::int64_t fen, bo
     join.extra = {{"payWay", fromBalance ? "balance" : "card"},
                   {"experienceGoldId", couponId},
                   {"descriptionList", joinResultRows(fen, ctx.nowMs)}};
+    if (gold.fen > 0) {
+        join.extra["experienceGoldFen"] = gold.fen;
+        join.extra["experienceGoldDays"] = gold.days;
+    }
     const auto result = ctx.ledger->post(join);
     if (result == Ledger::PostResult::InsufficientHolding)
         return Reply::fail(kSevenDaysBalanceLack, "活期宝余额不足，请选择其他支付方式");

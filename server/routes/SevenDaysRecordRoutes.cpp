@@ -124,6 +124,10 @@ Reply sevenDaysTradeDetail(RequestContext& ctx) {
             lines.push_back({{"title", "其中收益"},
                              {"content", fenText(trade->extra.value("interestFen", 0LL)) + "元"},
                              {"articleType", 3}});
+        if (const auto gold = stateInt(trade->extra, "experienceGoldEarningsFen", 0); gold > 0)
+            lines.push_back({{"title", "体验金收益(已转入余额)"},
+                             {"content", fenText(gold) + "元"},
+                             {"articleType", 3}});
     }
     return Reply::ok({{"joinInAmount", fenText(trade->amountFen) + "元"},
                       {"statusDesc", sevenDaysStatusText(*trade, join)},
@@ -213,7 +217,15 @@ void paySevenDaysMaturities(RequestContext& ctx) {
         payout.holdingDeltaFen = -payFen;
         payout.extra = {{"join", it->orderNo},
                         {"interestFen", std::max<std::int64_t>(0, payFen - it->amountFen)}};
-        (void)ledger.post(payout);
+        // An experience-gold coupon's earnings: its trial money at the plan's rate for its
+        // days, paid onto the balance with the term's end as an income of the day.
+        const std::int64_t gold =
+            stateInt(it->extra, "experienceGoldDays", 0) *
+            dailyEarningFen(stateInt(it->extra, "experienceGoldFen", 0), perMillion);
+        if (gold > 0) payout.extra["experienceGoldEarningsFen"] = gold;
+        if (ledger.post(payout) != Ledger::PostResult::Posted || gold <= 0) continue;
+        (void)ledger.postEarning(
+            {userId, "experienceGold:" + it->orderNo, chinaDate(ctx.nowMs), gold}, "demand");
     }
 }
 

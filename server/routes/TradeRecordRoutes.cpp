@@ -34,6 +34,7 @@ constexpr TradeKindName kTradeKindNames[] = {
     {"dreamStop", "梦想计划转出", -1, 3},
     {"salaryPlanIn", "工资计划转入", 1, 3},
     {"salaryPlanSupplement", "工资计划补存", 1, 3},
+    {"salaryPlanOut", "工资计划资金转入余额", 0, 3},
     {"creditCardRepay", "信用卡还款", -1, 3},
     {"earnings", "收益到账", 1, 3},
     // A term's end moves the money out of the plan onto the balance, as an exit does.

@@ -78,8 +78,6 @@ TEST_F(DreamPlanSaveRoutesTest, SaveInMovesExactFenOrNothing) {
         {"below the least", "0.00", true, 7, false, 0},
         {"a third decimal", "100.001", true, 7, false, 0},
         {"whole hundreds", "200.00", true, 7, true, 20000},
-        // 300.00 is left to the goal; 500 is capped, but the balance (500.50) holds it.
-        {"above the remaining amount", "500.00", true, 7, true, 30000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,9 +89,12 @@ TEST_F(DreamPlanSaveRoutesTest, SaveInMovesExactFenOrNothing) {
         EXPECT_EQ(before - demand(), c.movedFen);
         EXPECT_EQ(saved("dp1") - savedBefore, c.movedFen);
     }
-    // The capped deposit reached the goal: the plan is finished.
-    EXPECT_EQ(saved("dp1"), 100000);
-    EXPECT_EQ(demand(), 70050 - 50000);
+    // 300.00 is left to the goal; 500 is capped, but the balance (500.50) holds it. The
+    // capped deposit reaches the goal: the plan is finished and its 1,000.00 back on the
+    // balance.
+    EXPECT_EQ(error(saveIn("dp1", "500.00", payToken(7))), 0);
+    EXPECT_EQ(saved("dp1"), 0);
+    EXPECT_EQ(demand(), 70050 - 20000 - 30000 + 100000);
     EXPECT_EQ(status("dp1"), 2);
     EXPECT_EQ(error(saveIn("dp1", "100.00", payToken(7))), -4002)
         << "a finished plan takes no more";

@@ -92,14 +92,26 @@ struct MaturityCase {
     std::int64_t heldAfterFen;  // the position once the term ended
 };
 
-void joinAddRate(MaturityTest& t, const std::string& u, const char* period, const char* amount) {
+void joinAddRate(MaturityTest& t, const std::string& u, const char* period, const char* amount,
+                 const char* coupon = "") {
     t.payToken(u, 5);
     const Reply r = t.call(u, "v2/regular/submit",
                            {{"addRatePeriodId", period},
                             {"rechargeAmount", amount},
                             {"payToken", "PT"},
-                            {"experienceGoldId", ""},
+                            {"experienceGoldId", coupon},
                             {"passwordType", "0"}});
+    ASSERT_EQ(r.error, 0) << r.message;
+}
+
+void joinSevenDays(MaturityTest& t, const std::string& u, const char* amount,
+                   const char* coupon = "") {
+    t.payToken(u, 18);
+    const Reply r = t.call(u, "v3/sevenDaysPlan/purchase/submit",
+                           {{"amount", amount},
+                            {"payToken", "PT"},
+                            {"experienceGoldId", coupon},
+                            {"passwordType", 1}});
     ASSERT_EQ(r.error, 0) << r.message;
 }
 
@@ -136,16 +148,8 @@ TEST_F(MaturityTest, EachProductsTermEndsAsItsPagesSoldIt) {
         // Joined 01-01, earning from 01-02, paid out on 01-09 as its result page said: the
         // amount and seven days at 4.235 % (0.23 a day); the plan earned just that.
         {"seven-days term", nullptr,
-         [](MaturityTest& t, const std::string& u) {
-             t.payToken(u, 18);
-             const Reply r = t.call(u, "v3/sevenDaysPlan/purchase/submit",
-                                    {{"amount", "2000"},
-                                     {"payToken", "PT"},
-                                     {"experienceGoldId", ""},
-                                     {"passwordType", 1}});
-             ASSERT_EQ(r.error, 0) << r.message;
-         },
-         "sevenDays", 8, 200000, 200161, kSevenDaysMaturityKind, "7天计划到期转出", "-2001.61", 0},
+         [](MaturityTest& t, const std::string& u) { joinSevenDays(t, u, "2000"); }, "sevenDays", 8,
+         200000, 200161, kSevenDaysMaturityKind, "7天计划到期转出", "-2001.61", 0},
         // A dream plan saves what was put in: no rate, no payout, no earnings.
         {"dream plan saving",
          {{"dreamPlans", {{{"id", "dp1"}, {"goal", "100000.00"}}}}},
@@ -242,6 +246,70 @@ TEST_F(MaturityTest, EachProductsTermEndsAsItsPagesSoldIt) {
         moveTo(maturityAt(c.maturesOnDay + 1));
         EXPECT_EQ(core_->ledger().trades(u, {kAddRateMaturityKind, kSevenDaysMaturityKind}).size(),
                   payouts.size());
+    }
+}
+
+// A term joined with an experience-gold coupon pays, on top of what it pays without one, the
+// trial money's earnings its detail promises ("含体验金收益"): the trial money at the term's
+// rate for the coupon's days, onto the balance by the term's end.
+TEST_F(MaturityTest, AnExperienceGoldCouponPaysTheEarningsItPromises) {
+    const nlohmann::json coupon = {{"experienceGoldId", "EG1"},
+                                   {"experienceGoldName", "新手体验金"},
+                                   {"experienceGoldBuyAmount", "100"},
+                                   {"experienceGoldPeriod", "3"},
+                                   {"experienceGoldMoney", "10000.00"},
+                                   {"experienceGoldAccrualDay", "3"},
+                                   {"chosenStatus", 1}};
+    const struct {
+        const char* name;
+        const char* coupons;  // the account member that gives the coupon
+        std::function<void(MaturityTest&, const std::string&, const char* coupon)> join;
+        int maturesOnDay;
+        std::int64_t goldFen;
+    } cases[] = {
+        // 10,000.00 at 4.20 % + 1.5 % for 3 days: 4.68.
+        {"add-rate", "addRateCoupons",
+         [](MaturityTest& t, const std::string& u, const char* id) {
+             joinAddRate(t, u, "AR03", "300", id);
+         },
+         91, 468},
+        // 10,000.00 at 4.235 % for 3 days: 1.16 a day.
+        {"seven-days", "sevenDaysCoupons",
+         [](MaturityTest& t, const std::string& u, const char* id) {
+             joinSevenDays(t, u, "2000", id);
+         },
+         8, 348},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same term without and with the coupon, each on a fresh server.
+        std::int64_t totals[2] = {0, 0};
+        std::int64_t incomes[2] = {0, 0};
+        for (int withCoupon = 0; withCoupon < 2; ++withCoupon) {
+            TearDown();
+            SetUp();
+            moveTo(maturityAt(0));
+            const std::string u = newUser(n++);
+            ASSERT_TRUE(
+                core_->store().updateUserState(u, {{c.coupons, nlohmann::json::array({coupon})}}));
+            c.join(*this, u, withCoupon ? "EG1" : "");
+            moveTo(maturityAt(c.maturesOnDay));
+            totals[withCoupon] = core_->ledger().totalHoldingFen(u);
+            incomes[withCoupon] = core_->ledger().totalIncomeFen(u);
+            expectTotalsAgree(u);
+            if (withCoupon && c.coupons == std::string("addRateCoupons")) {
+                const auto matured = addRateTab(u, 2);
+                ASSERT_EQ(matured.size(), 1u);
+                const auto detail = call(u, "v4/loadAddRateInvestmentDetail",
+                                         {{"addRateId", matured[0]["assetsId"]}})
+                                        .data;
+                EXPECT_EQ(detail["detail"][1]["tip"], "含体验金收益");
+                EXPECT_EQ(detail["detail"][3]["description"], fenText(30000 + 427 + 468) + "元");
+            }
+        }
+        EXPECT_EQ(totals[1] - totals[0], c.goldFen);
+        EXPECT_EQ(incomes[1] - incomes[0], c.goldFen);
     }
 }
 

@@ -131,7 +131,8 @@ TEST_F(SchedulerTest, EachProductEarnsFromTheDayAfterTheMoneyCameAtItsRate) {
         // 15 days on 7,500.00 at 4.235 %: 01-02 .. 01-15, each day on the day before's sum.
         {"current, 15 days", "buy", "demand", 750000, {}, 15, 1218, 87},
         {"seven-days at 4.235 %", "sevenDaysJoin", "sevenDays", 2000000, {}, 6, 1160, 232},
-        {"salary plan at 3.50 %", "salaryPlanIn", "salaryPlan", 300000, {}, 11, 280, 28},
+        // A salary transfer lands on the balance and earns as the balance does.
+        {"salary transfer on the balance", "salaryPlanIn", "demand", 300000, {}, 11, 340, 34},
         // 10,000.00 at 4.20 % + 1.5 % from its start date up to its end date, no compounding:
         // two days' shares of 312 (the term's, rounded once), paid out on the end date.
         {"add-rate between its dates",
@@ -474,7 +475,7 @@ TEST_F(SchedulerTest, AFailedSalaryMonthShowsOnTheCalendarAndAMakeUpSettlesIt) {
         HttpMethod::Post, "v1/plan/salaryPlan/supplement",
         {{"turnInId", "ti2026-2"}, {"payToken", passwordProven(17)}}, core_->clock().nowMs())));
     EXPECT_NE(refused["control"].value("error", 0L), 0L);
-    EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "salaryPlan") -
+    EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "demand") -
                   core_->ledger().totalIncomeFen(user_.userId),
               100000);
 
@@ -514,6 +515,8 @@ TEST_F(SchedulerTest, RentRecordsAndDetailShowEachPeriodPaidOrFailed) {
     EXPECT_EQ(detail["data"]["accumulateTurnOutAmount"], "3,000.00元");
     // The balance cannot pay the next period: the page offers to buy.
     EXPECT_EQ(detail["data"]["showBuy"], 1);
+    EXPECT_EQ(detail["data"]["restrictionPurchaseInfo"],
+              "2026-02-05扣款3,000.00元失败：活期余额不足，未扣款。请在下期扣款前买入活期产品");
 }
 
 TEST_F(SchedulerTest, ADreamTurnInKeepsItsAmountAndShowsItsRuns) {
@@ -528,9 +531,8 @@ TEST_F(SchedulerTest, ADreamTurnInKeepsItsAmountAndShowsItsRuns) {
     EXPECT_EQ(records["totalAmount"], "834.00元");
     EXPECT_EQ(records["recordList"][0]["date"], "2026-02-15");
     EXPECT_EQ(records["recordList"][1]["amount"], "834.00元");
-    // 9,166.00 over the ten 15ths left is 916.60, so 917.00 now; never the month that failed
-    // folded into one.
-    EXPECT_NE(manage["data"]["nextTurnInInfo"]["description"].get<std::string>().find("917.00"),
+    // The amount confirmed, 834.00, whatever the failed month left to do.
+    EXPECT_NE(manage["data"]["nextTurnInInfo"]["description"].get<std::string>().find("834.00"),
               std::string::npos);
     EXPECT_EQ(core_->ledger().holdingFen(user_.userId, DreamPlanStore::productOf("dp1")), 83400);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "platform/foundation/FileUtil.h"
 #include "server/Database.h"
 #include "server/ServerCore.h"
@@ -63,4 +65,58 @@ TEST_F(LedgerCheckTest, APositionMovedOutsideAnEntryBreaksIt) {
     const auto check = qvsim::checkLedger(*core_, kPhone);
     ASSERT_FALSE(check.broken.empty());
     EXPECT_NE(check.broken.front().find("demand"), std::string::npos) << check.broken.front();
+}
+
+// Money in a position that no road the app offers returns to the balance breaks the check: a
+// plan that ended with money in it, the salary plan's own position, one no page knows.
+TEST_F(LedgerCheckTest, MoneyNoRoadReturnsBreaksIt) {
+    const struct {
+        const char* name;
+        nlohmann::json dreamPlan;  // dp1 re-seeded as this, or null
+        const char* product;       // a position given 50.00, or null
+        const char* broken;        // the position named, or null when the check holds
+    } cases[] = {
+        {"a saving dream plan", nullptr, nullptr, nullptr},
+        {"a finished dream plan keeping its money",
+         {{"id", "dp1"}, {"goal", "200.00"}, {"saved", "200.00"}, {"status", 2}},
+         nullptr,
+         "dreamPlan:dp1 holds 200.00"},
+        {"a stopped dream plan keeping its money",
+         {{"id", "dp1"}, {"goal", "1000.00"}, {"saved", "200.00"}, {"status", 3}},
+         nullptr,
+         "dreamPlan:dp1 holds 200.00"},
+        {"the salary plan's own position", nullptr, "salaryPlan", "salaryPlan holds 50.00"},
+        {"a plan no page knows", nullptr, "dreamPlan:gone", "dreamPlan:gone holds 50.00"},
+        {"the seven-days plan", nullptr, "sevenDays", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const auto user = core_->store().userByPhone(kPhone);
+        ASSERT_TRUE(user);
+        std::string error;
+        if (!c.dreamPlan.is_null())
+            ASSERT_TRUE(core_->seedAccount(user->userId, {{"dreamPlans", {c.dreamPlan}}}, &error))
+                << error;
+        if (c.product) {
+            TradeRecord trade;
+            trade.userId = user->userId;
+            trade.kind = "seed";
+            trade.product = c.product;
+            trade.amountFen = 5000;
+            trade.holdingDeltaFen = 5000;
+            ASSERT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted);
+        }
+        const auto check = qvsim::checkLedger(*core_, kPhone);
+        const auto named =
+            std::find_if(check.broken.begin(), check.broken.end(),
+                         [](const auto& b) { return b.find("no road") != std::string::npos; });
+        if (!c.broken) {
+            EXPECT_EQ(named, check.broken.end()) << *named;
+        } else {
+            ASSERT_NE(named, check.broken.end());
+            EXPECT_NE(named->find(c.broken), std::string::npos) << *named;
+        }
+    }
 }

@@ -206,7 +206,9 @@ TEST_F(QVDreamSaveInTest, TheDepositThatReachesTheGoalShowsTheFinishedDialog) {
     ASSERT_TRUE(
         waitFor([&] { return childOf<QVDreamPlanFinishedDialogViewController>(page) != nullptr; }));
     EXPECT_EQ(planStatus("dp1"), 2);
-    EXPECT_EQ(savedFen("dp1"), 100000);
+    // The goal reached, the plan's 1,000.00 went back to the balance at once.
+    EXPECT_EQ(savedFen("dp1"), 0);
+    EXPECT_EQ(demandFen(), 50000 - 10000 + 100000);
     auto dialog = childOf<QVDreamPlanFinishedDialogViewController>(page);
     EXPECT_FALSE(dialog->titleLabel->text().empty());
     dialog->handleOKEvent(dialog->okButton);

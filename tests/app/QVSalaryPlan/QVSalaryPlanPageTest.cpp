@@ -26,7 +26,6 @@
 #include "platform/ui/Refresh.h"
 #include "platform/ui/Screen.h"
 #include "server/Ledger.h"
-#include "server/routes/SalaryPlanRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 #include "tests/app/QVTradeResult/QVNextPageBesideReload.h"
 #include "tests/app/QVTradeResult/QVTradeFaultCases.h"
@@ -319,7 +318,11 @@ TEST_F(QVSalaryPlanPageTest, MakeUpMovesTheExactAmountOnce) {
         waitFor([&] { return requestsTo("/app/v1/plan/salaryPlan/supplement").size() == 1; }));
     // The reply has reached the page once its message shows; the reload is timed from then.
     ASSERT_TRUE(waitFor([&] { return toastText().find("补转成功") != std::string::npos; }));
-    EXPECT_EQ(server_->ledger().holdingFen(session_.userId, qvserver::kSalaryPlanProduct), 123456);
+    // Onto the balance, as every transfer of the plan.
+    EXPECT_EQ(server_->ledger()
+                  .totals(session_.userId, {.kinds = {"salaryPlanSupplement"}, .holding = "demand"})
+                  .holdingDeltaFen,
+              123456);
     EXPECT_EQ(planState()["months"][0]["status"], 4);
     settle(QVSalaryPlanAlreadySettingViewController::kSupplementReloadDelay);
     EXPECT_TRUE(waitFor([&] { return requestsTo("/app/v1/plan/salaryPlan/detail").size() >= 2; }));
@@ -380,8 +383,11 @@ TEST_F(QVSalaryPlanPageTest, AChangeWithoutAReadableAnswerGoesBackToTheReloadedP
 // moved or the plan changed at most once: nothing is sent again.
 TEST_F(QVSalaryPlanPageTest, MoneyRequestsWithoutAReadableAnswerAreToldAndNeverRepeated) {
     makeUser();
+    // What the make-ups moved onto the balance.
     const auto salaryFen = [&] {
-        return server_->ledger().holdingFen(session_.userId, qvserver::kSalaryPlanProduct);
+        return server_->ledger()
+            .totals(session_.userId, {.kinds = {"salaryPlanSupplement"}, .holding = "demand"})
+            .holdingDeltaFen;
     };
     // Waits for the alert, the late request served, then taps its button and waits for the
     // page's reload.

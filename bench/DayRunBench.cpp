@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/foundation/FileUtil.h"
+#include "bench/BenchServer.h"
 #include "server/Ledger.h"
 #include "server/ServerCore.h"
 #include "server/routes/RouteSupport.h"
@@ -34,17 +34,15 @@ constexpr int kUsers = 1000;
 constexpr std::int64_t kStartMs = 1767225600000;
 
 struct DayRunState {
-    std::string dir;
-    std::unique_ptr<ServerCore> core;
+    BenchServer server{"dayrun"};
+    std::unique_ptr<ServerCore>& core = server.core;
     std::string probeUser;
     std::int64_t nowMs = kStartMs;
 
     explicit DayRunState(int trades) {
-        char pattern[] = "/tmp/qv-bench-dayrun-XXXXXX";
-        dir = mkdtemp(pattern) ? pattern : "";
-        core = std::make_unique<ServerCore>(ServerOptions{.stateDir = dir});
         core->clock().setFixedMs(nowMs);
-        if (!core->start()) return;
+        const std::string probe = server.startWithUser("13999999999");
+        if (probe.empty()) return;
         Ledger& ledger = core->ledger();
         // One transaction for the lot: the history is set-up, not what is measured.
         auto tx = ledger.transaction();
@@ -53,7 +51,6 @@ struct DayRunState {
             auto session = core->createUserWithSession("138" + std::to_string(10000000 + u));
             if (session) users.push_back(session->userId);
         }
-        if (auto probe = core->createUserWithSession("13999999999")) probeUser = probe->userId;
         const int perUser = trades / kUsers;
         for (std::size_t u = 0; u < users.size(); ++u) {
             for (int i = 0; i < perUser; ++i) {
@@ -86,11 +83,7 @@ struct DayRunState {
         }
         if (!tx.commit()) std::fprintf(stderr, "qv_bench_dayrun: set-up not stored\n");
         core->runDue();
-    }
-    ~DayRunState() {
-        core->stop();
-        core.reset();
-        platform::FileUtil::removeItem(dir);
+        probeUser = probe;
     }
 };
 

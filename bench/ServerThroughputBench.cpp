@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/foundation/FileUtil.h"
+#include "bench/BenchServer.h"
 #include "server/Ledger.h"
 #include "server/ServerCore.h"
 
@@ -21,36 +21,26 @@ namespace {
 using namespace qvserver;
 
 struct Server {
-    std::string dir;
-    std::unique_ptr<ServerCore> core;
+    BenchServer server{"throughput"};
     std::string userId;
 
     Server() {
-        char pattern[] = "/tmp/qv-bench-throughput-XXXXXX";
-        dir = mkdtemp(pattern) ? pattern : "";
-        core = std::make_unique<ServerCore>(ServerOptions{.stateDir = dir});
-        core->router().add({.protocol = Protocol::Old,
-                            .method = "POST",
-                            .path = "bench/buy",
-                            .handler = [this](RequestContext& ctx) {
-                                TradeRecord trade;
-                                trade.userId = userId;
-                                trade.kind = "buy";
-                                trade.product = "demand";
-                                trade.amountFen =
-                                    fenFromText(ctx.text("amount").value_or("")).value_or(0);
-                                trade.holdingDeltaFen = trade.amountFen;
-                                return ctx.ledger->post(trade) == Ledger::PostResult::Posted
-                                           ? Reply::ok()
-                                           : Reply::fail(-1, "refused");
-                            }});
-        if (!core->start()) return;
-        if (auto session = core->createUserWithSession("13800001234")) userId = session->userId;
-    }
-    ~Server() {
-        core->stop();
-        core.reset();
-        platform::FileUtil::removeItem(dir);
+        server.core->router().add({.protocol = Protocol::Old,
+                                   .method = "POST",
+                                   .path = "bench/buy",
+                                   .handler = [this](RequestContext& ctx) {
+                                       TradeRecord trade;
+                                       trade.userId = userId;
+                                       trade.kind = "buy";
+                                       trade.product = "demand";
+                                       trade.amountFen =
+                                           fenFromText(ctx.text("amount").value_or("")).value_or(0);
+                                       trade.holdingDeltaFen = trade.amountFen;
+                                       return ctx.ledger->post(trade) == Ledger::PostResult::Posted
+                                                  ? Reply::ok()
+                                                  : Reply::fail(-1, "refused");
+                                   }});
+        userId = server.startWithUser();
     }
 };
 
@@ -68,7 +58,7 @@ void BM_Requests(benchmark::State& state) {
             return;
         }
     }
-    httplib::Client client("127.0.0.1", server().core->port());
+    httplib::Client client("127.0.0.1", server().server.core->port());
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);  // as the app's client: no wait for a delayed ACK
     std::size_t failed = 0;

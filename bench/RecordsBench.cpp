@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchServer.h"
 #include "platform/foundation/FileUtil.h"
 #include "server/Ledger.h"
 #include "server/Router.h"
@@ -71,25 +72,10 @@ const List kLists[] = {
 };
 
 struct Server {
-    std::string dir;
-    std::unique_ptr<ServerCore> core;
-    std::string userId;
-
-    Server() {
-        char pattern[] = "/tmp/qv-bench-records-XXXXXX";
-        dir = mkdtemp(pattern) ? pattern : "";
-        ServerOptions options;
-        options.stateDir = dir;
-        core = std::make_unique<ServerCore>(options);
-        // Started on loopback: its stores open with it; the pages are called directly.
-        if (!core->start()) return;
-        if (auto session = core->createUserWithSession("13800001234")) userId = session->userId;
-    }
-    ~Server() {
-        core->stop();
-        core.reset();
-        platform::FileUtil::removeItem(dir);
-    }
+    BenchServer server{"records"};
+    std::unique_ptr<ServerCore>& core = server.core;
+    // Started on loopback: its stores open with it; the pages are called directly.
+    std::string userId = server.startWithUser();
 
     void post(const std::string& user, const char* kind, int count) {
         // One transaction for the lot: the history is set-up, not what is measured.

@@ -8,6 +8,8 @@
 // inside it is a savepoint that only its own rollback undoes. Destroying a transaction that
 // was not committed (an early return, an exception) rolls it back.
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,6 +32,9 @@ class Database {
     // A route's own lock is taken after this one: a request holds this one throughout.
     std::recursive_mutex& mutex() { return mutex_; }
     const std::string& path() const { return path_; }
+    // A long run of transactions (the day's run) calls this between two: a transaction
+    // waiting for the database gets in first (the mutex itself favours whoever holds it).
+    void letWaitingIn();
     // Tests: runs for each row written (inserted, changed or deleted), inside the statement
     // writing it, so a crash test can die between any two writes of an operation.
     void setRowWriteHook(std::function<void()> hook);
@@ -60,7 +65,10 @@ class Database {
     sqlite3* db_;
     std::string path_;
     std::function<void()> rowWriteHook_;
-    int depth_ = 0;  // open transactions, guarded by mutex_
+    int depth_ = 0;                // open transactions, guarded by mutex_
+    std::atomic<int> waiting_{0};  // transactions waiting for mutex_
+    std::mutex waitingMutex_;
+    std::condition_variable waitingIn_;  // waiting_ dropped to 0
 };
 
 }  // namespace qvserver

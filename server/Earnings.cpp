@@ -1,5 +1,7 @@
 #include "server/Earnings.h"
 
+#include <stdexcept>
+
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Scheduler.h"
@@ -21,23 +23,14 @@ std::int64_t floorOfYear(Wide numerator) {
     return numerator <= 0 ? 0 : static_cast<std::int64_t>(numerator / kYearDenominator);
 }
 
-// What the product held at 00:00 of the day, less what left it during the day. Moves
-// between two holdings count on both sides (the balance paying into a plan leaves it).
-std::int64_t earningBaseFen(Ledger& ledger, const std::string& userId, const std::string& product,
-                            std::int64_t dayStart) {
-    TradeFilter before;
-    before.holding = product;
-    before.untilMs = dayStart;
-    before.skipFailed = true;
-    std::int64_t base = ledger.totals(userId, before).holdingDeltaFen;
-    TradeFilter during = before;
-    during.fromMs = dayStart;
-    during.untilMs = dayStart + kDayMs;
-    for (const auto& trade : ledger.tradePage(userId, during, Ledger::kAll)) {
-        const std::int64_t delta =
-            trade.product == product ? trade.holdingDeltaFen : -trade.holdingDeltaFen;
-        if (delta < 0) base += delta;
-    }
+// What each product held at 00:00 of the day, less what left it during the day: its fen now
+// less what moved it since 00:00, so the day costs its own trades, not the whole history.
+// Moves between two holdings count on both sides (the balance paying into a plan leaves it).
+std::int64_t earningBaseFen(const std::vector<std::pair<std::string, Ledger::HoldingMoves>>& moves,
+                            const std::string& product, std::int64_t nowFen) {
+    std::int64_t base = nowFen;
+    for (const auto& [holding, moved] : moves)
+        if (holding == product) base += moved.leftFen - moved.changeFen;
     return base > 0 ? base : 0;
 }
 
@@ -62,10 +55,13 @@ void accrueDay(RequestContext& ctx) {
     const std::int64_t dayStart = ctx.nowMs - kDayMs;
     const std::string date = chinaDate(dayStart);
     ServerClock::Scope endOfDay(*ctx.clock, ctx.nowMs - 1);
+    const auto moves = ledger.holdingMovesSince(userId, dayStart, dayStart + kDayMs);
+    // Unreadable: the day stays due rather than earn on a wrong figure.
+    if (!moves) throw std::runtime_error("the day's moves cannot be read");
     for (const auto& [product, fen] : ledger.holdings(userId)) {
         const auto rate = holdingYieldPerMillion(product);
         if (!rate) continue;
-        const std::int64_t base = earningBaseFen(ledger, userId, product, dayStart);
+        const std::int64_t base = earningBaseFen(*moves, product, fen);
         (void)ledger.postEarning({userId, product, date, dailyEarningFen(base, *rate)});
     }
     (void)ledger.postEarning(

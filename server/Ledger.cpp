@@ -50,6 +50,7 @@ CREATE TABLE IF NOT EXISTS trades (
 CREATE INDEX IF NOT EXISTS tradesByUser ON trades(userId, id);
 CREATE INDEX IF NOT EXISTS tradesByUserKind ON trades(userId, kind, id);
 CREATE INDEX IF NOT EXISTS tradesByUserKindTime ON trades(userId, kind, createdMs);
+CREATE INDEX IF NOT EXISTS tradesByUserTime ON trades(userId, createdMs);
 CREATE TABLE IF NOT EXISTS incomes (
     userId TEXT NOT NULL,
     product TEXT NOT NULL,
@@ -509,6 +510,26 @@ TradeTotals Ledger::totals(const std::string& userId, const TradeFilter& filter)
 
 TradeTotals Ledger::totalsOfAllUsers(const TradeFilter& filter) {
     return sumTrades(nullptr, filter);
+}
+
+std::optional<std::vector<std::pair<std::string, Ledger::HoldingMoves>>> Ledger::holdingMovesSince(
+    const std::string& userId, std::int64_t fromMs, std::int64_t untilMs) {
+    std::lock_guard lock(database_->mutex());
+    Statement select(db_,
+                     "WITH recent AS (SELECT product, counterProduct, deltaFen, createdMs "
+                     "FROM trades INDEXED BY tradesByUserTime "
+                     "WHERE userId = ?1 AND createdMs >= ?2 AND status != 2), "
+                     "legs AS (SELECT product AS holding, deltaFen AS fen, createdMs FROM recent "
+                     "UNION ALL SELECT counterProduct, -deltaFen, createdMs FROM recent "
+                     "WHERE counterProduct != '') "
+                     "SELECT holding, SUM(fen), "
+                     "SUM(CASE WHEN fen < 0 AND createdMs < ?3 THEN fen ELSE 0 END) "
+                     "FROM legs GROUP BY holding");
+    select.bindText(1, userId).bind(2, fromMs).bind(3, untilMs);
+    std::vector<std::pair<std::string, HoldingMoves>> out;
+    while (select.step()) out.push_back({select.text(0), {select.integer(1), select.integer(2)}});
+    if (!select.ok()) return std::nullopt;
+    return out;
 }
 
 TradeTotals Ledger::sumTrades(const std::string* userId, const TradeFilter& filter) {

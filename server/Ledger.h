@@ -160,6 +160,16 @@ class Ledger {
                                        std::size_t limit);
     // Trades the list and page queries have handed out, for tests of what a page costs.
     std::uint64_t tradesRead() const { return tradesRead_; }
+    // What moved each of the user's holdings from fromMs on (trades not failed, either side):
+    // the whole change, and the part of it that left during [fromMs, untilMs). With the
+    // holding's fen now, what it held at fromMs, at the cost of what came after, however long
+    // the history before. nullopt when it cannot be read.
+    struct HoldingMoves {
+        std::int64_t changeFen = 0;
+        std::int64_t leftFen = 0;  // <= 0
+    };
+    std::optional<std::vector<std::pair<std::string, HoldingMoves>>> holdingMovesSince(
+        const std::string& userId, std::int64_t fromMs, std::int64_t untilMs);
     // Amount and count of every matching trade (a day's limits sum the whole day).
     TradeTotals totals(const std::string& userId, const TradeFilter& filter);
     // The same over every user (a product's sales of the day).

@@ -266,6 +266,9 @@ Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
         if (auto refused = checkSession(route.auth, ctx.text("userId"), ctx.text("token"), ctx))
             return *refused;
     }
+    // What fell due for the caller since its last request runs first, so the reply shows it;
+    // everyone else's runs beside it.
+    scheduler->catchUpForRequest(ctx.userId, ctx.nowMs);
     try {
         return route.handler ? route.handler(ctx) : Reply::ok();
     } catch (const std::exception&) {
@@ -362,8 +365,6 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
         res.status = 503;
         return finish(std::move(entry), res);
     }
-    // What fell due since the last request runs first, so the reply shows it.
-    scheduler->catchUp(core.clock_.nowMs());
     ctx.nowMs = core.clock_.nowMs();
 
     Reply reply;
@@ -490,7 +491,7 @@ bool ServerCore::start(std::string* error) {
         impl_->http =
             std::make_unique<httplib::SSLServer>(impl_->certPath.c_str(), tlsKeyPath.c_str());
     } else {
-        impl_->http = std::make_unique<httplib::Server>();
+        impl_->http = std::make_unique<EventLoopServer>();
     }
     if (!impl_->http->is_valid()) {
         impl_->http.reset();
@@ -509,7 +510,11 @@ bool ServerCore::start(std::string* error) {
         // The request object is ours to change here (cpp-httplib hands it out as const).
         auto& request = const_cast<httplib::Request&>(req);
         request.headers.erase(kRawContentTypeHeader);
-        if (req.is_multipart_form_data()) {
+        // Forms too are read as they came: the library would refuse one over 8 KB with a bare
+        // 413, where the old protocol's routes answer an error reply the app can read.
+        if (req.is_multipart_form_data() ||
+            (req.get_header_value("Content-Type") == "application/x-www-form-urlencoded" &&
+             req.path.rfind("/_admin/", 0) != 0)) {
             std::string contentType = req.get_header_value("Content-Type");
             request.headers.erase("Content-Type");
             request.headers.emplace("Content-Type", "application/octet-stream");
@@ -556,6 +561,8 @@ void ServerCore::stop() {
     closeConnections(impl_->port);
     if (impl_->thread.joinable()) impl_->thread.join();
     impl_->http.reset();
+    // Its thread ends after the user it is at; the rest runs at the next start.
+    impl_->scheduler.reset();
 }
 
 collector::CollectorOptions ServerCore::collectorOptions() const {

@@ -1,6 +1,8 @@
 #pragma once
 // One prepared SQLite statement for the server's stores; values are always bound, never
-// spliced into SQL.
+// spliced into SQL. On a connection the Database opened, a statement once prepared is kept
+// for the next use of the same SQL (reset, bindings cleared), so a request or the day's run
+// does not parse its SQL again each time.
 
 #include <sqlite3.h>
 
@@ -9,12 +11,20 @@
 
 namespace qvserver {
 
+// A prepared statement for sql, from the connection's kept ones when it has one idle;
+// nullptr when it does not prepare. Database.cpp.
+sqlite3_stmt* takeStatement(sqlite3* db, const char* sql);
+// Back for the next use (or finalized on a connection that keeps none).
+void giveBackStatement(sqlite3* db, sqlite3_stmt* stmt);
+
 class Statement {
   public:
-    Statement(sqlite3* db, const char* sql) {
-        ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK;
+    Statement(sqlite3* db, const char* sql) : db_(db), stmt_(takeStatement(db, sql)) {
+        ok_ = stmt_ != nullptr;
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    ~Statement() {
+        if (stmt_) giveBackStatement(db_, stmt_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -58,6 +68,7 @@ class Statement {
     std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
   private:
+    sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
     bool ok_ = false;
 };

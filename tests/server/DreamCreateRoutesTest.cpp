@@ -40,6 +40,9 @@ TEST_F(DreamCreateRoutesTest, GoalPeriodAndTitleRules) {
         const char* months;
         bool accepted;
     };
+    // A form far over 8 KB once escaped: still a form the old protocol answers.
+    std::string longTitle;
+    for (int i = 0; i < 2000; ++i) longTitle += "梦";
     const Case cases[] = {
         {"the least goal", "去旅行", "500.00", "1", true},
         {"the most goal and period", "去旅行", "200000.00", "24", true},
@@ -52,6 +55,7 @@ TEST_F(DreamCreateRoutesTest, GoalPeriodAndTitleRules) {
         {"no title", "", "1200.00", "3", false},
         {"a title of 16 characters", "一二三四五六七八九十一二三四五六", "1200.00", "3", false},
         {"a listed word", "去澳门赌博", "1200.00", "3", false},
+        {"a title of 2,000 characters", longTitle.c_str(), "1200.00", "3", false},
     };
     std::size_t made = 0;
     for (const auto& c : cases) {
@@ -64,6 +68,8 @@ TEST_F(DreamCreateRoutesTest, GoalPeriodAndTitleRules) {
         if (c.accepted) ++made;
     }
     EXPECT_EQ(made, 2u);
+    EXPECT_EQ(create(longTitle, "1200.00", "3")["control"].value("message", ""),
+              "请填写15个字以内的梦想名称");
 }
 
 TEST_F(DreamCreateRoutesTest, MadePlanAndTheLimitOfThree) {

@@ -3,8 +3,13 @@
 // booked repayments), each run once on its day, catching up over days the clock jumped,
 // failing for lack of funds, and leaving the ledger's rules whole.
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <functional>
+#include <future>
 #include <map>
+#include <thread>
 
 #include "server/Earnings.h"
 #include "server/Ledger.h"
@@ -244,12 +249,52 @@ TEST_F(SchedulerTest, AJumpCatchesUpEveryDayOnceAndNeverTwice) {
 
 TEST_F(SchedulerTest, TheHomePageShowsEarningsThatAccruedWithoutItBeingOpened) {
     post("buy", "demand", 750000);
+    const auto other = core_->createUserWithSession("13800005678");
+    ASSERT_TRUE(other);
+    post("buy", "demand", 750000, nlohmann::json::object(), kNow, other->userId);
     core_->clock().setFixedMs(dayLater(15));
     // No catch-up was asked for: the request itself runs the days first.
     auto reply = envelopeOf(send(
         newRequest(HttpMethod::Get, "v1/account/incomes", {{"startIndex", "0"}}, dayLater(15))));
     EXPECT_EQ(reply["data"]["earningInfo"]["totalEarnings"], "12.18");
     EXPECT_EQ(reply["data"]["listData"].size(), 14u);
+    // Everyone else's days run on the server's own thread meanwhile.
+    EXPECT_TRUE(pumpUntil([&] { return core_->ledger().totalIncomeFen(other->userId) == 1218; }));
+}
+
+// The day's run commits user by user: while it is at one user, what it did for those before
+// is stored already (another connection to the file reads it), so a request waits at most
+// for one user's part, never for the whole run.
+TEST_F(SchedulerTest, TheDaysRunCommitsUserByUser) {
+    post("buy", "demand", 750000);
+    core_->clock().setFixedMs(kNow + 1000);  // the run goes by the users' order of joining
+    const auto later = core_->createUserWithSession("13800005678");
+    ASSERT_TRUE(later);
+    std::atomic<bool> reached{false};
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    core_->router().addDueRunner("heldAtTheLaterUser", [&, released](RequestContext& ctx) {
+        if (*ctx.userId != later->userId) return;
+        reached = true;
+        released.wait_for(std::chrono::seconds(60));  // a guard: the test releases it
+    });
+    std::thread run([&] { at(2); });
+    EXPECT_TRUE(pumpUntil([&] { return reached.load(); }));
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir_ + "/qv-server.sqlite").c_str(), &reader, SQLITE_OPEN_READONLY,
+                              nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* select = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT fen FROM incomes WHERE userId = ?", -1, &select,
+                                 nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(select, 1, user_.userId.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(select), SQLITE_ROW) << "the first user's day is not stored yet";
+    sqlite3_finalize(select);
+    sqlite3_close(reader);
+    release.set_value();
+    run.join();
+    EXPECT_EQ(earnedOn(1), 87);
 }
 
 TEST_F(SchedulerTest, TheAdminClockRunsWhatItsMovePassedOver) {

@@ -37,10 +37,16 @@ class RawConnection {
     // Sends one GET and reads its reply (head and body by Content-Length); "" when the
     // connection ends first.
     std::string get(const std::string& path) {
-        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-        if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) !=
-            static_cast<ssize_t>(request.size()))
-            return {};
+        return finish("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    }
+    // Sends part of a request; false when it cannot.
+    bool sendPart(const std::string& bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    // Sends the rest of a request and reads its reply.
+    std::string finish(const std::string& rest) {
+        if (!sendPart(rest)) return {};
         std::string reply;
         std::size_t headEnd = std::string::npos;
         std::size_t length = 0;
@@ -497,8 +503,8 @@ TEST_F(ServerTest, AConnectionServesRequestAfterRequestAndStopClosesItIdle) {
     EXPECT_TRUE(connection.closedByServer());
 }
 
-// Workers start as connections come: a fresh server holds few threads, and connections held
-// open at once (each keeps a worker) are each served without waiting for another to close.
+// Workers start as requests come: a fresh server holds few threads, and connections held
+// open at once are each served without waiting for another to close.
 TEST_F(ServerTest, WorkersStartAsConnectionsNeedThem) {
     auto threads = [] {
         std::size_t count = 0;
@@ -519,6 +525,29 @@ TEST_F(ServerTest, WorkersStartAsConnectionsNeedThem) {
     }
     for (auto& connection : open)
         EXPECT_EQ(connection->get("/app/v9/none").rfind("HTTP/1.1 404", 0), 0u);
+}
+
+// Connections idle between requests, and ones whose request comes slowly, wait without a
+// worker: a client connecting meanwhile is served at once (the receive guard of 5 s fails it
+// were it to wait for their time-outs), and a slow request that arrives whole is served.
+TEST_F(ServerTest, SlowAndIdleConnectionsKeepNoOneWaiting) {
+    std::vector<std::unique_ptr<RawConnection>> idle, slow;
+    for (int i = 0; i < 80; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(core_->port()));
+        ASSERT_TRUE(idle.back()->connected());
+        ASSERT_EQ(idle.back()->get("/app/v9/none").rfind("HTTP/1.1 404", 0), 0u);
+    }
+    for (int i = 0; i < 256; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(core_->port()));
+        ASSERT_TRUE(slow.back()->connected());
+        ASSERT_TRUE(slow.back()->sendPart("GET /app/v9/none HTTP/1.1\r\n"));
+    }
+    for (auto& connection : slow) ASSERT_TRUE(connection->sendPart("Host: 127.0.0.1\r\n"));
+    RawConnection probe(core_->port());
+    ASSERT_TRUE(probe.connected());
+    EXPECT_EQ(probe.get("/app/v9/none").rfind("HTTP/1.1 404", 0), 0u);
+    EXPECT_EQ(slow.front()->finish("\r\n").rfind("HTTP/1.1 404", 0), 0u);
+    EXPECT_EQ(idle.front()->get("/app/v9/none").rfind("HTTP/1.1 404", 0), 0u);
 }
 
 // A burst of connections at start fits in the listen queue (the library's own is 5).

@@ -215,12 +215,12 @@ TEST_F(QVHomeMgrTest, NetworkFailuresWithoutRows) {
     EXPECT_FALSE(heard_.back().context.has_value());
     EXPECT_EQ(mgr_->itemList()->size(), 7u);
 
-    // A user, no cache, no rows: code 3 and nothing else.
+    // A user, no cache, no rows: the empty rows redrawn, then code 3.
     logIn("13800002222", 0);
     mgr_ = makeMgr();
     heard_.clear();
     request();
-    EXPECT_EQ(codes(), (std::vector<QVHomeMgrEventCode>{2, 3}));
+    EXPECT_EQ(codes(), (std::vector<QVHomeMgrEventCode>{2, 0, 3}));
     EXPECT_TRUE(mgr_->itemList()->empty());
 }
 

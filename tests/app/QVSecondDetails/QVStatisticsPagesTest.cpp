@@ -163,6 +163,17 @@ TEST_F(QVStatisticsPagesTest, AFailureEndsLoadingAndTheReloadAsksAgain) {
     }
 }
 
+// With no list from the server the investors page does not claim that nobody invested
+// today; an empty list read from a reply does.
+TEST_F(QVStatisticsPagesTest, AFailedInvestorsListIsNoEmptyDay) {
+    auto page = open<QVVestorViewController>();
+    EXPECT_EQ(QVNetWorkBadView::sharedNetWorkBadView()->superview(), page->view());
+    EXPECT_TRUE(page->backgroundView()->isHidden());
+    page->handleUpdateInvestorList(nlohmann::json{{"data", nlohmann::json::object()}});
+    EXPECT_FALSE(page->backgroundView()->isHidden());
+    EXPECT_EQ(QVNetWorkBadView::sharedNetWorkBadView()->superview(), nullptr);
+}
+
 TEST_F(QVStatisticsPagesTest, AKickedOfflineCodeShowsNoToast) {
     auto page = open<QVMillionIncomeViewController>();
     sharedToast()->hide();

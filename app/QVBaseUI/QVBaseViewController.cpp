@@ -134,7 +134,8 @@ void QVBaseViewController::showLoadFailure(bool hasContent, const OptString& mes
         return;
     }
     hiddenLoadingAnimation();
-    auto bad = QVNetWorkBadView::sharedNetWorkBadViewWithText(message.value_or(""));
+    // The view as the product page shows it: its own hint says what to do.
+    auto bad = QVNetWorkBadView::sharedNetWorkBadViewWithText("");
     bad->showInView(view(), [retry = std::move(retry)](bool) {
         if (retry) retry();
     });

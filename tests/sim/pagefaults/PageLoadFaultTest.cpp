@@ -25,7 +25,7 @@ namespace {
 
 struct PageCase {
     const char* name;
-    // The user's account state on qv-server; null for a visitor, who does not sign in.
+    // The user's account state on qv-server.
     const char* account;
     // From the home tab to where one step opens the page.
     std::vector<std::string> reach;
@@ -39,6 +39,10 @@ struct PageCase {
     std::vector<std::string> leave;
     // The page keeps its last content for the next visit: each fault starts a new phone.
     bool keepsContent = false;
+    // The page is the home a visitor's sign-in ends on (its first request after the login).
+    bool opensBySigningIn = false;
+    // How many of the page's requests the fault takes: the home asks twice as a sign-in ends.
+    int faultedRequests = 1;
 };
 
 const char kPhone[] = "13800004646";
@@ -100,6 +104,8 @@ std::vector<PageCase> pageCases() {
         shown("TradeRecords", "QVTradeRecordsViewController", "v1/account/tradeRecords", "买入"),
         shown("RentPlans", "QVRentOrMortgagePlanListViewController",
               "plan/loadRentOrMortgagePlanList", "房租房贷计划"),
+        // A visitor signs in and the user's first home fails: not the visitor's feed.
+        {"HomeAfterSignIn", kHolder, {}, "", "v3/home/info", "昨日收益(元)", {}, true, true, 2},
         // The tabs stay made for the life of the app and keep what they showed.
         {"PlansTab",
          kHolder,
@@ -196,11 +202,16 @@ class PageLoadFaultTest : public testing::TestWithParam<Param> {
         }
         return true;
     }
-    bool signIn(const char* account) {
-        std::vector<std::string> lines = {"scroll @1/0 1125 0", "tap #guideStartButton", "wait 1"};
-        if (!account) return run(lines) && run({"wait 7200"});
+    // Past the first-run guide as a visitor, the user's account set on qv-server; the
+    // seven-days sale open (it opens at 10:00, the clock starts at 08:00).
+    bool startAsVisitor(const char* account) {
+        return run({"account " + std::string(kPhone) + " " + account, "scroll @1/0 1125 0",
+                    "tap #guideStartButton", "wait 1", "wait 7200"});
+    }
+    // From the home tab through the login to the home tab.
+    static std::vector<std::string> signInLines() {
         const std::string phone = kPhone;
-        lines.insert(lines.begin(), "account " + phone + " " + account);
+        std::vector<std::string> lines;
         for (const char* line :
              {"tap #accountButton", "wait 1", "tap #accountLoginButton", "wait 1"})
             lines.push_back(line);
@@ -208,11 +219,10 @@ class PageLoadFaultTest : public testing::TestWithParam<Param> {
         lines.push_back("tap #firstRegistSendButton");
         lines.push_back("wait 1");
         lines.push_back("sms " + phone);
-        for (const char* line :
-             {"wait 1", "type $sms", "wait 2", "draw 1 2 3 6 9", "draw 1 2 3 6 9", "wait 2",
-              "wait 7200", "tap #homeButton", "wait 1"})
+        for (const char* line : {"wait 1", "type $sms", "wait 2", "draw 1 2 3 6 9",
+                                 "draw 1 2 3 6 9", "wait 2", "tap #homeButton", "wait 1"})
             lines.push_back(line);
-        return run(lines);
+        return lines;
     }
 
     std::string scratch_;
@@ -225,11 +235,14 @@ TEST_P(PageLoadFaultTest, EachFaultIsToldAndTheReloadBringsThePage) {
         SCOPED_TRACE(fault.name);
         if (!sim_ || page.keepsContent) {
             ASSERT_TRUE(boot(GetParam().screenClass));
-            ASSERT_TRUE(signIn(page.account));
+            ASSERT_TRUE(startAsVisitor(page.account));
+            if (!page.opensBySigningIn) ASSERT_TRUE(run(signInLines()));
         }
         ASSERT_TRUE(run(page.reach));
-        ASSERT_TRUE(run({std::string("fault ") + page.path + " " + fault.command, page.open,
-                         "wait 2", "fault off"}));
+        for (int i = 0; i < page.faultedRequests; ++i)
+            ASSERT_TRUE(run({std::string("fault ") + page.path + " " + fault.command}));
+        ASSERT_TRUE(run(page.opensBySigningIn ? signInLines() : std::vector{page.open}));
+        ASSERT_TRUE(run({"wait 2", "fault off"}));
         ASSERT_TRUE(
             run({"expect text 网络出问题了~", "tap 重 新 加 载", "wait 2",
                  std::string("expect text ") + page.loaded, "expect no text 网络出问题了~"}));

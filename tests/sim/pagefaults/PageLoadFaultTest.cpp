@@ -81,6 +81,8 @@ std::vector<PageCase> pageCases() {
               "万份收益", true),
         shown("Investors", "QVVestorViewController", "v1/project/investmentList", "投资时间"),
         shown("AddRateBuy", "QVAddRateInfoViewController", "v2/regular/info", "#addRatePicker"),
+        shown("SevenDaysProduct", "QVSevenDaysPlanDetailViewController",
+              "v2/sevenDaysPlan/detail/info", "#sevenDaysDetailHeader"),
         shown("SevenDaysExit", "QVSevenDaysPlanWithdrawInfoViewController",
               "v1/sevenDaysPlan/turnOut/info", "#sevenDaysExitConfirmButton"),
         {"SevenDaysJoin",

@@ -12,14 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "QVBaseLib/QVCommon/QVAppInfo.h"
-#include "QVBaseLib/QVCommon/QVAppRoutes.h"
-#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
-#include "QVMain/QVAppMain.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Sandbox.h"
-#include "platform/ui/NavigationController.h"
-#include "sim/Simulator.h"
+#include "sim/SimApp.h"
 
 namespace {
 
@@ -171,22 +166,7 @@ class PageLoadFaultTest : public testing::TestWithParam<Param> {
     bool boot(int screenClass) {
         qvsim::SimOptions options;
         options.screenClass = screenClass;
-        // The app as qv-sim runs it: web pages in its container, analytics to the server.
-        sim_ = std::make_unique<qvsim::Simulator>(
-            options,
-            qvsim::Simulator::App{
-                QVAppMain,
-                [](const std::string& url) { QVBaseUICommon::showWebViewControllerWithUrl(url); },
-                [](const std::string& collector) {
-                    QVAppInfo::setBuriedPointSDKURLOverride(collector);
-                },
-                [](const std::string& className) {
-                    auto root = QVAppRoutes::shared().rootNavigationCotroller();
-                    auto page = QVAppRoutes::makeScreen(className);
-                    if (!root || !page) return false;
-                    root->pushViewController(page, true);
-                    return true;
-                }});
+        sim_ = std::make_unique<qvsim::Simulator>(options, qvsim::theApp());
         std::string error;
         const bool booted = sim_->boot(&error);
         EXPECT_TRUE(booted) << error;

@@ -8,7 +8,6 @@
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
 #include "QVBaseLib/QVNetworkLib/QVNetworkError.h"
 #include "QVBaseUI/QVBaseViewController.h"
-#include "QVBaseUI/QVNavigationBar.h"
 #include "QVBaseUI/QVToastView.h"
 
 namespace {

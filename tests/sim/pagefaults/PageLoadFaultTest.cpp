@@ -3,7 +3,9 @@
 // offers a way on, and once the fault is gone that way brings the page's content.
 //
 // One simulator per page and phone size: the user signs in once, then each fault opens the
-// page, is checked, recovered from and the page left again, so the next starts the same.
+// page, is checked, recovered from and the page left again, so the next starts the same. A
+// page that keeps what it showed (a tab, the product page, the home) gets a new phone for
+// each fault, so that each finds it with nothing to show.
 
 #include <gtest/gtest.h>
 

@@ -468,6 +468,8 @@ void QVHomeViewController::handleHomeEvent(QVHomeMgrEventCode code, const std::a
         case QVHomeMgrEventCodeNothingToShow: {
             if (!isViewLoaded()) return;
             const auto* text = std::any_cast<std::string>(&context);
+            // The activity went with the rows; the next rows bring it back.
+            if (homeRedEnvelopeButton) homeRedEnvelopeButton->setHidden(true);
             std::weak_ptr<QVHomeMgr> weakMgr = homeMgr_;
             showLoadFailure(false, text ? OptString(*text) : std::nullopt, [weakMgr] {
                 if (auto mgr = weakMgr.lock()) mgr->homeDataNetRequest();

@@ -215,8 +215,10 @@ TEST_F(QVHomeViewControllerTest, ManagerCodesShowWhatTheyShould) {
 
     // Nothing to show: the home says so in itself; rows that come later take that away.
     auto bad = QVNetWorkBadView::sharedNetWorkBadView();
+    screen->homeRedEnvelopeButton->setHidden(false);
     screen->handleHomeEvent(3, std::string("网络不给力"));
     EXPECT_EQ(bad->superview(), screen->view());
+    EXPECT_TRUE(screen->homeRedEnvelopeButton->isHidden()) << "no activity under the view";
     ASSERT_FALSE(screen->homeMgr()->itemList()->empty());
     screen->handleHomeEvent(0, {});
     EXPECT_EQ(bad->superview(), nullptr);

@@ -195,6 +195,20 @@ bool takesTaps(const Node& n) {
     return followsTouchesItself(v);
 }
 
+// Whether the front layer shows anything below the top bar (`barBottom` down): a text, a
+// picture or a way on. A page left with its bar alone tells nothing and offers nothing.
+bool showsBelowBar(const FrontLayer& layer, const platform::ui::Window& window, double barBottom) {
+    const Rect screen = window.bounds();
+    for (std::size_t i = layer.front; i < layer.nodes.size(); ++i) {
+        const Node& n = layer.nodes[i];
+        const Rect r = Sight::clippedRect(*n.view, window).intersection(screen);
+        if (r.isEmpty() || r.midY() <= barBottom) continue;
+        auto* image = dynamic_cast<const platform::ui::ImageView*>(n.view.get());
+        if (textOf(*n.view) || (image && image->image()) || takesTaps(n)) return true;
+    }
+    return false;
+}
+
 // The scroll view that can still move and holds the view, if any.
 const platform::ui::ScrollView* movingScrollAncestor(const View& v) {
     for (auto a = v.superview(); a; a = a->superview()) {
@@ -548,6 +562,10 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
     if (!anyWayOn && layer.nodes[layer.front].takesTouches)
         add("stuck", &layer.nodes[layer.front],
             "nothing on the screen takes a touch: no way back or forward");
+    // The bar is 64 points high, 88 under a notch.
+    else if (!showsBelowBar(layer, *window, screenClass == 5 ? 88 : 64))
+        add("blank", &layer.nodes[layer.front],
+            "nothing shows below the bar: no content, no word of what went wrong, no way on");
     return out;
 }
 

@@ -12,6 +12,8 @@
 //   overlap    two texts drawn over each other
 //   picture    a named picture the resources lack (asked for since the last audit)
 //   stuck      nothing on the layer takes a touch: no way back or forward
+//   blank      nothing shows below the top bar (no text, picture or way on): a page that
+//              could not load and does not say so
 // Each finding names the page (the front-most screen's class), the screen class, the view's
 // driver path (Driver.h), its class, text and frame on screen.
 //

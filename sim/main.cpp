@@ -13,13 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "QVBaseLib/QVCommon/QVAppInfo.h"
-#include "QVBaseLib/QVCommon/QVAppRoutes.h"
-#include "QVBaseUI/QVCommon/QVBaseUICommon.h"
-#include "QVMain/QVAppMain.h"
 #include "QVSetting/Controller/QVAboutViewController.h"
 #include "platform/foundation/HttpClient.h"
-#include "platform/ui/NavigationController.h"
+#include "sim/SimApp.h"
 #include "sim/SimOptions.h"
 #include "sim/SimTimings.h"
 #include "sim/Simulator.h"
@@ -49,18 +45,7 @@ int main(int argc, char** argv) {
 
     // The simulator is a test build: the About page's hidden environment switch works here.
     QVAboutViewController::setEnvironmentSwitchAvailableOverride(true);
-    qvsim::Simulator simulator(
-        options,
-        {QVAppMain,
-         [](const std::string& url) { QVBaseUICommon::showWebViewControllerWithUrl(url); },
-         [](const std::string& collector) { QVAppInfo::setBuriedPointSDKURLOverride(collector); },
-         [](const std::string& className) {
-             auto root = QVAppRoutes::shared().rootNavigationCotroller();
-             auto page = QVAppRoutes::makeScreen(className);
-             if (!root || !page) return false;
-             root->pushViewController(page, true);
-             return true;
-         }});
+    qvsim::Simulator simulator(options, qvsim::theApp());
     std::string error;
     if (!simulator.boot(&error)) {
         std::cerr << "qv-sim: " << error << "\n";

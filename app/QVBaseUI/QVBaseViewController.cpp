@@ -127,6 +127,26 @@ void QVBaseViewController::showNetworkBadView(BoolBlock retry) {
     view()->bringSubviewToFront(navigationBar_);
 }
 
+void QVBaseViewController::showLoadFailure(bool hasContent, const OptString& message,
+                                           VoidBlock retry) {
+    if (hasContent) {
+        showTextToastView(message && !message->empty() ? *message : "您请求的服务暂无响应", 1.5);
+        return;
+    }
+    hiddenLoadingAnimation();
+    // The view as the product page shows it: its own hint says what to do.
+    auto bad = QVNetWorkBadView::sharedNetWorkBadViewWithText("");
+    bad->showInView(view(), [retry = std::move(retry)](bool) {
+        if (retry) retry();
+    });
+    view()->bringSubviewToFront(navigationBar_);
+}
+
+void QVBaseViewController::hideLoadFailure() {
+    auto bad = QVNetWorkBadView::sharedNetWorkBadView();
+    if (isViewLoaded() && bad->superview() == view()) bad->hide();
+}
+
 // ---- Dialogs
 
 void QVBaseViewController::showDialogViewWithTitle(OptString title, OptString message,

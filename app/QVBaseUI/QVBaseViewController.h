@@ -73,6 +73,15 @@ class QVBaseViewController : public platform::ui::ViewController {
 
     // ---- Network-error view (over the whole view, the bar kept in front)
     void showNetworkBadView(BoolBlock retry);
+    // A load of the page's content failed (no network, a refusal, an unreadable or lost
+    // reply). With nothing of the content on show the network view covers the page (the bar
+    // kept in front) and its reload runs `retry`: a page is never left blank.
+    // With content on show that content stays and a toast says `message` (the service's own
+    // words; none given: "您请求的服务暂无响应"), and the page's pull reloads.
+    void showLoadFailure(bool hasContent, const OptString& message, VoidBlock retry);
+    // Content came by another road (a pull, a later reply): the network view goes from this
+    // page, if it is there.
+    void hideLoadFailure();
 
     // ---- Dialogs
     void showDialogViewWithTitle(OptString title, OptString message,

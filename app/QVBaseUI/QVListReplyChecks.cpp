@@ -8,13 +8,10 @@
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
 #include "QVBaseLib/QVNetworkLib/QVNetworkError.h"
 #include "QVBaseUI/QVBaseViewController.h"
-#include "QVBaseUI/QVNavigationBar.h"
 #include "QVBaseUI/QVToastView.h"
 
 namespace {
 
-constexpr double kListMismatchDelay = 3;
-constexpr double kListErrorDelay = 1.5;
 constexpr const char kListMismatch[] = "您请求的服务暂无响应";
 
 }  // namespace
@@ -22,32 +19,24 @@ constexpr const char kListMismatch[] = "您请求的服务暂无响应";
 std::optional<nlohmann::json> QVListReplyDictionary(QVBaseViewController& page,
                                                     const std::shared_ptr<QVConnectionItem>& item,
                                                     const std::optional<QVNetworkError>& error,
-                                                    std::function<void()> retry) {
+                                                    bool hasContent, std::function<void()> retry) {
     QVToastView::sharedToastView()->hide();
-    if (error) {
-        if (error->isNetError()) {
-            page.showNetworkBadView([retry = std::move(retry)](bool) {
-                if (retry) retry();
-            });
-            page.view()->bringSubviewToFront(page.navigationBar());
-        }
-        return std::nullopt;
-    }
-    if (!item) return std::nullopt;
-    return QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
+    std::optional<nlohmann::json> dictionary;
+    if (!error && item)
+        dictionary = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
+    if (!dictionary) page.showLoadFailure(hasContent, std::nullopt, std::move(retry));
+    return dictionary;
 }
 
-bool QVListParserAccepted(QVBaseViewController& page, const QVJsonParser& parser,
-                          std::int64_t type) {
+bool QVListParserAccepted(QVBaseViewController& page, const QVJsonParser& parser, std::int64_t type,
+                          bool hasContent, std::function<void()> retry) {
     if (parser.type() != type) {
-        QVToastView::sharedToastViewWithText(kListMismatch)
-            ->showInView(page.view(), kListMismatchDelay);
+        page.showLoadFailure(hasContent, kListMismatch, std::move(retry));
         return false;
     }
     if (!parser.isSuccess()) {
         if (!QVPortMgr::isKickedOffline(static_cast<long>(parser.error())))
-            QVToastView::sharedToastViewWithText(parser.message().value_or(""))
-                ->showInView(page.view(), kListErrorDelay);
+            page.showLoadFailure(hasContent, parser.message().value_or(""), std::move(retry));
         return false;
     }
     return true;

@@ -267,7 +267,18 @@ void QVAddRateInfoViewController::handleAddRateEventCallBackEvent(std::uint64_t 
         case QVAddRateInfoEventCodeNoResponse:
             showToast(KQVAddRateNoResponse, KQVAddRateNoResponseDelay);
             break;
+        case QVAddRateInfoEventCodeListLoadFailed: {
+            std::weak_ptr<QVAddRateInfoViewController> weakSelf =
+                std::static_pointer_cast<QVAddRateInfoViewController>(shared_from_this());
+            const auto text = pageContextText(contextObject);
+            showLoadFailure(!addRateInfoMgr_->itemList()->empty(),
+                            text ? OptString(*text) : std::nullopt, [weakSelf] {
+                                if (auto page = weakSelf.lock()) page->listDataNetRequest();
+                            });
+            break;
+        }
         case QVAddRateInfoEventCodeReloadList:
+            hideLoadFailure();
             handlePageDataReady();
             break;
         case QVAddRateInfoEventCodeMatchExperienceGold: {

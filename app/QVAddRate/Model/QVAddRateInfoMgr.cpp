@@ -77,7 +77,7 @@ void QVAddRateInfoMgr::listDataNetRequest() {
             }
             const long code = response ? static_cast<long>(response->error()) : err.code();
             if (QVPortMgr::isKickedOffline(code)) return;
-            self->send(QVAddRateInfoEventCodeShowToast, err.messageForError());
+            self->send(QVAddRateInfoEventCodeListLoadFailed, err.messageForError());
         });
 }
 
@@ -204,7 +204,11 @@ void QVAddRateInfoMgr::qvConnectionItem(const std::shared_ptr<QVConnectionItem>&
             send(QVAddRateInfoEventCodeShowToast, error->errorMessage());
         return;
     }
-    if (!dictionary || !dictionary->is_object()) return;
+    if (!dictionary || !dictionary->is_object()) {
+        // The page's button stays usable: the user is told and may tap again.
+        send(QVAddRateInfoEventCodeNoResponse);
+        return;
+    }
     switch (type) {
         case QVConnectionTypeOrderAddRate:
             handleOrderAddRateSuccess(*dictionary);

@@ -198,6 +198,7 @@ void QVCurrentBabyViewController::handleCurrentBabyMgrEventCallBackEvent(
     switch (code) {
         case KQVCurrentBabyMgrEventReloadData: {
             auto item = mgr_->currentBabyInfoItem();
+            if (item) hideLoadFailure();
             presenter_->setCurrentBabyInfoItem(item);
             userType_ = item ? item->userType : userType_;
             presenter_->updateNavigationTitleImageView(item);
@@ -226,6 +227,15 @@ void QVCurrentBabyViewController::handleCurrentBabyMgrEventCallBackEvent(
         case KQVCurrentBabyMgrEventWrongType:
             showToast(std::string(kWrongTypeMessage), 3);
             break;
+        case KQVCurrentBabyMgrEventLoadFailed: {
+            if (!isViewLoaded()) break;
+            auto text = std::any_cast<std::string>(&contextObject);
+            std::weak_ptr<QVCurrentBabyMgr> weakMgr = mgr_;
+            showLoadFailure(false, text ? OptString(*text) : std::nullopt, [weakMgr] {
+                if (auto mgr = weakMgr.lock()) mgr->handleLoadCurrentBabyInfoNetRequestEvent();
+            });
+            break;
+        }
         case KQVCurrentBabyMgrEventOperations:
             if (auto item =
                     std::any_cast<std::shared_ptr<QVCurrentBabyOperationsItem>>(&contextObject)) {

@@ -1,5 +1,7 @@
 #include "QVCurrentBaby/Model/QVCurrentBabyMgr.h"
 
+#include <utility>
+
 #include "QVBaseLib/QVCache/QVLocalCache.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
@@ -54,7 +56,10 @@ void QVCurrentBabyMgr::handleLoadCurrentBabyNoCacheDataEvent() {
 
 void QVCurrentBabyMgr::fallBack(bool cacheFlag) {
     if (isHaveCache_ && !cacheFlag) {
+        // The cache is not the reply: its own damage tells nothing.
+        const bool reading = std::exchange(parsingReply_, false);
         handleLoadCurrentBabyCacheDataEvent();
+        parsingReply_ = reading;
     } else {
         handleLoadCurrentBabyNoCacheDataEvent();
     }
@@ -75,6 +80,22 @@ void QVCurrentBabyMgr::qvConnectionItem(const std::shared_ptr<QVConnectionItem>&
                                         const std::optional<QVNetworkError>& error) {
     handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventHideLoading);
     if (error) {
+        if (item && item->connectionType() == KQVCurrentBabyDetailConnectionType && !infoItem_) {
+            // No details read yet: the default rows (or the cache's) stand behind the page's
+            // word that they could not be loaded.
+            if (dataArray_->empty()) {
+                if (isHaveCache_) {
+                    handleLoadCurrentBabyCacheDataEvent();
+                } else {
+                    handleLoadCurrentBabyNoCacheDataEvent();
+                    handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventReloadData);
+                }
+            }
+            if (!infoItem_)
+                handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventLoadFailed,
+                                                            error->errorMessage());
+            return;
+        }
         if (!error->isNetError()) {
             handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventServerMessage,
                                                         error->errorMessage());
@@ -91,8 +112,11 @@ void QVCurrentBabyMgr::qvConnectionItem(const std::shared_ptr<QVConnectionItem>&
         }
         return;
     }
-    if (item->connectionType() == KQVCurrentBabyDetailConnectionType)
+    if (item->connectionType() == KQVCurrentBabyDetailConnectionType) {
+        parsingReply_ = true;
         handleDetailParserWithResponseData(item->responseData(), false);
+        parsingReply_ = false;
+    }
 }
 
 void QVCurrentBabyMgr::handleDetailParserWithResponseData(const std::string& responseData,
@@ -102,6 +126,9 @@ void QVCurrentBabyMgr::handleDetailParserWithResponseData(const std::string& res
     if (readError || !dictionary || !dictionary->is_object()) {
         fallBack(cacheFlag);
         handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventReloadData);
+        if (parsingReply_ && !infoItem_)
+            handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventLoadFailed,
+                                                        std::string());
         return;
     }
     if (cacheFlag) isHaveCache_ = true;
@@ -109,7 +136,12 @@ void QVCurrentBabyMgr::handleDetailParserWithResponseData(const std::string& res
     auto parser = QVCurrentBabyParser::jsonParserWithSelfClass();
     parser->setSourceData(*dictionary);
     if (parser->type() != KQVCurrentBabyDetailConnectionType) {
-        handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventWrongType);
+        if (parsingReply_ && !infoItem_) {
+            handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventLoadFailed,
+                                                        std::string());
+        } else {
+            handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventWrongType);
+        }
         return;
     }
     if (parser->isSuccess()) {
@@ -143,10 +175,19 @@ void QVCurrentBabyMgr::handleDetailParserWithResponseData(const std::string& res
         }
         QVPolygonalLineView::setScale(infoItem_->iosScale);
     } else {
-        if (!QVPortMgr::isKickedOffline(static_cast<long>(parser->error())))
+        const bool kicked = QVPortMgr::isKickedOffline(static_cast<long>(parser->error()));
+        const std::string message = parser->message().value_or("");
+        // With nothing to fall back on the page says it in itself instead of a toast.
+        const bool nothingToFallOn = parsingReply_ && !infoItem_ && !isHaveCache_;
+        if (!kicked && !nothingToFallOn)
             handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventServerMessage,
-                                                        parser->message().value_or(""));
+                                                        message);
         fallBack(cacheFlag);
+        if (!kicked && parsingReply_ && !infoItem_) {
+            handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventReloadData);
+            handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventLoadFailed, message);
+            return;
+        }
     }
     handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventReloadData);
 }

@@ -35,6 +35,9 @@ enum QVCurrentBabyMgrEventCode : long {
     KQVCurrentBabyMgrEventReserveSuccess = 5,  // std::shared_ptr<QVReserveInvestmentItem>
     KQVCurrentBabyMgrEventWrongType = 6,       // the reply's type is not 101; no object
     KQVCurrentBabyMgrEventOperations = 7,      // std::shared_ptr<QVCurrentBabyOperationsItem>
+    // The product's details failed to load with none on show yet (no cache either): the
+    // page says so in itself; std::string, the service's words or empty.
+    KQVCurrentBabyMgrEventLoadFailed = 8,
 };
 
 class QVCurrentBabyMgr : public QVConnectionItemDelegate,
@@ -85,5 +88,7 @@ class QVCurrentBabyMgr : public QVConnectionItemDelegate,
     bool isHaveCache_ = false;
     EventCallBackBlock callBack_;
     std::shared_ptr<QVCurrentBabyInfoItem> infoItem_;
+    // While the details request's reply is read (a failure then has no cache to fall on).
+    bool parsingReply_ = false;
     std::shared_ptr<QVCurrentBabyRowList> dataArray_;
 };

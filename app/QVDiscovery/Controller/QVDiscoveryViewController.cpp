@@ -1,6 +1,8 @@
 #include "QVDiscovery/Controller/QVDiscoveryViewController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "QVBaseLib/QVCache/QVLocalCache.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
@@ -183,24 +185,36 @@ void QVDiscoveryViewController::qvConnectionItem(const std::shared_ptr<QVConnect
     if (auto footer = tableView_->refreshFooter(); footer && footer->isRefreshing())
         footer->endRefreshing();
     if (error) {
-        if (!error->isNetError()) return;
-        if (!dataArray_.empty()) {
-            showTextToastView(error->errorMessage());
-        } else {
+        if (error->isNetError() && dataArray_.empty()) {
             dataArray_.push_back(QVDiscoveryPlaceholderRow{});
             dataArray_.push_back(QVDiscoveryPlaceholderRow{});
             tableView_->reloadData();
         }
+        showDiscoveryLoadFailure(error->errorMessage());
         return;
     }
     handleConnectionItemSuccess(item);
+}
+
+void QVDiscoveryViewController::showDiscoveryLoadFailure(const OptString& message) {
+    // Placeholder rows are no content: only a page of events keeps its place.
+    const bool shown = std::any_of(dataArray_.begin(), dataArray_.end(), [](const auto& row) {
+        return !std::holds_alternative<QVDiscoveryPlaceholderRow>(row);
+    });
+    std::weak_ptr<QVDiscoveryViewController> weak = self();
+    showLoadFailure(shown, message, [weak] {
+        if (auto page = weak.lock()) page->discoveryControllerDataNetRequest(true, -1);
+    });
 }
 
 void QVDiscoveryViewController::handleConnectionItemSuccess(
     const std::shared_ptr<QVConnectionItem>& item) {
     if (!item) return;
     auto dictionary = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
-    if (!dictionary) return;
+    if (!dictionary) {
+        showDiscoveryLoadFailure(std::nullopt);
+        return;
+    }
     if (item->connectionType() == QVConnectionTypeDiscoveryEventPage)
         handleDiscoveryDataParser(*dictionary, item->responseData());
 }
@@ -210,12 +224,12 @@ void QVDiscoveryViewController::handleDiscoveryDataParser(const nlohmann::json& 
     auto parser = QVDiscoveryParser::jsonParserWithSelfClass();
     parser->setSourceData(dictionary);
     if (parser->type() != QVConnectionTypeDiscoveryEventPage) {
-        showConnectTypeNotMatchToastView();
+        showDiscoveryLoadFailure("您请求的服务暂无响应");
         return;
     }
     if (!parser->isSuccess()) {
         if (!QVPortMgr::isKickedOffline(static_cast<long>(parser->error())))
-            showTextToastView(parser->message().value_or(""));
+            showDiscoveryLoadFailure(parser->message().value_or(""));
         return;
     }
     // A later page adds its events below the ones shown; a short page is the last one.
@@ -232,6 +246,7 @@ void QVDiscoveryViewController::handleDiscoveryDataParser(const nlohmann::json& 
         else
             footer->resetNoMoreData();
     }
+    hideLoadFailure();
     dataArray_.clear();
     hotActivityModel_ = parser->hotActivityModel();
     dataArray_.push_back(QVDiscoveryUITypeHotActivity);
@@ -350,7 +365,12 @@ void QVDiscoveryViewController::handleDiscoveryPlatformInfoEvent(
             pushScreen(QVAppRoutes::makeScreen("QVAnnouncementsViewController"));
             break;
         case 3:
-            pushScreen(QVAppRoutes::makeScreen(KQVCreditCardListViewControllerName));
+            // The cards are the user's own: a visitor signs in first (the list would load
+            // nothing for nobody).
+            if (QVUserAccount::sharedUserAccount().isLoginned())
+                pushScreen(QVAppRoutes::makeScreen(KQVCreditCardListViewControllerName));
+            else
+                handleUserLoginEvent(std::string());
             break;
         default:
             break;

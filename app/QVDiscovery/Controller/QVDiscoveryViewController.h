@@ -69,6 +69,8 @@ class QVDiscoveryViewController : public QVBaseViewController,
     void qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
                           const std::optional<QVNetworkError>& error) override;
     void handleConnectionItemSuccess(const std::shared_ptr<QVConnectionItem>& item);
+    // The events did not load: a toast over a page of them, else the network view.
+    void showDiscoveryLoadFailure(const OptString& message);
     void handleDiscoveryDataParser(const nlohmann::json& dictionary,
                                    const std::string& responseData);
     void handleFooterViewRefreashEvent();

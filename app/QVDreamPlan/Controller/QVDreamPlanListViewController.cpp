@@ -182,19 +182,27 @@ void QVDreamPlanListViewController::loadDataNetRequest() {
 
 void QVDreamPlanListViewController::qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
                                                      const std::optional<QVNetworkError>& error) {
-    std::weak_ptr<QVDreamPlanListViewController> weak = self();
-    auto dictionary = QVListReplyDictionary(*this, item, error, [weak] {
-        if (auto page = weak.lock()) page->loadDataNetRequest();
-    });
+    auto dictionary = QVListReplyDictionary(*this, item, error, listLoaded_, reloadBlock());
     if (dictionary && item->connectionType() == QVConnectionTypeDreamPlanCurrentList)
         handleDreamPlanListData(*dictionary);
+}
+
+std::function<void()> QVDreamPlanListViewController::reloadBlock() {
+    std::weak_ptr<QVDreamPlanListViewController> weak = self();
+    return [weak] {
+        if (auto page = weak.lock()) page->loadDataNetRequest();
+    };
 }
 
 void QVDreamPlanListViewController::handleDreamPlanListData(const nlohmann::json& dictionary) {
     auto parser = QVDreamPlanListParser::jsonParserWithSelfClass();
     parser->setPlanListControllerFromType(planListControllerFromType_);
     parser->setSourceData(dictionary);
-    if (!QVListParserAccepted(*this, *parser, QVConnectionTypeDreamPlanCurrentList)) return;
+    if (!QVListParserAccepted(*this, *parser, QVConnectionTypeDreamPlanCurrentList, listLoaded_,
+                              reloadBlock()))
+        return;
+    listLoaded_ = true;
+    hideLoadFailure();
     planItems_ = parser->itemList();
     itemList().assign(planItems_.begin(), planItems_.end());
     const bool mayAdd = parser->showAddDreamPlanType() == 1;

@@ -91,6 +91,10 @@ class QVDreamPlanListViewController : public QVTableViewController,
     std::shared_ptr<platform::ui::View> backgroundView() const { return backgroundView_; }
 
   private:
+    // Loads the list again, holding the page weakly (a failed load's way on).
+    std::function<void()> reloadBlock();
+    // A list reply was shown once: a later failure keeps it and only tells.
+    bool listLoaded_ = false;
     std::shared_ptr<QVDreamPlanListViewController> self();
     void buildBottomArea();
 

@@ -148,9 +148,14 @@ void QVHomePagedListViewController::handleListReply(bool failed,
         if (err.isNetError()) {
             onNetworkError();
         } else if (!QVPortMgr::isKickedOffline(err.code())) {
-            showTextToastView(err.messageForError());
+            std::weak_ptr<QVHomePagedListViewController> weak =
+                std::static_pointer_cast<QVHomePagedListViewController>(shared_from_this());
+            showLoadFailure(listRowCount() > 0, err.messageForError(), [weak] {
+                if (auto page = weak.lock()) page->handleListLoadInitDataEvent(nullptr);
+            });
         }
     } else {
+        hideLoadFailure();
         onSuccess();
     }
     isLoadingNewData_ = false;

@@ -85,7 +85,8 @@ class QVHomePagedListViewController : public QVBaseViewController,
     void showListLoadingToast();
     // A reply: the toast goes and the running refresh control ends; then a failure is told
     // (a lost connection through onNetworkError, a kicked-off session not at all, anything
-    // else as a toast) or onSuccess runs; the reload is over either way.
+    // else as the base's load failure: a toast over rows, the network view on an empty
+    // list) or onSuccess runs; the reload is over either way.
     void handleListReply(bool failed, const std::optional<QVRequestError>& error,
                          const std::function<void()>& onSuccess,
                          const std::function<void()>& onNetworkError);

@@ -27,8 +27,6 @@ using namespace platform::ui;
 namespace {
 
 constexpr double kTotalAssetsLoadingDelay = 30;
-constexpr double kTotalAssetsMismatchDelay = 3;
-constexpr double kTotalAssetsErrorDelay = 1.5;
 constexpr double kTotalAssetsSpacerHeight = 20;
 constexpr const char kTotalAssetsMismatch[] = "您请求的服务暂无响应";
 // The trade records (a neighbouring feature) are opened by name.
@@ -118,23 +116,27 @@ void QVHomeTotalAssetsViewController::qvConnectionItem(
     const std::shared_ptr<QVConnectionItem>& item, const std::optional<QVNetworkError>& error) {
     QVToastView::sharedToastView()->hide();
     if (isRefreshViewAnimating()) stopRefreshAction();
-    if (!error) {
-        if (item) handleConnectionSuccess(item);
+    if (!error && item) {
+        handleConnectionSuccess(item);
         return;
     }
-    if (error->isNetError() && itemList().empty()) {
-        std::weak_ptr<QVHomeTotalAssetsViewController> weak = self();
-        showNetworkBadView([weak](bool) {
-            if (auto page = weak.lock()) page->totalAssetsNetRequest();
-        });
-        view()->bringSubviewToFront(navigationBar());
-    }
+    showTotalAssetsLoadFailure(std::nullopt);
+}
+
+void QVHomeTotalAssetsViewController::showTotalAssetsLoadFailure(const OptString& message) {
+    std::weak_ptr<QVHomeTotalAssetsViewController> weak = self();
+    showLoadFailure(!itemList().empty(), message, [weak] {
+        if (auto page = weak.lock()) page->totalAssetsNetRequest();
+    });
 }
 
 void QVHomeTotalAssetsViewController::handleConnectionSuccess(
     const std::shared_ptr<QVConnectionItem>& item) {
     auto dictionary = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
-    if (!dictionary) return;
+    if (!dictionary) {
+        showTotalAssetsLoadFailure(std::nullopt);
+        return;
+    }
     if (item->connectionType() == QVConnectionTypeLoadTotalAssets)
         handleUpdateTotalAssets(*dictionary);
 }
@@ -143,16 +145,15 @@ void QVHomeTotalAssetsViewController::handleUpdateTotalAssets(const nlohmann::js
     auto parser = QVHomeLoadTotalAssetsParser::jsonParserWithSelfClass();
     parser->setSourceData(dictionary);
     if (parser->type() != QVConnectionTypeLoadTotalAssets) {
-        QVToastView::sharedToastViewWithText(kTotalAssetsMismatch)
-            ->showInView(view(), kTotalAssetsMismatchDelay);
+        showTotalAssetsLoadFailure(kTotalAssetsMismatch);
         return;
     }
     if (!parser->isSuccess()) {
         if (!QVPortMgr::isKickedOffline(static_cast<long>(parser->error())))
-            QVToastView::sharedToastViewWithText(parser->message().value_or(""))
-                ->showInView(view(), kTotalAssetsErrorDelay);
+            showTotalAssetsLoadFailure(parser->message().value_or(""));
         return;
     }
+    hideLoadFailure();
     QVAppSharedDataMgr::sharedAppSharedDataMgr().updateTotalAssets(
         parser->matchStatusItem()->totalAssets, parser->hostServerTime());
 

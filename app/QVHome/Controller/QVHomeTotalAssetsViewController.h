@@ -45,6 +45,8 @@ class QVHomeTotalAssetsViewController : public QVTableViewController,
     void qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
                           const std::optional<QVNetworkError>& error) override;
     void handleConnectionSuccess(const std::shared_ptr<QVConnectionItem>& item);
+    // No content yet: the network view; else a toast over the rows kept.
+    void showTotalAssetsLoadFailure(const OptString& message);
     void handleUpdateTotalAssets(const nlohmann::json& dictionary);
 
     void showHomeTotalAssetsCurrentViewController();

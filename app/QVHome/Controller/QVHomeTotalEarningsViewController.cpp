@@ -1,5 +1,6 @@
 #include "QVHome/Controller/QVHomeTotalEarningsViewController.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "QVBaseLib/QVCommon/QVAppSharedDataMgr.h"
@@ -96,7 +97,10 @@ void QVHomeTotalEarningsViewController::handleUpdateTotalEarninsList(
         itemList_.push_back(Row{parser->totalEarningsInfoItem(), nullptr, nullptr});
     for (const auto& entry : entries) itemList_.push_back(Row{nullptr, nullptr, entry});
     if (!parser->loadAllDataTip().empty()) noRecordTipLabel_->setText(parser->loadAllDataTip());
-    backgroundView_->setHidden(!entries.empty());
+    // An empty next page ends the list; the no-record view is for a list with no entry.
+    const bool anyEntry =
+        std::any_of(itemList_.begin(), itemList_.end(), [](const Row& r) { return r.entry; });
+    backgroundView_->setHidden(anyEntry);
     tableView_->reloadData();
 }
 

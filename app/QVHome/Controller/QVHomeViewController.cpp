@@ -462,8 +462,20 @@ void QVHomeViewController::handleHomeEvent(QVHomeMgrEventCode code, const std::a
                 tableView->reloadData();
                 tableReloadedWithData_ = true;
             }
+            if (!homeMgr_->itemList()->empty()) hideLoadFailure();
             presenterUpdate(context);
             return;
+        case QVHomeMgrEventCodeNothingToShow: {
+            if (!isViewLoaded()) return;
+            const auto* text = std::any_cast<std::string>(&context);
+            // The activity went with the rows; the next rows bring it back.
+            if (homeRedEnvelopeButton) homeRedEnvelopeButton->setHidden(true);
+            std::weak_ptr<QVHomeMgr> weakMgr = homeMgr_;
+            showLoadFailure(false, text ? OptString(*text) : std::nullopt, [weakMgr] {
+                if (auto mgr = weakMgr.lock()) mgr->homeDataNetRequest();
+            });
+            return;
+        }
         case QVHomeMgrEventCodeMessage:
         case QVHomeMgrEventCodeUnexpectedReply:
             // A page pushed over the home keeps its own toast: the home speaks only on screen.

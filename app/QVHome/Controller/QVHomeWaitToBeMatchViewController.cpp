@@ -28,8 +28,6 @@ using namespace platform::ui;
 namespace {
 
 constexpr double kWaitMatchLoadingDelay = 30;
-constexpr double kWaitMatchMismatchDelay = 3;
-constexpr double kWaitMatchErrorDelay = 1.5;
 constexpr long kWaitMatchPageSize = 20;
 constexpr const char kWaitMatchMismatch[] = "您请求的服务暂无响应";
 // The purchase success page, told by name (the trade-result feature lies beside this one).
@@ -117,21 +115,28 @@ void QVHomeWaitToBeMatchViewController::qvConnectionItem(
     QVToastView::sharedToastView()->hide();
     if (isRefreshViewAnimating()) stopRefreshAction();
     if (isInfiniteScrollingViewAnimating()) stopInfiniteAction();
-    if (!error) {
-        if (item) handleConnectionSuccess(item);
-    } else if (error->isNetError() && rows_.empty()) {
-        std::weak_ptr<QVHomeWaitToBeMatchViewController> weak = self();
-        showNetworkBadView([weak](bool) {
-            if (auto page = weak.lock()) page->handleListLoadInitDataEvent(nullptr);
-        });
+    if (!error && item) {
+        handleConnectionSuccess(item);
+    } else {
+        showWaitMatchLoadFailure(std::nullopt);
     }
     isLoadingNewData_ = false;
+}
+
+void QVHomeWaitToBeMatchViewController::showWaitMatchLoadFailure(const OptString& message) {
+    std::weak_ptr<QVHomeWaitToBeMatchViewController> weak = self();
+    showLoadFailure(!rows_.empty(), message, [weak] {
+        if (auto page = weak.lock()) page->handleListLoadInitDataEvent(nullptr);
+    });
 }
 
 void QVHomeWaitToBeMatchViewController::handleConnectionSuccess(
     const std::shared_ptr<QVConnectionItem>& item) {
     auto dictionary = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
-    if (!dictionary) return;
+    if (!dictionary) {
+        showWaitMatchLoadFailure(std::nullopt);
+        return;
+    }
     if (item->connectionType() == QVConnectionTypeLoadWaitMatchAssets)
         handleUpdateToBeMatchAssets(*dictionary);
 }
@@ -154,16 +159,15 @@ void QVHomeWaitToBeMatchViewController::handleUpdateToBeMatchAssets(
     auto parser = QVLoadToBeMatchAssetsParser::jsonParserWithSelfClass();
     parser->setSourceData(dictionary);
     if (parser->type() != QVConnectionTypeLoadWaitMatchAssets) {
-        QVToastView::sharedToastViewWithText(kWaitMatchMismatch)
-            ->showInView(view(), kWaitMatchMismatchDelay);
+        showWaitMatchLoadFailure(kWaitMatchMismatch);
         return;
     }
     if (!parser->isSuccess()) {
         if (!QVPortMgr::isKickedOffline(static_cast<long>(parser->error())))
-            QVToastView::sharedToastViewWithText(parser->message().value_or(""))
-                ->showInView(view(), kWaitMatchErrorDelay);
+            showWaitMatchLoadFailure(parser->message().value_or(""));
         return;
     }
+    hideLoadFailure();
     rows_.clear();
     itemList().clear();
     appendRow(Row{parser->homeWaitToBeMatchEarningStatusItem(), nullptr, std::nullopt, nullptr});

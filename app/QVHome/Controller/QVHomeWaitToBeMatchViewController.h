@@ -51,6 +51,8 @@ class QVHomeWaitToBeMatchViewController : public QVTableViewController,
     void qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
                           const std::optional<QVNetworkError>& error) override;
     void handleConnectionSuccess(const std::shared_ptr<QVConnectionItem>& item);
+    // No rows yet: the network view; else a toast over the rows kept.
+    void showWaitMatchLoadFailure(const OptString& message);
     void handleUpdateToBeMatchAssets(const nlohmann::json& dictionary);
     // Shows the allowance dialog over the screen with the seven texts.
     static void showDialogViewControllerWithSelf(

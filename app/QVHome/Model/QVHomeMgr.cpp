@@ -63,6 +63,22 @@ std::shared_ptr<QVHomeParser> QVHomeMgr::parserForSession(const Session& session
     return parser;
 }
 
+bool QVHomeMgr::rowsShownForCurrentSession() const {
+    return rowsSession_ && *rowsSession_ == currentSession() && !itemList_->empty();
+}
+
+void QVHomeMgr::handleHomeLoadFailure(const std::string& message) {
+    if (rowsShownForCurrentSession()) {
+        sendEvent(QVHomeMgrEventCodeMessage, message);
+        return;
+    }
+    itemList_->clear();
+    itemFootList_->clear();
+    rowsSession_.reset();
+    sendEvent(QVHomeMgrEventCodeDataReady);
+    sendEvent(QVHomeMgrEventCodeNothingToShow, message);
+}
+
 void QVHomeMgr::loadCache() {
     const Session session = currentSession();
     auto& cache = QVLocalCache::sharedLocalCache();
@@ -105,8 +121,10 @@ void QVHomeMgr::homeDataNetRequest() {
 void QVHomeMgr::handleNoNetNoCacheEvent() {
     itemList_->clear();
     itemFootList_->clear();
+    rowsSession_.reset();
     const Session session = currentSession();
     if (session.loginned) return;
+    rowsSession_ = session;
     auto parser = parserForSession(session);
     parser->sevenDayYieldItem()->setIsDataAvailable(false);
     parser->detailItem()->setIsDataAvailable(false);
@@ -127,20 +145,21 @@ void QVHomeMgr::qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
         handleConnectionSuccess(item);
         return;
     }
-    if (!error->isNetError()) {
+    if (item->connectionType() != QVConnectionTypeHomeInfo) {
         sendEvent(QVHomeMgrEventCodeMessage, error->errorMessage());
         return;
     }
-    if (item->connectionType() != QVConnectionTypeHomeInfo || !itemList_->empty()) {
-        sendEvent(QVHomeMgrEventCodeMessage, error->errorMessage());
-    } else if (isHaveCache_) {
-        loadCache();
-    } else if (QVUserAccount::sharedUserAccount().isLoginned()) {
-        sendEvent(QVHomeMgrEventCodeNothingToShow, error->errorMessage());
-    } else {
-        handleNoNetNoCacheEvent();
-        sendEvent(QVHomeMgrEventCodeDataReady);
+    if (error->isNetError() && !rowsShownForCurrentSession()) {
+        if (isHaveCache_) {
+            loadCache();
+            if (rowsShownForCurrentSession()) return;
+        } else if (!QVUserAccount::sharedUserAccount().isLoginned()) {
+            handleNoNetNoCacheEvent();
+            sendEvent(QVHomeMgrEventCodeDataReady);
+            return;
+        }
     }
+    handleHomeLoadFailure(error->errorMessage());
 }
 
 void QVHomeMgr::handleConnectionSuccess(const std::shared_ptr<QVConnectionItem>& item) {
@@ -149,7 +168,7 @@ void QVHomeMgr::handleConnectionSuccess(const std::shared_ptr<QVConnectionItem>&
     auto dictionary = QVResponseDataAdapter::jsonDictionaryWithData(bytes);
     if (item->connectionType() != QVConnectionTypeHomeInfo) return;
     if (!dictionary) {
-        sendEvent(QVHomeMgrEventCodeMessage, std::string(KQVNetResponseErrorMessage));
+        handleHomeLoadFailure(KQVNetResponseErrorMessage);
         return;
     }
     Session session = currentSession();
@@ -168,7 +187,11 @@ void QVHomeMgr::handleHomeParser(const nlohmann::json& response, const std::stri
     parser->setSourceData(response);
     parser->setReadsLoginnedShape(std::nullopt);
     if (parser->type() != QVConnectionTypeHomeInfo) {
-        sendEvent(QVHomeMgrEventCodeUnexpectedReply, std::string(KQVConnectTypeNotMatchMessage));
+        if (isNetworkData && !rowsShownForCurrentSession())
+            handleHomeLoadFailure(KQVConnectTypeNotMatchMessage);
+        else
+            sendEvent(QVHomeMgrEventCodeUnexpectedReply,
+                      std::string(KQVConnectTypeNotMatchMessage));
         return;
     }
     itemList_->clear();
@@ -192,6 +215,7 @@ void QVHomeMgr::handleHomeParser(const nlohmann::json& response, const std::stri
         homeActivityItem_ = parser->activityItem();
         QVLocalCache::sharedLocalCache().saveToLocalFile(responseData, KQVLocalCacheHomeLogin,
                                                          parser->hostServerTime(), session.userId);
+        rowsSession_ = session;
     } else if (parser->isSuccess()) {
         if (isNetworkData) {
             routes.setIsHaveHomeNetData(true);
@@ -205,13 +229,21 @@ void QVHomeMgr::handleHomeParser(const nlohmann::json& response, const std::stri
                       homeSpacer(5),     parser->securityItem()};
         QVLocalCache::sharedLocalCache().saveToLocalFile(responseData, KQVLocalCacheHomeUnLogin,
                                                          parser->hostServerTime());
+        rowsSession_ = session;
     } else {
-        if (!QVPortMgr::isKickedOffline(static_cast<long>(parser->error())))
+        const bool told = !QVPortMgr::isKickedOffline(static_cast<long>(parser->error()));
+        const bool fallsOnCache = isHaveCache_ && parser->error() != kHomeForcedUpgradeError;
+        // A user with no cache to fall on is told in the page instead (below).
+        if (told && !(isNetworkData && session.loginned && !fallsOnCache))
             sendEvent(QVHomeMgrEventCodeMessage, parser->message().value_or(""));
-        if (isHaveCache_ && parser->error() != kHomeForcedUpgradeError) {
+        if (fallsOnCache) {
             loadCache();
         } else {
             handleNoNetNoCacheEvent();
+        }
+        if (told && isNetworkData && !rowsShownForCurrentSession()) {
+            handleHomeLoadFailure(parser->message().value_or(""));
+            return;
         }
     }
     // The cache fallback above has read its own reply into the shared parser.

@@ -47,7 +47,8 @@ inline constexpr QVHomeMgrEventCode QVHomeMgrEventCodeDataReady = 0;
 inline constexpr QVHomeMgrEventCode QVHomeMgrEventCodeMessage = 1;
 // A request completed, with or without error (no context).
 inline constexpr QVHomeMgrEventCode QVHomeMgrEventCodeRequestFinished = 2;
-// Logged in, no network, no cache, no rows (message string).
+// The home request failed with nothing of the current session's home to show (no rows,
+// no readable cache, or another session's rows, which are dropped first) (message string).
 inline constexpr QVHomeMgrEventCode QVHomeMgrEventCodeNothingToShow = 3;
 // A reply of another type ("您请求的服务暂无响应").
 inline constexpr QVHomeMgrEventCode QVHomeMgrEventCodeUnexpectedReply = 4;
@@ -104,10 +105,17 @@ class QVHomeMgr : public QVConnectionItemDelegate, public std::enable_shared_fro
     // The shared parser, its records made afresh when they were read for another session.
     std::shared_ptr<QVHomeParser> parserForSession(const Session& session);
     void sendEvent(QVHomeMgrEventCode code, const std::any& context = {});
+    // The rows on show are the current session's own.
+    bool rowsShownForCurrentSession() const;
+    // A failed home request: a toast over the session's rows, else the rows of another
+    // session go and the page is told there is nothing to show.
+    void handleHomeLoadFailure(const std::string& message);
 
     std::shared_ptr<QVHomeRowList> itemList_;
     std::shared_ptr<QVHomeRowList> itemFootList_;
     HomeEventCallBackBlock homeEventCallBackBlock_;
     bool isHaveCache_ = false;
+    // Whose rows the lists hold (none while empty).
+    std::optional<Session> rowsSession_;
     std::shared_ptr<QVHomeActivityItem> homeActivityItem_;
 };

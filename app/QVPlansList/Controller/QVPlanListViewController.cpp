@@ -136,10 +136,15 @@ void QVPlanListViewController::handlePlanListReply(const std::string& requestSes
     if (failed) {
         if (!QVPortMgr::isKickedOffline(planListFailureCode(response, error))) {
             const QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
-            showTextToastView(e.messageForError());
+            std::weak_ptr<QVPlanListViewController> weak =
+                std::static_pointer_cast<QVPlanListViewController>(shared_from_this());
+            showLoadFailure(!itemList().empty(), e.messageForError(), [weak] {
+                if (auto self = weak.lock()) self->handlePlanListDataRequestEvent();
+            });
         }
         return;
     }
+    hideLoadFailure();
     handlePlanListData(response, false);
 }
 

@@ -164,18 +164,25 @@ void QVRentOrMortgagePlanListViewController::loadDataNetRequest() {
 
 void QVRentOrMortgagePlanListViewController::qvConnectionItem(
     const std::shared_ptr<QVConnectionItem>& item, const std::optional<QVNetworkError>& error) {
-    std::weak_ptr<QVRentOrMortgagePlanListViewController> weak = self();
-    auto dictionary = QVListReplyDictionary(*this, item, error, [weak] {
-        if (auto page = weak.lock()) page->loadDataNetRequest();
-    });
+    auto dictionary = QVListReplyDictionary(*this, item, error, !itemList().empty(), reloadBlock());
     if (dictionary && item->connectionType() == QVConnectionTypeRentOrMortgagePlanList)
         handleListData(*dictionary);
+}
+
+std::function<void()> QVRentOrMortgagePlanListViewController::reloadBlock() {
+    std::weak_ptr<QVRentOrMortgagePlanListViewController> weak = self();
+    return [weak] {
+        if (auto page = weak.lock()) page->loadDataNetRequest();
+    };
 }
 
 void QVRentOrMortgagePlanListViewController::handleListData(const nlohmann::json& dictionary) {
     auto parser = QVRentOrMortgagePlanListParser::jsonParserWithSelfClass();
     parser->setSourceData(dictionary);
-    if (!QVListParserAccepted(*this, *parser, QVConnectionTypeRentOrMortgagePlanList)) return;
+    if (!QVListParserAccepted(*this, *parser, QVConnectionTypeRentOrMortgagePlanList,
+                              !itemList().empty(), reloadBlock()))
+        return;
+    hideLoadFailure();
     auto& rows = itemList();
     rows.clear();
     planId_ = parser->planId();

@@ -9,6 +9,7 @@
 // Main thread only; blocks hold the screen weakly and a released screen withdraws its
 // requests.
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -60,6 +61,8 @@ class QVRentOrMortgagePlanListViewController : public QVTableViewController,
     }
 
   private:
+    // Loads the list again, holding the page weakly (a failed load's way on).
+    std::function<void()> reloadBlock();
     std::shared_ptr<QVRentOrMortgagePlanListViewController> self();
     void buildViews();
     void layOutTable();

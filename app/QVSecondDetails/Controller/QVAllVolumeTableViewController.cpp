@@ -71,11 +71,18 @@ void QVAllVolumeTableViewController::handleAccumulatedReply(
         return;
     }
     endLoading();
-    QVStatisticsPageSupport::showFailure(*this, response, error);
+    std::weak_ptr<QVAllVolumeTableViewController> weak =
+        std::static_pointer_cast<QVAllVolumeTableViewController>(shared_from_this());
+    QVStatisticsPageSupport::showFailure(*this, response, error, !accumlateItemList_.empty(),
+                                         [weak] {
+                                             if (auto page = weak.lock())
+                                                 page->loadData(KQVAccumulatedFirstStartIndex);
+                                         });
 }
 
 void QVAllVolumeTableViewController::handleAccumulatedResponse(const nlohmann::json& sourceData) {
     endLoading();
+    hideLoadFailure();
     auto parser = QVLoadAccumulatedParser::jsonParserWithSelfClass();
     parser->setSourceData(sourceData);
     if (!parser->isSuccess()) return;

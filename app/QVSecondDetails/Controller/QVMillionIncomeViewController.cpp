@@ -41,12 +41,17 @@ void QVMillionIncomeViewController::handleMillionIncomeReply(
         return;
     }
     endLoading();
-    QVStatisticsPageSupport::showFailure(*this, response, error);
+    std::weak_ptr<QVMillionIncomeViewController> weak =
+        std::static_pointer_cast<QVMillionIncomeViewController>(shared_from_this());
+    QVStatisticsPageSupport::showFailure(*this, response, error, !entries_.empty(), [weak] {
+        if (auto page = weak.lock()) page->millionIncomeNetRequest();
+    });
 }
 
 void QVMillionIncomeViewController::handleLoadMillionIncomeResponse(
     const std::optional<nlohmann::json>& data) {
     endLoading();
+    hideLoadFailure();
     handleMillionIncomeResponse(data);
 }
 

@@ -151,7 +151,12 @@ void QVRankingListViewController::handleRankingListReply(
     if (failed) {
         // A failure ends the loading state too, so that a pull asks again.
         endLoading(tabFor(type));
-        QVStatisticsPageSupport::showFailure(*this, response, error);
+        std::weak_ptr<QVRankingListViewController> weak =
+            std::static_pointer_cast<QVRankingListViewController>(shared_from_this());
+        QVStatisticsPageSupport::showFailure(
+            *this, response, error, !left_.list.empty() || !right_.list.empty(), [weak, type] {
+                if (auto page = weak.lock()) page->loadInitData(type);
+            });
         return;
     }
     const std::optional<nlohmann::json> data = response ? response->data() : std::nullopt;
@@ -182,6 +187,7 @@ void QVRankingListViewController::handleUpdateAccumulateRankingList(
 void QVRankingListViewController::applyReply(QVRankingListType type,
                                              const std::optional<nlohmann::json>& data) {
     Tab& tab = tabFor(type);
+    hideLoadFailure();
     QVStatisticsPageSupport::endRefreshing(tab.table);
     if (tab.toast) tab.toast->hide();
 

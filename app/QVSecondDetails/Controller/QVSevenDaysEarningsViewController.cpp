@@ -45,12 +45,17 @@ void QVSevenDaysEarningsViewController::handleHistoryAnnualizedRateReply(
         return;
     }
     endLoading();
-    QVStatisticsPageSupport::showFailure(*this, response, error);
+    std::weak_ptr<QVSevenDaysEarningsViewController> weak =
+        std::static_pointer_cast<QVSevenDaysEarningsViewController>(shared_from_this());
+    QVStatisticsPageSupport::showFailure(*this, response, error, !historyItemList_.empty(), [weak] {
+        if (auto page = weak.lock()) page->loadHistoryAnnualizedRateDataNetRequest();
+    });
 }
 
 void QVSevenDaysEarningsViewController::handleLoadHistoryAnnualizedRateResponse(
     const std::optional<nlohmann::json>& data) {
     endLoading();
+    hideLoadFailure();
     auto parser = QVLoadHistoryAnnualizedRateParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
     historyItemList_.clear();

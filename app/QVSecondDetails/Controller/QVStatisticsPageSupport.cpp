@@ -55,8 +55,9 @@ long QVStatisticsPageSupport::failureCode(const std::shared_ptr<QVBaseResponse>&
 
 void QVStatisticsPageSupport::showFailure(QVBaseViewController& page,
                                           const std::shared_ptr<QVBaseResponse>& response,
-                                          const std::optional<QVRequestError>& error) {
+                                          const std::optional<QVRequestError>& error,
+                                          bool hasContent, std::function<void()> retry) {
     if (QVPortMgr::isKickedOffline(failureCode(response, error))) return;
     const QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
-    page.showTextToastView(e.messageForError());
+    page.showLoadFailure(hasContent, e.messageForError(), std::move(retry));
 }

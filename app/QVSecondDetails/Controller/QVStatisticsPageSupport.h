@@ -69,9 +69,12 @@ void dismissLoadingToast(std::shared_ptr<QVToastView>& toast);
 long failureCode(const std::shared_ptr<QVBaseResponse>& response,
                  const std::optional<QVRequestError>& error);
 
-// Shows the error's message on the page, nothing for a code that logs the user out.
+// The page's load failure with the error's message (QVBaseViewController::showLoadFailure:
+// a toast over the rows it has, else the network view whose reload runs `retry`); nothing
+// for a code that logs the user out.
 void showFailure(QVBaseViewController& page, const std::shared_ptr<QVBaseResponse>& response,
-                 const std::optional<QVRequestError>& error);
+                 const std::optional<QVRequestError>& error, bool hasContent,
+                 std::function<void()> retry);
 
 // One page of a paged list whose entries hold either a `header` or a `row`:
 //  - the footer shows, idle when more pages may follow, else at its end;

@@ -108,11 +108,19 @@ void QVVestorViewController::handleInvestmentListReply(
     QVToastView::sharedToastView()->hide();
     QVStatisticsPageSupport::endRefreshing(tableView_);
     isLoadingNewData_ = false;
-    QVStatisticsPageSupport::showFailure(*this, response, error);
+    // No list came: the page does not claim there were no investments today.
+    const bool hasRows = !investmentItemList_.empty();
+    if (backgroundView_ && !hasRows) backgroundView_->setHidden(true);
+    std::weak_ptr<QVVestorViewController> weak =
+        std::static_pointer_cast<QVVestorViewController>(shared_from_this());
+    QVStatisticsPageSupport::showFailure(*this, response, error, hasRows, [weak] {
+        if (auto page = weak.lock()) page->handleLoadInvestmentListDataEvent();
+    });
 }
 
 void QVVestorViewController::handleUpdateInvestorList(const nlohmann::json& sourceData) {
     QVToastView::sharedToastView()->hide();
+    hideLoadFailure();
     QVStatisticsPageSupport::endRefreshing(tableView_);
     auto parser = QVLoadTodayInvestmentParser::jsonParserWithSelfClass();
     parser->setSourceData(sourceData);

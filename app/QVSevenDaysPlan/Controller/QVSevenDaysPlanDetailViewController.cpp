@@ -237,10 +237,14 @@ void QVSevenDaysPlanDetailViewController::sendSevenDaysDetailNetRequestFromPullD
         const QVRequestError err = error.value_or(QVRequestError());
         // No answer at all (no network, the server down or unreadable): the page says so and
         // offers a retry instead of staying blank.
+        // A refusal tells over the page it has; with nothing on show it says so the same way.
         if (err.domain() != KQVRequestErrorServerDomain) {
             page->handleShowNetworkBadEvent();
         } else if (!QVPortMgr::isKickedOffline(err.code())) {
-            page->showParserNotNetErrorToastView(err);
+            if (page->itemList().empty())
+                page->handleShowNetworkBadEvent();
+            else
+                page->showParserNotNetErrorToastView(err);
         }
     });
 }

@@ -45,6 +45,7 @@ constexpr long kJoinBalanceLack = -30108;
 constexpr long kJoinRetry = -10303;
 constexpr long kJoinFirstBuyRetry = -10308;
 constexpr long kJoinRoutingRestart = -10502;
+constexpr const char kNoResponseMessage[] = "您请求的服务暂无响应";
 
 bool joinRowIsButton(const QVSevenDaysJoinRow& row) {
     const auto* dict = std::any_cast<nlohmann::json>(&row);
@@ -160,6 +161,13 @@ void SDJoinPage::showRequestToastView() {
     QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(view(), kLoadingToastDelay);
 }
 
+void SDJoinPage::showPurchaseInfoLoadFailure(const OptString& message) {
+    auto weak = weakSelf();
+    showLoadFailure(!joinItemList_.empty(), message, [weak] {
+        if (auto page = weak.lock()) page->listDataNetRequest();
+    });
+}
+
 void SDJoinPage::showPlainToast(const std::string& message) {
     QVToastView::sharedToastViewWithText(message)->showInView(view(), kPlainToastDelay);
 }
@@ -168,6 +176,7 @@ void SDJoinPage::handlePurchaseInfo(const nlohmann::json& data) {
     auto parser = QVPurchaseInfoParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
     layerItem_ = parser->complianceLayerItem();
+    hideLoadFailure();
     joinItemList_.clear();
     minInvestAmountItem_ = parser->minInvestAmountItem();
     investAmount_ = QVSevenDaysJoinRules::amountText(minInvestAmountItem_->minInvestAmount);
@@ -689,6 +698,8 @@ void SDJoinPage::seventDaysNetworkRequestSuccessBlock(QVSevenDaysRequestType req
     if (!data || !*data || !(*data)->is_object()) {
         // A join accepted without its result: the user must not take it for nothing done.
         if (submit) showJoinOutcomeUnknown();
+        if (requestType == QVSevenDaysRequestTypePurchaseInfo) showPurchaseInfoLoadFailure({});
+        if (requestType == QVSevenDaysRequestTypePaymentWays) showPlainToast(kNoResponseMessage);
         return;
     }
     const auto& d = **data;
@@ -721,6 +732,8 @@ void SDJoinPage::seventDaysNetworkRequestFailureBlock(QVSevenDaysRequestType req
     const long code = error->code();
     switch (requestType) {
         case QVSevenDaysRequestTypePurchaseInfo:
+            showPurchaseInfoLoadFailure(message);
+            break;
         case QVSevenDaysRequestTypePaymentWays:
             showPlainToast(message);
             break;

@@ -245,6 +245,8 @@ class QVSevenDaysPlanPurchaseInfoViewController : public QVTableViewController,
     void pushFailPageByCardRule(const std::string& title, bool turnOffBackSwipe);
     void pushByCardRule(const std::shared_ptr<platform::ui::ViewController>& page,
                         bool turnOffBackSwipe);
+    // The page data did not load: the network view on an empty page, else a toast.
+    void showPurchaseInfoLoadFailure(const OptString& message);
     void showPlainToast(const std::string& message);
     void showErrorToastLaterAndReload(const std::string& message);
     void handleCardReply(const nlohmann::json& data);

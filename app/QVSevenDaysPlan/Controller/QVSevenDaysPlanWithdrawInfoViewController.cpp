@@ -115,13 +115,16 @@ void QVSevenDaysPlanWithdrawInfoViewController::handleWithdrawInfoRequest() {
                 return;
             }
             const QVRequestError err = error.value_or(QVRequestError());
-            if (!QVPortMgr::isKickedOffline(err.code()))
-                page->showTextToastView(err.messageForError());
+            if (QVPortMgr::isKickedOffline(err.code())) return;
+            page->showLoadFailure(!page->itemList().empty(), err.messageForError(), [weak] {
+                if (auto again = weak.lock()) again->handleWithdrawInfoRequest();
+            });
         });
 }
 
 void QVSevenDaysPlanWithdrawInfoViewController::handleWithdrawInfoResponse(
     const std::optional<nlohmann::json>& data) {
+    hideLoadFailure();
     auto parser = QVWithdrawInfoParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
     withdrawItem_ = parser->withdrawItem();

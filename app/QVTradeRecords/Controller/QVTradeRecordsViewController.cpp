@@ -3,10 +3,10 @@
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
-#include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVTradeRecords/Controller/QVTradeRecordDetailsController.h"
@@ -198,16 +198,15 @@ void QVTradeRecordsViewController::handlePageReply(std::uint64_t sequence, bool 
     if (toastView_) toastView_->hide();
     endRefreshControls();
     if (failed) {
+        // Whatever went wrong, the page says so: over the list it had, a toast; on an empty
+        // page, the network view, whose reload asks again for the category on show.
         const QVRequestError err = error.value_or(QVRequestError());
-        if (err.isNetError()) {
-            if (!networkBadView_) networkBadView_ = QVNetWorkBadView::netWorkBadViewWithText("");
+        if (err.isNetError() || !QVPortMgr::isKickedOffline(err.code())) {
             std::weak_ptr<QVTradeRecordsViewController> weak =
                 std::static_pointer_cast<QVTradeRecordsViewController>(shared_from_this());
-            networkBadView_->showInView(view(), [weak](bool) {
-                if (auto page = weak.lock())
-                    page->listDataNetRequestWithDataType(page->categoryId_);
+            showLoadFailure(listShown_, err.messageForError(), [weak] {
+                if (auto page = weak.lock()) page->handleListLoadInitDataEvent(nullptr);
             });
-            view()->bringSubviewToFront(navigationBar());
         }
     } else {
         handleUpdateList(response ? response->data() : std::nullopt);
@@ -229,6 +228,8 @@ void QVTradeRecordsViewController::handleUpdateList(const std::optional<nlohmann
             footer->endRefreshingWithNoMoreData();
         }
     }
+    listShown_ = true;
+    hideLoadFailure();
     auto& list = itemList();
     if (isLoadingNewData_) list.clear();
     for (const auto& record : records) list.push_back(record);
@@ -272,8 +273,9 @@ void QVTradeRecordsViewController::loadTagCategory() {
         if (!page) return;
         if (page->toastView_) page->toastView_->hide();
         if (failed) {
+            // The filter stays usable: the user is told and may tap it again.
             const QVRequestError err = error.value_or(QVRequestError());
-            if (err.isNetError())
+            if (err.isNetError() || !QVPortMgr::isKickedOffline(err.code()))
                 QVToastView::sharedToastViewWithText(err.messageForError())
                     ->showInView(page->view(), kNetErrorToastDelay);
             return;

@@ -28,7 +28,6 @@
 #include "platform/ui/View.h"
 
 class QVBaseResponse;
-class QVNetWorkBadView;
 class QVToastView;
 class QVTradeRecordsChooseTradeTypeViewController;
 namespace platform::ui {
@@ -84,7 +83,6 @@ class QVTradeRecordsViewController : public QVTableViewController {
     bool isLoadingNewData() const { return isLoadingNewData_; }
     void setIsLoadingNewData(bool v) { isLoadingNewData_ = v; }
     std::shared_ptr<QVToastView> toastView() const { return toastView_; }
-    std::shared_ptr<QVNetWorkBadView> networkBadView() const { return networkBadView_; }
     std::shared_ptr<platform::ui::View> backgroundView() const { return backgroundView_; }
     std::shared_ptr<platform::ui::Label> noDataTitleLabel() const { return noDataTitleLabel_; }
     std::shared_ptr<platform::ui::Label> noDataSubTitleLabel() const {
@@ -114,7 +112,8 @@ class QVTradeRecordsViewController : public QVTableViewController {
     std::uint64_t latestPageRequest_ = 0;
     std::size_t recordCount_ = 0;  // the list's length, for the const cursor
     std::shared_ptr<QVToastView> toastView_;
-    std::shared_ptr<QVNetWorkBadView> networkBadView_;
+    // A list reply was shown: a later failure keeps it and only tells.
+    bool listShown_ = false;
     std::shared_ptr<platform::ui::View> backgroundView_;
     std::shared_ptr<platform::ui::Label> noDataTitleLabel_;
     std::shared_ptr<platform::ui::Label> noDataSubTitleLabel_;

@@ -278,6 +278,48 @@ TEST_F(QVAddRateDataMgrTest, NetworkFailureShowsTheNetworkViewForBothProtocols) 
                                                   QVAddRateInfoEventCodeNetworkBad}));
 }
 
+// The page data refused, garbled or cut off asks the page to say so in itself (with the
+// words to use); a pay-way reply of any of these tells the user too (a lost connection by
+// the network view), so the join button is tapped again instead of doing nothing.
+TEST_F(QVAddRateDataMgrTest, FailedRepliesAreToldForThePageAndThePayWays) {
+    using qvserver::Fault;
+    makeUser();
+    struct Case {
+        const char* name;
+        const char* path;
+        Fault::Kind fault;
+        std::uint64_t told;
+    };
+    const Case cases[] = {
+        {"page data refused", "v2/regular/info", Fault::Kind::HttpStatus,
+         QVAddRateInfoEventCodeListLoadFailed},
+        {"page data garbled", "v2/regular/info", Fault::Kind::Garbage,
+         QVAddRateInfoEventCodeListLoadFailed},
+        {"page data dropped", "v2/regular/info", Fault::Kind::Drop,
+         QVAddRateInfoEventCodeListLoadFailed},
+        {"pay ways refused", "regular/paymentInfo", Fault::Kind::HttpStatus,
+         QVAddRateInfoEventCodeShowToast},
+        {"pay ways garbled", "regular/paymentInfo", Fault::Kind::Garbage,
+         QVAddRateInfoEventCodeNoResponse},
+        {"pay ways dropped", "regular/paymentInfo", Fault::Kind::Drop,
+         QVAddRateInfoEventCodeNetworkBad},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        server_->injectFault({.kind = c.fault, .path = c.path});
+        if (std::string(c.path) == "v2/regular/info") {
+            mgr_->listDataNetRequest();
+        } else {
+            mgr_->setSelectAmount("100");
+            mgr_->loadAddRateTurnInWayRequest();
+        }
+        waitForReply();
+        ASSERT_FALSE(codes_.empty());
+        EXPECT_EQ(codes_.back(), c.told);
+    }
+}
+
 TEST_F(QVAddRateDataMgrTest, RoutingReloadComesOnTheClockAndNotAfterTheManagerIsGone) {
     makeUser({{"rechargeRoutingRestart", "请稍后"}});
     mgr_->setSelectAmount("100");

@@ -195,18 +195,21 @@ TEST_F(QVCurrentBabyMgrTest, BadRepliesKeepTheRowsOrFallBackToTheCache) {
 
 TEST_F(QVCurrentBabyMgrTest, FailuresOfTheRequestToastOrFallBack) {
     logOut();
-    // No rows yet and no cache: a network failure shows the default rows.
+    // No details read and no cache: a network failure shows the default rows and tells the
+    // page the details did not load.
     mgr_->qvConnectionItem(answeredItem(""),
                            QVNetworkError(QVNetErrorCodeTypeNoNetwork, "网络连接失败"));
-    EXPECT_EQ(codes_, (std::vector<long>{2, 0}));
+    EXPECT_EQ(codes_, (std::vector<long>{2, 0, 8}));
     EXPECT_EQ(rows(), (Rows{"top", "compare"}));
 
-    // With rows on screen a network failure only toasts; a server failure too.
+    // The default rows are no details: every failure until a reply is read says so again,
+    // a server failure with the server's words.
     codes_.clear();
+    messages_.clear();
     mgr_->qvConnectionItem(answeredItem(""),
                            QVNetworkError(QVNetErrorCodeTypeNoNetwork, "网络连接失败"));
     mgr_->qvConnectionItem(answeredItem(""), QVNetworkError(QVNetErrorCodeTypeServer, "服务异常"));
-    EXPECT_EQ(codes_, (std::vector<long>{2, 3, 2, 1}));
+    EXPECT_EQ(codes_, (std::vector<long>{2, 8, 2, 8}));
     EXPECT_EQ(messages_, (std::vector<std::string>{"网络连接失败", "服务异常"}));
     EXPECT_EQ(rows(), (Rows{"top", "compare"}));
 
@@ -217,6 +220,12 @@ TEST_F(QVCurrentBabyMgrTest, FailuresOfTheRequestToastOrFallBack) {
     EXPECT_EQ(codes_, (std::vector<long>{2}));
     mgr_->qvConnectionItem(answeredItem(currentBabyDetailReply(currentBabyDetailData())),
                            std::nullopt);
+    EXPECT_EQ(rows(), (Rows{"head", "tip", "compare"}));
+
+    // Details on show: a failure only toasts over them.
+    codes_.clear();
+    mgr_->qvConnectionItem(answeredItem(""), QVNetworkError(QVNetErrorCodeTypeServer, "服务异常"));
+    EXPECT_EQ(codes_, (std::vector<long>{2, 1}));
     EXPECT_EQ(rows(), (Rows{"head", "tip", "compare"}));
 }
 

@@ -207,6 +207,27 @@ TEST_F(QVDiscoveryTest, ReplyOfAnotherTypeOrAnErrorChangesNothing) {
     }
 }
 
+// The credit-card tile: the cards are a user's own, so a visitor is asked to sign in
+// instead of getting a list that loads nothing behind a spinner; a user gets the list.
+TEST_F(QVDiscoveryTest, TheCreditCardTileAsksAVisitorToSignInFirst) {
+    auto tab = makeTab();
+    auto tile = std::make_shared<QVDiscoveryPlatformInfoListItem>();
+    tile->jumpGoal = 3;
+    const auto stack = root_->viewControllers().size();
+    tab->handleDiscoveryPlatformInfoEvent(tile);
+    settle();
+    EXPECT_EQ(root_->viewControllers().size(), stack);
+    EXPECT_TRUE(root_->presentedViewController()) << "the login";
+    if (root_->presentedViewController()) root_->dismissViewControllerAnimated(false);
+    settle();
+
+    makeUser();
+    tab->handleDiscoveryPlatformInfoEvent(tile);
+    settle();
+    ASSERT_EQ(root_->viewControllers().size(), stack + 1);
+    EXPECT_EQ(root_->topViewController()->className(), "QVCreditCardListViewController");
+}
+
 TEST_F(QVDiscoveryTest, RowHeightsFollowTheScreenWidth) {
     ASSERT_EQ(QVDeviceInfo::screenWidth(), 375);
     EXPECT_EQ(QVDiscoveryHotActivityCell::cellHeight(), 161);

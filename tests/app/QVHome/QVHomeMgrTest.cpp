@@ -215,13 +215,50 @@ TEST_F(QVHomeMgrTest, NetworkFailuresWithoutRows) {
     EXPECT_FALSE(heard_.back().context.has_value());
     EXPECT_EQ(mgr_->itemList()->size(), 7u);
 
-    // A user, no cache, no rows: code 3 and nothing else.
+    // A user, no cache, no rows: the empty rows redrawn, then code 3.
     logIn("13800002222", 0);
     mgr_ = makeMgr();
     heard_.clear();
     request();
-    EXPECT_EQ(codes(), (std::vector<QVHomeMgrEventCode>{2, 3}));
+    EXPECT_EQ(codes(), (std::vector<QVHomeMgrEventCode>{2, 0, 3}));
     EXPECT_TRUE(mgr_->itemList()->empty());
+}
+
+// A newly signed-in user whose first home request fails any way is not left with the
+// visitor's feed (its "立即领取" would ask for the login again): the rows go and the page is
+// told there is nothing to show. A user's damaged cache with no network tells the same.
+TEST_F(QVHomeMgrTest, AFailureLeavesNoRowsOfAnotherSessionOrADamagedCache) {
+    using qvserver::Fault;
+    request();  // the visitor's feed
+    ASSERT_EQ(mgr_->itemList()->size(), 8u);
+    const Fault::Kind faults[] = {Fault::Kind::HttpStatus, Fault::Kind::Garbage, Fault::Kind::Drop};
+    int n = 0;
+    for (auto fault : faults) {
+        SCOPED_TRACE(n);
+        logOut();
+        mgr_ = makeMgr();
+        request();
+        ASSERT_EQ(mgr_->itemList()->size(), 8u);
+        logIn("1380000600" + std::to_string(n++), 0);
+        mgr_->loadCache();  // as the login does: the new user has none
+        heard_.clear();
+        server_->injectFault({.kind = fault, .path = "v3/home/info"});
+        request();
+        ASSERT_FALSE(heard_.empty());
+        EXPECT_EQ(heard_.back().code, QVHomeMgrEventCodeNothingToShow);
+        EXPECT_TRUE(mgr_->itemList()->empty());
+    }
+
+    const auto userId = logIn("13800006100", 0);
+    QVLocalCache::sharedLocalCache().saveToLocalFile("not json", KQVLocalCacheHomeLogin, 0, userId);
+    platform::BackgroundQueues::waitUntilIdle(60);
+    mgr_ = makeMgr();
+    mgr_->loadCache();
+    platform::HttpClient::setOffline(true);
+    heard_.clear();
+    request();
+    ASSERT_FALSE(heard_.empty());
+    EXPECT_EQ(heard_.back().code, QVHomeMgrEventCodeNothingToShow);
 }
 
 TEST_F(QVHomeMgrTest, ServerErrorsAndForeignReplies) {

@@ -95,8 +95,9 @@ TEST_F(QVHomeTotalEarningsPageTest, PagesThroughTheIncomes) {
     EXPECT_FALSE(page->isLoadingNewData());
 }
 
-// Pages that are not full end the list; an empty page shows the no-record view, also after
-// earlier entries; a reply without the head keeps the last figures and the app-wide total.
+// Pages that are not full end the list; an empty first page shows the no-record view, an
+// empty next page leaves the entries listed without it; a reply without the head keeps the last
+// figures and the app-wide total.
 TEST_F(QVHomeTotalEarningsPageTest, RepliesFillTheRows) {
     auto page = loadedOfflinePage();
     nlohmann::json head = {{"totalEarnings", "10.00"},
@@ -112,7 +113,7 @@ TEST_F(QVHomeTotalEarningsPageTest, RepliesFillTheRows) {
 
     page->handleUpdateTotalEarninsList(earningsResponse({{"listData", nlohmann::json::array()}}));
     EXPECT_EQ(page->itemList().size(), 8u) << "earlier entries stay";
-    EXPECT_FALSE(page->backgroundView()->isHidden());
+    EXPECT_TRUE(page->backgroundView()->isHidden()) << "no no-record view over the entries";
     EXPECT_EQ(page->noRecordTipLabel()->text(), "到底了") << "kept without a tip";
     EXPECT_EQ(QVAppSharedDataMgr::sharedAppSharedDataMgr().totalEarnings(), "10.00");
     auto cell = cellAt<QVHomeTotalEarningsInfoCell>(*page->tableView(), 0);

@@ -11,6 +11,7 @@
 
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVHome/Controller/QVHomeTradeViewController.h"
@@ -211,6 +212,16 @@ TEST_F(QVHomeViewControllerTest, ManagerCodesShowWhatTheyShould) {
     screen->handleHomeEvent(2, {});
     EXPECT_EQ(toast(), "");
     EXPECT_FALSE(screen->tableView->refreshHeader()->isRefreshing());
+
+    // Nothing to show: the home says so in itself; rows that come later take that away.
+    auto bad = QVNetWorkBadView::sharedNetWorkBadView();
+    screen->homeRedEnvelopeButton->setHidden(false);
+    screen->handleHomeEvent(3, std::string("网络不给力"));
+    EXPECT_EQ(bad->superview(), screen->view());
+    EXPECT_TRUE(screen->homeRedEnvelopeButton->isHidden()) << "no activity under the view";
+    ASSERT_FALSE(screen->homeMgr()->itemList()->empty());
+    screen->handleHomeEvent(0, {});
+    EXPECT_EQ(bad->superview(), nullptr);
 
     // The guide record is kept and checked.
     auto record = std::make_shared<QVNewUserTransformInfoItem>();

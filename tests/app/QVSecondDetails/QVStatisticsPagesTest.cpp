@@ -11,6 +11,7 @@
 
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVSecondDetails/Controller/QVAllVolumeTableViewController.h"
 #include "QVSecondDetails/Controller/QVMillionIncomeViewController.h"
 #include "QVSecondDetails/Controller/QVRankingListViewController.h"
@@ -20,6 +21,7 @@
 #include "QVSecondDetails/View/QVListPageCells.h"
 #include "QVSecondDetails/View/QVStatisticsCells.h"
 #include "QVSourcePaths.h"
+#include "platform/foundation/Reachability.h"
 #include "platform/render/Renderer.h"
 #include "tests/app/QVMain/QVMainTestFixture.h"
 #include "tests/support/GoldenImage.h"
@@ -85,19 +87,13 @@ class QVStatisticsPagesTest : public QVMainTest {
         return page;
     }
 
-    // A pull on the table's header: the block runs once the header has shown.
-    void pull(const std::shared_ptr<ui::TableView>& table) {
-        ASSERT_TRUE(table && table->refreshHeader());
-        table->refreshHeader()->beginRefreshing();
-        advance(ui::RefreshComponent::kFastAnimationDuration + 0.01);
-    }
-
     static std::shared_ptr<QVToastView> sharedToast() { return QVToastView::sharedToastView(); }
 };
 
-// Every page, failing offline: the loading state ends, the error shows, and a pull asks
-// again (its failure shows the error once more).
-TEST_F(QVStatisticsPagesTest, AFailureEndsLoadingAndAPullAsksAgain) {
+// Every page, failing offline with nothing to show: the loading state ends, the page says
+// so in itself (the network view, not a toast that fades), and its reload asks again (its
+// failure says so once more).
+TEST_F(QVStatisticsPagesTest, AFailureEndsLoadingAndTheReloadAsksAgain) {
     struct Case {
         const char* name;
         std::function<std::shared_ptr<QVBaseViewController>()> open;
@@ -121,7 +117,7 @@ TEST_F(QVStatisticsPagesTest, AFailureEndsLoadingAndAPullAsksAgain) {
          },
          [](QVBaseViewController& p) {
              return static_cast<QVVestorViewController&>(p).isLoadingNewData() ||
-                    sharedToast()->showIndicatorView();
+                    (sharedToast()->superview() && sharedToast()->showIndicatorView());
          }},
         {"income", [this] { return open<QVMillionIncomeViewController>(); },
          [](QVBaseViewController& p) {
@@ -145,25 +141,37 @@ TEST_F(QVStatisticsPagesTest, AFailureEndsLoadingAndAPullAsksAgain) {
              return static_cast<QVAllVolumeTableViewController&>(p).toastView() != nullptr;
          }},
     };
+    platform::Reachability::setNetworkStatus(platform::ReachableViaWiFi);
+    auto bad = QVNetWorkBadView::sharedNetWorkBadView();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto page = c.open();
         auto table = c.table(*page);
         EXPECT_FALSE(c.loading(*page));
         EXPECT_FALSE(table->refreshHeader()->isRefreshing());
-        EXPECT_EQ(sharedToast()->superview(), page->view());
-        EXPECT_FALSE(sharedToast()->text().empty());
+        EXPECT_EQ(bad->superview(), page->view());
+        EXPECT_NE(sharedToast()->superview(), page->view());
 
-        sharedToast()->hide();
-        pull(table);
+        bad->handleReloadButtonEvent(nullptr);
         settle();
-        EXPECT_EQ(sharedToast()->superview(), page->view());  // asked again, failed again
+        EXPECT_EQ(bad->superview(), page->view());  // asked again, failed again
         EXPECT_FALSE(table->refreshHeader()->isRefreshing());
         EXPECT_FALSE(c.loading(*page));
-        sharedToast()->hide();
+        bad->hide();
         nav_->popViewControllerAnimated(false);
         settle();
     }
+}
+
+// With no list from the server the investors page does not claim that nobody invested
+// today; an empty list read from a reply does.
+TEST_F(QVStatisticsPagesTest, AFailedInvestorsListIsNoEmptyDay) {
+    auto page = open<QVVestorViewController>();
+    EXPECT_EQ(QVNetWorkBadView::sharedNetWorkBadView()->superview(), page->view());
+    EXPECT_TRUE(page->backgroundView()->isHidden());
+    page->handleUpdateInvestorList(nlohmann::json{{"data", nlohmann::json::object()}});
+    EXPECT_FALSE(page->backgroundView()->isHidden());
+    EXPECT_EQ(QVNetWorkBadView::sharedNetWorkBadView()->superview(), nullptr);
 }
 
 TEST_F(QVStatisticsPagesTest, AKickedOfflineCodeShowsNoToast) {

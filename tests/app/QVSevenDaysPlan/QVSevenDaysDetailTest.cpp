@@ -268,19 +268,23 @@ TEST_F(QVSevenDaysPageTest, AWaitingAnswerPastTheSaleTimeReloadsSpacedOutAndAFew
 // With no answer from the server (down behind its gateway), the page is not left blank: the
 // network view says so, and its retry loads the page.
 // No answer of the server's own, whichever way it is missing: a gateway's error page, the
-// connection closed with no reply, bytes that read as nothing.
+// connection closed with no reply, bytes that read as nothing; and a refusal of the server's
+// own, which on a page with nothing yet is no mere toast.
 TEST_F(QVSevenDaysPageTest, WithTheServerDownThePageSaysSoAndRetries) {
     startSevenDaysServer(0);
     const std::pair<const char*, qvserver::Fault::Kind> ways[] = {
         {"a gateway's 502", qvserver::Fault::Kind::HttpStatus},
         {"the connection dropped", qvserver::Fault::Kind::Drop},
         {"an unreadable reply", qvserver::Fault::Kind::Garbage},
+        {"a refusal", qvserver::Fault::Kind::Error},
     };
     for (const auto& [name, kind] : ways) {
         SCOPED_TRACE(name);
         qvserver::Fault down;
         down.kind = kind;
         down.httpStatus = 502;
+        down.errorCode = -1;
+        down.message = "系统繁忙";
         down.path = "v2/sevenDaysPlan/detail/info";
         server_->core().injectFault(down);
         auto page = push(ViewController::make<QVSevenDaysPlanDetailViewController>());

@@ -113,6 +113,35 @@ TEST_F(QVTradeRecordsFilterTest, AChoiceReloadsOnce) {
     EXPECT_EQ(popUp->view()->superview(), nullptr);
 }
 
+// A user with trades whose list fails on the server sees the page say so, not an empty
+// page; "筛选" in the bar still works: its own failure is told, a tap again opens the groups,
+// and a choice brings the list, the error view gone.
+TEST_F(QVTradeRecordsFilterTest, AServerErrorIsToldAndTheFilterStillWorks) {
+    using qvserver::Fault;
+    startServerWithUser();
+    postTrade("buy", 10000);
+    server_->injectFault({.kind = Fault::Kind::HttpStatus, .path = KQVTradeRecordsPath});
+    auto page = push(ViewController::make<QVTradeRecordsViewController>());
+    auto bad = QVNetWorkBadView::sharedNetWorkBadView();
+    ASSERT_TRUE(qvRunLoopUntil([&] { return bad->superview() == page->view(); }));
+    settle();
+    EXPECT_EQ(page->view()->subviews().back(), page->navigationBar());
+
+    server_->injectFault({.kind = Fault::Kind::Garbage, .path = "v1/account/tradeTags"});
+    page->handleRightBarButtonItemEvent(nullptr);
+    ASSERT_TRUE(qvRunLoopUntil([&] { return !toastText().empty(); }));
+    EXPECT_EQ(page->chooseTradeTypeViewController()->view()->superview(), nullptr);
+
+    page->handleRightBarButtonItemEvent(nullptr);
+    ASSERT_TRUE(
+        qvRunLoopUntil([&] { return page->chooseTradeTypeViewController()->view()->superview(); }));
+    settle();
+    tap(*page->chooseTradeTypeViewController()->tagBuyListView(), "买入");
+    waitForPageRequests(2);
+    ASSERT_TRUE(qvRunLoopUntil([&] { return !page->itemList().empty(); }));
+    EXPECT_EQ(bad->superview(), nullptr);
+}
+
 // Each tap on "筛选" fetches the groups again; a visitor's tap fetches nothing.
 TEST_F(QVTradeRecordsFilterTest, EachOpeningFetchesTheGroups) {
     auto page = openList();

@@ -46,7 +46,6 @@ TEST_F(QVTradeRecordsTest, TradeRecordsListGoldens) {
         platform::HttpClient::setOffline(false);
         QVNetWorkBadView::sharedNetWorkBadView()->removeFromSuperview();
         QVToastView::sharedToastView()->hide();
-        list->networkBadView()->removeFromSuperview();
         list->handleUpdateList(page);
         settle();
         window_->layoutIfNeeded();

@@ -160,6 +160,14 @@ void QVAutoTurnInViewController::installCallBackBlock() {
             case QVAutoTurnInCallBackTypeBannerFailed:
                 self->showConnectTypeNotMatchToastView();
                 return;
+            case QVAutoTurnInCallBackTypeSettingInfoFailed: {
+                auto message = std::any_cast<std::string>(&object);
+                self->showLoadFailure(!self->itemList().empty(),
+                                      message ? OptString(*message) : std::nullopt, [weak] {
+                                          if (auto page = weak.lock()) page->loadAutoTurnInInfo();
+                                      });
+                return;
+            }
             case QVAutoTurnInCallBackTypeSettingInfo:
                 if (auto p = std::any_cast<std::shared_ptr<QVAutoTurnInSettingInfoParser>>(&object))
                     self->handleAutoTurnInSettingInfoEvent(*p);
@@ -213,6 +221,7 @@ void QVAutoTurnInViewController::loadAutoTurnInInfo() {
 void QVAutoTurnInViewController::handleAutoTurnInSettingInfoEvent(
     const std::shared_ptr<QVAutoTurnInSettingInfoParser>& parser) {
     if (!parser) return;
+    hideLoadFailure();
     turnInSettingInfoParser_ = parser;
     handleAutoTurnInDreamInfo(parser->autoTurnInDreamInfo());
     itemList().clear();

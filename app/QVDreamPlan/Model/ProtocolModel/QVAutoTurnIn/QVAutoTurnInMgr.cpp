@@ -119,12 +119,16 @@ void QVAutoTurnInMgr::reportFailure(FailureKind kind, const std::optional<QVRequ
         report(QVAutoTurnInCallBackTypeOutcomeUnknown);
         return;
     }
+    // Logged out elsewhere: the app-wide log-out answers it.
+    if (!err.isNetError() && QVPortMgr::isKickedOffline(err.code())) return;
+    if (kind == FailureKind::SettingInfo) {
+        report(QVAutoTurnInCallBackTypeSettingInfoFailed, err.messageForError());
+        return;
+    }
     if (err.isNetError()) {
         report(QVAutoTurnInCallBackTypeShowToast, err.messageForError());
         return;
     }
-    // Logged out elsewhere: the app-wide log-out answers it.
-    if (QVPortMgr::isKickedOffline(err.code())) return;
     const bool dialogCode = err.code() == kDialogErrorCodeA || err.code() == kDialogErrorCodeB;
     switch (kind) {
         case FailureKind::Banner:
@@ -141,6 +145,7 @@ void QVAutoTurnInMgr::reportFailure(FailureKind kind, const std::optional<QVRequ
             return;
         case FailureKind::Plain:
         case FailureKind::Set:
+        case FailureKind::SettingInfo:
             report(QVAutoTurnInCallBackTypeShowToast, err.messageForError());
             return;
     }
@@ -202,7 +207,7 @@ void QVAutoTurnInMgr::handleLoadSettingInfoRequest(const std::string& dreamPlanI
     report(QVAutoTurnInCallBackTypeShowLoading);
     autoTurnInStart<QVAutoTurnInSettingInfoParser>(
         QVAutoTurnInSettingRequest::initWithDreamPlanId(dreamPlanId), weak_from_this(), true,
-        QVAutoTurnInCallBackTypeSettingInfo, failureHandler(FailureKind::Plain));
+        QVAutoTurnInCallBackTypeSettingInfo, failureHandler(FailureKind::SettingInfo));
 }
 
 void QVAutoTurnInMgr::handleLoadComputeRequest(const std::string& dreamPlanId,

@@ -44,6 +44,8 @@ enum QVAutoTurnInCallBackType : std::uint64_t {
     QVAutoTurnInCallBackTypeCheckPayPassword = 14,  // shared_ptr<QVCheckBankStatusParser>
     // An add, modify or stop without a readable answer: the server may have acted.
     QVAutoTurnInCallBackTypeOutcomeUnknown = 15,  // nothing
+    // The set-up form's own data did not load (any failure but a log-out elsewhere).
+    QVAutoTurnInCallBackTypeSettingInfoFailed = 16,  // std::string message
 };
 
 using QVAutoTurnInMgrCallBackBlock =
@@ -110,7 +112,7 @@ class QVAutoTurnInMgr : public std::enable_shared_from_this<QVAutoTurnInMgr> {
     // How a failed reply is reported, by the request's kind.
     // Set makes a turn-in, Change modifies or stops one (its dialog codes shown in a dialog):
     // an answer that cannot be read reports 15 instead of a toast.
-    enum class FailureKind { Plain, Manage, Banner, Set, Change };
+    enum class FailureKind { Plain, Manage, Banner, Set, Change, SettingInfo };
     using FailureHandler = std::function<void(
         QVAutoTurnInMgr&, const std::optional<QVRequestError>&, const std::string&)>;
     static FailureHandler failureHandler(FailureKind kind);

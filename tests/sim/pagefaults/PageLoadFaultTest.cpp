@@ -1,0 +1,239 @@
+// Every page's first request under each fault qv-server can inject (refused, garbled,
+// dropped, too slow), on the phone sizes the walks cover: the page says so in itself and
+// offers a way on, and once the fault is gone that way brings the page's content.
+//
+// One simulator per page and phone size: the user signs in once, then each fault opens the
+// page, is checked, recovered from and the page left again, so the next starts the same. A
+// page that keeps what it showed (a tab, the product page, the home) gets a new phone for
+// each fault, so that each finds it with nothing to show.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Sandbox.h"
+#include "sim/SimApp.h"
+
+namespace {
+
+struct PageCase {
+    const char* name;
+    // The user's account state on qv-server.
+    const char* account;
+    // From the home tab to where one step opens the page.
+    std::vector<std::string> reach;
+    // The step that opens the page (its first request is the faulted one).
+    std::string open;
+    // That request's path, as qv-server's fault command names it.
+    const char* path;
+    // A text only the loaded page shows.
+    const char* loaded;
+    // Back from the loaded page to the home tab.
+    std::vector<std::string> leave;
+    // The page keeps its last content for the next visit: each fault starts a new phone.
+    bool keepsContent = false;
+    // The page is the home a visitor's sign-in ends on (its first request after the login).
+    bool opensBySigningIn = false;
+    // How many of the page's requests the fault takes: the home asks twice as a sign-in ends.
+    int faultedRequests = 1;
+};
+
+const char kPhone[] = "13800004646";
+// A holder of every product the pages show, with a dream plan and a bound card.
+const char kHolder[] =
+    R"({"userName":"张三","identityCard":"110101199001011234","paymentPasswordStatus":1,)"
+    R"("paymentPasswordMd5":"D3786EC2413A8CD9413BFCB24BE95A73",)"
+    R"("demandFen":100000,"sevenDaysFen":500000,)"
+    R"("debitCard":{"bankName":"招商银行","cardNo":"6225880012344646"},)"
+    R"("dreamPlans":[{"id":"dp1","title":"去冰岛看极光","goal":"20000.00","saved":"5000.00",)"
+    R"("goalDate":"2029-10-01"}]})";
+
+// A page pushed over the home by its class name, left by the back swipe.
+PageCase shown(const char* name, const char* className, const char* path, const char* loaded,
+               bool keepsContent = false) {
+    return {name,
+            kHolder,
+            {},
+            std::string("show ") + className,
+            path,
+            loaded,
+            {"swipe back", "wait 1"},
+            keepsContent};
+}
+
+std::vector<PageCase> pageCases() {
+    return {
+        shown("TotalAssets", "QVHomeTotalAssetsViewController", "profile/v4/loadTotalAssetsDetail",
+              "加息计划提升收益"),
+        shown("WaitToBeMatched", "QVHomeWaitToBeMatchViewController",
+              "profile/v2/loadWaitMatchAssets", "匹配中"),
+        shown("TotalEarnings", "QVHomeTotalEarningsViewController", "v1/account/incomes",
+              "累计收益"),
+        // The product page keeps the last details it read and shows them the next time.
+        shown("CurrentProduct", "QVCurrentBabyViewController", "project/v5/loadDemandDetail",
+              "万份收益", true),
+        shown("Investors", "QVVestorViewController", "v1/project/investmentList", "投资时间"),
+        shown("AddRateBuy", "QVAddRateInfoViewController", "v2/regular/info", "#addRatePicker"),
+        shown("SevenDaysProduct", "QVSevenDaysPlanDetailViewController",
+              "v2/sevenDaysPlan/detail/info", "#sevenDaysDetailHeader"),
+        shown("SevenDaysExit", "QVSevenDaysPlanWithdrawInfoViewController",
+              "v1/sevenDaysPlan/turnOut/info", "#sevenDaysExitConfirmButton"),
+        {"SevenDaysJoin",
+         kHolder,
+         {"open /h5/bridge.html", "wait 1"},
+         "tap link \"七天计划购买\"",
+         "v3/sevenDaysPlan/purchase/info",
+         "本次加入金额(元)",
+         {"swipe back", "wait 1", "swipe back", "wait 1"}},
+        shown("DreamList", "QVDreamPlanListViewController", "plan/loadDreamPlanCurrentList",
+              "去冰岛看极光"),
+        {"TurnInForm",
+         kHolder,
+         {"tap #planButton", "wait 2", "select row 0 6 in #planListTable", "wait 3",
+          "tap #dreamCardAccelerate", "wait 5", "scroll #dreamPlanDetailTable 0 200", "wait 1"},
+         "tap #dreamPlanAutoTurnInButton",
+         "v1/plan/dream/autoTurnIn",
+         "每月自动转入金额(元)",
+         {"swipe back", "wait 1", "swipe back", "wait 1", "swipe back", "wait 1", "tap #homeButton",
+          "wait 1"}},
+        shown("TradeRecords", "QVTradeRecordsViewController", "v1/account/tradeRecords", "买入"),
+        shown("RentPlans", "QVRentOrMortgagePlanListViewController",
+              "plan/loadRentOrMortgagePlanList", "房租房贷计划"),
+        // A visitor signs in and the user's first home fails: not the visitor's feed.
+        {"HomeAfterSignIn", kHolder, {}, "", "v3/home/info", "昨日收益(元)", {}, true, true, 2},
+        // The tabs stay made for the life of the app and keep what they showed.
+        {"PlansTab",
+         kHolder,
+         {},
+         "tap #planButton",
+         "v1/plans",
+         "梦想计划",
+         {"tap #homeButton", "wait 1"},
+         true},
+        {"DiscoveryTab",
+         kHolder,
+         {},
+         "tap #financeButton",
+         "eventPage/info",
+         "热门活动",
+         {"tap #homeButton", "wait 1"},
+         true},
+    };
+}
+
+struct FaultCase {
+    const char* name;
+    const char* command;  // after "fault PATH "
+};
+
+const FaultCase kFaults[] = {
+    {"refused", "status 500"},
+    {"garbled", "garbage"},
+    {"dropped", "drop"},
+    {"slow", "slow"},
+};
+
+struct Param {
+    PageCase page;
+    int screenClass;
+};
+
+void PrintTo(const Param& param, std::ostream* os) {
+    *os << param.page.name << " on class " << param.screenClass;
+}
+
+std::string paramName(const testing::TestParamInfo<Param>& info) {
+    return std::string(info.param.page.name) + "_class" + std::to_string(info.param.screenClass);
+}
+
+std::vector<Param> params() {
+    std::vector<Param> all;
+    for (const auto& page : pageCases())
+        for (int screenClass : {1, 2, 5}) all.push_back({page, screenClass});
+    return all;
+}
+
+class PageLoadFaultTest : public testing::TestWithParam<Param> {
+  protected:
+    void SetUp() override { scratch_ = platform::Sandbox::useTemporaryHome(); }
+    void TearDown() override {
+        sim_.reset();
+        platform::FileUtil::removeItem(scratch_);
+    }
+
+    bool boot(int screenClass) {
+        qvsim::SimOptions options;
+        options.screenClass = screenClass;
+        sim_ = std::make_unique<qvsim::Simulator>(options, qvsim::theApp());
+        std::string error;
+        const bool booted = sim_->boot(&error);
+        EXPECT_TRUE(booted) << error;
+        return booted;
+    }
+    // Runs the lines; false (the test failed, naming the line and the screen) at the first
+    // that fails.
+    bool run(const std::vector<std::string>& lines) {
+        for (const auto& line : lines) {
+            const auto result = sim_->runLine(line);
+            if (!result.ok) {
+                ADD_FAILURE() << line << ": " << result.message << "\n" << sim_->dump();
+                return false;
+            }
+        }
+        return true;
+    }
+    // Past the first-run guide as a visitor, the user's account set on qv-server; the
+    // seven-days sale open (it opens at 10:00, the clock starts at 08:00).
+    bool startAsVisitor(const char* account) {
+        return run({"account " + std::string(kPhone) + " " + account, "scroll @1/0 1125 0",
+                    "tap #guideStartButton", "wait 1", "wait 7200"});
+    }
+    // From the home tab through the login to the home tab.
+    static std::vector<std::string> signInLines() {
+        const std::string phone = kPhone;
+        std::vector<std::string> lines;
+        for (const char* line :
+             {"tap #accountButton", "wait 1", "tap #accountLoginButton", "wait 1"})
+            lines.push_back(line);
+        lines.push_back("type " + phone + " into #firstRegistPhoneNumber");
+        lines.push_back("tap #firstRegistSendButton");
+        lines.push_back("wait 1");
+        lines.push_back("sms " + phone);
+        for (const char* line : {"wait 1", "type $sms", "wait 2", "draw 1 2 3 6 9",
+                                 "draw 1 2 3 6 9", "wait 2", "tap #homeButton", "wait 1"})
+            lines.push_back(line);
+        return lines;
+    }
+
+    std::string scratch_;
+    std::unique_ptr<qvsim::Simulator> sim_;
+};
+
+TEST_P(PageLoadFaultTest, EachFaultIsToldAndTheReloadBringsThePage) {
+    const auto& page = GetParam().page;
+    for (const auto& fault : kFaults) {
+        SCOPED_TRACE(fault.name);
+        if (!sim_ || page.keepsContent) {
+            ASSERT_TRUE(boot(GetParam().screenClass));
+            ASSERT_TRUE(startAsVisitor(page.account));
+            if (!page.opensBySigningIn) ASSERT_TRUE(run(signInLines()));
+        }
+        ASSERT_TRUE(run(page.reach));
+        for (int i = 0; i < page.faultedRequests; ++i)
+            ASSERT_TRUE(run({std::string("fault ") + page.path + " " + fault.command}));
+        ASSERT_TRUE(run(page.opensBySigningIn ? signInLines() : std::vector{page.open}));
+        ASSERT_TRUE(run({"wait 2", "fault off"}));
+        ASSERT_TRUE(
+            run({"expect text 网络出问题了~", "tap 重 新 加 载", "wait 2",
+                 std::string("expect text ") + page.loaded, "expect no text 网络出问题了~"}));
+        ASSERT_TRUE(run(page.leave));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageLoadFaultTest, testing::ValuesIn(params()), paramName);
+
+}  // namespace

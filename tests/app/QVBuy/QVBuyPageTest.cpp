@@ -91,6 +91,21 @@ TEST_F(QVBuyPageTest, PasswordPurchaseMovesTheHoldingByExactlyTheAmount) {
     EXPECT_FALSE(popupOver(page)) << "closed when the reply came";
 }
 
+// "100." passes the page's checks as 100: it is bought as 100, not refused after the
+// password for a text the server cannot read.
+TEST_F(QVBuyPageTest, AnAmountEndingInAPointIsBoughtAsTheAmountRead) {
+    makeBuyer();
+    auto page = openPage();
+    typeAndBuy(page, "100.");
+    auto popup = waitForPopup(page);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->amountText(), "100.00元");
+    confirmWithPassword(page, kPassword);
+    EXPECT_EQ(holding(), 10000);
+    EXPECT_EQ(top()->className(), "QVTradeResultSuccessViewController");
+    EXPECT_EQ(requestsTo(kSubmitPath).back().params.value("rechargeAmount", ""), "100.00");
+}
+
 TEST_F(QVBuyPageTest, RefusedWrongOrRestartedPurchasesChangeNothing) {
     makeBuyer();
     auto page = openPage();

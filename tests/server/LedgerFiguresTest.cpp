@@ -199,6 +199,12 @@ TEST_F(LedgerFiguresTest, EachProductsActionKeepsTotalsRowsAndOneRecordRight) {
         EXPECT_EQ(detail["dreamPlanInfo"]["assets"], a.dream);
         EXPECT_EQ(detail["dreamPlanInfo"]["joinDreamPlanStatus"], a.dreamJoined);
         EXPECT_EQ(core_->ledger().totalHoldingFen(u), *fenFromText(a.total));
+        // The breakdown's rows add up to its total: a row for every position it counts.
+        std::int64_t rows = fenFromText(detail["currentAssetsInfo"]["currentAssets"]).value_or(0) +
+                            fenFromText(a.addRate).value_or(0) + fenFromText(a.dream).value_or(0);
+        for (const auto& other : detail["otherAssetsList"])
+            rows += fenFromText(other.value("assets", "")).value_or(0);
+        EXPECT_EQ(rows, *fenFromText(a.total)) << detail.dump();
 
         const auto list = records(u);
         ASSERT_EQ(list.size(), before + 1) << "one record per action: " << list.dump();

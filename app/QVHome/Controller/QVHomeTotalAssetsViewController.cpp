@@ -346,8 +346,10 @@ std::shared_ptr<TableViewCell> QVHomeTotalAssetsViewController::cellForAsset(
             const bool addRate = type == QVHomeTotalAssetsItemTypeAddRate;
             if (item->joinPlanType == 1) {
                 auto cell = totalAssetsCell<QVHomeTatalAssetsPlanJoinedCell>(tableView);
-                cell->planNameLabel->setText(
-                    type == QVHomeTotalAssetsItemTypeOtherPosition ? item->title : planName(type));
+                const bool other = type == QVHomeTotalAssetsItemTypeOtherPosition;
+                cell->planNameLabel->setText(other ? item->title : planName(type));
+                cell->planButton->setAccessibilityIdentifier(other ? "otherPositionRow"
+                                                                   : "planJoinedRow");
                 cell->lineImageViewLeftConstraint->setConstant(addRate ? 19 : 0);
                 fillTotalAssetsAmount(cell->planAmountLabel, item->amountText);
                 std::weak_ptr<QVHomeTotalAssetsItem> record = item;

@@ -295,16 +295,17 @@ Reply waitMatchAssets(RequestContext& ctx) {
          {"sevenDayYield", kDemandSevenDayYield},
          {"showTipsStatus", sum > 0 ? 1 : 0},
          {"tipsContent", "待匹配资金同样计算收益，匹配完成后自动转入已匹配"},
-         // While money waits, the platform tops its yield up; the page's badge explains it.
+         // No allowance campaign runs: waiting money earns the product's yield and nothing
+         // on top, so no badge promises a subsidy the ledger would not pay.
          {"activityInfo",
-          {{"activityTitle", "待匹配补贴"},
-           {"activityDescription", "资金匹配完成前，平台为待匹配资金补贴收益。"},
-           {"netAssetValueText", "产品收益"},
-           {"netAssetValueYieldRate", std::string(kDemandSevenDayYield) + "%"},
-           {"platformSubsidyText", "平台补贴"},
-           {"platformSubsidyYieldRate", "0.5000%"},
-           {"attention", "补贴按日计入收益，匹配完成后停止。"},
-           {"activityShowFlag", sum > 0 ? 1 : 0}}},
+          {{"activityTitle", ""},
+           {"activityDescription", ""},
+           {"netAssetValueText", ""},
+           {"netAssetValueYieldRate", ""},
+           {"platformSubsidyText", ""},
+           {"platformSubsidyYieldRate", ""},
+           {"attention", ""},
+           {"activityShowFlag", 0}}},
          {"toBeMatchDetailStatus", rows}});
 }
 

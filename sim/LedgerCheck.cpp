@@ -143,6 +143,24 @@ LedgerCheck checkLedger(qvserver::ServerCore& core, const std::string& phone) {
         if (f.shown != f.expected)
             out.broken.push_back(std::string(f.what) + " shows " + f.shown + ", the positions " +
                                  f.expected);
+
+    // The breakdown's rows add up to the total it shows.
+    if (detail.is_object()) {
+        std::int64_t rows = 0;
+        auto addRow = [&rows](const std::string& text) {
+            rows += qvserver::fenFromText(text).value_or(0);
+        };
+        addRow(textAt(detail, Ptr("/currentAssetsInfo/currentAssets")));
+        addRow(textAt(detail, Ptr("/addRateAssetsInfo/assets")));
+        addRow(textAt(detail, Ptr("/dreamPlanInfo/assets")));
+        if (detail.contains("otherAssetsList") && detail["otherAssetsList"].is_array())
+            for (const auto& row : detail["otherAssetsList"])
+                if (row.is_object()) addRow(row.value("assets", std::string()));
+        const std::string shownTotal = textAt(detail, Ptr("/totalAssets"));
+        if (qvserver::fenFromText(shownTotal) != rows)
+            out.broken.push_back("the total-assets detail's rows sum to " +
+                                 qvserver::fenText(rows) + ", its total " + shownTotal);
+    }
     return out;
 }
 

@@ -6,7 +6,8 @@
 //   - every row of the trade records is one ledger entry of the user, each shown once, and
 //     every entry an action made is a row;
 //   - the pages' totals (home, account header, total-assets detail) are the sum of the
-//     positions, and the detail's rows are their own positions;
+//     positions, the detail's rows are their own positions, and its rows add up to its
+//     total;
 //   - every position holding money has a road back to the balance the app offers (a saving
 //     dream plan's stop, a term's end, an exit); money kept where none leads is broken.
 // The pages are asked through their routes' handlers at the server's now, as a request of

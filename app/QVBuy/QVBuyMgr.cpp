@@ -15,7 +15,7 @@ void QVBuyMgr::send(std::uint64_t code, const std::any& context) const {
 std::optional<std::string> QVBuyAmountTextToSend(const std::string& amount) {
     const auto money = QVMoney::parse(amount);
     if (!money || *money < QVMoney::fromFen(100)) return std::nullopt;
-    return amount;
+    return money->wireText(amount);
 }
 
 void QVBuyMgr::loadBuyNetRequest() {
@@ -191,11 +191,20 @@ void QVBuyMgr::handleRechargeResponse(const std::optional<nlohmann::json>& data)
                      {"title", title.empty() ? std::string(KQVBuyFailDefaultTitle) : title}});
             break;
         }
-        default:
-            // No road for this status: the user learns the trade is still being settled.
-            send(QVBuyEventCodeBuyFail,
-                 QVBuyEventDictionary{{"title", std::string(KQVBuyUnknownStatusTitle)}});
+        default: {
+            // Any other status is a trade still being settled: it may yet succeed, so it is
+            // shown on the result page as accepted, never as a failure.
+            auto rows = parser->handleResultItemList();
+            if (rows.empty()) {
+                auto accepted = std::make_shared<QVAddRateHandleResultItem>();
+                accepted->title = KQVBuyUnknownStatusTitle;
+                accepted->iconType = KQVBuyAcceptedIconType;
+                rows.push_back(std::move(accepted));
+                QVSetResultItemCellTypes(rows);
+            }
+            send(QVBuyEventCodeBuySuccess, QVBuyEventDictionary{{"itemList", rows}});
             break;
+        }
     }
 }
 

@@ -16,10 +16,10 @@
 //                else bind a card (17)
 //
 // Every purchase ends in an answer the user sees: a success (15), a failure page (16 or
-// 21; a failure without a title, or a trade status other than 1, 2 and 4, gets a general
-// title) or a message. A submit that ends without an answer the server gave (a dropped
-// connection, a time-out, a failing server, unreadable bytes) may have moved the money:
-// it ends in 31, never in a plain message.
+// 21; a failure without a title gets a general one) or a message. A trade status other
+// than 1, 2 and 4 is a trade still being settled: 15 with a row that says so, never 16. A submit
+// that ends without an answer the server gave (a dropped connection, a time-out, a failing server,
+// unreadable bytes) may have moved the money: it ends in 31, never in a plain message.
 //
 // Events are sent synchronously from the request completions, in the order stated (4
 // first, 30 before the success handling). Completions hold the manager weakly: a reply
@@ -78,10 +78,12 @@ struct QVBuyExchangeContext {
     std::shared_ptr<QVPayCheckInfo> payCheckInfo;
 };
 
-// Shown when a failed purchase brings no title of its own, or ends in a status the page
-// has no road for.
+// Shown when a failed purchase brings no title of its own.
 inline constexpr const char KQVBuyFailDefaultTitle[] = "买入失败，请稍后重试";
+// The result page's row for a trade still being settled (a status other than 1, 2 or 4),
+// with the result page's "accepted" mark.
 inline constexpr const char KQVBuyUnknownStatusTitle[] = "交易正在处理中，请稍后查看交易记录";
+inline constexpr std::int64_t KQVBuyAcceptedIconType = 7;
 inline constexpr const char KQVBuyUnknownPayCheckMessage[] = "暂不支持该支付方式，请稍后重试";
 
 // Server codes the submit and the routing check answer.

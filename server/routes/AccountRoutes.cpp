@@ -274,11 +274,7 @@ Reply assetCategories(RequestContext&) {
 
 // The start (server ms) of a UTC+8 day "yyyy-MM-dd" as dayOf checked it.
 std::int64_t chinaDayStartOf(const std::string& day) {
-    std::tm tm{};
-    tm.tm_year = std::stoi(day.substr(0, 4)) - 1900;
-    tm.tm_mon = std::stoi(day.substr(5, 2)) - 1;
-    tm.tm_mday = std::stoi(day.substr(8, 2));
-    return static_cast<std::int64_t>(timegm(&tm)) * 1000 - kChinaOffsetMs;
+    return chinaDayStartOfDate(day).value_or(0);
 }
 
 // "yyyy/MM/dd" as a comparable "yyyy-MM-dd"; empty for anything else.

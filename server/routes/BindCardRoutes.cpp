@@ -27,6 +27,10 @@ struct StandInBank {
     const char* code;
     const char* name;
     const char* bin;  // first six digits of its debit cards
+    // What the bank lets a card pay, in yuan: once, and in a day; the binding page's texts
+    // say the same.
+    std::int64_t singleYuan;
+    std::int64_t dayYuan;
     const char* limit;
     const char* shortLimit;
     int needsArea;
@@ -39,6 +43,8 @@ constexpr std::array<StandInBank, 7> kStandInBanks{{
     {"ICBC",
      "工商银行",
      "622202",
+     50000,
+     50000,
      "单笔5万元，单日5万元",
      "5万/笔 5万/日",
      0,
@@ -48,6 +54,8 @@ constexpr std::array<StandInBank, 7> kStandInBanks{{
     {"CCB",
      "建设银行",
      "621700",
+     50000,
+     100000,
      "单笔5万元，单日10万元",
      "5万/笔 10万/日",
      0,
@@ -57,6 +65,8 @@ constexpr std::array<StandInBank, 7> kStandInBanks{{
     {"ABC",
      "农业银行",
      "622848",
+     20000,
+     100000,
      "单笔2万元，单日10万元",
      "2万/笔 10万/日",
      1,
@@ -66,6 +76,8 @@ constexpr std::array<StandInBank, 7> kStandInBanks{{
     {"BOC",
      "中国银行",
      "621661",
+     50000,
+     100000,
      "单笔5万元，单日10万元",
      "5万/笔 10万/日",
      0,
@@ -75,6 +87,8 @@ constexpr std::array<StandInBank, 7> kStandInBanks{{
     {"CMB",
      "招商银行",
      "621483",
+     50000,
+     200000,
      "单笔5万元，单日20万元",
      "5万/笔 20万/日",
      0,
@@ -84,6 +98,8 @@ constexpr std::array<StandInBank, 7> kStandInBanks{{
     {"BOCOM",
      "交通银行",
      "622260",
+     50000,
+     50000,
      "单笔5万元，单日5万元",
      "5万/笔 5万/日",
      1,
@@ -93,6 +109,8 @@ constexpr std::array<StandInBank, 7> kStandInBanks{{
     {"PSBC",
      "邮储银行",
      "621799",
+     5000,
+     5000,
      "单笔5千元，单日5千元",
      "0.5万/笔 0.5万/日",
      0,
@@ -100,6 +118,16 @@ constexpr std::array<StandInBank, 7> kStandInBanks{{
      "邮储银行单笔限额较低，大额转入建议使用其他银行卡",
      {0x00, 0x7A, 0x3D}},
 }};
+
+}  // namespace
+
+std::optional<BankLimitsFen> bindCardBankLimits(const std::string& bankCode) {
+    for (const auto& bank : kStandInBanks)
+        if (bankCode == bank.code) return BankLimitsFen{bank.singleYuan * 100, bank.dayYuan * 100};
+    return std::nullopt;
+}
+
+namespace {
 
 // Card prefixes of credit cards: recognised, never bindable here.
 constexpr std::array<const char*, 3> kCreditCardBins{{"622588", "625802", "438088"}};

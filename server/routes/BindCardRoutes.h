@@ -23,6 +23,8 @@
 //
 // Holder names, ID and card numbers are never logged. Thread-safe (the store is).
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qvserver {
@@ -47,6 +49,13 @@ void registerBindCardRoutes(Router& router, const ServerCore& core);
 
 // The stand-in bank of a card number's first six digits, by its code ("" when none).
 std::string bindCardBankCodeForNumber(const std::string& cardNo);
+
+// What a stand-in bank lets its cards pay (the limits the binding page tells), by its code.
+struct BankLimitsFen {
+    std::int64_t singleFen = 0;
+    std::int64_t dayFen = 0;
+};
+std::optional<BankLimitsFen> bindCardBankLimits(const std::string& bankCode);
 
 // What the bank and the ledger know of a card number typed by `userId`: whether another user
 // holds it (bound or under review), and the phone the bank holds for it, where the SMS code

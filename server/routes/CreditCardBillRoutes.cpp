@@ -46,6 +46,8 @@ struct CcBillImportTask {
 
 // A task is dropped once its bills have had time to be read, or when it was left unfinished.
 constexpr std::int64_t kCcBillDoneKeepMs = 5 * 60 * 1000;
+// The purpose of the SMS code an import asks for (phase 2).
+constexpr long kCcBillSmsPurpose = 501;
 constexpr std::int64_t kCcBillTaskLifetimeMs = 30 * 60 * 1000;
 
 std::mutex& ccBillTableMutex() {
@@ -243,9 +245,14 @@ Reply ccBillStatusQuery(RequestContext& ctx) {
         if (task.ask == 4) data["popMessage"] = "请输入您的信用卡有效期(月年，如0828)";
         return Reply::ok(data);
     };
+    auto user = ctx.store->userById(*ctx.userId);
+    const std::string phone = user ? user->phone : std::string();
     if (task.asked && !task.answered) {
-        // Only an answer of the asked kind moves the task; a wrong one asks again.
-        if (codeType == task.ask - 1 && code == expected) {
+        // Only an answer of the asked kind moves the task; a wrong one asks again. An SMS
+        // code is the one sent to the user's phone, used once.
+        const bool right = task.ask == 2 ? ctx.store->consumeSmsCode(phone, kCcBillSmsPurpose, code)
+                                         : code == expected;
+        if (codeType == task.ask - 1 && right) {
             task.answered = true;
             task.pollsLeft = 1;
         } else {
@@ -258,6 +265,7 @@ Reply ccBillStatusQuery(RequestContext& ctx) {
     }
     if (task.ask && !task.asked) {
         task.asked = true;
+        if (task.ask == 2) ctx.store->issueSmsCode(phone, kCcBillSmsPurpose);
         return askReply();
     }
     if (!task.finished) {

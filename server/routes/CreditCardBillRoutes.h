@@ -10,7 +10,8 @@
 //   "mailboxes": [{"mailName", "lastImportTime"}]   known mailboxes (ids are given here)
 //   "polls": n (2)          running polls before the question and before the end
 //   "ask": 0|2|3|4 (2)       what the task asks once: none, SMS code, picture code, question
-//   "code": "123456"         the answer the task accepts
+//   "code": "123456"         the answer a picture code or question accepts (an SMS code
+//                            is sent to the user's phone when asked, and is that code)
 //   "refusedMail": "x@y"     a mailbox whose import cannot start (-10506)
 //   "wrongPassword": "..."   a password the mailbox or bank refuses (status -10507)
 //   "bills": [{"bankName", "cardTailNo", "billNum", "bankIconUrl"}]   what a task imports

@@ -113,8 +113,19 @@ std::int64_t repayPaidOffStatus(const json& card) {
     return card.value("paidOffStatus", std::int64_t{1}) == 2 ? 2 : 1;
 }
 
+// How far the bill's repayment day is, by the calendar: the days left, the day itself, or
+// the days it is past. A bill without a known date keeps its own text, if any.
+std::string repayDueText(const json& bill, std::int64_t nowMs) {
+    const auto due = chinaDayStartOfDate(bill.value("repayDate", std::string()));
+    if (!due) return bill.value("overdueDesc", std::string());
+    const std::int64_t days = (*due - chinaDayStartMs(nowMs)) / kDayMs;
+    if (days > 0) return "距还款日还有" + std::to_string(days) + "天";
+    if (days == 0) return "今天是还款日";
+    return "已过还款日" + std::to_string(-days) + "天";
+}
+
 // The bill members shared by every reply that carries the card's bill.
-void putRepayBill(json& data, const json& card) {
+void putRepayBill(json& data, const json& card, std::int64_t nowMs) {
     const json bill = card.value("bill", json::object());
     std::int64_t billType = bill.value("billType", std::int64_t{1});
     const std::int64_t paidOff = repayPaidOffStatus(card);
@@ -122,7 +133,7 @@ void putRepayBill(json& data, const json& card) {
     data["billType"] = billType;
     data["markString"] = billType == 1 ? "" : (paidOff == 2 ? "取消已还清" : "标记为已还清");
     data["billPaidOffDesc"] = "本期账单已还清";
-    data["overdueDesc"] = bill.value("overdueDesc", std::string("距还款日还有5天"));
+    data["overdueDesc"] = repayDueText(bill, nowMs);
     data["supportBankStatus"] = card.value("supportBankStatus", std::int64_t{1});
     data["billInfo"] = {{"leaveAssets", repayYuan(repayFen(bill, "leaveAssets"))},
                         {"totalAssets", repayYuan(repayFen(bill, "totalAssets"))},
@@ -206,7 +217,7 @@ Reply repayInfo(RequestContext& ctx) {
     json* card = access.card;
     json data = json::object();
     data["creditCardInfo"] = repayCardInfo(*ctx.store, access.userId, *card);
-    putRepayBill(data, *card);
+    putRepayBill(data, *card, ctx.nowMs);
     const std::int64_t balance = ctx.ledger->holdingFen(access.userId, "demand");
     data["currentAssets"] = repayGrouped(balance) + "元";
     data["arrivalDateDesc"] = "预计1个工作日内到账";
@@ -393,7 +404,7 @@ Reply repayMark(RequestContext& ctx) {
     if (auto refusal = repaySetCardSwitch(ctx, "paidOffStatus", "paidOffStatus", card))
         return *refusal;
     json data = json::object();
-    putRepayBill(data, card);
+    putRepayBill(data, card, ctx.nowMs);
     return Reply::ok(data);
 }
 
@@ -403,7 +414,7 @@ Reply reserveInfo(RequestContext& ctx) {
     json* card = access.card;
     json data = json::object();
     data["creditCardInfo"] = repayCardInfo(*ctx.store, access.userId, *card);
-    putRepayBill(data, *card);
+    putRepayBill(data, *card, ctx.nowMs);
     data["currentAssets"] = repayGrouped(ctx.ledger->holdingFen(access.userId, "demand")) + "元";
     data["maxRepayAmount"] = repayYuan(repayFen(*card, "maxRepayAmount", kRepayDefaultMaxFen));
     data["repayProtocolInfo"] = repayProtocol(ctx);

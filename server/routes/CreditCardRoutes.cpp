@@ -180,13 +180,34 @@ Reply creditCardNoSession() { return Reply::fail(KQVErrorCodeTokenInvalid, kMess
 
 // ---- List
 
+// The repayment state's bill of a card (empty when it has none).
+nlohmann::json repayBillOf(const UserRecord& user, const std::string& creditCardId) {
+    auto it = user.state.find(kCreditCardRepayStateKey);
+    if (it == user.state.end() || !it->is_object() || !it->contains("cards") ||
+        !(*it)["cards"].is_array())
+        return nlohmann::json::object();
+    for (const auto& card : (*it)["cards"])
+        if (card.is_object() && stateText(card, "creditCardId") == creditCardId &&
+            card.contains("bill") && card["bill"].is_object())
+            return card["bill"];
+    return nlohmann::json::object();
+}
+
 Reply creditCardList(RequestContext& ctx) {
     auto user = sessionUser(ctx);
     if (!user) return creditCardNoSession();
     const auto settings = creditCardSettings(*user);
     nlohmann::json cards = nlohmann::json::array();
-    for (const auto& card : creditCardsOf(*ctx.store, user->userId))
-        cards.push_back(card.infoJson());
+    for (const auto& card : creditCardsOf(*ctx.store, user->userId)) {
+        auto row = card.infoJson();
+        // What is still owed follows the repayments made since the bill came in.
+        if (const auto bill = repayBillOf(*user, card.id); bill.contains("leaveAssets")) {
+            const auto left = fenFromText(stateText(bill, "leaveAssets")).value_or(0);
+            row["repayInfoDesc"] =
+                left > 0 ? "本期待还" + fenText(left) + "元" : std::string("本期账单已还清");
+        }
+        cards.push_back(std::move(row));
+    }
     nlohmann::json data = {
         {"repayRecordLinkUrl", ctx.origin + kCreditCardRecordPage},
         {"repayCouponLinkUrl", ctx.origin + kCreditCardCouponPage},
@@ -577,7 +598,8 @@ bool creditCardPutImportedBill(Store& store, const std::string& userId,
                         {"totalAssets", fenText(bill.totalFen)},
                         {"leaveAssets", fenText(bill.totalFen)},
                         {"minRepay", fenText(bill.minFen)},
-                        {"repayDay", day}};
+                        {"repayDay", day},
+                        {"repayDate", bill.repayDate}};
     (*entry)["paidOffStatus"] = 1;
     return store.updateUserState(userId, {{kCreditCardRepayStateKey, state}});
 }

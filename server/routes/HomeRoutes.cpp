@@ -10,6 +10,8 @@
 #include "server/routes/AddRateRoutes.h"
 #include "server/routes/DreamPlanRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SalaryPlanRoutes.h"
+#include "server/routes/SevenDaysRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -176,6 +178,40 @@ Reply homeInfo(RequestContext& ctx) {
     return Reply::ok(std::move(data));
 }
 
+// The breakdown's rows beyond the current product, add-rate and dream money: one per other
+// position the total counts, so the rows always add up to the total.
+nlohmann::json otherAssetsRows(Ledger& ledger, const std::string& userId) {
+    struct Named {
+        const char* product;
+        const char* title;
+        const char* pageName;
+    };
+    static const Named kNamed[] = {
+        {kSevenDaysProduct, "七天计划", "QVSevenDaysPlanAssetsViewController"},
+        {kSalaryPlanProduct, "工资计划", ""},
+    };
+    const std::string dreamPrefix = DreamPlanStore::productOf("");
+    nlohmann::json rows = nlohmann::json::array();
+    std::int64_t unnamed = 0;
+    for (const auto& [product, fen] : ledger.holdings(userId)) {
+        if (fen == 0 || product == "demand" || product == kAddRateProduct ||
+            product.rfind(dreamPrefix, 0) == 0)
+            continue;
+        const Named* named = nullptr;
+        for (const auto& n : kNamed)
+            if (product == n.product) named = &n;
+        if (!named) {
+            unnamed += fen;
+            continue;
+        }
+        rows.push_back(
+            {{"title", named->title}, {"assets", fenText(fen)}, {"pageName", named->pageName}});
+    }
+    if (unnamed != 0)
+        rows.push_back({{"title", "其他资产"}, {"assets", fenText(unnamed)}, {"pageName", ""}});
+    return rows;
+}
+
 Reply totalAssets(RequestContext& ctx) {
     if (!ctx.ledger || !ctx.userId) return Reply::fail(-1, "请先登录");
     Ledger& ledger = *ctx.ledger;
@@ -213,6 +249,7 @@ Reply totalAssets(RequestContext& ctx) {
           {{"joinDreamPlanStatus", dreamJoined ? 1 : 0},
            {"assets", fenText(dream)},
            {"introduceH5Url", homePage(ctx, "dream")}}},
+         {"otherAssetsList", otherAssetsRows(ledger, userId)},
          {"buyingAssets", fenTextOrEmpty(sumOf(trades, "buy", TradeStatus::Processing))},
          {"withdrawInfo",
           {{"withdrawProcessing",
@@ -259,16 +296,17 @@ Reply waitMatchAssets(RequestContext& ctx) {
          {"sevenDayYield", kDemandSevenDayYield},
          {"showTipsStatus", sum > 0 ? 1 : 0},
          {"tipsContent", "待匹配资金同样计算收益，匹配完成后自动转入已匹配"},
-         // While money waits, the platform tops its yield up; the page's badge explains it.
+         // No allowance campaign runs: waiting money earns the product's yield and nothing
+         // on top, so no badge promises a subsidy the ledger would not pay.
          {"activityInfo",
-          {{"activityTitle", "待匹配补贴"},
-           {"activityDescription", "资金匹配完成前，平台为待匹配资金补贴收益。"},
-           {"netAssetValueText", "产品收益"},
-           {"netAssetValueYieldRate", std::string(kDemandSevenDayYield) + "%"},
-           {"platformSubsidyText", "平台补贴"},
-           {"platformSubsidyYieldRate", "0.5000%"},
-           {"attention", "补贴按日计入收益，匹配完成后停止。"},
-           {"activityShowFlag", sum > 0 ? 1 : 0}}},
+          {{"activityTitle", ""},
+           {"activityDescription", ""},
+           {"netAssetValueText", ""},
+           {"netAssetValueYieldRate", ""},
+           {"platformSubsidyText", ""},
+           {"platformSubsidyYieldRate", ""},
+           {"attention", ""},
+           {"activityShowFlag", 0}}},
          {"toBeMatchDetailStatus", rows}});
 }
 

@@ -5,7 +5,10 @@
 //   activity button, operation row, earnings, the current product, plan layer, restricted
 //   purchase, new-user guide) and the visitor shape otherwise (banners, security entries,
 //   award pictures);
-// - "profile/v4/loadTotalAssetsDetail" (161): the total-assets breakdown;
+// - "profile/v4/loadTotalAssetsDetail" (161): the total-assets breakdown; besides the
+//   current-product, add-rate and dream rows, "otherAssetsList" has a row ("title",
+//   "assets", "pageName" of the holdings page, or "") for every other position held, so the
+//   rows sum to "totalAssets";
 // - "profile/v2/loadWaitMatchAssets" (181): money bought in the last day, waiting to be
 //   matched, paged by transaction id;
 // - "v1/account/incomes" (new protocol, GET): the earnings head and daily entries, paged.

@@ -45,6 +45,11 @@ constexpr char kTouchIdPendingUntil[] = "touchIdPayPwdPendingUntilMs";
 constexpr char kPayToken[] = "payToken";
 constexpr char kPayTokenType[] = "payTokenCheckType";
 constexpr char kPayTokenIssued[] = "payTokenIssuedMs";
+// The amount the token pays, and the amount agreed before the check that the next token of
+// that check type takes.
+constexpr char kPayTokenFen[] = "payTokenFen";
+constexpr char kPayAmountType[] = "payAmountCheckType";
+constexpr char kPayAmountFen[] = "payAmountFen";
 
 // Read-count-write of the wrong-password count must not interleave between requests.
 std::mutex& passwordMutex() {
@@ -132,8 +137,15 @@ Reply checkPaymentPassword(RequestContext& ctx, const ServerCore& core) {
             break;
     }
     const std::string token = newToken();
-    nlohmann::json patch = {
-        {kPayToken, token}, {kPayTokenType, *checkType}, {kPayTokenIssued, ctx.nowMs}};
+    nlohmann::json patch = {{kPayToken, token},
+                            {kPayTokenType, *checkType},
+                            {kPayTokenIssued, ctx.nowMs},
+                            {kPayTokenFen, nullptr}};
+    if (stateInt(user->state, kPayAmountType, 0) == *checkType) {
+        patch[kPayTokenFen] = stateInt(user->state, kPayAmountFen, 0);
+        patch[kPayAmountType] = nullptr;
+        patch[kPayAmountFen] = nullptr;
+    }
     if (kind == PaymentSecretKind::PasswordMd5 && *checkType == kCheckTypeChange) {
         patch[kGrantUntil] = ctx.nowMs + kPasswordGrantMs;
         // A biometric credential registered just before is confirmed by this proof.
@@ -281,8 +293,15 @@ PaymentSecretCheck checkPaymentSecret(Store& store, const std::string& userId,
     return checkLocked(store, *user, secret, kind, nowMs);
 }
 
+void recordPayAmount(Store& store, const std::string& userId, std::int64_t checkType,
+                     std::int64_t amountFen) {
+    std::scoped_lock lock(store.database().mutex(), passwordMutex());
+    store.updateUserState(userId, {{kPayAmountType, checkType}, {kPayAmountFen, amountFen}});
+}
+
 bool consumePayToken(Store& store, const std::string& userId, const std::string& payToken,
-                     std::int64_t nowMs, std::int64_t checkType) {
+                     std::int64_t nowMs, std::int64_t checkType,
+                     std::optional<std::int64_t> amountFen) {
     if (payToken.empty()) return false;
     std::scoped_lock lock(store.database().mutex(), passwordMutex());
     auto user = store.userById(userId);
@@ -291,9 +310,15 @@ bool consumePayToken(Store& store, const std::string& userId, const std::string&
     if (stateText(s, kPayToken) != payToken) return false;
     if (nowMs - stateInt(s, kPayTokenIssued, 0) > kPayTokenLifetimeMs) return false;
     if (checkType <= 0 || stateInt(s, kPayTokenType, 0) != checkType) return false;
-    store.updateUserState(
-        userId, {{kPayToken, nullptr}, {kPayTokenType, nullptr}, {kPayTokenIssued, nullptr}});
-    return true;
+    const bool amountBound = s.contains(kPayTokenFen) && s[kPayTokenFen].is_number_integer();
+    const bool amountMatches =
+        !amountFen || (amountBound && s[kPayTokenFen].get<std::int64_t>() == *amountFen);
+    // A token offered with another amount is used up all the same: it was seen.
+    store.updateUserState(userId, {{kPayToken, nullptr},
+                                   {kPayTokenType, nullptr},
+                                   {kPayTokenIssued, nullptr},
+                                   {kPayTokenFen, nullptr}});
+    return amountMatches;
 }
 
 void registerPaymentPasswordRoutes(Router& router, const ServerCore& core) {

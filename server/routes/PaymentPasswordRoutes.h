@@ -50,9 +50,17 @@ PaymentSecretCheck checkPaymentSecret(Store& store, const std::string& userId,
                                       const std::string& secret, PaymentSecretKind kind,
                                       std::int64_t nowMs = 0);
 
+// Records the amount the step before the password check agreed for a payment of checkType
+// (a withdrawal's verify): the next pay token issued for that check type is bound to it.
+void recordPayAmount(Store& store, const std::string& userId, std::int64_t checkType,
+                     std::int64_t amountFen);
+
 // Uses up the user's pay token when it matches, is younger than kPayTokenLifetimeMs and was
-// issued for checkType: a token confirms the one kind of payment it was asked for.
+// issued for checkType: a token confirms the one kind of payment it was asked for. With
+// amountFen, the token must also be bound to exactly that amount (recordPayAmount), so a
+// body sealed again with another amount pays nothing.
 bool consumePayToken(Store& store, const std::string& userId, const std::string& payToken,
-                     std::int64_t nowMs, std::int64_t checkType);
+                     std::int64_t nowMs, std::int64_t checkType,
+                     std::optional<std::int64_t> amountFen = std::nullopt);
 
 }  // namespace qvserver

@@ -23,8 +23,13 @@ constexpr int kInvestorRows = 55;
 constexpr int kTurnoverRows = 45;
 constexpr std::int64_t kMaxCount = 100;
 
-// A day's annualised rate in 1/10000 of a percent (42350 = 4.2350 %), daysBack days ago.
-std::int64_t rateE4(int daysBack) { return 40000 + (daysBack * 373 + 2350) % 6000; }
+// A day's annualised rate in 1/10000 of a percent (42350 = 4.2350 %), daysBack days ago:
+// the yield the ledger paid that day, which is the one current yield every day, so the
+// rate and income the page sells are what a holding earns.
+std::int64_t rateE4(int daysBack) {
+    (void)daysBack;
+    return kDemandYieldPerMillion;
+}
 
 // "4.2350" from 42350.
 std::string e4Text(std::int64_t e4) {

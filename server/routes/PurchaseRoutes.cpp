@@ -9,6 +9,7 @@
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/BindCardRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/RouteSupport.h"
 
@@ -77,8 +78,13 @@ PurchaseLimits limitsFor(RequestContext& ctx, const UserRecord& user,
     limits.minFen = stateInt(s, "rechargeMinInvest", kDefaultMinInvestFen);
     limits.singleFen = stateInt(s, "rechargeSingleLimit", kDefaultSingleLimitFen);
     limits.dayFen = stateInt(s, "rechargeDayLimit", kDefaultDayLimitFen);
-    // A card whose bank sets lower limits keeps them.
+    // A card whose bank sets lower limits keeps them: the bank's own, as binding told them,
+    // and any the card carries.
     if (card) {
+        if (const auto bank = bindCardBankLimits(card->bankCode)) {
+            limits.singleFen = std::min(limits.singleFen, bank->singleFen);
+            limits.dayFen = std::min(limits.dayFen, bank->dayFen);
+        }
         if (card->extra.contains("singleLimitFen"))
             limits.singleFen =
                 std::min(limits.singleFen, stateInt(card->extra, "singleLimitFen", 0));

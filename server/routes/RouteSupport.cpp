@@ -148,6 +148,17 @@ std::string chinaDate(std::int64_t nowMs, int daysBack) {
     return chinaTimeText(nowMs - daysBack * kDayMs, "%Y-%m-%d");
 }
 
+std::optional<std::int64_t> chinaDayStartOfDate(const std::string& day) {
+    if (day.size() != 10 || day[4] != '-' || day[7] != '-') return std::nullopt;
+    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (!std::isdigit(static_cast<unsigned char>(day[i]))) return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = std::stoi(day.substr(0, 4)) - 1900;
+    tm.tm_mon = std::stoi(day.substr(5, 2)) - 1;
+    tm.tm_mday = std::stoi(day.substr(8, 2));
+    return static_cast<std::int64_t>(timegm(&tm)) * 1000 - kChinaOffsetMs;
+}
+
 std::optional<std::int64_t> fenFromPrintedAmount(const std::string& text) {
     std::string t = text;
     const auto point = t.find('.');

@@ -85,6 +85,8 @@ std::string chinaTimeText(std::int64_t ms, const char* format);
 std::int64_t chinaDayStartMs(std::int64_t nowMs);
 // "yyyy-MM-dd" in UTC+8 of a server time, daysBack days earlier.
 std::string chinaDate(std::int64_t nowMs, int daysBack = 0);
+// The server time a UTC+8 day "yyyy-MM-dd" starts at; nullopt for any other text.
+std::optional<std::int64_t> chinaDayStartOfDate(const std::string& day);
 
 // A result page's three lines: what was done (green), then the two steps that follow, each
 // with its date or note.

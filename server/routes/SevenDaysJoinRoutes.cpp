@@ -106,12 +106,16 @@ Reply joinPurchaseInfo(RequestContext& ctx, const SevenDaysSaleBook& book) {
     const auto& s = user->state;
     const auto limits = joinLimits(ctx, *user, book);
     const bool soldOut = limits.quotaLeftFen < std::max(limits.minFen, kJoinYuanFen);
+    // What the sale really is: not open yet today (as the product page counts down to), or
+    // the day's quota gone until the next opening.
+    const auto sale = book.saleAt(ctx.nowMs, *ctx.ledger);
+    const std::string opens = chinaTimeText(sale.nextSaleMs, "%H:%M");
+    std::string tips = "今日额度剩余" + std::to_string(joinWholeYuan(limits.quotaLeftFen)) + "元";
+    if (soldOut)
+        tips = sale.saleStatus == 3 ? "今日" + opens + "开放加入"
+                                    : "今日额度已售罄，明日" + opens + "开放加入";
     nlohmann::json data = {
-        {"productSaleInfo",
-         {{"productSaleStatus", soldOut ? 2 : 1},
-          {"productSaleTips",
-           soldOut ? "今日额度已售罄，明日10:00开放加入"
-                   : "今日额度剩余" + std::to_string(joinWholeYuan(limits.quotaLeftFen)) + "元"}}},
+        {"productSaleInfo", {{"productSaleStatus", soldOut ? 2 : 1}, {"productSaleTips", tips}}},
         {"minInvestAmount", joinWholeYuan(limits.minFen)},
         {"baseAmount", joinWholeYuan(limits.baseFen)},
         {"planBalance", joinWholeYuan(limits.quotaLeftFen)},

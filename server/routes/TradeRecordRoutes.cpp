@@ -14,8 +14,9 @@ namespace qvserver {
 namespace {
 
 // How the records name each kind of entry and which way it moves the user's money: +1 money
-// comes in or goes into a product, -1 it leaves a product or the account, 0 by the entry's
-// own delta (seeded adjustments, kinds this list does not know).
+// comes in, goes into a product or is paid out of one onto the balance (as the balance page
+// shows a payout), -1 it leaves the account, 0 by the entry's own delta (seeded
+// adjustments, kinds this list does not know).
 struct TradeKindName {
     const char* kind;
     const char* title;
@@ -28,18 +29,18 @@ constexpr TradeKindName kTradeKindNames[] = {
     {"withdraw", "提现", -1, 2},
     {"addRate", "加入加息计划", 1, 3},
     {"sevenDaysJoin", "加入7天计划", 1, 3},
-    {"sevenDaysExit", "退出7天计划", -1, 3},
+    {"sevenDaysExit", "退出7天计划", 1, 3},
     {"dreamSaveIn", "攒入梦想计划", 1, 3},
     {"dreamPlanSave", "攒入梦想计划", 0, 3},
-    {"dreamStop", "梦想计划转出", -1, 3},
+    {"dreamStop", "梦想计划转出", 1, 3},
     {"salaryPlanIn", "工资计划转入", 1, 3},
     {"salaryPlanSupplement", "工资计划补存", 1, 3},
     {"salaryPlanOut", "工资计划资金转入余额", 0, 3},
     {"creditCardRepay", "信用卡还款", -1, 3},
     {"earnings", "收益到账", 1, 3},
-    // A term's end moves the money out of the plan onto the balance, as an exit does.
-    {"addRateMaturity", "加息计划到期转出", -1, 3},
-    {"sevenDaysMaturity", "7天计划到期转出", -1, 3},
+    // A term's end pays the money out of the plan onto the balance, as an exit does.
+    {"addRateMaturity", "加息计划到期转出", 1, 3},
+    {"sevenDaysMaturity", "7天计划到期转出", 1, 3},
     {"dreamTurnIn", "梦想计划自动攒入", 1, 3},
     {"rentPlanPay", "房租计划扣款", -1, 3},
 };

@@ -169,8 +169,11 @@ Reply verify(RequestContext& ctx) {
     if (!boundCard(*ctx.ledger, user->userId))
         return Reply::fail(KQVErrorCodeWithdrawalRefused, kMessageNoCard);
     const Figures f = figuresOf(*user, *ctx.ledger, ctx.nowMs);
-    if (auto refused = judgeAmount(amountParam(ctx), f))
+    const auto amount = amountParam(ctx);
+    if (auto refused = judgeAmount(amount, f))
         return Reply::fail(KQVErrorCodeWithdrawalRefused, *refused);
+    // The password check that follows confirms this amount and no other.
+    recordPayAmount(*ctx.store, user->userId, kCheckTypeWithdrawal, *amount);
     if (f.freeLeft > 0) return Reply::ok();
     return Reply::ok(
         {{"turnOutTipsInfo",
@@ -193,15 +196,16 @@ Reply apply(RequestContext& ctx) {
     const auto passwordType = ctx.integer("passwordType");
     if (!passwordType || (*passwordType != 0 && *passwordType != 1))
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
-    // The token is used up by the attempt, whatever its outcome.
+    const auto amount = amountParam(ctx);
+    // The token is used up by the attempt, whatever its outcome; it pays only the amount
+    // verified before it was issued.
     if (!consumePayToken(*ctx.store, user->userId, ctx.text("payToken").value_or(""), ctx.nowMs,
-                         kCheckTypeWithdrawal)) {
+                         kCheckTypeWithdrawal, amount)) {
         return Reply::fail(KQVErrorCodePayTokenRefused, kWithdrawalMessagePayTokenRefused);
     }
     auto card = boundCard(*ctx.ledger, user->userId);
     if (!card) return refusal(kMessageNoCard);
     const Figures f = figuresOf(*user, *ctx.ledger, ctx.nowMs);
-    const auto amount = amountParam(ctx);
     if (auto refused = judgeAmount(amount, f)) return refusal(*refused);
 
     TradeRecord trade;

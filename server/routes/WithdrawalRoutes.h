@@ -12,8 +12,8 @@
 // limit (days in China Standard Time) and the holding. The first kFreeWithdrawalsPerDay
 // withdrawals of a day are free, each further one costs kWithdrawalFeeFen, taken from the
 // amount paid to the card. "v1/cash/apply" needs the pay token of a payment-password or
-// biometric check with check type 3, used up by the attempt; a refused withdrawal moves
-// nothing.
+// biometric check with check type 3, used up by the attempt, and bound to the amount the
+// last verify passed before that check; a refused withdrawal moves nothing.
 //
 // User state read (set by tests and the simulator's `account`): "paymentPasswordStatus",
 // "isBindCard" and "approvalStatus" (when no card is in the ledger), "userName", and the

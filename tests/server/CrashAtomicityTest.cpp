@@ -422,6 +422,7 @@ const CrashMove kCrashMoves[] = {
      "buy"},
     {"withdraw", nullptr,
      [](CrashAtomicityTest& t) {
+         t.state({{"payTokenFen", 50000}});  // the amount its verify bound
          return confirmed(t, 3, {"v1/cash/apply", {{"cashAmount", "500.00"}, {"passwordType", 0}}});
      },
      "withdraw"},

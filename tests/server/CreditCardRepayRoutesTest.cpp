@@ -4,6 +4,8 @@
 #include "server/Ledger.h"
 #include "server/Store.h"
 #include "server/routes/CreditCardRepayRoutes.h"
+#include "server/routes/CreditCardRoutes.h"
+#include "server/routes/RouteSupport.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/server/ServerTestFixture.h"
 
@@ -106,6 +108,43 @@ TEST_F(CreditCardRepayRoutesTest, ExpiredCouponRetryTokenIsBoundToItsQuote) {
     EXPECT_NE(error(submit("cc1", "100.00", token)), 0);
     std::swap(user_, *other);
     EXPECT_EQ(balance(), 200000);
+}
+
+}  // namespace creditcardrepayroutes
+
+namespace creditcardrepayroutes {
+
+// An imported bill as the pages show it after a repayment and as the calendar runs: the
+// list's amount owed is what is left of the bill, the due day counts down and then past.
+TEST_F(CreditCardRepayRoutesTest, TheListAndTheDueDayFollowTheBillAndTheCalendar) {
+    std::string why;
+    ASSERT_TRUE(core_->seedAccount(user_.userId, {{"creditCards", {{{"id", "cc1"}}}}}, &why))
+        << why;
+    const std::int64_t now = core_->clock().nowMs();
+    ASSERT_TRUE(creditCardPutImportedBill(
+        core_->store(), user_.userId, "cc1",
+        {.totalFen = 300000, .minFen = 30000, .repayDate = chinaDate(now + 5 * kDayMs)}));
+    auto listed = [&] {
+        const auto list = envelopeOf(
+            send(newRequest(HttpMethod::Get, "v1/creditCard/list", nlohmann::json::object(), now)));
+        return list["data"]["creditCardList"][0].value("repayInfoDesc", "");
+    };
+    EXPECT_EQ(listed(), "本期待还3000.00元");
+    ASSERT_EQ(error(submit("cc1", "200.00", passwordProven())), 0);
+    EXPECT_EQ(listed(), "本期待还2800.00元");
+
+    const struct {
+        std::int64_t daysOn;
+        const char* due;
+    } days[] = {{0, "距还款日还有5天"}, {5, "今天是还款日"}, {74, "已过还款日69天"}};
+    for (const auto& d : days) {
+        SCOPED_TRACE(d.due);
+        core_->clock().setFixedMs(now + d.daysOn * kDayMs);
+        const auto info =
+            envelopeOf(send(newRequest(HttpMethod::Get, "v2/creditCard/repay/info",
+                                       {{"creditCardId", "cc1"}}, core_->clock().nowMs())));
+        EXPECT_EQ(info["data"].value("overdueDesc", ""), std::string(d.due));
+    }
 }
 
 }  // namespace creditcardrepayroutes

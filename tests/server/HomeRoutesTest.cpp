@@ -85,7 +85,9 @@ TEST_F(HomeRoutesTest, RecentBuysWaitToBeMatchedAndPageByTransactionId) {
         signedOldCall("profile/v2/loadWaitMatchAssets", {{"startIndex", cursor}, {"count", "20"}});
     EXPECT_EQ(second["data"]["toBeMatchDetailStatus"].size(), 5u);
     EXPECT_EQ(first["data"]["waitMatchAssetsAmounts"], "25.00");
-    EXPECT_EQ(first["data"]["activityInfo"]["activityShowFlag"], 1);
+    // Waiting money earns the product's yield only: no subsidy is offered that nothing pays.
+    EXPECT_EQ(first["data"]["activityInfo"]["activityShowFlag"], 0);
+    EXPECT_EQ(first["data"]["activityInfo"]["platformSubsidyYieldRate"], "");
 }
 
 TEST_F(HomeRoutesTest, IncomesPageByPosition) {

@@ -108,7 +108,7 @@ TEST_F(LedgerFiguresTest, EachProductsActionKeepsTotalsRowsAndOneRecordRight) {
          "0.00",
          0,
          "退出7天计划",
-         "-100.00"},
+         "+100.00"},
         {"dream save-in",
          {{"dreamPlans", {{{"id", "dp1"}, {"goal", "100000.00"}}}}},
          [](LedgerFiguresTest& t, const std::string& u) {
@@ -139,7 +139,7 @@ TEST_F(LedgerFiguresTest, EachProductsActionKeepsTotalsRowsAndOneRecordRight) {
          "0.00",
          0,
          "梦想计划转出",
-         "-500.00"},
+         "+500.00"},
         {"salary plan make-up from the card",
          {{"salaryPlan",
            {{"amount", "1000.00"},
@@ -199,6 +199,12 @@ TEST_F(LedgerFiguresTest, EachProductsActionKeepsTotalsRowsAndOneRecordRight) {
         EXPECT_EQ(detail["dreamPlanInfo"]["assets"], a.dream);
         EXPECT_EQ(detail["dreamPlanInfo"]["joinDreamPlanStatus"], a.dreamJoined);
         EXPECT_EQ(core_->ledger().totalHoldingFen(u), *fenFromText(a.total));
+        // The breakdown's rows add up to its total: a row for every position it counts.
+        std::int64_t rows = fenFromText(detail["currentAssetsInfo"]["currentAssets"]).value_or(0) +
+                            fenFromText(a.addRate).value_or(0) + fenFromText(a.dream).value_or(0);
+        for (const auto& other : detail["otherAssetsList"])
+            rows += fenFromText(other.value("assets", "")).value_or(0);
+        EXPECT_EQ(rows, *fenFromText(a.total)) << detail.dump();
 
         const auto list = records(u);
         ASSERT_EQ(list.size(), before + 1) << "one record per action: " << list.dump();
@@ -395,7 +401,7 @@ TEST_F(LedgerFiguresTest, SeededSevenDaysRecordsAreTheEntriesRealOnesAre) {
          "105000.00",
          "demand",
          "退出7天计划",
-         "-50000.00",
+         "+50000.00",
          "2025-12-31 08:00",
          50000},
         {"an exit today",
@@ -405,7 +411,7 @@ TEST_F(LedgerFiguresTest, SeededSevenDaysRecordsAreTheEntriesRealOnesAre) {
          "105000.00",
          "demand",
          "退出7天计划",
-         "-50000.00",
+         "+50000.00",
          "2026-01-01 08:00",
          0},
     };

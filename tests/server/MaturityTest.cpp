@@ -122,11 +122,11 @@ TEST_F(MaturityTest, EachProductsTermEndsAsItsPagesSoldIt) {
         // 300.00 for 3 months at 4.20 % + 1.5 %: 4.275 sold, 4.27 paid; 01-02 to 04-02.
         {"add-rate 3 months from the balance", nullptr,
          [](MaturityTest& t, const std::string& u) { joinAddRate(t, u, "AR03", "300"); }, "addRate",
-         91, 30000, 30427, kAddRateMaturityKind, "加息计划到期转出", "-304.27", 0},
+         91, 30000, 30427, kAddRateMaturityKind, "加息计划到期转出", "+304.27", 0},
         // 1,000.00 for 1 month at 4.20 % + 0.5 %: 3.9166 sold, 3.91 paid; 01-02 to 02-02.
         {"add-rate 1 month from the balance", nullptr,
          [](MaturityTest& t, const std::string& u) { joinAddRate(t, u, "AR01", "1000"); },
-         "addRate", 32, 100000, 100391, kAddRateMaturityKind, "加息计划到期转出", "-1003.91", 0},
+         "addRate", 32, 100000, 100391, kAddRateMaturityKind, "加息计划到期转出", "+1003.91", 0},
         // Paid by card (seeded): the principal came from outside, the payout still lands on
         // the balance. 10,000.00 for 1 month at 4.20 % + 1.0 %: 43.33.
         {"add-rate paid by card",
@@ -143,13 +143,13 @@ TEST_F(MaturityTest, EachProductsTermEndsAsItsPagesSoldIt) {
          1004333,
          kAddRateMaturityKind,
          "加息计划到期转出",
-         "-10043.33",
+         "+10043.33",
          0},
         // Joined 01-01, earning from 01-02, paid out on 01-09 as its result page said: the
         // amount and seven days at 4.235 % (0.23 a day); the plan earned just that.
         {"seven-days term", nullptr,
          [](MaturityTest& t, const std::string& u) { joinSevenDays(t, u, "2000"); }, "sevenDays", 8,
-         200000, 200161, kSevenDaysMaturityKind, "7天计划到期转出", "-2001.61", 0},
+         200000, 200161, kSevenDaysMaturityKind, "7天计划到期转出", "+2001.61", 0},
         // A dream plan saves what was put in: no rate, no payout, no earnings.
         {"dream plan saving",
          {{"dreamPlans", {{{"id", "dp1"}, {"goal", "100000.00"}}}}},
@@ -219,13 +219,24 @@ TEST_F(MaturityTest, EachProductsTermEndsAsItsPagesSoldIt) {
                           .totals(u, {.kinds = {Ledger::kEarningsKind}, .product = c.product})
                           .holdingDeltaFen,
                       c.payoutFen - (c.fromBalanceFen ? c.fromBalanceFen : 1000000));
-            // One record, named and signed as money leaving the plan.
+            // One record, named and signed as the payout onto the balance it is: the same
+            // sign the balance page gives it.
             const auto list = call(u, "v1/account/tradeRecords",
                                    {{"startIndex", "0"}, {"count", "100"}, {"dataType", "0"}})
                                   .data["recordList"];
             ASSERT_FALSE(list.empty());
             EXPECT_EQ(list[0]["tradeTitle"], c.payoutTitle);
             EXPECT_EQ(list[0]["tradeAmount"], c.payoutAmount);
+            const auto balanceRows =
+                call(u, "v1/account/assets", {{"startIndex", "0"}}).data["listData"];
+            bool onBalancePage = false;
+            for (const auto& row : balanceRows)
+                if (row.value("currentAssetsTitle", "") == c.payoutTitle) {
+                    onBalancePage = true;
+                    EXPECT_EQ(row.value("currentAssetsAmountIos", ""),
+                              std::string(c.payoutAmount) + "元");
+                }
+            EXPECT_TRUE(onBalancePage) << balanceRows.dump();
             if (c.payoutKind == std::string(kSevenDaysMaturityKind)) {
                 // Listed with the exits; the join stays among the joins.
                 const auto exits = call(u, "v1/plan/sevenDay/trade/list",

@@ -158,7 +158,12 @@ TEST_F(MoneyConcurrencyTest, IdenticalRequestsAtOncePassOnceOnlyChecksOnce) {
                                                       {"buyToken", "RT"}});
          },
          1},
-        {"v1/cash/apply: one pay token", [&](MoneyConcurrencyTest&) { fund(10000000); },
+        {"v1/cash/apply: one pay token",
+         [&](MoneyConcurrencyTest&) {
+             fund(10000000);
+             // The token the verify of 100.00 bound.
+             ASSERT_TRUE(core_->store().updateUserState(user_.userId, {{"payTokenFen", 10000}}));
+         },
          [&] {
              return post("v1/cash/apply",
                          {{"cashAmount", "100.00"}, {"payToken", "PT-3"}, {"passwordType", 0}});

@@ -1,5 +1,8 @@
 #include <nlohmann/json.hpp>
 
+#include "server/Earnings.h"
+#include "server/Ledger.h"
+#include "server/routes/HomeRoutes.h"
 #include "server/routes/ProductRoutes.h"
 #include "tests/server/ServerTestFixture.h"
 
@@ -76,4 +79,25 @@ TEST_F(ProductRoutesTest, ListsPageFromTheirCursorsAndMaskPhones) {
     auto incomes = get("v1/project/extremeIncomes", nullptr);
     EXPECT_GE(incomes["maxExtremeIncomeRate"].get<std::string>(),
               incomes["minExtremeIncomeRate"].get<std::string>());
+}
+
+// The rate and the income per ten thousand the product's pages sell are what the ledger pays
+// a holding: 10,000.00 earns the sold income a day, to the fen.
+TEST_F(ProductRoutesTest, ThePagesSellTheYieldTheLedgerPays) {
+    const auto detail = signedOldCall("project/v5/loadDemandDetail", {})["data"];
+    const auto rates = get("v1/project/returnRates", nlohmann::json::object());
+    const auto incomes = get("v1/project/extremeIncomes", nlohmann::json::object());
+    const std::string sold = kDemandSevenDayYield;
+    EXPECT_EQ(detail.value("hisAnnualizedRateRate", ""), sold);
+    EXPECT_EQ(rates.value("hisAnnualizedRate", ""), sold);
+    for (const auto& row : rates["listData"]) EXPECT_EQ(row.value("hisAnnualizedRate", ""), sold);
+
+    const std::int64_t paid = dailyEarningFen(1000000, *holdingYieldPerMillion("demand"));
+    for (const std::string income :
+         {detail.value("extremeIncome", ""), incomes.value("extremeIncomeValue", "")}) {
+        SCOPED_TRACE(income);
+        // "1.1602" yuan per ten thousand: the fen it rounds down to.
+        ASSERT_GE(income.size(), 4u);
+        EXPECT_EQ(fenFromText(income.substr(0, income.find('.') + 3)), paid);
+    }
 }

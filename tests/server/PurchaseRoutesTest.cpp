@@ -91,7 +91,7 @@ TEST_F(PurchaseRoutesTest, PaymentInformationAndRoutingReadTheLedgerAndState) {
     EXPECT_EQ(info["data"]["isBindCard"], 1);
     EXPECT_EQ(bank["bankName"], "工商银行(2233)");
     EXPECT_EQ(bank["singleLimitNumber"], "50000.00");
-    EXPECT_EQ(bank["canRechargeAmount"], "200000.00");
+    EXPECT_EQ(bank["canRechargeAmount"], "50000.00") << "ICBC's day, as binding told it";
     EXPECT_EQ(info["data"]["minInvestAmount"], "100.00");
 
     core_->store().updateUserState(user_.userId, {{"rechargeCheckType", 3}, {"bankStatus", 1}});
@@ -123,12 +123,12 @@ TEST_F(PurchaseRoutesTest, PasswordPurchaseMovesExactlyTheAmountAndUsesUpTheDay)
 
     // Today's remainder shrinks by what was bought.
     auto info = get("v2/recharge/payment/info");
-    EXPECT_EQ(info["data"]["bankInfo"]["canRechargeAmount"], "198765.44");
+    EXPECT_EQ(info["data"]["bankInfo"]["canRechargeAmount"], "48765.44");
     EXPECT_EQ(submit("100")["data"]["isFirstRecharge"], 0);
 }
 
-// The day's limit sums every buy of the day, however many: 2,000 buys of 100.00 use up a
-// 200,000.00 day, and yesterday's buys count for nothing.
+// The day's limit sums every buy of the day, however many: 2,000 buys of 100.00 use up the
+// card's day, and yesterday's buys count for nothing.
 TEST_F(PurchaseRoutesTest, TheDayLimitSumsTheWholeDay) {
     bindCard();
     {
@@ -143,6 +143,20 @@ TEST_F(PurchaseRoutesTest, TheDayLimitSumsTheWholeDay) {
     EXPECT_EQ(info["data"]["bankInfo"]["canRechargeAmount"], "0.00");
     EXPECT_EQ(error(submit("100")), KQVErrorCodeRechargeRestart);
     EXPECT_EQ(holding(), 2500 * 10000);
+}
+
+// The limits the binding page tells for the card's bank are the ones a purchase meets:
+// ICBC's "单笔5万元，单日5万元" lets 40,000 through and then 10,000 more, not 70,000.
+TEST_F(PurchaseRoutesTest, TheBanksLimitsAreTheOnesBindingTold) {
+    bindCard();
+    const auto bank = get("v2/recharge/payment/info")["data"]["bankInfo"];
+    EXPECT_EQ(bank["singleLimitNumber"], "50000.00");
+    EXPECT_EQ(bank["singleDayLimitNumber"], "50000.00");
+    ASSERT_EQ(error(submit("40000")), 0);
+    const auto refused = submit("30000");
+    EXPECT_EQ(error(refused), KQVErrorCodeRechargeRestart);
+    EXPECT_EQ(refused["control"].value("message", ""), "您的银行卡当日还可以支付10000.00元");
+    EXPECT_EQ(holding(), 4000000);
 }
 
 TEST_F(PurchaseRoutesTest, PurchasesThatMustNotMoveMoney) {

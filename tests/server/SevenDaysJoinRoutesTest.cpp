@@ -93,6 +93,35 @@ TEST_F(SevenDaysJoinRoutesTest, PurchaseInformationCarriesWholeYuanLimitsAndOpen
     EXPECT_EQ(ways["data"]["paymentInfo"][1]["paymentAvailable"], 0) << "no card";
 }
 
+// The join page tells the sale as it is: before the day's opening it opens today, after the
+// day's quota is gone it opens tomorrow, both at the sale's own hour.
+TEST_F(SevenDaysJoinRoutesTest, PurchaseInformationTellsTheSalesTrueState) {
+    struct Case {
+        const char* name;
+        int openHour;
+        nlohmann::json state;
+        int status;
+        const char* tips;
+    };
+    const Case cases[] = {
+        {"before the opening", 10, nlohmann::json::object(), 2, "今日10:00开放加入"},
+        {"sold out", 8, {{"sevenDaysSaleStatus", 2}}, 2, "今日额度已售罄，明日08:00开放加入"},
+        {"on sale",
+         8,
+         {{"sevenDaysSaleStatus", 1}, {"sevenDaysQuota", 20000}},
+         1,
+         "今日额度剩余20000元"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sevenDaysSaleBook(core_->router())->setOpenHour(c.openHour);
+        core_->store().updateUserState(user_.userId, c.state);
+        const auto info = get("v3/sevenDaysPlan/purchase/info", {{"imageType", 3}})["data"];
+        EXPECT_EQ(info["productSaleInfo"]["productSaleStatus"], c.status);
+        EXPECT_EQ(info["productSaleInfo"]["productSaleTips"], std::string(c.tips));
+    }
+}
+
 TEST_F(SevenDaysJoinRoutesTest, BalanceJoinMovesExactFenAndUsesTheCoupon) {
     postDemandTrade("buy", 250012, user_.userId);
     core_->store().updateUserState(

@@ -31,12 +31,14 @@ class WithdrawalRoutesTest : public ServerTest {
             << error;
     }
     std::int64_t holding() { return core_->ledger().holdingFen(user_.userId, "demand"); }
-    // A fresh pay token as the password check with the check type leaves it.
-    std::string payToken(std::int64_t checkType = 3) {
+    // A fresh pay token as the password check with the check type leaves it, bound to the
+    // amount a verify passed before it.
+    std::string payToken(std::int64_t checkType = 3, nlohmann::json fen = nullptr) {
         const std::string token = "token" + std::to_string(++tokens_);
-        EXPECT_TRUE(core_->store().updateUserState(
-            user_.userId,
-            {{"payToken", token}, {"payTokenCheckType", checkType}, {"payTokenIssuedMs", kNow}}));
+        EXPECT_TRUE(core_->store().updateUserState(user_.userId, {{"payToken", token},
+                                                                  {"payTokenCheckType", checkType},
+                                                                  {"payTokenIssuedMs", kNow},
+                                                                  {"payTokenFen", fen}}));
         return token;
     }
     nlohmann::json post(const std::string& path, const nlohmann::json& params) {
@@ -103,7 +105,7 @@ TEST_F(WithdrawalRoutesTest, VerifyJudgesTheAmount) {
 
 TEST_F(WithdrawalRoutesTest, ApplyMovesTheHoldingByExactlyTheAmount) {
     fund(30000000);  // more than the day's 200,000.00, so the day's limit shows
-    auto reply = apply("123.45", payToken());
+    auto reply = apply("123.45", payToken(3, 12345));
     ASSERT_EQ(error(reply), 0) << reply.dump();
     EXPECT_EQ(holding(), 30000000 - 12345);
     const auto& data = reply["data"];
@@ -128,12 +130,17 @@ TEST_F(WithdrawalRoutesTest, ARefusedApplyMovesNothing) {
         long error;
     };
     const Case cases[] = {
-        {"above the holding", "50.01", [&] { return payToken(); }, KQVErrorCodeWithdrawalRefused},
+        {"above the holding", "50.01", [&] { return payToken(3, 5001); },
+         KQVErrorCodeWithdrawalRefused},
         {"true is no amount", true, [&] { return payToken(); }, KQVErrorCodeWithdrawalRefused},
         {"a third decimal", "1.001", [&] { return payToken(); }, KQVErrorCodeWithdrawalRefused},
-        {"below the least", "0.50", [&] { return payToken(); }, KQVErrorCodeWithdrawalRefused},
+        {"below the least", "0.50", [&] { return payToken(3, 50); }, KQVErrorCodeWithdrawalRefused},
         {"no token", "10", [] { return std::string(); }, KQVErrorCodePayTokenRefused},
-        {"a token of another check", "10", [&] { return payToken(1); },
+        {"a token of another check", "10", [&] { return payToken(1, 1000); },
+         KQVErrorCodePayTokenRefused},
+        {"a token bound to another amount", "10", [&] { return payToken(3, 100); },
+         KQVErrorCodePayTokenRefused},
+        {"a token bound to no amount", "10", [&] { return payToken(); },
          KQVErrorCodePayTokenRefused},
     };
     for (const auto& c : cases) {
@@ -149,15 +156,40 @@ TEST_F(WithdrawalRoutesTest, ARefusedApplyMovesNothing) {
     EXPECT_TRUE(core_->ledger().trades(user_.userId, {"withdraw"}).empty());
 
     // A pay token is used up by the attempt, refused or not.
-    const std::string token = payToken();
+    const std::string token = payToken(3, 6000);
     EXPECT_EQ(error(apply("60", token)), KQVErrorCodeWithdrawalRefused);
     EXPECT_EQ(error(apply("10", token)), KQVErrorCodePayTokenRefused);
     EXPECT_EQ(holding(), 5000);
 }
 
+// The token the password check gives after a verify pays that verify's amount only: a
+// body sealed again with another amount moves nothing, and the token is gone.
+TEST_F(WithdrawalRoutesTest, APayTokenPaysOnlyTheAmountVerifiedBeforeIt) {
+    fund(100000);
+    ASSERT_TRUE(
+        core_->store().updateUserState(user_.userId, {{"paymentPasswordMd5", md5Upper("123456")}}));
+    auto confirm = [&](const char* verified) {
+        EXPECT_EQ(error(post("v1/cash/verify", {{"cashAmount", verified}})), 0);
+        auto checked = signedOldCall("password/v3/checkPaymentPassword",
+                                     {{"password", rsaField(md5Upper("123456"))},
+                                      {"checkType", "3"},
+                                      {"passwordType", "0"}});
+        return checked["data"].value("payToken", std::string());
+    };
+    const std::string token = confirm("100");
+    ASSERT_FALSE(token.empty());
+    EXPECT_EQ(error(apply("900.00", token)), KQVErrorCodePayTokenRefused);
+    EXPECT_EQ(error(apply("100", token)), KQVErrorCodePayTokenRefused) << "used up";
+    EXPECT_EQ(holding(), 100000);
+
+    EXPECT_EQ(error(apply("100.00", confirm("100"))), 0) << "the same amount, written another way";
+    EXPECT_EQ(holding(), 90000);
+}
+
 TEST_F(WithdrawalRoutesTest, AfterTheFreeWithdrawalsAFeeIsTakenAndTheUserIsAsked) {
     fund(100000);
-    for (int i = 0; i < kFreeWithdrawalsPerDay; ++i) ASSERT_EQ(error(apply("10", payToken())), 0);
+    for (int i = 0; i < kFreeWithdrawalsPerDay; ++i)
+        ASSERT_EQ(error(apply("10", payToken(3, 1000))), 0);
     auto info = load();
     EXPECT_EQ(info["availableWithDrawCount"], 0);
     EXPECT_NE(info["feeDescription"].get<std::string>().find("1.00"), std::string::npos);
@@ -168,7 +200,7 @@ TEST_F(WithdrawalRoutesTest, AfterTheFreeWithdrawalsAFeeIsTakenAndTheUserIsAsked
               KQVErrorCodeWithdrawalRefused)
         << "nothing would arrive";
 
-    auto paid = apply("10", payToken());
+    auto paid = apply("10", payToken(3, 1000));
     ASSERT_EQ(error(paid), 0);
     EXPECT_EQ(paid["data"]["descriptionList"][2]["title"], "预计到账9.00元");
     EXPECT_EQ(holding(), 100000 - 4 * 1000) << "the fee comes out of the amount, not on top";
@@ -184,7 +216,7 @@ TEST_F(WithdrawalRoutesTest, QuestionnaireAnswer) {
     auto user = core_->store().userById(user_.userId);
     ASSERT_TRUE(user);
     EXPECT_EQ(user->state["questionnaireAnswerIds"], "3|1");
-    auto reply = apply("10", payToken());
+    auto reply = apply("10", payToken(3, 1000));
     EXPECT_EQ(reply["data"]["withdrawResultTips"]["showType"], 0) << "answered: not asked again";
 }
 

@@ -120,3 +120,15 @@ TEST_F(LedgerCheckTest, MoneyNoRoadReturnsBreaksIt) {
         }
     }
 }
+
+// The total-assets detail counts every position in its total, so it has a row for each:
+// seven-days money (and any position without a row of its own) is among them.
+TEST_F(LedgerCheckTest, TheDetailsRowsSumToItsTotal) {
+    auto user = core_->store().userByPhone(kPhone);
+    ASSERT_TRUE(user);
+    std::string error;
+    ASSERT_TRUE(core_->seedAccount(user->userId, {{"sevenDaysFen", 200000}}, &error)) << error;
+    const auto check = qvsim::checkLedger(*core_, kPhone);
+    EXPECT_NE(check.positions.find("sevenDays 2000.00"), std::string::npos) << check.positions;
+    EXPECT_TRUE(check.broken.empty()) << check.broken.front();
+}

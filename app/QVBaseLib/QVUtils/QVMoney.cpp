@@ -58,6 +58,20 @@ std::optional<QVMoney> QVMoney::parse(std::string_view text) {
     return QVMoney(negative ? -value : value);
 }
 
+std::string QVMoney::wireText(std::string_view typed) const {
+    std::size_t i = 0;
+    while (i < typed.size() && typed[i] >= '0' && typed[i] <= '9') ++i;
+    bool plain = i > 0;
+    if (plain && i < typed.size()) {
+        const std::size_t decimals = typed.size() - i - 1;
+        plain = typed[i] == '.' && (decimals == 1 || decimals == 2);
+        for (std::size_t j = i + 1; plain && j < typed.size(); ++j)
+            plain = typed[j] >= '0' && typed[j] <= '9';
+    }
+    if (plain && parse(typed) == *this) return std::string(typed);
+    return text();
+}
+
 std::string QVMoney::text() const {
     // The magnitude as unsigned, so the most negative value prints too.
     const std::uint64_t magnitude =

@@ -29,6 +29,10 @@ class QVMoney {
 
     // "1234.50", "-0.05": always two decimals, no grouping (the wire's form).
     std::string text() const;
+    // An amount text to send for this amount: typed itself when it is already in the form
+    // the server reads (digits, then at most a point and one or two decimals: "100",
+    // "100.5"), else text(), so "100." or ".5" goes as the amount the checks read.
+    std::string wireText(std::string_view typed) const;
     // "1,234.50": grouped by thousands, for display.
     std::string groupedText() const;
 

@@ -167,6 +167,7 @@ void QVHomeTotalAssetsViewController::handleUpdateTotalAssets(const nlohmann::js
     add(parser->currentAssetsItem(), RowKind::Asset);
     add(parser->addRatePlaningItem(), RowKind::Asset);
     add(parser->dreamPlanItem(), RowKind::Asset);
+    for (const auto& other : parser->otherPositionItems()) add(other, RowKind::Asset);
     const bool buying = !parser->buyProcessingItem()->amountText.empty();
     const bool withdrawing = !parser->withdrawalAssetsItem()->amountText.empty();
     if (buying || withdrawing) add(std::make_shared<long>(1), RowKind::Spacer);
@@ -222,6 +223,7 @@ double QVHomeTotalAssetsViewController::tableView_heightForRowAtIndexPath(
             return QVHomeTotalAssetsWithdrawalCell::cellHeight();
         case QVHomeTotalAssetsItemTypeAddRate:
         case QVHomeTotalAssetsItemTypeDreamPlan:
+        case QVHomeTotalAssetsItemTypeOtherPosition:
             return item->joinPlanType == 1 ? QVHomeTatalAssetsPlanJoinedCell::cellHeight()
                                            : QVHomeTotalAssetsPlanUnJoinCell::cellHeight();
         case QVHomeTotalAssetsItemTypeBuyProcessing:
@@ -339,12 +341,16 @@ std::shared_ptr<TableViewCell> QVHomeTotalAssetsViewController::cellForAsset(
             };
             return cell;
         }
+        case QVHomeTotalAssetsItemTypeOtherPosition:
         case QVHomeTotalAssetsItemTypeAddRate:
         case QVHomeTotalAssetsItemTypeDreamPlan: {
             const bool addRate = type == QVHomeTotalAssetsItemTypeAddRate;
             if (item->joinPlanType == 1) {
                 auto cell = totalAssetsCell<QVHomeTatalAssetsPlanJoinedCell>(tableView);
-                cell->planNameLabel->setText(planName(type));
+                const bool other = type == QVHomeTotalAssetsItemTypeOtherPosition;
+                cell->planNameLabel->setText(other ? item->title : planName(type));
+                cell->planButton->setAccessibilityIdentifier(other ? "otherPositionRow"
+                                                                   : "planJoinedRow");
                 cell->lineImageViewLeftConstraint->setConstant(addRate ? 19 : 0);
                 fillTotalAssetsAmount(cell->planAmountLabel, item->amountText);
                 std::weak_ptr<QVHomeTotalAssetsItem> record = item;
@@ -440,6 +446,13 @@ void QVHomeTotalAssetsViewController::handleHomeTotalAssetsAddRatePlaning(
         if (auto page = QVAppRoutes::makeScreen(KQVDreamPlanAssetsViewControllerName,
                                                 std::make_pair(item->amountText, 0L)))
             nav->pushViewController(page, true);
+    } else if (item->itemType == QVHomeTotalAssetsItemTypeOtherPosition) {
+        // Its holdings page when it has one, else the records that show its movements.
+        auto page = item->pageName.empty() ? nullptr : QVAppRoutes::makeScreen(item->pageName);
+        if (page)
+            nav->pushViewController(page, true);
+        else
+            showTradeRecordsViewController();
     }
 }
 

@@ -2,7 +2,8 @@
 // QVHomeTotalAssetsViewController
 // "总资产明细": how a logged-in user's total assets break down. One table: the header with
 // the total, the waiting and matched parts and the experience gold; the current-product,
-// add-rate and dream-plan rows; while money is on its way a spacer, the buying row and the
+// add-rate and dream-plan rows, then a row for each other position the total counts (so the
+// rows add up to it); while money is on its way a spacer, the buying row and the
 // withdrawing row; last the invitation row. Every figure is the server's text; the page
 // hands the total to QVAppSharedDataMgr and reads it back for the header.
 //

@@ -83,4 +83,19 @@ void QVHomeLoadTotalAssetsParser::parseData(const nlohmann::json& data) {
     withdrawing.itemType = QVHomeTotalAssetsItemTypeWithdrawal;
     withdrawing.amountText = stringValueForKey(withdraw, "withdrawProcessing");
     withdrawing.linkUrl = stringValueForKey(withdraw, "withdrawProcessingLinkUrl");
+
+    otherPositionItems_.clear();
+    const auto others = data.is_object() ? data.find("otherAssetsList") : data.end();
+    if (data.is_object() && others != data.end() && others->is_array()) {
+        for (const auto& row : *others) {
+            if (!row.is_object()) continue;
+            auto item = std::make_shared<QVHomeTotalAssetsItem>();
+            item->itemType = QVHomeTotalAssetsItemTypeOtherPosition;
+            item->title = stringValueForKey(row, "title");
+            item->amountText = stringValueForKey(row, "assets");
+            item->pageName = stringValueForKey(row, "pageName");
+            item->joinPlanType = 1;
+            otherPositionItems_.push_back(std::move(item));
+        }
+    }
 }

@@ -4,7 +4,7 @@
 // it fills. Every figure is the server's text as sent; nothing here computes with money.
 //
 // Builder and parser are the reused instances of the per-class cache. The parser makes its
-// seven records once and rewrites every field of them on each reply, so a screen holding
+// seven fixed records once and rewrites every field of them on each reply, so a screen holding
 // them sees the newest reply; a field the reply lacks becomes empty (a plan state 0), never
 // the previous reply's value. Main thread only.
 
@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "QVBaseLib/QVJsonProtocol/QVJsonBuilder.h"
 #include "QVBaseLib/QVJsonProtocol/QVJsonParser.h"
@@ -30,6 +31,8 @@ enum QVHomeTotalAssetsItemType : std::uint64_t {
     QVHomeTotalAssetsItemTypeAddRate = 4,
     QVHomeTotalAssetsItemTypeBuyProcessing = 7,
     QVHomeTotalAssetsItemTypeDreamPlan = 9,
+    // Any other position the total counts (seven-days, salary): its title and amount.
+    QVHomeTotalAssetsItemTypeOtherPosition = 10,
 };
 
 // The header of the breakdown: the total, its waiting and matched parts with their
@@ -56,6 +59,8 @@ struct QVHomeTotalAssetsItem : QVBaseItem {
     std::int64_t joinPlanType = 0;
     std::string planIntroduceUrl;
     std::string planAmount;
+    // Other positions: the holdings page opened by class name ("" for none).
+    std::string pageName;
 };
 
 class QVHomeLoadTotalAssetsBuilder : public QVJsonBuilder {
@@ -88,6 +93,10 @@ class QVHomeLoadTotalAssetsParser : public QVJsonParser {
     }
     std::shared_ptr<QVHomeTotalAssetsItem> dreamPlanItem() const { return dreamPlanItem_; }
     std::shared_ptr<QVHomeTotalAssetsItem> buyProcessingItem() const { return buyProcessingItem_; }
+    // A row for each further position ("otherAssetsList"), remade on every reply.
+    const std::vector<std::shared_ptr<QVHomeTotalAssetsItem>>& otherPositionItems() const {
+        return otherPositionItems_;
+    }
 
   private:
     std::shared_ptr<QVHomeTotalAssetsMatchStatusItem> matchStatusItem_;
@@ -97,4 +106,5 @@ class QVHomeLoadTotalAssetsParser : public QVJsonParser {
     std::shared_ptr<QVHomeTotalAssetsItem> addRatePlaningItem_;
     std::shared_ptr<QVHomeTotalAssetsItem> dreamPlanItem_;
     std::shared_ptr<QVHomeTotalAssetsItem> buyProcessingItem_;
+    std::vector<std::shared_ptr<QVHomeTotalAssetsItem>> otherPositionItems_;
 };

@@ -305,7 +305,7 @@ void QVWithdrawalsViewController::handleWithdrawalSubmitButtonEvent(Control*) {
 void QVWithdrawalsViewController::handleCashSubmitRequestEvent() {
     showLoadingAnimation();
     std::weak_ptr<QVWithdrawalsViewController> weak = self();
-    QVCashSubmitRequest::initWithCashAmount(amountText())
+    QVCashSubmitRequest::initWithCashAmount(QVWithdrawalAmountRules::textToSend(amountText()))
         ->startRequestWithCompletionBlock([weak](bool failed,
                                                  std::shared_ptr<QVBaseResponse> response,
                                                  std::optional<QVRequestError> error) {
@@ -452,7 +452,8 @@ void QVWithdrawalsViewController::netWithdrawalsBuilder(const std::optional<std:
                                                         std::int64_t passwordType) {
     showLoadingAnimation();
     std::weak_ptr<QVWithdrawalsViewController> weak = self();
-    QVPayActionRequest::initWithPayToken(payToken, amountText(), passwordType)
+    QVPayActionRequest::initWithPayToken(
+        payToken, QVWithdrawalAmountRules::textToSend(amountText()), passwordType)
         ->startRequestWithCompletionBlock([weak](bool, std::shared_ptr<QVBaseResponse> response,
                                                  std::optional<QVRequestError> error) {
             auto page = weak.lock();

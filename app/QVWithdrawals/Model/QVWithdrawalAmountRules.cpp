@@ -36,6 +36,10 @@ QVMoney QVWithdrawalAmountRules::amountFromText(std::string_view text) {
     return QVMoney::parse(number).value_or(QVMoney{});
 }
 
+std::string QVWithdrawalAmountRules::textToSend(std::string_view text) {
+    return amountFromText(text).wireText(text);
+}
+
 std::string QVWithdrawalAmountRules::currencyText(std::string_view amountText) {
     return amountFromText(amountText).groupedText();
 }

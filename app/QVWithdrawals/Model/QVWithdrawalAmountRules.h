@@ -28,6 +28,9 @@ class QVWithdrawalAmountRules {
 
     // The value of a text as the rules read it (see above).
     static QVMoney amountFromText(std::string_view text);
+    // The text the requests send: the amount the rules read, in the server's form ("100."
+    // goes as "100.00"; a plain "100" as typed).
+    static std::string textToSend(std::string_view text);
     // "1,234.50": the amount inside the rule texts.
     static std::string currencyText(std::string_view amountText);
     // The format with its "%@" replaced by the amount's currency text.

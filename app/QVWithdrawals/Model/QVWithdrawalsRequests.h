@@ -6,7 +6,8 @@
 //                                                             "passwordType"}
 //  - QVUserQuestionnaireSubmitRequest POST "v1/user/questionnaire/answer" {"answerIds"}
 // An absent string argument is sent as "". Amounts stay the texts the user typed and the
-// server sent; the rules compare them as QVMoney (QVWithdrawalAmountRules.h).
+// server sent (a typed text not in the server's form goes as the amount the rules read);
+// the rules compare them as QVMoney (QVWithdrawalAmountRules.h).
 //
 // Each parser is the shared instance of its class (jsonParserWithSelfClass). A parse starts
 // from new, empty records, so records already handed to a page never change and nothing of

@@ -73,6 +73,21 @@ TEST(QVMoneyTest, TextsForTheWireAndForDisplay) {
     }
 }
 
+// A typed text goes on the wire as typed only in the form the server reads.
+TEST(QVMoneyTest, TheWireTextOfATypedAmount) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"100", "100"},     {"100.5", "100.5"},     {"100.50", "100.50"},
+        {"100.", "100.00"}, {".5", "0.50"},         {"+7", "7.00"},
+        {" 12 ", "12.00"},  {"1,234.5", "1234.50"}, {"12.5元", "12.50"},
+    };
+    for (const auto& [typed, sent] : cases) {
+        const auto read = QVMoney::parse(typed).value_or(QVMoney::fromFen(1250));
+        EXPECT_EQ(read.wireText(typed), sent) << typed;
+    }
+    // Never a text that reads as another amount than the one checked.
+    EXPECT_EQ(QVMoney::fromFen(500).wireText("6"), "5.00");
+}
+
 TEST(QVMoneyTest, RatesRoundAsAsked) {
     struct Case {
         const char* amount;

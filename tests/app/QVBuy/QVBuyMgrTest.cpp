@@ -169,7 +169,7 @@ TEST_F(QVBuyMgrTest, EverySubmitReplyEndsInAnOutcomeTheUserSees) {
         const char* name;
         Json reply;
         std::uint64_t code;
-        std::string title;  // for code 16
+        std::string title;  // code 16's title, or the one row a pending trade shows
     };
     const Json rows3 =
         Json::array({{{"title", "买入成功"}}, {{"title", "计息"}}, {{"title", "到账"}}});
@@ -189,8 +189,13 @@ TEST_F(QVBuyMgrTest, EverySubmitReplyEndsInAnOutcomeTheUserSees) {
          {{"tradeStatus", 4}},
          QVBuyEventCodeBuyFail,
          KQVBuyFailDefaultTitle},
-        {"status 3", {{"tradeStatus", 3}}, QVBuyEventCodeBuyFail, KQVBuyUnknownStatusTitle},
-        {"status 0", {{"tradeStatus", 0}}, QVBuyEventCodeBuyFail, KQVBuyUnknownStatusTitle},
+        // Still being settled: the result page says so, never the failure page.
+        {"status 3", {{"tradeStatus", 3}}, QVBuyEventCodeBuySuccess, KQVBuyUnknownStatusTitle},
+        {"status 0", {{"tradeStatus", 0}}, QVBuyEventCodeBuySuccess, KQVBuyUnknownStatusTitle},
+        {"status 3 with rows",
+         {{"tradeStatus", 3}, {"descriptionList", Json::array({{{"title", "银行处理中"}}})}},
+         QVBuyEventCodeBuySuccess,
+         "银行处理中"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -200,6 +205,11 @@ TEST_F(QVBuyMgrTest, EverySubmitReplyEndsInAnOutcomeTheUserSees) {
         ASSERT_EQ(codes_, std::vector<std::uint64_t>{row.code});
         if (row.code == QVBuyEventCodeBuyFail) {
             EXPECT_EQ(std::any_cast<std::string>(lastDictionary().at("title")), row.title);
+        }
+        if (row.code == QVBuyEventCodeBuySuccess && !row.title.empty()) {
+            auto shown = std::any_cast<QVAddRateHandleResultList>(lastDictionary().at("itemList"));
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0]->title, row.title);
         }
     }
     // The success dictionary's rows keep their positions.

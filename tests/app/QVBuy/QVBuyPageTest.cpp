@@ -78,18 +78,38 @@ class QVBuyPageTest : public QVPaymentTest {
     }
 };
 
-TEST_F(QVBuyPageTest, PasswordPurchaseMovesTheHoldingByExactlyTheAmount) {
+// A purchase confirmed by the password moves the holding by exactly the amount the page read,
+// sent in the server's form: "100." passes the page's checks as 100 and is bought as 100,
+// not refused after the password for a text the server cannot read.
+struct QVBuyAmountCase {
+    const char* typed;
+    const char* shown;  // in the password pop-up
+    const char* sent;
+    std::int64_t fen;
+};
+
+class QVBuyPagePurchaseTest : public QVBuyPageTest,
+                              public ::testing::WithParamInterface<QVBuyAmountCase> {};
+
+TEST_P(QVBuyPagePurchaseTest, PasswordPurchaseMovesTheHoldingByExactlyTheAmount) {
+    const auto& c = GetParam();
     makeBuyer();
     auto page = openPage();
-    typeAndBuy(page, "1234.56");
+    typeAndBuy(page, c.typed);
     auto popup = waitForPopup(page);
     ASSERT_TRUE(popup);
-    EXPECT_EQ(popup->amountText(), "1,234.56元");
+    EXPECT_EQ(popup->amountText(), c.shown);
     confirmWithPassword(page, kPassword);
-    EXPECT_EQ(holding(), 123456);
+    EXPECT_EQ(holding(), c.fen);
     EXPECT_EQ(top()->className(), "QVTradeResultSuccessViewController");
     EXPECT_FALSE(popupOver(page)) << "closed when the reply came";
+    EXPECT_EQ(requestsTo(kSubmitPath).back().params.value("rechargeAmount", ""), c.sent);
 }
+
+INSTANTIATE_TEST_SUITE_P(Amounts, QVBuyPagePurchaseTest,
+                         ::testing::Values(QVBuyAmountCase{"1234.56", "1,234.56元", "1234.56",
+                                                           123456},
+                                           QVBuyAmountCase{"100.", "100.00元", "100.00", 10000}));
 
 TEST_F(QVBuyPageTest, RefusedWrongOrRestartedPurchasesChangeNothing) {
     makeBuyer();

@@ -259,7 +259,7 @@ class QVCreditCardBillFlowTest : public QVPaymentTest {
 
 TEST_F(QVCreditCardBillFlowTest, MailboxImportPollsAsksForACodeAndEndsOnTheBills) {
     makeUser();
-    seedBill({{"polls", 2}, {"ask", 2}, {"code", "654321"}});
+    seedBill({{"polls", 2}, {"ask", 2}});
     auto page = openMail(1);
     EXPECT_EQ(page->rowKinds(), (std::vector<long>{1, 2, 3})) << "no mailbox yet: the form";
     fillForm(*page, "me@qq.com", "secret pw");
@@ -298,8 +298,11 @@ TEST_F(QVCreditCardBillFlowTest, MailboxImportPollsAsksForACodeAndEndsOnTheBills
     EXPECT_TRUE(popup->isShow());
     EXPECT_FALSE(popup->warningView()->isHidden());
 
-    answer(*page, "6 5 4 3 2 1");
-    EXPECT_EQ(lastStatusParams()["verifyCode"], "654321");
+    // The code the server sent to the phone when it asked.
+    const auto sent = server_->store().lastSmsCode(kPhone);
+    ASSERT_TRUE(sent);
+    answer(*page, *sent);
+    EXPECT_EQ(lastStatusParams()["verifyCode"], *sent);
     // After the wait the code is not sent again.
     settle(5);
     settleNetwork();
@@ -588,7 +591,7 @@ TEST_F(QVCreditCardBillFlowTest, AKeptOnlineBankPasswordIsNeverSentBack) {
 // code typed, and its OK sends the code again once the network is back.
 TEST_F(QVCreditCardBillFlowTest, TheCodePopUpAnswersAgainAfterTheNetworkFails) {
     makeUser();
-    seedBill({{"polls", 0}, {"ask", 2}, {"code", "654321"}});
+    seedBill({{"polls", 0}, {"ask", 2}});
     auto way = std::make_shared<QVCreditCardBillSupportSearchWayItem>();
     way->searchWay = 3;
     way->rememberCode = 2;
@@ -606,7 +609,8 @@ TEST_F(QVCreditCardBillFlowTest, TheCodePopUpAnswersAgainAfterTheNetworkFails) {
     auto popup = page->polling()->verifyCodeViewController();
     ASSERT_TRUE(waitFor([&] { return popup->isShow(); }));
     const auto before = statusQueries();
-    popup->verifyCodeTextField()->setText("654321");
+    const std::string sent = server_->store().lastSmsCode(kPhone).value_or("none");
+    popup->verifyCodeTextField()->setText(sent);
     platform::HttpClient::setOffline(true);
     popup->handleOKEvent(nullptr);
     settleNetwork();
@@ -618,7 +622,7 @@ TEST_F(QVCreditCardBillFlowTest, TheCodePopUpAnswersAgainAfterTheNetworkFails) {
     nextTry();
     popup->handleOKEvent(nullptr);
     ASSERT_TRUE(waitFor([&] { return statusQueries() > before; })) << "OK sends the code again";
-    EXPECT_EQ(lastStatusParams().value("verifyCode", ""), "654321");
+    EXPECT_EQ(lastStatusParams().value("verifyCode", ""), sent);
     settleNetwork();
     settle(5);
     settleNetwork();

@@ -206,4 +206,40 @@ TEST_F(QVCreditCardReservePageTest, TheAutomaticReservationSwitch) {
     EXPECT_EQ(toastText(), "未找到该信用卡，请返回重试");
 }
 
+// An answer the app never read may hide a switch the server made: the row shows what the
+// server holds, whether it refused or acted and the reply was lost.
+TEST_F(QVCreditCardReservePageTest, TheSwitchShowsTheServersStateWhenTheReplyIsLost) {
+    makeUser();
+    seedCard();
+    auto page = openPage();
+    auto cell = page->switchCell();
+    ASSERT_TRUE(cell);
+    for (const auto& fault : kQVTradeFaults) {
+        // A switch the server makes only after the app has asked is for the operation's key
+        // to settle; here the server has decided by the time the app asks.
+        if (fault.kind == qvserver::Fault::Kind::Delay) continue;
+        SCOPED_TRACE(fault.name);
+        ASSERT_FALSE(cell->autoSwitch()->isOn());
+        const auto asked = requestsTo("/app/v3/creditCard/reserveRepay/info").size();
+        qvArmTradeFault(*server_, fault, "v1/creditCard/reserveRepay/autoSwitch");
+        tap("creditCardAutoReserveSwitch");
+        page->dialogViewController()->handleOKEvent(nullptr);
+        ASSERT_TRUE(waitFor([&] {
+            return requestsTo("/app/v3/creditCard/reserveRepay/info").size() > asked &&
+                   !qvLoadingToastShown();
+        }));
+        ASSERT_TRUE(qvSettleTradeFault(*server_));
+        settleNetwork();
+        const bool serverOn = repayState()["cards"][0]["autoReserve"] == 1;
+        EXPECT_EQ(serverOn, fault.serverActs);
+        EXPECT_EQ(cell->autoSwitch()->isOn(), serverOn);
+        EXPECT_FALSE(qvLoadingToastShown());
+        if (cell->autoSwitch()->isOn()) {
+            tap("creditCardAutoReserveSwitch");
+            ASSERT_TRUE(waitFor([&] { return repayState()["cards"][0]["autoReserve"] == 2; }));
+            settleNetwork();
+        }
+    }
+}
+
 }  // namespace

@@ -87,6 +87,13 @@ TEST_F(QVHomeTotalAssetsPageTest, RowsFollowTheReply) {
         {"withdrawal object of another kind",
          {{"withdrawInfo", "20.00"}, {"buyingAssets", 12.5}},
          {"header", "1", "4", "9", "spacer", "7", "2"}},
+        // Every other position the total counts has its row after the plans.
+        {"other positions",
+         {{"otherAssetsList",
+           {{{"title", "七天计划"}, {"assets", "2000.00"}, {"pageName", "P"}},
+            {{"title", "工资计划"}, {"assets", "1000.00"}},
+            "not a row"}}},
+         {"header", "1", "4", "9", "10", "10", "2"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +104,14 @@ TEST_F(QVHomeTotalAssetsPageTest, RowsFollowTheReply) {
         EXPECT_EQ(rowNames(*page), c.rows);
         EXPECT_EQ(page->tableView_numberOfRowsInSection(*page->tableView(), 0),
                   static_cast<long>(c.rows.size()));
+        if (c.patch.contains("otherAssetsList")) {
+            auto cell = std::dynamic_pointer_cast<QVHomeTatalAssetsPlanJoinedCell>(
+                page->tableView_cellForRowAtIndexPath(*page->tableView(), {0, 4}));
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->planNameLabel->text(), "七天计划");
+            EXPECT_EQ(page->assetAt(5)->amountText, "1000.00");
+            EXPECT_EQ(page->assetAt(4)->pageName, "P");
+        }
     }
     EXPECT_EQ(QVAppSharedDataMgr::sharedAppSharedDataMgr().totalAssets(), "1,300.00");
 }

@@ -141,6 +141,24 @@ TEST_F(QVWithdrawalsViewControllerTest, PasswordConfirmedWithdrawalEndsOnTheSucc
     EXPECT_EQ(applied[0].params.value("passwordType", -1), 0);
 }
 
+// "100." passes the page's rules as 100: it goes to the server as that amount, which the
+// server reads, rather than being refused after the password.
+TEST_F(QVWithdrawalsViewControllerTest, AnAmountEndingInAPointIsSentAsTheAmountRead) {
+    makeFundedUser(100000);
+    auto page = openPage();
+    typeAmount("100.");
+    ASSERT_TRUE(page->withdrawalButton()->isEnabled());
+    auto popup = submitToPassword(page);
+    ASSERT_TRUE(popup);
+    typeDigits(kPassword);
+    ASSERT_TRUE(waitFor([&] {
+        return std::dynamic_pointer_cast<QVTradeResultSuccessViewController>(top()) != nullptr;
+    }));
+    EXPECT_EQ(holding(), 100000 - 10000);
+    EXPECT_EQ(requestsTo("/app/v1/cash/verify").at(0).params.value("cashAmount", ""), "100.00");
+    EXPECT_EQ(requestsTo("/app/v1/cash/apply").at(0).params.value("cashAmount", ""), "100.00");
+}
+
 TEST_F(QVWithdrawalsViewControllerTest, ARefusedWithdrawalMovesNothingAndEndsOnTheFailurePage) {
     makeFundedUser(100000);
     auto page = openPage();

@@ -6,6 +6,7 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVCreditCardPayment/Model/ProtocolModel/CreditCardRepayment/ReserveRepayment/QVCreditCardReserveRepaymentRequests.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/ui/TextField.h"
 
 void QVCreditCardReserveRepaymentAutoSwitchCell::init() {
@@ -98,11 +99,49 @@ void QVCreditCardReserveRepaymentAutoSwitchHost::loadCreditCardReserveRepaymentA
                                  std::optional<QVRequestError> error) {
             auto screen = weakScreen.lock();
             if (!screen) return;
-            screen->hiddenLoadingAnimation();
-            if (!failed) return;
-            if (auto cell = host->switchCell()) cell->autoSwitch()->setOn(!isOn, true);
+            if (!failed) {
+                screen->hiddenLoadingAnimation();
+                return;
+            }
             const QVRequestError err = error.value_or(QVRequestError());
-            if (!QVPortMgr::isKickedOffline(err.code()))
-                screen->showTextToastView(err.messageForError());
+            // The server may have switched without our hearing it: show what it holds.
+            if (QVTradeOutcomeUnknown::isUnknown(err)) {
+                host->loadAutoReserveState(!isOn);
+                return;
+            }
+            screen->hiddenLoadingAnimation();
+            host->showAutoReserveFailure(!isOn, err);
         });
+}
+
+void QVCreditCardReserveRepaymentAutoSwitchHost::loadAutoReserveState(bool fallback) {
+    auto screen = hostScreen();
+    if (!screen) return;
+    std::weak_ptr<QVBaseViewController> weakScreen = screen;
+    auto* host = this;
+    QVCreditCardReserveRepaymentInfoRequest::initWithCreditCardId(creditCardId())
+        ->startRequestWithCompletionBlock(
+            [weakScreen, host, fallback](bool failed, std::shared_ptr<QVBaseResponse> response,
+                                         std::optional<QVRequestError> error) {
+                auto screen = weakScreen.lock();
+                if (!screen) return;
+                screen->hiddenLoadingAnimation();
+                auto parser = QVCreditCardReserveRepaymentInfoParser::jsonParserWithSelfClass();
+                if (!failed) parser->setDataDictionary(response ? response->data() : std::nullopt);
+                auto info = failed ? nullptr : parser->autoReserveInfoItem();
+                if (!info) {
+                    host->showAutoReserveFailure(fallback, error.value_or(QVRequestError()));
+                    return;
+                }
+                if (auto cell = host->switchCell())
+                    cell->autoSwitch()->setOn(info->autoReserveStatus == 1, true);
+            });
+}
+
+void QVCreditCardReserveRepaymentAutoSwitchHost::showAutoReserveFailure(
+    bool isOn, const QVRequestError& error) {
+    if (auto cell = switchCell()) cell->autoSwitch()->setOn(isOn, true);
+    auto screen = hostScreen();
+    if (screen && !QVPortMgr::isKickedOffline(error.code()))
+        screen->showTextToastView(error.messageForError());
 }

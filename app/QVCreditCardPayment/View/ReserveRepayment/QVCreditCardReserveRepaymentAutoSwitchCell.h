@@ -6,9 +6,10 @@
 // binding (switch on exactly for status 1, the description, the block that ends editing
 // and hands over the message with "##" as line breaks), the explanation dialog before a
 // switch-on is sent ("说明", one button "我知道了"), an immediate switch-off, and the request
-// whose failure puts the switch back and shows the error (nothing for the codes that log the
-// user out). Nothing is sent for a signed-out user. A page mixes it in and answers
-// hostScreen() and creditCardId().
+// whose refusal puts the switch back and shows the error (nothing for the codes that log the
+// user out). A reply that never came or could not be read may hide a switch the server did
+// make, so then the row asks the server for the state and shows that. Nothing is sent for a
+// signed-out user. A page mixes it in and answers hostScreen() and creditCardId().
 //
 // Main thread only.
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseUI/QVTargetAction.h"
 #include "QVCreditCardPayment/Model/ItemModel/ReserveRepayment/QVCreditCardReserveRepaymentItems.h"
 #include "platform/ui/Label.h"
@@ -58,6 +60,8 @@ class QVCreditCardReserveRepaymentAutoSwitchHost {
         const std::shared_ptr<QVCreditCardReserveRepaymentAutoReserveInfoItem>& item);
     void handleAutoSwitchEvent(const std::string& message, bool isOn);
     void loadCreditCardReserveRepaymentAutoSwitch(bool isOn);
+    // Sets the switch to what the server holds; fallback (with the error) when it cannot say.
+    void loadAutoReserveState(bool fallback);
 
     std::shared_ptr<QVCreditCardReserveRepaymentAutoSwitchCell> switchCell() const {
         return switchCell_;
@@ -68,5 +72,7 @@ class QVCreditCardReserveRepaymentAutoSwitchHost {
     virtual std::string creditCardId() const = 0;
 
   private:
+    void showAutoReserveFailure(bool isOn, const QVRequestError& error);
+
     std::shared_ptr<QVCreditCardReserveRepaymentAutoSwitchCell> switchCell_;
 };

@@ -123,6 +123,8 @@ struct ServerCore::Impl {
     std::size_t loggedBytes = 0;  // bodies held by log
 
     void serve(const httplib::Request& req, httplib::Response& res);
+    // What every request goes through before routing.
+    void prepare(httplib::Request& request);
     Reply process(const Route& route, const httplib::Request& req, RequestContext& ctx);
     std::optional<Reply> checkSign(const std::string& base64, RequestContext& ctx);
     std::optional<Reply> checkSession(Auth auth, const std::optional<std::string>& userId,
@@ -409,6 +411,17 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
     finish(std::move(entry), res);
 }
 
+void ServerCore::Impl::prepare(httplib::Request& request) {
+    collector::prepareCollectorRequest(*collector, request);
+    request.headers.erase(kRawContentTypeHeader);
+    if (request.is_multipart_form_data()) {
+        std::string contentType = request.get_header_value("Content-Type");
+        request.headers.erase("Content-Type");
+        request.headers.emplace("Content-Type", "application/octet-stream");
+        request.headers.emplace(kRawContentTypeHeader, contentType);
+    }
+}
+
 ServerCore::ServerCore(ServerOptions options)
     : options_(std::move(options)), impl_(std::make_unique<Impl>(*this)) {
     registerBaseRoutes(router_);
@@ -505,16 +518,8 @@ bool ServerCore::start(std::string* error) {
     keepConnectionsAlive(http);
     impl_->collector = std::make_shared<collector::CollectorService>(collectorOptions());
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-        collector::prepareCollectorRequest(*impl_->collector, req);
         // The request object is ours to change here (cpp-httplib hands it out as const).
-        auto& request = const_cast<httplib::Request&>(req);
-        request.headers.erase(kRawContentTypeHeader);
-        if (req.is_multipart_form_data()) {
-            std::string contentType = req.get_header_value("Content-Type");
-            request.headers.erase("Content-Type");
-            request.headers.emplace("Content-Type", "application/octet-stream");
-            request.headers.emplace(kRawContentTypeHeader, contentType);
-        }
+        impl_->prepare(const_cast<httplib::Request&>(req));
         return httplib::Server::HandlerResponse::Unhandled;
     });
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
@@ -671,6 +676,27 @@ std::optional<std::string> ServerCore::rsaDecrypt(std::string_view base64) const
     auto plain = impl_->privateKey->decrypt(*cipher);
     if (!plain.ok()) return std::nullopt;
     return std::move(plain.bytes);
+}
+
+InProcessResponse ServerCore::serveInProcess(const InProcessRequest& request) {
+    InProcessResponse answer;
+    if (!impl_->store || !impl_->collector) return answer;
+    httplib::Request req;
+    req.method = request.method;
+    req.target = request.target;
+    const auto q = request.target.find('?');
+    req.path = httplib::detail::decode_url(request.target.substr(0, q), false);
+    if (q != std::string::npos)
+        httplib::detail::parse_query_text(request.target.substr(q + 1), req.params);
+    for (const auto& [name, value] : request.headers) req.headers.emplace(name, value);
+    req.body = request.body;
+    impl_->prepare(req);
+    httplib::Response res;
+    impl_->serve(req, res);
+    answer.status = res.status;
+    answer.contentType = res.get_header_value("Content-Type");
+    answer.body = res.body;
+    return answer;
 }
 
 }  // namespace qvserver

@@ -37,6 +37,13 @@ CREATE TABLE IF NOT EXISTS smsCodes (
     used INTEGER NOT NULL DEFAULT 0,
     wrongTries INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS smsCodesByPhone ON smsCodes(phone, purpose);
+CREATE TABLE IF NOT EXISTS smsSends (
+    phone TEXT NOT NULL,
+    purpose INTEGER NOT NULL,
+    device TEXT NOT NULL,
+    sentMs INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS smsSendsByPhone ON smsSends(phone, sentMs);
+CREATE INDEX IF NOT EXISTS smsSendsByDevice ON smsSends(device, sentMs);
 CREATE TABLE IF NOT EXISTS captchas (
     openId TEXT PRIMARY KEY,
     code TEXT NOT NULL DEFAULT '',
@@ -258,6 +265,8 @@ bool Store::consumeSmsCode(const std::string& phone, long purpose, const std::st
     if (code.empty()) return false;
     std::lock_guard lock(database_->mutex());
     const std::int64_t now = clock_.nowMs();
+    // A locked number takes no code, the right one included: guessing must not pay.
+    if (wrongSmsTries(phone, now) >= kSmsWrongTriesPerNumber) return false;
     Statement update(
         db_,
         "UPDATE smsCodes SET used = 1 WHERE phone = ? AND purpose = ? AND code = ? AND used = 0 "
@@ -279,6 +288,58 @@ bool Store::consumeSmsCode(const std::string& phone, long purpose, const std::st
         .bind(4, now);
     miss.run();
     return false;
+}
+
+std::int64_t Store::wrongSmsTries(const std::string& phone, std::int64_t now) {
+    Statement select(db_,
+                     "SELECT COALESCE(SUM(wrongTries), 0) FROM smsCodes WHERE phone = ? AND "
+                     "issuedMs > ?");
+    select.bindText(1, phone).bind(2, now - kSmsWindowMs);
+    return select.step() ? select.integer(0) : 0;
+}
+
+bool Store::smsNumberLocked(const std::string& phone) {
+    std::lock_guard lock(database_->mutex());
+    return wrongSmsTries(phone, clock_.nowMs()) >= kSmsWrongTriesPerNumber;
+}
+
+Store::SmsSendGate Store::smsSendGate(const std::string& phone, long purpose,
+                                      const std::string& device) {
+    std::lock_guard lock(database_->mutex());
+    const std::int64_t now = clock_.nowMs();
+    if (wrongSmsTries(phone, now) >= kSmsWrongTriesPerNumber) return SmsSendGate::Locked;
+    Statement byPhone(db_,
+                      "SELECT COUNT(*), COALESCE(MAX(CASE WHEN purpose = ? THEN sentMs END), 0) "
+                      "FROM smsSends WHERE phone = ? AND sentMs > ?");
+    byPhone.bind(1, static_cast<std::int64_t>(purpose))
+        .bindText(2, phone)
+        .bind(3, now - kSmsWindowMs);
+    const std::int64_t sends = byPhone.step() ? byPhone.integer(0) : 0;
+    const std::int64_t lastMs = sends > 0 ? byPhone.integer(1) : 0;
+    if (sends >= kSmsSendsPerNumber) return SmsSendGate::NumberLimit;
+    Statement byDevice(db_, "SELECT COUNT(*) FROM smsSends WHERE device = ? AND sentMs > ?");
+    byDevice.bindText(1, device).bind(2, now - kSmsWindowMs);
+    if ((byDevice.step() ? byDevice.integer(0) : 0) >= kSmsSendsPerDevice)
+        return SmsSendGate::DeviceLimit;
+    if (lastMs > 0 && now - lastMs < kSmsResendGapMs) return SmsSendGate::TooSoon;
+    if (sends >= kSmsSendsBeforeCaptcha) return SmsSendGate::CaptchaNeeded;
+    return SmsSendGate::Open;
+}
+
+void Store::recordSmsSend(const std::string& phone, long purpose, const std::string& device) {
+    std::lock_guard lock(database_->mutex());
+    const std::int64_t now = clock_.nowMs();
+    Statement insert(db_,
+                     "INSERT INTO smsSends (phone, purpose, device, sentMs) VALUES (?, ?, ?, ?)");
+    insert.bindText(1, phone)
+        .bind(2, static_cast<std::int64_t>(purpose))
+        .bindText(3, device)
+        .bind(4, now);
+    insert.run();
+    // Rows older than the window count for nothing.
+    Statement prune(db_, "DELETE FROM smsSends WHERE sentMs <= ?");
+    prune.bind(1, now - kSmsWindowMs);
+    prune.run();
 }
 
 std::optional<std::string> Store::lastSmsCode(const std::string& phone) {

@@ -321,8 +321,8 @@ Store::SmsSendGate Store::smsSendGate(const std::string& phone, long purpose,
     byDevice.bindText(1, device).bind(2, now - kSmsWindowMs);
     if ((byDevice.step() ? byDevice.integer(0) : 0) >= kSmsSendsPerDevice)
         return SmsSendGate::DeviceLimit;
-    if (lastMs > 0 && now - lastMs < kSmsResendGapMs) return SmsSendGate::TooSoon;
     if (sends >= kSmsSendsBeforeCaptcha) return SmsSendGate::CaptchaNeeded;
+    if (lastMs > 0 && now - lastMs < kSmsResendGapMs) return SmsSendGate::TooSoon;
     return SmsSendGate::Open;
 }
 

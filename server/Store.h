@@ -71,8 +71,9 @@ class Store {
     static constexpr int kSmsCodeWrongTries = 5;
     // What one phone number may be sent in a rolling day, and how often: a person resending
     // after the app's countdown never meets these; a script sending codes or guessing does.
+    // The resend gap holds a request without a right captcha answer only.
     static constexpr std::int64_t kSmsWindowMs = 24 * 60 * 60 * 1000;
-    static constexpr std::int64_t kSmsResendGapMs = 30 * 1000;
+    static constexpr std::int64_t kSmsResendGapMs = 10 * 1000;
     static constexpr int kSmsSendsPerNumber = 10;
     // From this many sends on, the requests that can carry a captcha must answer one.
     static constexpr int kSmsSendsBeforeCaptcha = 5;

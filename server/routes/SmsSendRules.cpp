@@ -30,7 +30,9 @@ std::optional<Reply> smsSendRefused(RequestContext& ctx, const std::string& phon
         case Store::SmsSendGate::DeviceLimit:
             return Reply::fail(codes.limitCode, kMessageSmsDailyLimit);
         case Store::SmsSendGate::TooSoon:
-            return Reply::fail(codes.tooSoonCode, kMessageSmsTooSoon);
+            // A person who answered a captcha may ask again at once (back from the code step).
+            if (!captchaAnswered) return Reply::fail(codes.tooSoonCode, kMessageSmsTooSoon);
+            break;
         case Store::SmsSendGate::CaptchaNeeded:
             if (captchaApplies && !captchaAnswered)
                 return Reply::fail(KQVErrorCodeCaptchaInvalid, kMessageCaptchaNeeded);

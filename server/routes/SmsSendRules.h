@@ -1,8 +1,8 @@
 #pragma once
 // The rules every SMS code sent on a caller's request goes through (Store::smsSendGate): a
-// number gets a few codes a day, not two within the resend gap, none while locked after
-// wrong guesses; a device gets a bounded number; near the number's limit the requests that
-// can carry a graphic captcha must answer one.
+// number gets a few codes a day, not two within the resend gap (unless a captcha was
+// answered), none while locked after wrong guesses; a device gets a bounded number; near the
+// number's limit the requests that can carry a graphic captcha must answer one.
 
 #include <optional>
 #include <string>

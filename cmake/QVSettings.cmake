@@ -52,6 +52,8 @@ qv_emit_string(KQVDeepLinkDomain deepLinkDomain)
 # Shared by the face vendor's stand-in back end and qv-server only: it signs the verdicts
 # the vendor reports for its orders. The app itself never reads it.
 qv_emit_string(KQVFaceVendorVerdictKey faceVendor verdictKey)
+# qv-server's key for card and ID numbers at rest (server/Sealing.h); the app never reads it.
+qv_emit_string(KQVServerSealKey server sealKey)
 qv_emit_string(KQVSinaRedirectUri sinaRedirectUri)
 qv_emit_string(KQVAppleAdvertOwnSitePath appleAdvertLinks ownSitePath)
 qv_emit_string(KQVAppleAdvertCinemaGuideURL appleAdvertLinks cinemaGuide)

@@ -251,6 +251,44 @@ def main():
         "empty-archive": zip_bytes([]),
     })
 
+    # qv-server's requests: mode byte, target line, body (ServerRequestFuzzer.cpp).
+    def request(mode, target, body=b""):
+        return bytes([mode]) + target.encode() + b"\n" + body
+    write("server_request", {
+        "new-sms-float-type": request(0, "v1/phoneNumber/change/sms/send",
+                                      b'{"phoneNumber":"13900002222","type":1e300}'),
+        "new-true-type": request(0, "v1/phoneNumber/change/sms/send",
+                                 b'{"phoneNumber":"13900002222","type":true}'),
+        "new-huge-unsigned": request(0, "v1/operation/banners",
+                                     b'{"bannerType":18446744073709551615}'),
+        "new-change-check": request(0, "v1/phoneNumber/change/check",
+                                    '{"oldPhoneNumber":"13800001234","newPhoneNumber":"13900002222"}'.encode()),
+        "new-not-object": request(0, "v1/recharge/status", b"[1,2,3]"),
+        "new-not-json": request(0, "v1/recharge/status", b"{\"a\":"),
+        "new-withdraw-amounts": request(0, "v1/cash/withdraw",
+                                        b'{"amount":"1e400","cashType":-1.5}'),
+        "get-status": request(1, "v1/recharge/status?latitude=0&longitude=0"),
+        "get-banner-float": request(1, "v1/operation/banners?bannerType=2.5"),
+        "get-dream-picture": request(1, "/images/dreamPlan/default.png"),
+        "get-unknown": request(1, "v9/nothing/here?x=%zz"),
+        "old-send-code": request(2, "v5/sendAuthCode?",
+                                 b"phoneNumber=13900002222&type=1&channel=1&validateCode=&openId=&"
+                                 b"sign=00&time=2026-01-01%2008:00:00"),
+        "old-send-code-type6": request(2, "v5/sendAuthCode?",
+                                       b"phoneNumber=13800001234&type=6&channel=1"),
+        "old-login": request(2, "v5/regLoginAccount",
+                             b"phoneNumber=13900002222&authCode=123456&sign=00&deviceSign=x"),
+        "old-captcha": request(2, "v3/captcha/getOpenId", b""),
+        "raw-multipart": request(3, "POST /app/uploadHeadImageByStream",
+                                 b"Content-Type: multipart/form-data; boundary=XX\n\n"
+                                 b"--XX\r\nContent-Disposition: form-data; name=\"file\"; "
+                                 b"filename=\"a.jpg\"\r\n\r\nabc\r\n--XX--\r\n"),
+        "raw-bad-method": request(3, "PATCH /app/v1/recharge/status", b"\n"),
+        "raw-old-form": request(3, "POST /app/v5/sendAuthCode?",
+                                b"Content-Type: application/x-www-form-urlencoded\n\n"
+                                b"phoneNumber=%ZZ&type=99"),
+    })
+
 
 if __name__ == "__main__":
     main()

@@ -10,6 +10,7 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Json.h"
+#include "server/Sealing.h"
 #include "server/ServerClock.h"
 #include "server/SqlStatement.h"
 
@@ -64,14 +65,15 @@ nlohmann::json jsonObject(const std::string& text) {
     return parsed && parsed->is_object() ? *parsed : nlohmann::json::object();
 }
 
+// A card's number and bank phone rest sealed (Sealing.h); one that does not open reads as "".
 CardRecord cardFrom(const Statement& row) {
     CardRecord card;
     card.id = row.integer(0);
     card.userId = row.text(1);
     card.bankCode = row.text(2);
     card.bankName = row.text(3);
-    card.cardNo = row.text(4);
-    card.phone = row.text(5);
+    card.cardNo = unseal(row.text(4)).value_or("");
+    card.phone = unseal(row.text(5)).value_or("");
     card.status = static_cast<int>(row.integer(6));
     card.createdMs = row.integer(7);
     card.extra = jsonObject(row.text(8));
@@ -80,6 +82,9 @@ CardRecord cardFrom(const Statement& row) {
 
 constexpr const char* kCardColumns =
     "SELECT id, userId, bankCode, bankName, cardNo, phone, status, createdMs, extra FROM cards ";
+// The card columns a ledger file had before card numbers rested sealed.
+constexpr const char* kFirstCardColumns =
+    "id, userId, bankCode, bankName, cardNo, phone, status, createdMs, extra";
 constexpr const char* kTradeColumns =
     "SELECT id, orderNo, userId, kind, product, amountFen, feeFen, deltaFen, status, cardId, "
     "createdMs, extra, counterProduct FROM trades ";
@@ -111,6 +116,38 @@ std::int64_t holdingIn(sqlite3* db, const std::string& userId, const std::string
     Statement select(db, "SELECT fen FROM holdings WHERE userId = ? AND product = ?");
     select.bindText(1, userId).bindText(2, product);
     return select.step() ? select.integer(0) : 0;
+}
+
+// Files made before card numbers rested sealed gain the lookup column, and their numbers and
+// bank phones are sealed.
+bool sealCardNumbers(sqlite3* db) {
+    Statement columns(db, "SELECT COUNT(*) FROM pragma_table_info('cards') WHERE name = 'cardKey'");
+    if (!(columns.step() && columns.integer(0) > 0) &&
+        !exec(db, "ALTER TABLE cards ADD COLUMN cardKey TEXT NOT NULL DEFAULT ''"))
+        return false;
+    if (!exec(db, "CREATE INDEX IF NOT EXISTS cardsByKey ON cards(cardKey)")) return false;
+    Statement select(db, "SELECT id, cardNo, phone FROM cards");
+    struct Row {
+        std::int64_t id;
+        std::string cardNo, phone;
+    };
+    std::vector<Row> clear;
+    auto inClear = [](const std::string& text) { return !text.empty() && !isSealed(text); };
+    while (select.step()) {
+        if (inClear(select.text(1)) || inClear(select.text(2)))
+            clear.push_back({select.integer(0), select.text(1), select.text(2)});
+    }
+    for (const auto& row : clear) {
+        const std::string cardNo = unseal(row.cardNo).value_or("");
+        const std::string phone = unseal(row.phone).value_or("");
+        Statement update(db, "UPDATE cards SET cardNo = ?, phone = ?, cardKey = ? WHERE id = ?");
+        update.bindText(1, seal(cardNo))
+            .bindText(2, seal(phone))
+            .bindText(3, lookupDigest(cardNo))
+            .bind(4, row.id);
+        if (!update.run()) return false;
+    }
+    return true;
 }
 
 // Files made before trades had two sides get the column (every old trade has one side).
@@ -146,7 +183,13 @@ bool mergeSeparateLedger(Database& database, const std::string& oldPath) {
     {
         Database::Transaction tx(database);
         merged = tx.ok();
-        for (const char* table : {"cards", "holdings", "incomes"}) {
+        // A separate ledger file predates sealed card numbers: its cards come over in clear
+        // and are sealed next (sealCardNumbers).
+        const std::string cards = std::string("INSERT OR IGNORE INTO main.cards (") +
+                                  kFirstCardColumns + ") SELECT " + kFirstCardColumns +
+                                  " FROM separate.cards";
+        merged = merged && exec(db, cards.c_str());
+        for (const char* table : {"holdings", "incomes"}) {
             const std::string sql = std::string("INSERT OR IGNORE INTO main.") + table +
                                     " SELECT * FROM separate." + table;
             merged = merged && exec(db, sql.c_str());
@@ -219,7 +262,8 @@ std::unique_ptr<Ledger> Ledger::open(const std::string& stateDir, const ServerCl
     if (!database) return nullptr;
     std::lock_guard lock(database->mutex());
     if (!exec(database->handle(), kLedgerSchema) || !addCounterColumn(database->handle()) ||
-        !mergeSeparateLedger(*database, platform::FileUtil::join(stateDir, "qv-ledger.sqlite"))) {
+        !mergeSeparateLedger(*database, platform::FileUtil::join(stateDir, "qv-ledger.sqlite")) ||
+        !sealCardNumbers(database->handle())) {
         if (error) *error = "cannot open " + path + ": " + sqlite3_errmsg(database->handle());
         return nullptr;
     }
@@ -232,16 +276,17 @@ std::int64_t Ledger::addCard(CardRecord card) {
     std::lock_guard lock(database_->mutex());
     Statement insert(db_,
                      "INSERT INTO cards (userId, bankCode, bankName, cardNo, phone, status, "
-                     "createdMs, extra) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                     "createdMs, extra, cardKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bindText(1, card.userId)
         .bindText(2, card.bankCode)
         .bindText(3, card.bankName)
-        .bindText(4, card.cardNo)
-        .bindText(5, card.phone)
+        .bindText(4, seal(card.cardNo))
+        .bindText(5, seal(card.phone))
         .bind(6, static_cast<std::int64_t>(card.status))
         .bind(7, clock_.nowMs())
-        .bindText(8, platform::Json::dump(card.extra.is_object() ? card.extra
-                                                                 : nlohmann::json::object()));
+        .bindText(
+            8, platform::Json::dump(card.extra.is_object() ? card.extra : nlohmann::json::object()))
+        .bindText(9, lookupDigest(card.cardNo));
     if (!insert.run()) return 0;
     return sqlite3_last_insert_rowid(db_);
 }
@@ -265,8 +310,8 @@ std::optional<CardRecord> Ledger::card(std::int64_t id) {
 
 std::vector<CardRecord> Ledger::cardsWithNumber(const std::string& cardNo) {
     std::lock_guard lock(database_->mutex());
-    Statement select(db_, (std::string(kCardColumns) + "WHERE cardNo = ? ORDER BY id").c_str());
-    select.bindText(1, cardNo);
+    Statement select(db_, (std::string(kCardColumns) + "WHERE cardKey = ? ORDER BY id").c_str());
+    select.bindText(1, lookupDigest(cardNo));
     std::vector<CardRecord> out;
     while (select.step()) out.push_back(cardFrom(select));
     return out;

@@ -1,6 +1,8 @@
 #include "server/Router.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 #include "server/ErrorCodes.h"
 #include "server/Ledger.h"
@@ -42,9 +44,23 @@ std::optional<std::int64_t> RequestContext::fen(const std::string& name) const {
 std::optional<std::int64_t> RequestContext::integer(const std::string& name) const {
     auto it = params.find(name);
     if (it == params.end()) return std::nullopt;
+    if (it->is_number_unsigned()) {
+        const auto value = it->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return static_cast<std::int64_t>(value);
+    }
     if (it->is_number_integer()) return it->get<std::int64_t>();
-    if (it->is_number_float()) return static_cast<std::int64_t>(it->get<double>());
-    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
+    if (it->is_number_float()) {
+        // Only a whole number inside int64 reads as one: 2.0 is 2, 2.5 and 1e300 nothing.
+        const double value = it->get<double>();
+        constexpr double kLimit = 9223372036854775808.0;  // 2^63
+        if (!std::isfinite(value) || value != std::trunc(value) || value < -kLimit ||
+            value >= kLimit)
+            return std::nullopt;
+        return static_cast<std::int64_t>(value);
+    }
+    // A boolean is no integer: true must not read as 1.
     if (!it->is_string()) return std::nullopt;
     const std::string& s = it->get_ref<const std::string&>();
     std::int64_t value = 0;

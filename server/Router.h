@@ -76,8 +76,8 @@ struct RequestContext {
     Ledger* ledger = nullptr;
     const ServerClock* clock = nullptr;
 
-    // Parameter helpers: a string or number parameter as text / integer (a boolean is no
-    // text).
+    // Parameter helpers: a string or number parameter as text / integer (a boolean is
+    // neither; a number is an integer only when whole and inside int64).
     std::optional<std::string> text(const std::string& name) const;
     std::optional<std::int64_t> integer(const std::string& name) const;
     // An amount of money in fen, sent as the wire writes one: a text ("100", "100.50") or a

@@ -123,6 +123,8 @@ struct ServerCore::Impl {
     std::size_t loggedBytes = 0;  // bodies held by log
 
     void serve(const httplib::Request& req, httplib::Response& res);
+    // What every request goes through before routing.
+    void prepare(httplib::Request& request);
     Reply process(const Route& route, const httplib::Request& req, RequestContext& ctx);
     std::optional<Reply> checkSign(const std::string& base64, RequestContext& ctx);
     std::optional<Reply> checkSession(Auth auth, const std::optional<std::string>& userId,
@@ -410,6 +412,21 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
     finish(std::move(entry), res);
 }
 
+void ServerCore::Impl::prepare(httplib::Request& request) {
+    collector::prepareCollectorRequest(*collector, request);
+    request.headers.erase(kRawContentTypeHeader);
+    // Forms too are read as they came: the library would refuse one over 8 KB with a bare
+    // 413, where the old protocol's routes answer an error reply the app can read.
+    if (request.is_multipart_form_data() ||
+        (request.get_header_value("Content-Type") == "application/x-www-form-urlencoded" &&
+         request.path.rfind("/_admin/", 0) != 0)) {
+        std::string contentType = request.get_header_value("Content-Type");
+        request.headers.erase("Content-Type");
+        request.headers.emplace("Content-Type", "application/octet-stream");
+        request.headers.emplace(kRawContentTypeHeader, contentType);
+    }
+}
+
 ServerCore::ServerCore(ServerOptions options)
     : options_(std::move(options)), impl_(std::make_unique<Impl>(*this)) {
     registerBaseRoutes(router_);
@@ -506,20 +523,8 @@ bool ServerCore::start(std::string* error) {
     keepConnectionsAlive(http);
     impl_->collector = std::make_shared<collector::CollectorService>(collectorOptions());
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-        collector::prepareCollectorRequest(*impl_->collector, req);
         // The request object is ours to change here (cpp-httplib hands it out as const).
-        auto& request = const_cast<httplib::Request&>(req);
-        request.headers.erase(kRawContentTypeHeader);
-        // Forms too are read as they came: the library would refuse one over 8 KB with a bare
-        // 413, where the old protocol's routes answer an error reply the app can read.
-        if (req.is_multipart_form_data() ||
-            (req.get_header_value("Content-Type") == "application/x-www-form-urlencoded" &&
-             req.path.rfind("/_admin/", 0) != 0)) {
-            std::string contentType = req.get_header_value("Content-Type");
-            request.headers.erase("Content-Type");
-            request.headers.emplace("Content-Type", "application/octet-stream");
-            request.headers.emplace(kRawContentTypeHeader, contentType);
-        }
+        impl_->prepare(const_cast<httplib::Request&>(req));
         return httplib::Server::HandlerResponse::Unhandled;
     });
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
@@ -678,6 +683,27 @@ std::optional<std::string> ServerCore::rsaDecrypt(std::string_view base64) const
     auto plain = impl_->privateKey->decrypt(*cipher);
     if (!plain.ok()) return std::nullopt;
     return std::move(plain.bytes);
+}
+
+InProcessResponse ServerCore::serveInProcess(const InProcessRequest& request) {
+    InProcessResponse answer;
+    if (!impl_->store || !impl_->collector) return answer;
+    httplib::Request req;
+    req.method = request.method;
+    req.target = request.target;
+    const auto q = request.target.find('?');
+    req.path = httplib::detail::decode_url(request.target.substr(0, q), false);
+    if (q != std::string::npos)
+        httplib::detail::parse_query_text(request.target.substr(q + 1), req.params);
+    for (const auto& [name, value] : request.headers) req.headers.emplace(name, value);
+    req.body = request.body;
+    impl_->prepare(req);
+    httplib::Response res;
+    impl_->serve(req, res);
+    answer.status = res.status;
+    answer.contentType = res.get_header_value("Content-Type");
+    answer.body = res.body;
+    return answer;
 }
 
 }  // namespace qvserver

@@ -103,6 +103,19 @@ struct LoggedRequest {
     std::optional<std::string> header(std::string_view name) const;  // case-insensitive
 };
 
+// One request served without a connection (ServerCore::serveInProcess).
+struct InProcessRequest {
+    std::string method = "GET";
+    std::string target;  // path and query, as on the request line ("/app/v1/x?a=1")
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+};
+struct InProcessResponse {
+    int status = 0;
+    std::string contentType;
+    std::string body;
+};
+
 struct NewUserSession {
     std::string userId;
     std::string token;
@@ -160,6 +173,10 @@ class ServerCore {
     void releaseDelays();
     // Requests that took a Delay fault and have not been answered yet.
     int delayedInFlight() const;
+
+    // Serves one request as the HTTP server would, from routing to the reply's bytes, with
+    // no connection (the request-parsing fuzz target). Only after start().
+    InProcessResponse serveInProcess(const InProcessRequest& request);
 
     std::vector<LoggedRequest> requests() const;
     std::optional<LoggedRequest> lastRequest() const;

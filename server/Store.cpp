@@ -8,6 +8,7 @@
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Json.h"
+#include "server/Sealing.h"
 #include "server/ServerClock.h"
 #include "server/SqlStatement.h"
 
@@ -37,6 +38,13 @@ CREATE TABLE IF NOT EXISTS smsCodes (
     used INTEGER NOT NULL DEFAULT 0,
     wrongTries INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS smsCodesByPhone ON smsCodes(phone, purpose);
+CREATE TABLE IF NOT EXISTS smsSends (
+    phone TEXT NOT NULL,
+    purpose INTEGER NOT NULL,
+    device TEXT NOT NULL,
+    sentMs INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS smsSendsByPhone ON smsSends(phone, sentMs);
+CREATE INDEX IF NOT EXISTS smsSendsByDevice ON smsSends(device, sentMs);
 CREATE TABLE IF NOT EXISTS captchas (
     openId TEXT PRIMARY KEY,
     code TEXT NOT NULL DEFAULT '',
@@ -75,6 +83,56 @@ std::string randomDigits(std::size_t count) {
     return digits;
 }
 
+// Members of a user's state that never rest in clear (Sealing.h): sealed ones are read back
+// whole, hashed ones can only be compared (secretMatches).
+constexpr const char* kSealedStateMembers[] = {"identityCard"};
+constexpr const char* kHashedStateMembers[] = {"paymentPasswordMd5", "touchIdPayPwdMd5",
+                                               "touchIdPayPwdPendingMd5"};
+
+bool inClear(const nlohmann::json& state, const char* member, bool (*isKept)(std::string_view)) {
+    auto it = state.find(member);
+    return it != state.end() && it->is_string() && !it->get_ref<const std::string&>().empty() &&
+           !isKept(it->get_ref<const std::string&>());
+}
+
+// The state as it is written: every such member sealed or hashed (the MD5s the app sends
+// are compared upper-cased).
+nlohmann::json stateAtRest(nlohmann::json state) {
+    for (const char* member : kSealedStateMembers)
+        if (inClear(state, member, isSealed))
+            state[member] = seal(state[member].get<std::string>());
+    for (const char* member : kHashedStateMembers) {
+        if (!inClear(state, member, isSecretHash)) continue;
+        std::string md5 = state[member].get<std::string>();
+        for (auto& c : md5) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        state[member] = hashSecret(md5);
+    }
+    return state;
+}
+
+// The state as the routes read it: sealed members opened (one that does not open reads as
+// absent).
+nlohmann::json stateInUse(nlohmann::json state) {
+    for (const char* member : kSealedStateMembers) {
+        auto it = state.find(member);
+        if (it == state.end() || !it->is_string()) continue;
+        auto plain = unseal(it->get_ref<const std::string&>());
+        if (plain)
+            *it = *plain;
+        else
+            state.erase(it);
+    }
+    return state;
+}
+
+bool stateNeedsSealing(const nlohmann::json& state) {
+    for (const char* member : kSealedStateMembers)
+        if (inClear(state, member, isSealed)) return true;
+    for (const char* member : kHashedStateMembers)
+        if (inClear(state, member, isSecretHash)) return true;
+    return false;
+}
+
 std::string randomToken() {
     auto bytes = platform::secureRandomBytes(16);
     while (!bytes) bytes = platform::secureRandomBytes(16);
@@ -98,6 +156,30 @@ std::unique_ptr<Store> Store::open(const std::string& stateDir, const ServerCloc
         if (error) *error = "cannot open " + path + ": " + sqlite3_errmsg(db);
         return nullptr;
     }
+    // State written before ID numbers and payment secrets rested sealed or hashed is
+    // rewritten so, in one transaction.
+    {
+        Database::Transaction tx(*database);
+        Statement select(db, "SELECT userId, state FROM users");
+        std::vector<std::pair<std::string, nlohmann::json>> rewrites;
+        while (select.step()) {
+            auto state = platform::Json::parse(select.text(1));
+            if (state && state->is_object() && stateNeedsSealing(*state))
+                rewrites.emplace_back(select.text(0), stateAtRest(std::move(*state)));
+        }
+        for (const auto& [userId, state] : rewrites) {
+            Statement update(db, "UPDATE users SET state = ? WHERE userId = ?");
+            update.bindText(1, platform::Json::dump(state)).bindText(2, userId);
+            if (!update.run()) {
+                if (error) *error = "cannot seal the state in " + path;
+                return nullptr;
+            }
+        }
+        if (!rewrites.empty() && !tx.commit()) {
+            if (error) *error = "cannot seal the state in " + path;
+            return nullptr;
+        }
+    }
     return std::unique_ptr<Store>(new Store(std::move(database), clock));
 }
 
@@ -110,6 +192,7 @@ std::optional<UserRecord> Store::createUser(const std::string& phone, const nloh
     UserRecord user;
     user.phone = phone;
     user.state = state.is_object() ? state : nlohmann::json::object();
+    const nlohmann::json atRest = stateAtRest(user.state);
     // Ids are numeric text; skip ahead if an id is taken (rows are never deleted, but be safe).
     for (std::int64_t candidate = 10000001 + n;; ++candidate) {
         Statement taken(db_, "SELECT 1 FROM users WHERE userId = ?");
@@ -123,7 +206,7 @@ std::optional<UserRecord> Store::createUser(const std::string& phone, const nloh
                      "INSERT INTO users (userId, phone, state, createdMs) VALUES (?, ?, ?, ?)");
     insert.bindText(1, user.userId)
         .bindText(2, phone)
-        .bindText(3, platform::Json::dump(user.state))
+        .bindText(3, platform::Json::dump(atRest))
         .bind(4, clock_.nowMs());
     if (!insert.run()) return std::nullopt;  // phone already registered
     return user;
@@ -139,7 +222,8 @@ std::optional<UserRecord> Store::userWhere(const char* column, const std::string
     user.userId = select.text(0);
     user.phone = select.text(1);
     auto state = platform::Json::parse(select.text(2));
-    user.state = state && state->is_object() ? *state : nlohmann::json::object();
+    user.state =
+        state && state->is_object() ? stateInUse(std::move(*state)) : nlohmann::json::object();
     return user;
 }
 
@@ -166,7 +250,8 @@ bool Store::updateUserState(const std::string& userId, const nlohmann::json& pat
         }
     }
     Statement update(db_, "UPDATE users SET state = ? WHERE userId = ?");
-    update.bindText(1, platform::Json::dump(user->state)).bindText(2, userId);
+    update.bindText(1, platform::Json::dump(stateAtRest(std::move(user->state))))
+        .bindText(2, userId);
     return update.run();
 }
 
@@ -258,6 +343,8 @@ bool Store::consumeSmsCode(const std::string& phone, long purpose, const std::st
     if (code.empty()) return false;
     std::lock_guard lock(database_->mutex());
     const std::int64_t now = clock_.nowMs();
+    // A locked number takes no code, the right one included: guessing must not pay.
+    if (wrongSmsTries(phone, now) >= kSmsWrongTriesPerNumber) return false;
     Statement update(
         db_,
         "UPDATE smsCodes SET used = 1 WHERE phone = ? AND purpose = ? AND code = ? AND used = 0 "
@@ -279,6 +366,58 @@ bool Store::consumeSmsCode(const std::string& phone, long purpose, const std::st
         .bind(4, now);
     miss.run();
     return false;
+}
+
+std::int64_t Store::wrongSmsTries(const std::string& phone, std::int64_t now) {
+    Statement select(db_,
+                     "SELECT COALESCE(SUM(wrongTries), 0) FROM smsCodes WHERE phone = ? AND "
+                     "issuedMs > ?");
+    select.bindText(1, phone).bind(2, now - kSmsWindowMs);
+    return select.step() ? select.integer(0) : 0;
+}
+
+bool Store::smsNumberLocked(const std::string& phone) {
+    std::lock_guard lock(database_->mutex());
+    return wrongSmsTries(phone, clock_.nowMs()) >= kSmsWrongTriesPerNumber;
+}
+
+Store::SmsSendGate Store::smsSendGate(const std::string& phone, long purpose,
+                                      const std::string& device) {
+    std::lock_guard lock(database_->mutex());
+    const std::int64_t now = clock_.nowMs();
+    if (wrongSmsTries(phone, now) >= kSmsWrongTriesPerNumber) return SmsSendGate::Locked;
+    Statement byPhone(db_,
+                      "SELECT COUNT(*), COALESCE(MAX(CASE WHEN purpose = ? THEN sentMs END), 0) "
+                      "FROM smsSends WHERE phone = ? AND sentMs > ?");
+    byPhone.bind(1, static_cast<std::int64_t>(purpose))
+        .bindText(2, phone)
+        .bind(3, now - kSmsWindowMs);
+    const std::int64_t sends = byPhone.step() ? byPhone.integer(0) : 0;
+    const std::int64_t lastMs = sends > 0 ? byPhone.integer(1) : 0;
+    if (sends >= kSmsSendsPerNumber) return SmsSendGate::NumberLimit;
+    Statement byDevice(db_, "SELECT COUNT(*) FROM smsSends WHERE device = ? AND sentMs > ?");
+    byDevice.bindText(1, device).bind(2, now - kSmsWindowMs);
+    if ((byDevice.step() ? byDevice.integer(0) : 0) >= kSmsSendsPerDevice)
+        return SmsSendGate::DeviceLimit;
+    if (sends >= kSmsSendsBeforeCaptcha) return SmsSendGate::CaptchaNeeded;
+    if (lastMs > 0 && now - lastMs < kSmsResendGapMs) return SmsSendGate::TooSoon;
+    return SmsSendGate::Open;
+}
+
+void Store::recordSmsSend(const std::string& phone, long purpose, const std::string& device) {
+    std::lock_guard lock(database_->mutex());
+    const std::int64_t now = clock_.nowMs();
+    Statement insert(db_,
+                     "INSERT INTO smsSends (phone, purpose, device, sentMs) VALUES (?, ?, ?, ?)");
+    insert.bindText(1, phone)
+        .bind(2, static_cast<std::int64_t>(purpose))
+        .bindText(3, device)
+        .bind(4, now);
+    insert.run();
+    // Rows older than the window count for nothing.
+    Statement prune(db_, "DELETE FROM smsSends WHERE sentMs <= ?");
+    prune.bind(1, now - kSmsWindowMs);
+    prune.run();
 }
 
 std::optional<std::string> Store::lastSmsCode(const std::string& phone) {

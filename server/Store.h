@@ -69,6 +69,18 @@ class Store {
     static constexpr std::int64_t kSmsCodeLifetimeMs = 5 * 60 * 1000;
     // Wrong guesses a code survives; the last one voids it.
     static constexpr int kSmsCodeWrongTries = 5;
+    // What one phone number may be sent in a rolling day, and how often: a person resending
+    // after the app's countdown never meets these; a script sending codes or guessing does.
+    // The resend gap holds a request without a right captcha answer only.
+    static constexpr std::int64_t kSmsWindowMs = 24 * 60 * 60 * 1000;
+    static constexpr std::int64_t kSmsResendGapMs = 10 * 1000;
+    static constexpr int kSmsSendsPerNumber = 10;
+    // From this many sends on, the requests that can carry a captcha must answer one.
+    static constexpr int kSmsSendsBeforeCaptcha = 5;
+    static constexpr int kSmsSendsPerDevice = 20;
+    // Wrong codes a number survives across all its codes of the window; then it is locked
+    // (no code accepted, none sent) until they age out of the window.
+    static constexpr int kSmsWrongTriesPerNumber = 10;
 
     // Opens or creates the database in the folder (which must exist). nullptr and a
     // message on failure.
@@ -107,6 +119,15 @@ class Store {
     bool consumeSmsCode(const std::string& phone, long purpose, const std::string& code);
     std::optional<std::string> lastSmsCode(const std::string& phone);
 
+    // Whether a code for the purpose may be sent to the phone now, on a request from the
+    // device (the client's device id; "" when none was sent). The resend gap is per purpose,
+    // the limits per number and per device. recordSmsSend counts a send that went.
+    enum class SmsSendGate { Open, CaptchaNeeded, TooSoon, NumberLimit, DeviceLimit, Locked };
+    SmsSendGate smsSendGate(const std::string& phone, long purpose, const std::string& device);
+    void recordSmsSend(const std::string& phone, long purpose, const std::string& device);
+    // True while too many wrong codes were tried on the phone (kSmsWrongTriesPerNumber).
+    bool smsNumberLocked(const std::string& phone);
+
     // Graphic captchas: an identifier (32 random hex digits) whose text is set when its
     // picture is drawn, valid kCaptchaLifetimeMs from then. A new text replaces the
     // identifier's earlier one. An answer is checked once: right or wrong, it uses the text
@@ -139,6 +160,8 @@ class Store {
     Store(std::shared_ptr<Database> database, const ServerClock& clock)
         : database_(std::move(database)), db_(database_->handle()), clock_(clock) {}
     std::optional<UserRecord> userWhere(const char* column, const std::string& value);
+    // Wrong codes tried on the phone within the window ending now; the caller holds the lock.
+    std::int64_t wrongSmsTries(const std::string& phone, std::int64_t now);
 
     std::shared_ptr<Database> database_;
     sqlite3* db_;

@@ -171,13 +171,16 @@ nlohmann::json CollectorService::access(const std::map<std::string, std::string>
                          field(form, "version"), false};
     std::lock_guard lock(mutex_);
     if (options_.appKey.empty() || seen.appKey != options_.appKey) {
-        accesses_.push_back(seen);
+        keepAccess(seen);
         return refused("unknown app key");
     }
     seen.accepted = true;
-    accesses_.push_back(seen);
+    keepAccess(seen);
     const std::int64_t rid = nextRid_++;
-    const std::int64_t effectTime = now() + options_.ticketLifetimeMs;
+    const std::int64_t nowMs = now();
+    const std::int64_t effectTime = nowMs + options_.ticketLifetimeMs;
+    // Expired tickets are refused either way; forgetting them keeps the map small.
+    std::erase_if(tickets_, [nowMs](const auto& entry) { return entry.second.expiresMs < nowMs; });
     std::string ticket = newTicket();
     tickets_[ticket] = Ticket{rid, effectTime};
     return {
@@ -222,8 +225,18 @@ nlohmann::json CollectorService::upload(const std::map<std::string, std::string>
     batch.events = std::move(*events);
     batch.publicRecord = std::move(*publicRecord);
     std::lock_guard lock(mutex_);
+    keptEventCount_ += batch.events.size();
     batches_.push_back(std::move(batch));
+    while (batches_.size() > 1 && keptEventCount_ > options_.keptEvents) {
+        keptEventCount_ -= batches_.front().events.size();
+        batches_.pop_front();
+    }
     return {{"status", 1}};
+}
+
+void CollectorService::keepAccess(CollectorAccess access) {
+    accesses_.push_back(std::move(access));
+    while (accesses_.size() > options_.keptAccesses) accesses_.pop_front();
 }
 
 std::optional<nlohmann::json> CollectorService::decodeBatchField(std::string_view escaped) {
@@ -260,12 +273,12 @@ void CollectorService::expireTickets() {
 
 std::vector<CollectorAccess> CollectorService::accessRequests() const {
     std::lock_guard lock(mutex_);
-    return accesses_;
+    return {accesses_.begin(), accesses_.end()};
 }
 
 std::vector<CollectorBatch> CollectorService::batches() const {
     std::lock_guard lock(mutex_);
-    return batches_;
+    return {batches_.begin(), batches_.end()};
 }
 
 nlohmann::json CollectorService::events() const {
@@ -296,6 +309,7 @@ void CollectorService::clear() {
     tickets_.clear();
     accesses_.clear();
     batches_.clear();
+    keptEventCount_ = 0;
     uploads_ = 0;
 }
 

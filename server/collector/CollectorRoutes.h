@@ -48,6 +48,11 @@ struct CollectorOptions {
     std::int64_t ticketLifetimeMs = 24LL * 3600 * 1000;
     // Milliseconds since 1970; the system clock when empty.
     std::function<std::int64_t()> nowMs;
+    // What it keeps for looking at (accessRequests, batches, events): at most this many
+    // events (the oldest batches go first; the newest batch stays whatever its size) and
+    // access requests. A test that needs more asks for more.
+    std::size_t keptEvents = 10000;
+    std::size_t keptAccesses = 1000;
 };
 
 // A one-off misbehaviour for the next matching request(s). None of them stores anything.
@@ -134,6 +139,8 @@ class CollectorService {
     std::int64_t now() const;
     std::optional<CollectorFault> takeFault(const std::string& route);
     nlohmann::json access(const std::map<std::string, std::string>& form);
+    // Keeps the access within the bound; the caller holds mutex_.
+    void keepAccess(CollectorAccess access);
     nlohmann::json upload(const std::map<std::string, std::string>& form);
 
     CollectorOptions options_;
@@ -144,8 +151,9 @@ class CollectorService {
     std::deque<CollectorFault> faults_;
     std::map<std::string, Ticket> tickets_;
     std::int64_t nextRid_ = 1;
-    std::vector<CollectorAccess> accesses_;
-    std::vector<CollectorBatch> batches_;
+    std::deque<CollectorAccess> accesses_;
+    std::deque<CollectorBatch> batches_;
+    std::size_t keptEventCount_ = 0;  // events in batches_
     std::size_t uploads_ = 0;
 };
 

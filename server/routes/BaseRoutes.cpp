@@ -12,6 +12,7 @@
 #include "server/routes/CaptchaRoutes.h"
 #include "server/routes/LoginRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SmsSendRules.h"
 
 namespace qvserver {
 namespace {
@@ -98,18 +99,39 @@ bool smsSignMatches(const RequestContext& ctx, const std::string& phone) {
     return upperCased(*sign) == expected;
 }
 
+// The request types the app sends: 1 and 2 log in or register (signed, captcha near the
+// limit), 3 a signed-in user's own number, 6 and 7 the payment password's reset and setting.
+bool knownSmsType(std::int64_t type) {
+    return type == 1 || type == 2 || type == 3 || type == 6 || type == 7;
+}
+
 Reply sendAuthCode(RequestContext& ctx) {
     auto phone = ctx.text("phoneNumber");
     auto type = ctx.integer("type");
-    if (!phone || !isPhoneNumber(*phone) || !type)
+    if (!phone || !isPhoneNumber(*phone) || !type || !knownSmsType(*type))
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
-    if ((*type == 1 || *type == 2) && !smsSignMatches(ctx, *phone)) {
+    const bool login = *type == 1 || *type == 2;
+    if (login && !smsSignMatches(ctx, *phone)) {
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     }
     if (*type == 3 && !ctx.userId)
         return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    if ((*type == 1 || *type == 2) && !captchaAnswerAccepted(ctx))
+    const std::string sent = "验证码已发送";
+    if (!login) {
+        // Account codes go only to the registered number of a known user. A number that is
+        // none is answered as sent, so the reply does not tell who is registered.
+        auto holder = ctx.store->userByPhone(*phone);
+        if (*type == 3 && (!holder || holder->userId != *ctx.userId))
+            return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+        if (!holder) return Reply::ok(nlohmann::json::object(), sent);
+    }
+    const CaptchaAnswer captcha = login ? captchaAnswer(ctx) : CaptchaAnswer::None;
+    if (captcha == CaptchaAnswer::Wrong)
         return Reply::fail(KQVErrorCodeCaptchaInvalid, kMessageCaptchaInvalid);
+    if (auto refused = smsSendRefused(ctx, *phone, static_cast<long>(*type), login,
+                                      captcha == CaptchaAnswer::Right,
+                                      {KQVErrorCodeSendCodeRefused, KQVErrorCodeSendCodeRefused}))
+        return *refused;
     ctx.store->issueSmsCode(*phone, static_cast<long>(*type));
     nlohmann::json data = nlohmann::json::object();
     // A login code tells whether it will register the number, for step two's new-account row.
@@ -117,7 +139,7 @@ Reply sendAuthCode(RequestContext& ctx) {
         data["isNew"] = 1;
         data["description"] = kNewAccountDescription;
     }
-    return Reply::ok(std::move(data), "验证码已发送");
+    return Reply::ok(std::move(data), sent);
 }
 
 }  // namespace

@@ -72,10 +72,12 @@ std::string captchaPage(const std::string& title, const std::string& body) {
 
 }  // namespace
 
-bool captchaAnswerAccepted(RequestContext& ctx) {
+CaptchaAnswer captchaAnswer(RequestContext& ctx) {
     const std::string answer = ctx.text("validateCode").value_or("");
-    if (answer.empty()) return true;
-    return ctx.store->consumeCaptcha(ctx.text("openId").value_or(""), answer);
+    if (answer.empty()) return CaptchaAnswer::None;
+    return ctx.store->consumeCaptcha(ctx.text("openId").value_or(""), answer)
+               ? CaptchaAnswer::Right
+               : CaptchaAnswer::Wrong;
 }
 
 std::string captchaPng(const std::string& text) {

@@ -21,9 +21,10 @@ struct RequestContext;
 inline constexpr const char kMessageCaptchaInvalid[] = "图形验证码错误，请重新输入";
 inline constexpr const char kMessageCaptchaExpired[] = "图形验证码已失效，请刷新";
 
-// A request without "validateCode" (or with an empty one) passes; otherwise the answer must
-// match the text of its "openId", which it uses up either way.
-bool captchaAnswerAccepted(RequestContext& ctx);
+// The captcha answer of an SMS-code request: none (no "validateCode", or an empty one), or
+// checked against the text of its "openId", which it uses up either way.
+enum class CaptchaAnswer { None, Right, Wrong };
+CaptchaAnswer captchaAnswer(RequestContext& ctx);
 
 // The captcha picture of a text: 4 digits, 2× pixels of a 70 × 30-point picture.
 std::string captchaPng(const std::string& text);

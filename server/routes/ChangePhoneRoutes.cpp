@@ -14,8 +14,10 @@
 #include "server/Router.h"
 #include "server/ServerCore.h"
 #include "server/Store.h"
+#include "server/routes/BankCardRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SmsSendRules.h"
 
 namespace qvserver {
 namespace {
@@ -24,13 +26,15 @@ constexpr long kSmsPurposeNewNumber = 302;
 constexpr long kSmsPurposeOldNumber = 301;
 
 constexpr char kMessageOutOfOrder[] = "请按步骤完成手机号更换验证";
-constexpr char kMessageSmsLimit[] = "验证码获取次数过多，请明天再试";
 constexpr char kMessageCaptchaWrong[] = "图形验证码错误，请重新输入";
 constexpr char kChangePhoneMessagePayTokenRefused[] = "验证已失效，请重新验证身份";
 
+constexpr char kMessageNewNumberTaken[] = "该手机号已注册，请更换其他手机号";
+constexpr char kMessageUnderReview[] = "您的更换手机号申请正在审核中";
+
 // One change in progress.
 struct Road {
-    std::string userId;
+    std::string userId;  // "" on a road without login whose old number is nobody's
     std::string oldPhone;
     std::string newPhone;
     bool loggedIn = false;
@@ -70,11 +74,17 @@ std::string newPayToken() {
     return bytes ? platform::toHex(*bytes) : std::string();
 }
 
+// The holder as the card pages show one: only to a caller who proved the account.
 nlohmann::json holderData(const UserRecord& user, const std::string& payToken) {
     return {{"paytoken", payToken},
-            {"userName", stateText(user.state, "userName", "*")},
-            {"identityCard", stateText(user.state, "identityCard", "")}};
+            {"userName", maskHolderName(stateText(user.state, "userName", "*"))},
+            {"identityCard", maskIdNumber(stateText(user.state, "identityCard", ""))}};
 }
+
+// A proved new number says nothing about the account yet.
+nlohmann::json noHolderData() { return {{"paytoken", ""}, {"userName", ""}, {"identityCard", ""}}; }
+
+bool underReview(const UserRecord& user) { return stateInt(user.state, "phoneStatus", 1) == 3; }
 
 Reply check(RequestContext& ctx, Roads& roads) {
     auto oldPhone = ctx.text("oldPhoneNumber");
@@ -91,16 +101,20 @@ Reply check(RequestContext& ctx, Roads& roads) {
         if (user->phone != *oldPhone) return refuse("原手机号与当前登录账号不符");
     } else {
         if (!isPhoneNumber(*oldPhone)) return refuse("请输入正确的原手机号");
+        // A caller without login has proved nothing yet: the answer is the same whether
+        // either number is registered; what the numbers' accounts forbid is told once the
+        // caller has proved the number it concerns.
         user = ctx.store->userByPhone(*oldPhone);
-        if (!user) return refuse("原手机号未注册");
     }
     if (!isPhoneNumber(*newPhone)) return refuse("请输入正确的新手机号");
     if (*newPhone == *oldPhone) return refuse("新手机号不能与原手机号相同");
-    if (ctx.store->userByPhone(*newPhone)) return refuse("该手机号已注册，请更换其他手机号");
-    if (stateInt(user->state, "phoneStatus", 1) == 3) return refuse("您的更换手机号申请正在审核中");
+    if (ctx.userId) {
+        if (ctx.store->userByPhone(*newPhone)) return refuse(kMessageNewNumberTaken);
+        if (underReview(*user)) return refuse(kMessageUnderReview);
+    }
     std::lock_guard lock(roads.mutex);
     Road road;
-    road.userId = user->userId;
+    road.userId = user ? user->userId : std::string();
     road.oldPhone = *oldPhone;
     road.newPhone = *newPhone;
     road.loggedIn = ctx.userId.has_value();
@@ -145,9 +159,16 @@ Reply smsSend(RequestContext& ctx, Roads& roads) {
         road.lastCaptchaOpenId = openId;
     }
     int& sends = toNew ? road.sendsNew : road.sendsOld;
-    if (sends >= kPhoneChangeSmsSends) return Reply::fail(KQVErrorCodeSmsLocked, kMessageSmsLimit);
+    if (sends >= kPhoneChangeSmsSends)
+        return Reply::fail(KQVErrorCodeSmsLocked, kMessageSmsDailyLimit);
+    // An old number that is nobody's gets no code, answered as one that is.
+    if (!toNew && road.userId.empty()) return Reply::ok({{"authCodeHaveSentDesc", sentDesc}});
+    const long purpose = toNew ? kSmsPurposeNewNumber : kSmsPurposeOldNumber;
+    if (auto refused = smsSendRefused(ctx, *phone, purpose, !road.loggedIn, !road.loggedIn,
+                                      {KQVErrorCodeSmsLocked, KQVErrorCodeSendCodeRefused}))
+        return *refused;
     ++sends;
-    ctx.store->issueSmsCode(*phone, toNew ? kSmsPurposeNewNumber : kSmsPurposeOldNumber);
+    ctx.store->issueSmsCode(*phone, purpose);
     return Reply::ok({{"authCodeHaveSentDesc", sentDesc}});
 }
 
@@ -170,12 +191,16 @@ Reply smsVerify(RequestContext& ctx, Roads& roads) {
                                    *code)) {
         return Reply::fail(KQVLoginAuthCodeErrorCode, kMessageSmsCodeWrong);
     }
+    if (toNew) {
+        if (!road.loggedIn && ctx.store->userByPhone(*phone))
+            return Reply::fail(KQVErrorCodePhoneChangeOutOfOrder, kMessageNewNumberTaken);
+        road.newVerified = true;
+        return Reply::ok(noHolderData());
+    }
     auto user = ctx.store->userById(road.userId);
     if (!user) return changePhoneBadRequest();
-    if (toNew) {
-        road.newVerified = true;
-        return Reply::ok(holderData(*user, ""));
-    }
+    if (underReview(*user))
+        return Reply::fail(KQVErrorCodePhoneChangeOutOfOrder, kMessageUnderReview);
     road.payToken = newPayToken();
     return Reply::ok(holderData(*user, road.payToken));
 }
@@ -207,7 +232,8 @@ Reply passwordCheck(RequestContext& ctx, Roads& roads) {
         return Reply::fail(KQVErrorCodeCaptchaWrong, kMessageCaptchaWrong);
     }
     auto user = ctx.store->userById(road.userId);
-    if (!user) return changePhoneBadRequest();
+    // A road to nobody's number fails as a wrong password does.
+    if (!user) return Reply::fail(KQVErrorCodePayPasswordWrong, kMessagePayPasswordWrong);
     switch (
         checkPaymentSecret(*ctx.store, user->userId, *password, PaymentSecretKind::PasswordMd5)) {
         case PaymentSecretCheck::Passed:
@@ -218,6 +244,8 @@ Reply passwordCheck(RequestContext& ctx, Roads& roads) {
         case PaymentSecretCheck::NotSet:
             return Reply::fail(KQVErrorCodePayPasswordWrong, kMessagePayPasswordWrong);
     }
+    if (underReview(*user))
+        return Reply::fail(KQVErrorCodePhoneChangeOutOfOrder, kMessageUnderReview);
     road.payToken = newPayToken();
     return Reply::ok(holderData(*user, road.payToken));
 }

@@ -65,9 +65,9 @@ std::string dreamCreatePicture(std::uint32_t w, std::uint32_t h, std::uint8_t r,
         raw.push_back(0);
         const double t = static_cast<double>(y) / (h > 1 ? h - 1 : 1);
         for (std::uint32_t x = 0; x < w; ++x) {
-            raw.push_back(static_cast<char>(r + (255 - r) * t * 0.5));
-            raw.push_back(static_cast<char>(g + (255 - g) * t * 0.5));
-            raw.push_back(static_cast<char>(b + (255 - b) * t * 0.5));
+            raw.push_back(pixelByte(r + (255 - r) * t * 0.5));
+            raw.push_back(pixelByte(g + (255 - g) * t * 0.5));
+            raw.push_back(pixelByte(b + (255 - b) * t * 0.5));
         }
     }
     return pngFile(w, h, 2, raw);

@@ -33,9 +33,9 @@ std::string dreamPlanDefaultPicture() {
         raw.push_back(0);  // no filter
         for (std::uint32_t x = 0; x < w; ++x) {
             const double t = static_cast<double>(y) / (h - 1);
-            raw.push_back(static_cast<char>(30 + 200 * t));
-            raw.push_back(static_cast<char>(60 + 120 * t + x));
-            raw.push_back(static_cast<char>(140 - 60 * t));
+            raw.push_back(pixelByte(30 + 200 * t));
+            raw.push_back(pixelByte(60 + 120 * t + x));
+            raw.push_back(pixelByte(140 - 60 * t));
         }
     }
     return pngFile(w, h, 2, raw);

@@ -11,6 +11,7 @@
 #include "platform/foundation/Crypto.h"
 #include "server/ErrorCodes.h"
 #include "server/Router.h"
+#include "server/Sealing.h"
 #include "server/ServerCore.h"
 #include "server/Store.h"
 #include "server/routes/ChangePhoneRoutes.h"
@@ -38,6 +39,7 @@ constexpr char kGrantUntil[] = "paymentPasswordGrantUntilMs";
 constexpr char kIdentityUntil[] = "paymentPasswordIdentityUntilMs";
 constexpr char kIdentityErrors[] = "paymentPasswordIdentityErrorCount";
 constexpr char kTouchIdMd5[] = "touchIdPayPwdMd5";
+constexpr char kTouchIdErrors[] = "touchIdPayPwdErrorCount";
 constexpr char kTouchIdPending[] = "touchIdPayPwdPendingMd5";
 // When the payment password was last proved (server ms).
 constexpr char kPasswordProvedMs[] = "paymentPasswordProvedMs";
@@ -77,18 +79,31 @@ std::string newToken() {
 PaymentSecretCheck checkLocked(Store& store, const UserRecord& user, const std::string& secret,
                                PaymentSecretKind kind, std::int64_t nowMs) {
     const auto& s = user.state;
+    // Both secrets rest hashed (the store hashes the upper-cased MD5s it is given).
     if (kind != PaymentSecretKind::PasswordMd5) {
         const std::string expected = stateText(s, kTouchIdMd5);
         if (expected.empty()) return PaymentSecretCheck::NotSet;
-        return upperCased(secret) == upperCased(expected) ? PaymentSecretCheck::Passed
-                                                          : PaymentSecretCheck::Wrong;
+        if (secretMatches(expected, upperCased(secret))) {
+            if (stateInt(s, kTouchIdErrors, 0) != 0)
+                store.updateUserState(user.userId, {{kTouchIdErrors, nullptr}});
+            return PaymentSecretCheck::Passed;
+        }
+        // Too many wrong credentials drop the registration: the password is asked instead,
+        // and biometric payment must be turned on again.
+        const std::int64_t errors = stateInt(s, kTouchIdErrors, 0) + 1;
+        if (errors >= kBiometricTries) {
+            store.updateUserState(user.userId, {{kTouchIdMd5, nullptr}, {kTouchIdErrors, nullptr}});
+        } else {
+            store.updateUserState(user.userId, {{kTouchIdErrors, errors}});
+        }
+        return PaymentSecretCheck::Wrong;
     }
     const std::string expected = stateText(s, "paymentPasswordMd5");
     if (stateInt(s, "paymentPasswordStatus", 0) != 1 || expected.empty())
         return PaymentSecretCheck::NotSet;
     const std::int64_t errors = stateInt(s, kErrors, 0);
     if (errors >= kPayPasswordTries) return PaymentSecretCheck::Locked;
-    if (upperCased(secret) != upperCased(expected)) {
+    if (!secretMatches(expected, upperCased(secret))) {
         store.updateUserState(user.userId, {{kErrors, errors + 1}});
         return errors + 1 >= kPayPasswordTries ? PaymentSecretCheck::Locked
                                                : PaymentSecretCheck::Wrong;
@@ -153,6 +168,7 @@ Reply checkPaymentPassword(RequestContext& ctx, const ServerCore& core) {
         if (!stateText(s, kTouchIdPending).empty() &&
             stateInt(s, kTouchIdPendingUntil, 0) >= ctx.nowMs) {
             patch[kTouchIdMd5] = stateText(s, kTouchIdPending);
+            patch[kTouchIdErrors] = nullptr;
             patch[kTouchIdPending] = nullptr;
             patch[kTouchIdPendingUntil] = nullptr;
         }
@@ -265,6 +281,7 @@ Reply setTouchIdPayPwd(RequestContext& ctx) {
     const std::int64_t proved = stateInt(user->state, kPasswordProvedMs, 0);
     if (proved > 0 && ctx.nowMs - proved <= kPasswordGrantMs) {
         ctx.store->updateUserState(user->userId, {{kTouchIdMd5, upperCased(*md5)},
+                                                  {kTouchIdErrors, nullptr},
                                                   {kTouchIdPending, nullptr},
                                                   {kTouchIdPendingUntil, nullptr}});
         return Reply::ok();

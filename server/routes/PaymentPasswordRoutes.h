@@ -14,10 +14,12 @@
 //    check with check type 4 (change), or a reset's SMS code. A first password needs none
 //    (the card binding sets it straight away).
 //  - A registered biometric credential becomes usable only after the payment password was
-//    proved (check type 4) within kPasswordGrantMs of the registration.
+//    proved (check type 4) within kPasswordGrantMs of the registration. kBiometricTries
+//    wrong credentials in a row drop it (biometric payment must be turned on again).
 //
 // User state read and written here: "paymentPasswordStatus" (1: set), "paymentPasswordMd5"
-// (upper-case MD5 of the six digits, as the app sends it), "paymentPasswordErrorCount",
+// (given as the upper-case MD5 of the six digits the app sends; the store keeps only its
+// salted hash, Sealing.h), "paymentPasswordErrorCount",
 // "userName", "identityCard", "email", and the route's own members (see the source).
 
 #include <cstdint>
@@ -32,6 +34,7 @@ class Store;
 struct UserRecord;
 
 inline constexpr std::int64_t kPasswordGrantMs = 10 * 60 * 1000;
+inline constexpr int kBiometricTries = 5;
 inline constexpr std::int64_t kPayTokenLifetimeMs = 10 * 60 * 1000;
 
 void registerPaymentPasswordRoutes(Router& router, const ServerCore& core);

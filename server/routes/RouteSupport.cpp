@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,12 @@ std::optional<UserRecord> sessionUser(RequestContext& ctx) {
 bool isPhoneNumber(const std::string& text) {
     return text.size() == 11 && text[0] == '1' &&
            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+char pixelByte(double value) {
+    // A double outside the target's range cast to an integer is undefined; clamp first.
+    const double held = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 255.0);
+    return static_cast<char>(static_cast<std::uint8_t>(held));
 }
 
 std::uint32_t crc32(const std::string& bytes) {

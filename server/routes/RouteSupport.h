@@ -125,6 +125,9 @@ std::string upperCased(std::string text);
 // 11 digits beginning with "1".
 bool isPhoneNumber(const std::string& text);
 
+// One 8-bit colour channel of a drawn picture: the value rounded down, held to 0...255.
+char pixelByte(double value);
+
 // CRC-32 (the PNG/zip polynomial) of the bytes.
 std::uint32_t crc32(const std::string& bytes);
 // Appends v big-endian.

@@ -1,5 +1,6 @@
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
@@ -49,7 +50,13 @@ std::optional<EnvironmentBases> namedBases(const std::string& name) {
     return std::nullopt;
 }
 
+// -1 by edition, 0 refused, 1 allowed.
+std::atomic<int> gEnvironmentSwitchOverride{-1};
+
 std::string baseAddress(bool api) {
+    // A shipped edition talks to its own servers whatever the stored settings say.
+    if (!QVBaseLibCommon::isEnvironmentSwitchAvailable())
+        return api ? KQVRootURLOnline : KQVRootH5URLOnline;
     std::string fallback = api ? KQVRootURLTest4 : KQVRootH5URLTest4;
     auto name = storedEnvironment();
     if (!name || name->empty()) return fallback;
@@ -147,6 +154,16 @@ int numericCompare(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string QVBaseLibCommon::baseURL() { return baseAddress(true); }
+
+bool QVBaseLibCommon::isEnvironmentSwitchAvailable() {
+    const int override = gEnvironmentSwitchOverride.load();
+    if (override >= 0) return override == 1;
+    return QVAppInfo::quillMoorAppType() == QVAppEditionTypeTest;
+}
+
+void QVBaseLibCommon::setEnvironmentSwitchAvailableOverride(std::optional<bool> available) {
+    gEnvironmentSwitchOverride.store(available ? (*available ? 1 : 0) : -1);
+}
 
 std::string QVBaseLibCommon::baseH5URL() { return baseAddress(false); }
 

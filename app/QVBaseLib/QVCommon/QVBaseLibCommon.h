@@ -42,9 +42,17 @@ enum class QVComparisonResult : int { Ascending = -1, Same = 0, Descending = 1 }
 
 class QVBaseLibCommon {
   public:
-    // API base ("…/app/") and web base ("…/") of the stored environment.
+    // API base ("…/app/") and web base ("…/") of the stored environment where the app may be
+    // re-pointed (isEnvironmentSwitchAvailable), else of the build settings' own servers.
     static std::string baseURL();
     static std::string baseH5URL();
+    // Whether the app may be pointed at other servers (the stored environment): in a test
+    // edition, or on a host that allows it (the simulator and the tests say so at start; a
+    // phone never does). Anywhere else the servers are the build settings' own and stored
+    // addresses are ignored.
+    static bool isEnvironmentSwitchAvailable();
+    // nullopt: by edition.
+    static void setEnvironmentSwitchAvailableOverride(std::optional<bool> available);
 
     // "statistics=<base>|<net type>|<short version>" (older-protocol body parameter).
     static std::string statistics();

@@ -24,6 +24,7 @@
 #include "QVLogin/QVThirdPartyLogin/QVThirdPartyLoginMgr.h"
 #include "QVLogin/QVThirdPartyLogin/QVThirdPartyLoginRequests.h"
 #include "QVLogin/QVUserLoginMgr.h"
+#include "QVWireErrorCodes.h"
 #include "platform/media/Image.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Gestures.h"
@@ -633,6 +634,12 @@ void QVFirstRegistViewController::handleSendSmsResponse(const nlohmann::json& re
     }
     if (!parser->isSuccess()) {
         hiddenNoticeView(false, message);
+        // The server asks for a captcha (a number that has had many codes): the row appears,
+        // as after coming back from step two, so the user can answer it.
+        if (parser->error() == KQVErrorCodeCaptchaInvalid && verificationHidden_) {
+            handleReturnBackEvent();
+            return;
+        }
         loadPictureAuthCodeRequest();
         return;
     }

@@ -1,16 +1,16 @@
 #include "QVSetting/Controller/QVAboutViewController.h"
 
-#include <atomic>
-
 #include "QVBaseLib/QVCache/QVCacheMgr.h"
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVNetworkConfig.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVLogin/Model/QVLogoutRequest.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVSetting/Controller/QVEnvironmentInputViewController.h"
 #include "QVSetting/Controller/QVEnvironmentPickerViewController.h"
@@ -27,8 +27,6 @@ constexpr const char* kAboutEncourageTitle = "给我鼓励";
 constexpr const char* kAboutTeamPagePath = "activity/team/index.html";
 constexpr double kAboutEnvironmentToastDelay = 1;
 
-// -1 by edition, 0 refused, 1 allowed.
-std::atomic<int> gEnvironmentSwitchOverride{-1};
 }  // namespace
 
 std::shared_ptr<QVAboutViewController> QVAboutViewController::self() {
@@ -36,13 +34,11 @@ std::shared_ptr<QVAboutViewController> QVAboutViewController::self() {
 }
 
 bool QVAboutViewController::isEnvironmentSwitchAvailable() {
-    const int override = gEnvironmentSwitchOverride.load();
-    if (override >= 0) return override == 1;
-    return QVAppInfo::quillMoorAppType() == QVAppEditionTypeTest;
+    return QVBaseLibCommon::isEnvironmentSwitchAvailable();
 }
 
 void QVAboutViewController::setEnvironmentSwitchAvailableOverride(std::optional<bool> available) {
-    gEnvironmentSwitchOverride.store(available ? (*available ? 1 : 0) : -1);
+    QVBaseLibCommon::setEnvironmentSwitchAvailableOverride(available);
 }
 
 void QVAboutViewController::viewDidLoad() {
@@ -156,6 +152,10 @@ void QVAboutViewController::motionEnded(MotionType motion) {
     QVTableViewController::motionEnded(motion);
     // Only test editions can re-point the app: a shipped app keeps its servers.
     if (!isEnvironmentSwitchAvailable()) return;
+    // The servers in use before a switch: the picker and the root page store the new choice
+    // before the switch is applied, and the logout must still reach these.
+    serversBeforeSwitch_ = QVNetworkConfig::sharedInstance().baseUrl().value_or("");
+    if (serversBeforeSwitch_.empty()) serversBeforeSwitch_ = QVBaseLibCommon::baseURL();
     environmentPickerViewController()->showInViewController(shared_from_this());
 }
 
@@ -190,6 +190,14 @@ QVAboutViewController::environmentInputViewController() {
 }
 
 void QVAboutViewController::handleChangeNetEnvironmentSuccessEvent() {
+    // Log out first, while the requests still go to the old servers: the old session ends
+    // there and its token never reaches the new ones.
+    if (QVUserAccount::sharedUserAccount().isLoginned() && !serversBeforeSwitch_.empty()) {
+        QVNetworkConfig::sharedInstance().setBaseUrl(serversBeforeSwitch_);
+        std::make_shared<QVLogoutRequest>()->startRequestWithCompletionBlock(
+            [](bool, std::shared_ptr<QVBaseResponse>, std::optional<QVRequestError>) {});
+    }
+    QVUserLoginMgr::sharedInstance().handleUserExitLoginEvent();
     // Older-protocol builders took the old root when they were made.
     QVCacheMgr::sharedCacheMgr().clearAllCacheData();
     QVNetworkConfig::sharedInstance().setBaseUrl(QVBaseLibCommon::baseURL());
@@ -201,7 +209,6 @@ void QVAboutViewController::handleChangeNetEnvironmentSuccessEvent() {
 }
 
 void QVAboutViewController::handleBackToHomeViewControllerEvent() {
-    QVUserLoginMgr::sharedInstance().handleUserExitLoginEvent();
     QVAppRoutes::shared().updateBaseViewType(KQVBaseViewTypeHome);
     if (auto root = QVAppRoutes::shared().rootNavigationCotroller())
         root->popToRootViewControllerAnimated(true);

@@ -7,10 +7,11 @@
 // introduction only).
 //
 // The hidden server-environment switch: a shake of the page opens the environment picker
-// and, for the custom environment, the root input page; applying an environment empties the
-// pooled builders and parsers, re-points the new protocol, toasts, then logs the user out
-// and returns to the home tab. The switch exists only in test editions
-// (isEnvironmentSwitchAvailable): elsewhere a shake does nothing.
+// and, for the custom environment, the root input page; applying an environment first logs
+// the user out (the logout request still goes to the old servers), then empties the pooled
+// builders and parsers, re-points the new protocol, toasts and returns to the home tab. The
+// switch exists only in test editions (isEnvironmentSwitchAvailable): elsewhere a shake does
+// nothing, and the app talks to the build settings' servers whatever is stored.
 //
 // Main thread only. The picker's, the input page's, the version check's and the toast's
 // blocks hold the page weakly.
@@ -78,5 +79,6 @@ class QVAboutViewController : public QVTableViewController {
     std::vector<std::string> cellTitleArray_;
     std::vector<std::string> cellImageArray_;
     std::shared_ptr<QVEnvironmentPickerViewController> environmentPickerViewController_;
+    std::string serversBeforeSwitch_;  // the API base in use when the picker was opened
     std::shared_ptr<QVEnvironmentInputViewController> environmentInputViewController_;
 };

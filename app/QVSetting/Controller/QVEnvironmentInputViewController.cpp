@@ -139,6 +139,7 @@ void QVEnvironmentInputViewController::handleOKEvent() {
     }
     tipsLabel_->setHidden(true);
     endEditing(*view(), true);
+    QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
     QVBaseLibCommon::saveStateValue(api, KQVEnvironmentInterfaceKey);
     QVBaseLibCommon::saveStateValue(h5, KQVEnvironmentH5Key);
     if (environmentInputClickBlock_) environmentInputClickBlock_();

@@ -2,9 +2,9 @@
 // QVEnvironmentInputViewController
 // The custom-root page of the environment switch: the API root and the web root. A field
 // that begins editing is filled with its stored root, or else the default custom root (a
-// build setting). OK stores both roots and calls the click block, which applies the
-// environment; a root that is empty or not an http(s) address is refused with a message and
-// nothing is stored. Cancel closes the page and changes nothing.
+// build setting). OK stores the custom environment with both roots and calls the click
+// block, which applies it; a root that is empty or not an http(s) address is refused with a message
+// and nothing is stored. Cancel closes the page and changes nothing.
 //
 // Main thread only.
 

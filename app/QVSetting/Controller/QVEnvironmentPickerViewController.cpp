@@ -111,8 +111,8 @@ void QVEnvironmentPickerViewController::showInViewController(
 void QVEnvironmentPickerViewController::handleSubmitEvent() {
     const long last = static_cast<long>(titleArray_.size()) - 1;
     if (selectedIndex_ == last) {
-        // The custom environment asks for its roots every time it is confirmed.
-        storeEnvironmentName(titleArray_[static_cast<std::size_t>(last)]);
+        // The custom environment asks for its roots every time it is confirmed, and is
+        // stored only with them: a cancelled root page leaves the old environment.
         if (environmentPickerClickBlock_) environmentPickerClickBlock_(true);
     } else if (selectedIndex_ != defaultSelectedIndex_ && selectedIndex_ >= 0 &&
                selectedIndex_ < last) {

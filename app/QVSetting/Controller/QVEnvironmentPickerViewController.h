@@ -1,9 +1,10 @@
 #pragma once
 // QVEnvironmentPickerViewController
-// The wheel of server environments the About page lays over itself after a shake. It only
-// records the chosen name under "KQVEnvironmentKey" and tells its host: YES when the custom
-// environment was confirmed (every time), NO when another name than the one preselected at
-// load was confirmed. Confirming the preselected name stores nothing; cancel stores nothing.
+// The wheel of server environments the About page lays over itself after a shake. It tells
+// its host: YES when the custom environment was confirmed (every time; the custom-root page
+// then stores it with its roots, or nothing when cancelled), NO when another name than the
+// one preselected at load was confirmed (recorded under "KQVEnvironmentKey" first).
+// Confirming the preselected name stores nothing; cancel stores nothing.
 // Either way the picker then removes itself from its host.
 //
 // Main thread only.

@@ -21,9 +21,12 @@ class QVBaseLibCommonTest : public QVCoreTest {
     void SetUp() override {
         QVCoreTest::SetUp();
         QVUserAccount::sharedUserAccount().clearUserAccount();
+        // By edition, as on a phone.
+        QVBaseLibCommon::setEnvironmentSwitchAvailableOverride(std::nullopt);
     }
     void TearDown() override {
         QVUserAccount::sharedUserAccount().clearUserAccount();
+        QVAppInfo::setEditionForTesting(std::nullopt);
         QVCoreTest::TearDown();
     }
     static std::string version() { return QVAppInfo::appVersion(); }
@@ -33,6 +36,7 @@ class QVBaseLibCommonTest : public QVCoreTest {
 };
 
 TEST_F(QVBaseLibCommonTest, EnvironmentSelectsBaseAddresses) {
+    QVAppInfo::setEditionForTesting(QVAppEditionTypeTest);
     struct Case {
         std::optional<json> stored;
         const char* api;
@@ -63,7 +67,30 @@ TEST_F(QVBaseLibCommonTest, EnvironmentSelectsBaseAddresses) {
     }
 }
 
+TEST_F(QVBaseLibCommonTest, ReleaseEditionsKeepTheirOwnServers) {
+    // Whatever is stored (a custom plain-http server, a test environment, nothing), a shipped
+    // edition talks to the build settings' servers.
+    QVBaseLibCommon::saveStateValue("http://198.51.100.7/app/", KQVEnvironmentInterfaceKey);
+    QVBaseLibCommon::saveStateValue("http://198.51.100.7/", KQVEnvironmentH5Key);
+    for (long edition : {QVAppEditionTypeDefault, QVAppEditionTypeSecond}) {
+        QVAppInfo::setEditionForTesting(edition);
+        for (const char* stored : {"自定义环境", "测试1", ""}) {
+            SCOPED_TRACE(std::to_string(edition) + " " + stored);
+            QVBaseLibCommon::saveStateValue(stored, KQVEnvironmentKey);
+            EXPECT_FALSE(QVBaseLibCommon::isEnvironmentSwitchAvailable());
+            EXPECT_EQ(QVBaseLibCommon::baseURL(), KQVRootURLOnline);
+            EXPECT_EQ(QVBaseLibCommon::baseH5URL(), KQVRootH5URLOnline);
+        }
+    }
+    // A host that allows re-pointing (the simulator) reads the stored environment.
+    QVBaseLibCommon::saveStateValue("自定义环境", KQVEnvironmentKey);
+    QVBaseLibCommon::setEnvironmentSwitchAvailableOverride(true);
+    EXPECT_EQ(QVBaseLibCommon::baseURL(), "http://198.51.100.7/app/");
+    QVBaseLibCommon::setEnvironmentSwitchAvailableOverride(std::nullopt);
+}
+
 TEST_F(QVBaseLibCommonTest, CustomEnvironmentUsesStoredAddressesUnchanged) {
+    QVAppInfo::setEditionForTesting(QVAppEditionTypeTest);
     QVBaseLibCommon::saveStateValue("自定义环境", KQVEnvironmentKey);
     QVBaseLibCommon::saveStateValue("http://127.0.0.1:8080/app/", KQVEnvironmentInterfaceKey);
     EXPECT_EQ(QVBaseLibCommon::baseURL(), "http://127.0.0.1:8080/app/");

@@ -307,6 +307,7 @@ TEST_F(QVBaseRequestTest, TimeoutsFollowTheSharedSerializer) {
 
 TEST_F(QVBaseRequestTest, AddressFallsBackToTheEnvironmentWhenNoBaseIsSet) {
     QVNetworkConfig::sharedInstance().setBaseUrl(std::string());
+    QVBaseLibCommon::setEnvironmentSwitchAvailableOverride(true);
     QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
     QVBaseLibCommon::saveStateValue(server.url("env/"), KQVEnvironmentInterfaceKey);
     auto request = std::make_shared<TestRequest>("v1/e");

@@ -20,6 +20,7 @@ namespace {
 class QVJsonBuilderTest : public QVNetTest {
   protected:
     static void useCustomEnvironment(const std::string& api) {
+        QVBaseLibCommon::setEnvironmentSwitchAvailableOverride(true);
         QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
         QVBaseLibCommon::saveStateValue(api, KQVEnvironmentInterfaceKey);
     }

@@ -11,6 +11,8 @@
 #include "server/QVTestServer.h"
 
 inline void qvPointAppAtServer(QVTestServer& server, bool webPages = false) {
+    // A test is a host that may point the app elsewhere, as the simulator is.
+    QVBaseLibCommon::setEnvironmentSwitchAvailableOverride(true);
     QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
     QVBaseLibCommon::saveStateValue(server.baseURL(), KQVEnvironmentInterfaceKey);
     if (webPages)

@@ -141,22 +141,25 @@ TEST_F(QVChangePhoneRequestsTest, StepsOutOfOrderAreRefused) {
 TEST_F(QVChangePhoneRequestsTest, NumberCheckRefusals) {
     makeUser(false);
     server_->createUserWithSession("13966667777");
+    // Without login the check refuses only what the numbers themselves show: whether either
+    // is registered is told once the caller has proved it.
     struct Case {
         const char* oldPhone;
         const char* newPhone;
+        long status;
     } cases[] = {
-        {"13000000000", kNewPhone},  // old number not registered
-        {kOldPhone, kOldPhone},      // same number
-        {kOldPhone, "13966667777"},  // new number taken
-        {kOldPhone, "23911112222"},  // not a mobile number
+        {"13000000000", kNewPhone, 1},  // old number not registered: not told here
+        {kOldPhone, kOldPhone, 0},      // same number
+        {kOldPhone, "13966667777", 1},  // new number taken: not told here
+        {kOldPhone, "23911112222", 0},  // not a mobile number
     };
     for (const auto& c : cases) {
         auto reply = check(c.oldPhone, c.newPhone);
         ASSERT_FALSE(reply.failed) << c.oldPhone << " " << c.newPhone;
         auto parser = QVCheckInputPhoneNumberParser::jsonParserWithSelfClass();
         parser->setDataDictionary(reply.data());
-        EXPECT_EQ(parser->phoneStatus(), 0) << c.oldPhone << " " << c.newPhone;
-        EXPECT_FALSE(parser->phoneErrorMessage().empty());
+        EXPECT_EQ(parser->phoneStatus(), c.status) << c.oldPhone << " " << c.newPhone;
+        EXPECT_EQ(parser->phoneErrorMessage().empty(), c.status == 1);
     }
 }
 

@@ -149,12 +149,12 @@ TEST_F(QVChangePhoneUnloginRoadTest, OtherSmsErrorRenewsTheCaptcha) {
 TEST_F(QVChangePhoneUnloginRoadTest, FailedCheckStillCountsAsAsked) {
     makeUser(false);
     auto start = openStart();
-    type("13000000000", "oldPhoneNumberTextField");
+    type(kNewPhone, "oldPhoneNumberTextField");
     type(kNewPhone, "changedPhoneNumberTextField");
     type("ab12", "picVerificationTextField");
     tap("authCodeBtn");
     ASSERT_TRUE(waitFor([&] { return !start->errorView()->isHidden(); }));
-    EXPECT_EQ(start->errorLabel()->text(), "原手机号未注册");
+    EXPECT_EQ(start->errorLabel()->text(), "新手机号不能与原手机号相同");
     EXPECT_TRUE(smsCode(kNewPhone).empty()) << "no SMS after a refused check";
     type("123456", "authCodeTextField");
     tap("checkBoxButton");

@@ -133,6 +133,7 @@ class QVConfigCenterServerTest : public QVConfigCenterTest {
         QVConfigCenterTest::SetUp();
         server_ = std::make_unique<QVTestServer>();
         ASSERT_TRUE(server_->isRunning()) << server_->error();
+        QVBaseLibCommon::setEnvironmentSwitchAvailableOverride(true);
         QVBaseLibCommon::saveStateValue("自定义环境", KQVEnvironmentKey);
         QVBaseLibCommon::saveStateValue(server_->baseURL(), KQVEnvironmentInterfaceKey);
         QVCacheMgr::sharedCacheMgr().clearAllCacheData();  // builders take the new root URL

@@ -7,6 +7,7 @@
 #include "QVFindPassword/Model/QVFindPasswordRequests.h"
 #include "QVPayPassword/Controller/QVSetPayPasswordController.h"
 #include "platform/foundation/Base64.h"
+#include "server/Sealing.h"
 #include "server/Store.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 #include "tests/support/KeyboardRise.h"
@@ -167,10 +168,11 @@ TEST_F(QVFindPasswordViewControllerTest, WrongThenRightCodeLeadsToTheNewPassword
     tap("certainButton");
     ASSERT_TRUE(waitFor([&] {
         return !requestsTo("/app/password/setPaymentPassword").empty() &&
-               server_->core()
-                       .store()
-                       .userById(session.userId)
-                       ->state.value("paymentPasswordMd5", "") == md5Of("975310");
+               qvserver::secretMatches(server_->core()
+                                           .store()
+                                           .userById(session.userId)
+                                           ->state.value("paymentPasswordMd5", ""),
+                                       md5Of("975310"));
     }));
     ASSERT_TRUE(waitFor([&] {
         auto toast = QVToastView::sharedToastView();

@@ -212,6 +212,30 @@ TEST_F(QVFirstRegistTest, ASendPushesStepTwoAndComingBackAddsTheCaptcha) {
     EXPECT_EQ(warningText(), "");
 }
 
+TEST_F(QVFirstRegistTest, ACaptchaTheServerAsksForBringsTheCaptchaRow) {
+    auto& server = startServer();
+    // The number has had enough codes today that the server wants a captcha with the next.
+    for (int i = 0; i < qvserver::Store::kSmsSendsBeforeCaptcha; ++i)
+        server.core().store().recordSmsSend("13800001234", 1, "elsewhere");
+    settle(qvserver::Store::kSmsResendGapMs / 1000.0);
+    presentLogin();
+    type("13800001234", "firstRegistPhoneNumber");
+    tap("firstRegistSendButton");
+    ASSERT_TRUE(waitFor([&] { return !warningText().empty(); }));
+    EXPECT_EQ(warningText(), "为保障您的账户安全，请输入图形验证码");
+    EXPECT_EQ(flowTop(), screen_);
+    EXPECT_FALSE(screen_->verificationHidden());
+    ASSERT_TRUE(waitFor([&] { return !screen_->openId().empty(); }));
+
+    // The answer goes with the next send, which the server takes.
+    auto captcha = screen_->firstRegistVerificationInputCell();
+    ASSERT_TRUE(captcha);
+    captcha->verificationTextField->setText(*server.store().captchaText(screen_->openId()));
+    screen_->handleRegistButtonEvent();
+    ASSERT_TRUE(waitFor([&] { return flowTop() != screen_; }));
+    EXPECT_TRUE(server.lastSmsCode("13800001234"));
+}
+
 TEST_F(QVFirstRegistTest, AgreementLinksOpenTheirPagesWhichTheServerServes) {
     auto& server = startServer();
     presentLogin();

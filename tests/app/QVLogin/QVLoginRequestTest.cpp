@@ -205,6 +205,7 @@ TEST_F(QVLoginRequestTest, ANewNumberRegistersAndAKnownOneLogsIn) {
     server_.setUserState(
         first.userId,
         {{"bankCard", "6222 **** 0001"}, {"salaryPlanJumpType", 5}, {"salaryPlanId", "sp1"}});
+    platform::RunLoop::main().advance(60);  // the next login a minute later: a new code may go
     parser = login(phone, sendCode(phone));
     ASSERT_TRUE(parser->isSuccess()) << parser->message().value_or("");
     const QVLoginInfo second = *parser->loginInfo();

@@ -6,6 +6,7 @@
 #include "QVFindPassword/Controller/QVFindPasswordViewController.h"
 #include "QVModifyPassword/Controller/QVModifyPasswordController.h"
 #include "QVPayPassword/Controller/QVSetPayPasswordController.h"
+#include "server/Sealing.h"
 #include "server/Store.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 
@@ -70,10 +71,9 @@ TEST_F(QVModifyPasswordControllerTest, WrongPasswordAsksAgainAndTheRightOneLeads
     typeDigits("864200");
     tap("certainButton");
     ASSERT_TRUE(waitFor([&] {
-        return server_->core()
-                   .store()
-                   .userById(session.userId)
-                   ->state.value("paymentPasswordMd5", "") == md5Of("864200");
+        return qvserver::secretMatches(
+            server_->core().store().userById(session.userId)->state.value("paymentPasswordMd5", ""),
+            md5Of("864200"));
     }));
     ASSERT_TRUE(waitFor([&] {
         auto toast = QVToastView::sharedToastView();

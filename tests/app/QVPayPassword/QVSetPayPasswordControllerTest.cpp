@@ -9,6 +9,7 @@
 #include "QVFindPassword/Controller/QVFindPasswordViewController.h"
 #include "QVModifyPassword/Controller/QVModifyPasswordController.h"
 #include "QVPayPassword/Controller/QVSetPayPasswordController.h"
+#include "server/Sealing.h"
 #include "server/Store.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 
@@ -126,7 +127,9 @@ TEST_F(QVSetPayPasswordControllerTest, MatchingEntriesSetTheHashOnTheServerAndLe
     auto user = server_->core().store().userById(session.userId);
     ASSERT_TRUE(user);
     EXPECT_EQ(user->state.value("paymentPasswordStatus", 0), 1);
-    EXPECT_EQ(user->state.value("paymentPasswordMd5", ""), md5Of("246810"));
+    // Kept only as a salted hash of the MD5 the app sent.
+    EXPECT_TRUE(
+        qvserver::secretMatches(user->state.value("paymentPasswordMd5", ""), md5Of("246810")));
     // Neither the digits nor their bare hash travel.
     const auto request = requestsTo(kSetPath).front();
     EXPECT_EQ(request.body.find("246810"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "QVSetting/Controller/QVEnvironmentInputViewController.h"
 #include "QVSetting/Controller/QVEnvironmentPickerViewController.h"
 #include "QVSetting/Model/QVChangeThirdPartyBindStatus.h"
+#include "platform/foundation/HttpClient.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "tests/app/QVSetting/QVSettingTestFixture.h"
@@ -83,6 +84,9 @@ TEST_F(QVAboutEnvironmentTest, ShakeOpensThePickerOnlyInTestEditions) {
         std::optional<bool> host;
         bool opens;
     };
+    // A shipped edition talks to its own servers, which a test does not reach; the picker
+    // needs none.
+    platform::HttpClient::setOffline(true);
     const std::vector<Case> cases = {
         {"release edition", QVAppEditionTypeDefault, std::nullopt, false},
         {"second edition", QVAppEditionTypeSecond, std::nullopt, false},
@@ -93,6 +97,7 @@ TEST_F(QVAboutEnvironmentTest, ShakeOpensThePickerOnlyInTestEditions) {
         SCOPED_TRACE(c.name);
         QVAppInfo::setEditionForTesting(c.edition);
         QVAboutViewController::setEnvironmentSwitchAvailableOverride(c.host);
+
         auto about = openAbout();
         const auto sounds =
             platform::ui::Application::sharedApplication().playedSystemSounds().size();
@@ -107,6 +112,7 @@ TEST_F(QVAboutEnvironmentTest, ShakeOpensThePickerOnlyInTestEditions) {
         root_->popToRootViewControllerAnimated(false);
         settle();
     }
+    platform::HttpClient::setOffline(false);
 }
 
 TEST_F(QVAboutEnvironmentTest, PickerStoresOnlyANewChoice) {
@@ -138,7 +144,7 @@ TEST_F(QVAboutEnvironmentTest, PickerStoresOnlyANewChoice) {
         p->dataPickerView()->selectRowByUser(rowOf(*p, KQVEnvironmentCustom), 0);
         p->handleSubmitEvent();
     }
-    EXPECT_EQ(storedEnvironment(), KQVEnvironmentCustom);
+    EXPECT_EQ(storedEnvironment(), KQVEnvironmentUAT) << "stored only with its roots";
     EXPECT_EQ(answers, (std::vector<bool>{false, true, true}));
 }
 
@@ -231,6 +237,25 @@ TEST_F(QVAboutEnvironmentTest, CustomRootsAreCheckedAndTheInputPageCanBeCancelle
     EXPECT_EQ(top(), about);
 }
 
+TEST_F(QVAboutEnvironmentTest, CancellingTheCustomRootsKeepsTheEnvironmentForTheNextStart) {
+    QVAboutViewController::setEnvironmentSwitchAvailableOverride(true);
+    QVBaseLibCommon::saveStateValue(KQVEnvironmentTest1, KQVEnvironmentKey);
+    QVBaseLibCommon::saveStateValue("http://198.51.100.7/app/", KQVEnvironmentInterfaceKey);
+    auto about = openAbout();
+    auto p = about->environmentPickerViewController();
+    p->showInViewController(about);
+    settle();
+    p->dataPickerView()->selectRowByUser(rowOf(*p, KQVEnvironmentCustom), 0);
+    p->handleSubmitEvent();
+    settle();
+    auto input = about->environmentInputViewController();
+    ASSERT_EQ(about->presentedViewController(), input);
+    input->handleCancelEvent();
+    settle();
+    EXPECT_EQ(storedEnvironment(), KQVEnvironmentTest1);
+    EXPECT_EQ(QVBaseLibCommon::baseURL(), KQVRootURLTest1) << "what the next start reads";
+}
+
 TEST_F(QVAboutEnvironmentTest, ApplyingAnEnvironmentRepointsLogsOutAndGoesHome) {
     logInUser(true);
     QVAboutViewController::setEnvironmentSwitchAvailableOverride(true);
@@ -238,22 +263,40 @@ TEST_F(QVAboutEnvironmentTest, ApplyingAnEnvironmentRepointsLogsOutAndGoesHome) 
     auto builder = QVChangeThirdPartyBindStatusBuilder::jsonBuilderWithSelfClass();
     const auto newApi = server_->baseURL() + "v2/";
 
-    auto input = about->environmentInputViewController();
-    input->showInViewController(about);
+    // A shake, the custom environment, its roots.
+    platform::ui::Application::sharedApplication().shake();
     settle();
+    auto p = about->environmentPickerViewController();
+    ASSERT_EQ(p->parentViewController(), about);
+    p->dataPickerView()->selectRowByUser(rowOf(*p, KQVEnvironmentCustom), 0);
+    p->handleSubmitEvent();
+    settle();
+    auto input = about->environmentInputViewController();
+    ASSERT_EQ(about->presentedViewController(), input);
     input->interfaceTextfield()->setText(newApi);
     input->h5Textfield()->setText(server_->core().origin() + "/");
+    const std::string oldToken = QVUserAccount::sharedUserAccount().token();
+    server_->core().clearRequests();
     input->handleOKEvent();
+    // Logged out first: the logout went to the old root with the old session, and nothing
+    // carrying that session goes to the new one.
+    EXPECT_FALSE(QVUserAccount::sharedUserAccount().isLoginned());
     settle(0.1);
     EXPECT_EQ(toastText(), "切换网络环境成功");
+    settle(3);
+    ASSERT_TRUE(server_->store().session(oldToken));
+    EXPECT_NE(server_->store().session(oldToken)->status, qvserver::SessionStatus::Active);
+    for (const auto& r : server_->core().requests()) {
+        if (r.path.rfind("/app/v2/", 0) != 0) continue;
+        const std::string carried =
+            r.header("Authorization").value_or("") + r.query + r.body + r.params.dump();
+        EXPECT_EQ(carried.find(oldToken), std::string::npos) << r.path;
+    }
     EXPECT_EQ(QVBaseLibCommon::stateObjectForKey(KQVEnvironmentInterfaceKey), newApi);
     EXPECT_EQ(QVNetworkConfig::sharedInstance().baseUrl(), newApi);
     // Pooled builders were dropped: a new one takes the new root.
     EXPECT_NE(QVChangeThirdPartyBindStatusBuilder::jsonBuilderWithSelfClass(), builder);
     EXPECT_EQ(QVChangeThirdPartyBindStatusBuilder::jsonBuilderWithSelfClass()->rootURL(), newApi);
-    // Still logged in until the toast is gone.
-    EXPECT_TRUE(QVUserAccount::sharedUserAccount().isLoginned());
-    settle(3);
     EXPECT_FALSE(QVUserAccount::sharedUserAccount().isLoginned());
     EXPECT_EQ(top(), main_);
 }

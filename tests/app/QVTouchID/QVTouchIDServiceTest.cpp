@@ -7,6 +7,7 @@
 #include "QVTouchID/Model/QVTouchIDPaymentBuilder.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/UserDefaults.h"
+#include "server/Sealing.h"
 #include "tests/app/QVTouchID/QVTouchIDTestFixture.h"
 
 namespace {
@@ -357,7 +358,7 @@ TEST_F(QVTouchIDTest, TurningOnRegistersWithTheServerAndKeepsTheUserOffUntilSave
     EXPECT_TRUE(isSecretShaped(sentSecret())) << body;
     std::string upper = sentSecret();
     for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(registered(), upper);
+    EXPECT_TRUE(qvserver::secretMatches(registered(), upper)) << "kept as its salted hash";
     EXPECT_NE(body.find("packageName="), std::string::npos);
     EXPECT_FALSE(QVTouchID::touchIDPaymentAvailable());  // the caller saves after its check
     auto prompt = biometrics().lastCall("evaluatePolicy");

@@ -74,6 +74,7 @@ class QVEntriesTest : public QVCoreTest {
     // port 1) instead of reaching for the environment's and the collector's hosts. A
     // fixture with a server stores its own custom environment afterwards.
     static void sendRequestsNowhere() {
+        QVBaseLibCommon::setEnvironmentSwitchAvailableOverride(true);
         QVBaseLibCommon::saveStateValue(KQVEnvironmentCustom, KQVEnvironmentKey);
         QVBaseLibCommon::saveStateValue(std::string(kNowhere) + "/app/",
                                         KQVEnvironmentInterfaceKey);

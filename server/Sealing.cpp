@@ -1,0 +1,143 @@
+#include "server/Sealing.h"
+
+#include <QVBuildSettings.h>
+#include <openssl/evp.h>
+
+#include <charconv>
+#include <memory>
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Crypto.h"
+
+namespace qvserver {
+namespace {
+
+constexpr std::string_view kSealedPrefix = "sealed:v1:";
+constexpr std::string_view kHashPrefix = "pbkdf2-sha256:";
+constexpr std::size_t kNonceBytes = 12;
+constexpr std::size_t kTagBytes = 16;
+constexpr std::size_t kSaltBytes = 16;
+constexpr std::size_t kHashBytes = 32;
+
+// The 32-byte key: the setting's hex digits.
+const std::string& sealKey() {
+    static const std::string key = [] {
+        std::string hex = KQVServerSealKey, bytes;
+        for (std::size_t i = 0; i + 1 < hex.size() && bytes.size() < 32; i += 2) {
+            unsigned value = 0;
+            std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+            bytes.push_back(static_cast<char>(value));
+        }
+        return platform::fitToLength(bytes, 32);
+    }();
+    return key;
+}
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+const unsigned char* u8(std::string_view text) {
+    return reinterpret_cast<const unsigned char*>(text.data());
+}
+unsigned char* u8(std::string& text) { return reinterpret_cast<unsigned char*>(text.data()); }
+
+std::string pbkdf2(std::string_view secret, std::string_view salt, int iterations) {
+    std::string out(kHashBytes, '\0');
+    if (PKCS5_PBKDF2_HMAC(secret.data(), static_cast<int>(secret.size()), u8(salt),
+                          static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                          static_cast<int>(out.size()), u8(out)) != 1)
+        return {};
+    return out;
+}
+
+std::optional<std::string> fromHex(std::string_view hex) {
+    if (hex.size() % 2) return std::nullopt;
+    std::string bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        unsigned value = 0;
+        auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+        if (ec != std::errc() || end != hex.data() + i + 2) return std::nullopt;
+        bytes.push_back(static_cast<char>(value));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+bool isSealed(std::string_view text) {
+    return text.substr(0, kSealedPrefix.size()) == kSealedPrefix;
+}
+
+std::string seal(std::string_view plain) {
+    if (plain.empty()) return {};
+    auto nonce = platform::secureRandomBytes(kNonceBytes);
+    CipherContext ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (!nonce || !ctx) return {};
+    std::string cipher(plain.size(), '\0'), tag(kTagBytes, '\0');
+    int length = 0, last = 0;
+    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(sealKey()), u8(*nonce)) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), u8(cipher), &length, u8(plain),
+                          static_cast<int>(plain.size())) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), u8(cipher) + length, &last) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagBytes),
+                            tag.data()) != 1)
+        return {};
+    return std::string(kSealedPrefix) + platform::base64Encode(*nonce + cipher + tag);
+}
+
+std::optional<std::string> unseal(std::string_view text) {
+    if (!isSealed(text)) return std::string(text);
+    auto raw = platform::base64Decode(text.substr(kSealedPrefix.size()));
+    if (!raw || raw->size() < kNonceBytes + kTagBytes) return std::nullopt;
+    const std::string nonce = raw->substr(0, kNonceBytes);
+    std::string tag = raw->substr(raw->size() - kTagBytes);
+    const std::string cipher = raw->substr(kNonceBytes, raw->size() - kNonceBytes - kTagBytes);
+    CipherContext ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (!ctx) return std::nullopt;
+    std::string plain(cipher.size(), '\0');
+    int length = 0, last = 0;
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(sealKey()), u8(nonce)) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), u8(plain), &length, u8(cipher),
+                          static_cast<int>(cipher.size())) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagBytes),
+                            tag.data()) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), u8(plain) + length, &last) != 1)
+        return std::nullopt;
+    return plain;
+}
+
+std::string lookupDigest(std::string_view plain) {
+    static const std::string key = platform::sha256("lookup:" + sealKey());
+    return platform::hmacSha256Hex(key, plain);
+}
+
+bool isSecretHash(std::string_view text) {
+    return text.substr(0, kHashPrefix.size()) == kHashPrefix;
+}
+
+std::string hashSecret(std::string_view secret) {
+    auto salt = platform::secureRandomBytes(kSaltBytes);
+    if (!salt) return {};
+    const std::string hash = pbkdf2(secret, *salt, kSecretHashIterations);
+    if (hash.empty()) return {};
+    return std::string(kHashPrefix) + std::to_string(kSecretHashIterations) + ":" +
+           platform::toHex(*salt) + ":" + platform::toHex(hash);
+}
+
+bool secretMatches(std::string_view stored, std::string_view secret) {
+    if (stored.empty()) return false;
+    if (!isSecretHash(stored)) return platform::constantTimeEquals(stored, secret);
+    std::string_view rest = stored.substr(kHashPrefix.size());
+    const auto first = rest.find(':'), second = rest.find(':', first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) return false;
+    int iterations = 0;
+    auto [end, ec] = std::from_chars(rest.data(), rest.data() + first, iterations);
+    if (ec != std::errc() || end != rest.data() + first || iterations <= 0 ||
+        iterations > 10'000'000)
+        return false;
+    auto salt = fromHex(rest.substr(first + 1, second - first - 1));
+    auto hash = fromHex(rest.substr(second + 1));
+    if (!salt || !hash || hash->size() != kHashBytes) return false;
+    return platform::constantTimeEquals(pbkdf2(secret, *salt, iterations), *hash);
+}
+
+}  // namespace qvserver

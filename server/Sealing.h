@@ -1,0 +1,36 @@
+#pragma once
+// Secrets at rest in qv-server, kept as a bank's back end keeps them:
+//  - card and ID numbers (and a card's bank phone) sealed with AES-256-GCM under the build
+//    settings' server key (KQVServerSealKey), so the state file holds no full number; what
+//    pages show is masked from the unsealed value at reply time;
+//  - the payment password's and the biometric credential's MD5 (what the app sends) kept
+//    only as a salted PBKDF2-HMAC-SHA256 hash, compared in constant time.
+// A sealed text reads "sealed:v1:<base64 of nonce, cipher text and tag>", a hash
+// "pbkdf2-sha256:<iterations>:<salt hex>:<hash hex>". Text in neither form is taken as a
+// value written before these forms existed (and is sealed or hashed when next written).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qvserver {
+
+inline constexpr int kSecretHashIterations = 20000;
+
+bool isSealed(std::string_view text);
+// The sealed form of the value ("" stays "").
+std::string seal(std::string_view plain);
+// The value of a sealed text; a text that is not sealed is returned as it is; nullopt for a
+// sealed text that does not open (a damaged file or another key).
+std::optional<std::string> unseal(std::string_view text);
+
+// A keyed digest of a value (64 hex digits) under a key derived from the server key: how a
+// sealed number is found again by its value.
+std::string lookupDigest(std::string_view plain);
+
+bool isSecretHash(std::string_view text);
+std::string hashSecret(std::string_view secret);
+// Whether the secret matches the stored hash (or, for a value kept before hashing, equals it).
+bool secretMatches(std::string_view stored, std::string_view secret);
+
+}  // namespace qvserver

@@ -1,0 +1,202 @@
+// What qv-server's state file holds of a user's secrets: ID and card numbers only sealed,
+// payment secrets only as salted hashes, with older files rewritten so on start; the biometric
+// credential gives way after a few wrong tries; the analytics collector keeps a bounded past.
+
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Gzip.h"
+#include "server/Sealing.h"
+#include "server/collector/CollectorRoutes.h"
+#include "server/routes/PaymentPasswordRoutes.h"
+#include "tests/server/ServerTestFixture.h"
+
+namespace qvserver::fixture {
+namespace {
+
+constexpr char kIdNumber[] = "11010119900307777X";
+constexpr char kCardNumber[] = "6225880012345678";
+constexpr char kBankPhone[] = "13911110000";
+
+class SecretsAtRestTest : public ServerTest {
+  protected:
+    // Every text of the state file's rows, read past the server as a stolen copy would be.
+    std::string rawText(const char* sql) {
+        sqlite3* db = nullptr;
+        std::string all;
+        const std::string path = platform::FileUtil::join(dir_, "qv-server.sqlite");
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            ADD_FAILURE() << "cannot open " << path;
+            return all;
+        }
+        sqlite3_exec(
+            db, sql,
+            [](void* out, int n, char** values, char**) {
+                for (int i = 0; i < n; ++i)
+                    if (values[i]) *static_cast<std::string*>(out) += std::string(values[i]) + "|";
+                return 0;
+            },
+            &all, nullptr);
+        sqlite3_close(db);
+        return all;
+    }
+    void rawExec(const std::string& sql) {
+        sqlite3* db = nullptr;
+        const std::string path = platform::FileUtil::join(dir_, "qv-server.sqlite");
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
+    }
+    void restart() {
+        core_.reset();
+        core_ = std::make_unique<ServerCore>(ServerOptions{.stateDir = dir_});
+        core_->clock().setFixedMs(kNow);
+        std::string error;
+        ASSERT_TRUE(core_->start(&error)) << error;
+    }
+    PaymentSecretCheck check(const std::string& secret, PaymentSecretKind kind) {
+        return checkPaymentSecret(core_->store(), user_.userId, secret, kind, kNow);
+    }
+    // Secrets in clear the file must not hold.
+    void expectNoClearSecret(const std::string& raw) {
+        for (const std::string& secret :
+             {std::string(kIdNumber), md5Upper("135790"), md5Upper("touch"),
+              std::string(kCardNumber), std::string(kBankPhone)})
+            EXPECT_EQ(raw.find(secret), std::string::npos) << secret;
+    }
+    CardRecord card() {
+        CardRecord record;
+        record.userId = user_.userId;
+        record.bankCode = "CMB";
+        record.bankName = "招商银行";
+        record.cardNo = kCardNumber;
+        record.phone = kBankPhone;
+        return record;
+    }
+};
+
+TEST_F(SecretsAtRestTest, TheFileHoldsNoClearNumberOrPaymentSecretAndTheServerStillReadsThem) {
+    ASSERT_TRUE(core_->store().updateUserState(
+        user_.userId, {{"identityCard", kIdNumber},
+                       {"paymentPasswordStatus", 1},
+                       {"paymentPasswordMd5", platform::toHex(platform::md5("135790"))},
+                       {"touchIdPayPwdMd5", md5Upper("touch")}}));
+    ASSERT_NE(core_->ledger().addCard(card()), 0);
+    expectNoClearSecret(rawText("SELECT * FROM users; SELECT * FROM cards"));
+
+    EXPECT_EQ(core_->store().userById(user_.userId)->state.value("identityCard", ""), kIdNumber);
+    EXPECT_EQ(check(md5Upper("135790"), PaymentSecretKind::PasswordMd5), PaymentSecretCheck::Passed)
+        << "the MD5 the app sends, in either case";
+    EXPECT_EQ(check(md5Upper("135791"), PaymentSecretKind::PasswordMd5), PaymentSecretCheck::Wrong);
+    EXPECT_EQ(check(md5Upper("touch"), PaymentSecretKind::Biometric), PaymentSecretCheck::Passed);
+    auto cards = core_->ledger().cardsWithNumber(kCardNumber);
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0].cardNo, kCardNumber);
+    EXPECT_EQ(cards[0].phone, kBankPhone);
+}
+
+TEST_F(SecretsAtRestTest, AnOlderFileIsSealedOnStart) {
+    // Rows as a server before sealing wrote them.
+    rawExec("UPDATE users SET state = '{\"identityCard\":\"" + std::string(kIdNumber) +
+            "\",\"paymentPasswordStatus\":1,\"paymentPasswordMd5\":\"" + md5Upper("135790") +
+            "\",\"touchIdPayPwdMd5\":\"" + md5Upper("touch") + "\"}' WHERE userId = '" +
+            user_.userId + "'");
+    rawExec(
+        "INSERT INTO cards (userId, bankCode, bankName, cardNo, phone, status, createdMs, "
+        "extra) VALUES ('" +
+        user_.userId + "', 'CMB', '招商银行', '" + kCardNumber + "', '" + kBankPhone +
+        "', 0, 0, '{}')");
+    restart();
+    expectNoClearSecret(rawText("SELECT * FROM users; SELECT * FROM cards"));
+    EXPECT_EQ(core_->store().userById(user_.userId)->state.value("identityCard", ""), kIdNumber);
+    EXPECT_EQ(check(md5Upper("135790"), PaymentSecretKind::PasswordMd5),
+              PaymentSecretCheck::Passed);
+    EXPECT_EQ(check(md5Upper("touch"), PaymentSecretKind::Biometric), PaymentSecretCheck::Passed);
+    ASSERT_EQ(core_->ledger().cardsWithNumber(kCardNumber).size(), 1u);
+    EXPECT_EQ(core_->ledger().cards(user_.userId).at(0).phone, kBankPhone);
+
+    // A second start finds nothing left to rewrite.
+    const std::string sealed = rawText("SELECT * FROM users; SELECT * FROM cards");
+    restart();
+    EXPECT_EQ(rawText("SELECT * FROM users; SELECT * FROM cards"), sealed);
+}
+
+TEST_F(SecretsAtRestTest, WrongBiometricCredentialsDropTheRegistration) {
+    ASSERT_TRUE(core_->store().updateUserState(
+        user_.userId, {{"paymentPasswordStatus", 1}, {"touchIdPayPwdMd5", md5Upper("touch")}}));
+    for (int i = 0; i < kBiometricTries; ++i)
+        EXPECT_EQ(check(md5Upper("guess" + std::to_string(i)), PaymentSecretKind::Biometric),
+                  PaymentSecretCheck::Wrong)
+            << i;
+    EXPECT_NE(check(md5Upper("touch"), PaymentSecretKind::Biometric), PaymentSecretCheck::Passed)
+        << "the right credential after the guesses opens nothing";
+
+    // Fewer wrong tries than the limit, then the right one: the count starts again.
+    ASSERT_TRUE(
+        core_->store().updateUserState(user_.userId, {{"touchIdPayPwdMd5", md5Upper("touch")}}));
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i + 1 < kBiometricTries; ++i)
+            EXPECT_EQ(check(md5Upper("guess"), PaymentSecretKind::Biometric),
+                      PaymentSecretCheck::Wrong);
+        EXPECT_EQ(check(md5Upper("touch"), PaymentSecretKind::Biometric),
+                  PaymentSecretCheck::Passed)
+            << "round " << round;
+    }
+}
+
+// ---- The analytics collector
+
+httplib::Response serve(collector::CollectorService& service, const std::string& path,
+                        const std::string& body) {
+    httplib::Request request;
+    request.method = "POST";
+    request.path = path;
+    request.body = body;
+    httplib::Response response;
+    service.serve(request, response);
+    return response;
+}
+
+std::string batchField(const nlohmann::json& value) {
+    return platform::percentEncode(
+        platform::base64Encode(platform::gzipCompress(value.dump()).value_or("")));
+}
+
+TEST(CollectorBoundsTest, KeepsTheNewestEventsUpToItsBound) {
+    collector::CollectorOptions options;
+    options.appKey = "key";
+    options.keptEvents = 5;
+    options.keptAccesses = 2;
+    options.nowMs = [] { return kNow; };
+    collector::CollectorService service(options);
+    nlohmann::json ticket;
+    for (int i = 0; i < 3; ++i) {
+        auto access = serve(service, "/report/access", "userid=&appKey=key&rid=0&version=2.3");
+        ticket = nlohmann::json::parse(access.body);
+    }
+    EXPECT_EQ(service.accessRequests().size(), 2u);
+    const std::string form = "ticket=" + ticket["result"].value("ticket", "") +
+                             "&rid=" + std::to_string(ticket.value("rid", 0)) + "&version=2.3";
+    const std::string publicRecord = batchField({{"device", "x"}});
+    for (int batch = 0; batch < 4; ++batch) {
+        nlohmann::json events = nlohmann::json::array();
+        for (int e = 0; e < 2; ++e) events.push_back({{"n", batch * 2 + e}});
+        auto reply = serve(service, "/report/upload",
+                           form + "&data=" + batchField(events) + "&public=" + publicRecord);
+        ASSERT_EQ(nlohmann::json::parse(reply.body).value("status", 0), 1) << reply.body;
+    }
+    // Four batches of two: the oldest two went, the newest stay in order.
+    const auto events = service.events();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events.front().value("n", -1), 4);
+    EXPECT_EQ(events.back().value("n", -1), 7);
+    EXPECT_EQ(service.uploadRequestCount(), 4u);
+}
+
+}  // namespace
+}  // namespace qvserver::fixture

@@ -222,6 +222,16 @@ platform::services::BiometryType simBiometryOfClass(int screenClass) {
                             : platform::services::BiometryType::TouchID;
 }
 
+// Looking is the simulator's eye, not the app's work: a real finger draws nothing, so the
+// drawing is traced apart from the tap's main-loop task.
+std::optional<std::string> whyNotTappableLooking(
+    const std::shared_ptr<platform::ui::Window>& window,
+    const std::shared_ptr<platform::ui::View>& view) {
+    std::optional<std::string> why;
+    platform::RunLoop::main().perform([&] { why = Sight(window).whyNotTappable(view); },
+                                      "simulator sight", true);
+    return why;
+}
 }  // namespace
 
 struct Simulator::Server {
@@ -761,9 +771,16 @@ Simulator::Result Simulator::act(const Command& c) {
             return drawThroughGestureDots(driver, c.dots);
         case K::TapAlert:
             return fromAction(driver.tapAlertButton(c.text));
-        case K::Type:
-            return fromAction(c.target ? driver.typeText(c.text, *c.target)
-                                       : driver.typeText(c.text));
+        case K::Type: {
+            if (!c.target) return fromAction(driver.typeText(c.text));
+            // A field that is not editing yet is tapped first, by a finger.
+            auto window = driver.window();
+            auto found = driver.find(*c.target);
+            if (window && found && !found.view->isFirstResponder())
+                if (auto why = whyNotTappableLooking(window, found.view))
+                    return bad("cannot type: " + *why);
+            return fromAction(driver.typeText(c.text, *c.target));
+        }
         case K::Delete:
             return fromAction(driver.deleteBackward(static_cast<int>(c.count)));
         case K::SwipeBack:
@@ -1008,7 +1025,7 @@ Simulator::Result Simulator::act(const Command& c) {
                     .string();
             const char* update = std::getenv("QV_UPDATE_GOLDEN");
             // One pixel a point keeps the pictures small; a moved or missing view still shows.
-            if (auto why = matchGolden(platform::render::renderToPNGData(*window, 1), path,
+            if (auto why = matchGolden(platform::render::renderScreenToPNGData(*window, 1), path,
                                        options_.screenshotsDir.value_or(""),
                                        update && std::string(update) == "1"))
                 return bad(*why);
@@ -1031,19 +1048,6 @@ Simulator::Result Simulator::act(const Command& c) {
 }
 
 // ---- A finger, and the audit
-
-namespace {
-// Looking is the simulator's eye, not the app's work: a real finger draws nothing, so the
-// drawing is traced apart from the tap's main-loop task.
-std::optional<std::string> whyNotTappableLooking(
-    const std::shared_ptr<platform::ui::Window>& window,
-    const std::shared_ptr<platform::ui::View>& view) {
-    std::optional<std::string> why;
-    platform::RunLoop::main().perform([&] { why = Sight(window).whyNotTappable(view); },
-                                      "simulator sight", true);
-    return why;
-}
-}  // namespace
 
 Simulator::Result Simulator::tapLikeAFinger(Driver& driver, const Query& target) {
     auto window = driver.window();

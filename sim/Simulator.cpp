@@ -27,9 +27,13 @@
 #include "platform/services/FaceVendorVerdict.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/TouchDispatch.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
@@ -153,6 +157,7 @@ const char* eventKind(CommandKind kind) {
         case K::Scroll:
         case K::SelectRow:
         case K::TapLink:
+        case K::TapOutside:
         case K::Draw:
             return "ui event";
         case K::Background:
@@ -835,6 +840,8 @@ Simulator::Result Simulator::act(const Command& c) {
             return good(c.text);
         case K::TapLink:
             return tapLink(c.text);
+        case K::TapOutside:
+            return tapOutside(driver);
         case K::Outside: {
             std::string text;
             for (const auto& [source, lines] : outsideRecord())
@@ -1068,6 +1075,46 @@ Simulator::Result Simulator::tapLikeAFinger(Driver& driver, const Query& target)
     if (found.view->window() != window) found = driver.find(target);
     if (!found) return fromAction(found.error);
     return fromAction(driver.tap(found.view));
+}
+
+// Where a person taps to put the keyboard away: the first spot, from the keyboard's top
+// upwards, below the top bar, where the touch lands on the page itself (no control, field
+// or row, nothing inside one).
+Simulator::Result Simulator::tapOutside(Driver& driver) {
+    auto window = driver.window();
+    if (!window) return bad("no key window");
+    window->layoutIfNeeded();
+    const platform::ui::Rect screen = window->bounds();
+    const platform::ui::Rect keyboard =
+        Application::sharedApplication().coveringKeyboardFrame(*window);
+    // One walk serves every phone: where the keyboard is down already there is nothing to do.
+    if (keyboard.isEmpty()) return good("the keyboard is not up");
+    const double bottom = keyboard.minY();
+    const double top = platform::ui::Screen::mainScreen().statusBarHeight() + 44;
+    // Not on a control or a text input, nor inside one: those take the tap as theirs. A bare
+    // spot of the page is better than a row, which may take the tap too.
+    auto outside = [](const std::shared_ptr<platform::ui::View>& hit, bool rowsToo) {
+        for (auto v = hit; v; v = v->superview())
+            if (dynamic_cast<const platform::ui::Control*>(v.get()) ||
+                dynamic_cast<const platform::ui::TextView*>(v.get()) ||
+                (!rowsToo && (dynamic_cast<const platform::ui::TableViewCell*>(v.get()) ||
+                              dynamic_cast<const platform::ui::CollectionViewCell*>(v.get()))))
+                return false;
+        return true;
+    };
+    for (bool rowsToo : {false, true}) {
+        for (double y = bottom - 6; y > top; y -= 8) {
+            for (double x = 10; x < screen.maxX() - 10; x += 20) {
+                auto hit = window->hitTest({x, y});
+                if (!hit || !outside(hit, rowsToo)) continue;
+                const std::string on = describeBriefly(*hit);
+                if (auto e = driver.tapAt({x, y})) return fromAction(e);
+                return good("tapped at (" + std::to_string(static_cast<int>(x)) + "," +
+                            std::to_string(static_cast<int>(y)) + ") on " + on);
+            }
+        }
+    }
+    return bad("no spot of the page outside its controls to tap");
 }
 
 void Simulator::auditScreenOnce(bool again) {

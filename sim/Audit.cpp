@@ -17,6 +17,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/KeyboardAvoidance.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
@@ -453,6 +454,8 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
     };
     std::vector<Text> texts;
     bool anyWayOn = false;
+    const bool resignsOnTapOutside =
+        platform::ui::KeyboardAvoidance::sharedManager().shouldResignOnTouchOutside();
     for (std::size_t i = layer.front; i < layer.nodes.size(); ++i) {
         const Node& n = layer.nodes[i];
         const View& v = *n.view;
@@ -494,9 +497,11 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
             if (look.intersection(screen).isEmpty()) continue;
         }
         // The keyboard lies in front of every view of the window. A text under it waits
-        // until typing ends; a control under it is out of reach while the user types.
+        // until typing ends; a control under it is out of reach until a swipe brings it out
+        // or, where the phone puts the keyboard away on a tap beside the field, that tap.
         if (sight.underKeyboard(v)) {
-            if (control && !scrollsOutFromUnderKeyboard(v, look, sight.keyboardRect()))
+            if (control && !resignsOnTapOutside &&
+                !scrollsOutFromUnderKeyboard(v, look, sight.keyboardRect()))
                 add("covered", &n, "a touch at its middle lands on " + sight.keyboardDescription());
             continue;
         }

@@ -1102,11 +1102,24 @@ Simulator::Result Simulator::tapOutside(Driver& driver) {
                 return false;
         return true;
     };
-    for (bool rowsToo : {false, true}) {
-        for (double y = bottom - 6; y > top; y -= 8) {
+    // Among rows, the field's own row is where a person taps beside it: another row may open
+    // something.
+    platform::ui::Rect fieldRow;
+    if (auto* field =
+            dynamic_cast<platform::ui::View*>(platform::ui::Responder::currentFirstResponder()))
+        for (auto v = field->shared_from_this(); v; v = v->superview())
+            if (dynamic_cast<const platform::ui::TableViewCell*>(v.get()) ||
+                dynamic_cast<const platform::ui::CollectionViewCell*>(v.get())) {
+                fieldRow = v->convertRectToView(v->bounds(), nullptr);
+                break;
+            }
+    const platform::ui::Rect areas[] = {screen, fieldRow};
+    for (int pass = 0; pass < 2; ++pass) {
+        const platform::ui::Rect area = areas[pass];
+        for (double y = std::min(bottom, area.maxY()) - 6; y > std::max(top, area.minY()); y -= 8) {
             for (double x = 10; x < screen.maxX() - 10; x += 20) {
                 auto hit = window->hitTest({x, y});
-                if (!hit || !outside(hit, rowsToo)) continue;
+                if (!hit || !outside(hit, pass == 1)) continue;
                 const std::string on = describeBriefly(*hit);
                 if (auto e = driver.tapAt({x, y})) return fromAction(e);
                 return good("tapped at (" + std::to_string(static_cast<int>(x)) + "," +

@@ -142,6 +142,8 @@ TEST_F(QVLockTimingTest, UnreadablePreferencesAskASignedInUserForThePatternOrALo
             ASSERT_TRUE(whole && !whole->empty());
             damage.apply(path, *whole);
             platform::UserDefaults::resetStandardUserDefaults();
+            // Only the test's own server address comes back: the lock switches stay unread.
+            sendRequestsNowhere();
 
             leave();
             if (pattern) {

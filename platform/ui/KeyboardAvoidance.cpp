@@ -6,9 +6,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -41,6 +43,19 @@ std::shared_ptr<ScrollView> enclosingScrollView(const std::shared_ptr<View>& fie
     }
     return nullptr;
 }
+
+// The tap beside a field leaves alone what takes taps itself: a control (another field, a
+// button) or a text view, and the navigation bar, or anything inside one.
+class OutsideTapFilter : public GestureRecognizerDelegate {
+  public:
+    bool gestureRecognizer_shouldReceiveTouch(GestureRecognizer&, const Touch& touch) override {
+        for (auto v = touch.view.lock(); v; v = v->superview())
+            if (dynamic_cast<const Control*>(v.get()) || dynamic_cast<const TextView*>(v.get()) ||
+                dynamic_cast<const NavigationBar*>(v.get()))
+                return false;
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -101,6 +116,8 @@ void KeyboardAvoidance::watchTouchesOutside(const std::shared_ptr<View>& window)
         if (auto w = weakWindow.lock()) endEditing(*w, true);
     });
     outsideTap_->setCancelsTouchesInView(false);
+    static const auto filter = std::make_shared<OutsideTapFilter>();
+    outsideTap_->setDelegate(filter);
     window->addGestureRecognizer(outsideTap_);
     outsideTapWindow_ = window;
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/KeyboardAvoidance.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
@@ -296,6 +297,15 @@ bool scrollsOutFromUnder(const View& v, const View& cover) {
     return scroll && cover.isDescendantOfView(scroll) && !v.isDescendantOfView(&cover);
 }
 
+// A view under the keyboard in a page that can still scroll it up above the keyboard's top
+// (the page's room below grows while the keyboard is up) comes out with a swipe.
+bool scrollsOutFromUnderKeyboard(const View& v, const Rect& look, const Rect& keyboard) {
+    auto* scroll = movingScrollAncestor(v);
+    if (!scroll) return false;
+    const double up = scroll->maxContentOffset().y - scroll->contentOffset().y;
+    return look.midY() - up < keyboard.minY() - kSlack;
+}
+
 // Less than half of the view shows because a scroll view cuts it: it is on its way in or
 // out of sight, not cut.
 bool scrolledMostlyAway(const View& v, const Rect& look, const View& window) {
@@ -458,6 +468,8 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
     };
     std::vector<Text> texts;
     bool anyWayOn = false;
+    const bool resignsOnTapOutside =
+        platform::ui::KeyboardAvoidance::sharedManager().shouldResignOnTouchOutside();
     for (std::size_t i = layer.front; i < layer.nodes.size(); ++i) {
         const Node& n = layer.nodes[i];
         const View& v = *n.view;
@@ -497,6 +509,15 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
                     ? "wholly off the " + sizeText(screen) + " screen"
                     : "cut by the edge of the " + sizeText(screen) + " screen");
             if (look.intersection(screen).isEmpty()) continue;
+        }
+        // The keyboard lies in front of every view of the window. A text under it waits
+        // until typing ends; a control under it is out of reach until a swipe brings it out
+        // or, where the phone puts the keyboard away on a tap beside the field, that tap.
+        if (sight.underKeyboard(v)) {
+            if (control && !resignsOnTapOutside &&
+                !scrollsOutFromUnderKeyboard(v, look, sight.keyboardRect()))
+                add("covered", &n, "a touch at its middle lands on " + sight.keyboardDescription());
+            continue;
         }
         // Under a view that floats in its own scrolling page (a footer pinned over the rows)
         // it is out of sight for now, not drawn unseen: a swipe brings it out.

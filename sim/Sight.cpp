@@ -8,6 +8,7 @@
 
 #include "platform/foundation/TextUtil.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -129,7 +130,7 @@ const platform::media::Image* Sight::frame() {
     if (!drawn_) {
         drawn_ = true;
         // One pixel a point is enough to tell a text from its background.
-        if (window_) frame_ = platform::render::renderView(*window_, 1);
+        if (window_) frame_ = platform::render::renderScreen(*window_, 1);
     }
     return frame_.get();
 }
@@ -186,6 +187,20 @@ bool Sight::isSeen(const Rect& windowRect, const Rect& aroundRect) {
     return false;
 }
 
+Rect Sight::keyboardRect() const {
+    if (!window_) return Rect{};
+    return platform::ui::Application::sharedApplication().coveringKeyboardFrame(*window_);
+}
+
+bool Sight::underKeyboard(const View& view) const {
+    const Rect r = visibleRect(view);
+    return !r.isEmpty() && keyboardRect().contains(platform::ui::Point{r.midX(), r.midY()});
+}
+
+std::string Sight::keyboardDescription() const {
+    return "the keyboard " + platform::ui::toString(keyboardRect());
+}
+
 std::shared_ptr<View> Sight::coveringView(const std::shared_ptr<View>& view) const {
     Rect r = visibleRect(*view);
     if (r.isEmpty() || !window_) return nullptr;
@@ -213,6 +228,7 @@ std::optional<std::string> Sight::whyNotTappable(const std::shared_ptr<View>& vi
         return name + " is off the " + screenSize + " screen (or scrolled out of sight)";
     if (!screen.contains(platform::ui::Point{whole.midX(), whole.midY()}))
         return name + " is outside the " + screenSize + " screen: its middle is off the edge";
+    if (underKeyboard(*view)) return name + " is covered at its middle by " + keyboardDescription();
     if (auto cover = coveringView(view))
         return name + " is covered at its middle by " + describeBriefly(*cover);
     // A text input is found by what is around it (its line, its label) and shows a caret.

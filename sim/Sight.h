@@ -13,6 +13,8 @@
 //    panel is judged against the panel, not against the page beyond the panel's border.
 //    A button's title is judged against the button's own face, not against what lies beyond
 //    the button's edge.
+//  - The keyboard, while it is up, lies in front of the window: it is drawn in the frame,
+//    and a view whose visible middle lies under it is covered.
 //  - The frame is drawn once per Sight, on first need; make a new Sight after the screen
 //    changes.
 
@@ -37,8 +39,8 @@ class Sight {
     const std::shared_ptr<platform::ui::Window>& window() const { return window_; }
 
     // Empty when a finger can tap the view; otherwise why not, naming the view: hidden (or
-    // an ancestor is), off the screen, covered at the middle of its visible part, or drawn
-    // so that nobody can see it.
+    // an ancestor is), off the screen, covered at the middle of its visible part (by the
+    // keyboard or a view), or drawn so that nobody can see it.
     std::optional<std::string> whyNotTappable(const std::shared_ptr<platform::ui::View>& view);
 
     // The view's rectangle in window coordinates, cut by every clipping ancestor (scroll
@@ -63,6 +65,12 @@ class Sight {
     // does not stand out from the button's own drawn face: white letters on a white plate
     // are unseen even where the plate stands out from the page around it.
     bool isTitleUnseen(const platform::ui::View& view);
+    // Where the keyboard lies over the window now (window coordinates); empty when down.
+    platform::ui::Rect keyboardRect() const;
+    // Whether the middle of the view's visible part lies under the keyboard.
+    bool underKeyboard(const platform::ui::View& view) const;
+    // "the keyboard (0,264,320,216)".
+    std::string keyboardDescription() const;
     // The view that takes a touch at the middle of the visible part, when it is neither the
     // view, inside it, nor the ancestor that takes touches for it; null otherwise.
     std::shared_ptr<platform::ui::View> coveringView(

@@ -210,6 +210,11 @@ ParsedLine parseCommand(std::string_view line) {
             return withText(CommandKind::TapAlert, afterSecond, "tap alert <title>");
         if (second == "link" && !afterSecond.empty())
             return withText(CommandKind::TapLink, afterSecond, "tap link <text|href>");
+        if (second == "outside" && afterSecond.empty()) {
+            Command c;
+            c.kind = CommandKind::TapOutside;
+            return ok(std::move(c));
+        }
         auto q = parseTarget(rest);
         if (!q) return fail("usage: tap <text|#id|@path>");
         Command c;
@@ -534,6 +539,7 @@ const char* commandSummary() {
            "audit                                (what a person would trip on here)\n"
            "echo <text>                          help\n"
            "open <url|/path>                     tap link <text|href>\n"
+           "tap outside                          (an empty spot of the page, above the keyboard)\n"
            "outside                              expect outside <text>\n"
            "collector                            expect collector <n>\n"
            "sms <phone>                          ($sms: that code in later commands)\n"

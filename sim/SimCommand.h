@@ -91,6 +91,7 @@ enum class CommandKind {
     Help,
     Open,             // text: an address, or a path on the server's web root
     TapLink,          // text: the link's text or address
+    TapOutside,       // a finger taps the page outside every control and field
     Outside,          // prints the outside services' calls and the URLs the app opened
     ExpectOutside,    // text: a part of a call not yet matched
     Collector,        // prints what the analytics collector received

@@ -27,9 +27,13 @@
 #include "platform/services/FaceVendorVerdict.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/TouchDispatch.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
@@ -153,6 +157,7 @@ const char* eventKind(CommandKind kind) {
         case K::Scroll:
         case K::SelectRow:
         case K::TapLink:
+        case K::TapOutside:
         case K::Draw:
             return "ui event";
         case K::Background:
@@ -222,6 +227,16 @@ platform::services::BiometryType simBiometryOfClass(int screenClass) {
                             : platform::services::BiometryType::TouchID;
 }
 
+// Looking is the simulator's eye, not the app's work: a real finger draws nothing, so the
+// drawing is traced apart from the tap's main-loop task.
+std::optional<std::string> whyNotTappableLooking(
+    const std::shared_ptr<platform::ui::Window>& window,
+    const std::shared_ptr<platform::ui::View>& view) {
+    std::optional<std::string> why;
+    platform::RunLoop::main().perform([&] { why = Sight(window).whyNotTappable(view); },
+                                      "simulator sight", true);
+    return why;
+}
 }  // namespace
 
 struct Simulator::Server {
@@ -762,9 +777,16 @@ Simulator::Result Simulator::act(const Command& c) {
             return drawThroughGestureDots(driver, c.dots);
         case K::TapAlert:
             return fromAction(driver.tapAlertButton(c.text));
-        case K::Type:
-            return fromAction(c.target ? driver.typeText(c.text, *c.target)
-                                       : driver.typeText(c.text));
+        case K::Type: {
+            if (!c.target) return fromAction(driver.typeText(c.text));
+            // A field that is not editing yet is tapped first, by a finger.
+            auto window = driver.window();
+            auto found = driver.find(*c.target);
+            if (window && found && !found.view->isFirstResponder())
+                if (auto why = whyNotTappableLooking(window, found.view))
+                    return bad("cannot type: " + *why);
+            return fromAction(driver.typeText(c.text, *c.target));
+        }
         case K::Delete:
             return fromAction(driver.deleteBackward(static_cast<int>(c.count)));
         case K::SwipeBack:
@@ -819,6 +841,8 @@ Simulator::Result Simulator::act(const Command& c) {
             return good(c.text);
         case K::TapLink:
             return tapLink(c.text);
+        case K::TapOutside:
+            return tapOutside(driver);
         case K::Outside: {
             std::string text;
             for (const auto& [source, lines] : outsideRecord())
@@ -1009,7 +1033,7 @@ Simulator::Result Simulator::act(const Command& c) {
                     .string();
             const char* update = std::getenv("QV_UPDATE_GOLDEN");
             // One pixel a point keeps the pictures small; a moved or missing view still shows.
-            if (auto why = matchGolden(platform::render::renderToPNGData(*window, 1), path,
+            if (auto why = matchGolden(platform::render::renderScreenToPNGData(*window, 1), path,
                                        options_.screenshotsDir.value_or(""),
                                        update && std::string(update) == "1"))
                 return bad(*why);
@@ -1033,19 +1057,6 @@ Simulator::Result Simulator::act(const Command& c) {
 
 // ---- A finger, and the audit
 
-namespace {
-// Looking is the simulator's eye, not the app's work: a real finger draws nothing, so the
-// drawing is traced apart from the tap's main-loop task.
-std::optional<std::string> whyNotTappableLooking(
-    const std::shared_ptr<platform::ui::Window>& window,
-    const std::shared_ptr<platform::ui::View>& view) {
-    std::optional<std::string> why;
-    platform::RunLoop::main().perform([&] { why = Sight(window).whyNotTappable(view); },
-                                      "simulator sight", true);
-    return why;
-}
-}  // namespace
-
 Simulator::Result Simulator::tapLikeAFinger(Driver& driver, const Query& target) {
     auto window = driver.window();
     if (!window) return bad("no key window");
@@ -1065,6 +1076,59 @@ Simulator::Result Simulator::tapLikeAFinger(Driver& driver, const Query& target)
     if (found.view->window() != window) found = driver.find(target);
     if (!found) return fromAction(found.error);
     return fromAction(driver.tap(found.view));
+}
+
+// Where a person taps to put the keyboard away: the first spot, from the keyboard's top
+// upwards, below the top bar, where the touch lands on the page itself (no control, field
+// or row, nothing inside one).
+Simulator::Result Simulator::tapOutside(Driver& driver) {
+    auto window = driver.window();
+    if (!window) return bad("no key window");
+    window->layoutIfNeeded();
+    const platform::ui::Rect screen = window->bounds();
+    const platform::ui::Rect keyboard =
+        Application::sharedApplication().coveringKeyboardFrame(*window);
+    // One walk serves every phone: where the keyboard is down already there is nothing to do.
+    if (keyboard.isEmpty()) return good("the keyboard is not up");
+    const double bottom = keyboard.minY();
+    const double top = platform::ui::Screen::mainScreen().statusBarHeight() + 44;
+    // Not on a control or a text input, nor inside one: those take the tap as theirs. A bare
+    // spot of the page is better than a row, which may take the tap too.
+    auto outside = [](const std::shared_ptr<platform::ui::View>& hit, bool rowsToo) {
+        for (auto v = hit; v; v = v->superview())
+            if (dynamic_cast<const platform::ui::Control*>(v.get()) ||
+                dynamic_cast<const platform::ui::TextView*>(v.get()) ||
+                (!rowsToo && (dynamic_cast<const platform::ui::TableViewCell*>(v.get()) ||
+                              dynamic_cast<const platform::ui::CollectionViewCell*>(v.get()))))
+                return false;
+        return true;
+    };
+    // Among rows, the field's own row is where a person taps beside it: another row may open
+    // something.
+    platform::ui::Rect fieldRow;
+    if (auto* field =
+            dynamic_cast<platform::ui::View*>(platform::ui::Responder::currentFirstResponder()))
+        for (auto v = field->shared_from_this(); v; v = v->superview())
+            if (dynamic_cast<const platform::ui::TableViewCell*>(v.get()) ||
+                dynamic_cast<const platform::ui::CollectionViewCell*>(v.get())) {
+                fieldRow = v->convertRectToView(v->bounds(), nullptr);
+                break;
+            }
+    const platform::ui::Rect areas[] = {screen, fieldRow};
+    for (int pass = 0; pass < 2; ++pass) {
+        const platform::ui::Rect area = areas[pass];
+        for (double y = std::min(bottom, area.maxY()) - 6; y > std::max(top, area.minY()); y -= 8) {
+            for (double x = 10; x < screen.maxX() - 10; x += 20) {
+                auto hit = window->hitTest({x, y});
+                if (!hit || !outside(hit, pass == 1)) continue;
+                const std::string on = describeBriefly(*hit);
+                if (auto e = driver.tapAt({x, y})) return fromAction(e);
+                return good("tapped at (" + std::to_string(static_cast<int>(x)) + "," +
+                            std::to_string(static_cast<int>(y)) + ") on " + on);
+            }
+        }
+    }
+    return bad("no spot of the page outside its controls to tap");
 }
 
 void Simulator::auditScreenOnce(bool again) {

@@ -99,6 +99,7 @@ class Simulator {
     Result act(const Command& command);
     Result requireRunning() const;
     Result tapLink(const std::string& textOrHref);
+    Result tapOutside(platform::ui::Driver& driver);
     // A tap that fails, naming why, on what a person could not see or reach (Sight.h).
     Result tapLikeAFinger(platform::ui::Driver& driver, const platform::ui::Query& target);
     // With --audit: audits the screen on show unless this one was audited already, and

@@ -72,16 +72,8 @@ void QVAddRateInfoEvent::pushOnRoot(const std::shared_ptr<ViewController>& scree
 void QVAddRateInfoEvent::layOver(const std::shared_ptr<ViewController>& child) {
     auto page = containerViewController();
     if (!page || !child) return;
-    page->addChildViewController(child);
-    child->view()->setFrame(page->view()->frame());
-    page->view()->addSubview(child->view());
-    child->didMoveToParentViewController(page.get());
-    // The platform forwards appearance only through containers: a child laid over a page
-    // on show appears with it now (the sheet slides in, the SMS pop-up asks for its code).
-    if (page->isAppeared()) {
-        child->beginAppearanceTransition(true, false);
-        child->endAppearanceTransition();
-    }
+    // Appears with the page on show: the sheet slides in, the SMS pop-up asks for its code.
+    page->layChildOver(child);
 }
 
 // ---- Coupons

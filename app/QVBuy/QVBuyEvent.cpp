@@ -51,10 +51,8 @@ void QVBuyEvent::pushScreen(const std::shared_ptr<ViewController>& screen) {
 void QVBuyEvent::layOver(const std::shared_ptr<ViewController>& child) {
     auto page = containerViewController();
     if (!page || !child) return;
-    page->addChildViewController(child);
-    child->view()->setFrame(page->view()->frame());
-    page->view()->addSubview(child->view());
-    child->didMoveToParentViewController(page.get());
+    // Appears with the page on show: the sheet slides in, the SMS pop-up asks for its code.
+    page->layChildOver(child);
 }
 
 // ---- Confirmation

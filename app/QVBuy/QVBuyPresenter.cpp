@@ -85,9 +85,14 @@ QVBuyAmountCheck QVBuyPresenter::buyCheck(const std::string& text, bool agreed,
 }
 
 void QVBuyPresenter::setIsShowTextInput(bool show) {
-    if (show == isShowTextInput_) return;
     if (loadBuyTextInputCell_) {
+        // Judged by the field itself: it gives the keyboard up on its own when a page is
+        // pushed over it.
         auto field = loadBuyTextInputCell_->textField;
+        if (show == field->isFirstResponder()) {
+            isShowTextInput_ = show;
+            return;
+        }
         if (show) {
             (void)field->becomeFirstResponder();
         } else {

@@ -371,6 +371,14 @@ void QVUserLoginMgr::handleCheckCreditCardJumpEvent(const QVLoginInfo& loginInfo
 
 // ---- Lock screens
 
+namespace {
+// Whether a lock switch holds a stored choice (on or off); a login stores one.
+bool lockSwitchReadable(const char* key) {
+    const auto value = QVBaseLibCommon::stateObjectForKey(key);
+    return value && (value->is_boolean() || value->is_number());
+}
+}  // namespace
+
 std::shared_ptr<GestureViewController> QVUserLoginMgr::gestureViewController() {
     if (!gestureViewController_) {
         gestureViewController_ = GestureViewController::initWithType(
@@ -394,8 +402,10 @@ std::shared_ptr<QVTouchIDViewController> QVUserLoginMgr::touchIDViewController()
 void QVUserLoginMgr::presentLockScreen(const std::shared_ptr<ViewController>& screen, bool held) {
     auto main = QVAppRoutes::shared().mainViewController();
     if (held) {
-        // Asked again while up: only brought to the front.
-        if (main && screen->isViewLoaded()) main->view()->bringSubviewToFront(screen->view());
+        // Asked again while up: only brought to the front of what holds it.
+        if (screen->isViewLoaded())
+            if (auto holder = screen->view()->superview())
+                holder->bringSubviewToFront(screen->view());
         return;
     }
     screen->setModalTransitionStyle(platform::ui::ModalTransitionStyle::CoverVertical);
@@ -405,7 +415,13 @@ void QVUserLoginMgr::presentLockScreen(const std::shared_ptr<ViewController>& sc
     if (auto nav = main->navigationController()) {
         nav->setModalPresentationStyle(platform::ui::ModalPresentationStyle::CurrentContext);
     }
-    main->presentViewController(screen, true);
+    // A screen presented over the whole stack (not from the main frame) is on show above
+    // the main frame's page: the lock goes over it too.
+    std::shared_ptr<ViewController> presenter = main;
+    if (auto root = QVAppRoutes::shared().rootNavigationCotroller();
+        root && root->presentedViewController())
+        presenter = root->topPresentedViewController();
+    presenter->presentViewController(screen, true);
 }
 
 void QVUserLoginMgr::handleSetupGestureViewController() {
@@ -466,6 +482,16 @@ void QVUserLoginMgr::handleApplicationDidEnterBackgroundForGestureViewEvent() {
         } else if (QVBaseLibCommon::stateBoolForKey(KQVGestureCodeKey)) {
             handleDismissGestureOrTouchIDViewControllerAnimated(false);
             handleSetupGestureViewController();
+        } else if (isLoggedIn() && !lockSwitchReadable(KQVGestureCodeKey) &&
+                   !lockSwitchReadable(KQVTouchIDKey)) {
+            // Preferences that cannot be read do not unlock a signed-in user: the pattern
+            // when one is stored, else a new login.
+            handleDismissGestureOrTouchIDViewControllerAnimated(false);
+            if (GestureTool::findPassword()) {
+                handleSetupGestureViewController();
+            } else {
+                handleChangetoReloginEvent();
+            }
         }
     }
     gestureViewControllerShowType_ = 1;

@@ -17,6 +17,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -1009,9 +1010,50 @@ void Painter::drawImage(const ImagePtr& image, const Rect& dest, std::optional<C
     }
 }
 
-}  // namespace
+// The phone's keyboard as it lies over the key window: a plain panel of key caps (a
+// number pad for digits), or the field's own input view, under its accessory bar.
+const Color kKeyboardPanel = Color::fromRGB(0xD1D4DA);
+const Color kKeyCap = Color::white();
 
-std::shared_ptr<media::Image> renderView(ui::View& view, double scale) {
+bool digitsOnly(KeyboardType type) {
+    return type == KeyboardType::NumberPad || type == KeyboardType::DecimalPad ||
+           type == KeyboardType::PhonePad || type == KeyboardType::ASCIICapableNumberPad;
+}
+
+void drawKeyCaps(cairo_t* cr, const Rect& panel, bool digits) {
+    constexpr double kGap = 6;
+    const int rows = 4;
+    const double rowHeight = (panel.height() - kGap) / rows;
+    for (int row = 0; row < rows; ++row) {
+        const int keys = digits ? 3 : row == 0 ? 10 : row == 1 ? 9 : row == 2 ? 7 : 3;
+        const double inset = digits ? kGap / 2 : (10 - keys) * panel.width() / 40;
+        const double keyWidth = (panel.width() - 2 * inset) / keys;
+        for (int k = 0; k < keys; ++k) {
+            // The space bar is the middle key of the letters' last row.
+            double x = panel.minX() + inset + k * keyWidth, w = keyWidth;
+            if (!digits && row == 3) {
+                const double side = panel.width() / 5;
+                x = k == 0 ? panel.minX() : k == 1 ? panel.minX() + side : panel.maxX() - side;
+                w = k == 1 ? panel.width() - 2 * side : side;
+            }
+            const Rect cap{x + kGap / 2, panel.minY() + kGap + row * rowHeight, w - kGap,
+                           rowHeight - kGap};
+            fillRounded(cr, cap, 5, kKeyCap);
+        }
+    }
+}
+
+// The view of the field that has the keyboard, when it has one.
+template <class F>
+auto fromFirstResponder(F&& get) -> decltype(get(std::declval<TextField&>())) {
+    auto* responder = Responder::currentFirstResponder();
+    if (auto* field = dynamic_cast<TextField*>(responder)) return get(*field);
+    if (auto* text = dynamic_cast<TextView*>(responder)) return get(*text);
+    return {};
+}
+
+std::shared_ptr<media::Image> renderWith(ui::View& view, double scale,
+                                         const std::function<void(cairo_t*, Painter&)>& over) {
     if (scale == 0) scale = ui::Screen::mainScreen().scale();
     if (!(scale > 0)) return nullptr;
     view.layoutIfNeeded();
@@ -1035,11 +1077,49 @@ std::shared_ptr<media::Image> renderView(ui::View& view, double scale) {
     {
         Painter painter(cr, scale);
         painter.drawRoot(view);
+        if (over) over(cr, painter);
     }
     cairo_destroy(cr);
     cairo_surface_finish(surface);  // nothing touches the buffer after this
     cairo_surface_destroy(surface);
     return media::Image::fromCairoARGB32(std::move(pixels), w, h, scale);
+}
+
+}  // namespace
+
+std::shared_ptr<media::Image> renderView(ui::View& view, double scale) {
+    return renderWith(view, scale, nullptr);
+}
+
+std::shared_ptr<media::Image> renderScreen(ui::Window& window, double scale) {
+    const auto& app = Application::sharedApplication();
+    const Rect keyboard = app.coveringKeyboardFrame(window);
+    if (keyboard.isEmpty()) return renderView(window, scale);
+    return renderWith(window, scale, [&](cairo_t* cr, Painter& painter) {
+        Rect panel = keyboard;
+        auto drawAt = [&](const std::shared_ptr<View>& v, Rect& room) {
+            if (!v) return;
+            const double height = std::min(v->frame().height(), room.height());
+            cairo_save(cr);
+            cairo_rectangle(cr, room.minX(), room.minY(), room.width(), height);
+            cairo_clip(cr);
+            cairo_translate(cr, room.minX(), room.minY());
+            painter.drawRoot(*v);
+            cairo_restore(cr);
+            room = Rect{room.minX(), room.minY() + height, room.width(), room.height() - height};
+        };
+        auto accessory = fromFirstResponder([](auto& f) { return f.inputAccessoryView(); });
+        auto input = fromFirstResponder([](auto& f) { return f.inputView(); });
+        fillRounded(cr, panel, 0, kKeyboardPanel);
+        drawAt(accessory, panel);
+        if (input) {
+            drawAt(input, panel);
+            return;
+        }
+        const bool digits =
+            digitsOnly(fromFirstResponder([](auto& f) { return f.keyboardType(); }));
+        drawKeyCaps(cr, panel, digits);
+    });
 }
 
 std::vector<std::uint8_t> renderToPNGData(ui::View& view, double scale) {
@@ -1048,8 +1128,14 @@ std::vector<std::uint8_t> renderToPNGData(ui::View& view, double scale) {
     return image->pngData();
 }
 
+std::vector<std::uint8_t> renderScreenToPNGData(ui::Window& window, double scale) {
+    auto image = renderScreen(window, scale);
+    if (!image) return {};
+    return image->pngData();
+}
+
 bool renderWindowToPNG(ui::Window& window, const std::string& path, double scale) {
-    std::vector<std::uint8_t> data = renderToPNGData(window, scale);
+    std::vector<std::uint8_t> data = renderScreenToPNGData(window, scale);
     if (data.empty()) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;

@@ -37,8 +37,14 @@ std::shared_ptr<media::Image> renderView(ui::View& view, double scale = 0);
 // The snapshot as PNG bytes; empty when renderView gives nothing.
 std::vector<std::uint8_t> renderToPNGData(ui::View& view, double scale = 0);
 
-// Writes the window's picture to `path` as PNG; false when nothing could be drawn or
-// written.
+// What the phone's screen shows of the window: the window and, while the keyboard is up
+// over it (Application::coveringKeyboardFrame), the keyboard in front (the focused field's
+// accessory bar on top, then its own input view or a plain panel of key caps).
+std::shared_ptr<media::Image> renderScreen(ui::Window& window, double scale = 0);
+std::vector<std::uint8_t> renderScreenToPNGData(ui::Window& window, double scale = 0);
+
+// Writes the screen's picture of the window (renderScreen) to `path` as PNG; false when
+// nothing could be drawn or written.
 bool renderWindowToPNG(ui::Window& window, const std::string& path, double scale = 0);
 
 }  // namespace platform::render

@@ -443,6 +443,12 @@ Rect Application::keyboardFrame() const {
     return Rect{0, s.height() - keyboardHeight_, s.width(), keyboardHeight_};
 }
 
+Rect Application::coveringKeyboardFrame(const Window& window) const {
+    if (!keyboardVisible_ || keyWindow_.lock().get() != &window) return Rect{};
+    // Windows fill the screen: screen and window coordinates are one.
+    return keyboardFrame().intersection(window.bounds());
+}
+
 void Application::postKeyboard(const char* willName, const char* didName, const Rect& begin,
                                const Rect& end) {
     nlohmann::json info = {

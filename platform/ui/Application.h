@@ -272,6 +272,9 @@ class Application : public Responder {
     bool isKeyboardVisible() const { return keyboardVisible_; }
     // Screen coordinates; off the bottom of the screen while hidden.
     Rect keyboardFrame() const;
+    // The part of the window the keyboard lies over now (window coordinates): empty while
+    // the keyboard is down or when the window is not the key window, which alone has it.
+    Rect coveringKeyboardFrame(const Window& window) const;
 
     // ---- System sounds (vibration)
     void recordSystemSound(std::uint32_t soundId) { systemSounds_.push_back(soundId); }

@@ -3,10 +3,14 @@
 #include <algorithm>
 
 #include "platform/foundation/ProcessState.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -40,6 +44,19 @@ std::shared_ptr<ScrollView> enclosingScrollView(const std::shared_ptr<View>& fie
     return nullptr;
 }
 
+// The tap beside a field leaves alone what takes taps itself: a control (another field, a
+// button) or a text view, and the navigation bar, or anything inside one.
+class OutsideTapFilter : public GestureRecognizerDelegate {
+  public:
+    bool gestureRecognizer_shouldReceiveTouch(GestureRecognizer&, const Touch& touch) override {
+        for (auto v = touch.view.lock(); v; v = v->superview())
+            if (dynamic_cast<const Control*>(v.get()) || dynamic_cast<const TextView*>(v.get()) ||
+                dynamic_cast<const NavigationBar*>(v.get()))
+                return false;
+        return true;
+    }
+};
+
 }  // namespace
 
 KeyboardAvoidance& KeyboardAvoidance::instance() {
@@ -58,6 +75,8 @@ void KeyboardAvoidance::resetForTesting() {
     manager.observers_.clear();
     manager.enable_ = true;
     manager.enableAutoToolbar_ = true;
+    manager.stopWatchingTouchesOutside();
+    manager.resignOnTouchOutside_ = false;
     manager.defaultDistance_ = kDefaultKeyboardDistanceFromTextField;
     manager.disabledClasses_.clear();
     manager.moved_.reset();
@@ -82,8 +101,32 @@ void KeyboardAvoidance::startListening() {
     observers_.push_back(
         center.addObserverForName(KeyboardWillShowNotification,
                                   [this](const Notification& note) { keyboardWillShow(note); }));
-    observers_.push_back(center.addObserverForName(KeyboardWillHideNotification,
-                                                   [this](const Notification&) { restore(); }));
+    observers_.push_back(
+        center.addObserverForName(KeyboardWillHideNotification, [this](const Notification&) {
+            stopWatchingTouchesOutside();
+            restore();
+        }));
+}
+
+void KeyboardAvoidance::watchTouchesOutside(const std::shared_ptr<View>& window) {
+    if (outsideTap_ && outsideTapWindow_.lock() == window) return;
+    stopWatchingTouchesOutside();
+    std::weak_ptr<View> weakWindow = window;
+    outsideTap_ = std::make_shared<TapGestureRecognizer>([weakWindow](GestureRecognizer&) {
+        if (auto w = weakWindow.lock()) endEditing(*w, true);
+    });
+    outsideTap_->setCancelsTouchesInView(false);
+    static const auto filter = std::make_shared<OutsideTapFilter>();
+    outsideTap_->setDelegate(filter);
+    window->addGestureRecognizer(outsideTap_);
+    outsideTapWindow_ = window;
+}
+
+void KeyboardAvoidance::stopWatchingTouchesOutside() {
+    if (auto w = outsideTapWindow_.lock(); w && outsideTap_)
+        w->removeGestureRecognizer(outsideTap_);
+    outsideTap_.reset();
+    outsideTapWindow_.reset();
 }
 
 void KeyboardAvoidance::restore() {
@@ -111,6 +154,13 @@ void KeyboardAvoidance::keyboardWillShow(const Notification& note) {
     std::optional<double> ownDistance;
     auto field = editedField(ownDistance);
     if (!field) return;
+    // A field focused before its screen is on show has no window yet: the key window takes
+    // the touches beside it.
+    if (resignOnTouchOutside_) {
+        std::shared_ptr<View> touched = field->window();
+        if (!touched) touched = Application::sharedApplication().keyWindow();
+        if (touched) watchTouchesOutside(touched);
+    }
     auto window = field->window();
     if (!window) return;
 

@@ -24,6 +24,9 @@
 //  - Focus moving to another field recomputes from the unmoved position; disabling the
 //    manager puts a moved screen back at once.
 //  - enableAutoToolbar is kept as a setting only: this keyboard draws no toolbar.
+//  - With shouldResignOnTouchOutside, while the keyboard is up for a field, a tap in its
+//    window that no control takes (a control's own tap wins, as over any tap recognizer)
+//    ends editing there; the touch still reaches the view it landed on.
 
 #include <memory>
 #include <optional>
@@ -37,6 +40,7 @@
 namespace platform::ui {
 
 class ScrollView;
+class TapGestureRecognizer;
 class View;
 
 class KeyboardAvoidance {
@@ -51,6 +55,8 @@ class KeyboardAvoidance {
     void setEnable(bool enable);
     bool enableAutoToolbar() const { return enableAutoToolbar_; }
     void setEnableAutoToolbar(bool enable) { enableAutoToolbar_ = enable; }
+    bool shouldResignOnTouchOutside() const { return resignOnTouchOutside_; }
+    void setShouldResignOnTouchOutside(bool resign) { resignOnTouchOutside_ = resign; }
     // The gap kept between a field and the keyboard when the field sets none (points, ≥ 0).
     double keyboardDistanceFromTextField() const { return defaultDistance_; }
     void setKeyboardDistanceFromTextField(double distance);
@@ -73,9 +79,14 @@ class KeyboardAvoidance {
     void startListening();
     void keyboardWillShow(const Notification& note);
     void restore();
+    void watchTouchesOutside(const std::shared_ptr<View>& window);
+    void stopWatchingTouchesOutside();
 
     bool enable_ = true;
     bool enableAutoToolbar_ = true;
+    bool resignOnTouchOutside_ = false;
+    std::shared_ptr<TapGestureRecognizer> outsideTap_;
+    std::weak_ptr<View> outsideTapWindow_;
     double defaultDistance_ = kDefaultKeyboardDistanceFromTextField;
     std::set<std::string> disabledClasses_;
     std::vector<ObserverToken> observers_;

@@ -9,6 +9,7 @@
 
 #include "platform/foundation/MainThread.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/ViewController.h"
@@ -251,7 +252,12 @@ void View::attach(const std::shared_ptr<View>& view, std::size_t index) {
 }
 
 void View::notifyWindowChange(Window* oldWindow, Window* newWindow) {
-    (void)oldWindow;
+    // A field taken off the screen (its page covered by a pushed one) gives the keyboard up,
+    // as on the phone: nothing left on screen could put it away.
+    if (oldWindow && !newWindow && isFirstResponder()) {
+        if (!resignFirstResponder() && isFirstResponder())
+            Application::sharedApplication().forceResignFirstResponder();
+    }
     willMoveToWindow(newWindow);
     for (auto& s : std::vector<std::shared_ptr<View>>(subviews_))
         s->notifyWindowChange(oldWindow, newWindow);

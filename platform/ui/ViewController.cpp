@@ -143,6 +143,18 @@ void ViewController::addChildViewController(const std::shared_ptr<ViewController
     child->parent_ = weak_from_this();
 }
 
+void ViewController::layChildOver(const std::shared_ptr<ViewController>& child) {
+    if (!child || child.get() == this) return;
+    addChildViewController(child);
+    child->view()->setFrame(view()->frame());
+    view()->addSubview(child->view());
+    child->didMoveToParentViewController(this);
+    if (isAppeared()) {
+        child->beginAppearanceTransition(true, false);
+        child->endAppearanceTransition();
+    }
+}
+
 void ViewController::removeFromParentViewController() {
     platform::assertIsMainThread();
     auto p = parent_.lock();
@@ -178,7 +190,11 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     while (auto p = source->parent_.lock()) source = p;
     const bool covers = coversPresenter(vc->presentationStyle_);
 
+    // A presenter whose view is off the window (a page pushed over it, another tab on show)
+    // presents in the window of its outermost container: what it presents comes in front of
+    // whatever page of that container is on show.
     auto host = view()->window();
+    if (!host && source->isViewLoaded()) host = source->view()->window();
     auto v = vc->view();
     if (host) {
         v->setFrame(host->bounds());

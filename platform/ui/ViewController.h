@@ -95,6 +95,11 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
         return children_;
     }
     void addChildViewController(const std::shared_ptr<ViewController>& child);
+    // Adds the child and lays its view over this screen's whole view (the child's frame
+    // becomes this view's frame), ending with didMoveToParentViewController. Appearance is
+    // forwarded only through containers here, so a child laid over a screen on show gets
+    // its appearance calls now, as a view joining the phone's window would.
+    void layChildOver(const std::shared_ptr<ViewController>& child);
     void removeFromParentViewController();
     virtual void willMoveToParentViewController(ViewController* parent) { (void)parent; }
     virtual void didMoveToParentViewController(ViewController* parent) { (void)parent; }

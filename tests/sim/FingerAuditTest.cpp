@@ -13,6 +13,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/media/Image.h"
 #include "platform/media/MissingImages.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "sim/Audit.h"
@@ -415,6 +417,73 @@ TEST_F(FingerAuditTest, AScreenPicturedAfterItChangedIsAuditedAgain) {
                   c.judgesTheChange)
             << out.str();
     }
+}
+
+// The keyboard lies in front of the page while a field edits: a control under it is covered
+// for the finger and the audit, except what the page can still scroll up, and it is drawn
+// in the screen's picture.
+TEST_F(FingerAuditTest, TheKeyboardCoversWhatLiesUnderItUnlessAScrollBringsItOut) {
+    auto window = platform::ui::Application::sharedApplication().keyWindow();
+    ASSERT_TRUE(window && window->rootViewController());
+    auto sheet = panel(window->rootViewController()->view(), {0, 0, 320, 480}, Color::white());
+    auto field = View::make<platform::ui::TextField>(Rect{20, 20, 200, 30});
+    field->setAccessibilityIdentifier("field");
+    field->setPlaceholder("Code");
+    sheet->addSubview(field);
+    button(sheet, "Above", {20, 60, 120, 40});
+    auto form = View::make<platform::ui::ScrollView>(Rect{0, 110, 320, 240});
+    form->setContentSize({320, 600});
+    sheet->addSubview(form);
+    button(form, "Scrolled", {20, 170, 120, 40});  // under the keyboard until swiped up
+    button(sheet, "Below", {20, 400, 120, 40});
+    label(sheet, "Hint under", {180, 440, 120, 20});
+    auto field2 = View::make<platform::ui::TextField>(Rect{180, 400, 120, 30});
+    field2->setAccessibilityIdentifier("field2");
+    field2->setPlaceholder("More");
+    sheet->addSubview(field2);
+
+    ASSERT_TRUE(sim_->runLine("tap Below").ok) << "no keyboard yet";
+    ASSERT_TRUE(sim_->runLine("type 12 into #field").ok);
+    const Rect keyboard =
+        platform::ui::Application::sharedApplication().coveringKeyboardFrame(*window);
+    EXPECT_EQ(keyboard, (Rect{0, 264, 320, 216}));
+
+    const int before = taps();
+    for (const char* line : {"tap Below", "type 3 into #field2"}) {
+        auto r = sim_->runLine(line);
+        EXPECT_FALSE(r.ok) << line;
+        EXPECT_NE(r.message.find("is covered at its middle by the keyboard (0,264,320,216)"),
+                  std::string::npos)
+            << line << ": " << r.message;
+    }
+    EXPECT_EQ(taps(), before);
+    EXPECT_TRUE(sim_->runLine("tap Above").ok);
+
+    auto audit = sim_->runLine("audit");
+    ASSERT_TRUE(audit.ok);
+    EXPECT_NE(audit.message.find("covered Button \"Below\" (20,400,120,40)"), std::string::npos)
+        << audit.message;
+    EXPECT_NE(audit.message.find("lands on the keyboard (0,264,320,216)"), std::string::npos);
+    // A text waits under the keyboard until typing ends; it is not drawn unseen either.
+    EXPECT_EQ(audit.message.find("Hint under"), std::string::npos) << audit.message;
+    EXPECT_EQ(audit.message.find("Scrolled"), std::string::npos) << audit.message;
+    EXPECT_EQ(audit.message.find("\"Above\""), std::string::npos) << audit.message;
+
+    // Drawn in front of the page in the screen's picture, not in a snapshot of the window.
+    auto screen = platform::render::renderScreen(*window, 1);
+    auto page = platform::render::renderView(*window, 1);
+    ASSERT_TRUE(screen && page);
+    EXPECT_EQ(screen->pixelAt(1, 479).r, 0xD1);
+    EXPECT_EQ(page->pixelAt(1, 479).r, 0xFF);
+    EXPECT_EQ(screen->pixelAt(1, 200).r, page->pixelAt(1, 200).r);
+
+    field->resignFirstResponder();
+    ASSERT_TRUE(sim_->runLine("expect text Above").ok);  // a turn for the keyboard to go
+    EXPECT_TRUE(
+        platform::ui::Application::sharedApplication().coveringKeyboardFrame(*window).isEmpty());
+    EXPECT_TRUE(sim_->runLine("tap Below").ok);
+    EXPECT_EQ(platform::render::renderScreen(*window, 1)->pixels(),
+              platform::render::renderView(*window, 1)->pixels());
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ constexpr const char* kChatViewControllerClassName =
 void configureKeyboardAvoidance() {
     auto& manager = platform::ui::KeyboardAvoidance::sharedManager();
     manager.setEnableAutoToolbar(false);
+    // Without a toolbar, and with number pads that have no return key, a tap beside the
+    // field is how the keyboard goes away from the buttons under it.
+    manager.setShouldResignOnTouchOutside(true);
     auto& classes = manager.disabledDistanceHandlingClasses();
     for (const char* name :
          {kChatViewControllerClassName, "QVFirstRegistViewController",

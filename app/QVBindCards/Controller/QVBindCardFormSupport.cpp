@@ -260,3 +260,12 @@ void QVBindCardFormCells::setKeyboardDistancesForScreen() {
     phoneNumberKeyboardDistance_ = distances.phone;
     smsCodeKeyboardDistance_ = distances.smsCode;
 }
+
+void QVBindCardFormCells::applyCardNumberKeyboardDistance(QVTextField& cardNumber) const {
+    cardNumber.setKeyboardDistanceFromTextField(cardNumberKeyboardDistance_);
+}
+
+void QVBindCardFormCells::applyBankKeyboardDistances(QVBindCardBankCellBase& cell) const {
+    cell.verifyCodeTextField->setKeyboardDistanceFromTextField(smsCodeKeyboardDistance_);
+    cell.phoneNumberTextField->setKeyboardDistanceFromTextField(phoneNumberKeyboardDistance_);
+}

@@ -164,6 +164,10 @@ class QVBindCardFormCells {
     ~QVBindCardFormCells() = default;
     // The distances of this phone's screen class.
     void setKeyboardDistancesForScreen();
+    // Gives the form's fields their distances, so the keyboard leaves the submit button
+    // below them in sight.
+    void applyCardNumberKeyboardDistance(QVTextField& cardNumber) const;
+    void applyBankKeyboardDistances(QVBindCardBankCellBase& cell) const;
 
     std::shared_ptr<QVBindCardTopCell> bindCardTopCell_;
     std::shared_ptr<QVBindCardNumberCell> bindCardNumberCell_;

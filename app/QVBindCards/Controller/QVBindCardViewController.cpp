@@ -1012,6 +1012,7 @@ std::shared_ptr<TableViewCell> QVBindCardViewController::tableView_cellForRowAtI
             if (!number) {
                 number = QVBindCardNumberCell::cellWithTableView(tableView);
                 kit::setUpCardNumberField(*number->cardNumberTextField, asDelegate);
+                applyCardNumberKeyboardDistance(*number->cardNumberTextField);
                 kit::watchEditing(*number->cardNumberTextField, weak);
                 std::weak_ptr<QVBindCardNumberCell> weakCell = number;
                 number->setBindCardNumberCellOcrEventBlock([weak, weakCell] {
@@ -1026,6 +1027,7 @@ std::shared_ptr<TableViewCell> QVBindCardViewController::tableView_cellForRowAtI
         case QVBindCardRowKindBank: {
             auto setUpFields = [&](const std::shared_ptr<QVBindCardBankCellBase>& cell) {
                 kit::setUpBankFields(*cell, asDelegate);
+                applyBankKeyboardDistances(*cell);
                 kit::watchEditing(*cell->verifyCodeTextField, weak);
             };
             auto bankButton = [weak] {

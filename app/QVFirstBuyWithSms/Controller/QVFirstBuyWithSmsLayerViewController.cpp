@@ -134,7 +134,18 @@ void QVFirstBuyWithSmsLayerViewController::viewDidLoad() {
         },
         ControlEventTouchUpInside);
     containView_->addSubview(confirmButton_);
+    codeBox_ = std::make_unique<QVSmsCodeBox>(view(), containView_, -bounds.size.height / 8);
     countDownNum_ = kCountDownSeconds;
+}
+
+void QVFirstBuyWithSmsLayerViewController::textFieldDidBeginEditing(TextField& textField) {
+    (void)textField;
+    codeBox_->editingBegan();
+}
+
+void QVFirstBuyWithSmsLayerViewController::textFieldDidEndEditing(TextField& textField) {
+    (void)textField;
+    codeBox_->editingEnded();
 }
 
 void QVFirstBuyWithSmsLayerViewController::viewWillAppear(bool animated) {

@@ -26,6 +26,7 @@
 
 #include "QVBaseLib/QVNetWork/QVBaseRequest.h"
 #include "QVBaseUI/QVBaseViewController.h"
+#include "QVBaseUI/QVSmsCodeBox.h"
 #include "QVPayPassword/Model/QVFirstBuyParameterItem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
@@ -81,6 +82,9 @@ class QVFirstBuyWithSmsLayerViewController : public QVBaseViewController,
     void handleStartCountdownEvent();
     void handleTimerEvent();
     void timerInvalidate();
+    // Editing raises the box so its buttons stay above the keyboard (QVSmsCodeBox).
+    void textFieldDidBeginEditing(platform::ui::TextField& textField) override;
+    void textFieldDidEndEditing(platform::ui::TextField& textField) override;
     bool textField(platform::ui::TextField& textField, platform::ui::TextRange range,
                    const std::string& string) override;
 
@@ -121,6 +125,7 @@ class QVFirstBuyWithSmsLayerViewController : public QVBaseViewController,
     std::shared_ptr<QVBaseRequest> smsRequest_;
     std::shared_ptr<QVBaseRequest> confirmRequest_;
     std::shared_ptr<platform::ui::View> containView_;
+    std::unique_ptr<QVSmsCodeBox> codeBox_;
     std::shared_ptr<platform::ui::Label> titleLabel_;
     std::shared_ptr<platform::ui::Label> phoneNumDescLabel_;
     std::shared_ptr<platform::ui::View> tipsView_;

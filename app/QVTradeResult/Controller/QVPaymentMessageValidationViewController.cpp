@@ -10,6 +10,7 @@
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVSmsCodeBox.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
@@ -156,6 +157,17 @@ void QVPaymentMessageValidationViewController::viewDidLoad() {
     certainButton_ =
         button("确定", "paySmsConfirmButton", Rect{width / 2, kBoxHeight - 50, width / 2, 50},
                &QVPaymentMessageValidationViewController::handleCertainButtonClickEvent);
+    codeBox_ = std::make_unique<QVSmsCodeBox>(view(), contentView_);
+}
+
+void QVPaymentMessageValidationViewController::textFieldDidBeginEditing(TextField& textField) {
+    (void)textField;
+    codeBox_->editingBegan();
+}
+
+void QVPaymentMessageValidationViewController::textFieldDidEndEditing(TextField& textField) {
+    (void)textField;
+    codeBox_->editingEnded();
 }
 
 void QVPaymentMessageValidationViewController::viewWillAppear(bool animated) {

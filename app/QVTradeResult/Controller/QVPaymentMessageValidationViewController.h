@@ -33,6 +33,7 @@
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
 #include "QVBaseLib/QVUtils/QVCountTimeTimer.h"
 #include "QVBaseUI/QVBaseViewController.h"
+#include "QVBaseUI/QVSmsCodeBox.h"
 #include "QVTradeResult/Model/QVTradeResultRecords.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -151,6 +152,12 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
                           const std::optional<QVNetworkError>& error) override;
     bool textField(platform::ui::TextField& textField, platform::ui::TextRange range,
                    const std::string& string) override;
+    // Editing raises the box (by a fifth of the view's height on the smallest phone, an
+    // eighth elsewhere) and puts it back when it ends, so its buttons stay above the keyboard.
+    void textFieldDidBeginEditing(platform::ui::TextField& textField) override;
+    void textFieldDidEndEditing(platform::ui::TextField& textField) override;
+    // The rounded box; it rises while the code edits (QVSmsCodeBox).
+    std::shared_ptr<platform::ui::View> contentView() const { return contentView_; }
     // The older-protocol replies, by connection type 229, 442 and 230.
     void handleLoadPaySmsSuccessEvent(const nlohmann::json& reply);
     void handlePreRechargeSmsSuccessEvent(const nlohmann::json& reply);
@@ -194,6 +201,7 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
     std::shared_ptr<QVCountTimeTimer> countTimeTimer_;
     std::shared_ptr<QVBaseRequest> request_;
     std::shared_ptr<platform::ui::View> contentView_;
+    std::unique_ptr<QVSmsCodeBox> codeBox_;
     std::shared_ptr<platform::ui::Label> titleLabel_;
     std::shared_ptr<platform::ui::Label> descriptionLabel_;
     std::shared_ptr<platform::ui::TextField> verifyCodeTextField_;

@@ -211,7 +211,7 @@ TEST_F(QVBuyPageTest, EachFaultOfTheBankSmsSubmitIsAnUnknownOutcome) {
         std::shared_ptr<QVPaymentMessageValidationViewController> sms;
         ASSERT_TRUE(waitFor([&] { return (sms = smsOver()) != nullptr; }));
         settle();
-        tap("paySmsSendButton");
+        // The code is asked for as the pop-up appears, without a tap.
         ASSERT_TRUE(waitFor([&] { return !sms->orderNoString().empty(); }));
         const auto code = server_->lastSmsCode(kPhone);
         ASSERT_TRUE(code);

@@ -2,7 +2,12 @@
 // screen a departure builds, the 180 s rule on return, the show type of the WeChat binding,
 // the screenshot observation, and the biometric screen's support operations.
 
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseUI/QVToastView.h"
+#include "QVGestureView/Model/GestureTool.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/services/Biometrics.h"
 #include "tests/app/QVLogin/QVUserLoginMgrTestFixture.h"
 
@@ -87,6 +92,74 @@ TEST_F(QVLockTimingTest, TheSwitchesChooseTheLockAndNoUserGetsNone) {
                   row.expectTouch || row.expectGesture);
         mgr().handleDismissGestureOrTouchIDViewControllerAnimated(false);
         settle();
+    }
+}
+
+// Preferences the phone cannot read (damaged or gone) no longer say which lock a signed-in
+// user chose: the app asks for the stored pattern, or for a new login when none is stored,
+// never neither.
+TEST_F(QVLockTimingTest, UnreadablePreferencesAskASignedInUserForThePatternOrALogin) {
+    const std::string path = platform::FileUtil::join(
+        platform::Sandbox::preferencesPath(), platform::Sandbox::bundleIdentifier() + ".plist");
+    struct Damage {
+        const char* name;
+        void (*apply)(const std::string& path, const std::string& whole);
+    };
+    const Damage damages[] = {
+        {"empty",
+         [](const std::string& p, const std::string&) {
+             ASSERT_TRUE(platform::FileUtil::writeAtomically(p, ""));
+         }},
+        {"half",
+         [](const std::string& p, const std::string& whole) {
+             ASSERT_TRUE(platform::FileUtil::writeAtomically(p, whole.substr(0, whole.size() / 2)));
+         }},
+        {"noise",
+         [](const std::string& p, const std::string&) {
+             ASSERT_TRUE(platform::FileUtil::writeAtomically(p, "\x93\x01noise{<plist"));
+         }},
+        {"folder",
+         [](const std::string& p, const std::string&) {
+             platform::FileUtil::removeItem(p);
+             ASSERT_TRUE(platform::FileUtil::createDirectories(p));
+         }},
+        {"missing",
+         [](const std::string& p, const std::string&) { platform::FileUtil::removeItem(p); }},
+    };
+    for (const auto& damage : damages) {
+        for (const bool pattern : {true, false}) {
+            SCOPED_TRACE(std::string(damage.name) + (pattern ? " with a pattern" : " without"));
+            logIn();
+            setState(KQVTouchIDKey, false);
+            setState(KQVGestureCodeKey, true);
+            if (pattern) {
+                ASSERT_TRUE(GestureTool::settingPassword("14789"));
+            } else {
+                GestureTool::removePassword();
+            }
+            settle();  // the preferences on disk
+            const auto whole = platform::FileUtil::readFile(path);
+            ASSERT_TRUE(whole && !whole->empty());
+            damage.apply(path, *whole);
+            platform::UserDefaults::resetStandardUserDefaults();
+            // Only the test's own server address comes back: the lock switches stay unread.
+            sendRequestsNowhere();
+
+            leave();
+            if (pattern) {
+                EXPECT_TRUE(mgr().gestureViewControllerTopOfWindow());
+                EXPECT_TRUE(QVUserAccount::sharedUserAccount().isLoginned());
+            } else {
+                EXPECT_FALSE(mgr().existTouchIDViewcontrollerOrGestureViewcontroller());
+                EXPECT_FALSE(QVUserAccount::sharedUserAccount().isLoginned());
+                EXPECT_TRUE(root_->presentedViewController() || main_->presentedViewController());
+            }
+            mgr().handleDismissGestureOrTouchIDViewControllerAnimated(false);
+            if (root_->presentedViewController()) root_->dismissViewControllerAnimated(false);
+            settle();
+            platform::FileUtil::removeItem(path);
+            platform::UserDefaults::resetStandardUserDefaults();
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
+#include "QVLogin/QVUserLoginMgr.h"
 #include "QVMain/QVAppMain.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/ui/Application.h"
@@ -40,6 +42,8 @@ class QVAppRelaunchTest : public QVMainTest {
 
 TEST_F(QVAppRelaunchTest, EverySharedInstanceOfTheFirstProcessIsGoneAfterARelaunch) {
     logIn();
+    // A login stores the user's lock choice; this user has the gesture lock off.
+    QVBaseLibCommon::saveStateValue(false, KQVGestureCodeKey);
     ASSERT_EQ(runAppMain(), 0);
     ASSERT_TRUE(app().isLaunched());
     const auto first = heldByName();

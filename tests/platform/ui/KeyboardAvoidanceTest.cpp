@@ -284,3 +284,32 @@ TEST(ButtonAppearanceTest, ButtonsMadeAfterwardsCopyExclusiveTouch) {
     EXPECT_FALSE(Button::appearance().exclusiveTouch);
     EXPECT_FALSE(View::make<Button>()->isExclusiveTouch());
 }
+
+// With resign on a touch outside, a tap on the page beside the field puts the keyboard away;
+// a tap on another field, a text view or a button leaves the editing to them.
+TEST_F(KeyboardAvoidanceTest, ATapBesideTheFieldEndsEditingWhenAskedTo) {
+    int taps = 0;
+    auto button = View::make<Button>(Rect{240, 100, 60, 30});
+    button->addTarget([&](Control&) { ++taps; }, ControlEventTouchUpInside);
+    screen->view()->addSubview(button);
+    auto& app = Application::sharedApplication();
+    const Point beside{300, 200};
+
+    focus("other");
+    ASSERT_FALSE(driver.tapAt(beside));
+    EXPECT_TRUE(screen->other->isFirstResponder()) << "off unless asked for";
+
+    manager().setShouldResignOnTouchOutside(true);
+    focus("other");
+    ASSERT_FALSE(driver.tap(button));
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(screen->other->isFirstResponder());
+    focus("notes");
+    EXPECT_TRUE(screen->notes->isFirstResponder());
+    focus("other");
+    EXPECT_TRUE(screen->other->isFirstResponder());
+    ASSERT_FALSE(driver.tapAt(beside));
+    EXPECT_FALSE(screen->other->isFirstResponder());
+    driver.wait(kKeyboardAnimationDuration);
+    EXPECT_FALSE(app.isKeyboardVisible());
+}

@@ -283,6 +283,26 @@ TEST_F(NavigationTest, TheSystemBarShowsTitlesAndItsBackButtonPops) {
 
 namespace {
 
+// The root page presents while another page is pushed over it (its view off the window): the
+// presented screen still comes in front of the page on show, and that page is back after it.
+TEST_F(NavigationTest, APagePushedOverThePresenterIsCoveredByWhatItPresents) {
+    nav->pushViewController(b, false);
+    ASSERT_FALSE(a->view()->window());
+    auto lock = screen("L");
+    lock->setModalPresentationStyle(ModalPresentationStyle::OverCurrentContext);
+    a->presentViewController(lock, false);
+    ASSERT_EQ(lock->view()->window(), window);
+    EXPECT_EQ(window->subviews().back(), lock->view());
+    EXPECT_EQ(lock->view()->frame(), window->bounds());
+    const auto middle = window->bounds();
+    auto hit = window->hitTest({middle.midX(), middle.midY()});
+    EXPECT_TRUE(hit == lock->view() || (hit && hit->isDescendantOfView(lock->view().get())));
+    a->dismissViewControllerAnimated(false);
+    EXPECT_FALSE(lock->view()->window());
+    EXPECT_EQ(nav->topViewController(), b);
+    EXPECT_EQ(b->view()->window(), window);
+}
+
 // A full-screen presentation takes the presenter's view out of the window and puts it back
 // on dismissal; a screen still presented when everything else lets go must not keep its
 // presenter (and so itself) alive.

@@ -477,7 +477,7 @@ std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForCardNumber
         std::weak_ptr<QVChangeCardBindViewController> weak = self();
         auto field = cell->cardNumberTextField;
         kit::setUpCardNumberField(*field, std::static_pointer_cast<TextFieldDelegate>(self()));
-        field->setKeyboardDistanceFromTextField(cardNumberKeyboardDistance_);
+        applyCardNumberKeyboardDistance(*field);
         kit::watchEditing(*field, weak);
         cell->setBindCardNumberCellOcrEventBlock(
             afterEditingEnds(&QVChangeCardBindViewController::showOCRViewControllerEvent));
@@ -489,8 +489,7 @@ std::shared_ptr<TableViewCell> QVChangeCardBindViewController::cellForCardNumber
 void QVChangeCardBindViewController::setUpBankCell(
     const std::shared_ptr<QVBindCardBankCellBase>& cell) {
     kit::setUpBankFields(*cell, std::static_pointer_cast<TextFieldDelegate>(self()));
-    cell->verifyCodeTextField->setKeyboardDistanceFromTextField(smsCodeKeyboardDistance_);
-    cell->phoneNumberTextField->setKeyboardDistanceFromTextField(phoneNumberKeyboardDistance_);
+    applyBankKeyboardDistances(*cell);
     kit::watchEditing(*cell->verifyCodeTextField,
                       std::weak_ptr<QVChangeCardBindViewController>(self()));
 }

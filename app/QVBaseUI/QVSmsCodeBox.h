@@ -1,0 +1,44 @@
+#pragma once
+// The box of an SMS-code pop-up laid over a page (the bank-SMS pop-up, the first-purchase
+// layer): while its code field edits, the box rises so that its buttons stay above the
+// keyboard, and a tap beside the field puts it back and ends editing (a number pad has no
+// return key).
+//
+// Main thread only. The box is moved by its frame's y origin; every move is a 0.3 s
+// animation whose model value is set at once.
+
+#include <functional>
+#include <memory>
+
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/View.h"
+
+class QVSmsCodeBox {
+  public:
+    // `box` is moved inside `view`, the pop-up's whole view, which gets the tap recognizer;
+    // it stands `offset` away from its resting place now (a box made raised).
+    QVSmsCodeBox(std::shared_ptr<platform::ui::View> view, std::shared_ptr<platform::ui::View> box,
+                 double offset = 0);
+
+    // The offset while editing: −(the view's height ÷ 5) on the smallest phone (size
+    // class 1), −(height ÷ 8) on every other.
+    double editingOffset() const;
+    // The box's vertical offset from its resting place (negative is up).
+    double offset() const { return state_->offset; }
+    void moveTo(double offset, std::function<void()> then = nullptr);
+
+    // The pop-up's field began or ended editing.
+    void editingBegan() { moveTo(editingOffset()); }
+    void editingEnded() { moveTo(0); }
+
+  private:
+    // Shared with the tap recognizer, which the view may keep after the box's owner is gone.
+    struct State {
+        std::weak_ptr<platform::ui::View> view;
+        std::weak_ptr<platform::ui::View> box;
+        double offset = 0;
+        void moveTo(double offset, std::function<void()> then);
+    };
+    std::shared_ptr<State> state_;
+    std::shared_ptr<platform::ui::TapGestureRecognizer> tap_;
+};

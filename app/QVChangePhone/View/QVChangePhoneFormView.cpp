@@ -108,6 +108,10 @@ void QVChangePhoneFormView::addAgreement(std::shared_ptr<Button>& checkBox,
     link->setTitleColor(QVColor::colorWithValue(0xFFC8A556), ControlStateNormal);
     link->titleLabel()->setFont(QVFont::fontSize(12));
     link->setAccessibilityIdentifier("changeAgreementButton");
+    // As wide as its title, so the title reads on from the text before it.
+    const Rect at = link->frame();
+    link->setFrame(
+        Rect{at.x(), at.y(), std::ceil(link->sizeThatFits(Size{1000, 24}).width), at.height()});
     view_->addSubview(link);
     y_ += 44;
 }

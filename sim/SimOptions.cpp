@@ -49,6 +49,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (v->size() != 1 || (*v)[0] < '1' || (*v)[0] > '5')
                 return fail("--screen takes a class from 1 to 5");
             o.screenClass = (*v)[0] - '0';
+        } else if (a == "--timezone") {
+            o.timeZone = *v;
         } else if (a == "--audit-allow") {
             o.auditAllowPath = *v;
         } else if (a == "--scale") {
@@ -78,10 +80,12 @@ const char* usageText() {
     return "usage: qv-sim [--script FILE] [--screenshots DIR] [--home DIR] [--fresh]\n"
            "              [--screen 1..5] [--scale S] [--server API-BASE-URL] [--web "
            "WEB-BASE-URL]\n"
-           "              [--timings] [--audit [--audit-allow FILE]]\n"
+           "              [--timings] [--audit [--audit-allow FILE]] [--timezone ZONE]\n"
            "Boots the app on the manual clock against a qv-server started in this process (or\n"
            "the --server address), then runs the commands of the script, or of the terminal.\n"
            "Without --home the app home is a fresh temporary folder, removed at the end.\n"
+           "The phone runs in China time (Asia/Shanghai) whatever the host's zone; --timezone\n"
+           "gives it another (an IANA id such as Europe/Berlin).\n"
            "--timings prints, at the end, the start-up phases (process start, main(), launch\n"
            "finished, first frame; wall and CPU) and every main-loop task over 16 ms of CPU.\n"
            "--audit audits every screen the script reaches (see \"audit\") and lists the\n"

@@ -3,7 +3,7 @@
 //
 //   qv-sim [--script FILE] [--screenshots DIR] [--home DIR] [--fresh] [--screen 1..5]
 //          [--scale S] [--server API-BASE-URL] [--web WEB-BASE-URL] [--timings]
-//          [--audit [--audit-allow FILE]]
+//          [--audit [--audit-allow FILE]] [--timezone ZONE]
 //
 // Pure functions: any thread.
 
@@ -30,6 +30,9 @@ struct SimOptions {
     // name fail the run.
     bool audit = false;
     std::optional<std::string> auditAllowPath;
+    // The phone's own time zone (an IANA id), whatever the host's: the app forms and shows
+    // every date in it. The boot refuses a zone the phone does not know.
+    std::string timeZone = "Asia/Shanghai";
 };
 
 struct ParsedOptions {

@@ -11,6 +11,7 @@
 
 #include "QVBuildSettings.h"
 #include "QVSourcePaths.h"
+#include "platform/foundation/DateTime.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
@@ -250,6 +251,7 @@ Simulator::~Simulator() {
     if (running_) terminateApp();
     if (trace_) platform::RunLoop::main().setTrace(nullptr);
     if (booted_) Application::sharedApplication().reset(true);
+    if (zoneSet_) platform::setDeviceTimeZone("");
     server_.reset();
     if (temporaryHome_ && !home_.empty()) platform::FileUtil::removeItem(home_);
 }
@@ -263,6 +265,12 @@ bool Simulator::boot(std::string* error) {
         return false;
     }
     platform::ProcessState::resetAll();
+    // The phone keeps its own zone; the host's is nobody's phone.
+    if (!platform::setDeviceTimeZone(options_.timeZone)) {
+        if (error) *error = "unknown time zone " + options_.timeZone;
+        return false;
+    }
+    zoneSet_ = true;
     platform::RunLoop::main().useManualClock();
     if (options_.timings) {
         // A 120 Hz phone draws a frame every 8.3 ms: a task longer than that drops one.
@@ -468,12 +476,16 @@ Simulator::Result Simulator::moveServerClock(double seconds) {
     platform::HttpClient client;
     client.send(std::move(request), [&](platform::HttpResponse r) { response = std::move(r); });
     std::string why;
+    if (!settle(&why)) return bad(why);
     // A server no one answers for has no clock to keep in step.
-    if (settle(&why) && response && response->statusCode == 0) return good();
-    if (!response || response->statusCode != 200)
-        return bad("the app's clock moved, but qv-server at " + originOf(apiBase_) +
-                   " did not move its own (start it with --admin)");
-    return good();
+    if (!response || response->statusCode == 0 || response->statusCode == 200) return good();
+    // A back end without an admin clock (any real one) keeps its own time: the app's clock
+    // still moves, and the script goes on after one word about it.
+    if (serverClockFixed_) return good();
+    serverClockFixed_ = true;
+    return good("the app's clock moved; the server at " + originOf(apiBase_) +
+                " has no admin clock (HTTP " + std::to_string(response->statusCode) +
+                "), so its own time stays as it is");
 }
 
 // ---- Commands

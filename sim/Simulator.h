@@ -130,6 +130,8 @@ class Simulator {
     std::shared_ptr<platform::RunLoopTrace> trace_;
     StartTimings timings_;
     bool booted_ = false;
+    bool zoneSet_ = false;
+    bool serverClockFixed_ = false;  // told once that --server's clock cannot be moved
     bool running_ = false;
     std::optional<AuditAllowList> allow_;
     std::vector<AuditFinding> auditFindings_;

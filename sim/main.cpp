@@ -2,6 +2,7 @@
 //
 //   qv-sim [--script FILE] [--screenshots DIR] [--home DIR] [--fresh] [--screen 1..5]
 //          [--scale S] [--server API-BASE-URL] [--web WEB-BASE-URL] [--timings]
+//          [--audit [--audit-allow FILE]] [--timezone ZONE]
 //
 // Exit status: 0 when every command succeeded, 1 after a failed command (the failure and
 // the screen are printed), 2 for a bad command line or a failed boot.

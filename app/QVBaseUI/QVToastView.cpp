@@ -232,7 +232,9 @@ void QVToastView::layoutView() {
 }
 
 bool QVToastView::pointInside(Point p) const {
-    if (!passthroughTouches_) return View::pointInside(p);
+    // A loading toast holds the page while its request runs; a message alone leaves the page
+    // under it to the finger (a tap meant for the form is not swallowed for 2.5 s).
+    if (!passthroughTouches_ && showIndicatorView_) return View::pointInside(p);
     for (const auto& child : subviews()) {
         if (child->isHidden() || child->alpha() <= 0.01) continue;
         if (child->frame().contains(p)) return true;

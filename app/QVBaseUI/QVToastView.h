@@ -61,7 +61,8 @@ class QVToastView : public platform::ui::View {
     void hide();
     void handleCancelEvent(QVSender sender);
     void layoutView();
-    // With passthroughTouches only the visible box takes touches.
+    // With passthroughTouches, or for a toast without the loading indicator, only the
+    // visible box takes touches; a loading toast takes every touch below the bar.
     bool pointInside(platform::ui::Point p) const override;
 
     // The view of the top-most screen of the root stack (through up to two levels of

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/ScrollView.h"
 
@@ -763,9 +764,16 @@ class TreeSolve {
                 return r.y;
             case LayoutAttribute::TopMargin:
                 return sum(r.y, constantExpr(kMargin));
-            case LayoutAttribute::Bottom:
             case LayoutAttribute::LastBaseline:
             case LayoutAttribute::FirstBaseline:
+                // A one-line label draws its line centred in its height: the baseline sits
+                // the font's ascent below the line's top, not at the label's bottom.
+                if (auto* label = dynamic_cast<Label*>(v)) {
+                    const Font f = label->font();
+                    return sum(sum(r.y, r.h, 0.5), constantExpr(f.ascender() - f.lineHeight() / 2));
+                }
+                return sum(r.y, r.h);
+            case LayoutAttribute::Bottom:
                 return sum(r.y, r.h);
             case LayoutAttribute::BottomMargin:
                 return sum(sum(r.y, r.h), constantExpr(-kMargin));

@@ -197,8 +197,35 @@ void PickerView::placeRows() {
             for (auto& [r, v] : old) v->removeFromSuperview();
         }
         w.askAgain = false;
+        placeSelectionMarks(c, x, w.rows > 0 ? width : 0, rowH);
         x += width + kComponentSpacing;
     }
+    for (std::size_t i = 2 * wheels_.size(); i < marks_.size(); ++i) marks_[i]->setHidden(true);
+}
+
+void PickerView::placeSelectionMarks(long component, double x, double width, double rowHeight) {
+    constexpr double kHairline = 0.5;
+    const Color kMarkColor{0.78, 0.78, 0.8, 1};
+    const double middle = bounds().height() / 2;
+    for (int edge = 0; edge < 2; ++edge) {
+        const std::size_t i = std::size_t(2 * component + edge);
+        while (marks_.size() <= i) {
+            auto mark = std::make_shared<Layer>();
+            mark->setBackgroundColor(kMarkColor);
+            layer().addSublayer(mark);
+            marks_.push_back(mark);
+        }
+        const double y = middle + (edge ? rowHeight / 2 : -rowHeight / 2) - kHairline / 2;
+        marks_[i]->setFrame(Rect{x, y, width, kHairline});
+        marks_[i]->setHidden(width <= 0);
+    }
+}
+
+std::vector<Rect> PickerView::selectionMarks() const {
+    std::vector<Rect> out;
+    for (const auto& mark : marks_)
+        if (!mark->isHidden()) out.push_back(mark->frame());
+    return out;
 }
 
 void PickerView::layoutSubviews() {

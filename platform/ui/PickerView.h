@@ -15,6 +15,8 @@
 //  - A row is asked for when it comes into view and again at a reload; a layout or a new
 //    selection keeps the rows already shown (the same views, only moved).
 //  - The picker clips to its bounds (clipsToBounds is on from the start).
+//  - Each wheel with rows marks its chosen row with a hairline above and below it (layers of
+//    the picker's own, drawn under the rows), as the phone's wheels do.
 
 #include <map>
 #include <memory>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "platform/ui/AttributedString.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 
 namespace platform::ui {
@@ -98,6 +101,8 @@ class PickerView : public View {
 
     void layoutSubviews() override;
     std::string stateDescription() const override;
+    // Where the chosen rows' marks are drawn, two a wheel with rows, in the picker's bounds.
+    std::vector<Rect> selectionMarks() const;
 
   private:
     struct Wheel {
@@ -109,12 +114,14 @@ class PickerView : public View {
     void ensureLoaded();
     void loadComponent(long c, bool keepViews);
     void placeRows();
+    void placeSelectionMarks(long component, double x, double width, double rowHeight);
 
     std::weak_ptr<PickerViewDataSource> dataSource_;
     std::weak_ptr<PickerViewDelegate> delegate_;
     bool showsSelectionIndicator_ = false;
     bool needsReload_ = true;
     std::vector<Wheel> wheels_;
+    std::vector<std::shared_ptr<Layer>> marks_;  // two a wheel: above and below its chosen row
 };
 
 }  // namespace platform::ui

@@ -86,7 +86,16 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
 
 void ScrollView::setContentSize(Size size) {
     if (size == contentSize_) return;
+    const Size before = contentSize_;
     contentSize_ = size;
+    // Content that shrinks under an offset at rest (a filter changed low in a long list)
+    // brings the view back to the new end instead of looking past the content at nothing.
+    if ((size.width < before.width || size.height < before.height) && !tracking_ && !dragging_ &&
+        !decelerating_ && !glideTask_) {
+        const Point at = contentOffset(), high = maxContentOffset();
+        if (at.x > high.x || at.y > high.y)
+            applyContentOffset(Point{std::min(at.x, high.x), std::min(at.y, high.y)});
+    }
     setNeedsLayout();
     if (refreshHeader_) refreshHeader_->scrollViewContentSizeDidChange();
     if (refreshFooter_) refreshFooter_->scrollViewContentSizeDidChange();

@@ -276,6 +276,10 @@ TEST(SimOptionsTest, ParsesAndRejects) {
     EXPECT_DOUBLE_EQ(p.options->scale, 1);
     EXPECT_EQ(*p.options->serverURL, "http://127.0.0.1:8080/app/");
     EXPECT_FALSE(p.options->timings);
+    EXPECT_EQ(p.options->timeZone, "Asia/Shanghai");  // the phone's, whatever the host's
+    auto zoned = parseOptions({"--timezone", "Europe/Berlin"});
+    ASSERT_TRUE(zoned.options) << zoned.error;
+    EXPECT_EQ(zoned.options->timeZone, "Europe/Berlin");
     auto timed = parseOptions({"--timings", "--script", "a.qvs"});
     ASSERT_TRUE(timed.options) << timed.error;
     EXPECT_TRUE(timed.options->timings);
@@ -284,7 +288,7 @@ TEST(SimOptionsTest, ParsesAndRejects) {
     const std::vector<std::vector<std::string>> bad = {
         {"--script"},     {"--screen", "6"},       {"--screen", "0"}, {"--scale", "0"},
         {"--scale", "x"}, {"--server", "ftp://x"}, {"--fresh"},       {"--bogus", "1"},
-        {"stray"},        {"--web", "127.0.0.1"},
+        {"stray"},        {"--web", "127.0.0.1"},  {"--timezone"},
     };
     for (auto& args : bad) {
         auto r = parseOptions(args);

@@ -2,12 +2,16 @@
 // button, a name field and a table, and a delegate that logs what reaches it.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/foundation/DateTime.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
@@ -345,6 +349,65 @@ TEST_F(SimulatorTest, PointsTheAppAtItsOwnServer) {
     EXPECT_EQ(api.rfind("http://127.0.0.1:", 0), 0u);
     EXPECT_TRUE(api.ends_with("/app/"));
     EXPECT_EQ(defaults.stringForKey("KQVEnvironmentH5Key"), api.substr(0, api.size() - 4));
+}
+
+// The phone's clock reads its own zone's time, not the host's: the manual clock starts at
+// 2026-01-01 00:00 UTC, 08:00 in China.
+TEST_F(SimulatorTest, ThePhoneKeepsItsOwnTimeZone) {
+    const std::string hostZone = platform::deviceTimeZone();
+    struct Case {
+        const char* zone;  // nullptr: the default
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{nullptr, "2026-01-01 08:00"}, Case{"Pacific/Honolulu", "2025-12-31 14:00"},
+          Case{"UTC", "2026-01-01 00:00"}}) {
+        SimOptions options;
+        if (c.zone) options.timeZone = c.zone;
+        boot(options);
+        EXPECT_EQ(platform::formatDate(platform::RunLoop::main().now(), "yyyy-MM-dd HH:mm"),
+                  c.shown)
+            << (c.zone ? c.zone : "default");
+        sim_.reset();
+        // Gone with the simulator: the process's other users see the host's zone again.
+        EXPECT_EQ(platform::deviceTimeZone(), hostZone);
+    }
+    SimOptions unknown;
+    unknown.timeZone = "Mars/Olympus_Mons";
+    unknown.serverURL = "http://127.0.0.1:9/app/";
+    sim_ = std::make_unique<Simulator>(unknown, Simulator::App{testAppMain});
+    std::string error;
+    EXPECT_FALSE(sim_->boot(&error));
+    EXPECT_NE(error.find("Mars/Olympus_Mons"), std::string::npos) << error;
+}
+
+// A back end other than its own qv-server may have no admin clock: the app's clock moves
+// anyway, the first wait says the server's could not, and later waits say nothing more.
+TEST_F(SimulatorTest, WaitAgainstAServerWithoutAnAdminClockMovesTheAppsClockAndGoesOn) {
+    httplib::Server backEnd;
+    backEnd.Post("/_admin/clock",
+                 [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    backEnd.set_keep_alive_max_count(1);
+    const int port = backEnd.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { backEnd.listen_after_bind(); });
+    while (!backEnd.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    SimOptions options;
+    options.serverURL = "http://127.0.0.1:" + std::to_string(port) + "/app/";
+    boot(options);
+    const double start = platform::RunLoop::main().now();
+    auto first = sim_->runLine("wait 1");
+    EXPECT_TRUE(first.ok) << first.message;
+    EXPECT_NE(first.message.find("no admin clock"), std::string::npos) << first.message;
+    auto second = sim_->runLine("wait 1.5");
+    EXPECT_TRUE(second.ok) << second.message;
+    EXPECT_EQ(second.message, "");
+    expectOk("expect text timer fired");  // the app's own 2 s timer ran
+    EXPECT_NEAR(platform::RunLoop::main().now() - start, 2.5, 1e-9);
+
+    sim_.reset();
+    backEnd.stop();
+    serving.join();
 }
 
 TEST_F(SimulatorTest, SmsCodesComeOnlyFromItsOwnServerAndOnlyOnceSent) {

@@ -222,8 +222,8 @@ void QVAccountViewController::loadCache() {
 void QVAccountViewController::setUpNavigationBar() {
     auto bar = navigationBar();
     bar->setBackgroundColor(QVColor::colorWithValue(0xFF373737));
+    // The picture is the title: a text beside it would draw "我的" twice.
     bar->setTitleImageViewWithImage(Image::named("main_account"));
-    bar->setBarTitle(kTitle);
     bar->setTitleColor(QVColor::colorWithValue(0xFFC8A556));
     bar->setTitleFontSize(20);
     bar->setAlpha(0);

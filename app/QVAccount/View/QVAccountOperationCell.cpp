@@ -142,8 +142,9 @@ std::shared_ptr<CollectionViewCell> QVAccountOperationCell::collectionView_cellF
 Size QVAccountOperationCell::collectionView_layout_sizeForItemAtIndexPath(CollectionView&,
                                                                           CollectionViewLayout&,
                                                                           const IndexPath&) {
-    const double side = accountOperationSide();
-    return Size{side, side};
+    // Four tiles share the width exactly: a quarter rounded up (103.5 to 104 on a 414-point
+    // phone) would push the last one past the edge.
+    return Size{QVDeviceInfo::screenWidth() / kAccountOperationTileCount, accountOperationSide()};
 }
 
 // ---- Contact title

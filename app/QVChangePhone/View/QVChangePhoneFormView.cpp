@@ -1,5 +1,7 @@
 #include "QVChangePhone/View/QVChangePhoneFormView.h"
 
+#include <cmath>
+
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 
@@ -97,12 +99,19 @@ void QVChangePhoneFormView::addAgreement(std::shared_ptr<Button>& checkBox,
     text->setText("我已阅读并同意");
     text->setFont(QVFont::fontSize(12));
     text->setTextColor(QVColor::colorWithValue(0xFF999999));
+    // The font grows with the phone: the text takes its own width, the link follows it.
+    const double textWidth = std::ceil(text->sizeThatFits(Size{1000, 24}).width);
+    text->setFrame(Rect{kMargin + 28, y_ + 10, textWidth, 24});
     view_->addSubview(text);
-    link = View::make<Button>(Rect{kMargin + 118, y_ + 10, 160, 24});
+    link = View::make<Button>(Rect{kMargin + 28 + textWidth, y_ + 10, 160, 24});
     link->setTitle("《更换手机号协议》", ControlStateNormal);
     link->setTitleColor(QVColor::colorWithValue(0xFFC8A556), ControlStateNormal);
     link->titleLabel()->setFont(QVFont::fontSize(12));
     link->setAccessibilityIdentifier("changeAgreementButton");
+    // As wide as its title, so the title reads on from the text before it.
+    const Rect at = link->frame();
+    link->setFrame(
+        Rect{at.x(), at.y(), std::ceil(link->sizeThatFits(Size{1000, 24}).width), at.height()});
     view_->addSubview(link);
     y_ += 44;
 }

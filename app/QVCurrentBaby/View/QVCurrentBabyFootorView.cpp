@@ -76,14 +76,19 @@ void QVCurrentBabyFootorView::layoutSubviews() {
 
 void QVCurrentBabyFootorView::setupCurrentBabyFootorViewWithCurrentBabyInfoItem(
     const std::shared_ptr<QVCurrentBabyInfoItem>& item) {
+    // The same record set up again (a table reload, a reservation) keeps the lead taken when
+    // it arrived: its server time has grown stale since, and would push the start away.
+    const bool sameRecord = item && item == infoItem_ && leadTaken_;
     infoItem_ = item;
     const bool fullLayout =
         item && QVUserAccount::sharedUserAccount().isLoginned() && item->userType == 2;
     setBackgroundColor(fullLayout ? Color::white() : QVColor::colorWithValue(kFootorBackground));
     if (!item) return;
     // A cached record's server time is stale: the device clock is the reference then.
-    const long long now = item->isLoadByCache ? static_cast<long long>(footorDeviceNow())
-                                              : static_cast<long long>(item->serverTime / 1000);
+    const double lead = sameRecord ? jetLag_
+                        : item->isLoadByCache
+                            ? 0
+                            : static_cast<double>(item->serverTime / 1000) - footorDeviceNow();
     switch (item->demandStatus) {
         case 1:
             isTimerEnded_ = true;
@@ -93,12 +98,12 @@ void QVCurrentBabyFootorView::setupCurrentBabyFootorViewWithCurrentBabyInfoItem(
         case 2:
             isTimerEnded_ = false;
             immediateSubmitButton_->setEnabled(true);
-            setupReserveTimer(now);
+            startReserveTimer(lead);
             break;
         case 3:
             immediateSubmitButton_->setEnabled(false);
             isReserveInvestment_ = true;
-            setupReserveTimer(now);
+            startReserveTimer(lead);
             break;
         default:
             break;
@@ -106,8 +111,13 @@ void QVCurrentBabyFootorView::setupCurrentBabyFootorViewWithCurrentBabyInfoItem(
 }
 
 void QVCurrentBabyFootorView::setupReserveTimer(long long now) {
+    startReserveTimer(static_cast<double>(now) - footorDeviceNow());
+}
+
+void QVCurrentBabyFootorView::startReserveTimer(double lead) {
     handleCloseCountTimeTimerEvent();
-    jetLag_ = static_cast<double>(now) - footorDeviceNow();
+    jetLag_ = lead;
+    leadTaken_ = true;
     tick();
     countTimeTimer_ = std::make_shared<QVCountTimeTimer>();
     countTimeTimer_->setTimeInterval(1);

@@ -70,6 +70,7 @@ class QVCurrentBabyFootorView : public platform::ui::View, public QVCountTimeTim
     void handleSubmiyBuyButtonClickEvent(QVSender sender = nullptr);
 
   private:
+    void startReserveTimer(double lead);
     void tick();
     void showBuyImage();
     void showTitle(const std::string& title, double fontSize);
@@ -81,6 +82,7 @@ class QVCurrentBabyFootorView : public platform::ui::View, public QVCountTimeTim
     std::shared_ptr<QVCountTimeTimer> countTimeTimer_;
     bool isReserveInvestment_ = false;
     double jetLag_ = 0;
+    bool leadTaken_ = false;
     bool isTimerEnded_ = false;
     SubmitBuyButtonClickBlock submitBuyButtonClickBlock_;
 };

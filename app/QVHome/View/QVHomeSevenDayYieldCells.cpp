@@ -270,9 +270,14 @@ void QVHomeSevenDayYieldUnloginCell::init() {
         bubbleImageView->topAnchor().constraintEqualToAnchor(content->topAnchor(), 8);
     // The bubble keeps to the left of the yield's figures, whatever the screen's width.
     bubbleImageViewXLayoutConstraint->setPriority(LayoutPriorityDefaultHigh);
+    // The figures stand on the view's bottom and cast a shadow 5 points down, blurred over 3
+    // more: on the lowest row (320x480) the view rises just enough to keep it inside the row.
+    sevenDayYieldViewCenterYConstraint->setPriority(LayoutPriorityDefaultHigh);
     constraints.insert(
         constraints.end(),
         {
+            sevenDayYieldView->bottomAnchor().constraintLessThanOrEqualToAnchor(
+                content->bottomAnchor(), -8),
             bubbleImageView->trailingAnchor().constraintLessThanOrEqualToAnchor(
                 sevenDayYieldView->leadingAnchor()),
             previous->trailingAnchor().constraintEqualToAnchor(sevenDayYieldView->trailingAnchor()),

@@ -187,6 +187,9 @@ void QVHomeTotalAssetsInfoCell::init() {
         tobeMatchAssetsLabel->topAnchor().constraintEqualToAnchor(divider->bottomAnchor(), 28);
     haveMatchAmountTopLayoutConstraint =
         haveMatchAssetsLabel->topAnchor().constraintEqualToAnchor(divider->bottomAnchor(), 28);
+    // A figure never rises into its caption, whose font grows with the phone (414 points).
+    notMatchAmountTopLayoutConstraint->setPriority(LayoutPriorityDefaultHigh);
+    haveMatchAmountTopLayoutConstraint->setPriority(LayoutPriorityDefaultHigh);
     LayoutConstraint::activateConstraints({
         totalAssetsDescriptionLayoutConstraint,
         totalAssetsDescriptionWithoutExperienceMoneyLabel->centerXAnchor().constraintEqualToAnchor(
@@ -229,6 +232,10 @@ void QVHomeTotalAssetsInfoCell::init() {
         haveMatchAssetsDescriptionLabel->centerXAnchor().constraintEqualToAnchor(
             haveMatchButton->centerXAnchor()),
         notMatchAmountTopLayoutConstraint,
+        tobeMatchAssetsLabel->topAnchor().constraintGreaterThanOrEqualToAnchor(
+            tobeMatchAssetsDescriptionLabel->bottomAnchor()),
+        haveMatchAssetsLabel->topAnchor().constraintGreaterThanOrEqualToAnchor(
+            haveMatchAssetsDescriptionLabel->bottomAnchor()),
         tobeMatchAssetsLabel->centerXAnchor().constraintEqualToAnchor(
             toBeMatchButton->centerXAnchor()),
         haveMatchAmountTopLayoutConstraint,

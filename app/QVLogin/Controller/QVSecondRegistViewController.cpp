@@ -506,7 +506,14 @@ void QVSecondRegistViewController::handleBackButtonClickEvent() {
             QVBuriedPointTool::registerModuleBuriedPointEvent("register010");
             if (auto screen = weak.lock()) screen->leave();
         },
-        "等待", [] { QVBuriedPointTool::registerModuleBuriedPointEvent("register011"); });
+        "等待",
+        [weak] {
+            QVBuriedPointTool::registerModuleBuriedPointEvent("register011");
+            // The user stays for the code: the boxes take the keyboard back to type it.
+            if (auto screen = weak.lock())
+                if (auto cell = screen->secondRegistPasswordCell_)
+                    cell->loginPasswordView->beginInput();
+        });
 }
 
 void QVSecondRegistViewController::leave() {

@@ -215,6 +215,10 @@ TEST_F(QVAccountViewControllerTest, PullBarAndRing) {
         EXPECT_NEAR(tab->headImageLayer()->strokeEnd, c.ring, 1e-9);
         EXPECT_EQ(tab->headImageContainerView()->frame().origin.y, c.top);
     }
+    // The bar's title is its picture alone, no text drawn with it.
+    auto bar = tab->navigationBar();
+    ASSERT_TRUE(bar->titleImageView()->image());
+    EXPECT_EQ(bar->barTitleLabel()->text(), "");
     tab->scrollViewDidEndDecelerating(*table);
     EXPECT_EQ(tab->refreshcount(), 0);
     table->setContentOffset(Point{0, rest - 10});

@@ -130,7 +130,8 @@ TEST_F(QVAccountViewsTest, OperationRowTiles) {
             ASSERT_TRUE(tile);
             auto size = cell->collectionView_layout_sizeForItemAtIndexPath(
                 cv, *cv.collectionViewLayout(), IndexPath::indexPathForItem(i, 0));
-            EXPECT_EQ(size.width, 94);
+            // Four tiles fill the row exactly; the row is the quarter rounded up.
+            EXPECT_EQ(size.width, 93.75);
             EXPECT_EQ(size.height, 94);
             tile->operationButton->sendActionsForControlEvents(ControlEventTouchUpInside);
         }

@@ -125,15 +125,24 @@ TEST_F(QVToastViewTest, ShowingInItselfOrNothing) {
     EXPECT_EQ(toast->superview(), nullptr);
 }
 
+// A loading toast holds the page below the bar unless told to let touches through; a
+// message alone never swallows a tap meant for the page around its box.
 TEST_F(QVToastViewTest, PassthroughLetsTouchesOutsideTheBoxThrough) {
-    auto toast = QVToastView::toastViewWithText("透");
-    toast->showInView(host);
     const Point corner{2, 2};
-    const Point middle = toast->foregroundView()->center();
-    EXPECT_TRUE(toast->pointInside(corner));
-    toast->setPassthroughTouches(true);
-    EXPECT_FALSE(toast->pointInside(corner));
-    EXPECT_TRUE(toast->pointInside(middle));
+    auto loading = QVToastView::toastViewWithIndicatorAndText("载");
+    loading->showInView(host);
+    EXPECT_TRUE(loading->pointInside(corner));
+    loading->setPassthroughTouches(true);
+    EXPECT_FALSE(loading->pointInside(corner));
+    EXPECT_TRUE(loading->pointInside(loading->foregroundView()->center()));
+    loading->hide();
+
+    auto message = QVToastView::toastViewWithText("透");
+    message->showInView(host);
+    EXPECT_FALSE(message->pointInside(corner));
+    EXPECT_TRUE(message->pointInside(message->foregroundView()->center()));
+    // The page's own view takes the tap.
+    EXPECT_NE(host->hitTest(host->convertPointFromView(corner, message.get())), message);
 }
 
 TEST_F(QVToastViewTest, WhiteToastLifetimeAndLayout) {

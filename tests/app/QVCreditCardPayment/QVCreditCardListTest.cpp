@@ -121,6 +121,29 @@ TEST_F(QVCreditCardListTest, CardRowShowsCheckBillOrTheBillTexts) {
     EXPECT_EQ(withTexts->billOverdueDesc->text(), "已逾期");
 }
 
+// However long the bill text, the card's category ("金卡") stays whole beside the bank's
+// name and clear of the bill text, on the narrow phones too.
+TEST_F(QVCreditCardListTest, CategoryStaysClearOfTheBillText) {
+    for (int sizeClass : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(sizeClass);
+        onScreenClass(sizeClass);
+        auto cell = platform::ui::View::make<QVCreditCardListCell>();
+        auto item = std::make_shared<QVCreditCardBankInfoItem>();
+        item->bankName = "招商银行";
+        item->creditCardCategory = "金卡";
+        item->billDesc = "本期账单12,345.67元";
+        cell->setBankInfoItem(item);
+        const auto category = cell->creditCardCategoryLabel->frame();
+        const auto bill = cell->billDescLabel->frame();
+        const double billText =
+            bill.maxX() - cell->billDescLabel->sizeThatFits(platform::ui::Size{1000, 16}).width;
+        EXPECT_LE(category.maxX(), billText);
+        EXPECT_FALSE(cell->creditCardCategoryLabel->isTruncated());
+        EXPECT_GE(category.minX(), cell->creditCardNameLabel->frame().minX() +
+                                       cell->creditCardNameLabel->sizeThatFits({1000, 24}).width);
+    }
+}
+
 // The red dot and the "new" marker compare the newest coupon id with what was seen.
 TEST_F(QVCreditCardListTest, CouponMarks) {
     struct Case {

@@ -150,10 +150,10 @@ TEST_F(QVCurrentBabyFootorViewTest, AConfirmedReservationStaysThroughTicksAndSet
     settle(10);
     expectShown(*footer, {0, Shown::Reserved, ""});
     // A table reload sets the footer up again with the same record (status 2), whose server
-    // time is ten seconds old now: the start is 900 s away again.
+    // time is ten seconds old now: the clock keeps the lead it took, the start stays 890 s off.
     footer->setupCurrentBabyFootorViewWithCurrentBabyInfoItem(item);
     expectShown(*footer, {0, Shown::Reserved, ""});
-    settle(600);
+    settle(590);
     expectShown(*footer, {0, Shown::Reserved, ""});
     settle(1);
     expectShown(*footer, {0, Shown::Countdown, "倒计时 00:04:59"});
@@ -161,6 +161,26 @@ TEST_F(QVCurrentBabyFootorViewTest, AConfirmedReservationStaysThroughTicksAndSet
     expectShown(*footer, {0, Shown::Buy, ""});
     footer->handleSubmiyBuyButtonClickEvent();
     EXPECT_EQ(taps, (std::vector<bool>{false, true}));
+}
+
+// The page sets its footer up again with the record it loaded long ago (a reservation, a
+// reload of the table): the sale still opens on the server's clock, not minutes later.
+TEST_F(QVCurrentBabyFootorViewTest, ASetUpAgainWithAnOldRecordKeepsTheServersClock) {
+    for (const double lead : {0.0, 120.0, -45.0}) {
+        SCOPED_TRACE(lead);
+        auto footer = platform::ui::View::make<QVCurrentBabyFootorView>();
+        auto item = record(2, 900, lead);
+        footer->setupCurrentBabyFootorViewWithCurrentBabyInfoItem(item);
+        settle(850 - lead);
+        footer->setupCurrentBabyFootorViewWithCurrentBabyInfoItem(item);
+        expectShown(*footer, {0, Shown::Countdown, "倒计时 00:00:50"});
+        settle(50);
+        expectShown(*footer, {0, Shown::Buy, ""});
+        // A record loaded anew takes the lead of its own server time.
+        auto fresh = record(2, 600, 0);
+        footer->setupCurrentBabyFootorViewWithCurrentBabyInfoItem(fresh);
+        expectShown(*footer, {0, Shown::StartTime, ""});
+    }
 }
 
 TEST_F(QVCurrentBabyFootorViewTest, AFooterThatGoesStopsItsTimer) {

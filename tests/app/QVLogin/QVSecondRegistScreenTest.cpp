@@ -229,6 +229,8 @@ TEST_F(QVSecondRegistTest, LeavingAsksWhileTheCountdownRunsAndTheSwipeNeverPopsB
     EXPECT_EQ(flow_->topViewController(), screen_);
     EXPECT_TRUE(screen_->timer());
     EXPECT_EQ(returnBackCalls_, 0);
+    // Staying to wait for the code: the code boxes have the keyboard again, to type it.
+    EXPECT_TRUE(codeBoxes()->passwordTextField()->isFirstResponder());
 
     // The back swipe asks the screen, which refuses it and asks the same question.
     auto pop = flow_->interactivePopGestureRecognizer();

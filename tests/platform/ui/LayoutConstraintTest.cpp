@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/View.h"
 
@@ -376,6 +377,35 @@ TEST_F(LayoutTest, AnchorsMakeTheSameConstraints) {
     EXPECT_EQ(v->frame().width(), 288);
     EXPECT_EQ(v->frame().height(), 146);
     EXPECT_GE(v->frame().y(), 30);
+}
+
+// Labels of different sizes set on one baseline (a big figure beside small ones) share the
+// line their letters stand on: a big font's deeper descent lowers its frame, not its letters.
+TEST_F(LayoutTest, LabelsOnOneBaselineStandOnTheSameLine) {
+    auto row = child();
+    eq(row, A::Top, root, A::Top, 100);
+    eq(row, A::Leading, root, A::Leading);
+    size(row, A::Height, R::Equal, 70);
+    size(row, A::Width, R::Equal, 300);
+    std::vector<std::shared_ptr<Label>> labels;
+    for (double points : {85.0, 50.0, 12.0}) {
+        auto label = child<Label>(row);
+        label->setFont(Font::systemFont(points));
+        label->setText("4");
+        labels.push_back(label);
+        LayoutConstraint::activateConstraints(
+            {label->lastBaselineAnchor().constraintEqualToAnchor(row->bottomAnchor()),
+             label->leadingAnchor().constraintEqualToAnchor(row->leadingAnchor())});
+    }
+    root->layoutIfNeeded();
+    for (const auto& label : labels) {
+        SCOPED_TRACE(label->font().pointSize);
+        const Font f = label->font();
+        const Rect r = label->frame();
+        // The line is centred in the label's height; its baseline lies an ascent below its top.
+        EXPECT_NEAR(r.y() + (r.height() - f.lineHeight()) / 2 + f.ascender(), 70, 0.01);
+        EXPECT_GT(r.maxY(), 70);  // the descent hangs below the line
+    }
 }
 
 TEST_F(LayoutTest, StackOfManyRowsSolvesRepeatedly) {

@@ -103,6 +103,29 @@ TEST_F(PickerTest, ShowsTheSelectedRowAndItsNeighbours) {
     EXPECT_EQ(picker->viewForRow(0, 1), nullptr);  // out of view
 }
 
+// Each wheel marks its chosen row, whatever row that is, with a line above and below the
+// row in the middle; a wheel that has no rows has no marks.
+TEST_F(PickerTest, EachWheelMarksItsChosenRow) {
+    picker->selectRow(2, 1, false);
+    picker->layoutIfNeeded();
+    for (long c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        const Rect row = picker->viewForRow(picker->selectedRowInComponent(c), c)->frame();
+        const auto marks = picker->selectionMarks();
+        ASSERT_EQ(marks.size(), 4u);
+        const Rect above = marks[std::size_t(2 * c)], below = marks[std::size_t(2 * c + 1)];
+        EXPECT_EQ(above.x(), row.x());
+        EXPECT_EQ(above.width(), row.width());
+        EXPECT_NEAR(above.midY(), row.minY(), 1e-9);
+        EXPECT_NEAR(below.midY(), row.maxY(), 1e-9);
+        EXPECT_GT(above.height(), 0);
+    }
+    wheels->columns[1].clear();
+    picker->reloadAllComponents();
+    picker->layoutIfNeeded();
+    EXPECT_EQ(picker->selectionMarks().size(), 2u);
+}
+
 TEST_F(PickerTest, ReloadKeepsSelectionsInsideTheNewRowsAndReusesViews) {
     wheels->customViews = true;
     picker->selectRow(3, 1, false);

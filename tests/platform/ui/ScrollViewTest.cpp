@@ -211,4 +211,31 @@ TEST_F(ScrollViewTest, ScrollRectToVisibleMovesTheLeastDistance) {
     EXPECT_EQ(sv->contentOffset().y, 100);
 }
 
+// A list that shrinks under an offset at rest shows its new end, never a page past it; one
+// that grows, or shrinks while a finger holds it, keeps its offset.
+TEST_F(ScrollViewTest, ContentThatShrinksUnderTheOffsetBringsItBackToTheEnd) {
+    struct Case {
+        double offset;
+        double newHeight;
+        double expected;
+    } cases[] = {
+        {600, 700, 300},   // the end moved above the offset
+        {600, 200, 0},     // shorter than the view: the top
+        {600, 1200, 600},  // longer: nothing moves
+        {100, 600, 100},   // still inside the new content
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newHeight);
+        sv->setContentSize(Size{320, 1000});
+        sv->setContentOffset(Point{0, c.offset});
+        sv->setContentSize(Size{320, c.newHeight});
+        EXPECT_EQ(sv->contentOffset().y, c.expected);
+    }
+    sv->setContentSize(Size{320, 1000});
+    sv->setContentOffset(Point{0, 600});
+    ASSERT_TRUE(sv->beginDragging());
+    sv->setContentSize(Size{320, 700});
+    EXPECT_EQ(sv->contentOffset().y, 600);
+}
+
 }  // namespace

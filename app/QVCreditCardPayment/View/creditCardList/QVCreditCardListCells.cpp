@@ -1,5 +1,7 @@
 #include "QVCreditCardPayment/View/creditCardList/QVCreditCardListCells.h"
 
+#include <algorithm>
+
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -11,6 +13,7 @@ using namespace platform::ui;
 namespace {
 
 constexpr double kCreditCardRowMargin = 15;
+constexpr double kCategoryWidth = 80;  // the card category's room beside the bank's name
 
 std::shared_ptr<Label> creditCardRowLabel(const std::shared_ptr<View>& parent,
                                           const char* identifier, double size,
@@ -119,7 +122,8 @@ void QVCreditCardListCell::layoutForScreen() {
     const double bankTop = 15 * s;
     creditCardIconImageView->setFrame(Rect{15, bankTop, iconWidth, iconWidth});
     creditCardNameLabel->setFrame(Rect{15 + iconWidth + 8, bankTop, 120, iconWidth});
-    creditCardCategoryLabel->setFrame(Rect{15 + iconWidth + 8 + 120, bankTop, 80, iconWidth});
+    creditCardCategoryLabel->setFrame(
+        Rect{15 + iconWidth + 8 + 120, bankTop, kCategoryWidth, iconWidth});
     // On the 320-point classes the shrunken card leaves no room for these gaps: the number
     // moves up and the repayment area down so the lines never run into each other.
     const bool narrow = screen == KQVDeviceScreenSize4S || screen == KQVDeviceScreenSize5S;
@@ -156,6 +160,26 @@ void QVCreditCardListCell::setBankInfoItem(const std::shared_ptr<QVCreditCardBan
     billDescLabel->setText(item->billDesc);
     billOverdueDesc->setHidden(item->billOverdueDesc.empty());
     billOverdueDesc->setText(item->billOverdueDesc);
+    fitCategoryLabel();
+}
+
+void QVCreditCardListCell::fitCategoryLabel() {
+    // The category ("金卡") follows the bank's name as drawn and ends before the bill text,
+    // which on a 320-point card reaches far to the left.
+    const Rect name = creditCardNameLabel->frame();
+    const double nameWidth =
+        std::min(name.width(), creditCardNameLabel->sizeThatFits(Size{1000, name.height()}).width);
+    const double x = name.x() + nameWidth + 8;
+    double end = x + kCategoryWidth;
+    if (!billDescLabel->isHidden() && !billDescLabel->text().empty()) {
+        const Rect bill = billDescLabel->frame();
+        const double textWidth =
+            std::min(bill.width(), billDescLabel->sizeThatFits(Size{1000, bill.height()}).width);
+        end = std::min(end, bill.maxX() - textWidth - 4);
+    }
+    const Rect category = creditCardCategoryLabel->frame();
+    creditCardCategoryLabel->setFrame(
+        Rect{x, category.y(), std::max(0.0, end - x), category.height()});
 }
 
 void QVCreditCardListCell::cardListClickEvent() {

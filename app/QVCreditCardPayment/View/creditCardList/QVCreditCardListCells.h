@@ -50,6 +50,7 @@ class QVCreditCardListCell : public platform::ui::TableViewCell {
 
   private:
     void layoutForScreen();
+    void fitCategoryLabel();
 
     std::shared_ptr<QVCreditCardBankInfoItem> bankInfoItem_;
     std::function<void()> listClickBlock_;

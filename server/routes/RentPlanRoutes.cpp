@@ -530,7 +530,7 @@ std::string rentFailureNotice(const RentPlan& plan) {
     if (!last || last->status != 2) return {};
     const auto& failed = *last;
     return failed.time.substr(0, 10) + "扣款" + rentGrouped(failed.amountFen) +
-           "元失败：活期余额不足，未扣款。请在下期扣款前买入活期产品";
+           "元失败：活期余额不足，未扣款";
 }
 
 Reply rentDetail(RequestContext& ctx) {

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Sandbox.h"
 #include "sim/SimApp.h"
@@ -159,9 +161,14 @@ std::vector<Param> params() {
 
 class PageLoadFaultTest : public testing::TestWithParam<Param> {
   protected:
-    void SetUp() override { scratch_ = platform::Sandbox::useTemporaryHome(); }
+    void SetUp() override {
+        scratch_ = platform::Sandbox::useTemporaryHome();
+        // As qv-sim's own main: a test build, which may point the app at its own qv-server.
+        QVBaseLibCommon::setEnvironmentSwitchAvailableOverride(true);
+    }
     void TearDown() override {
         sim_.reset();
+        QVBaseLibCommon::setEnvironmentSwitchAvailableOverride(std::nullopt);
         platform::FileUtil::removeItem(scratch_);
     }
 

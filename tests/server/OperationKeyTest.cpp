@@ -1,0 +1,226 @@
+// Money requests under an operation key: a repeat answers the first outcome and moves
+// nothing, alone or many at once, on both protocols; asking about a key settles it, and a
+// key asked about before its request arrives is refused when the request comes; a request
+// without a key is served as before.
+
+#include <algorithm>
+#include <set>
+
+#include "server/ErrorCodes.h"
+#include "server/Ledger.h"
+#include "server/OperationKeys.h"
+#include "server/Store.h"
+#include "server/routes/WithdrawalRoutes.h"
+#include "tests/server/ServerTestFixture.h"
+
+using namespace qvserver;
+using namespace qvserver::fixture;
+
+namespace {
+
+constexpr const char kKey[] = "8d1c3b4e-5f60-4a7b-9c8d-0e1f2a3b4c5d";
+constexpr const char kOtherKey[] = "1f2e3d4c-5b6a-4978-8695-a4b3c2d1e0f9";
+
+class OperationKeyTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        dir_ = makeTempDir();
+        ASSERT_FALSE(dir_.empty());
+        core_ = std::make_unique<ServerCore>(ServerOptions{.stateDir = dir_});
+        // One deposit of 1.00 into the demand product a call; "refuse" answers an error.
+        Handler deposit = [](RequestContext& ctx) {
+            if (ctx.text("refuse")) return Reply::fail(KQVErrorCodeWithdrawalRefused, "不可以");
+            TradeRecord trade;
+            trade.userId = *ctx.userId;
+            trade.kind = "buy";
+            trade.product = "demand";
+            trade.amountFen = 100;
+            trade.holdingDeltaFen = 100;
+            if (ctx.ledger->post(trade) != Ledger::PostResult::Posted)
+                throw std::runtime_error("not posted");
+            return Reply::ok({{"orderNo", trade.orderNo}});
+        };
+        core_->router().add(
+            {.method = "POST", .path = "test/deposit", .auth = Auth::Required, .handler = deposit});
+        core_->router().add({.protocol = Protocol::Old,
+                             .method = "POST",
+                             .path = "test/oldDeposit",
+                             .auth = Auth::Required,
+                             .connectionType = 151,
+                             .handler = deposit});
+        core_->clock().setFixedMs(kNow);
+        std::string error;
+        ASSERT_TRUE(core_->start(&error)) << error;
+        auto user = core_->createUserWithSession(kPhone);
+        ASSERT_TRUE(user);
+        user_ = *user;
+    }
+
+    std::int64_t holding() { return core_->ledger().holdingFen(user_.userId, "demand"); }
+    std::size_t trades() { return core_->ledger().trades(user_.userId).size(); }
+
+    HttpRequest keyed(HttpRequest request, const std::string& key) {
+        request.headers.set(kOperationKeyHeader, key);
+        return request;
+    }
+    HttpRequest deposit(bool oldProtocol, const std::string& key,
+                        const nlohmann::json& extra = nlohmann::json::object()) {
+        if (oldProtocol) {
+            platform::QueryItems form{{"userId", user_.userId},
+                                      {"token", user_.token},
+                                      {"verificationSign", verificationSign(kNow)}};
+            for (const auto& [name, value] : extra.items()) form.emplace_back(name, "1");
+            auto request = oldRequest("test/oldDeposit", form);
+            return key.empty() ? request : keyed(std::move(request), key);
+        }
+        auto request = newRequest(HttpMethod::Post, "test/deposit", extra);
+        return key.empty() ? request : keyed(std::move(request), key);
+    }
+    nlohmann::json ask(const std::string& key) {
+        return envelopeOf(
+            send(newRequest(HttpMethod::Get, kOperationKeyQueryPath, {{kOperationKeyParam, key}})));
+    }
+    static long error(const nlohmann::json& envelope) {
+        return envelope["control"].value("error", 1L);
+    }
+};
+
+TEST_F(OperationKeyTest, ARepeatAnswersTheFirstOutcomeAndMovesNothingOnBothProtocols) {
+    for (bool oldProtocol : {false, true}) {
+        SCOPED_TRACE(oldProtocol ? "older protocol" : "new protocol");
+        const std::string key = oldProtocol ? kOtherKey : kKey;
+        const auto before = holding();
+        auto first = envelopeOf(send(deposit(oldProtocol, key)));
+        auto again = envelopeOf(send(deposit(oldProtocol, key)));
+        ASSERT_EQ(error(first), 0);
+        EXPECT_EQ(error(again), 0);
+        EXPECT_EQ(again["data"]["orderNo"], first["data"]["orderNo"]);
+        EXPECT_EQ(holding(), before + 100) << "the repeat moved money";
+        if (oldProtocol) EXPECT_EQ(again["control"]["type"], 151);
+    }
+    EXPECT_EQ(trades(), 2u);
+}
+
+TEST_F(OperationKeyTest, AFirstFailureIsTheAnswerToItsRepeats) {
+    auto first = envelopeOf(send(deposit(false, kKey, {{"refuse", 1}})));
+    auto again = envelopeOf(send(deposit(false, kKey)));
+    EXPECT_EQ(error(first), KQVErrorCodeWithdrawalRefused);
+    EXPECT_EQ(error(again), KQVErrorCodeWithdrawalRefused);
+    EXPECT_EQ(trades(), 0u);
+    auto answer = ask(kKey);
+    EXPECT_EQ(answer["data"]["operationStatus"], 2);
+    EXPECT_EQ(answer["data"]["result"]["error"], KQVErrorCodeWithdrawalRefused);
+    EXPECT_EQ(answer["data"]["result"]["message"], "不可以");
+}
+
+TEST_F(OperationKeyTest, RequestsWithoutAKeyAreServedAsBefore) {
+    for (bool oldProtocol : {false, true}) {
+        EXPECT_EQ(error(envelopeOf(send(deposit(oldProtocol, "")))), 0);
+        EXPECT_EQ(error(envelopeOf(send(deposit(oldProtocol, "")))), 0);
+    }
+    EXPECT_EQ(holding(), 400);
+}
+
+TEST_F(OperationKeyTest, ManyAtOnceWithOneKeyActOnce) {
+    constexpr int kAtOnce = 8;
+    std::vector<std::optional<HttpResponse>> responses(kAtOnce);
+    std::vector<HttpRequest> requests;
+    for (int i = 0; i < kAtOnce; ++i) requests.push_back(deposit(false, kKey));
+    for (int i = 0; i < kAtOnce; ++i)
+        client_.send(std::move(requests[i]),
+                     [&responses, i](HttpResponse r) { responses[i] = std::move(r); });
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::all_of(responses.begin(), responses.end(),
+                           [](const auto& r) { return r.has_value(); });
+    }));
+    std::set<std::string> orders;
+    for (int i = 0; i < kAtOnce; ++i) {
+        auto envelope = envelopeOf(*responses[i]);
+        if (error(envelope) == 0) orders.insert(envelope["data"].value("orderNo", ""));
+    }
+    EXPECT_EQ(orders.size(), 1u);
+    EXPECT_EQ(holding(), 100);
+    EXPECT_EQ(trades(), 1u);
+}
+
+TEST_F(OperationKeyTest, AskingSettlesAKey) {
+    // Done: the first answer comes back with it.
+    auto done = envelopeOf(send(deposit(false, kKey)));
+    auto answer = ask(kKey);
+    ASSERT_EQ(error(answer), 0);
+    EXPECT_EQ(answer["data"]["operationStatus"], 1);
+    EXPECT_EQ(answer["data"]["result"]["error"], 0);
+    EXPECT_EQ(answer["data"]["result"]["data"]["orderNo"], done["data"]["orderNo"]);
+
+    // Never received: recorded, so the request that comes later is refused and moves nothing.
+    EXPECT_EQ(ask(kOtherKey)["data"]["operationStatus"], 3);
+    auto late = envelopeOf(send(deposit(true, kOtherKey)));
+    EXPECT_EQ(error(late), KQVErrorCodeOperationKeyRefused);
+    EXPECT_EQ(ask(kOtherKey)["data"]["operationStatus"], 3) << "the answer stays";
+    EXPECT_EQ(holding(), 100);
+}
+
+TEST_F(OperationKeyTest, ARequestHeldPastTheQuestionIsRefusedWhenItLands) {
+    core_->injectFault({.kind = Fault::Kind::Delay, .delaySeconds = 3600, .path = "test/deposit"});
+    std::optional<HttpResponse> held;
+    client_.send(deposit(false, kKey), [&](HttpResponse r) { held = std::move(r); });
+    ASSERT_TRUE(pumpUntil([&] { return core_->delayedInFlight() == 1; }));
+    EXPECT_EQ(ask(kKey)["data"]["operationStatus"], 3);
+    core_->releaseDelays();
+    ASSERT_TRUE(pumpUntil([&] { return held.has_value(); }));
+    EXPECT_EQ(error(envelopeOf(*held)), KQVErrorCodeOperationKeyRefused);
+    EXPECT_EQ(holding(), 0);
+}
+
+TEST_F(OperationKeyTest, AKeyServesOnlyItsOwnUserAndOperation) {
+    ASSERT_EQ(error(envelopeOf(send(deposit(false, kKey)))), 0);
+    // The same key on another route is no repeat of the deposit.
+    EXPECT_EQ(error(envelopeOf(send(deposit(true, kKey)))), KQVErrorCodeOperationKeyRefused);
+
+    auto other = core_->createUserWithSession("13800004321");
+    ASSERT_TRUE(other);
+    const auto owner = user_;
+    user_ = *other;
+    EXPECT_EQ(error(envelopeOf(send(deposit(false, kKey)))), KQVErrorCodeOperationKeyRefused);
+    EXPECT_EQ(error(ask(kKey)), KQVErrorCodeBadRequest) << "another user's outcome is not told";
+    EXPECT_EQ(holding(), 0);
+    user_ = owner;
+    EXPECT_EQ(holding(), 100);
+}
+
+TEST_F(OperationKeyTest, AMalformedKeyIsRefused) {
+    for (const char* key : {"short", "8d1c3b4e-5f60-4a7b-9c8d-0e1f2a3b4c5d'--"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(error(envelopeOf(send(deposit(false, key)))), KQVErrorCodeBadRequest);
+        EXPECT_EQ(error(ask(key)), KQVErrorCodeBadRequest);
+    }
+    EXPECT_EQ(holding(), 0);
+}
+
+// A real money route: the withdrawal's pay token is used once, yet the repeat of the same
+// operation is told the first outcome, not refused as a second withdrawal.
+TEST_F(OperationKeyTest, AWithdrawalRepeatedUnderItsKeyIsToldItsFirstOutcome) {
+    ASSERT_TRUE(core_->store().updateUserState(user_.userId, {{"paymentPasswordStatus", 1}}));
+    std::string message;
+    ASSERT_TRUE(applyAccountMoney(
+        core_->store(), core_->ledger(), user_.userId,
+        {{"demandFen", 100000},
+         {"debitCard", {{"bankName", "招商银行"}, {"cardNo", "6225880012345678"}}}},
+        &message))
+        << message;
+    ASSERT_TRUE(core_->store().updateUserState(
+        user_.userId, {{"payToken", "T1"}, {"payTokenCheckType", 3}, {"payTokenIssuedMs", kNow}}));
+    auto apply = [&] {
+        return envelopeOf(send(
+            keyed(newRequest(HttpMethod::Post, "v1/cash/apply",
+                             {{"cashAmount", "300.00"}, {"payToken", "T1"}, {"passwordType", 0}}),
+                  kKey)));
+    };
+    auto first = apply();
+    auto again = apply();
+    ASSERT_EQ(error(first), 0) << first.dump();
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(holding(), 70000);
+}
+
+}  // namespace

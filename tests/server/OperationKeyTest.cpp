@@ -23,11 +23,8 @@ constexpr const char kOtherKey[] = "1f2e3d4c-5b6a-4978-8695-a4b3c2d1e0f9";
 
 class OperationKeyTest : public ServerTest {
   protected:
-    void SetUp() override {
-        dir_ = makeTempDir();
-        ASSERT_FALSE(dir_.empty());
-        core_ = std::make_unique<ServerCore>(ServerOptions{.stateDir = dir_});
-        // One deposit of 1.00 into the demand product a call; "refuse" answers an error.
+    // One deposit of 1.00 into the demand product a call; "refuse" answers an error.
+    void addRoutes(Router& router) override {
         Handler deposit = [](RequestContext& ctx) {
             if (ctx.text("refuse")) return Reply::fail(KQVErrorCodeWithdrawalRefused, "不可以");
             TradeRecord trade;
@@ -40,20 +37,14 @@ class OperationKeyTest : public ServerTest {
                 throw std::runtime_error("not posted");
             return Reply::ok({{"orderNo", trade.orderNo}});
         };
-        core_->router().add(
+        router.add(
             {.method = "POST", .path = "test/deposit", .auth = Auth::Required, .handler = deposit});
-        core_->router().add({.protocol = Protocol::Old,
-                             .method = "POST",
-                             .path = "test/oldDeposit",
-                             .auth = Auth::Required,
-                             .connectionType = 151,
-                             .handler = deposit});
-        core_->clock().setFixedMs(kNow);
-        std::string error;
-        ASSERT_TRUE(core_->start(&error)) << error;
-        auto user = core_->createUserWithSession(kPhone);
-        ASSERT_TRUE(user);
-        user_ = *user;
+        router.add({.protocol = Protocol::Old,
+                    .method = "POST",
+                    .path = "test/oldDeposit",
+                    .auth = Auth::Required,
+                    .connectionType = 151,
+                    .handler = deposit});
     }
 
     std::int64_t holding() { return core_->ledger().holdingFen(user_.userId, "demand"); }

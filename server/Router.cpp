@@ -72,6 +72,7 @@ Handler asOneOperation(Handler handler) {
         if (!tx.ok()) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
         Reply reply = ctx.operationKey ? runOnceUnderKey(ctx.store->database(), *ctx.operationKey,
                                                          ctx.userId.value_or(""), ctx.path,
+                                                         operationFingerprint(ctx.path, ctx.params),
                                                          ctx.nowMs, [&] { return handler(ctx); })
                                        : handler(ctx);
         if (!tx.commit()) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);

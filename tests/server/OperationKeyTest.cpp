@@ -1,7 +1,8 @@
 // Money requests under an operation key: a repeat answers the first outcome and moves
 // nothing, alone or many at once, on both protocols; asking about a key settles it, and a
-// key asked about before its request arrives is refused when the request comes; a request
-// without a key is served as before.
+// key asked about before its request arrives is refused when the request comes; a key
+// serves the one operation it first carried, so a request under it that would move something
+// else is refused; a request without a key is served as before.
 
 #include <algorithm>
 #include <set>
@@ -23,16 +24,17 @@ constexpr const char kOtherKey[] = "1f2e3d4c-5b6a-4978-8695-a4b3c2d1e0f9";
 
 class OperationKeyTest : public ServerTest {
   protected:
-    // One deposit of 1.00 into the demand product a call; "refuse" answers an error.
+    // One deposit into the demand product a call, of "amount" (1.00 when not sent); while
+    // refuse_ is set it answers an error instead.
     void addRoutes(Router& router) override {
-        Handler deposit = [](RequestContext& ctx) {
-            if (ctx.text("refuse")) return Reply::fail(KQVErrorCodeWithdrawalRefused, "不可以");
+        Handler deposit = [this](RequestContext& ctx) {
+            if (refuse_) return Reply::fail(KQVErrorCodeWithdrawalRefused, "不可以");
             TradeRecord trade;
             trade.userId = *ctx.userId;
             trade.kind = "buy";
             trade.product = "demand";
-            trade.amountFen = 100;
-            trade.holdingDeltaFen = 100;
+            trade.amountFen = ctx.fen("amount").value_or(100);
+            trade.holdingDeltaFen = trade.amountFen;
             if (ctx.ledger->post(trade) != Ledger::PostResult::Posted)
                 throw std::runtime_error("not posted");
             return Reply::ok({{"orderNo", trade.orderNo}});
@@ -46,6 +48,8 @@ class OperationKeyTest : public ServerTest {
                     .connectionType = 151,
                     .handler = deposit});
     }
+
+    bool refuse_ = false;
 
     std::int64_t holding() { return core_->ledger().holdingFen(user_.userId, "demand"); }
     std::size_t trades() { return core_->ledger().trades(user_.userId).size(); }
@@ -93,7 +97,9 @@ TEST_F(OperationKeyTest, ARepeatAnswersTheFirstOutcomeAndMovesNothingOnBothProto
 }
 
 TEST_F(OperationKeyTest, AFirstFailureIsTheAnswerToItsRepeats) {
-    auto first = envelopeOf(send(deposit(false, kKey, {{"refuse", 1}})));
+    refuse_ = true;
+    auto first = envelopeOf(send(deposit(false, kKey)));
+    refuse_ = false;
     auto again = envelopeOf(send(deposit(false, kKey)));
     EXPECT_EQ(error(first), KQVErrorCodeWithdrawalRefused);
     EXPECT_EQ(error(again), KQVErrorCodeWithdrawalRefused);
@@ -177,6 +183,73 @@ TEST_F(OperationKeyTest, AKeyServesOnlyItsOwnUserAndOperation) {
     EXPECT_EQ(holding(), 0);
     user_ = owner;
     EXPECT_EQ(holding(), 100);
+}
+
+// The app keeps one open key per money path, so a second, different operation confirmed while
+// the first's outcome is unknown carries the first one's key.
+TEST_F(OperationKeyTest, ARepeatThatWouldMoveSomethingElseIsRefused) {
+    struct Case {
+        const char* name;
+        nlohmann::json second;
+        bool sameOperation;
+    };
+    const Case cases[] = {
+        {"the same fields", {{"amount", "3.00"}, {"cardNo", "6225880012345678"}}, true},
+        {"a new pay token, code and signature",
+         {{"amount", "3.00"},
+          {"cardNo", "6225880012345678"},
+          {"payToken", "T2"},
+          {"smsCode", "654321"},
+          {"sign", "other"},
+          {"time", "20261219120001"}},
+         true},
+        {"another amount", {{"amount", "5.00"}, {"cardNo", "6225880012345678"}}, false},
+        {"another card", {{"amount", "3.00"}, {"cardNo", "6225880087654321"}}, false},
+        {"a field more",
+         {{"amount", "3.00"}, {"cardNo", "6225880012345678"}, {"planId", "7"}},
+         false},
+    };
+    const std::string keys[] = {
+        "0a1b2c3d-0000-4000-8000-000000000001", "0a1b2c3d-0000-4000-8000-000000000002",
+        "0a1b2c3d-0000-4000-8000-000000000003", "0a1b2c3d-0000-4000-8000-000000000004",
+        "0a1b2c3d-0000-4000-8000-000000000005"};
+    static_assert(std::size(cases) == std::size(keys));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto before = holding();
+        auto first = envelopeOf(send(
+            deposit(false, keys[i],
+                    {{"amount", "3.00"}, {"cardNo", "6225880012345678"}, {"payToken", "T1"}})));
+        ASSERT_EQ(error(first), 0);
+        auto again = envelopeOf(send(deposit(false, keys[i], cases[i].second)));
+        if (cases[i].sameOperation) {
+            EXPECT_EQ(again, first);
+        } else {
+            EXPECT_EQ(error(again), KQVErrorCodeOperationKeyRefused);
+            EXPECT_FALSE(again["control"].value("message", "").empty());
+            EXPECT_FALSE(again["data"].contains("orderNo")) << "told the first outcome";
+        }
+        EXPECT_EQ(holding(), before + 300) << "the second moved money";
+        // The key still tells the first operation's outcome.
+        EXPECT_EQ(ask(keys[i])["data"]["result"]["data"]["orderNo"], first["data"]["orderNo"]);
+    }
+}
+
+// The first try is held past the app's wait; the user confirms another amount, which takes
+// the key and acts; the first landing late is refused, so one operation moves, not two.
+TEST_F(OperationKeyTest, AFirstTryLandingAfterADifferentSecondIsRefused) {
+    core_->injectFault({.kind = Fault::Kind::Delay, .delaySeconds = 3600, .path = "test/deposit"});
+    std::optional<HttpResponse> held;
+    client_.send(deposit(false, kKey, {{"amount", "3.00"}}),
+                 [&](HttpResponse r) { held = std::move(r); });
+    ASSERT_TRUE(pumpUntil([&] { return core_->delayedInFlight() == 1; }));
+    auto second = envelopeOf(send(deposit(false, kKey, {{"amount", "5.00"}})));
+    ASSERT_EQ(error(second), 0);
+    core_->releaseDelays();
+    ASSERT_TRUE(pumpUntil([&] { return held.has_value(); }));
+    EXPECT_EQ(error(envelopeOf(*held)), KQVErrorCodeOperationKeyRefused);
+    EXPECT_EQ(holding(), 500);
+    EXPECT_EQ(trades(), 1u);
 }
 
 TEST_F(OperationKeyTest, AMalformedKeyIsRefused) {

@@ -8,6 +8,7 @@
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVNetTestEnvironment.h"
+#include "QVWireErrorCodes.h"
 #include "server/QVTestServer.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/app/QVBaseLib/QVPointAtServer.h"
@@ -55,13 +56,14 @@ class QVOperationKeyTest : public QVNetTest {
     }
     void pointAtServer() { qvPointAppAtServer(*server); }
 
-    // A withdrawal of 300.00 with a fresh pay token, as the page sends it after the password.
+    // A withdrawal (300.00 unless told) with a fresh pay token, as the page sends it after
+    // the password.
     struct Outcome {
         bool answered = false;
         bool failed = false;
         std::optional<QVRequestError> error;
     };
-    Outcome withdraw() {
+    Outcome withdraw(const std::string& amount = "300.00") {
         const std::string token = "T" + std::to_string(++tokens);
         EXPECT_TRUE(
             server->setUserState(userId, {{"payToken", token},
@@ -70,7 +72,7 @@ class QVOperationKeyTest : public QVNetTest {
         Outcome outcome;
         auto request = std::make_shared<PostRequest>(
             "v1/cash/apply",
-            json{{"cashAmount", "300.00"}, {"payToken", token}, {"passwordType", 0}});
+            json{{"cashAmount", amount}, {"payToken", token}, {"passwordType", 0}});
         request->startRequestWithCompletionBlock([&](bool failed, auto, auto error) {
             outcome.answered = true;
             outcome.failed = failed;
@@ -138,6 +140,30 @@ TEST_F(QVOperationKeyTest, AnErrorOfTheServersOwnSettlesTheKey) {
     EXPECT_TRUE(refused.failed);
     EXPECT_FALSE(sentKey().empty());
     EXPECT_TRUE(QVOperationKey::pendingKeys().empty());
+}
+
+// The first withdrawal's answer is lost and the user confirms another amount: it goes under
+// the open key, so the server refuses it; that refusal settles the key, and the user's next
+// confirmation is a new operation.
+TEST_F(QVOperationKeyTest, AnotherOperationUnderAnOpenKeyIsRefusedAndSettlesIt) {
+    server->injectFault({.kind = qvserver::Fault::Kind::Drop, .path = "v1/cash/apply"});
+    ASSERT_TRUE(withdraw().failed);
+    const std::string key = sentKey();
+    ASSERT_EQ(holding(), 70000);
+
+    auto other = withdraw("500.00");
+    EXPECT_EQ(sentKey(), key);
+    ASSERT_TRUE(other.failed);
+    ASSERT_TRUE(other.error);
+    EXPECT_EQ(other.error->domain(), KQVRequestErrorServerDomain);
+    EXPECT_EQ(other.error->code(), KQVErrorCodeOperationKeyRefused);
+    EXPECT_FALSE(other.error->messageForError().empty());
+    EXPECT_EQ(holding(), 70000) << "the refused try moved money";
+    EXPECT_TRUE(QVOperationKey::pendingKeys().empty());
+
+    EXPECT_FALSE(withdraw("500.00").failed);
+    EXPECT_NE(sentKey(), key);
+    EXPECT_EQ(holding(), 20000);
 }
 
 TEST_F(QVOperationKeyTest, AskingSettlesEachOpenKeyWithTheServersAnswer) {

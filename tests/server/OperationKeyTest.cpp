@@ -10,6 +10,7 @@
 #include "server/ErrorCodes.h"
 #include "server/Ledger.h"
 #include "server/OperationKeys.h"
+#include "server/SqlStatement.h"
 #include "server/Store.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/server/ServerTestFixture.h"
@@ -250,6 +251,31 @@ TEST_F(OperationKeyTest, AFirstTryLandingAfterADifferentSecondIsRefused) {
     EXPECT_EQ(error(envelopeOf(*held)), KQVErrorCodeOperationKeyRefused);
     EXPECT_EQ(holding(), 500);
     EXPECT_EQ(trades(), 1u);
+}
+
+// A state folder kept from before fingerprints: its keys still answer their repeats, and
+// new keys get one.
+TEST_F(OperationKeyTest, KeysKeptWithoutAFingerprintStillServe) {
+    Database& db = core_->store().database();
+    {
+        std::lock_guard lock(db.mutex());
+        ASSERT_TRUE(exec(db.handle(), "DROP TABLE IF EXISTS operationKeys"));
+        ASSERT_TRUE(exec(db.handle(),
+                         "CREATE TABLE operationKeys (key TEXT PRIMARY KEY, userId TEXT NOT NULL, "
+                         "path TEXT NOT NULL, abandoned INTEGER NOT NULL, error INTEGER NOT NULL, "
+                         "message TEXT NOT NULL, data TEXT NOT NULL, atMs INTEGER NOT NULL)"));
+        Statement old(db.handle(),
+                      "INSERT INTO operationKeys VALUES (?, ?, 'test/deposit', 0, 0, '', "
+                      "'{\"orderNo\":\"OLD1\"}', 0)");
+        old.bindText(1, kKey).bindText(2, user_.userId);
+        ASSERT_TRUE(old.run());
+    }
+    auto repeat = envelopeOf(send(deposit(false, kKey, {{"amount", "5.00"}})));
+    EXPECT_EQ(repeat["data"]["orderNo"], "OLD1");
+    ASSERT_EQ(error(envelopeOf(send(deposit(false, kOtherKey, {{"amount", "3.00"}})))), 0);
+    EXPECT_EQ(error(envelopeOf(send(deposit(false, kOtherKey, {{"amount", "5.00"}})))),
+              KQVErrorCodeOperationKeyRefused);
+    EXPECT_EQ(holding(), 300);
 }
 
 TEST_F(OperationKeyTest, AMalformedKeyIsRefused) {

@@ -6,6 +6,7 @@
 
 #include "server/ErrorCodes.h"
 #include "server/Ledger.h"
+#include "server/OperationKeys.h"
 #include "server/Store.h"
 
 namespace qvserver {
@@ -78,13 +79,18 @@ std::string Router::normalizePath(std::string_view path) {
 namespace {
 
 // The handler as one operation: its writes commit when it returns and are undone when it
-// throws (the server answers that as busy).
+// throws (the server answers that as busy). A request with an operation key acts once under
+// it: the key and the outcome are written in the same transaction.
 Handler asOneOperation(Handler handler) {
     return [handler = std::move(handler)](RequestContext& ctx) -> Reply {
         if (!ctx.store) return handler(ctx);
         auto tx = ctx.store->transaction();
         if (!tx.ok()) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
-        Reply reply = handler(ctx);
+        Reply reply = ctx.operationKey ? runOnceUnderKey(ctx.store->database(), *ctx.operationKey,
+                                                         ctx.userId.value_or(""), ctx.path,
+                                                         operationFingerprint(ctx.path, ctx.params),
+                                                         ctx.nowMs, [&] { return handler(ctx); })
+                                       : handler(ctx);
         if (!tx.commit()) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
         return reply;
     };

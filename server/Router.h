@@ -69,6 +69,8 @@ struct RequestContext {
     std::optional<std::string> token;
     // The device sign carried by the verification sign, when one was sent.
     std::optional<std::string> deviceSign;
+    // The operation key the request carries (OperationKeys.h), when it sends one.
+    std::optional<std::string> operationKey;
     std::int64_t nowMs = 0;  // server time of the request
     // "http://127.0.0.1:<port>" (https with TLS): for links the reply hands out.
     std::string origin;

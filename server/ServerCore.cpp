@@ -44,6 +44,7 @@
 #include "server/routes/HomeRoutes.h"
 #include "server/routes/LoginRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
+#include "server/routes/OperationKeyRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/ProductRoutes.h"
 #include "server/routes/PurchaseRoutes.h"
@@ -342,6 +343,8 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
     ctx.ledger = ledger.get();
     ctx.clock = &core.clock_;
     ctx.origin = core.origin();
+    if (req.has_header(kOperationKeyHeader))
+        ctx.operationKey = req.get_header_value(kOperationKeyHeader);
 
     std::uint64_t releases = 0;
     auto fault = takeFault(ctx.path, &releases);
@@ -470,6 +473,7 @@ ServerCore::ServerCore(ServerOptions options)
     registerChangeCardBindRoutes(router_);
     registerChangeCardFaceRoutes(router_, *this);
     registerDiscoveryRoutes(router_);
+    registerOperationKeyRoutes(router_);
 }
 
 ServerCore::~ServerCore() { stop(); }

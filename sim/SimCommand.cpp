@@ -471,8 +471,9 @@ ParsedLine parseCommand(std::string_view line) {
     if (word == "fault") {
         // The next request to PATH meets the fault: the server acts, then answers bytes that
         // read as nothing (garbage) or drops the connection (drop), or refuses it with an
-        // HTTP status, or answers late; slow: it acts after the app has given up waiting.
-        // fault wait: until every late request has been served.
+        // HTTP status, or answers late; slow: it acts after the app has given up waiting,
+        // when the script says fault wait, which lets every late request go and waits until
+        // each has been served.
         constexpr const char* usage =
             "usage: fault off | fault wait | fault <path> garbage | fault <path> drop | "
             "fault <path> slow | fault <path> status <code> | fault <path> delay <seconds>";
@@ -556,7 +557,7 @@ const char* commandSummary() {
            "card <phone> <json object>           (gives that user a bank card in qv-server)\n"
            "sale +<seconds>|now                  (the current product's sale opens then)\n"
            "fault <path> garbage|drop|slow|status N|delay S (the next request to it; fault\n"
-           "                                     off: none; fault wait: late ones served)\n"
+           "                                     off: none; fault wait: late ones act now)\n"
            "layers <json object>                 (sets members of qv-server's pop-up layers)\n"
            "home <json object>                   (members of the home replies: loggedIn, visitor)\n"
            "# a comment\n";

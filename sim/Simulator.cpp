@@ -79,9 +79,11 @@ constexpr double kIdleWaitAbove = 3600;
 constexpr double kWakeSeconds = 5;
 // Real time allowed for the requests in flight to come back.
 constexpr auto kNetworkPatience = std::chrono::seconds(30);
-// The slow fault: the app gives up waiting for the request well before the server acts.
+// The slow fault: the app gives up waiting for the request after a second; the server holds
+// it until the script's `fault wait` (or this long), so what the app does meanwhile (asking
+// about the operation, trying again) comes first whatever the machine's speed.
 constexpr double kSlowFaultAppSeconds = 1.0;
-constexpr double kSlowFaultServerSeconds = 3.0;
+constexpr double kSlowFaultServerSeconds = 600.0;
 
 Simulator::Result good(std::string message = {}) { return {true, std::move(message)}; }
 Simulator::Result bad(std::string message) { return {false, std::move(message)}; }
@@ -971,6 +973,7 @@ Simulator::Result Simulator::act(const Command& c) {
                 while (core.delayedInFlight() > 0) {
                     if (std::chrono::steady_clock::now() > deadline)
                         return bad("late requests still unserved after 30 s");
+                    core.releaseDelays();
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
                 return good("late requests served");
@@ -980,7 +983,7 @@ Simulator::Result Simulator::act(const Command& c) {
             } else if (kind == "drop") {
                 fault.kind = qvserver::Fault::Kind::Drop;
             } else if (kind == "slow") {
-                // The app gives up after 1 s; the server acts after 3 s.
+                // The app gives up after 1 s; the server acts at `fault wait`.
                 fault.kind = qvserver::Fault::Kind::Delay;
                 fault.delaySeconds = kSlowFaultServerSeconds;
                 platform::setHttpTimeoutLimit(c.text, kSlowFaultAppSeconds);

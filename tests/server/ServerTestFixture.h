@@ -99,6 +99,7 @@ class ServerTest : public ::testing::Test {
                              .connectionType = 150,
                              .rsaFields = {"secret"},
                              .handler = echo});
+        addRoutes(core_->router());
         core_->clock().setFixedMs(kNow);
         std::string error;
         ASSERT_TRUE(core_->start(&error)) << error;
@@ -106,6 +107,8 @@ class ServerTest : public ::testing::Test {
         ASSERT_TRUE(user);
         user_ = *user;
     }
+    // A test's own routes, added before the server starts.
+    virtual void addRoutes(Router&) {}
     // Every test ends with the ledger's rules holding for every user: whatever money routes
     // it ran, alone or at once, made or lost nothing and left no position below zero.
     void TearDown() override {

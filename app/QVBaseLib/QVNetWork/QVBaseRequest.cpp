@@ -7,6 +7,7 @@
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVHTTPSessionManager.h"
 #include "QVBaseLib/QVNetWork/QVNetworkConfig.h"
+#include "QVBaseLib/QVNetWork/QVOperationKey.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
 #include "QVBaseLib/QVNetWork/QVSessionAuthorization.h"
@@ -201,6 +202,7 @@ void QVBaseRequest::sendGet() {
     }
     request.timeout = manager.timeoutInterval(requestTimeoutInterval());
     request.decodeOffMain = decodeReplyOffMain;
+    attachOperationKey(request);
     requestTask_ = manager.send(std::move(request), [self](platform::HttpResponse response) {
         self->handleReply(response);
     });
@@ -233,9 +235,15 @@ void QVBaseRequest::sendPost() {
         }
     }
     request.decodeOffMain = decodeReplyOffMain;
+    attachOperationKey(request);
     requestTask_ = manager.send(std::move(request), [self](platform::HttpResponse response) {
         self->handleReply(response);
     });
+}
+
+void QVBaseRequest::attachOperationKey(platform::HttpRequest& request) {
+    operationKey_ = QVOperationKey::keyForRequest(requestUrl());
+    if (operationKey_) request.headers.set(KQVOperationKeyHeader, *operationKey_);
 }
 
 void QVBaseRequest::handleReply(platform::HttpResponse& response) {
@@ -320,6 +328,11 @@ void QVBaseRequest::invalidateCompletionBlock() { completionBlock_ = nullptr; }
 void QVBaseRequest::report(bool failed, std::shared_ptr<QVBaseResponse> response,
                            std::optional<QVRequestError> error) {
     // Dropped before the call, so a block that starts this request again keeps its new one.
+    // An answer of the server's own settles the operation; without one its key stays for
+    // the next try and the question.
+    if (operationKey_ && (!error || error->domain() == KQVRequestErrorServerDomain))
+        QVOperationKey::settle(*operationKey_);
+    operationKey_.reset();
     auto block = std::move(completionBlock_);
     invalidateCompletionBlock();
     if (block) block(failed, std::move(response), std::move(error));

@@ -15,6 +15,8 @@
 //    hold it.
 //  - GET sends the parameters in the query string in the clear; POST sends the compact
 //    JSON of the parameters, AES-128-CBC encrypted and Base64-encoded, as its body.
+//  - A request to a money path carries its operation's key (QVOperationKey.h); an answer
+//    of the server's own (success or an envelope error) settles it before the block runs.
 //  - Time-outs: a GET waits requestTimeoutInterval() (30 s) until the first POST of the
 //    process and 60 s afterwards; POST 60 s; image upload 30 s.
 
@@ -32,6 +34,7 @@
 
 namespace platform {
 class HttpTask;
+struct HttpRequest;
 struct HttpResponse;
 }  // namespace platform
 
@@ -100,6 +103,8 @@ class QVBaseRequest : public std::enable_shared_from_this<QVBaseRequest> {
   private:
     void sendGet();
     void sendPost();
+    // A money request carries its operation's key (QVOperationKey.h).
+    void attachOperationKey(platform::HttpRequest& request);
     // The completion of a GET or POST: the reply's decoding is done when it arrives.
     void handleReply(platform::HttpResponse& response);
     void handleDecodedReply(QVDecodedReply&& reply);
@@ -110,4 +115,5 @@ class QVBaseRequest : public std::enable_shared_from_this<QVBaseRequest> {
     QVRequestHeaderDictionary requestHeaderFieldValueDictionary_;
     QVRequestCompletionBlock completionBlock_;
     std::optional<std::string> responseContentType_;
+    std::optional<std::string> operationKey_;  // the key this start carries
 };

@@ -2,10 +2,37 @@
 
 #include <nlohmann/json.hpp>
 
+#include "QVBaseLib/QVNetWork/QVOperationKey.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVPayPassword/Controller/QVPayPasswordViewController.h"
 #include "platform/ui/NavigationController.h"
+
+namespace {
+// What the server's answer about the operation means for the user, briefly over the page
+// that now shows what the server holds; nothing when the question got no answer.
+void tellAnswer(const std::vector<QVOperationKeyAnswer>& answers) {
+    if (answers.empty()) return;
+    const auto& answer = answers.back();  // the latest operation
+    std::string text;
+    switch (answer.state) {
+        case QVOperationKeyState::Done:
+            text = QVTradeOutcomeUnknown::kDoneText;
+            break;
+        case QVOperationKeyState::Failed:
+            text = answer.message.empty() ? QVTradeOutcomeUnknown::kFailedText : answer.message;
+            break;
+        case QVOperationKeyState::NotReceived:
+            text = QVTradeOutcomeUnknown::kNotReceivedText;
+            break;
+        case QVOperationKeyState::Unknown:
+            return;
+    }
+    auto toast = QVToastView::toastViewWithText(text);
+    toast->setPassthroughTouches(true);
+    toast->showInView(QVToastView::topView(), 1.0);
+}
+}  // namespace
 
 bool QVTradeOutcomeUnknown::isUnknown(const std::optional<QVNetworkError>& error,
                                       const std::optional<nlohmann::json>& reply) {
@@ -26,10 +53,17 @@ void QVTradeOutcomeUnknown::show(const std::shared_ptr<platform::ui::ViewControl
         if (auto popUp = std::dynamic_pointer_cast<QVPayPasswordViewController>(child))
             popUp->dismissSelfViewController();
     std::weak_ptr<platform::ui::ViewController> weak = page;
-    QVAlertViewMgr::showAlertView(page, kTitle, kMessage, kButton,
-                                  [weak, askServer = std::move(askServer)] {
-                                      if (weak.lock() && askServer) askServer();
-                                  });
+    QVAlertViewMgr::showAlertView(
+        page, kTitle, kMessage, kButton, [weak, askServer = std::move(askServer)]() mutable {
+            if (!weak.lock()) return;
+            // The operation's own outcome first: once the server has answered, a try that
+            // lands late can no longer act, so what the page then loads is final.
+            QVOperationKey::askPending([weak, askServer = std::move(askServer)](auto answers) {
+                if (!weak.lock()) return;
+                if (askServer) askServer();
+                tellAnswer(answers);
+            });
+        });
 }
 
 void QVTradeOutcomeUnknown::showAndGoBack(const std::shared_ptr<platform::ui::ViewController>& page,

@@ -4,8 +4,11 @@
 // it can read: a dropped connection, a time-out, a server failure or bytes that decode to
 // nothing. The server may well have acted, so the page neither stays silent nor offers the
 // same payment again as if nothing happened: the loading toast goes, an alert says the
-// outcome is not known, and its button asks the server what happened (the page's own data,
-// holding or record query), so the next thing the user sees is what the server holds.
+// outcome is not known, and its button asks the server what became of the operation (its
+// key, QVOperationKey.h: done, failed or never received, which settles it for good), then
+// reloads the page's own data (holding, plan or record query) and says briefly what the
+// answer was, so the next thing the user sees is what the server holds and will hold. A
+// new try after "never received" or a failure is a new operation with a new key.
 //
 // Main thread only.
 
@@ -24,6 +27,10 @@ class QVTradeOutcomeUnknown {
     static constexpr const char* kMessage =
         "网络异常，本次交易可能已经成功，请勿重复操作。我们将为您查询最新结果。";
     static constexpr const char* kButton = "查看最新结果";
+    // What the server's answer about the operation was.
+    static constexpr const char* kDoneText = "本次交易已成功";
+    static constexpr const char* kFailedText = "本次交易未成功，资金未变动";
+    static constexpr const char* kNotReceivedText = "本次交易未受理，资金未变动，您可以重新操作";
 
     // An older-protocol money request's completion whose outcome is unknown: any transport
     // failure, or a reply that does not decode to a dictionary.
@@ -34,8 +41,8 @@ class QVTradeOutcomeUnknown {
     static bool isUnknown(const QVRequestError& error);
 
     // Hides the loading toast and any password pop-up over the page and tells the user; the
-    // alert's button runs askServer (when the page is still there). A page gone before the
-    // alert shows nothing.
+    // alert's button asks about the open operation keys and then runs askServer (when the
+    // page is still there). A page gone before the alert shows nothing.
     static void show(const std::shared_ptr<platform::ui::ViewController>& page,
                      std::function<void()> askServer);
     // For a set-up page whose page below reloads as it shows again (a plan's list or

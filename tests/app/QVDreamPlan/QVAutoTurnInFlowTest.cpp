@@ -412,8 +412,10 @@ TEST_F(QVAutoTurnInFlowTest, ChangesWithoutAReadableAnswerAreToldAndNeverRepeate
             told();
             EXPECT_EQ(serverTurnIn(id).has_value(), fault.serverActs);
             tapAlertButton(QVTradeOutcomeUnknown::kButton);
+            // Once the server has told what became of the operation.
+            EXPECT_TRUE(waitFor([&] { return top() == detail; }))
+                << "the detail below reloads as it shows";
             settle(1);
-            EXPECT_EQ(top(), detail) << "the detail below reloads as it shows";
             EXPECT_EQ(requestsTo(std::string("/app/") + KQVAutoTurnInAddPath).size(), sent + 1);
             root_->popToRootViewControllerAnimated(false);
             settle();
@@ -475,10 +477,10 @@ TEST_F(QVAutoTurnInFlowTest, ChangesWithoutAReadableAnswerAreToldAndNeverRepeate
             told();
             EXPECT_EQ(!serverTurnIn(id).has_value(), fault.serverActs);
             tapAlertButton(QVTradeOutcomeUnknown::kButton);
+            // Back on the plan, once the server has told what became of the stop, which shows
+            // whether the turn-in still runs: a stopped one has no management page to show.
+            EXPECT_TRUE(waitFor([&] { return top() == detail; }));
             settle(1);
-            // Back on the plan, which shows whether the turn-in still runs: a stopped one has
-            // no management page to show.
-            EXPECT_EQ(top(), detail);
             const std::uint64_t shown = fault.serverActs ? 0 : 1;
             EXPECT_TRUE(waitFor([&] { return detail->autoTurnInItem()->autoTurnInType == shown; }));
             EXPECT_EQ(requestsTo(std::string("/app/") + KQVAutoTurnInStopPath).size(), sent + 1);

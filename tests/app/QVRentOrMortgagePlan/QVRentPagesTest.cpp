@@ -432,8 +432,8 @@ TEST_F(QVRentPagesTest, AnAddWithoutAReadableAnswerGoesBackToTheReloadedList) {
     EXPECT_EQ(rentTable().size(), 1u) << "the server made the plan";
     const auto loads = requestsTo("/app/plan/loadRentOrMortgagePlanList").size();
     tapAlertButton(QVTradeOutcomeUnknown::kButton);
+    EXPECT_TRUE(waitFor([&] { return top() == list; }));
     settle(1);
-    EXPECT_EQ(top(), list);
     ASSERT_TRUE(
         waitFor([&] { return requestsTo("/app/plan/loadRentOrMortgagePlanList").size() > loads; }));
     EXPECT_EQ(requestsTo("/app/plan/addRentOrMortgagePlan").size(), 1u);

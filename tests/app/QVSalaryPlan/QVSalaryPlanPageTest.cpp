@@ -372,8 +372,8 @@ TEST_F(QVSalaryPlanPageTest, AChangeWithoutAReadableAnswerGoesBackToTheReloadedP
     EXPECT_EQ(toastText(), "");
     const auto loads = requestsTo("/app/v1/plan/salaryPlan/detail").size();
     tapAlertButton(QVTradeOutcomeUnknown::kButton);
+    EXPECT_TRUE(waitFor([&] { return top() == plan; }));
     settle(1);
-    EXPECT_EQ(top(), plan);
     EXPECT_TRUE(
         waitFor([&] { return requestsTo("/app/v1/plan/salaryPlan/detail").size() > loads; }));
 }
@@ -464,8 +464,9 @@ TEST_F(QVSalaryPlanPageTest, MoneyRequestsWithoutAReadableAnswerAreToldAndNeverR
             ASSERT_TRUE(qvToldOutcomeUnknown(*server_));
             EXPECT_EQ(planState().value("status", 0) == 1, fault.serverActs);
             tapAlertButton(QVTradeOutcomeUnknown::kButton);
+            EXPECT_TRUE(waitFor([&] { return top() != page; }))
+                << "back to the page below, which shows what the server holds";
             settle(1);
-            EXPECT_NE(top(), page) << "back to the page below, which shows what the server holds";
             EXPECT_EQ(requestsTo("/app/v1/plan/salaryPlan/add").size(), sent + 1);
             root_->popToRootViewControllerAnimated(false);
             settle();

@@ -2,11 +2,24 @@
 
 #include <algorithm>
 
+#include "QVBaseLib/QVNetWork/QVOperationKey.h"
+#include "QVBaseLib/QVNetworkLib/QVNetworkPrivate/QVGzip.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace {
 // A limited repeat of one URL within this many seconds is dropped.
 constexpr double kRepeatInterval = 1.0;
+
+// A reply the caller can read as the server's own answer: a JSON object, plain or gzipped.
+bool isReadableReply(const std::string& data) {
+    auto json = platform::Json::parse(data);
+    if (!json) {
+        auto inflated = QVGzipUncompress(data);
+        if (inflated) json = platform::Json::parse(*inflated);
+    }
+    return json && json->is_object();
+}
 }  // namespace
 
 QVNetworkInternal::QVNetworkInternal() { setupNetwork(); }
@@ -32,6 +45,12 @@ void QVNetworkInternal::addConnectionItem(const std::shared_ptr<QVConnectionItem
 
 void QVNetworkInternal::addConcurrentConnectionItem(const std::shared_ptr<QVConnectionItem>& item) {
     if (!item) return;
+    // A money request carries its operation's key, kept with the item for its answer.
+    auto headers = item->httpheaders();
+    headers.erase(KQVOperationKeyHeader);
+    if (auto key = QVOperationKey::keyForRequest(QVOperationKey::pathOfRequest(item->requestURL())))
+        headers[KQVOperationKeyHeader] = *key;
+    item->setHttpHeaders(headers);
     auto connection = QVURLConnection::connectionWithURL(item->requestURL(), item->httpheaders(),
                                                          item->postData(), weak_from_this());
     item->setUrlConnection(connection);
@@ -109,5 +128,9 @@ void QVNetworkInternal::qvURLConnection(const std::shared_ptr<QVURLConnection>& 
     item->setError(error);
     // Unlisted before the call-back, so a finished item is never cancelled afterwards.
     std::erase(connectionItemList_, item);
+    // A readable answer settles the operation; without one its key stays for the next try.
+    if (auto key = item->httpheaders().find(KQVOperationKeyHeader);
+        key != item->httpheaders().end() && !error && isReadableReply(item->responseData()))
+        QVOperationKey::settle(key->second);
     if (auto delegate = item->delegate()) delegate->qvConnectionItem(item, error);
 }

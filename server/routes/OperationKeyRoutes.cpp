@@ -1,0 +1,43 @@
+#include "server/routes/OperationKeyRoutes.h"
+
+#include "server/ErrorCodes.h"
+#include "server/OperationKeys.h"
+#include "server/Router.h"
+#include "server/Store.h"
+
+namespace qvserver {
+namespace {
+
+Reply operationKeyStatus(RequestContext& ctx) {
+    const std::string key = ctx.text(kOperationKeyParam).value_or("");
+    if (!isOperationKey(key) || !ctx.userId)
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    Database& db = ctx.store->database();
+    auto seen = findOperationKey(db, key);
+    if (seen && seen->userId != *ctx.userId)
+        return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    nlohmann::json data = {{kOperationKeyParam, key}};
+    if (!seen || seen->abandoned) {
+        // Never received: from now on a try with it is refused, in this same transaction.
+        if (!seen &&
+            !recordOperationKey(db, key, {.userId = *ctx.userId, .abandoned = true}, ctx.nowMs))
+            throw std::runtime_error("the operation key could not be recorded");
+        data["operationStatus"] = static_cast<std::int64_t>(OperationKeyState::NotReceived);
+        return Reply::ok(std::move(data));
+    }
+    const auto state = seen->error == 0 ? OperationKeyState::Done : OperationKeyState::Failed;
+    data["operationStatus"] = static_cast<std::int64_t>(state);
+    data["result"] = {{"error", seen->error}, {"message", seen->message}, {"data", seen->data}};
+    return Reply::ok(std::move(data));
+}
+
+}  // namespace
+
+void registerOperationKeyRoutes(Router& router) {
+    router.add({.method = "GET",
+                .path = kOperationKeyQueryPath,
+                .auth = Auth::Required,
+                .handler = operationKeyStatus});
+}
+
+}  // namespace qvserver

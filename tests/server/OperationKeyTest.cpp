@@ -299,7 +299,11 @@ TEST_F(OperationKeyTest, AWithdrawalRepeatedUnderItsKeyIsToldItsFirstOutcome) {
         &message))
         << message;
     ASSERT_TRUE(core_->store().updateUserState(
-        user_.userId, {{"payToken", "T1"}, {"payTokenCheckType", 3}, {"payTokenIssuedMs", kNow}}));
+        user_.userId, {{"payToken", "T1"},
+                       {"payTokenCheckType", 3},
+                       {"payTokenIssuedMs", kNow},
+                       // Bound to the amount its verify passed, as a withdrawal's token is.
+                       {"payTokenFen", 30000}}));
     auto apply = [&] {
         return envelopeOf(send(
             keyed(newRequest(HttpMethod::Post, "v1/cash/apply",

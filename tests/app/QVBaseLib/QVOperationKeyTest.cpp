@@ -3,6 +3,8 @@
 // server has answered, and settled by asking; both protocols carry it, other requests none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "QVBaseLib/QVNetWork/QVBaseRequest.h"
 #include "QVBaseLib/QVNetWork/QVOperationKey.h"
 #include "QVBaseLib/QVNetworkLib/QVConnectionItem.h"
@@ -65,10 +67,14 @@ class QVOperationKeyTest : public QVNetTest {
     };
     Outcome withdraw(const std::string& amount = "300.00") {
         const std::string token = "T" + std::to_string(++tokens);
+        // A withdrawal's token is bound to the amount its verify passed ("300.00": 30000 fen).
+        std::string digits = amount;
+        digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
         EXPECT_TRUE(
             server->setUserState(userId, {{"payToken", token},
                                           {"payTokenCheckType", 3},
-                                          {"payTokenIssuedMs", server->core().clock().nowMs()}}));
+                                          {"payTokenIssuedMs", server->core().clock().nowMs()},
+                                          {"payTokenFen", std::stoll(digits)}}));
         Outcome outcome;
         auto request = std::make_shared<PostRequest>(
             "v1/cash/apply",

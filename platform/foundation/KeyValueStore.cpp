@@ -18,6 +18,10 @@ struct StatementDeleter {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 // The table name inside double quotes; only called after isValidTableName.
+// Rows a batched write puts in one statement (three parameters each, well inside SQLite's
+// limit on parameters).
+constexpr std::size_t kRowsPerInsert = 100;
+
 std::string quoted(std::string_view table) { return "\"" + std::string(table) + "\""; }
 
 std::string nowText() {
@@ -101,15 +105,21 @@ struct KeyValueStore::State {
         return done;
     }
 
+    // Binds a row's texts to the parameters after `offset` (the caller keeps them alive).
+    static bool bindRow(sqlite3_stmt* s, int offset, std::string_view id, std::string_view json,
+                        std::string_view time) {
+        const auto bindStatic = [s, offset](int index, std::string_view text) {
+            return sqlite3_bind_text(s, offset + index, text.data(), static_cast<int>(text.size()),
+                                     SQLITE_STATIC) == SQLITE_OK;
+        };
+        return bindStatic(1, id) && bindStatic(2, json) && bindStatic(3, time);
+    }
+
     // The same for a statement already reset (as step() leaves it), leaving the texts bound:
     // the caller clears the bindings before they go.
     static bool stepRow(sqlite3_stmt* s, std::string_view id, std::string_view json,
                         std::string_view time) {
-        const auto bindStatic = [s](int index, std::string_view text) {
-            return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()),
-                                     SQLITE_STATIC) == SQLITE_OK;
-        };
-        return bindStatic(1, id) && bindStatic(2, json) && bindStatic(3, time) && step(s);
+        return bindRow(s, 0, id, json, time) && step(s);
     }
 
     // Runs body inside one transaction; rolls back when it fails.
@@ -233,16 +243,37 @@ bool KeyValueStore::putRows(const std::vector<KeyValueRow>& rows) {
         s = nullptr;
     };
     const bool done = state_->transaction([&] {
-        const std::string* table = nullptr;
-        for (const auto& row : rows) {
-            if (table == nullptr || *table != row.table) {
-                unbind();
-                table = &row.table;
-                s = state_->prepare("REPLACE INTO " + quoted(std::string_view(row.table)) +
-                                    " (id, json, createdTime) values (?, ?, ?)");
-                if (s == nullptr) return false;
+        for (std::size_t first = 0; first < rows.size();) {
+            const std::string& table = rows[first].table;
+            std::size_t end = first;
+            while (end < rows.size() && rows[end].table == table) ++end;
+            // A statement of many rows costs SQLite one step for all of them; the rest of
+            // the run goes one row a statement.
+            const std::string head = "REPLACE INTO " + quoted(std::string_view(table)) +
+                                     " (id, json, createdTime) values (?, ?, ?)";
+            std::string many;
+            if (end - first >= kRowsPerInsert) {
+                many = head;
+                for (std::size_t i = 1; i < kRowsPerInsert; ++i) many += ", (?, ?, ?)";
             }
-            if (!State::stepRow(s, row.id, row.json, time)) return false;
+            for (; end - first >= kRowsPerInsert; first += kRowsPerInsert) {
+                unbind();
+                s = state_->prepare(many);
+                if (s == nullptr) return false;
+                for (std::size_t i = 0; i < kRowsPerInsert; ++i) {
+                    const auto& row = rows[first + i];
+                    if (!State::bindRow(s, int(3 * i), row.id, row.json, time)) return false;
+                }
+                if (!State::step(s)) return false;
+            }
+            if (first < end) {
+                unbind();
+                s = state_->prepare(head);
+                if (s == nullptr) return false;
+                for (; first < end; ++first) {
+                    if (!State::stepRow(s, rows[first].id, rows[first].json, time)) return false;
+                }
+            }
         }
         return true;
     });

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TextMeasureWarmup.h"
 
 namespace platform::ui {
@@ -57,17 +58,14 @@ void noteFontUsed(const PangoFontDescription* d) {
 
 // Lays a sample out in each font of the record: its font set, files and the sample's
 // glyphs are then cached in the context's font map.
-void loadRecordedFonts(PangoContext* c, const std::string& path, const std::string& shippedPath) {
+void loadRecordedFonts(PangoContext* c, const std::string& path, const std::string& shippedPath,
+                       Size screen) {
     auto record = FileUtil::readFile(path);
     // A first start has no record of its own yet: the one shipped with the app stands in.
     if (!record && !shippedPath.empty()) record = FileUtil::readFile(shippedPath);
     if (!record) return;
     const char* sample = "0123456789.,%¥元 登录首页我的资产理财收益";
-    std::istringstream lines(*record);
-    int weight = 0, size = 0;
-    std::size_t loaded = 0;
-    while (loaded < kFontsRecordLimit && lines >> weight >> size) {
-        if (size <= 0 || size > 400 * PANGO_SCALE || weight < 100 || weight > 1000) continue;
+    for (const auto& [weight, size] : recordedFonts(*record, screen)) {
         PangoFontDescription* d = pango_font_description_new();
         pango_font_description_set_family(d, kFamily);
         pango_font_description_set_weight(d, PangoWeight(weight));
@@ -79,7 +77,6 @@ void loadRecordedFonts(PangoContext* c, const std::string& path, const std::stri
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
         g_object_unref(layout);
-        ++loaded;
     }
 }
 
@@ -491,6 +488,29 @@ double fitFontScale(const AttributedString& text, const TextLayoutParams& params
     return std::max(minimumScale, std::floor(lo * 100) / 100);
 }
 
+std::vector<std::pair<int, int>> recordedFonts(const std::string& record, Size screen) {
+    std::vector<std::pair<int, int>> fonts;
+    std::istringstream lines(record);
+    std::string line;
+    while (fonts.size() < kFontsRecordLimit && std::getline(lines, line)) {
+        std::istringstream fields(line);
+        int weight = 0, size = 0;
+        if (!(fields >> weight >> size)) continue;
+        if (size <= 0 || size > 400 * PANGO_SCALE || weight < 100 || weight > 1000) continue;
+        // Sizes that follow the screen's width are kept for the screen they were seen on.
+        std::string on;
+        if (fields >> on) {
+            double w = 0, h = 0;
+            char x = 0;
+            std::istringstream dims(on);
+            if (!(dims >> w >> x >> h) || x != 'x' || w != screen.width || h != screen.height)
+                continue;
+        }
+        fonts.emplace_back(weight, size);
+    }
+    return fonts;
+}
+
 void prepareTextMeasuring(const std::string& fontsRecordPath,
                           const std::string& shippedRecordPath) {
     std::lock_guard lock(gPreparedContextMutex);
@@ -499,10 +519,12 @@ void prepareTextMeasuring(const std::string& fontsRecordPath,
         std::lock_guard fontsLock(gFontsUsedMutex);
         gFontsRecordPath = fontsRecordPath;
     }
+    const Size screen = Screen::mainScreen().bounds().size;
     gPreparedContext =
-        std::async(std::launch::async, [fontsRecordPath, shippedRecordPath] {
+        std::async(std::launch::async, [fontsRecordPath, shippedRecordPath, screen] {
             PangoContext* c = makeMeasuringContext();
-            if (!fontsRecordPath.empty()) loadRecordedFonts(c, fontsRecordPath, shippedRecordPath);
+            if (!fontsRecordPath.empty())
+                loadRecordedFonts(c, fontsRecordPath, shippedRecordPath, screen);
             // Latin, digits and Chinese in the weights the screens use: the
             // fonts, their tables and the shaper are ready for the first label.
             const char* sample = "Aa0.9%¥ 登录首页我的资产理财发现";

@@ -174,6 +174,40 @@ TEST_F(KeyValueStoreTest, OldestRowsAreReadUpToTheLimitAndNoFurther) {
     EXPECT_TRUE(store->getItems("notCreated", 5).empty());
 }
 
+// A batched write keeps every row of every run, in order, whatever the run's length; a
+// repeated id keeps its last text and its last place; a bad table writes nothing.
+TEST_F(KeyValueStoreTest, BatchedRowsAreAllWrittenInOrder) {
+    ASSERT_TRUE(store->createTable("other"));
+    std::vector<KeyValueRow> rows;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 257; ++i) {
+        rows.push_back({kTable, std::to_string(i), json{{"n", i}}.dump()});
+        expected.push_back(std::to_string(i));
+    }
+    rows.push_back({"other", "x", "{}"});
+    for (int i = 257; i < 360; ++i) {
+        rows.push_back({kTable, std::to_string(i), json{{"n", i}}.dump()});
+        expected.push_back(std::to_string(i));
+    }
+    // Within one statement's rows, and across statements.
+    rows.push_back({kTable, "5", json{{"n", "last"}}.dump()});
+    rows.push_back({kTable, "150", json{{"n", "again"}}.dump()});
+    std::erase(expected, "5");
+    std::erase(expected, "150");
+    expected.push_back("5");
+    expected.push_back("150");
+    ASSERT_TRUE(store->putRows(rows));
+    EXPECT_EQ(ids(), expected);
+    EXPECT_EQ(store->getObject(kTable, "5"), (json{{"n", "last"}}));
+    EXPECT_EQ(store->getObject(kTable, "359"), (json{{"n", 359}}));
+    EXPECT_EQ(store->count("other"), 1u);
+
+    rows.push_back({"no such table", "y", "{}"});
+    store->clearTable(kTable);
+    EXPECT_FALSE(store->putRows(rows));
+    EXPECT_EQ(store->count(kTable), 0u) << "one transaction";
+}
+
 TEST_F(KeyValueStoreTest, RowsSurviveReopeningAndAreSharedBetweenStores) {
     store->putObject(kTable, "1", {{"a", 1}});
     auto second = KeyValueStore::open(dir / "database.sqlite");

@@ -329,3 +329,27 @@ TEST(TextMeasureTest, FontsLaidOutAreRecordedForTheNextStart) {
     EXPECT_NE(record->find("700 24064\n"), std::string::npos) << *record;  // bold, 23.5 pt
     EXPECT_EQ(record->find("x y"), std::string::npos) << "written afresh";
 }
+
+// A record line may name the screen its font was seen on: only that screen loads it, so a
+// first start loads what its own pages scale to and no other phone's sizes.
+TEST(TextMeasureTest, RecordedFontsKeepTheLinesOfThisScreen) {
+    const std::string record =
+        "400 15360\n"
+        "700 24064 375x667\n"
+        "300 14336 320x480\n"
+        "x y\n"
+        "-5 0\n"
+        "200 30720 375x\n"
+        "100 27648 375x667 \n";
+    struct Case {
+        Size screen;
+        std::vector<std::pair<int, int>> fonts;
+    } cases[] = {
+        {{375, 667}, {{400, 15360}, {700, 24064}, {100, 27648}}},
+        {{320, 480}, {{400, 15360}, {300, 14336}}},
+        {{414, 736}, {{400, 15360}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(recordedFonts(record, c.screen), c.fonts)
+            << c.screen.width << "x" << c.screen.height;
+}

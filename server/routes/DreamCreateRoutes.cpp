@@ -283,11 +283,16 @@ void registerDreamCreateRoutes(Router& router) {
                 .handler = dreamPictureChange});
     router.addContent(kDreamCategoryPicturePath,
                       {"image/png", dreamCreatePicture(64, 48, 230, 150, 60)});
+    // The build draws each background with its own picture; a plain fade stands in without it.
     for (const auto& t : kDreamTemplates) {
-        router.addContent(dreamTemplatePath(t, true),
-                          {"image/png", dreamCreatePicture(33, 27, t.r, t.g, t.b)});
-        router.addContent(dreamTemplatePath(t, false),
-                          {"image/png", dreamCreatePicture(75, 63, t.r, t.g, t.b)});
+        for (const bool thumb : {true, false}) {
+            const std::string path = dreamTemplatePath(t, thumb);
+            router.addContent(
+                path,
+                {"image/png",
+                 servedPicture(path.substr(1), thumb ? dreamCreatePicture(33, 27, t.r, t.g, t.b)
+                                                     : dreamCreatePicture(75, 63, t.r, t.g, t.b))});
+        }
     }
     router.addContent(kDreamOtherDreamsPage, {"text/html; charset=utf-8", kDreamOtherDreamsHtml});
 }

@@ -352,7 +352,9 @@ const char* const kPictureNames[] = {
     // The discovery tab's own pictures.
     "discoveryBanner", "discoveryHotNewUser", "discoveryHotInvite", "discoveryHotGold",
     "discoveryOperate", "discoveryMedia", "discoveryNotice", "discoveryCreditCard",
-    "discoveryReport", "safeguardBank", "safeguardRisk", "safeguardData", "safeguardLaw"};
+    "discoveryReport", "safeguardBank", "safeguardRisk", "safeguardData", "safeguardLaw",
+    // The salary and rent-or-mortgage set-up pages' header pictures.
+    "salaryBanner", "rentBanner", "mortgageBanner"};
 
 }  // namespace
 

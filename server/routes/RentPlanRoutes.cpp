@@ -352,8 +352,10 @@ Reply rentSetting(RequestContext& ctx) {
     }
     // The next spring holiday, when banks settle late: about ten months ahead.
     const std::int64_t windowStart = ctx.nowMs + 300 * kDayMs;
+    const bool mortgage = ctx.integer("planType").value_or(1) == 2;
     return Reply::ok({{"introduceUrl", ctx.origin + "/h5/rentPlanIntroduce.html"},
-                      {"backgroundImageUrl", ""},
+                      {"backgroundImageUrl", ctx.origin + (mortgage ? "/home/img/mortgageBanner.png"
+                                                                    : "/home/img/rentBanner.png")},
                       {"serverTime", ctx.nowMs},
                       {"minLimitAmount", fenText(kRentPlanMinFen)},
                       {"maxLimitAmount", kRentPlanMaxFen / 100},

@@ -213,7 +213,7 @@ Reply salarySetting(RequestContext& ctx) {
     const auto card = salaryCard(ctx, *user);
     return Reply::ok(
         {{"salaryPlanIntroduceUrl", salaryPage(ctx)},
-         {"backgroundImageUrl", ""},
+         {"backgroundImageUrl", ctx.origin + "/home/img/salaryBanner.png"},
          {"backgroundImageLinkUrl", ""},
          {"historicalPaymentRate", "3.50"},
          {"inputLimitAmount", "100"},

@@ -284,8 +284,11 @@ TEST_F(QVAboutEnvironmentTest, ApplyingAnEnvironmentRepointsLogsOutAndGoesHome) 
     settle(0.1);
     EXPECT_EQ(toastText(), "切换网络环境成功");
     settle(3);
-    ASSERT_TRUE(server_->store().session(oldToken));
-    EXPECT_NE(server_->store().session(oldToken)->status, qvserver::SessionStatus::Active);
+    // The logout travels to the old server on its own threads: wait for it to be served.
+    EXPECT_TRUE(qvRunLoopUntil([&] {
+        const auto session = server_->store().session(oldToken);
+        return session && session->status != qvserver::SessionStatus::Active;
+    })) << "the old session is still active";
     for (const auto& r : server_->core().requests()) {
         if (r.path.rfind("/app/v2/", 0) != 0) continue;
         const std::string carried =

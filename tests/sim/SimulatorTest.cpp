@@ -27,6 +27,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "sim/Simulator.h"
+#include "tests/support/QVLoopbackWait.h"
 
 namespace qvsim {
 namespace {
@@ -390,7 +391,8 @@ TEST_F(SimulatorTest, WaitAgainstAServerWithoutAnAdminClockMovesTheAppsClockAndG
     backEnd.set_keep_alive_max_count(1);
     const int port = backEnd.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { backEnd.listen_after_bind(); });
-    while (!backEnd.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Bound and listening already; the wait is for its accept loop, on a condition.
+    EXPECT_TRUE(qvtest::waitWithoutRunning([&] { return backEnd.is_running(); }));
 
     SimOptions options;
     options.serverURL = "http://127.0.0.1:" + std::to_string(port) + "/app/";

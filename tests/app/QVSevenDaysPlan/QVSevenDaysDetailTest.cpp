@@ -280,6 +280,9 @@ TEST_F(QVSevenDaysPageTest, WithTheServerDownThePageSaysSoAndRetries) {
     };
     for (const auto& [name, kind] : ways) {
         SCOPED_TRACE(name);
+        // The fault meets the next request to the path: one still on its way from the case
+        // before would take it in place of the new page's.
+        ASSERT_TRUE(qvRunLoopUntilRepliesDelivered());
         qvserver::Fault down;
         down.kind = kind;
         down.httpStatus = 502;

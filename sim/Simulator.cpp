@@ -43,6 +43,7 @@
 #include "server/QVTestServer.h"
 #include "server/collector/CollectorRoutes.h"
 #include "server/routes/BankCardRoutes.h"
+#include "server/routes/CreditCardBillRoutes.h"
 #include "server/routes/HomeRoutes.h"
 #include "server/routes/LoginSmsRoutes.h"
 #include "server/routes/ProductRoutes.h"
@@ -378,7 +379,8 @@ bool Simulator::launchApp(const nlohmann::json& launchOptions) {
         qvserver::ServerCore* core = &server_->server->core();
         composer.setCarrier(
             [core](const std::string& from, const std::string& to, const std::string& text) {
-                qvserver::receiveLoginSms(*core, from, to, text);
+                if (!qvserver::receiveLoginSms(*core, from, to, text))
+                    (void)qvserver::receiveCreditCardBillSms(*core, from, to, text);
             });
     }
     // The face vendor's back end reports its verdicts to the server, apart from the phone.

@@ -1,6 +1,7 @@
 #include "server/routes/CreditCardBillRoutes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include "server/ErrorCodes.h"
 #include "server/Ledger.h"
 #include "server/Router.h"
+#include "server/ServerCore.h"
 #include "server/Store.h"
 #include "server/routes/CreditCardRoutes.h"
 #include "server/routes/RouteSupport.h"
@@ -49,6 +51,9 @@ constexpr std::int64_t kCcBillDoneKeepMs = 5 * 60 * 1000;
 // The purpose of the SMS code an import asks for (phase 2).
 constexpr long kCcBillSmsPurpose = 501;
 constexpr std::int64_t kCcBillTaskLifetimeMs = 30 * 60 * 1000;
+// An offered SMS text is good for half an hour; one never sent is forgotten after a day.
+constexpr std::int64_t kCcBillSmsLifetimeMs = 30 * 60 * 1000;
+constexpr std::int64_t kCcBillSmsForgetMs = 24 * 60 * 60 * 1000;
 
 std::mutex& ccBillTableMutex() {
     static std::mutex mutex;
@@ -79,11 +84,12 @@ nlohmann::json ccBillUserMember(Store& store, const std::string& userId, const c
     return *it;
 }
 
-nlohmann::json ccBillConfig(RequestContext& ctx) {
-    auto config =
-        ccBillUserMember(*ctx.store, *ctx.userId, kCcBillConfigKey, nlohmann::json::object());
+nlohmann::json ccBillConfigOf(Store& store, const std::string& userId) {
+    auto config = ccBillUserMember(store, userId, kCcBillConfigKey, nlohmann::json::object());
     return config.is_object() ? config : nlohmann::json::object();
 }
+
+nlohmann::json ccBillConfig(RequestContext& ctx) { return ccBillConfigOf(*ctx.store, *ctx.userId); }
 
 // A 60 × 24 picture code: four dark bars on light ground.
 std::string ccBillPictureCode() {
@@ -109,6 +115,67 @@ nlohmann::json ccBillDefaultBills(const CreditCardRecord& card) {
 }
 
 constexpr const char kCcBillCardUnknown[] = "信用卡不存在";
+
+// Whether the bank holds a bill for the user's cards: a configured empty "bills" finds none.
+bool ccBillBankHasBills(const nlohmann::json& config) {
+    return !(config.contains("bills") && config["bills"].is_array() && config["bills"].empty());
+}
+
+// The bill an import found goes where the card list and the repayment page read it.
+bool ccBillPutFound(Store& store, const std::string& userId, const std::string& creditCardId,
+                    std::int64_t nowMs) {
+    const auto config = ccBillConfigOf(store, userId);
+    CreditCardBill bill;
+    bill.totalFen = fenFromText(stateText(config, "billTotal", "3000.00")).value_or(0);
+    bill.minFen = fenFromText(stateText(config, "billMin", "300.00")).value_or(0);
+    bill.repayDate = stateText(config, "billRepayDate", chinaDate(nowMs, -20));
+    return creditCardPutImportedBill(store, userId, creditCardId, bill);
+}
+
+// An SMS import the modes query offered: the text names the card and carries a reference
+// that only the signed-in user's app was given, so the bank's stand-in knows whose card the
+// text is for without trusting the sending number. Used once.
+struct CcBillSmsImport {
+    std::string userId;
+    std::string creditCardId;
+    std::int64_t offeredMs = 0;
+};
+
+std::map<std::string, CcBillSmsImport>& ccBillSmsImports() {
+    static std::map<std::string, CcBillSmsImport> imports;
+    return imports;
+}
+
+// "ZD#1234#" followed by the reference.
+std::string ccBillSmsText(const std::string& lastFour, const std::string& reference) {
+    return "ZD#" + lastFour + "#" + reference;
+}
+
+// A fresh text for the card, replacing the one offered before; caller holds
+// ccBillTableMutex().
+std::string ccBillOfferSms(const std::string& userId, const CreditCardRecord& card,
+                           std::int64_t nowMs) {
+    auto& imports = ccBillSmsImports();
+    std::erase_if(imports, [&](const auto& entry) {
+        return (entry.second.userId == userId && entry.second.creditCardId == card.id) ||
+               nowMs - entry.second.offeredMs >= kCcBillSmsForgetMs;
+    });
+    std::string reference = randomHex(3);
+    for (auto& ch : reference) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    imports[reference] = {userId, card.id, nowMs};
+    return ccBillSmsText(card.lastFour, reference);
+}
+
+// What the card's row tells after an SMS import that brought no bill; its import button
+// stays so another way can be tried.
+void ccBillTellSmsFailure(Store& store, const std::string& userId, const std::string& creditCardId,
+                          const std::string& why) {
+    (void)updateCreditCard(store, userId, creditCardId, [&why](CreditCardRecord& card) {
+        card.billDesc = why;
+        card.billOverdueDesc.clear();
+        card.billButtonStatus = 1;
+    });
+}
 
 // Starts a task for the user; the reply carries its id.
 Reply ccBillStartTask(RequestContext& ctx, int useWay, const std::string& mailName,
@@ -159,8 +226,13 @@ Reply ccBillModeQuery(RequestContext& ctx) {
         modes.push_back(
             {{"title", title == kTitles.end() ? "其他方式" : title->second}, {"type", type}});
     }
+    std::string smsText;
+    {
+        std::lock_guard lock(ccBillTableMutex());
+        smsText = ccBillOfferSms(*ctx.userId, *card, ctx.nowMs);
+    }
     return Reply::ok(
-        {{"queryMode", modes}, {"smsNumber", "95555"}, {"smsMessage", "ZD#" + card->lastFour}});
+        {{"queryMode", modes}, {"smsNumber", kCcBillSmsNumber}, {"smsMessage", smsText}});
 }
 
 Reply ccBillMailList(RequestContext& ctx) {
@@ -272,14 +344,8 @@ Reply ccBillStatusQuery(RequestContext& ctx) {
         task.finished = true;
         task.finishedMs = ctx.nowMs;
         // A bill found reaches the card list and the repayment page.
-        if (!task.bills.empty()) {
-            const auto config = ccBillConfig(ctx);
-            CreditCardBill bill;
-            bill.totalFen = fenFromText(stateText(config, "billTotal", "3000.00")).value_or(0);
-            bill.minFen = fenFromText(stateText(config, "billMin", "300.00")).value_or(0);
-            bill.repayDate = stateText(config, "billRepayDate", chinaDate(ctx.nowMs, -20));
-            creditCardPutImportedBill(*ctx.store, *ctx.userId, task.creditCardId, bill);
-        }
+        if (!task.bills.empty())
+            ccBillPutFound(*ctx.store, *ctx.userId, task.creditCardId, ctx.nowMs);
         if (task.useWay == 1 && !task.mailName.empty()) {
             auto mails = ccBillUserMember(*ctx.store, *ctx.userId, kCcBillMailboxesKey,
                                           nlohmann::json::array());
@@ -387,6 +453,39 @@ bool seedCreditCardBill(RequestContext& ctx, const nlohmann::json& members, std:
 }
 
 }  // namespace
+
+bool receiveCreditCardBillSms(ServerCore& core, const std::string& fromPhone,
+                              const std::string& toNumber, const std::string& text) {
+    if (toNumber != kCcBillSmsNumber || fromPhone.empty()) return false;
+    const auto hash = text.rfind('#');
+    if (text.rfind("ZD#", 0) != 0 || hash == std::string::npos || hash < 3) return false;
+    const std::string lastFour = text.substr(3, hash - 3);
+    const std::string reference = text.substr(hash + 1);
+    const std::int64_t nowMs = core.clock().nowMs();
+    CcBillSmsImport offered;
+    {
+        std::lock_guard lock(ccBillTableMutex());
+        auto& imports = ccBillSmsImports();
+        auto it = imports.find(reference);
+        if (it == imports.end()) return false;
+        offered = it->second;
+        imports.erase(it);
+    }
+    Store& store = core.store();
+    auto card = creditCardOf(store, offered.userId, offered.creditCardId);
+    if (!card || card->lastFour != lastFour) return false;
+    if (nowMs - offered.offeredMs >= kCcBillSmsLifetimeMs) {
+        ccBillTellSmsFailure(store, offered.userId, offered.creditCardId,
+                             "短信已过期，请重新导入账单");
+        return true;
+    }
+    if (!ccBillBankHasBills(ccBillConfigOf(store, offered.userId))) {
+        ccBillTellSmsFailure(store, offered.userId, offered.creditCardId,
+                             "未查询到账单，可换一种方式导入");
+        return true;
+    }
+    return ccBillPutFound(store, offered.userId, offered.creditCardId, nowMs);
+}
 
 std::size_t creditCardBillTaskCount(const std::string& userId) {
     std::lock_guard lock(ccBillTableMutex());

@@ -1,6 +1,9 @@
 #pragma once
 // Credit cards: bill import by SMS, mailbox and online bank, import tasks, imported bills.
 //
+// An SMS import: the modes query offers the bank's number and a text that names the card
+// and carries a one-time reference; the phone sends it and the bank's answer brings the
+// bill (receiveCreditCardBillSms). The app does not poll for it.
 // A started import is a task of the signed-in user: its status runs a few polls (phase 5),
 // may ask for one code (phase 2 SMS, 3 picture, 4 a question; a wrong code asks again), then
 // finishes (phase 1) with the bills it brought in. A mailbox the task read becomes one of the
@@ -31,8 +34,20 @@
 namespace qvserver {
 
 class Router;
+class ServerCore;
+
+// The bank's number an import SMS goes to.
+inline constexpr const char kCcBillSmsNumber[] = "95555";
 
 void registerCreditCardBillRoutes(Router& router);
+
+// A text arrived from a phone at a number: when it is the import text the modes query last
+// offered for a card (good once, for 30 minutes of the server clock), the bank answers with
+// the card's bill, which the card list and the repayment page then show; a text that comes
+// too late, or finds no bill, is told on the card's row, whose import button stays. False
+// for any other text.
+bool receiveCreditCardBillSms(ServerCore& core, const std::string& fromPhone,
+                              const std::string& toNumber, const std::string& text);
 
 // How many import tasks of the user the server holds (tests).
 std::size_t creditCardBillTaskCount(const std::string& userId);

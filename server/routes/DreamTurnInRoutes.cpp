@@ -215,6 +215,16 @@ nlohmann::json turnInPaymentInfo(RequestContext& ctx, const std::string& userId,
     return ways;
 }
 
+// What a plan that already holds its goal says instead of an amount to turn in.
+constexpr char kTurnInGoalReached[] = "梦想已攒够，不再转入";
+
+// The refusal of a set-up or change for a plan that needs nothing more.
+std::optional<Reply> turnInNothingToTurnIn(RequestContext& ctx, const DreamPlanRecord& plan) {
+    if (DreamPlanStore::savedFen(*ctx.ledger, *ctx.userId, plan.id) < plan.goalFen)
+        return std::nullopt;
+    return Reply::fail(KQVErrorCodeBadRequest, kTurnInGoalReached);
+}
+
 std::optional<DreamPlanRecord> turnInSavingPlan(RequestContext& ctx, const std::string& planId) {
     auto plan = DreamPlanStore::plan(*ctx.store, *ctx.userId, planId);
     if (!plan || plan->status != 1) return std::nullopt;
@@ -228,6 +238,7 @@ Reply turnInSetting(RequestContext& ctx) {
     const std::string planId = ctx.text("dreamPlanId").value_or("");
     auto plan = turnInSavingPlan(ctx, planId);
     if (!plan) return Reply::fail(KQVErrorCodeBadRequest, "梦想计划不存在或已结束");
+    if (auto refused = turnInNothingToTurnIn(ctx, *plan)) return *refused;
     const std::int64_t today = turnInToday(ctx.nowMs);
     const auto existing = dreamTurnInOf(*ctx.store, *ctx.userId, planId);
     const std::int64_t remaining = std::max<std::int64_t>(
@@ -250,6 +261,7 @@ Reply turnInCompute(RequestContext& ctx) {
     if (!turnInReady(ctx)) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     auto plan = turnInSavingPlan(ctx, ctx.text("dreamPlanId").value_or(""));
     if (!plan) return Reply::fail(KQVErrorCodeBadRequest, "梦想计划不存在或已结束");
+    if (auto refused = turnInNothingToTurnIn(ctx, *plan)) return *refused;
     DreamTurnInRecord t;
     t.periodsType = ctx.integer("periodsType").value_or(0);
     t.date = ctx.integer("turnInDate").value_or(0);
@@ -327,6 +339,7 @@ Reply turnInAdd(RequestContext& ctx) {
     std::lock_guard lock(turnInTableMutex());
     auto plan = turnInSavingPlan(ctx, planId);
     if (!plan) return Reply::fail(KQVErrorCodeBadRequest, "梦想计划不存在或已结束");
+    if (auto refused = turnInNothingToTurnIn(ctx, *plan)) return *refused;
     if (dreamTurnInOf(*ctx.store, *ctx.userId, planId))
         return Reply::fail(KQVErrorCodeBadRequest, "该梦想计划已开启定时转入");
     std::string why;
@@ -353,6 +366,7 @@ Reply turnInModify(RequestContext& ctx) {
     auto plan = turnInSavingPlan(ctx, planId);
     auto existing = dreamTurnInOf(*ctx.store, *ctx.userId, planId);
     if (!plan || !existing) return Reply::fail(kTurnInModifyRefused, "该梦想计划未开启定时转入");
+    if (auto refused = turnInNothingToTurnIn(ctx, *plan)) return *refused;
     if (plan->dealingType == 1)
         return Reply::fail(kTurnInModifyRefused, "您有正在转入处理中的交易，暂时不能修改定时转入");
     std::string why;
@@ -434,16 +448,22 @@ Reply turnInManage(RequestContext& ctx) {
     if (!plan || !t) return Reply::fail(KQVErrorCodeBadRequest, "该梦想计划未开启定时转入");
     const std::int64_t today = turnInToday(ctx.nowMs);
     const std::int64_t fen = turnInConfirmedFen(*ctx.ledger, *ctx.userId, *plan, *t, today);
-    const bool saving = plan->status == 1;
+    // A plan that ended, or holds its whole goal, takes nothing more: the page says so
+    // instead of an amount per period.
+    const bool reached = plan->status == 2 || DreamPlanStore::savedFen(*ctx.ledger, *ctx.userId,
+                                                                       plan->id) >= plan->goalFen;
+    const bool saving = plan->status == 1 && !reached;
     const auto next = turnInDaysUntil(*t, today, today + 31);
     const std::string nextDate = next.empty() ? std::string("--") : turnInDateText(next.front());
     const std::string notice = turnInNotice(*ctx.ledger, *ctx.userId, *plan, *t, today, fen);
+    const std::string detail =
+        saving ? "每期" + fenText(fen) + "元，" + (t->payType == 2 ? "银行卡" : "余额") + "支付"
+               : std::string(reached ? kTurnInGoalReached : "梦想计划已结束，不再转入");
     return Reply::ok(
         {{"turnInInfo",
           {{"title", plan->title},
            {"dateDescription", turnInDayLabel(*t) + "自动转入"},
-           {"detailDescription",
-            "每期" + fenText(fen) + "元，" + (t->payType == 2 ? "银行卡" : "余额") + "支付"},
+           {"detailDescription", detail},
            {"backgroundImageUrl", plan->pictureUrl},
            {"tip", "开始于" + t->createDate},
            {"turnInStatus", plan->dealingType == 1 ? 2 : 1}}},

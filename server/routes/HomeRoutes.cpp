@@ -7,8 +7,10 @@
 
 #include "server/Ledger.h"
 #include "server/Router.h"
+#include "server/Store.h"
 #include "server/routes/AddRateRoutes.h"
 #include "server/routes/DreamPlanRoutes.h"
+#include "server/routes/PurchaseRoutes.h"
 #include "server/routes/RouteSupport.h"
 #include "server/routes/SalaryPlanRoutes.h"
 #include "server/routes/SevenDaysRoutes.h"
@@ -118,7 +120,8 @@ Reply homeInfo(RequestContext& ctx) {
                {"jumpGoal", 0}}}},
             {"demandInfo",
              {{"sevenDayYield", kHomeSevenDayYieldText},
-              {"learnMoreDesc", "1元起投，随存随取，收益每日到账"}}},
+              {"learnMoreDesc", demandMinInvestText(demandMinInvestFen(nlohmann::json::object())) +
+                                    "，随存随取，收益每日到账"}}},
             {"securityInfo",
              {{{"securityImageUrl", homePicture(ctx, "security1")},
                {"securityH5Url", homePage(ctx, "security1")}},
@@ -134,6 +137,9 @@ Reply homeInfo(RequestContext& ctx) {
 
     Ledger& ledger = *ctx.ledger;
     const std::string& userId = *ctx.userId;
+    const auto user = ctx.store ? ctx.store->userById(userId) : std::nullopt;
+    const std::string minText =
+        demandMinInvestText(demandMinInvestFen(user ? user->state : nlohmann::json::object()));
     std::int64_t total = ledger.totalHoldingFen(userId);
     bool holds = total > 0;
     nlohmann::json earnings = {
@@ -167,7 +173,7 @@ Reply homeInfo(RequestContext& ctx) {
                              {"majorActivityUrl", ""},
                              {"earningsDescription", "七日年化收益率(%)"},
                              {"arriveTimeTitle", "活期产品,今日买入 明日计息"},
-                             {"demandBottomDescription", "1元起投 · 随存随取"}}},
+                             {"demandBottomDescription", minText + " · 随存随取"}}},
                            {"planPopInfo", {{"planPopStatus", 0}}},
                            {"restrictionBuyInfo", {{"restrictionBuyShowType", 0}}},
                            {"userType", 0},
@@ -404,6 +410,9 @@ void registerHomeRoutes(Router& router) {
                                                           colours[index++ % std::size(colours)]))});
     }
     // Each entry's own page: what the figure it sits beside means, or what the offer is.
+    static const std::string productBody =
+        "<h2>活期宝</h2><p>" + demandMinInvestText(demandMinInvestFen(nlohmann::json::object())) +
+        "，随存随取，收益每日到账；今日买入，明日计息。</p>";
     struct Page {
         const char* name;
         const char* title;
@@ -458,8 +467,7 @@ void registerHomeRoutes(Router& router) {
          "<h2>微信客服</h2><p>关注橙木舟公众号，在对话框中留言，客服将在工作时间内回复。</p>"},
         {"vip", "会员权益",
          "<h2>普通会员</h2><p>持有资产越多、时间越长，会员等级越高，可享更多加息与活动。</p>"},
-        {"product", "产品介绍",
-         "<h2>活期宝</h2><p>1元起投，随存随取，收益每日到账；今日买入，明日计息。</p>"},
+        {"product", "产品介绍", productBody.c_str()},
         {"faq", "常见问题",
          "<h2>买入、提现与收益</h2><p>收益每日早晨到账，自动计入活期宝余额；"
          "提现预计2小时内到账。</p>"},

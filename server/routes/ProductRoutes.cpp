@@ -10,6 +10,7 @@
 #include "server/Router.h"
 #include "server/Store.h"
 #include "server/routes/HomeRoutes.h"
+#include "server/routes/PurchaseRoutes.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -83,7 +84,11 @@ Reply demandDetail(RequestContext& ctx) {
             {{"date", chinaDate(ctx.nowMs, day).substr(5)}, {"rate", e4Text(rateE4(day))}});
     std::string page = ctx.origin + "/home/page/";
     nlohmann::json infos = nlohmann::json::array();
-    const char* titles[][3] = {{"产品介绍", "1元起投 随存随取", "product"},
+    const auto user = ctx.userId && ctx.store ? ctx.store->userById(*ctx.userId) : std::nullopt;
+    const std::string minText =
+        demandMinInvestText(demandMinInvestFen(user ? user->state : nlohmann::json::object())) +
+        " 随存随取";
+    const char* titles[][3] = {{"产品介绍", minText.c_str(), "product"},
                                {"安全保障", "银行存管 资金安全", "security1"},
                                {"常见问题", "买入、赎回与收益", "faq"},
                                {"服务协议", "产品服务协议", "agreement"}};
@@ -230,6 +235,8 @@ Reply turnover(RequestContext& ctx) {
 }
 
 }  // namespace
+
+std::string demandYieldText() { return e4Text(rateE4(1)); }
 
 void setProductSaleStartMs(std::int64_t startMs) { gSaleStartMs.store(startMs); }
 std::int64_t productSaleStartMs() { return gSaleStartMs.load(); }

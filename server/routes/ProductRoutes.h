@@ -13,10 +13,15 @@
 // tests and the simulator can watch a sale open; thread-safe.
 
 #include <cstdint>
+#include <string>
 
 namespace qvserver {
 
 class Router;
+
+// The yearly rate the balance earns as the pages sell it ("4.2350", per cent): the yield
+// the ledger pays the current product, so every page that names the balance's rate agrees.
+std::string demandYieldText();
 
 void setProductSaleStartMs(std::int64_t startMs);
 std::int64_t productSaleStartMs();

@@ -75,7 +75,7 @@ PurchaseLimits limitsFor(RequestContext& ctx, const UserRecord& user,
                          const std::optional<CardRecord>& card) {
     PurchaseLimits limits;
     const auto& s = user.state;
-    limits.minFen = stateInt(s, "rechargeMinInvest", kDefaultMinInvestFen);
+    limits.minFen = demandMinInvestFen(s);
     limits.singleFen = stateInt(s, "rechargeSingleLimit", kDefaultSingleLimitFen);
     limits.dayFen = stateInt(s, "rechargeDayLimit", kDefaultDayLimitFen);
     // A card whose bank sets lower limits keeps them: the bank's own, as binding told them,
@@ -105,9 +105,9 @@ PurchaseLimits limitsFor(RequestContext& ctx, const UserRecord& user,
 std::optional<Reply> checkAmount(const std::optional<std::int64_t>& fen,
                                  const PurchaseLimits& limits) {
     if (!fen || *fen <= 0) return Reply::fail(KQVErrorCodeRechargeRestart, "请输入正确的买入金额");
-    if (*fen < std::max(limits.minFen, kOneYuanFen))
+    if (*fen < limits.minFen)
         return Reply::fail(KQVErrorCodeRechargeRestart,
-                           "最少要买入" + fenText(std::max(limits.minFen, kOneYuanFen)) + "元");
+                           "最少要买入" + fenText(limits.minFen) + "元");
     if (*fen > limits.singleFen)
         return Reply::fail(KQVErrorCodeRechargeRestart,
                            "您的银行卡单笔最高可以支付" + fenText(limits.singleFen) + "元");
@@ -389,6 +389,15 @@ Reply authorize(RequestContext& ctx) {
 }
 
 }  // namespace
+
+std::int64_t demandMinInvestFen(const nlohmann::json& userState) {
+    return std::max(stateInt(userState, "rechargeMinInvest", kDefaultMinInvestFen), kOneYuanFen);
+}
+
+std::string demandMinInvestText(std::int64_t fen) {
+    const std::string yuan = fen % 100 == 0 ? std::to_string(fen / 100) : fenText(fen);
+    return yuan + "元起投";
+}
 
 void registerPurchaseRoutes(Router& router) {
     router.add(

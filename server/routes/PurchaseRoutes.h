@@ -34,9 +34,20 @@
 // "rechargeEvaluateStatus" (0), "rechargeComplianceLayer" (an object sent as
 // "complianceLayer").
 
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
 namespace qvserver {
 
 class Router;
+
+// The least one purchase of the current product takes, in fen, for a user of that state
+// (never below 1 yuan). The buy page's minimum, its check and every page that advertises
+// the minimum read this one figure.
+std::int64_t demandMinInvestFen(const nlohmann::json& userState);
+// The minimum as the pages advertise it: "100元起投".
+std::string demandMinInvestText(std::int64_t fen);
 
 // SMS purposes of the purchase codes (Store::issueSmsCode).
 inline constexpr long kSmsPurposeFirstBuy = 40;

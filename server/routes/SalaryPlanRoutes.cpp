@@ -12,6 +12,7 @@
 #include "server/Store.h"
 #include "server/routes/CardFunds.h"
 #include "server/routes/PaymentPasswordRoutes.h"
+#include "server/routes/ProductRoutes.h"
 #include "server/routes/RouteSupport.h"
 
 namespace qvserver {
@@ -215,7 +216,8 @@ Reply salarySetting(RequestContext& ctx) {
         {{"salaryPlanIntroduceUrl", salaryPage(ctx)},
          {"backgroundImageUrl", ctx.origin + "/home/img/salaryBanner.png"},
          {"backgroundImageLinkUrl", ""},
-         {"historicalPaymentRate", "3.50"},
+         // Salary money lands on the balance and earns what the balance earns.
+         {"historicalPaymentRate", demandYieldText()},
          {"inputLimitAmount", "100"},
          {"bottomSettingDescription", "每月自动从银行卡转入，随时可修改或终止"},
          {"bottomModifyDescription", "修改将从下一次转入开始生效"},

@@ -242,6 +242,80 @@ TEST_F(CreditCardRoutesTest, AnImportedBillReachesTheListAndTheRepaymentPage) {
     EXPECT_EQ(repay["repayment"], "1500.00");
 }
 
+// An SMS import: the text the modes query offers, sent from the phone, brings the card's bill
+// once; a text that comes too late or finds no bill is told on the card's row, and a text
+// the server never offered moves nothing.
+TEST_F(CreditCardRoutesTest, AnSmsImportBringsTheBillOrTellsWhyNot) {
+    struct Case {
+        const char* name;
+        nlohmann::json config;  // "creditCardBill"
+        std::int64_t sentAfterMs;
+        const char* toNumber;
+        bool forged;  // a reference the server never gave
+        bool answered;
+        const char* billDesc;
+        int billButtonStatus;
+    } cases[] = {
+        {"sent in time",
+         {{"billTotal", "1500.00"}},
+         60 * 1000,
+         kCcBillSmsNumber,
+         false,
+         true,
+         "本期账单1500.00元",
+         0},
+        {"too late", nlohmann::json::object(), 31 * 60 * 1000, kCcBillSmsNumber, false, true,
+         "短信已过期，请重新导入账单", 1},
+        {"the bank has no bill",
+         {{"bills", nlohmann::json::array()}},
+         0,
+         kCcBillSmsNumber,
+         false,
+         true,
+         "未查询到账单，可换一种方式导入",
+         1},
+        {"another number", nlohmann::json::object(), 0, "10086", false, false, "", 1},
+        {"a reference never given", nlohmann::json::object(), 0, kCcBillSmsNumber, true, false, "",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core_->clock().setFixedMs(kNow);
+        std::string why;
+        ASSERT_TRUE(core_->seedAccount(user_.userId,
+                                       {{"creditCards",
+                                         {{{"id", "cc1"},
+                                           {"bankSimpleCode", "CMB"},
+                                           {"lastFour", "5678"},
+                                           {"billDesc", ""},
+                                           {"billButtonStatus", 1}}}},
+                                        {"creditCardBill", c.config}},
+                                       &why))
+            << why;
+        const auto modes = get("v1/creditCard/bill/mode/query", {{"creditCardId", "cc1"}})["data"];
+        EXPECT_EQ(modes.value("smsNumber", ""), kCcBillSmsNumber);
+        std::string text = modes.value("smsMessage", "");
+        ASSERT_EQ(text.rfind("ZD#5678#", 0), 0u) << text;
+        if (c.forged) text = "ZD#5678#000000";
+        core_->clock().setFixedMs(kNow + c.sentAfterMs);
+        EXPECT_EQ(receiveCreditCardBillSms(*core_, kPhone, c.toNumber, text), c.answered);
+        const auto row = get("v1/creditCard/list", nullptr)["data"]["creditCardList"][0];
+        EXPECT_EQ(row.value("billDesc", ""), c.billDesc);
+        EXPECT_EQ(row["billButtonStatus"], c.billButtonStatus);
+        // An answered text is good once.
+        if (c.answered)
+            EXPECT_FALSE(receiveCreditCardBillSms(*core_, kPhone, kCcBillSmsNumber, text));
+    }
+    // A newer offer replaces the card's last one.
+    core_->clock().setFixedMs(kNow);
+    const auto first = get("v1/creditCard/bill/mode/query", {{"creditCardId", "cc1"}})["data"];
+    const auto second = get("v1/creditCard/bill/mode/query", {{"creditCardId", "cc1"}})["data"];
+    EXPECT_FALSE(
+        receiveCreditCardBillSms(*core_, kPhone, kCcBillSmsNumber, first.value("smsMessage", "")));
+    EXPECT_TRUE(
+        receiveCreditCardBillSms(*core_, kPhone, kCcBillSmsNumber, second.value("smsMessage", "")));
+}
+
 // Deleting a card cancels its booked repayment; a card added later gets a new id and no
 // booking of the deleted one.
 TEST_F(CreditCardRoutesTest, ADeletedCardTakesItsBookingAndItsIdWithIt) {

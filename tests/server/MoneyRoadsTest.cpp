@@ -144,6 +144,47 @@ TEST_F(MoneyRoadsTest, AFinishedDreamPlansMoneyComesBackAtOnce) {
     }
 }
 
+// A plan that a turn-in finished, or one that already holds its goal, offers nothing to turn
+// in: its management page says so instead of an amount, and the form refuses.
+TEST_F(MoneyRoadsTest, APlanThatHoldsItsGoalOffersNothingToTurnIn) {
+    const struct {
+        const char* name;
+        const char* saved;
+        int day;  // the clock moves on to it; the turn-in falls on the 15th
+        int status;
+        const char* detail;
+        const char* notice;
+    } cases[] = {
+        {"finished by a turn-in", "500.00", 14, 2, "梦想已攒够，不再转入",
+         "梦想计划已结束，不再自动转入"},
+        {"holding its goal while saving", "1000.00", 0, 1, "梦想已攒够，不再转入", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        seed(u_, {{"dreamPlans",
+                   {{{"id", "dp1"},
+                     {"goal", "1000.00"},
+                     {"saved", c.saved},
+                     {"createDate", "2026-01-01"},
+                     {"goalDate", "2026-01-31"}}}},
+                  {"dreamTurnIn", {{"dp1", {{"periodsType", 2}, {"date", 15}, {"payType", 1}}}}}});
+        at(c.day);
+        EXPECT_EQ(call("v1/plan/dreamPlan/detail", {{"dreamPlanId", "dp1"}})["dreamStatus"],
+                  c.status);
+        const auto page = call("v1/dreamPlan/autoTurnIn/manage", {{"dreamPlanId", "dp1"}});
+        EXPECT_EQ(page["turnInInfo"]["detailDescription"], c.detail);
+        EXPECT_EQ(page["nextTurnInInfo"]["description"], "计划已结束##不再转入##");
+        EXPECT_EQ(page["restrictionInfo"]["restrictionMsg"], c.notice);
+        const Reply form = callAt(
+            now(), u_, "v1/plan/dream/autoTurnIn/autofill",
+            {{"dreamPlanId", "dp1"}, {"periodsType", 2}, {"turnInDate", 15}, {"paymentType", 1}});
+        EXPECT_NE(form.error, 0);
+        EXPECT_FALSE(form.data.contains("autoTurnInAmount"));
+    }
+}
+
 TEST_F(MoneyRoadsTest, ADreamTurnInTakesWhatTheUserConfirmedAndTellsAFailure) {
     seed(u_, {{"dreamPlans",
                {{{"id", "dp1"},

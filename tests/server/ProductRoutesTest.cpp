@@ -91,6 +91,10 @@ TEST_F(ProductRoutesTest, ThePagesSellTheYieldTheLedgerPays) {
     EXPECT_EQ(detail.value("hisAnnualizedRateRate", ""), sold);
     EXPECT_EQ(rates.value("hisAnnualizedRate", ""), sold);
     for (const auto& row : rates["listData"]) EXPECT_EQ(row.value("hisAnnualizedRate", ""), sold);
+    // Salary money lands on the balance: its page names the balance's rate.
+    EXPECT_EQ(get("v1/plan/salaryPlan/setting", nlohmann::json::object())
+                  .value("historicalPaymentRate", ""),
+              sold);
 
     const std::int64_t paid = dailyEarningFen(1000000, *holdingYieldPerMillion("demand"));
     for (const std::string income :

@@ -109,6 +109,45 @@ TEST_F(PurchaseRoutesTest, PaymentInformationAndRoutingReadTheLedgerAndState) {
     EXPECT_EQ(error(routing), KQVErrorCodeRoutingRestart);
 }
 
+// The home, the product page and the buy page name one minimum, and it is the one the
+// purchase holds to.
+TEST_F(PurchaseRoutesTest, EveryPageNamesTheMinimumThePurchaseTakes) {
+    struct Case {
+        const char* name;
+        nlohmann::json minFen;  // "rechargeMinInvest"
+        const char* advertised;
+        const char* shown;
+        const char* justBelow;
+    } cases[] = {
+        {"the default", nullptr, "100元起投", "100.00", "99.99"},
+        {"a lower one", 5000, "50元起投", "50.00", "49.99"},
+        {"less than a yuan is a yuan", 1, "1元起投", "1.00", "0.99"},
+    };
+    bindCard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core_->store().updateUserState(user_.userId, {{"rechargeMinInvest", c.minFen}});
+        const auto info = get("v2/recharge/payment/info")["data"];
+        EXPECT_EQ(info["minInvestAmount"], c.shown);
+        EXPECT_EQ(info["bankInfo"]["minInvestAmount"], c.shown);
+        const auto home = old("v3/home/info", {{"statistics", "iPhone|375*667|wifi|5.3.0"}});
+        EXPECT_EQ(home["data"]["demandInfo"].value("demandBottomDescription", ""),
+                  std::string(c.advertised) + " · 随存随取");
+        const auto product = old("project/v5/loadDemandDetail", {})["data"];
+        ASSERT_FALSE(product["displayInformations"].empty());
+        EXPECT_EQ(product["displayInformations"][0].value("informationDescription", ""),
+                  std::string(c.advertised) + " 随存随取");
+        const auto below = submit(c.justBelow);
+        EXPECT_EQ(error(below), KQVErrorCodeRechargeRestart);
+        EXPECT_EQ(below["control"].value("message", ""),
+                  std::string("最少要买入") + c.shown + "元");
+        EXPECT_EQ(holding(), 0);
+    }
+    // A visitor reads the default minimum.
+    const auto visitor = envelopeOf(send(oldRequest("v3/home/info", {{"statistics", "x"}})));
+    EXPECT_EQ(visitor["data"]["demandInfo"].value("learnMoreDesc", "").rfind("100元起投，", 0), 0u);
+}
+
 TEST_F(PurchaseRoutesTest, PasswordPurchaseMovesExactlyTheAmountAndUsesUpTheDay) {
     bindCard();
     auto reply = submit("1234.56");

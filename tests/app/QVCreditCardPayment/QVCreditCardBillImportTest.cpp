@@ -689,7 +689,8 @@ TEST_F(QVCreditCardBillFlowTest, ModeManagerOffersTheCardsWaysAndStartsTheChosen
     mgr->handleActionSheetSelectedAction(0);
     EXPECT_EQ(kit.acceptedEventIds().back(), "creditcard03002");
     ASSERT_TRUE(sms.shownRequest());
-    EXPECT_EQ(sms.shownRequest()->body, "ZD#1234");
+    // The bank's command for the card, with the reference the server gave for this import.
+    EXPECT_EQ(sms.shownRequest()->body.rfind("ZD#1234#", 0), 0u) << sms.shownRequest()->body;
     EXPECT_EQ(sms.shownRequest()->recipients, (std::vector<std::string>{"95555"}));
     settle();
     // A phone that cannot send texts says so over the page.

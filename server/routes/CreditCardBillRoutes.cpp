@@ -166,13 +166,12 @@ std::string ccBillOfferSms(const std::string& userId, const CreditCardRecord& ca
     return ccBillSmsText(card.lastFour, reference);
 }
 
-// What the card's row tells after an SMS import that brought no bill; its import button
-// stays so another way can be tried.
+// What the card's row tells after an SMS import that brought no bill, on the line the row
+// always shows; its import button stays so the user can try again or another way.
 void ccBillTellSmsFailure(Store& store, const std::string& userId, const std::string& creditCardId,
                           const std::string& why) {
     (void)updateCreditCard(store, userId, creditCardId, [&why](CreditCardRecord& card) {
-        card.billDesc = why;
-        card.billOverdueDesc.clear();
+        card.repayInfoDesc = why;
         card.billButtonStatus = 1;
     });
 }
@@ -475,13 +474,11 @@ bool receiveCreditCardBillSms(ServerCore& core, const std::string& fromPhone,
     auto card = creditCardOf(store, offered.userId, offered.creditCardId);
     if (!card || card->lastFour != lastFour) return false;
     if (nowMs - offered.offeredMs >= kCcBillSmsLifetimeMs) {
-        ccBillTellSmsFailure(store, offered.userId, offered.creditCardId,
-                             "短信已过期，请重新导入账单");
+        ccBillTellSmsFailure(store, offered.userId, offered.creditCardId, "导入短信已过期，请重发");
         return true;
     }
     if (!ccBillBankHasBills(ccBillConfigOf(store, offered.userId))) {
-        ccBillTellSmsFailure(store, offered.userId, offered.creditCardId,
-                             "未查询到账单，可换一种方式导入");
+        ccBillTellSmsFailure(store, offered.userId, offered.creditCardId, "短信导入未查到账单");
         return true;
     }
     return ccBillPutFound(store, offered.userId, offered.creditCardId, nowMs);

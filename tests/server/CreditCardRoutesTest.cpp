@@ -253,7 +253,7 @@ TEST_F(CreditCardRoutesTest, AnSmsImportBringsTheBillOrTellsWhyNot) {
         const char* toNumber;
         bool forged;  // a reference the server never gave
         bool answered;
-        const char* billDesc;
+        const char* repayInfoDesc;  // the row's line that always shows
         int billButtonStatus;
     } cases[] = {
         {"sent in time",
@@ -262,17 +262,17 @@ TEST_F(CreditCardRoutesTest, AnSmsImportBringsTheBillOrTellsWhyNot) {
          kCcBillSmsNumber,
          false,
          true,
-         "本期账单1500.00元",
+         "本期待还1500.00元",
          0},
         {"too late", nlohmann::json::object(), 31 * 60 * 1000, kCcBillSmsNumber, false, true,
-         "短信已过期，请重新导入账单", 1},
+         "导入短信已过期，请重发", 1},
         {"the bank has no bill",
          {{"bills", nlohmann::json::array()}},
          0,
          kCcBillSmsNumber,
          false,
          true,
-         "未查询到账单，可换一种方式导入",
+         "短信导入未查到账单",
          1},
         {"another number", nlohmann::json::object(), 0, "10086", false, false, "", 1},
         {"a reference never given", nlohmann::json::object(), 0, kCcBillSmsNumber, true, false, "",
@@ -280,14 +280,14 @@ TEST_F(CreditCardRoutesTest, AnSmsImportBringsTheBillOrTellsWhyNot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        core_->clock().setFixedMs(kNow);
+        TearDown();
+        SetUp();
         std::string why;
         ASSERT_TRUE(core_->seedAccount(user_.userId,
                                        {{"creditCards",
                                          {{{"id", "cc1"},
                                            {"bankSimpleCode", "CMB"},
                                            {"lastFour", "5678"},
-                                           {"billDesc", ""},
                                            {"billButtonStatus", 1}}}},
                                         {"creditCardBill", c.config}},
                                        &why))
@@ -300,7 +300,7 @@ TEST_F(CreditCardRoutesTest, AnSmsImportBringsTheBillOrTellsWhyNot) {
         core_->clock().setFixedMs(kNow + c.sentAfterMs);
         EXPECT_EQ(receiveCreditCardBillSms(*core_, kPhone, c.toNumber, text), c.answered);
         const auto row = get("v1/creditCard/list", nullptr)["data"]["creditCardList"][0];
-        EXPECT_EQ(row.value("billDesc", ""), c.billDesc);
+        EXPECT_EQ(row.value("repayInfoDesc", ""), c.repayInfoDesc);
         EXPECT_EQ(row["billButtonStatus"], c.billButtonStatus);
         // An answered text is good once.
         if (c.answered)

@@ -137,16 +137,18 @@ TEST_F(QVAutoTurnInFlowTest, TheAmountPerPeriodIsWholeYuanAndNeverLeavesTheGoalS
              {{"id", "d"}, {"goal", "10000.00"}, {"saved", "0.03"}, {"goalDate", "2029-10-01"}}}),
         0);
     auto mgr = std::make_shared<QVAutoTurnInMgr>();
-    for (const auto& [id, expected] :
-         std::vector<std::pair<std::string, std::string>>{{"a", "1.00"}, {"c", "0.00"}}) {
-        SCOPED_TRACE(id);
-        auto rec = record(*mgr);
-        mgr->handleLoadComputeRequest(id, 15, 2, 1);
-        ASSERT_TRUE(waitFor([&] { return rec->codes.size() == 3; }));
-        auto compute = std::any_cast<std::shared_ptr<QVAutoTurnInComputeParser>>(rec->objects[2]);
-        EXPECT_EQ(compute->autoTurnInAmount(), expected);
-    }
     auto rec = record(*mgr);
+    mgr->handleLoadComputeRequest("a", 15, 2, 1);
+    ASSERT_TRUE(waitFor([&] { return rec->codes.size() == 3; }));
+    EXPECT_EQ(std::any_cast<std::shared_ptr<QVAutoTurnInComputeParser>>(rec->objects[2])
+                  ->autoTurnInAmount(),
+              "1.00");
+    // A plan that holds its goal offers no amount at all: the form is told why.
+    rec = record(*mgr);
+    mgr->handleLoadComputeRequest("c", 15, 2, 1);
+    ASSERT_TRUE(waitFor([&] { return rec->codes.size() == 3; }));
+    EXPECT_EQ(rec->codes[2], QVAutoTurnInCallBackTypeShowToast);
+    rec = record(*mgr);
     mgr->handleLoadComputeRequest("d", 15, 2, 1);
     ASSERT_TRUE(waitFor([&] { return rec->codes.size() == 3; }));
     auto compute = std::any_cast<std::shared_ptr<QVAutoTurnInComputeParser>>(rec->objects[2]);

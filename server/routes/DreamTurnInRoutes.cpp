@@ -469,8 +469,9 @@ Reply turnInManage(RequestContext& ctx) {
            {"turnInStatus", plan->dealingType == 1 ? 2 : 1}}},
          {"nextTurnInInfo",
           {{"title", "下次转入"},
-           {"description", saving ? nextDate + " 将转入##" + fenText(fen) + "##元"
-                                  : std::string("计划已结束##不再转入##")}}},
+           {"description", saving    ? nextDate + " 将转入##" + fenText(fen) + "##元"
+                           : reached ? std::string("目标已攒够##不再转入##")
+                                     : std::string("计划已结束##不再转入##")}}},
          {"recordInfo", turnInRecordInfo(*t)},
          {"restrictionInfo",
           {{"restrictionStatus", notice.empty() ? 0 : 1}, {"restrictionMsg", notice}}}});

@@ -175,7 +175,7 @@ TEST_F(MoneyRoadsTest, APlanThatHoldsItsGoalOffersNothingToTurnIn) {
                   c.status);
         const auto page = call("v1/dreamPlan/autoTurnIn/manage", {{"dreamPlanId", "dp1"}});
         EXPECT_EQ(page["turnInInfo"]["detailDescription"], c.detail);
-        EXPECT_EQ(page["nextTurnInInfo"]["description"], "计划已结束##不再转入##");
+        EXPECT_EQ(page["nextTurnInInfo"]["description"], "目标已攒够##不再转入##");
         EXPECT_EQ(page["restrictionInfo"]["restrictionMsg"], c.notice);
         const Reply form = callAt(
             now(), u_, "v1/plan/dream/autoTurnIn/autofill",

@@ -68,6 +68,19 @@ class CreditCardRoutesTest : public ServerTest {
     static long error(const nlohmann::json& envelope) {
         return envelope["control"].value("error", 1L);
     }
+    // Card cc1 (CMB, ending 5678) with no bill imported yet, and the import's settings.
+    void seedCardToImport(const nlohmann::json& billConfig) {
+        std::string why;
+        ASSERT_TRUE(core_->seedAccount(user_.userId,
+                                       {{"creditCards",
+                                         {{{"id", "cc1"},
+                                           {"bankSimpleCode", "CMB"},
+                                           {"lastFour", "5678"},
+                                           {"billButtonStatus", 1}}}},
+                                        {"creditCardBill", billConfig}},
+                                       &why))
+            << why;
+    }
 };
 
 TEST_F(CreditCardRoutesTest, OnlyTheKnownHolderGetsAFaceCheckOrder) {
@@ -204,21 +217,11 @@ TEST_F(CreditCardRoutesTest, BillImportTasksAreDroppedWhenDoneOrAbandoned) {
 
 // A finished import's bill reaches the card list and the repayment page, unpaid.
 TEST_F(CreditCardRoutesTest, AnImportedBillReachesTheListAndTheRepaymentPage) {
-    std::string why;
-    ASSERT_TRUE(core_->seedAccount(user_.userId,
-                                   {{"creditCards",
-                                     {{{"id", "cc1"},
-                                       {"bankSimpleCode", "CMB"},
-                                       {"lastFour", "5678"},
-                                       {"billButtonStatus", 1}}}},
-                                    {"creditCardBill",
-                                     {{"polls", 0},
-                                      {"ask", 0},
-                                      {"billTotal", "1500.00"},
-                                      {"billMin", "150.00"},
-                                      {"billRepayDate", "2026-01-21"}}}},
-                                   &why))
-        << why;
+    seedCardToImport({{"polls", 0},
+                      {"ask", 0},
+                      {"billTotal", "1500.00"},
+                      {"billMin", "150.00"},
+                      {"billRepayDate", "2026-01-21"}});
     auto unimported = get("v2/creditCard/repay/info", {{"creditCardId", "cc1"}})["data"];
     EXPECT_EQ(unimported["billType"], 1);
     auto task = post("v1/creditCard/bill/eBank/verify", {{"creditCardId", "cc1"},
@@ -282,16 +285,7 @@ TEST_F(CreditCardRoutesTest, AnSmsImportBringsTheBillOrTellsWhyNot) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        std::string why;
-        ASSERT_TRUE(core_->seedAccount(user_.userId,
-                                       {{"creditCards",
-                                         {{{"id", "cc1"},
-                                           {"bankSimpleCode", "CMB"},
-                                           {"lastFour", "5678"},
-                                           {"billButtonStatus", 1}}}},
-                                        {"creditCardBill", c.config}},
-                                       &why))
-            << why;
+        seedCardToImport(c.config);
         const auto modes = get("v1/creditCard/bill/mode/query", {{"creditCardId", "cc1"}})["data"];
         EXPECT_EQ(modes.value("smsNumber", ""), kCcBillSmsNumber);
         std::string text = modes.value("smsMessage", "");

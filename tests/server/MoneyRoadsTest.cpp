@@ -55,6 +55,21 @@ class MoneyRoadsTest : public MoneyUserTest {
                    .holdingDeltaFen;
     }
     void takeFromBalance(std::int64_t fen) { postDemandTrade("withdraw", -fen, u_); }
+    // A new server and user, for the next case of a table.
+    void restart() {
+        TearDown();
+        SetUp();
+    }
+    // Plan dp1 saving for 1,000.00 by 2026-01-31, holding `saved`, with other members seeded
+    // beside it.
+    void seedDreamPlan(const char* saved, nlohmann::json others = nlohmann::json::object()) {
+        others["dreamPlans"] = {{{"id", "dp1"},
+                                 {"goal", "1000.00"},
+                                 {"saved", saved},
+                                 {"createDate", "2026-01-01"},
+                                 {"goalDate", "2026-01-31"}}};
+        seed(u_, others);
+    }
     std::string u_;
 };
 
@@ -83,8 +98,7 @@ TEST_F(MoneyRoadsTest, SalaryMoneyKeptInThePlanFromBeforeReturnsToTheBalance) {
     } cases[] = {{"the stop", true}, {"the day's run", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        restart();
         seed(u_, {{"salaryPlan", {{"amount", "1000.00"}, {"day", 10}}}});
         TradeRecord old;
         old.userId = u_;
@@ -117,14 +131,8 @@ TEST_F(MoneyRoadsTest, AFinishedDreamPlansMoneyComesBackAtOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        seed(u_, {{"dreamPlans",
-                   {{{"id", "dp1"},
-                     {"goal", "1000.00"},
-                     {"saved", "500.00"},
-                     {"createDate", "2026-01-01"},
-                     {"goalDate", "2026-01-31"}}}}});
+        restart();
+        seedDreamPlan("500.00");
         if (c.turnIn.is_null()) {
             const auto saved =
                 call("plan/addDreamPlan", {{"dreamPlanId", "dp1"}, {"savedMoney", "500.00"}}, 7);
@@ -161,15 +169,9 @@ TEST_F(MoneyRoadsTest, APlanThatHoldsItsGoalOffersNothingToTurnIn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        seed(u_, {{"dreamPlans",
-                   {{{"id", "dp1"},
-                     {"goal", "1000.00"},
-                     {"saved", c.saved},
-                     {"createDate", "2026-01-01"},
-                     {"goalDate", "2026-01-31"}}}},
-                  {"dreamTurnIn", {{"dp1", {{"periodsType", 2}, {"date", 15}, {"payType", 1}}}}}});
+        restart();
+        seedDreamPlan(c.saved, {{"dreamTurnIn",
+                                 {{"dp1", {{"periodsType", 2}, {"date", 15}, {"payType", 1}}}}}});
         at(c.day);
         EXPECT_EQ(call("v1/plan/dreamPlan/detail", {{"dreamPlanId", "dp1"}})["dreamStatus"],
                   c.status);
@@ -278,8 +280,7 @@ TEST_F(MoneyRoadsTest, ARentPeriodIsPaidOnceWhateverItsDayBecomes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        restart();
         seed(u_, {{"rentPlans",
                    {{{"id", "rp1"},
                      {"amount", "1000.00"},

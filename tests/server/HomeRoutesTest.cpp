@@ -115,6 +115,7 @@ TEST_F(HomeRoutesTest, ServedPicturesFitTheirSlots) {
     const Case cases[] = {
         {"/images/banks/ICBC.png", 48, 48},                     // the card result's logo
         {"/images/banks/PSBC.png", 48, 48},                     //
+        {"/home/img/banner2.png", 375, 198},                    // the home's banner
         {"/home/img/discoveryBanner1.png", 375, 240},           // discovery's head
         {"/home/img/discoveryHotGold.png", 121, 68},            // a hot activity on 414 points
         {"/home/img/discoveryMedia.png", 182, 73},              // a platform entry on 414 points

@@ -266,6 +266,28 @@ struct Context {
 
 void drawPicture(cairo_t* cr, const Picture& p, const Context& ctx) {
     drawPlate(cr, p);
+    // Soft light circles over a banner's ground, clipped to the plate, for depth.
+    if (auto bubble = p.color("bubbles")) {
+        cairo_save(cr);
+        plateOutline(cr, p);
+        cairo_clip(cr);
+        setColor(cr, *bubble);
+        const double w = p.width, h = p.height;
+        const double circles[][3] = {{0.08, 0.95, 0.55}, {0.58, -0.15, 0.5}, {0.97, 0.9, 0.42}};
+        for (const auto& c : circles) {
+            cairo_arc(cr, w * c[0], h * c[1], h * c[2], 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+    }
+    // A thin circle inside the plate: the rim of a coin or a badge.
+    if (auto ring = p.color("ring")) {
+        setColor(cr, *ring);
+        cairo_set_line_width(cr, p.number("ringline", 1));
+        cairo_arc(cr, p.width / 2, p.height / 2,
+                  p.number("ringsize", std::min(p.width, p.height) * 0.8) / 2, 0, 2 * M_PI);
+        cairo_stroke(cr);
+    }
     const std::string glyphName = p.get("glyph");
     if (!glyphName.empty()) {
         auto it = ctx.glyphs.find(glyphName);

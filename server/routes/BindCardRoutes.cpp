@@ -183,7 +183,7 @@ nlohmann::json bankJson(const RequestContext& ctx, const StandInBank& bank) {
             {"bankSimpleCode", bank.code}, {"showBankAccountArea", bank.needsArea}};
 }
 
-// A round logo: the bank's colour in a white square.
+// A round logo: the bank's colour in a white square (a build without drawn pictures).
 std::string bankLogoPng(const std::array<std::uint8_t, 3>& colour) {
     constexpr int kSize = 48;
     std::string raw;
@@ -501,8 +501,10 @@ void registerBindCardRoutes(Router& router, const ServerCore& core) {
                 .connectionType = 222,
                 .handler = loadBindCardInfo});
     for (const auto& bank : kStandInBanks)
-        router.addContent(std::string("/images/banks/") + bank.code + ".png",
-                          {"image/png", bankLogoPng(bank.colour)});
+        router.addContent(
+            std::string("/images/banks/") + bank.code + ".png",
+            {"image/png", servedPicture(std::string("images/banks/") + bank.code + ".png",
+                                        bankLogoPng(bank.colour))});
 }
 
 }  // namespace qvserver

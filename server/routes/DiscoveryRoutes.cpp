@@ -49,10 +49,10 @@ Reply discoveryEventPage(RequestContext& ctx) {
     }
     nlohmann::json data = {
         {"eventBanner",
-         nlohmann::json::array({{{"imageUrl", discoveryPicture(ctx, "banner1")},
+         nlohmann::json::array({{{"imageUrl", discoveryPicture(ctx, "discoveryBanner1")},
                                  {"linkUrl", discoveryPage(ctx, "banner1")},
                                  {"jumpGoal", 0}},
-                                {{"imageUrl", discoveryPicture(ctx, "banner3")},
+                                {{"imageUrl", discoveryPicture(ctx, "discoveryBanner3")},
                                  {"linkUrl", discoveryPage(ctx, "banner3")},
                                  {"jumpGoal", 1}},
                                 {{"imageUrl", discoveryPicture(ctx, "discoveryBanner")},

@@ -282,7 +282,8 @@ void registerDreamCreateRoutes(Router& router) {
                 .upload = true,
                 .handler = dreamPictureChange});
     router.addContent(kDreamCategoryPicturePath,
-                      {"image/png", dreamCreatePicture(64, 48, 230, 150, 60)});
+                      {"image/png", servedPicture(kDreamCategoryPicturePath + 1,
+                                                  dreamCreatePicture(64, 48, 230, 150, 60))});
     // The build draws each background with its own picture; a plain fade stands in without it.
     for (const auto& t : kDreamTemplates) {
         for (const bool thumb : {true, false}) {

@@ -322,7 +322,9 @@ void registerDreamPlanRoutes(Router& router) {
         {.path = "v1/plan/dreamPlan/detail", .auth = Auth::Required, .handler = dreamPlanDetail});
     router.addContent("/h5/dreamPlanIntroduce.html",
                       {"text/html; charset=utf-8", kDreamPlanIntroducePage});
-    router.addContent(kDreamPlanDefaultPicturePath, {"image/png", dreamPlanDefaultPicture()});
+    router.addContent(
+        kDreamPlanDefaultPicturePath,
+        {"image/png", servedPicture(kDreamPlanDefaultPicturePath + 1, dreamPlanDefaultPicture())});
     router.addAccountSeeder(seedDreamPlans);
 }
 

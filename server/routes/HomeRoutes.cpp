@@ -356,9 +356,10 @@ const char* const kPictureNames[] = {
     // The plans tab's cards, one for each plan.
     "planAddRate", "planDream", "planSevenDays", "planSalary", "planRent", "planCredit",
     // The discovery tab's own pictures.
-    "discoveryBanner", "discoveryHotNewUser", "discoveryHotInvite", "discoveryHotGold",
-    "discoveryOperate", "discoveryMedia", "discoveryNotice", "discoveryCreditCard",
-    "discoveryReport", "safeguardBank", "safeguardRisk", "safeguardData", "safeguardLaw",
+    "discoveryBanner1", "discoveryBanner3", "discoveryBanner", "discoveryHotNewUser",
+    "discoveryHotInvite", "discoveryHotGold", "discoveryOperate", "discoveryMedia",
+    "discoveryNotice", "discoveryCreditCard", "discoveryReport", "safeguardBank", "safeguardRisk",
+    "safeguardData", "safeguardLaw",
     // The salary and rent-or-mortgage set-up pages' header pictures.
     "salaryBanner", "rentBanner", "mortgageBanner"};
 

@@ -103,3 +103,33 @@ TEST_F(HomeRoutesTest, IncomesPageByPosition) {
         newRequest(HttpMethod::Get, "v1/account/incomes", {{"startIndex", 20}, {"count", 20}})));
     EXPECT_EQ(second["data"]["listData"].size(), 3u);
 }
+
+// A picture served for a slot has the slot's shape and enough pixels for it on a 3x phone:
+// an icon blown up to a tile or a thumbnail stretched over a page's head shows blurred and
+// cut.
+TEST_F(HomeRoutesTest, ServedPicturesFitTheirSlots) {
+    struct Case {
+        const char* path;
+        double width, height;  // the largest slot it fills, in points
+    };
+    const Case cases[] = {
+        {"/images/banks/ICBC.png", 48, 48},                     // the card result's logo
+        {"/images/banks/PSBC.png", 48, 48},                     //
+        {"/home/img/banner2.png", 375, 198},                    // the home's banner
+        {"/home/img/discoveryBanner1.png", 375, 240},           // discovery's head
+        {"/home/img/discoveryHotGold.png", 121, 68},            // a hot activity on 414 points
+        {"/home/img/discoveryMedia.png", 182, 73},              // a platform entry on 414 points
+        {"/home/img/discoveryReport.png", 182, 73},             //
+        {"/images/dreamPlan/template/t1.png", 375, 300},        // a dream plan's head
+        {"/images/dreamPlan/template/t4_thumb.png", 124, 103},  // the picker's tile on 414 points
+        {"/images/dreamPlan/default.png", 375, 300},            // a new plan's head
+        {"/home/img/salaryBanner.png", 375, 200},               // the salary set-up's head
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto [width, height] = servedPngSize(core_->origin() + c.path);
+        ASSERT_GT(height, 0u);
+        EXPECT_NEAR(double(width) / height, c.width / c.height, 0.1 * c.width / c.height);
+        EXPECT_GE(width, 3 * c.width);
+    }
+}

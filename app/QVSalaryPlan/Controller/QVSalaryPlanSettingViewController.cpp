@@ -132,6 +132,9 @@ void QVSalaryPlanSettingViewController::viewDidLoad() {
     headerButton_ = View::make<Button>(Rect{0, 0, bounds.size.width, headerHeight});
     headerImageView_ = View::make<ImageView>(Rect{0, 0, bounds.size.width, headerHeight});
     headerImageView_->setAutoresizingMask(FlexibleWidth);
+    // One picture for bands of every phone's shape: filled and cut, never stretched.
+    headerImageView_->setContentMode(ContentMode::ScaleAspectFill);
+    headerImageView_->setClipsToBounds(true);
     headerImageView_->setImage(
         platform::media::Image::named("dreamPlan_setting_background_default"));
     headerImageView_->setUserInteractionEnabled(false);

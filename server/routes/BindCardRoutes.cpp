@@ -250,9 +250,11 @@ Reply loadBindCardInfo(RequestContext& ctx) {
                    "2.请检查短信是否被手机安全软件拦截。##3.若仍收不到，请稍后重新获取。")},
         {"showCertification", certified ? 1 : 0},
     };
+    // The page only shows the ID number and sends it back as shown; the masked form stands
+    // for the known holder (checkPower), so the full number never goes on the wire.
     if (certified) {
         data["realName"] = stateText(s, "userName");
-        data["identityCard"] = stateText(s, "identityCard");
+        data["identityCard"] = maskIdNumber(stateText(s, "identityCard"));
     }
     return Reply::ok(std::move(data));
 }

@@ -11,6 +11,7 @@
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/BankCardRoutes.h"
 #include "server/routes/BindCardRoutes.h"
 #include "server/routes/ChangeCardLedger.h"
 #include "server/routes/ChangeCardRoutes.h"
@@ -69,7 +70,9 @@ Reply changeCardSendSms(RequestContext& ctx) {
     const std::string knownName = stateText(s, "userName");
     const std::string knownId = upperCased(stateText(s, "identityCard"));
     // A replacement keeps the account's owner: without a known identity nothing can match.
-    if (knownName.empty() || knownId.empty() || knownName != realName || knownId != idNo)
+    // The form comes filled with the ID number masked (holder data), which stands for it.
+    if (knownName.empty() || knownId.empty() || knownName != realName ||
+        (knownId != idNo && maskIdNumber(knownId) != idNo))
         return changeCardRefused(kChangeCardHolderMismatch);
 
     const std::string binCode = bindCardBankCodeForNumber(cardNo);

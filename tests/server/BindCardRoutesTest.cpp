@@ -304,7 +304,16 @@ TEST_F(BindCardRoutesTest, HolderDataShowsTheVerifiedHolderOnly) {
     auto after = load()["data"];
     EXPECT_EQ(after.value("showCertification", -1L), 1);
     EXPECT_EQ(after.value("realName", ""), kHolderName);
-    EXPECT_EQ(after.value("identityCard", ""), kHolderId);
+    // The ID number goes out masked, and the page's holder fields, sent back as filled, still
+    // bind the holder's card.
+    EXPECT_EQ(after.value("identityCard", ""), "1101**********777X");
+    auto reply = checkPower("ICBC", kIcbcCard, "", "", after.value("identityCard", ""),
+                            after.value("realName", ""));
+    ASSERT_EQ(error(reply), 0) << reply.dump();
+    EXPECT_EQ(error(verify(reply["data"].value("checkPowerId", ""),
+                           *core_->store().lastSmsCode(kBankPhone))),
+              0);
+    EXPECT_EQ(state().value("identityCard", ""), kHolderId) << "the known number is kept";
 }
 
 }  // namespace

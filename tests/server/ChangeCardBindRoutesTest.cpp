@@ -157,6 +157,8 @@ TEST_F(ChangeCardBindRoutesTest, SendRefusesOtherHoldersAndUnknownCards) {
          KQVErrorCodeChangeCardRefused},
         {"another ID", with([](SendFields& f) { f.idNo = "110101199003071234"; }),
          KQVErrorCodeChangeCardRefused},
+        {"another ID, masked", with([](SendFields& f) { f.idNo = "1101**********1234"; }),
+         KQVErrorCodeChangeCardRefused},
         {"unknown BIN", with([](SendFields& f) { f.cardNo = "9999990200112233445"; }),
          KQVErrorCodeChangeCardRefused},
         {"card of another bank", with([](SendFields& f) { f.bankSimpleCode = "CCB"; }),
@@ -177,8 +179,10 @@ TEST_F(ChangeCardBindRoutesTest, SendRefusesOtherHoldersAndUnknownCards) {
         EXPECT_FALSE(reply["control"].value("message", "").empty()) << c.what;
     }
     EXPECT_FALSE(core_->store().lastSmsCode(kBankPhone));
-    // A lower-case "x" is the same ID number.
+    // A lower-case "x" is the same ID number, and so is its masked form, as the holder data
+    // fills the form.
     EXPECT_EQ(error(sendCode(with([](SendFields& f) { f.idNo = "11010119900307777x"; }))), 0);
+    EXPECT_EQ(error(sendCode(with([](SendFields& f) { f.idNo = "1101**********777X"; }))), 0);
 }
 
 TEST_F(ChangeCardBindRoutesTest, SendRefusesWithoutKnownIdentityOrBoundCard) {

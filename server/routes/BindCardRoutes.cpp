@@ -19,6 +19,7 @@
 #include "server/routes/ChangeCardLedger.h"
 #include "server/routes/ChangeCardRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SmsSendRules.h"
 
 namespace qvserver {
 namespace {
@@ -308,6 +309,10 @@ Reply checkPower(RequestContext& ctx) {
         return Reply::fail(KQVErrorCodeBindCardDialog, kBindCardMessageHeldByAnother);
     if (holding.bankPhone != phone)
         return Reply::fail(KQVErrorCodeBindCardWarning, kBindCardMessageNotBankPhone);
+    // The bank phone's codes count with every other code the number gets.
+    if (auto refused = smsSendRefused(ctx, phone, kBindCardSmsPurpose, false, false,
+                                      {KQVErrorCodeBindCardWarning, KQVErrorCodeBindCardWarning}))
+        return *refused;
     const std::string checkPowerId = newIdentifier();
     {
         std::lock_guard lock(bindCardMutex());

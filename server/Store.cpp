@@ -87,8 +87,8 @@ std::string randomDigits(std::size_t count) {
 // whole, hashed ones can only be compared (secretMatches). Holder and card numbers are sealed
 // wherever they sit (pending orders, card tables, seeded cards); payment secrets are
 // top-level members.
-constexpr const char* kSealedStateMembers[] = {"identityCard", "idNo", "cardNo", "creditCardNo",
-                                               "phone"};
+constexpr const char* kSealedStateMembers[] = {"identityCard", "idNo",     "cardNo",
+                                               "creditCardNo", "bankCard", "phone"};
 constexpr const char* kHashedStateMembers[] = {"paymentPasswordMd5", "touchIdPayPwdMd5",
                                                "touchIdPayPwdPendingMd5"};
 

@@ -16,6 +16,7 @@
 #include "server/routes/ChangeCardLedger.h"
 #include "server/routes/ChangeCardRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SmsSendRules.h"
 
 namespace qvserver {
 namespace {
@@ -90,6 +91,11 @@ Reply changeCardSendSms(RequestContext& ctx) {
     const BankCardHolding holding = bankCardHolding(*ctx.ledger, user->userId, cardNo, phone);
     if (holding.heldByAnother) return changeCardRefused(kBindCardMessageHeldByAnother);
     if (holding.bankPhone != phone) return changeCardRefused(kBindCardMessageNotBankPhone);
+    // The bank phone's codes count with every other code the number gets.
+    if (auto refused =
+            smsSendRefused(ctx, phone, kChangeCardSmsPurpose, false, false,
+                           {KQVErrorCodeChangeCardRefused, KQVErrorCodeChangeCardRefused}))
+        return *refused;
 
     const std::string checkPowerId = randomHex(12);
     {

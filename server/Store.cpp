@@ -84,8 +84,11 @@ std::string randomDigits(std::size_t count) {
 }
 
 // Members of a user's state that never rest in clear (Sealing.h): sealed ones are read back
-// whole, hashed ones can only be compared (secretMatches).
-constexpr const char* kSealedStateMembers[] = {"identityCard"};
+// whole, hashed ones can only be compared (secretMatches). Holder and card numbers are sealed
+// wherever they sit (pending orders, card tables, seeded cards); payment secrets are
+// top-level members.
+constexpr const char* kSealedStateMembers[] = {"identityCard", "idNo",     "cardNo",
+                                               "creditCardNo", "bankCard", "phone"};
 constexpr const char* kHashedStateMembers[] = {"paymentPasswordMd5", "touchIdPayPwdMd5",
                                                "touchIdPayPwdPendingMd5"};
 
@@ -95,12 +98,43 @@ bool inClear(const nlohmann::json& state, const char* member, bool (*isKept)(std
            !isKept(it->get_ref<const std::string&>());
 }
 
+bool sealedMember(const std::string& name) {
+    for (const char* member : kSealedStateMembers)
+        if (name == member) return true;
+    return false;
+}
+
+// Runs visit(text) on every string held under a sealed member's name, at any depth; a
+// member for which it returns false is removed.
+template <typename Visit>
+void forEachSealedText(nlohmann::json& value, const Visit& visit) {
+    if (value.is_array()) {
+        for (auto& element : value) forEachSealedText(element, visit);
+        return;
+    }
+    if (!value.is_object()) return;
+    for (auto it = value.begin(); it != value.end();) {
+        if (it->is_string() && sealedMember(it.key()) && !visit(*it)) {
+            it = value.erase(it);
+            continue;
+        }
+        if (it->is_structured()) forEachSealedText(*it, visit);
+        ++it;
+    }
+}
+
+bool clearText(const nlohmann::json& text) {
+    const auto& value = text.get_ref<const std::string&>();
+    return !value.empty() && !isSealed(value);
+}
+
 // The state as it is written: every such member sealed or hashed (the MD5s the app sends
 // are compared upper-cased).
 nlohmann::json stateAtRest(nlohmann::json state) {
-    for (const char* member : kSealedStateMembers)
-        if (inClear(state, member, isSealed))
-            state[member] = seal(state[member].get<std::string>());
+    forEachSealedText(state, [](nlohmann::json& text) {
+        if (clearText(text)) text = seal(text.get_ref<const std::string&>());
+        return true;
+    });
     for (const char* member : kHashedStateMembers) {
         if (!inClear(state, member, isSecretHash)) continue;
         std::string md5 = state[member].get<std::string>();
@@ -113,24 +147,23 @@ nlohmann::json stateAtRest(nlohmann::json state) {
 // The state as the routes read it: sealed members opened (one that does not open reads as
 // absent).
 nlohmann::json stateInUse(nlohmann::json state) {
-    for (const char* member : kSealedStateMembers) {
-        auto it = state.find(member);
-        if (it == state.end() || !it->is_string()) continue;
-        auto plain = unseal(it->get_ref<const std::string&>());
-        if (plain)
-            *it = *plain;
-        else
-            state.erase(it);
-    }
+    forEachSealedText(state, [](nlohmann::json& text) {
+        auto plain = unseal(text.get_ref<const std::string&>());
+        if (plain) text = std::move(*plain);
+        return plain.has_value();
+    });
     return state;
 }
 
-bool stateNeedsSealing(const nlohmann::json& state) {
-    for (const char* member : kSealedStateMembers)
-        if (inClear(state, member, isSealed)) return true;
+bool stateNeedsSealing(nlohmann::json& state) {
+    bool clear = false;
+    forEachSealedText(state, [&clear](const nlohmann::json& text) {
+        clear = clear || clearText(text);
+        return true;
+    });
     for (const char* member : kHashedStateMembers)
         if (inClear(state, member, isSecretHash)) return true;
-    return false;
+    return clear;
 }
 
 std::string randomToken() {

@@ -19,6 +19,7 @@
 #include "server/routes/ChangeCardLedger.h"
 #include "server/routes/ChangeCardRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SmsSendRules.h"
 
 namespace qvserver {
 namespace {
@@ -250,9 +251,11 @@ Reply loadBindCardInfo(RequestContext& ctx) {
                    "2.请检查短信是否被手机安全软件拦截。##3.若仍收不到，请稍后重新获取。")},
         {"showCertification", certified ? 1 : 0},
     };
+    // The page only shows the ID number and sends it back as shown; the masked form stands
+    // for the known holder (checkPower), so the full number never goes on the wire.
     if (certified) {
         data["realName"] = stateText(s, "userName");
-        data["identityCard"] = stateText(s, "identityCard");
+        data["identityCard"] = maskIdNumber(stateText(s, "identityCard"));
     }
     return Reply::ok(std::move(data));
 }
@@ -306,6 +309,10 @@ Reply checkPower(RequestContext& ctx) {
         return Reply::fail(KQVErrorCodeBindCardDialog, kBindCardMessageHeldByAnother);
     if (holding.bankPhone != phone)
         return Reply::fail(KQVErrorCodeBindCardWarning, kBindCardMessageNotBankPhone);
+    // The bank phone's codes count with every other code the number gets.
+    if (auto refused = smsSendRefused(ctx, phone, kBindCardSmsPurpose, false, false,
+                                      {KQVErrorCodeBindCardWarning, KQVErrorCodeBindCardWarning}))
+        return *refused;
     const std::string checkPowerId = newIdentifier();
     {
         std::lock_guard lock(bindCardMutex());

@@ -11,10 +11,12 @@
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/BankCardRoutes.h"
 #include "server/routes/BindCardRoutes.h"
 #include "server/routes/ChangeCardLedger.h"
 #include "server/routes/ChangeCardRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SmsSendRules.h"
 
 namespace qvserver {
 namespace {
@@ -69,7 +71,9 @@ Reply changeCardSendSms(RequestContext& ctx) {
     const std::string knownName = stateText(s, "userName");
     const std::string knownId = upperCased(stateText(s, "identityCard"));
     // A replacement keeps the account's owner: without a known identity nothing can match.
-    if (knownName.empty() || knownId.empty() || knownName != realName || knownId != idNo)
+    // The form comes filled with the ID number masked (holder data), which stands for it.
+    if (knownName.empty() || knownId.empty() || knownName != realName ||
+        (knownId != idNo && maskIdNumber(knownId) != idNo))
         return changeCardRefused(kChangeCardHolderMismatch);
 
     const std::string binCode = bindCardBankCodeForNumber(cardNo);
@@ -87,6 +91,11 @@ Reply changeCardSendSms(RequestContext& ctx) {
     const BankCardHolding holding = bankCardHolding(*ctx.ledger, user->userId, cardNo, phone);
     if (holding.heldByAnother) return changeCardRefused(kBindCardMessageHeldByAnother);
     if (holding.bankPhone != phone) return changeCardRefused(kBindCardMessageNotBankPhone);
+    // The bank phone's codes count with every other code the number gets.
+    if (auto refused =
+            smsSendRefused(ctx, phone, kChangeCardSmsPurpose, false, false,
+                           {KQVErrorCodeChangeCardRefused, KQVErrorCodeChangeCardRefused}))
+        return *refused;
 
     const std::string checkPowerId = randomHex(12);
     {

@@ -8,6 +8,8 @@
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/BankCardRoutes.h"
+#include "server/routes/CardHolderChecks.h"
 #include "server/routes/CreditCardRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/RouteSupport.h"
@@ -98,12 +100,21 @@ std::optional<std::int64_t> repayMoneyText(std::string text) {
     return fenFromText(text);
 }
 
+// A seeded card's number text as the page shows it: a full number (the store keeps it
+// sealed) only by its last four digits; any other text as it is.
+std::string repayShownNumber(const json& card) {
+    std::string text = card.value("creditCardNo", std::string());
+    std::string digits = text;
+    std::erase(digits, ' ');
+    return cardDigitsOnly(digits) ? maskCardNumber(digits) : text;
+}
+
 json repayCardInfo(Store& store, const std::string& userId, const json& card) {
     if (auto listed = creditCardOf(store, userId, card.value("creditCardId", std::string())))
         return listed->infoJson();
     return {{"creditCardId", card.value("creditCardId", std::string())},
             {"bankName", card.value("bankName", std::string())},
-            {"creditCardNo", card.value("creditCardNo", std::string())},
+            {"creditCardNo", repayShownNumber(card)},
             {"bankIconUrl", card.value("bankIconUrl", std::string())},
             {"creditCardCategory", card.value("creditCardCategory", std::string())},
             {"bankSimpleCode", card.value("bankSimpleCode", std::string())}};

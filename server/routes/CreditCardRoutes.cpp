@@ -12,6 +12,7 @@
 #include "server/Ledger.h"
 #include "server/Protocol.h"
 #include "server/Router.h"
+#include "server/Sealing.h"
 #include "server/Store.h"
 #include "server/routes/CardHolderChecks.h"
 #include "server/routes/CreditCardRepayRoutes.h"
@@ -108,10 +109,18 @@ std::string creditCardMaskedId(const std::string& id) {
     return id.substr(0, 4) + std::string(id.size() - 8, '*') + id.substr(id.size() - 4);
 }
 
-// A card number is kept only as a digest keyed with a secret of the state folder, enough to
-// recognise the same card again, after a restart too.
-std::string creditCardNumberDigest(Store& store, const std::string& digits) {
+// How a card was recognised before: a digest keyed with a secret the state folder itself
+// keeps, so a copy of the file could try every number against it. Rows added since carry the
+// sealing's lookup digest, keyed from the build settings.
+std::string creditCardOlderDigest(Store& store, const std::string& digits) {
     return platform::sha256Hex(store.secret("creditCardNumber") + ":" + digits);
+}
+
+bool creditCardRowHolds(Store& store, const nlohmann::json& row, const std::string& digits) {
+    if (!row.is_object()) return false;
+    const std::string digest = stateText(row, "digest");
+    return !digest.empty() &&
+           (digest == lookupDigest(digits) || digest == creditCardOlderDigest(store, digits));
 }
 
 // A field of the face-check order, enciphered as the app's bodies are.
@@ -339,7 +348,6 @@ Reply creditCardVerify(RequestContext& ctx) {
     if (knownName != owner || knownId != idNo)
         return Reply::fail(KQVErrorCodeBadRequest, kCreditCardNotOwn);
 
-    const std::string digest = creditCardNumberDigest(*ctx.store, number);
     std::lock_guard lock(creditCardTableMutex());
     const auto cards = readCreditCardTable(*ctx.store, user->userId);
     if (static_cast<int>(cards.size()) >= kCreditCardMaxCards)
@@ -349,7 +357,7 @@ Reply creditCardVerify(RequestContext& ctx) {
         auto held = user2->state.find(kCreditCardTableKey);
         if (held != user2->state.end() && held->is_array())
             for (const auto& row : *held)
-                if (row.is_object() && row.value("digest", "") == digest)
+                if (creditCardRowHolds(*ctx.store, row, number))
                     return Reply::fail(KQVErrorCodeBadRequest, kCreditCardDuplicate);
     }
     const std::string tradeNo = "CCFACE" + randomHex(8);
@@ -359,7 +367,7 @@ Reply creditCardVerify(RequestContext& ctx) {
                                   {"expiresMs", ctx.nowMs + kCreditCardOrderLifetimeMs},
                                   {"bankSimpleCode", bank->code},
                                   {"lastFour", number.substr(number.size() - 4)},
-                                  {"digest", digest}}}});
+                                  {"digest", lookupDigest(number)}}}});
     return Reply::ok({{"tradeInfo",
                        {{"name", creditCardSealed(owner)},
                         {"identity", creditCardSealed(idNo)},
@@ -466,7 +474,7 @@ bool seedCreditCards(RequestContext& ctx, const nlohmann::json& members, std::st
         cards.push_back(card);
         nlohmann::json row = card.toJson();
         // A seeded full number is recognised again as an added card's is.
-        if (cardDigitsOnly(number)) row["digest"] = creditCardNumberDigest(*ctx.store, number);
+        if (cardDigitsOnly(number)) row["digest"] = lookupDigest(number);
         rows.push_back(std::move(row));
     }
     std::lock_guard lock(creditCardTableMutex());

@@ -4,8 +4,8 @@
 //
 // Each user's cards live in the user's state as a table. A card keeps its bank, a masked
 // number and the last four digits, never the full number: the adding flow sees the number
-// once, in the verification, and keeps only a keyed digest of it (to refuse a card the user
-// already has) in the pending order.
+// once, in the verification, and keeps only its lookup digest (Sealing.h, to refuse a card
+// the user already has) in the pending order.
 //
 // Seeding (`account <phone> {...}`): "creditCards" is an array of cards ({"id", "bankName",
 // "bankSimpleCode", "cardNo" (only its last four digits are kept) or "lastFour",

@@ -9,6 +9,7 @@
 #include "server/ErrorCodes.h"
 #include "server/Router.h"
 #include "server/Store.h"
+#include "server/routes/BankCardRoutes.h"
 #include "server/routes/RouteSupport.h"
 #include "server/routes/ThirdPartyLoginRoutes.h"
 
@@ -31,9 +32,11 @@ nlohmann::json loginRecord(const UserRecord& user, const std::string& token, lon
           {"phoneNumber", user.phone},
           {"name", member(s, "name", "")},
           {"nickName", member(s, "nickName", "")},
-          {"bankCard", member(s, "bankCard", "")},
+          // The app keeps these only to know the account is bound: masked as the card
+          // pages mask them.
+          {"bankCard", maskCardNumber(stateText(s, "bankCard"))},
           {"bankName", member(s, "bankName", "")},
-          {"identityCard", member(s, "identityCard", "")},
+          {"identityCard", maskIdNumber(stateText(s, "identityCard"))},
           {"verifyStatus", member(s, "verifyStatus", 0)},
           {"headImageUrl", member(s, "headImageUrl", "")},
           {"paymentPasswordStatus", member(s, "paymentPasswordStatus", 0)},

@@ -13,6 +13,7 @@
 #include "server/Router.h"
 #include "server/ServerCore.h"
 #include "server/Store.h"
+#include "server/routes/BankCardRoutes.h"
 #include "server/routes/LoginRoutes.h"
 #include "server/routes/RouteSupport.h"
 
@@ -217,9 +218,9 @@ nlohmann::json loginRecordData(const RequestContext& ctx, const UserRecord& user
           {"phoneNumber", user.phone},
           {"name", member("name", "")},
           {"nickName", member("nickName", "")},
-          {"bankCard", member("bankCard", "")},
+          {"bankCard", maskCardNumber(stateText(s, "bankCard"))},
           {"bankName", member("bankName", "")},
-          {"identityCard", member("identityCard", "")},
+          {"identityCard", maskIdNumber(stateText(s, "identityCard"))},
           {"verifyStatus", member("verifyStatus", 0)},
           {"headImageUrl", member("headImageUrl", "")},
           {"paymentPasswordStatus", member("paymentPasswordStatus", 0)},

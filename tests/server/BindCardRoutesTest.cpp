@@ -58,6 +58,8 @@ class BindCardRoutesTest : public ServerTest {
         return envelope["control"].value("error", 1L);
     }
     nlohmann::json state() { return core_->store().userById(user_.userId)->state; }
+    // A person's next code comes after the resend gap.
+    void waitToResend() { core_->clock().advanceMs(Store::kSmsResendGapMs); }
 };
 
 TEST_F(BindCardRoutesTest, BinLookupAnswersTheBankAndHowItMayBeBound) {
@@ -154,6 +156,7 @@ TEST_F(BindCardRoutesTest, AReplacementThroughTheBindingPageTakesTheOldCardsPlac
     EXPECT_EQ(error(checkPower("CCB", "6217001234567890123", "", "", maskedId, "李*")),
               KQVErrorCodeBindCardDialog)
         << "a masked name of someone else";
+    waitToResend();
     auto reply = checkPower("CCB", "6217001234567890123", "", "", maskedId, "张*");
     ASSERT_EQ(error(reply), 0) << reply.dump();
     auto verified =
@@ -175,6 +178,7 @@ TEST_F(BindCardRoutesTest, AReplacementIsCheckedAgainWhenItBinds) {
     auto first = requestCode();
     ASSERT_EQ(error(verify(first, *core_->store().lastSmsCode(kBankPhone))), 0);
     const auto oldId = core_->ledger().cards(user_.userId).at(0).id;
+    waitToResend();
     auto reply = checkPower("CCB", "6217001234567890123");
     ASSERT_EQ(error(reply), 0) << reply.dump();
     std::string why;
@@ -186,6 +190,24 @@ TEST_F(BindCardRoutesTest, AReplacementIsCheckedAgainWhenItBinds) {
               KQVErrorCodeBindCardClosePage);
     ASSERT_EQ(core_->ledger().cards(user_.userId).size(), 1u);
     EXPECT_EQ(core_->ledger().card(oldId)->status, 0);
+}
+
+// The bank phone's codes are spaced and bounded as every number's are, and a refusal says why
+// on the page.
+TEST_F(BindCardRoutesTest, TheBankPhonesCodesAreSpacedAndBounded) {
+    ASSERT_FALSE(requestCode().empty());
+    const std::string first = *core_->store().lastSmsCode(kBankPhone);
+    auto again = checkPower("ICBC", kIcbcCard);
+    EXPECT_EQ(error(again), KQVErrorCodeBindCardWarning);
+    EXPECT_FALSE(again["control"].value("message", "").empty());
+    EXPECT_EQ(core_->store().lastSmsCode(kBankPhone), first) << "no new code went";
+    for (int sent = 1; sent < Store::kSmsSendsPerNumber; ++sent) {
+        waitToResend();
+        ASSERT_FALSE(requestCode().empty()) << "send " << sent + 1;
+    }
+    waitToResend();
+    EXPECT_EQ(error(checkPower("ICBC", kIcbcCard)), KQVErrorCodeBindCardWarning)
+        << "the day's limit";
 }
 
 TEST_F(BindCardRoutesTest, CheckPowerRefusesWhatABankWouldRefuse) {
@@ -304,7 +326,16 @@ TEST_F(BindCardRoutesTest, HolderDataShowsTheVerifiedHolderOnly) {
     auto after = load()["data"];
     EXPECT_EQ(after.value("showCertification", -1L), 1);
     EXPECT_EQ(after.value("realName", ""), kHolderName);
-    EXPECT_EQ(after.value("identityCard", ""), kHolderId);
+    // The ID number goes out masked, and the page's holder fields, sent back as filled, still
+    // bind the holder's card.
+    EXPECT_EQ(after.value("identityCard", ""), "1101**********777X");
+    auto reply = checkPower("ICBC", kIcbcCard, "", "", after.value("identityCard", ""),
+                            after.value("realName", ""));
+    ASSERT_EQ(error(reply), 0) << reply.dump();
+    EXPECT_EQ(error(verify(reply["data"].value("checkPowerId", ""),
+                           *core_->store().lastSmsCode(kBankPhone))),
+              0);
+    EXPECT_EQ(state().value("identityCard", ""), kHolderId) << "the known number is kept";
 }
 
 }  // namespace

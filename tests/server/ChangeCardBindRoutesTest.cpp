@@ -73,6 +73,8 @@ class ChangeCardBindRoutesTest : public ServerTest {
         return envelope["control"].value("error", 1L);
     }
     std::optional<std::int64_t> bound() { return boundCardId(core_->ledger(), user_.userId); }
+    // A person's next code comes after the resend gap.
+    void waitToResend() { core_->clock().advanceMs(Store::kSmsResendGapMs); }
 
     std::int64_t oldCardId_ = 0;
 };
@@ -157,6 +159,8 @@ TEST_F(ChangeCardBindRoutesTest, SendRefusesOtherHoldersAndUnknownCards) {
          KQVErrorCodeChangeCardRefused},
         {"another ID", with([](SendFields& f) { f.idNo = "110101199003071234"; }),
          KQVErrorCodeChangeCardRefused},
+        {"another ID, masked", with([](SendFields& f) { f.idNo = "1101**********1234"; }),
+         KQVErrorCodeChangeCardRefused},
         {"unknown BIN", with([](SendFields& f) { f.cardNo = "9999990200112233445"; }),
          KQVErrorCodeChangeCardRefused},
         {"card of another bank", with([](SendFields& f) { f.bankSimpleCode = "CCB"; }),
@@ -177,8 +181,17 @@ TEST_F(ChangeCardBindRoutesTest, SendRefusesOtherHoldersAndUnknownCards) {
         EXPECT_FALSE(reply["control"].value("message", "").empty()) << c.what;
     }
     EXPECT_FALSE(core_->store().lastSmsCode(kBankPhone));
-    // A lower-case "x" is the same ID number.
+    // A lower-case "x" is the same ID number, and so is its masked form, as the holder data
+    // fills the form.
     EXPECT_EQ(error(sendCode(with([](SendFields& f) { f.idNo = "11010119900307777x"; }))), 0);
+    waitToResend();
+    EXPECT_EQ(error(sendCode(with([](SendFields& f) { f.idNo = "1101**********777X"; }))), 0);
+    // The bank phone's codes are spaced as every number's are.
+    const std::string sent = lastCode();
+    const auto tooSoon = sendCode();
+    EXPECT_EQ(error(tooSoon), KQVErrorCodeChangeCardRefused);
+    EXPECT_FALSE(tooSoon["control"].value("message", "").empty());
+    EXPECT_EQ(lastCode(), sent) << "no new code went";
 }
 
 TEST_F(ChangeCardBindRoutesTest, SendRefusesWithoutKnownIdentityOrBoundCard) {
@@ -205,6 +218,7 @@ TEST_F(ChangeCardBindRoutesTest, VerifyRefusesWrongCodeTokenOrCard) {
 
 TEST_F(ChangeCardBindRoutesTest, NewerCodeSupersedesTheEarlierToken) {
     const std::string first = requestCode();
+    waitToResend();
     const std::string second = requestCode();
     EXPECT_NE(first, second);
     EXPECT_EQ(error(verify(lastCode(), first)), KQVErrorCodeChangeCardRefused);

@@ -18,6 +18,10 @@ namespace {
 constexpr char kIdNumber[] = "11010119900307777X";
 constexpr char kCardNumber[] = "6225880012345678";
 constexpr char kBankPhone[] = "13911110000";
+// Credit cards: one seeded to the card list, one only to the repayment page, one being added.
+constexpr char kListedCredit[] = "6225880011112222";
+constexpr char kRepayCredit[] = "4380880033334444";
+constexpr char kAddedCredit[] = "6225880055556666";
 
 class SecretsAtRestTest : public ServerTest {
   protected:
@@ -66,8 +70,30 @@ class SecretsAtRestTest : public ServerTest {
     void expectNoClearSecret(const std::string& raw) {
         for (const std::string& secret :
              {std::string(kIdNumber), md5Upper("135790"), md5Upper("touch"),
-              std::string(kCardNumber), std::string(kBankPhone)})
+              std::string(kCardNumber), std::string(kBankPhone), std::string(kListedCredit),
+              std::string(kRepayCredit), std::string(kAddedCredit)})
             EXPECT_EQ(raw.find(secret), std::string::npos) << secret;
+    }
+    nlohmann::json control(const HttpResponse& response) { return envelopeOf(response)["control"]; }
+    // The verification's refusal message ("" when it issues a face-check order).
+    std::string verifyCredit(const char* number) {
+        auto reply = control(send(newRequest(HttpMethod::Post, "v2/creditCard/verify",
+                                             {{"bankSimpleCode", "CMB"},
+                                              {"bankCardNo", number},
+                                              {"cardOwner", "张三"},
+                                              {"identifierNo", kIdNumber}})));
+        return reply.value("error", 1L) == 0 ? "" : reply.value("message", "(none)");
+    }
+    // The card numbers the credit-card pages show: the list's, then the repayment page's.
+    std::vector<std::string> shownCreditNumbers() {
+        std::vector<std::string> shown;
+        auto list = envelopeOf(send(newRequest(HttpMethod::Get, "v1/creditCard/list", {})));
+        for (const auto& card : list["data"]["creditCardList"])
+            shown.push_back(card.value("creditCardNo", ""));
+        auto repay = envelopeOf(send(
+            newRequest(HttpMethod::Get, "v2/creditCard/repay/info", {{"creditCardId", "r1"}})));
+        shown.push_back(repay["data"]["creditCardInfo"].value("creditCardNo", ""));
+        return shown;
     }
     CardRecord card() {
         CardRecord record;
@@ -100,12 +126,53 @@ TEST_F(SecretsAtRestTest, TheFileHoldsNoClearNumberOrPaymentSecretAndTheServerSt
     EXPECT_EQ(cards[0].phone, kBankPhone);
 }
 
+// Card and holder numbers kept inside the user's state (pending orders, seeded cards) rest
+// sealed wherever they sit, and a credit card leaves only a digest keyed outside the file; the
+// pages show the numbers masked and the same card is still recognised.
+TEST_F(SecretsAtRestTest, CardNumbersInsideTheUserStateRestSealed) {
+    ASSERT_TRUE(core_->store().updateUserState(
+        user_.userId, {{"userName", "张三"},
+                       {"identityCard", kIdNumber},
+                       {"bindCardPending",
+                        {{"idNo", kIdNumber}, {"cardNo", kCardNumber}, {"phone", kBankPhone}}}}));
+    std::string error;
+    ASSERT_TRUE(core_->seedAccount(
+        user_.userId,
+        {{"creditCards", {{{"id", "cc1"}, {"bankSimpleCode", "CMB"}, {"cardNo", kListedCredit}}}},
+         {"creditCardRepay",
+          {{"cards",
+            {{{"creditCardId", "r1"},
+              {"bankName", "中国银行"},
+              {"creditCardNo", kRepayCredit}}}}}}},
+        &error))
+        << error;
+    EXPECT_EQ(verifyCredit(kAddedCredit), "");
+    const std::string raw = rawText("SELECT * FROM users");
+    expectNoClearSecret(raw);
+    // Nor a digest that the file's own secrets let a guess be checked against.
+    const std::string folderSecret = core_->store().secret("creditCardNumber");
+    for (const char* number : {kListedCredit, kAddedCredit})
+        EXPECT_EQ(raw.find(platform::sha256Hex(folderSecret + ":" + number)), std::string::npos)
+            << number;
+
+    EXPECT_EQ(verifyCredit(kListedCredit), "该信用卡已添加，请勿重复添加");
+    EXPECT_EQ(shownCreditNumbers(),
+              (std::vector<std::string>{"**** **** **** 2222", "**** **** **** 4444"}));
+    const auto state = core_->store().userById(user_.userId)->state;
+    EXPECT_EQ(state["bindCardPending"].value("cardNo", ""), kCardNumber);
+    EXPECT_EQ(state["bindCardPending"].value("phone", ""), kBankPhone);
+}
+
 TEST_F(SecretsAtRestTest, AnOlderFileIsSealedOnStart) {
     // Rows as a server before sealing wrote them.
     rawExec("UPDATE users SET state = '{\"identityCard\":\"" + std::string(kIdNumber) +
             "\",\"paymentPasswordStatus\":1,\"paymentPasswordMd5\":\"" + md5Upper("135790") +
-            "\",\"touchIdPayPwdMd5\":\"" + md5Upper("touch") + "\"}' WHERE userId = '" +
-            user_.userId + "'");
+            "\",\"touchIdPayPwdMd5\":\"" + md5Upper("touch") +
+            "\",\"creditCardTable\":[{\"id\":\"cc1\",\"lastFour\":\"2222\",\"cardNo\":\"" +
+            kListedCredit +
+            "\"}],\"creditCardRepay\":{\"cards\":[{\"creditCardId\":\"r1\","
+            "\"creditCardNo\":\"" +
+            kRepayCredit + "\"}]}}' WHERE userId = '" + user_.userId + "'");
     rawExec(
         "INSERT INTO cards (userId, bankCode, bankName, cardNo, phone, status, createdMs, "
         "extra) VALUES ('" +
@@ -119,6 +186,8 @@ TEST_F(SecretsAtRestTest, AnOlderFileIsSealedOnStart) {
     EXPECT_EQ(check(md5Upper("touch"), PaymentSecretKind::Biometric), PaymentSecretCheck::Passed);
     ASSERT_EQ(core_->ledger().cardsWithNumber(kCardNumber).size(), 1u);
     EXPECT_EQ(core_->ledger().cards(user_.userId).at(0).phone, kBankPhone);
+    EXPECT_EQ(shownCreditNumbers(),
+              (std::vector<std::string>{"**** **** **** 2222", "**** **** **** 4444"}));
 
     // A second start finds nothing left to rewrite.
     const std::string sealed = rawText("SELECT * FROM users; SELECT * FROM cards");

@@ -40,16 +40,19 @@ class SmsDoorsTest : public ServerTest {
         return envelope["control"].value("error", 1L);
     }
     // The login request of step two with a code.
-    long login(const std::string& phone, const std::string& code) {
+    HttpResponse loginReply(const std::string& phone, const std::string& code) {
         const std::string sign =
             platform::toHex(platform::md5(phone + code + KQVAppSignSalt), true);
-        return errorOf(send(
+        return send(
             oldRequest("v5/regLoginAccount", {{"phoneNumber", rsaField(phone)},
                                               {"authCode", code},
                                               {"sign", sign},
                                               {"deviceSign", rsaField(kDeviceSign)},
                                               {"statistics", "iOS|AppStore|1.0|DEVICE-A|iPhone"},
-                                              {"packageName", KQVBundleIdentifier}})));
+                                              {"packageName", KQVBundleIdentifier}}));
+    }
+    long login(const std::string& phone, const std::string& code) {
+        return errorOf(loginReply(phone, code));
     }
     std::string lastCode(const std::string& phone) {
         return core_->store().lastSmsCode(phone).value_or("");
@@ -91,6 +94,18 @@ TEST_F(SmsDoorsTest, GuessingRunLocksTheNumber) {
     advance(Store::kSmsWindowMs);
     ASSERT_EQ(error(sendCode(kStranger)), 0);
     EXPECT_EQ(login(kStranger, lastCode(kStranger)), 0);
+}
+
+TEST_F(SmsDoorsTest, TheLoginRecordCarriesTheHolderMasked) {
+    ASSERT_TRUE(core_->store().updateUserState(
+        user_.userId,
+        {{"identityCard", "11010119900307777X"}, {"bankCard", "6222020200112233445"}}));
+    ASSERT_EQ(error(sendCode(kPhone)), 0);
+    const auto reply = envelopeOf(loginReply(kPhone, lastCode(kPhone)));
+    ASSERT_EQ(error(reply), 0) << reply.dump();
+    const auto& account = reply["data"]["account"];
+    EXPECT_EQ(account.value("identityCard", ""), "1101**********777X");
+    EXPECT_EQ(account.value("bankCard", ""), "**** **** **** 3445");
 }
 
 TEST_F(SmsDoorsTest, SendsToOneNumberAreSpacedAndBoundedAndAskACaptchaNearTheLimit) {

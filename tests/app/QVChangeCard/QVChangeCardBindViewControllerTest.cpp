@@ -112,7 +112,7 @@ TEST_F(QVChangeCardBindViewControllerTest, RowsOfACertifiedHolderOnceTheTextsArr
     auto top = form->bindCardTopCell();
     ASSERT_TRUE(top);
     EXPECT_EQ(top->textFieldCardOwner->text(), kHolderName);
-    EXPECT_EQ(top->textFieldOwnerIDNumber->text(), kHolderId);
+    EXPECT_EQ(top->textFieldOwnerIDNumber->text(), "1101**********777X") << "shown masked";
     EXPECT_FALSE(top->textFieldCardOwner->isEnabled());
     EXPECT_FALSE(top->textFieldOwnerIDNumber->isEnabled());
     auto button = form->bindCardButtonCell()->okButton;
@@ -337,7 +337,7 @@ TEST_F(QVChangeCardBindViewControllerTest, VerifiedCodeReplacesTheCardAndShowsTh
     // The carrier holds the new card; its card line decrypts with the server's key.
     auto passby = form->takePhotoPassby();
     EXPECT_EQ(passby->cardNo, kIcbcCard);
-    EXPECT_EQ(passby->identityNo, kHolderId);
+    EXPECT_EQ(passby->identityNo, "1101**********777X");
     ASSERT_TRUE(passby->bankInfo);
     EXPECT_EQ(passby->bankInfo->bankSimpleCode, "ICBC");
     EXPECT_EQ(server_->core().rsaDecrypt(passby->userInfo),

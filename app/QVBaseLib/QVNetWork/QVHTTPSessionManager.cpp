@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 
 #include "QVBuildSettings.h"
@@ -131,8 +132,15 @@ std::string QVHTTPSessionManager::defaultUserAgent() {
     std::string version = bundle.stringForInfoDictionaryKey(platform::kBundleShortVersionStringKey)
                               .value_or(KQVShortVersion);
     auto& device = platform::Device::currentDevice();
+    // As "%0.2f" writes it, without printf's cost on every POST.
     char scale[32];
-    std::snprintf(scale, sizeof scale, "%0.2f", platform::ui::Screen::mainScreen().scale());
+    const auto written = std::to_chars(scale, scale + sizeof scale - 1,
+                                       platform::ui::Screen::mainScreen().scale(),
+                                       std::chars_format::fixed, 2);
+    if (written.ec == std::errc())
+        *written.ptr = '\0';
+    else
+        std::snprintf(scale, sizeof scale, "%0.2f", platform::ui::Screen::mainScreen().scale());
     return executable + "/" + version + " (" + device.model() + "; iOS " + device.systemVersion() +
            "; Scale/" + scale + ")";
 }

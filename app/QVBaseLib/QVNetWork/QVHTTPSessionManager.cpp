@@ -134,9 +134,9 @@ std::string QVHTTPSessionManager::defaultUserAgent() {
     auto& device = platform::Device::currentDevice();
     // As "%0.2f" writes it, without printf's cost on every POST.
     char scale[32];
-    const auto written = std::to_chars(scale, scale + sizeof scale - 1,
-                                       platform::ui::Screen::mainScreen().scale(),
-                                       std::chars_format::fixed, 2);
+    const auto written =
+        std::to_chars(scale, scale + sizeof scale - 1, platform::ui::Screen::mainScreen().scale(),
+                      std::chars_format::fixed, 2);
     if (written.ec == std::errc())
         *written.ptr = '\0';
     else

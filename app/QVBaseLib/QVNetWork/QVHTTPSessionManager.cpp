@@ -149,9 +149,10 @@ std::string QVHTTPSessionManager::defaultAcceptLanguage() {
     std::string language = platform::deviceLocale();
     std::replace(language.begin(), language.end(), '_', '-');
     if (language.empty()) language = "en";
-    // One preferred language, weight 1 ("%@;q=%0.1g").
-    char entry[128];
-    std::snprintf(entry, sizeof entry, "%s;q=%0.1g", language.c_str(), 1.0);
+    // One preferred language, weight 1 ("%@;q=%0.1g" of 1.0 is "q=1"), in the 127 bytes the
+    // formatted form had room for.
+    std::string entry = language + ";q=1";
+    if (entry.size() > 127) entry.resize(127);
     return entry;
 }
 

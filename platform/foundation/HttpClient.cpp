@@ -304,6 +304,11 @@ std::optional<std::string> HttpHeaders::get(std::string_view name) const {
     return std::nullopt;
 }
 
+bool HttpHeaders::has(std::string_view name) const {
+    return std::any_of(fields_.begin(), fields_.end(),
+                       [&](const Field& f) { return equalsIgnoringCase(f.first, name); });
+}
+
 std::vector<std::string> HttpHeaders::getAll(std::string_view name) const {
     std::vector<std::string> values;
     for (const auto& f : fields_)

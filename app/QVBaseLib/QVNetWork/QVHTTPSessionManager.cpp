@@ -67,9 +67,13 @@ QVHTTPSessionManager& QVHTTPSessionManager::shared() {
 
 void QVHTTPSessionManager::reset() {
     serializerKind_ = SerializerKind::Form;
+    // What they are made of (the bundle, the device, the screen, the language) stays as it
+    // is for the life of the process, so every serializer takes the same two texts.
+    userAgent_ = defaultUserAgent();
+    acceptLanguage_ = defaultAcceptLanguage();
     headers_.clear();
-    headers_["User-Agent"] = defaultUserAgent();
-    headers_["Accept-Language"] = defaultAcceptLanguage();
+    headers_["User-Agent"] = userAgent_;
+    headers_["Accept-Language"] = acceptLanguage_;
     for (auto& task : tasks_) task->cancel();
     tasks_.clear();
     observer_ = nullptr;
@@ -78,8 +82,8 @@ void QVHTTPSessionManager::reset() {
 void QVHTTPSessionManager::installJsonSerializer() {
     serializerKind_ = SerializerKind::Json;
     headers_.clear();
-    headers_["User-Agent"] = defaultUserAgent();
-    headers_["Accept-Language"] = defaultAcceptLanguage();
+    headers_["User-Agent"] = userAgent_;
+    headers_["Accept-Language"] = acceptLanguage_;
 }
 
 void QVHTTPSessionManager::setSerializerHeader(const std::string& name, const std::string& value) {
@@ -94,7 +98,7 @@ std::shared_ptr<platform::HttpTask> QVHTTPSessionManager::send(
     platform::HttpRequest request, platform::HttpClient::Completion completion) {
     // The serializer's headers go where the request has none of that name.
     for (const auto& [name, value] : headers_)
-        if (!request.headers.has(name)) request.headers.set(name, value);
+        if (!request.headers.has(name)) request.headers.add(name, value);
     if (observer_) observer_(request);
     auto holder = std::make_shared<const platform::HttpTask*>(nullptr);
     // A reply can be on its way when the process state is torn down and a new manager made:

@@ -132,11 +132,16 @@ class RecordsRequest : public QVBaseRequest {
     }
 };
 
-// zlib's inflate of a whole gzip stream.
+// zlib's inflate of a whole gzip stream, into a buffer of the size its trailer states.
 std::string bareGunzip(const std::string& packed) {
     z_stream z{};
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return {};
-    std::string out(packed.size() * 4 + 64, '\0');
+    std::size_t stated = 0;
+    if (packed.size() >= 18) {
+        const auto* t = reinterpret_cast<const unsigned char*>(packed.data() + packed.size() - 4);
+        stated = t[0] | (t[1] << 8) | (t[2] << 16) | (static_cast<std::size_t>(t[3]) << 24);
+    }
+    std::string out(stated > 0 ? stated : packed.size() * 4 + 64, '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
     z.avail_in = static_cast<uInt>(packed.size());
     int rc = Z_OK;
@@ -151,8 +156,10 @@ std::string bareGunzip(const std::string& packed) {
     return out;
 }
 
-// The bare work on the reply bytes, without the app's code.
-std::size_t bareDecode(const std::string& packed, const std::string& key, const std::string& iv) {
+// The bare work on the reply bytes, without the app's code. The cipher is fetched once,
+// before any timing, as the client keeps its own.
+std::size_t bareDecode(const std::string& packed, const std::string& key, const std::string& iv,
+                       const EVP_CIPHER* aes) {
     const std::string body = bareGunzip(packed);
     std::string cipher(body.size() / 4 * 3, '\0');
     int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(cipher.data()),
@@ -166,8 +173,7 @@ std::size_t bareDecode(const std::string& packed, const std::string& key, const 
     std::string plain(cipher.size() + 16, '\0');
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int out1 = 0, out2 = 0;
-    EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr,
-                       reinterpret_cast<const unsigned char*>(key.data()),
+    EVP_DecryptInit_ex(ctx, aes, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
                        reinterpret_cast<const unsigned char*>(iv.data()));
     EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &out1,
                       reinterpret_cast<const unsigned char*>(cipher.data()),
@@ -222,6 +228,11 @@ int main(int argc, char** argv) {
 
     std::vector<double> measured, mainThread, reference;
     const std::string key = bodyKey(), iv = bodyIV();
+    EVP_CIPHER* aes = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+    if (aes == nullptr) {
+        std::fprintf(stderr, "qv_bench_request: no AES-128-CBC\n");
+        return 1;
+    }
     for (int i = 0; i < warmup + iterations; ++i) {
         // The request: start, then turn the loop until its completion has run.
         trace->clear();
@@ -254,7 +265,7 @@ int main(int argc, char** argv) {
 
         // The reference: the same bytes, bare.
         const double refBefore = threadCpu();
-        const std::size_t bare = bareDecode(body, key, iv);
+        const std::size_t bare = bareDecode(body, key, iv, aes);
         const double referenceCpu = threadCpu() - refBefore;
         if (bare != 24) {
             std::fprintf(stderr, "qv_bench_request: the bare decode failed\n");
@@ -266,6 +277,7 @@ int main(int argc, char** argv) {
             reference.push_back(referenceCpu * 1e6);
         }
     }
+    EVP_CIPHER_free(aes);
     loop.setTrace(nullptr);
     platform::ProcessState::resetAll();
     platform::FileUtil::removeItem(home);

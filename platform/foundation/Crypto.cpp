@@ -38,14 +38,19 @@ struct X509Deleter {
     void operator()(X509* x) const { X509_free(x); }
 };
 
+// Fetched once and kept: a built-in cipher object is looked up in the provider store
+// again on every use, which costs as much as decrypting a small body.
 const EVP_CIPHER* aesCbcFor(std::size_t keyLength) {
+    static const EVP_CIPHER* const k128 = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+    static const EVP_CIPHER* const k192 = EVP_CIPHER_fetch(nullptr, "AES-192-CBC", nullptr);
+    static const EVP_CIPHER* const k256 = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
     switch (keyLength) {
         case 16:
-            return EVP_aes_128_cbc();
+            return k128 ? k128 : EVP_aes_128_cbc();
         case 24:
-            return EVP_aes_192_cbc();
+            return k192 ? k192 : EVP_aes_192_cbc();
         case 32:
-            return EVP_aes_256_cbc();
+            return k256 ? k256 : EVP_aes_256_cbc();
         default:
             return nullptr;
     }

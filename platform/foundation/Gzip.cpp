@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace platform {
 namespace {
@@ -63,26 +64,48 @@ std::optional<std::string> gzipCompress(std::string_view bytes, int level) {
 InflateResult inflateBytes(std::string_view bytes, CompressionFormat format,
                            std::size_t maxOutput) {
     if (bytes.size() > UINT_MAX) return {InflateStatus::TooLarge, {}};
+    const int windowBits = windowBitsFor(format, bytes);
     z_stream stream{};
-    if (inflateInit2(&stream, windowBitsFor(format, bytes)) != Z_OK) {
+    if (inflateInit2(&stream, windowBits) != Z_OK) {
         return {InflateStatus::Corrupt, {}};
     }
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     stream.avail_in = static_cast<uInt>(bytes.size());
 
-    std::string out;
+    // Inflated straight into the result, sized at once where the gzip trailer says how long
+    // the output is: no chunk copied over and no growing for a reply of ordinary size.
+    const std::size_t cap = maxOutput == SIZE_MAX ? SIZE_MAX : maxOutput + 1;
+    std::size_t expected = kChunk;
+    if (windowBits == 15 + 16 && bytes.size() >= 18) {
+        const auto* trailer =
+            reinterpret_cast<const unsigned char*>(bytes.data() + bytes.size() - 4);
+        const std::size_t stated = trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) |
+                                   (static_cast<std::size_t>(trailer[3]) << 24);
+        // A stated size is a hint only: a hostile one gets no more than the input could
+        // plausibly hold.
+        expected = std::clamp<std::size_t>(stated, 1, bytes.size() * 16 + kChunk);
+    }
+    std::string out(std::min(cap, expected), '\0');
+    std::size_t produced = 0;
     InflateStatus status = InflateStatus::Truncated;
-    unsigned char chunk[kChunk];
     for (;;) {
-        stream.next_out = chunk;
-        stream.avail_out = kChunk;
+        if (produced == out.size()) {
+            if (out.size() >= cap) {
+                status = InflateStatus::TooLarge;
+                break;
+            }
+            out.resize(std::min(cap, std::max(out.size() * 2, kChunk)));
+        }
+        const std::size_t room = std::min<std::size_t>(out.size() - produced, UINT_MAX);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        stream.avail_out = static_cast<uInt>(room);
         int rc = inflate(&stream, Z_NO_FLUSH);
-        std::size_t produced = kChunk - stream.avail_out;
-        if (produced > maxOutput - std::min(maxOutput, out.size())) {
+        const std::size_t made = room - stream.avail_out;
+        produced += made;
+        if (produced > maxOutput) {
             status = InflateStatus::TooLarge;
             break;
         }
-        out.append(reinterpret_cast<const char*>(chunk), produced);
         if (rc == Z_STREAM_END) {
             status = InflateStatus::Ok;
             break;
@@ -92,13 +115,14 @@ InflateResult inflateBytes(std::string_view bytes, CompressionFormat format,
             break;
         }
         // Z_BUF_ERROR or no progress with input used up: the stream was cut short.
-        if (rc == Z_BUF_ERROR || (stream.avail_in == 0 && produced < kChunk)) {
+        if (rc == Z_BUF_ERROR || (stream.avail_in == 0 && made < room)) {
             status = InflateStatus::Truncated;
             break;
         }
     }
     inflateEnd(&stream);
     if (status == InflateStatus::Ok || status == InflateStatus::Truncated) {
+        out.resize(produced);
         return {status, std::move(out)};
     }
     return {status, {}};

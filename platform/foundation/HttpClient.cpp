@@ -5,6 +5,7 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -303,6 +304,11 @@ std::optional<std::string> HttpHeaders::get(std::string_view name) const {
     return std::nullopt;
 }
 
+bool HttpHeaders::has(std::string_view name) const {
+    return std::any_of(fields_.begin(), fields_.end(),
+                       [&](const Field& f) { return equalsIgnoringCase(f.first, name); });
+}
+
 std::vector<std::string> HttpHeaders::getAll(std::string_view name) const {
     std::vector<std::string> values;
     for (const auto& f : fields_)
@@ -527,6 +533,7 @@ class HttpClientCore {
         static std::once_flag once;
         std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         multi_ = curl_multi_init();
+        wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         thread_ = std::thread([this] { run(); });
     }
 
@@ -535,10 +542,11 @@ class HttpClientCore {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        curl_multi_wakeup(multi_);
+        wake();
         thread_.join();
         for (CURL* e : spareEasy_) curl_easy_cleanup(e);
         curl_multi_cleanup(multi_);
+        if (wakeFd_ >= 0) ::close(wakeFd_);
     }
 
     void submit(std::shared_ptr<HttpTaskState> state, HttpRequest request) {
@@ -546,7 +554,7 @@ class HttpClientCore {
             std::lock_guard lock(mutex_);
             if (!stopping_) {
                 commands_.push_back(Command{std::move(state), std::move(request), trusted_, false});
-                curl_multi_wakeup(multi_);
+                wake();
                 return;
             }
         }
@@ -558,7 +566,7 @@ class HttpClientCore {
         std::lock_guard lock(mutex_);
         if (stopping_) return false;
         commands_.push_back(Command{std::move(state), {}, nullptr, true});
-        curl_multi_wakeup(multi_);
+        wake();
         return true;
     }
 
@@ -568,6 +576,17 @@ class HttpClientCore {
     }
 
   private:
+    // An eventfd costs the sender one counter update, where curl's own wakeup writes to a
+    // socket pair and the I/O thread reads it back twice.
+    void wake() {
+        if (wakeFd_ < 0) {
+            curl_multi_wakeup(multi_);
+            return;
+        }
+        const std::uint64_t one = 1;
+        (void)!::write(wakeFd_, &one, sizeof one);
+    }
+
     struct Command {
         std::shared_ptr<HttpTaskState> state;
         HttpRequest request;  // to start, unless cancel
@@ -607,7 +626,13 @@ class HttpClientCore {
                 finish(t->state->id, message->data.result);
             }
             expireIdle();
-            curl_multi_poll(multi_, nullptr, 0, waitMilliseconds(), nullptr);
+            curl_waitfd woken{wakeFd_, CURL_WAIT_POLLIN, 0};
+            const unsigned extra = wakeFd_ >= 0 ? 1 : 0;
+            curl_multi_poll(multi_, extra ? &woken : nullptr, extra, waitMilliseconds(), nullptr);
+            if (woken.revents & CURL_WAIT_POLLIN) {
+                std::uint64_t count = 0;
+                (void)!::read(wakeFd_, &count, sizeof count);
+            }
         }
         // Shutting down: whatever still runs is cancelled.
         std::vector<std::uint64_t> ids;
@@ -806,6 +831,7 @@ class HttpClientCore {
     bool stopping_ = false;
     std::shared_ptr<const TrustedCertificates> trusted_;
     CURLM* multi_ = nullptr;
+    int wakeFd_ = -1;
     std::thread thread_;
     std::map<std::uint64_t, std::unique_ptr<Transfer>> active_;  // I/O thread only
     static constexpr std::size_t kMostSpareEasy = 8;

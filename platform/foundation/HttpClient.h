@@ -52,7 +52,7 @@ class HttpHeaders {
     // The first field of that name.
     std::optional<std::string> get(std::string_view name) const;
     std::vector<std::string> getAll(std::string_view name) const;
-    bool has(std::string_view name) const { return get(name).has_value(); }
+    bool has(std::string_view name) const;
 
     const std::vector<Field>& fields() const { return fields_; }
     bool empty() const { return fields_.empty(); }

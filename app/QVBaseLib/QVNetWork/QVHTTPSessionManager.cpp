@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 
 #include "QVBuildSettings.h"
@@ -66,9 +67,13 @@ QVHTTPSessionManager& QVHTTPSessionManager::shared() {
 
 void QVHTTPSessionManager::reset() {
     serializerKind_ = SerializerKind::Form;
+    // What they are made of (the bundle, the device, the screen, the language) stays as it
+    // is for the life of the process, so every serializer takes the same two texts.
+    userAgent_ = defaultUserAgent();
+    acceptLanguage_ = defaultAcceptLanguage();
     headers_.clear();
-    headers_["User-Agent"] = defaultUserAgent();
-    headers_["Accept-Language"] = defaultAcceptLanguage();
+    headers_["User-Agent"] = userAgent_;
+    headers_["Accept-Language"] = acceptLanguage_;
     for (auto& task : tasks_) task->cancel();
     tasks_.clear();
     observer_ = nullptr;
@@ -77,8 +82,8 @@ void QVHTTPSessionManager::reset() {
 void QVHTTPSessionManager::installJsonSerializer() {
     serializerKind_ = SerializerKind::Json;
     headers_.clear();
-    headers_["User-Agent"] = defaultUserAgent();
-    headers_["Accept-Language"] = defaultAcceptLanguage();
+    headers_["User-Agent"] = userAgent_;
+    headers_["Accept-Language"] = acceptLanguage_;
 }
 
 void QVHTTPSessionManager::setSerializerHeader(const std::string& name, const std::string& value) {
@@ -93,7 +98,7 @@ std::shared_ptr<platform::HttpTask> QVHTTPSessionManager::send(
     platform::HttpRequest request, platform::HttpClient::Completion completion) {
     // The serializer's headers go where the request has none of that name.
     for (const auto& [name, value] : headers_)
-        if (!request.headers.has(name)) request.headers.set(name, value);
+        if (!request.headers.has(name)) request.headers.add(name, value);
     if (observer_) observer_(request);
     auto holder = std::make_shared<const platform::HttpTask*>(nullptr);
     // A reply can be on its way when the process state is torn down and a new manager made:
@@ -131,8 +136,15 @@ std::string QVHTTPSessionManager::defaultUserAgent() {
     std::string version = bundle.stringForInfoDictionaryKey(platform::kBundleShortVersionStringKey)
                               .value_or(KQVShortVersion);
     auto& device = platform::Device::currentDevice();
+    // As "%0.2f" writes it, without printf's cost on every POST.
     char scale[32];
-    std::snprintf(scale, sizeof scale, "%0.2f", platform::ui::Screen::mainScreen().scale());
+    const auto written =
+        std::to_chars(scale, scale + sizeof scale - 1, platform::ui::Screen::mainScreen().scale(),
+                      std::chars_format::fixed, 2);
+    if (written.ec == std::errc())
+        *written.ptr = '\0';
+    else
+        std::snprintf(scale, sizeof scale, "%0.2f", platform::ui::Screen::mainScreen().scale());
     return executable + "/" + version + " (" + device.model() + "; iOS " + device.systemVersion() +
            "; Scale/" + scale + ")";
 }
@@ -141,9 +153,10 @@ std::string QVHTTPSessionManager::defaultAcceptLanguage() {
     std::string language = platform::deviceLocale();
     std::replace(language.begin(), language.end(), '_', '-');
     if (language.empty()) language = "en";
-    // One preferred language, weight 1 ("%@;q=%0.1g").
-    char entry[128];
-    std::snprintf(entry, sizeof entry, "%s;q=%0.1g", language.c_str(), 1.0);
+    // One preferred language, weight 1 ("%@;q=%0.1g" of 1.0 is "q=1"), in the 127 bytes the
+    // formatted form had room for.
+    std::string entry = language + ";q=1";
+    if (entry.size() > 127) entry.resize(127);
     return entry;
 }
 

@@ -76,6 +76,8 @@ class QVHTTPSessionManager : public std::enable_shared_from_this<QVHTTPSessionMa
 
     SerializerKind serializerKind_ = SerializerKind::Form;
     std::map<std::string, std::string> headers_;
+    std::string userAgent_;
+    std::string acceptLanguage_;
     std::vector<std::shared_ptr<platform::HttpTask>> tasks_;
     std::function<void(const platform::HttpRequest&)> observer_;
 };

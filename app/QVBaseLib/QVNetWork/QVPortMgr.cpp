@@ -1,8 +1,6 @@
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 
-#include <cinttypes>
 #include <cmath>
-#include <cstdio>
 
 #include "QVBaseLib/QVCommon/QVAppInfo.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
@@ -106,8 +104,6 @@ std::optional<std::string> QVPortMgr::verificationSign() {
     QVPortMgr& mgr = sharedPortMgr();
     double now = deviceMilliseconds();
     auto time = static_cast<long long>(now + mgr.timeDifference());
-    std::string sign = mgr.deviceSignValue();
-    char text[96];
-    std::snprintf(text, sizeof text, "%s|%lld", sign.c_str(), time);
-    return QVAppSign::encryptWithRSA(text);
+    // "%s|%lld" of the device sign and the time.
+    return QVAppSign::encryptWithRSA(mgr.deviceSignValue() + "|" + std::to_string(time));
 }

@@ -102,6 +102,12 @@ std::optional<std::string> QVRSASign::encrypotoDataWithRSA(std::string_view text
 
 std::optional<std::string> QVRSASign::encryptWithRSA(std::string_view text) {
     if (text.empty()) return std::nullopt;
+    // ASCII that fits one chunk is that chunk as it stands (the round trip through UTF-16
+    // changes nothing): the signature every request carries skips the conversion.
+    if (text.size() <= kChunkCharacters && std::all_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        }))
+        return encrypotoDataWithRSA(text);
     std::u16string units = platform::toUtf16(text);
     std::string out;
     std::size_t start = 0;

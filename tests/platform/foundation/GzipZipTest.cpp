@@ -109,6 +109,24 @@ TEST(Gzip, InflationStopsAtTheOutputLimit) {
     EXPECT_EQ(exact.bytes.size(), 5000u);
 }
 
+TEST(Gzip, TheTrailersStatedSizeIsOnlyAHint) {
+    // The output is sized from the last four bytes; bytes after the stream, or a trailer
+    // that lies, must not change what comes out.
+    const std::string data = noise(40000);
+    const std::string packed = *gzipCompress(data);
+    for (const std::string tail :
+         {std::string(4, '\0'), std::string(4, '\xff'), std::string("\x01\0\0\0", 4)}) {
+        auto result = inflateBytes(packed + tail, CompressionFormat::Gzip);
+        EXPECT_EQ(result.status, InflateStatus::Ok);
+        EXPECT_EQ(result.bytes, data);
+    }
+    std::string lying = packed;
+    lying[lying.size() - 1] = '\x7f';  // states about 2 GB
+    EXPECT_EQ(inflateBytes(lying, CompressionFormat::Gzip).status, InflateStatus::Corrupt);
+    auto limited = inflateBytes(packed, CompressionFormat::Gzip, data.size() - 1);
+    EXPECT_EQ(limited.status, InflateStatus::TooLarge);
+}
+
 // ---- Zip
 
 class ZipTest : public ::testing::Test {

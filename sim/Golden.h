@@ -5,9 +5,10 @@
 // QV_UPDATE_GOLDEN=1 in the environment the picture is written instead (look at it before
 // committing it).
 //
-// Two pictures match when their PNG bytes are equal, or when they are the same size and at
-// most one pixel in 500 differs by more than 8 in a channel (antialiasing between font
-// builds). A mismatch leaves the picture drawn beside the screenshots (or in TMPDIR) to
+// Two pictures match when they are the same size and at most one pixel in 500 differs by
+// more than 8 in a channel (antialiasing between font builds). The drawn screen is held
+// against the golden's pixels as drawn: only a golden written anew or a mismatch costs a PNG
+// encoding. A mismatch leaves the picture drawn beside the screenshots (or in TMPDIR) to
 // compare.
 
 #include <cstdint>
@@ -15,12 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/Image.h"
+
 namespace qvsim {
 
-// Empty when the PNG matches the golden file (or it was written because updating is asked
-// for); otherwise why not. actualDir receives the picture drawn on a mismatch.
-std::optional<std::string> matchGolden(const std::vector<std::uint8_t>& png,
+// Empty when the drawn screen matches the golden file (or it was written because updating
+// is asked for); otherwise why not. actualDir receives the picture drawn on a mismatch.
+std::optional<std::string> matchGolden(const platform::media::ImagePtr& drawn,
                                        const std::string& goldenPath, const std::string& actualDir,
                                        bool update);
+
+// The picture as PNG, encoded once and for speed over size: for screenshots a person looks
+// at, never for goldens (whose bytes stay as Image::pngData writes them). Empty on failure.
+std::vector<std::uint8_t> quickPngData(const platform::media::Image& image);
 
 }  // namespace qvsim

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <istream>
 #include <ostream>
 #include <thread>
@@ -1050,7 +1051,7 @@ Simulator::Result Simulator::act(const Command& c) {
                     .string();
             const char* update = std::getenv("QV_UPDATE_GOLDEN");
             // One pixel a point keeps the pictures small; a moved or missing view still shows.
-            if (auto why = matchGolden(platform::render::renderScreenToPNGData(*window, 1), path,
+            if (auto why = matchGolden(platform::render::renderScreen(*window, 1), path,
                                        options_.screenshotsDir.value_or(""),
                                        update && std::string(update) == "1"))
                 return bad(*why);
@@ -1063,8 +1064,12 @@ Simulator::Result Simulator::act(const Command& c) {
             if (!platform::FileUtil::createDirectories(*options_.screenshotsDir))
                 return bad("cannot create " + *options_.screenshotsDir);
             std::string path = platform::FileUtil::join(*options_.screenshotsDir, c.text);
-            if (!platform::render::renderWindowToPNG(*window, path, options_.scale))
-                return bad("cannot write " + path);
+            auto drawn = platform::render::renderScreen(*window, options_.scale);
+            const auto png = drawn ? quickPngData(*drawn) : std::vector<std::uint8_t>{};
+            std::ofstream file(path, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+            file.close();
+            if (png.empty() || !file) return bad("cannot write " + path);
             return good(path);
         }
         default:

@@ -290,12 +290,59 @@ Shown shownGeometry(const View& view) {
                  held(view, layer, "opacity", view.alpha())};
 }
 
+// Pictures keep their Cairo surfaces from one drawing to the next while they live: screens
+// are drawn again and again with the same pictures (a screenshot, the simulator's look before
+// each tap), and converting every picture each time was most of a drawing's cost. Pictures
+// never change once made, so a live picture's surface stays right. Main thread only, as
+// drawing is.
+class SurfaceCache {
+  public:
+    ~SurfaceCache() {
+        for (auto& [key, entry] : entries_) cairo_surface_destroy(entry.surface);
+    }
+    cairo_surface_t* find(const ImagePtr& image) const {
+        auto it = entries_.find(image.get());
+        if (it == entries_.end() || it->second.image.lock() != image) return nullptr;
+        return it->second.surface;
+    }
+    void keep(const ImagePtr& image, cairo_surface_t* surface) {
+        auto& entry = entries_[image.get()];
+        // A picture gone since, whose address a new one took.
+        if (entry.surface) cairo_surface_destroy(entry.surface);
+        entry = Entry{image, surface};
+    }
+    // Lets go of the surfaces of pictures no one holds any more.
+    void dropGone() {
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (it->second.image.expired()) {
+                cairo_surface_destroy(it->second.surface);
+                it = entries_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    static SurfaceCache& shared() {
+        static SurfaceCache cache;
+        return cache;
+    }
+
+  private:
+    struct Entry {
+        std::weak_ptr<const Image> image;
+        cairo_surface_t* surface = nullptr;
+    };
+    std::map<const Image*, Entry> entries_;
+};
+
 // Draws one view tree onto a Cairo context whose user space is the root's points.
 class Painter {
   public:
     Painter(cairo_t* cr, double scale) : cr_(cr), scale_(scale) {}
+    // Pictures made only for this drawing (a tinted copy) go with it.
     ~Painter() {
-        for (auto& [key, entry] : surfaces_) cairo_surface_destroy(entry.second);
+        drawn_.clear();
+        SurfaceCache::shared().dropGone();
     }
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -342,7 +389,8 @@ class Painter {
 
     cairo_t* cr_;
     double scale_;
-    std::map<const Image*, std::pair<ImagePtr, cairo_surface_t*>> surfaces_;
+    // The pictures drawn so far, held until the drawing ends so their surfaces stay.
+    std::vector<ImagePtr> drawn_;
 };
 
 void Painter::drawView(View& view, bool root) {
@@ -923,7 +971,8 @@ void Painter::drawGradient(const GradientLayer& g) {
 // ---- Images
 
 cairo_surface_t* Painter::surfaceFor(const ImagePtr& image) {
-    if (auto it = surfaces_.find(image.get()); it != surfaces_.end()) return it->second.second;
+    auto& cache = SurfaceCache::shared();
+    if (auto* kept = cache.find(image)) return kept;
     int w = image->pixelWidth(), h = image->pixelHeight();
     cairo_surface_t* s =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w, 1), std::max(h, 1));
@@ -935,7 +984,8 @@ cairo_surface_t* Painter::surfaceFor(const ImagePtr& image) {
     if (w > 0 && h > 0)
         image->writeCairoARGB32(cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));
     cairo_surface_mark_dirty(s);
-    surfaces_.emplace(image.get(), std::make_pair(image, s));
+    cache.keep(image, s);
+    drawn_.push_back(image);
     return s;
 }
 

@@ -329,6 +329,39 @@ TEST(RendererImages, ContentModesAndNinePatch) {
     EXPECT_EQ(nine->pixelAt(30, 20), (Pixel{0, 0, 255, 255}));
 }
 
+// Drawings keep the surfaces of the pictures they drew: a picture made after another is
+// gone (often at the same address) draws its own pixels, and so does a picture shown again.
+TEST(RendererImages, EachPictureDrawsItsOwnPixelsFromOneDrawingToTheNext) {
+    auto root = solid(Rect{0, 0, 8, 8}, Color::white());
+    auto iv = View::make<ImageView>(Rect{0, 0, 8, 8});
+    root->addSubview(iv);
+    const Pixel colours[] = {{255, 0, 0, 255},
+                             {0, 255, 0, 255},
+                             {0, 0, 255, 255},
+                             {255, 255, 0, 255},
+                             {0, 255, 255, 255}};
+    auto picture = [](const Pixel& p) {
+        return media::Image::imageWithColor({p.r / 255.0, p.g / 255.0, p.b / 255.0, 1}, {8, 8}, 1);
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& c : colours) {
+            iv->setImage(picture(c));
+            auto drawn = renderView(*root, 1);
+            ASSERT_TRUE(drawn);
+            EXPECT_EQ(drawn->pixelAt(4, 4), c) << "round " << round;
+            iv->setImage(nullptr);
+        }
+    }
+    const Pixel keptColour{51, 102, 153, 255}, otherColour{204, 102, 51, 255};
+    auto kept = picture(keptColour);
+    iv->setImage(kept);
+    EXPECT_EQ(renderView(*root, 1)->pixelAt(4, 4), keptColour);
+    iv->setImage(picture(otherColour));
+    EXPECT_EQ(renderView(*root, 1)->pixelAt(4, 4), otherColour);
+    iv->setImage(kept);
+    EXPECT_EQ(renderView(*root, 1)->pixelAt(4, 4), keptColour);
+}
+
 TEST(RendererImages, CapsThatMeetStretchTheLineWhereTheyMeet) {
     // A 4×4 plate at scale 2 (2×2 points): a black rim round a gold middle, capped at half
     // its size on every side, as buttons stretch their small rounded pictures.

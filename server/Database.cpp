@@ -39,7 +39,7 @@ constexpr std::size_t kMaxKeptStatements = 512;
 // Log pages after which the checkpointer is woken (SQLite's own default), and after which the
 // writer checkpoints itself because the thread is behind.
 constexpr int kCheckpointPages = 1000;
-constexpr int kWriterCheckpointPages = 50 * kCheckpointPages;
+constexpr int kWriterCheckpointPages = 64 * kCheckpointPages;
 
 std::mutex& keptMutex() {
     static std::mutex mutex;
@@ -143,32 +143,45 @@ int Database::onWalCommit(void* self, sqlite3* db, const char*, int pages) {
     if (pages >= kWriterCheckpointPages)
         (void)sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     else if (pages >= kCheckpointPages)
-        database->checkpointDue_.release();
+        database->wakeCheckpointer();
     return SQLITE_OK;
+}
+
+void Database::wakeCheckpointer() {
+    // One wake pending at most: the semaphore never counts past one.
+    if (!checkpointWanted_.exchange(true)) checkpointDue_.release();
 }
 
 void Database::checkpointInBackground() {
     sqlite3* own = nullptr;
     for (;;) {
         checkpointDue_.acquire();
+        checkpointWanted_ = false;
         if (stopping_) break;
+        // A connection knows the file's log only once it has read the file.
         if (!own &&
-            sqlite3_open_v2(path_.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            (sqlite3_open_v2(path_.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+             !exec(own, "PRAGMA schema_version"))) {
             sqlite3_close(own);
             own = nullptr;
         }
-        // Passive: it copies what no reader needs and never holds up the writer; what it
-        // leaves, the next wake or the writer's own checkpoint takes.
-        if (own)
-            (void)sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                            nullptr);
+        // Passive: it copies what no reader needs and never holds up the writer. It goes on
+        // until the whole log is in the file, so the next write starts the log afresh.
+        // A pass that copies nothing new (a reader holds the rest) waits for the next wake.
+        int logged = 0, copied = -1, before = -2;
+        while (own && !stopping_ && copied < logged && copied != before) {
+            before = copied;
+            if (sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged,
+                                          &copied) != SQLITE_OK)
+                break;
+        }
     }
     sqlite3_close(own);
 }
 
 Database::~Database() {
     stopping_ = true;
-    checkpointDue_.release();
+    wakeCheckpointer();
     if (checkpointer_.joinable()) checkpointer_.join();
     {
         std::lock_guard lock(mutex_);

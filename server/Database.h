@@ -103,6 +103,7 @@ class Database {
     Database(sqlite3* db, std::string path) : mutex_(*this), db_(db), path_(std::move(path)) {}
     static int onWalCommit(void* self, sqlite3* db, const char* name, int pages);
     void checkpointInBackground();
+    void wakeCheckpointer();
 
     // One group's outcome, which its waiting members read.
     struct Group {
@@ -133,6 +134,7 @@ class Database {
 
     // Woken by commits past the limit; no lock, so a forked child's commit cannot hang on one.
     std::binary_semaphore checkpointDue_{0};
+    std::atomic<bool> checkpointWanted_{false};
     std::atomic<bool> stopping_{false};
     std::thread checkpointer_;
 };

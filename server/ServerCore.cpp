@@ -519,7 +519,7 @@ bool ServerCore::start(std::string* error) {
         std::string tlsKeyPath = platform::FileUtil::join(options_.stateDir, "tls-key.pem");
         if (!makeSelfSignedCertificate(impl_->certPath, tlsKeyPath, &message)) return fail(message);
         impl_->http =
-            std::make_unique<httplib::SSLServer>(impl_->certPath.c_str(), tlsKeyPath.c_str());
+            std::make_unique<EventLoopServer>(impl_->certPath.c_str(), tlsKeyPath.c_str());
     } else {
         impl_->http = std::make_unique<EventLoopServer>();
     }

@@ -226,20 +226,24 @@ int millisecondsUntil(SteadyClock::time_point deadline) {
 // (> 0), or 0 with why it stopped.
 enum class Stop { None, WantRead, WantWrite, Ended };
 
-ssize_t readSome(int fd, SSL* ssl, char* buffer, std::size_t size, Stop* why) {
+// Reads into buffer, or (writing) sends from it.
+ssize_t moveSome(int fd, SSL* ssl, char* buffer, std::size_t size, bool writing, Stop* why) {
     *why = Stop::None;
+    const Stop wants = writing ? Stop::WantWrite : Stop::WantRead;
     if (!ssl) {
         for (;;) {
-            const ssize_t n = ::recv(fd, buffer, size, 0);
+            const ssize_t n =
+                writing ? ::send(fd, buffer, size, MSG_NOSIGNAL) : ::recv(fd, buffer, size, 0);
             if (n > 0) return n;
             if (n < 0 && errno == EINTR) continue;
-            *why =
-                n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Stop::WantRead : Stop::Ended;
+            *why = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? wants : Stop::Ended;
             return 0;
         }
     }
     ERR_clear_error();
-    const int n = SSL_read(ssl, buffer, static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
+    // Without partial writes a TLS write is whole or retried with the same bytes.
+    const int length = static_cast<int>(std::min<std::size_t>(size, 1 << 30));
+    const int n = writing ? SSL_write(ssl, buffer, length) : SSL_read(ssl, buffer, length);
     if (n > 0) return n;
     const int error = SSL_get_error(ssl, n);
     *why = error == SSL_ERROR_WANT_READ    ? Stop::WantRead
@@ -248,27 +252,13 @@ ssize_t readSome(int fd, SSL* ssl, char* buffer, std::size_t size, Stop* why) {
     return 0;
 }
 
+ssize_t readSome(int fd, SSL* ssl, char* buffer, std::size_t size, Stop* why) {
+    return moveSome(fd, ssl, buffer, size, false, why);
+}
+
 ssize_t writeSome(int fd, SSL* ssl, const char* bytes, std::size_t size, Stop* why) {
-    *why = Stop::None;
-    if (!ssl) {
-        for (;;) {
-            const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
-            if (n > 0) return n;
-            if (n < 0 && errno == EINTR) continue;
-            *why =
-                n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Stop::WantWrite : Stop::Ended;
-            return 0;
-        }
-    }
-    ERR_clear_error();
-    // Without partial writes a TLS write is whole or retried with the same bytes.
-    const int n = SSL_write(ssl, bytes, static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
-    if (n > 0) return n;
-    const int error = SSL_get_error(ssl, n);
-    *why = error == SSL_ERROR_WANT_READ    ? Stop::WantRead
-           : error == SSL_ERROR_WANT_WRITE ? Stop::WantWrite
-                                           : Stop::Ended;
-    return 0;
+    // Only read from when writing.
+    return moveSome(fd, ssl, const_cast<char*>(bytes), size, true, why);
 }
 
 // Waits for the socket to be ready as why asks, until deadline; false when it is not.

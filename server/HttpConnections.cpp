@@ -6,6 +6,8 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -220,13 +222,59 @@ int millisecondsUntil(SteadyClock::time_point deadline) {
     return static_cast<int>(std::max<std::int64_t>(0, left.count()));
 }
 
+// One read or write over a connection, plain or TLS, on its non-blocking socket: bytes moved
+// (> 0), or 0 with why it stopped.
+enum class Stop { None, WantRead, WantWrite, Ended };
+
+// Reads into buffer, or (writing) sends from it.
+ssize_t moveSome(int fd, SSL* ssl, char* buffer, std::size_t size, bool writing, Stop* why) {
+    *why = Stop::None;
+    const Stop wants = writing ? Stop::WantWrite : Stop::WantRead;
+    if (!ssl) {
+        for (;;) {
+            const ssize_t n =
+                writing ? ::send(fd, buffer, size, MSG_NOSIGNAL) : ::recv(fd, buffer, size, 0);
+            if (n > 0) return n;
+            if (n < 0 && errno == EINTR) continue;
+            *why = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? wants : Stop::Ended;
+            return 0;
+        }
+    }
+    ERR_clear_error();
+    // Without partial writes a TLS write is whole or retried with the same bytes.
+    const int length = static_cast<int>(std::min<std::size_t>(size, 1 << 30));
+    const int n = writing ? SSL_write(ssl, buffer, length) : SSL_read(ssl, buffer, length);
+    if (n > 0) return n;
+    const int error = SSL_get_error(ssl, n);
+    *why = error == SSL_ERROR_WANT_READ    ? Stop::WantRead
+           : error == SSL_ERROR_WANT_WRITE ? Stop::WantWrite
+                                           : Stop::Ended;
+    return 0;
+}
+
+ssize_t readSome(int fd, SSL* ssl, char* buffer, std::size_t size, Stop* why) {
+    return moveSome(fd, ssl, buffer, size, false, why);
+}
+
+ssize_t writeSome(int fd, SSL* ssl, const char* bytes, std::size_t size, Stop* why) {
+    // Only read from when writing.
+    return moveSome(fd, ssl, const_cast<char*>(bytes), size, true, why);
+}
+
+// Waits for the socket to be ready as why asks, until deadline; false when it is not.
+bool waitFor(int fd, Stop why, int timeoutMs) {
+    pollfd p{fd, static_cast<short>(why == Stop::WantWrite ? POLLOUT : POLLIN), 0};
+    return ::poll(&p, 1, timeoutMs) > 0;
+}
+
 // One request's bytes: those that arrived in the loop, then (a streamed body) the rest from
 // the socket until the request's deadline. Never reads past the request, so a next request
 // sent at once stays for the loop.
 class ArrivedStream : public httplib::Stream {
   public:
-    ArrivedStream(int fd, std::string bytes, std::size_t end, SteadyClock::time_point deadline)
-        : fd_(fd), bytes_(std::move(bytes)), end_(end), deadline_(deadline) {}
+    ArrivedStream(int fd, SSL* ssl, std::string bytes, std::size_t end,
+                  SteadyClock::time_point deadline)
+        : fd_(fd), ssl_(ssl), bytes_(std::move(bytes)), end_(end), deadline_(deadline) {}
 
     bool is_readable() const override { return position_ < end_; }
     bool is_writable() const override {
@@ -243,28 +291,25 @@ class ArrivedStream : public httplib::Stream {
             return static_cast<ssize_t>(size);
         }
         for (;;) {
-            const ssize_t n = ::recv(fd_, ptr, size, 0);
+            Stop why;
+            const ssize_t n = readSome(fd_, ssl_, ptr, size, &why);
             if (n > 0) {
                 position_ += static_cast<std::size_t>(n);
                 return n;
             }
-            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return -1;
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, millisecondsUntil(deadline_)) <= 0) return -1;
+            if (why == Stop::Ended || !waitFor(fd_, why, millisecondsUntil(deadline_))) return -1;
         }
     }
     ssize_t write(const char* ptr, size_t size) override {
         std::size_t sent = 0;
         while (sent < size) {
-            const ssize_t n = ::send(fd_, ptr + sent, size - sent, MSG_NOSIGNAL);
+            Stop why;
+            const ssize_t n = writeSome(fd_, ssl_, ptr + sent, size - sent, &why);
             if (n > 0) {
                 sent += static_cast<std::size_t>(n);
                 continue;
             }
-            if (n < 0 && errno == EINTR) continue;
-            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
-            pollfd p{fd_, POLLOUT, 0};
-            if (::poll(&p, 1, kWriteTimeoutMs) <= 0) return -1;
+            if (why == Stop::Ended || !waitFor(fd_, why, kWriteTimeoutMs)) return -1;
         }
         return static_cast<ssize_t>(size);
     }
@@ -303,6 +348,7 @@ class ArrivedStream : public httplib::Stream {
     }
 
     int fd_;
+    SSL* ssl_;
     std::string bytes_;
     std::size_t end_;
     std::size_t position_ = 0;
@@ -314,12 +360,23 @@ void closeSocket(int fd) {
     ::close(fd);
 }
 
+// A connection closed, its TLS session (if any) ended as far as the socket takes at once.
+void endConnection(int fd, SSL* ssl) {
+    if (ssl) {
+        ERR_clear_error();
+        (void)SSL_shutdown(ssl);
+        SSL_free(ssl);
+    }
+    closeSocket(fd);
+}
+
 // A short reply the loop writes itself, then closes.
-void refuse(int fd, const char* statusLine) {
+void refuse(int fd, SSL* ssl, const char* statusLine) {
     const std::string reply = std::string("HTTP/1.1 ") + statusLine +
                               "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    (void)::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    closeSocket(fd);
+    Stop why;
+    (void)writeSome(fd, ssl, reply.data(), reply.size(), &why);
+    endConnection(fd, ssl);
 }
 
 }  // namespace
@@ -348,32 +405,35 @@ class ConnectionLoop {
         thread_.join();
         // Requests being served finish; their connections close rather than come back.
         workers_.shutdown();
-        for (auto& connection : incoming_) closeSocket(connection.fd);
+        for (auto& connection : incoming_) endConnection(connection.fd, connection.ssl);
         ::close(wake_);
         ::close(epoll_);
     }
 
-    // A connection for its next request, with what of it has arrived already.
-    void adopt(int fd, std::string bytes, std::size_t served) {
-        {
-            std::lock_guard lock(mutex_);
-            if (!stopping_) {
-                incoming_.push_back({fd, std::move(bytes), served});
-                fd = -1;
-            }
-        }
-        if (fd >= 0) return closeSocket(fd);
-        wake();
-    }
-
-  private:
     struct Connection {
         int fd = -1;
         std::string bytes;
         std::size_t served = 0;
         SteadyClock::time_point since{};  // idle since, or its request's first byte
+        // TLS: the session, and whether its handshake is done (until then it counts as idle).
+        SSL* ssl = nullptr;
+        bool handshaken = false;
     };
 
+    // A connection for its next request, with what of it has arrived already.
+    void adopt(Connection connection) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!stopping_) {
+                incoming_.push_back(std::move(connection));
+                connection.fd = -1;
+            }
+        }
+        if (connection.fd >= 0) return endConnection(connection.fd, connection.ssl);
+        wake();
+    }
+
+  private:
     void wake() {
         const std::uint64_t one = 1;
         (void)!::write(wake_, &one, sizeof one);
@@ -402,7 +462,7 @@ class ConnectionLoop {
             }
             sweep();
         }
-        for (auto& [fd, connection] : connections_) closeSocket(fd);
+        for (auto& [fd, connection] : connections_) endConnection(fd, connection.ssl);
         connections_.clear();
     }
 
@@ -412,17 +472,43 @@ class ConnectionLoop {
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP;
         event.data.fd = fd;
-        if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) return closeSocket(fd);
+        if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0)
+            return endConnection(fd, connection.ssl);
         auto& held = connections_[fd] = std::move(connection);
-        // A request sent right after the last may have arrived with it.
+        // A request sent right after the last may have arrived with it; over TLS it may wait
+        // inside the session, where no socket event tells of it.
+        if (held.ssl) return readFrom(held);
         if (!held.bytes.empty()) settle(held);
     }
 
+    // Over TLS: whether the socket's events should include writable (the session waits to
+    // write) or only readable.
+    void watch(const Connection& connection, Stop why) {
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP | (why == Stop::WantWrite ? EPOLLOUT : 0u);
+        event.data.fd = connection.fd;
+        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, connection.fd, &event);
+    }
+
     void readFrom(Connection& connection) {
+        if (connection.ssl && !connection.handshaken) {
+            ERR_clear_error();
+            const int done = SSL_do_handshake(connection.ssl);
+            if (done != 1) {
+                const int error = SSL_get_error(connection.ssl, done);
+                if (error == SSL_ERROR_WANT_READ) return watch(connection, Stop::WantRead);
+                if (error == SSL_ERROR_WANT_WRITE) return watch(connection, Stop::WantWrite);
+                return drop(connection.fd);
+            }
+            connection.handshaken = true;
+            connection.since = SteadyClock::now();
+            watch(connection, Stop::WantRead);
+        }
         char chunk[16 * 1024];
         bool ended = false;
         for (;;) {
-            const ssize_t n = ::recv(connection.fd, chunk, sizeof chunk, 0);
+            Stop why;
+            const ssize_t n = readSome(connection.fd, connection.ssl, chunk, sizeof chunk, &why);
             if (n > 0) {
                 if (connection.bytes.empty()) connection.since = SteadyClock::now();
                 connection.bytes.append(chunk, static_cast<std::size_t>(n));
@@ -430,9 +516,8 @@ class ConnectionLoop {
                 if (connection.bytes.size() >= kMaxHead + kStreamedBody) break;
                 continue;
             }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-            ended = true;  // closed by the client, or failed
+            if (connection.ssl && why != Stop::Ended) watch(connection, why);
+            ended = why == Stop::Ended;  // closed by the client, or failed
             break;
         }
         // A client that sent its request and closed its side still gets the reply.
@@ -447,15 +532,16 @@ class ConnectionLoop {
     void settle(Connection& connection) {
         const Arrival a = arrival(connection.bytes, server_.payloadLimit());
         const int fd = connection.fd;
+        SSL* ssl = connection.ssl;
         switch (a.state) {
             case Arrival::State::Partial:
                 return;
             case Arrival::State::TooLarge:
                 forget(fd);
-                return refuse(fd, "413 Payload Too Large");
+                return refuse(fd, ssl, "413 Payload Too Large");
             case Arrival::State::Bad:
                 forget(fd);
-                return refuse(fd, "400 Bad Request");
+                return refuse(fd, ssl, "400 Bad Request");
             case Arrival::State::Whole:
                 break;
         }
@@ -466,12 +552,16 @@ class ConnectionLoop {
     }
 
     void serve(Connection& connection, std::size_t end, SteadyClock::time_point deadline) {
-        ArrivedStream stream(connection.fd, std::move(connection.bytes), end, deadline);
+        ArrivedStream stream(connection.fd, connection.ssl, std::move(connection.bytes), end,
+                             deadline);
         const bool last = connection.served + 1 >= server_.keepAliveRequests();
         bool closed = false;
         const bool served = server_.serveRequest(stream, last, closed);
-        if (!served || closed || last || !stream.readWhole()) return closeSocket(connection.fd);
-        adopt(connection.fd, stream.rest(), connection.served + 1);
+        if (!served || closed || last || !stream.readWhole())
+            return endConnection(connection.fd, connection.ssl);
+        connection.bytes = stream.rest();
+        ++connection.served;
+        adopt(std::move(connection));
     }
 
     // Out of the loop's hands (the connection is closed or passed on).
@@ -481,8 +571,10 @@ class ConnectionLoop {
     }
 
     void drop(int fd) {
+        auto it = connections_.find(fd);
+        SSL* ssl = it == connections_.end() ? nullptr : it->second.ssl;
         forget(fd);
-        closeSocket(fd);
+        endConnection(fd, ssl);
     }
 
     // Idle connections past the keep-alive time and requests past their deadline close; past
@@ -526,7 +618,26 @@ class ConnectionLoop {
 
 EventLoopServer::EventLoopServer() : loop_(std::make_unique<ConnectionLoop>(*this)) {}
 
-EventLoopServer::~EventLoopServer() { loop_.reset(); }
+EventLoopServer::EventLoopServer(const char* certificatePath, const char* privateKeyPath)
+    : tls_(SSL_CTX_new(TLS_server_method())) {
+    if (tls_ && (SSL_CTX_set_min_proto_version(tls_, TLS1_2_VERSION) != 1 ||
+                 SSL_CTX_use_certificate_chain_file(tls_, certificatePath) != 1 ||
+                 SSL_CTX_use_PrivateKey_file(tls_, privateKeyPath, SSL_FILETYPE_PEM) != 1 ||
+                 SSL_CTX_check_private_key(tls_) != 1)) {
+        SSL_CTX_free(tls_);
+        tls_ = nullptr;
+    }
+    if (tls_) SSL_CTX_set_options(tls_, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+    tlsFailed_ = !tls_;
+    loop_ = std::make_unique<ConnectionLoop>(*this);
+}
+
+EventLoopServer::~EventLoopServer() {
+    loop_.reset();
+    SSL_CTX_free(tls_);
+}
+
+bool EventLoopServer::is_valid() const { return !tlsFailed_ && httplib::Server::is_valid(); }
 
 bool EventLoopServer::process_and_close_socket(socket_t sock) {
     const int flags = ::fcntl(sock, F_GETFL, 0);
@@ -536,7 +647,17 @@ bool EventLoopServer::process_and_close_socket(socket_t sock) {
         return false;
     }
     ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    loop_->adopt(sock, {}, 0);
+    ConnectionLoop::Connection connection;
+    connection.fd = sock;
+    if (tls_) {
+        connection.ssl = SSL_new(tls_);
+        if (!connection.ssl || SSL_set_fd(connection.ssl, sock) != 1) {
+            endConnection(sock, connection.ssl);
+            return false;
+        }
+        SSL_set_accept_state(connection.ssl);
+    }
+    loop_->adopt(std::move(connection));
     return true;
 }
 

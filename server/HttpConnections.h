@@ -3,7 +3,7 @@
 //
 //  - Keep-alive: a connection serves many requests and stays open while idle for
 //    kKeepAliveSeconds, so the app's requests reuse it instead of connecting anew each time.
-//  - One event loop (EventLoopServer, plain HTTP) holds every connection while it is idle
+//  - One event loop (EventLoopServer, plain HTTP or TLS) holds every connection while it is idle
 //    and while its request arrives, however slowly: only a request that has fully arrived
 //    takes a worker, so slow or idle clients cannot keep others waiting. A request must
 //    arrive whole within kRequestSeconds of its first byte (else the connection closes);
@@ -11,8 +11,8 @@
 //    is large takes its worker once 256 KB of it is in, one that asks "Expect:
 //    100-continue" once its head is; the worker reads the rest, within the same deadline.
 //  - Workers: a worker starts only when a request finds none idle, up to
-//    kConnectionWorkers. The TLS server keeps the library's model: each open connection
-//    holds a worker.
+//    kConnectionWorkers. Over TLS the handshake, too, goes on in the loop; a connection whose
+//    handshake has not ended counts as idle.
 //  - Listen queue: kListenBacklog connections may wait to be accepted. cpp-httplib's
 //    library listens with 5, which the app's first burst overflows on a busy machine; the
 //    kernel then resends the connection after a second.
@@ -21,6 +21,7 @@
 //    written still goes out.
 
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 #include <cstddef>
 #include <ctime>
@@ -41,8 +42,12 @@ class ConnectionLoop;
 class EventLoopServer : public httplib::Server {
   public:
     EventLoopServer();
+    // Over TLS: each connection's handshake too goes on in the loop, without a worker.
+    EventLoopServer(const char* certificatePath, const char* privateKeyPath);
     // Closes the connections waiting and waits for the requests being served.
     ~EventLoopServer() override;
+    // False when the TLS certificate or key could not be used.
+    bool is_valid() const override;
 
   private:
     // Called by the library's accepting thread for each new connection: hands it to the loop.
@@ -53,6 +58,8 @@ class EventLoopServer : public httplib::Server {
     std::size_t keepAliveRequests() const { return keep_alive_max_count_; }
     std::time_t keepAliveSeconds() const { return keep_alive_timeout_sec_; }
     friend class ConnectionLoop;
+    SSL_CTX* tls_ = nullptr;  // null: plain HTTP
+    bool tlsFailed_ = false;
     std::unique_ptr<ConnectionLoop> loop_;
 };
 

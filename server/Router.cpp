@@ -80,7 +80,8 @@ namespace {
 
 // The handler as one operation: its writes commit when it returns and are undone when it
 // throws (the server answers that as busy). A request with an operation key acts once under
-// it: the key and the outcome are written in the same transaction.
+// it: the key and the outcome are written in the same transaction. Requests that end while
+// others wait commit together (Database.h), each still its own unit.
 Handler asOneOperation(Handler handler) {
     return [handler = std::move(handler)](RequestContext& ctx) -> Reply {
         if (!ctx.store) return handler(ctx);
@@ -91,7 +92,7 @@ Handler asOneOperation(Handler handler) {
                                                          operationFingerprint(ctx.path, ctx.params),
                                                          ctx.nowMs, [&] { return handler(ctx); })
                                        : handler(ctx);
-        if (!tx.commit()) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+        if (!tx.commitWithOthers()) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
         return reply;
     };
 }

@@ -165,7 +165,7 @@ bool Scheduler::runUser(const std::string& userId, std::int64_t today,
     }
     const std::int64_t before = lastDay_.load();
     if (allDone && !markRun(*allDone)) return false;
-    if (tx.commit()) return true;
+    if (tx.commitWithOthers()) return true;
     lastDay_ = before;
     return false;
 }

@@ -219,6 +219,10 @@ std::optional<Reply> ServerCore::Impl::checkSession(Auth auth,
 
 Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
                                 RequestContext& ctx) {
+    // From the session check to the reply the request is one use of the database (decoding
+    // and signatures before it): the day's run lets it in whole between two users, and its
+    // writes commit with those of requests ending beside it.
+    std::optional<Database::Transaction> hold;
     if (route.protocol == Protocol::New) {
         if (route.upload) {
             std::string contentType = req.has_header(kRawContentTypeHeader)
@@ -247,6 +251,7 @@ Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
                 userId = credentials->first;
                 token = credentials->second;
             }
+            hold.emplace(store->database());
             if (auto refused = checkSession(route.auth, userId, token, ctx)) return *refused;
         }
     } else {
@@ -266,19 +271,23 @@ Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
             sign && !sign->empty() && route.checkDeviceSign) {
             if (auto refused = checkSign(*sign, ctx)) return *refused;
         }
+        hold.emplace(store->database());
         if (auto refused = checkSession(route.auth, ctx.text("userId"), ctx.text("token"), ctx))
             return *refused;
     }
     // What fell due for the caller since its last request runs first, so the reply shows it;
     // everyone else's runs beside it.
+    if (!hold) hold.emplace(store->database());
     scheduler->catchUpForRequest(ctx.userId, ctx.nowMs);
+    Reply reply;
     try {
-        return route.handler ? route.handler(ctx) : Reply::ok();
-    } catch (const std::exception&) {
-        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+        reply = route.handler ? route.handler(ctx) : Reply::ok();
     } catch (...) {
-        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+        reply = Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     }
+    // The reply goes out once what it tells is kept.
+    if (!hold->commitWithOthers()) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+    return reply;
 }
 
 void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res) {
@@ -510,7 +519,7 @@ bool ServerCore::start(std::string* error) {
         std::string tlsKeyPath = platform::FileUtil::join(options_.stateDir, "tls-key.pem");
         if (!makeSelfSignedCertificate(impl_->certPath, tlsKeyPath, &message)) return fail(message);
         impl_->http =
-            std::make_unique<httplib::SSLServer>(impl_->certPath.c_str(), tlsKeyPath.c_str());
+            std::make_unique<EventLoopServer>(impl_->certPath.c_str(), tlsKeyPath.c_str());
     } else {
         impl_->http = std::make_unique<EventLoopServer>();
     }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/FileUtil.h"
@@ -275,4 +278,65 @@ TEST_F(LedgerTest, AFileWithOneSidedTradesOpens) {
     EXPECT_EQ(ledger_->trades("u1").at(0).counterProduct, "");
     EXPECT_EQ(ledger_->holdingFen("u1", "demand"), 500);
     EXPECT_TRUE(ledger_->invariantViolations().empty());
+}
+
+// Two operations on two threads, the first ending while the second waits for the database:
+// the first is not kept, and so not answered, until the second ends; then both are kept, or
+// only the first when the second is undone. Another connection to the file sees what is kept.
+TEST_F(LedgerTest, OperationsEndingTogetherAreKeptTogetherAndEachIsUndoneAlone) {
+    auto database = Database::open(platform::FileUtil::join(dir_, "qv-server.sqlite"));
+    ASSERT_TRUE(database);
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(platform::FileUtil::join(dir_, "qv-server.sqlite").c_str(), &reader,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    auto keptTrades = [&](const std::string& userId) {
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(reader, "SELECT COUNT(*) FROM trades WHERE userId = ?", -1, &select,
+                           nullptr);
+        sqlite3_bind_text(select, 1, userId.c_str(), -1, SQLITE_TRANSIENT);
+        const int count = sqlite3_step(select) == SQLITE_ROW ? sqlite3_column_int(select, 0) : -1;
+        sqlite3_finalize(select);
+        return count;
+    };
+    struct Case {
+        const char* userId;
+        bool secondCommits;
+        int kept;
+        std::int64_t holdingFen;
+    };
+    for (const Case& c : {Case{"u1", true, 2, 600}, Case{"u2", false, 1, 1000}}) {
+        SCOPED_TRACE(c.userId);
+        std::atomic<bool> posted{false}, answered{false}, committed{false};
+        std::thread first([&] {
+            auto tx = ledger_->transaction();
+            auto buy = trade("buy", 1000);
+            buy.userId = c.userId;
+            EXPECT_EQ(ledger_->post(buy), Ledger::PostResult::Posted);
+            posted = true;
+            // A guard only: the second operation is on its way.
+            const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (database->waiting() == 0 && std::chrono::steady_clock::now() < guard)
+                std::this_thread::yield();
+            committed = tx.commitWithOthers();
+            answered = true;
+        });
+        while (!posted) std::this_thread::yield();
+        {
+            auto tx = ledger_->transaction();  // waits for the first to leave the connection
+            EXPECT_FALSE(answered) << "answered before it was kept";
+            EXPECT_EQ(keptTrades(c.userId), 0);
+            EXPECT_EQ(ledger_->holdingFen(c.userId, "demand"), 1000) << "sees the one before";
+            auto withdraw = trade("withdraw", -400);
+            withdraw.userId = c.userId;
+            EXPECT_EQ(ledger_->post(withdraw), Ledger::PostResult::Posted);
+            if (c.secondCommits) EXPECT_TRUE(tx.commitWithOthers());
+        }
+        first.join();
+        EXPECT_TRUE(committed);
+        EXPECT_EQ(keptTrades(c.userId), c.kept);
+        EXPECT_EQ(ledger_->holdingFen(c.userId, "demand"), c.holdingFen);
+    }
+    EXPECT_TRUE(ledger_->invariantViolations().empty());
+    sqlite3_close(reader);
 }

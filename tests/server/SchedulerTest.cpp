@@ -297,6 +297,48 @@ TEST_F(SchedulerTest, TheDaysRunCommitsUserByUser) {
     EXPECT_EQ(earnedOn(1), 87);
 }
 
+// A request sent while the run is at one user is answered before the run goes on past the
+// next: the run holds at the later user until the reply is in, which it never would be if the
+// run kept requests waiting for its length. The request's first use of the database is a
+// plain read (its session), not a transaction.
+TEST_F(SchedulerTest, ARequestSentDuringTheDaysRunIsAnsweredBeforeTheRunGoesOn) {
+    post("buy", "demand", 750000);
+    core_->clock().setFixedMs(kNow + 1000);
+    const auto later = core_->createUserWithSession("13800005678");
+    ASSERT_TRUE(later);
+    std::atomic<bool> atFirst{false};
+    std::promise<void> answered;
+    auto answeredFuture = answered.get_future().share();
+    Database& database = core_->store().database();
+    bool answeredFirst = false;
+    core_->router().addDueRunner("requestMeanwhile", [&](RequestContext& ctx) {
+        // Guards only: the test releases each wait.
+        if (*ctx.userId == user_.userId) {
+            atFirst = true;
+            // Until the request waits for the database this part holds.
+            const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (database.waiting() == 0 && std::chrono::steady_clock::now() < guard)
+                std::this_thread::yield();
+            return;
+        }
+        answeredFirst =
+            answeredFuture.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    });
+    core_->clock().setFixedMs(dayLater(2));
+    std::thread run([&] { core_->runDue(); });
+    ASSERT_TRUE(pumpUntil([&] { return atFirst.load(); }));
+    HttpRequest request =
+        newRequest(HttpMethod::Get, "v1/account/incomes", {{"startIndex", "0"}}, dayLater(2));
+    std::optional<HttpResponse> response;
+    client_.send(std::move(request), [&](HttpResponse r) { response = std::move(r); });
+    EXPECT_TRUE(pumpUntil([&] { return response.has_value(); }));
+    answered.set_value();
+    run.join();
+    EXPECT_TRUE(answeredFirst) << "the request waited for the whole run";
+    ASSERT_TRUE(response);
+    EXPECT_EQ(envelopeOf(*response)["data"]["earningInfo"]["totalEarnings"], "0.87");
+}
+
 TEST_F(SchedulerTest, TheAdminClockRunsWhatItsMovePassedOver) {
     post("buy", "demand", 750000);
     restart(true);

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,9 +20,17 @@ using namespace qvserver::fixture;
 
 namespace {
 
-// A plain TCP connection to the server (loopback), to see what happens on one connection.
+// A plain TCP connection to the server (loopback), to see what happens on one connection;
+// with tls, a TLS session over it that trusts that context's certificate.
 class RawConnection {
   public:
+    RawConnection(int port, SSL_CTX* tls) : RawConnection(port) {
+        if (!connected_) return;
+        const int one = 1;  // the handshake's last flight goes out at once
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ssl_ = SSL_new(tls);
+        connected_ = ssl_ && SSL_set_fd(ssl_, fd_) == 1 && SSL_connect(ssl_) == 1;
+    }
     explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
         timeval timeout{5, 0};  // a server that stops answering fails the test, not hangs it
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -31,7 +40,10 @@ class RawConnection {
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
-    ~RawConnection() { ::close(fd_); }
+    ~RawConnection() {
+        SSL_free(ssl_);
+        ::close(fd_);
+    }
     bool connected() const { return connected_; }
 
     // Sends one GET and reads its reply (head and body by Content-Length); "" when the
@@ -41,6 +53,7 @@ class RawConnection {
     }
     // Sends part of a request; false when it cannot.
     bool sendPart(const std::string& bytes) {
+        if (ssl_) return SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) > 0;
         return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(bytes.size());
     }
@@ -52,7 +65,8 @@ class RawConnection {
         std::size_t length = 0;
         while (headEnd == std::string::npos || reply.size() < headEnd + 4 + length) {
             char buffer[4096];
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            const ssize_t n = ssl_ ? SSL_read(ssl_, buffer, sizeof buffer)
+                                   : ::recv(fd_, buffer, sizeof buffer, 0);
             if (n <= 0) return {};
             reply.append(buffer, static_cast<std::size_t>(n));
             if (headEnd == std::string::npos &&
@@ -71,6 +85,7 @@ class RawConnection {
 
   private:
     int fd_;
+    SSL* ssl_ = nullptr;
     bool connected_ = false;
 };
 
@@ -632,6 +647,48 @@ TEST(ServerTls, ServesHttpsWithTheCertificateItWrites) {
         auto response = get(trusting);
         EXPECT_FALSE(response.error);
         EXPECT_EQ(response.statusCode, 404);
+    }
+    platform::FileUtil::removeItem(dir);
+}
+
+// Over TLS as over plain HTTP: idle connections, ones whose request comes slowly and ones
+// that never begin their handshake hold no worker, so a client connecting meanwhile is served.
+TEST(ServerTls, SlowAndIdleConnectionsKeepNoOneWaiting) {
+    std::string dir = makeTempDir();
+    {
+        ServerCore core(ServerOptions{.stateDir = dir, .tls = true});
+        std::string error;
+        ASSERT_TRUE(core.start(&error)) << error;
+        SSL_CTX* tls = SSL_CTX_new(TLS_client_method());
+        ASSERT_TRUE(tls);
+        SSL_CTX_set_verify(tls, SSL_VERIFY_PEER, nullptr);
+        ASSERT_EQ(SSL_CTX_load_verify_locations(tls, core.tlsCertificatePath().c_str(), nullptr),
+                  1);
+        std::vector<std::unique_ptr<RawConnection>> idle, slow, silent;
+        for (int i = 0; i < 72; ++i) {
+            idle.push_back(std::make_unique<RawConnection>(core.port(), tls));
+            ASSERT_TRUE(idle.back()->connected());
+            ASSERT_EQ(idle.back()->get("/app/v9/none").rfind("HTTP/1.1 404", 0), 0u);
+        }
+        for (int i = 0; i < 72; ++i) {
+            silent.push_back(std::make_unique<RawConnection>(core.port()));  // no handshake
+            ASSERT_TRUE(silent.back()->connected());
+        }
+        for (int i = 0; i < 72; ++i) {
+            slow.push_back(std::make_unique<RawConnection>(core.port(), tls));
+            ASSERT_TRUE(slow.back()->connected());
+            ASSERT_TRUE(slow.back()->sendPart("GET /app/v9/none HTTP/1.1\r\n"));
+        }
+        for (auto& connection : slow) ASSERT_TRUE(connection->sendPart("Host: 127.0.0.1\r\n"));
+        RawConnection probe(core.port(), tls);
+        ASSERT_TRUE(probe.connected());
+        EXPECT_EQ(probe.get("/app/v9/none").rfind("HTTP/1.1 404", 0), 0u);
+        EXPECT_EQ(slow.front()->finish("\r\n").rfind("HTTP/1.1 404", 0), 0u);
+        EXPECT_EQ(idle.back()->get("/app/v9/none").rfind("HTTP/1.1 404", 0), 0u);
+        idle.clear();
+        slow.clear();
+        silent.clear();
+        SSL_CTX_free(tls);
     }
     platform::FileUtil::removeItem(dir);
 }

@@ -380,6 +380,7 @@ TEST(TextMeasureTest, FirstMeasurementTakesTheContextOnceTheLaunchFontsAreLoaded
                 std::unique_lock lock(mutex);
                 ++fontsLoaded;
                 changed.notify_all();
+                if (heldTooLong) return;
                 // Held after the launch's font until the main thread has measured; the
                 // guard only ends a hang.
                 if (!changed.wait_for(lock, std::chrono::seconds(60), [&] { return measured; }))

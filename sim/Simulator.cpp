@@ -418,7 +418,9 @@ void Simulator::terminateApp() {
 
 void Simulator::tearDownApp() {
     // The process ends: everything it kept in memory goes, the phone (home, device) stays.
-    platform::ProcessState::resetAll();
+    // A phone's process just ends; its teardown is no task of the app's main loop.
+    platform::RunLoop::main().perform([] { platform::ProcessState::resetAll(); }, "process end",
+                                      true);
     running_ = false;
 }
 

@@ -89,6 +89,7 @@
 #include "QVWithdrawals/Controller/QVWithdrawalTipsViewController.h"
 #include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
 #include "QVWithdrawals/Model/QVWithdrawalsRequests.h"
+#include "platform/foundation/ProcessState.h"
 
 namespace {
 struct RoutingObjects {
@@ -100,6 +101,14 @@ RoutingObjects& routing() {
     static RoutingObjects objects;
     return objects;
 }
+
+// The screens go with the process that made them, not at the next launch: left here, the
+// old view tree would be torn down inside the new launch's first task.
+[[maybe_unused]] const bool kRoutingObjectsRegistered = platform::ProcessState::addResetStep(
+    platform::ProcessState::Stage::First, "AppDelegate routing objects", [] {
+        routing().main.reset();
+        routing().root.reset();
+    });
 
 class QVShellRoutes final : public QVAppRoutes {
   public:

@@ -282,6 +282,8 @@ std::shared_ptr<QVHomeViewController> QVMainViewController::homeViewController()
         placeTabScreenView(homeViewController_);
         // A screen built while another tab is selected arrives hidden.
         if (selectBaseViewType_ != KQVBaseViewTypeHome) homeViewController_->setIsShow(false);
+        if (auto hidden = std::exchange(homeBarHiddenPending_, std::nullopt))
+            if (auto bar = homeViewController_->navigationBar()) bar->setHidden(*hidden);
     }
     placeTabScreenView(homeViewController_);
     return homeViewController_;
@@ -308,6 +310,8 @@ std::shared_ptr<QVDiscoveryViewController> QVMainViewController::financeViewCont
         // A screen built while another tab is selected arrives hidden.
         if (selectBaseViewType_ != KQVBaseViewTypeDiscovery)
             financeViewController_->setIsShow(false);
+        if (auto hidden = std::exchange(financeBarHiddenPending_, std::nullopt))
+            if (auto bar = financeViewController_->navigationBar()) bar->setHidden(*hidden);
     }
     placeTabScreenView(financeViewController_);
     return financeViewController_;
@@ -362,15 +366,21 @@ void QVMainViewController::updateBaseViewType(QVBaseViewType baseViewType) {
             break;
     }
 
-    // Only the selected screen is built here; the others follow in tasks of their own.
-    if (baseViewType == KQVBaseViewTypeHome || homeViewController_)
-        homeViewController()->setIsShow(baseViewType == KQVBaseViewTypeHome);
-    if (baseViewType == KQVBaseViewTypePlanList || planListViewController_)
-        planListViewController()->setIsShow(baseViewType == KQVBaseViewTypePlanList);
-    if (baseViewType == KQVBaseViewTypeDiscovery || financeViewController_)
-        financeViewController()->setIsShow(baseViewType == KQVBaseViewTypeDiscovery);
-    if (baseViewType == KQVBaseViewTypeAccount || accountViewController_)
-        accountViewController()->setIsShow(baseViewType == KQVBaseViewTypeAccount);
+    // Only the selected screen is built here; the others follow in tasks of their own. At
+    // the first appearance the selected one is built first among them, after the launch.
+    const bool buildSelected = appearedOnce_ || isTabScreenBuilt(baseViewType);
+    appearedOnce_ = true;
+    selectedShowPending_ = !buildSelected;
+    if (buildSelected) {
+        if (baseViewType == KQVBaseViewTypeHome || homeViewController_)
+            homeViewController()->setIsShow(baseViewType == KQVBaseViewTypeHome);
+        if (baseViewType == KQVBaseViewTypePlanList || planListViewController_)
+            planListViewController()->setIsShow(baseViewType == KQVBaseViewTypePlanList);
+        if (baseViewType == KQVBaseViewTypeDiscovery || financeViewController_)
+            financeViewController()->setIsShow(baseViewType == KQVBaseViewTypeDiscovery);
+        if (baseViewType == KQVBaseViewTypeAccount || accountViewController_)
+            accountViewController()->setIsShow(baseViewType == KQVBaseViewTypeAccount);
+    }
     scheduleNextTabScreen();
 
     for (const auto& button : {homeButton_, planButton_, financeButton_, accountButton_})
@@ -413,6 +423,11 @@ void QVMainViewController::scheduleNextTabScreen() {
 
 void QVMainViewController::buildNextTabScreen() {
     tabScreenBuildPosted_ = false;
+    if (selectedShowPending_) {
+        // (A tab picked meanwhile was built and shown then, and nothing is pending.)
+        updateBaseViewType(selectBaseViewType_);
+        return;
+    }
     // The accessors build the first one missing; it arrives hidden.
     if (!homeViewController_) {
         homeViewController();
@@ -518,10 +533,17 @@ void QVMainViewController::setIsShowAppleBanner(bool isShowAppleBanner) {
 }
 
 void QVMainViewController::setIsNavigationBarHide(bool hide) {
+    // A screen not built yet (the launch builds it in a task of its own) takes it when built.
     if (selectBaseViewType_ == KQVBaseViewTypeHome) {
-        if (auto bar = homeViewController()->navigationBar()) bar->setHidden(hide);
+        if (!homeViewController_)
+            homeBarHiddenPending_ = hide;
+        else if (auto bar = homeViewController_->navigationBar())
+            bar->setHidden(hide);
     } else if (selectBaseViewType_ == KQVBaseViewTypeDiscovery) {
-        if (auto bar = financeViewController()->navigationBar()) bar->setHidden(hide);
+        if (!financeViewController_)
+            financeBarHiddenPending_ = hide;
+        else if (auto bar = financeViewController_->navigationBar())
+            bar->setHidden(hide);
     }
 }
 

@@ -145,4 +145,10 @@ class QVMainViewController : public platform::ui::ViewController {
     OptString discoverEventId_;
     bool isShowAppleBanner_ = false;
     bool tabScreenBuildPosted_ = false;
+    // The first appearance comes inside the launch, under the launch cover or the guide:
+    // the selected screen is built in a task of its own after it, and shown then.
+    bool appearedOnce_ = false;
+    bool selectedShowPending_ = false;
+    std::optional<bool> homeBarHiddenPending_;
+    std::optional<bool> financeBarHiddenPending_;
 };

@@ -14,6 +14,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextMeasureWarmup.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -164,6 +165,8 @@ bool Application::launch(const nlohmann::json& launchOptions) {
                 *this, *n, [](BackgroundFetchResult) {});
     }
     becomeActive();
+    // The fonts the launch laid out are the ones the next start loads before it measures.
+    noteLaunchEnded();
     return ok;
 }
 

@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <unordered_map>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextMeasureWarmup.h"
 
@@ -31,67 +35,127 @@ PangoContext* makeMeasuringContext() {
     return c;
 }
 
-// The fonts (weight and absolute size) this process has laid text out in. They are written
-// to the record file named to prepareTextMeasuring(), so the next start loads them off the
-// main thread before the first screen measures.
+// The fonts (weight and absolute size) this process has laid text out in, in the order of
+// first use, and how many of them its launch used. They are written to the record file
+// named to prepareTextMeasuring(), so the next start loads them off the main thread, the
+// launch's own first.
 std::mutex gFontsUsedMutex;
 std::set<std::pair<int, int>> gFontsUsed;  // Pango weight, size in Pango units
+std::vector<std::pair<int, int>> gFontsUsedInOrder;
+std::optional<std::size_t> gLaunchFontCount;
 std::string gFontsRecordPath;
 constexpr std::size_t kFontsRecordLimit = 64;
+
+// Caller holds gFontsUsedMutex.
+void writeFontsRecord() {
+    if (gFontsRecordPath.empty()) return;
+    std::string record;
+    if (gLaunchFontCount) record += "launch " + std::to_string(*gLaunchFontCount) + "\n";
+    for (const auto& [weight, size] : gFontsUsedInOrder)
+        record += std::to_string(weight) + " " + std::to_string(size) + "\n";
+    FileUtil::writeAtomicallyLater(gFontsRecordPath, std::move(record));
+}
 
 void noteFontUsed(const PangoFontDescription* d) {
     const std::pair<int, int> font{int(pango_font_description_get_weight(d)),
                                    pango_font_description_get_size(d)};
-    std::string record;
-    std::string path;
-    {
-        std::lock_guard lock(gFontsUsedMutex);
-        if (gFontsRecordPath.empty() || gFontsUsed.size() >= kFontsRecordLimit ||
-            !gFontsUsed.insert(font).second)
-            return;
-        for (const auto& [weight, size] : gFontsUsed)
-            record += std::to_string(weight) + " " + std::to_string(size) + "\n";
-        path = gFontsRecordPath;
-    }
-    FileUtil::writeAtomicallyLater(path, std::move(record));
+    std::lock_guard lock(gFontsUsedMutex);
+    if (gFontsRecordPath.empty() || gFontsUsed.size() >= kFontsRecordLimit ||
+        !gFontsUsed.insert(font).second)
+        return;
+    gFontsUsedInOrder.push_back(font);
+    writeFontsRecord();
 }
 
-// Lays a sample out in each font of the record: its font set, files and the sample's
-// glyphs are then cached in the context's font map.
-void loadRecordedFonts(PangoContext* c, const std::string& path, const std::string& shippedPath,
-                       Size screen) {
-    auto record = FileUtil::readFile(path);
-    // A first start has no record of its own yet: the one shipped with the app stands in.
-    if (!record && !shippedPath.empty()) record = FileUtil::readFile(shippedPath);
-    if (!record) return;
-    const char* sample = "0123456789.,%¥元 登录首页我的资产理财收益";
-    for (const auto& [weight, size] : recordedFonts(*record, screen)) {
-        PangoFontDescription* d = pango_font_description_new();
-        pango_font_description_set_family(d, kFamily);
-        pango_font_description_set_weight(d, PangoWeight(weight));
-        pango_font_description_set_absolute_size(d, size);
-        PangoLayout* layout = pango_layout_new(c);
-        pango_layout_set_font_description(layout, d);
-        pango_font_description_free(d);
-        pango_layout_set_text(layout, sample, -1);
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        g_object_unref(layout);
-    }
+// The number of fonts a record says its launch used; absent in a record without it.
+std::optional<std::size_t> recordedLaunchFontCount(const std::string& record) {
+    std::istringstream lines(record);
+    std::string word;
+    std::size_t count = 0;
+    if (lines >> word && word == "launch" && lines >> count) return count;
+    return std::nullopt;
 }
 
-// The context prepared off the main thread, when prepareTextMeasuring() ran.
-std::mutex gPreparedContextMutex;
-std::shared_future<PangoContext*> gPreparedContext;
+// Lays a sample out in the font: its font set, files and the sample's glyphs are then
+// cached in the context's font map.
+void warmFont(PangoContext* c, PangoFontDescription* d, const char* sample) {
+    PangoLayout* layout = pango_layout_new(c);
+    pango_layout_set_font_description(layout, d);
+    pango_font_description_free(d);
+    pango_layout_set_text(layout, sample, -1);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+}
+
+// A font to warm: a recorded one (Pango weight and size), or, with size 0, the system font
+// in that weight.
+using WarmFont = std::pair<int, int>;
+
+void warmFont(PangoContext* c, WarmFont font) {
+    if (font.second == 0) {
+        // Latin, digits and Chinese in the weights the screens use: the fonts, their
+        // tables and the shaper are ready for the first label.
+        warmFont(c, createFontDescription(Font::systemFont(14, FontWeight(font.first))),
+                 "Aa0.9%¥ 登录首页我的资产理财发现");
+        return;
+    }
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, kFamily);
+    pango_font_description_set_weight(d, PangoWeight(font.first));
+    pango_font_description_set_absolute_size(d, font.second);
+    warmFont(c, d, "0123456789.,%¥元 登录首页我的资产理财收益");
+}
+
+// The context prepared off the main thread, when prepareTextMeasuring() ran. The preparing
+// thread makes it (the font configuration), then loads the fonts one at a time while it
+// holds the mutex: the launch's fonts first. The first measurement waits for those only,
+// then takes the context over; the fonts left are loaded on the main loop afterwards, one
+// task each, so no task waits for the fonts of screens not yet shown.
+struct PreparedContext {
+    std::mutex mutex;
+    std::condition_variable progressed;
+    PangoContext* context = nullptr;
+    bool started = false;
+    bool taken = false;
+    std::vector<WarmFont> left;  // next first
+    std::size_t launchFontsLeft = 0;
+    std::function<void()> afterFont;
+    std::future<void> thread;
+};
+
+PreparedContext& prepared() {
+    static PreparedContext p;
+    return p;
+}
+
+void warmLeftFonts(PangoContext* c, std::shared_ptr<std::vector<WarmFont>> left) {
+    if (left->empty()) return;
+    RunLoop::main().post(
+        [c, left] {
+            warmFont(c, left->front());
+            left->erase(left->begin());
+            warmLeftFonts(c, left);
+        },
+        "font loading");
+}
+
+PangoContext* takePreparedContext() {
+    auto& p = prepared();
+    std::unique_lock lock(p.mutex);
+    if (!p.started) return nullptr;
+    p.progressed.wait(lock, [&] { return p.context && p.launchFontsLeft == 0; });
+    p.taken = true;
+    auto left = std::make_shared<std::vector<WarmFont>>(std::exchange(p.left, {}));
+    lock.unlock();
+    warmLeftFonts(p.context, std::move(left));
+    return p.context;
+}
 
 PangoContext* measuringContext() {
     static PangoContext* ctx = [] {
-        std::shared_future<PangoContext*> prepared;
-        {
-            std::lock_guard lock(gPreparedContextMutex);
-            prepared = gPreparedContext;
-        }
-        return prepared.valid() ? prepared.get() : makeMeasuringContext();
+        PangoContext* c = takePreparedContext();
+        return c ? c : makeMeasuringContext();
     }();
     return ctx;
 }
@@ -513,33 +577,71 @@ std::vector<std::pair<int, int>> recordedFonts(const std::string& record, Size s
 
 void prepareTextMeasuring(const std::string& fontsRecordPath,
                           const std::string& shippedRecordPath) {
-    std::lock_guard lock(gPreparedContextMutex);
-    if (gPreparedContext.valid()) return;
+    auto& p = prepared();
+    std::lock_guard lock(p.mutex);
+    if (p.started) return;
+    p.started = true;
     {
         std::lock_guard fontsLock(gFontsUsedMutex);
         gFontsRecordPath = fontsRecordPath;
     }
     const Size screen = Screen::mainScreen().bounds().size;
-    gPreparedContext =
-        std::async(std::launch::async, [fontsRecordPath, shippedRecordPath, screen] {
-            PangoContext* c = makeMeasuringContext();
-            if (!fontsRecordPath.empty())
-                loadRecordedFonts(c, fontsRecordPath, shippedRecordPath, screen);
-            // Latin, digits and Chinese in the weights the screens use: the
-            // fonts, their tables and the shaper are ready for the first label.
-            const char* sample = "Aa0.9%¥ 登录首页我的资产理财发现";
-            for (FontWeight weight : {FontWeight::Regular, FontWeight::Medium, FontWeight::Bold}) {
-                PangoLayout* layout = pango_layout_new(c);
-                PangoFontDescription* d = createFontDescription(Font::systemFont(14, weight));
-                pango_layout_set_font_description(layout, d);
-                pango_font_description_free(d);
-                pango_layout_set_text(layout, sample, -1);
-                PangoRectangle logical;
-                pango_layout_get_extents(layout, nullptr, &logical);
-                g_object_unref(layout);
+    p.thread = std::async(std::launch::async, [&p, fontsRecordPath, shippedRecordPath, screen] {
+        PangoContext* c = makeMeasuringContext();
+        std::vector<WarmFont> fonts;
+        std::optional<std::size_t> launchFonts;
+        if (!fontsRecordPath.empty()) {
+            auto record = FileUtil::readFile(fontsRecordPath);
+            // A first start has no record of its own yet: the one shipped with the app
+            // stands in.
+            if (!record && !shippedRecordPath.empty())
+                record = FileUtil::readFile(shippedRecordPath);
+            if (record) {
+                fonts = recordedFonts(*record, screen);
+                launchFonts = recordedLaunchFontCount(*record);
             }
-            return c;
-        }).share();
+        }
+        // Without a count, the whole record is the launch's.
+        const std::size_t launchCount = std::min(launchFonts.value_or(fonts.size()), fonts.size());
+        for (FontWeight weight : {FontWeight::Regular, FontWeight::Medium, FontWeight::Bold})
+            fonts.emplace_back(int(weight), 0);
+        std::unique_lock lock(p.mutex);
+        p.context = c;
+        p.left = std::move(fonts);
+        p.launchFontsLeft = launchCount;
+        while (!p.taken && !p.left.empty()) {
+            if (p.launchFontsLeft == 0) {
+                lock.unlock();
+                p.progressed.notify_all();
+                lock.lock();
+                if (p.taken) break;
+            }
+            warmFont(c, p.left.front());
+            p.left.erase(p.left.begin());
+            if (p.launchFontsLeft > 0) --p.launchFontsLeft;
+            auto afterFont = p.afterFont;
+            lock.unlock();
+            if (p.launchFontsLeft == 0) p.progressed.notify_all();
+            if (afterFont) afterFont();
+            lock.lock();
+        }
+        p.launchFontsLeft = 0;
+        lock.unlock();
+        p.progressed.notify_all();
+    });
+}
+
+void noteLaunchEnded() {
+    std::lock_guard lock(gFontsUsedMutex);
+    if (gLaunchFontCount) return;
+    gLaunchFontCount = gFontsUsedInOrder.size();
+    writeFontsRecord();
+}
+
+void setTextMeasuringWarmupHook(std::function<void()> afterFont) {
+    auto& p = prepared();
+    std::lock_guard lock(p.mutex);
+    p.afterFont = std::move(afterFont);
 }
 
 }  // namespace platform::ui

@@ -1,15 +1,20 @@
 #pragma once
 // The first text measured in a process pays for the font set-up: the font configuration,
 // the font files and their tables. prepareTextMeasuring() does that work on a thread of its
-// own and hands the prepared measuring context to the main thread, which waits for it only
-// if it measures before it is ready. Call it once, early (the app's main does, before the
-// launch); without it the main thread prepares the context on first use, as before.
-// With a record file, the fonts laid out in this process are written there and the fonts
-// recorded by the previous start (or, on a first start, those of the shipped record) are
-// loaded on that thread too. A record line is "weight size" (Pango weight, absolute size in
-// Pango units), optionally followed by "WxH": that font is loaded only on a screen of that
-// size in points (the shipped record names the sizes each phone's pages scale to).
+// own: the font configuration, then one font at a time, the launch's first. The first
+// measurement on the main thread waits only for the configuration and the launch's fonts,
+// then takes the context over; the fonts not yet loaded are loaded on the main loop
+// afterwards, one task each. Call it once, early (the app's main does, before the launch);
+// without it the main thread prepares the context on first use, as before.
+// With a record file, the fonts laid out in this process are written there in the order
+// they were first used, after a line "launch N" once noteLaunchEnded() says how many the
+// launch used; the fonts recorded by the previous start (or, on a first start, those of the
+// shipped record; all of them count as the launch's when it has no such line) are loaded in
+// that order. A font line is "weight size" (Pango weight, absolute size in Pango units),
+// optionally followed by "WxH": that font is loaded only on a screen of that size in points
+// (the shipped record names the sizes each phone's pages scale to).
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,5 +29,13 @@ void prepareTextMeasuring(const std::string& fontsRecordPath = {},
 // The fonts of a record to load on a screen of that size, in the record's order; damaged
 // lines and lines of other screens are skipped.
 std::vector<std::pair<int, int>> recordedFonts(const std::string& record, Size screen);
+
+// The launch has run: the fonts used so far are the ones the next start loads before its
+// first measurement. Once per process.
+void noteLaunchEnded();
+
+// Tests: runs on the preparing thread after each font it loads (outside its lock), so a
+// test can hold that thread between fonts.
+void setTextMeasuringWarmupHook(std::function<void()> afterFont);
 
 }  // namespace platform::ui

@@ -9,7 +9,9 @@
 
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVLogin/QVUserLoginMgr.h"
+#include "QVMain/AppDelegate.h"
 #include "QVMain/QVAppMain.h"
+#include "QVMain/QVMainViewController.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/ui/Application.h"
 #include "tests/app/QVMain/QVMainTestFixture.h"
@@ -67,6 +69,19 @@ TEST_F(QVAppRelaunchTest, EverySharedInstanceOfTheFirstProcessIsGoneAfterARelaun
     }
     EXPECT_TRUE(second.count("QVUserAccount"));
     EXPECT_TRUE(QVUserAccount::sharedUserAccount().isLoginned());
+}
+
+// The first process's screens end with it: none is left for the next launch to tear down
+// inside its own first task.
+TEST_F(QVAppRelaunchTest, TheScreensOfAProcessGoWhenItEnds) {
+    ASSERT_EQ(runAppMain(), 0);
+    std::weak_ptr<QVMainViewController> main = AppDelegate::mainViewController();
+    std::weak_ptr<QVNavigationController> root = AppDelegate::rootNavigationCotroller();
+    ASSERT_FALSE(main.expired());
+    ASSERT_FALSE(root.expired());
+    platform::ProcessState::resetAll();
+    EXPECT_TRUE(main.expired());
+    EXPECT_TRUE(root.expired());
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ TEST_F(QVMainFrameGoldenTest, MainFrameOnNarrowShortAndTallScreens) {
         auto main = platform::ui::ViewController::make<QVMainViewController>();
         showStack(main);
         AppDelegate::setMainViewController(main);
+        // The home screen is built in the task after the frame's first appearance.
+        platform::RunLoop::main().runOnce();
         expectGolden("main_frame_home" + suffix);
 
         main->updateEventTipViewWithEventId("p1", KQVBaseViewTypePlanList);

@@ -15,12 +15,18 @@ using namespace platform::ui;
 
 class QVMainViewControllerTest : public QVMainTest {
   protected:
-    std::shared_ptr<QVMainViewController> showFrame() {
+    // The frame as the launch shows it; with afterLaunch, also the task after the launch,
+    // which builds the selected screen.
+    std::shared_ptr<QVMainViewController> showFrame(bool afterLaunch = true) {
         main_ = ViewController::make<QVMainViewController>();
         nav_ = showStack(main_);
         AppDelegate::setRootNavigationCotroller(nav_);
         AppDelegate::setMainViewController(main_);
         window_->layoutIfNeeded();
+        if (afterLaunch) {
+            RunLoop::main().runOnce();
+            window_->layoutIfNeeded();
+        }
         return main_;
     }
 
@@ -67,16 +73,20 @@ TEST_F(QVMainViewControllerTest, FirstAppearanceCreatesTheFourScreensAndShowsHom
               main->view()->bounds().size.height - main->bottomToolBarView()->frame().size.height);
 }
 
-// The launch's task builds only the home screen; the other three follow one per task, so
-// no single task carries all four.
-TEST_F(QVMainViewControllerTest, LaunchBuildsHomeAloneAndTheOtherTabsInLaterTasks) {
-    auto main = showFrame();
+// The launch's task builds no tab screen (the launch cover or the guide lies over the frame
+// in its first picture); the home screen follows in the next task, shown, and the other
+// three one per task after it, so no single task carries more than one.
+TEST_F(QVMainViewControllerTest, LaunchBuildsTheTabScreensInTasksOfTheirOwnHomeFirst) {
+    auto main = showFrame(false);
     auto built = [&] {
         return std::vector<bool>{main->isTabScreenBuilt(KQVBaseViewTypeHome),
                                  main->isTabScreenBuilt(KQVBaseViewTypePlanList),
                                  main->isTabScreenBuilt(KQVBaseViewTypeDiscovery),
                                  main->isTabScreenBuilt(KQVBaseViewTypeAccount)};
     };
+    EXPECT_EQ(built(), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(selectedButtons(), (std::vector<bool>{true, false, false, false}));
+    RunLoop::main().runOnce();
     EXPECT_EQ(built(), (std::vector<bool>{true, false, false, false}));
     EXPECT_TRUE(main->homeViewController()->isShow());
     EXPECT_TRUE(main->homeViewController()->view()->superview() == main->view());
@@ -94,6 +104,23 @@ TEST_F(QVMainViewControllerTest, LaunchBuildsHomeAloneAndTheOtherTabsInLaterTask
         return std::find(subviews.begin(), subviews.end(), v) - subviews.begin();
     };
     EXPECT_LT(position(main->accountViewController()->view()), position(main->bottomToolBarView()));
+}
+
+// What the launch asks of the home screen before it is built (the guide hides its bar)
+// holds once it is.
+TEST_F(QVMainViewControllerTest, TheHomeBarHiddenDuringTheLaunchStaysHiddenWhenBuilt) {
+    for (bool hide : {true, false}) {
+        SCOPED_TRACE(hide);
+        auto main = showFrame(false);
+        ASSERT_FALSE(main->isTabScreenBuilt(KQVBaseViewTypeHome));
+        main->setIsNavigationBarHide(hide);
+        RunLoop::main().runOnce();
+        ASSERT_TRUE(main->isTabScreenBuilt(KQVBaseViewTypeHome));
+        ASSERT_TRUE(main->homeViewController()->navigationBar());
+        EXPECT_EQ(main->homeViewController()->navigationBar()->isHidden(), hide);
+        EXPECT_TRUE(main->homeViewController()->isShow());
+        RunLoop::main().runUntilIdle();
+    }
 }
 
 // A tab tapped before its screen was built shows it at once; the rest still follow, hidden.

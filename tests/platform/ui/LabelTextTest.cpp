@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopTrace.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Label.h"
@@ -352,4 +358,55 @@ TEST(TextMeasureTest, RecordedFontsKeepTheLinesOfThisScreen) {
     for (const auto& c : cases)
         EXPECT_EQ(recordedFonts(record, c.screen), c.fonts)
             << c.screen.width << "x" << c.screen.height;
+}
+
+// The first measurement waits for the launch's fonts only: with the preparing thread held
+// after them, it still measures, and the fonts of later screens are loaded by main-loop
+// tasks of their own. (Run in a fresh process: the measuring context is made once.)
+TEST(TextMeasureTest, FirstMeasurementTakesTheContextOnceTheLaunchFontsAreLoaded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string path =
+                platform::FileUtil::join(platform::Sandbox::tmpPath(), "launch-fonts-record");
+            (void)platform::FileUtil::writeAtomically(
+                path, std::string_view("launch 1\n400 15360\n700 24064\n300 14336\n"));
+            std::mutex mutex;
+            std::condition_variable changed;
+            int fontsLoaded = 0;
+            bool measured = false;
+            bool heldTooLong = false;
+            setTextMeasuringWarmupHook([&] {
+                std::unique_lock lock(mutex);
+                ++fontsLoaded;
+                changed.notify_all();
+                if (heldTooLong) return;
+                // Held after the launch's font until the main thread has measured; the
+                // guard only ends a hang.
+                if (!changed.wait_for(lock, std::chrono::seconds(60), [&] { return measured; }))
+                    heldTooLong = true;
+            });
+            auto trace = std::make_shared<platform::RunLoopTrace>(
+                1.0, [] { return platform::RunLoopTrace::Times{}; });
+            std::vector<std::string> tasks;
+            trace->setObserver(
+                [&](const platform::RunLoopTrace::Record& r) { tasks.push_back(r.origin.label); });
+            platform::RunLoop::main().setTrace(trace);
+            prepareTextMeasuring(path);
+            const auto size = measureText("余额", Font::systemFont(15)).size;
+            {
+                std::lock_guard lock(mutex);
+                measured = true;
+                changed.notify_all();
+                if (heldTooLong || fontsLoaded != 1 || size.width <= 0) std::exit(1);
+            }
+            const std::size_t ranBefore = tasks.size();
+            platform::RunLoop::main().runUntilIdle();
+            const auto loading = std::count(tasks.begin() + long(ranBefore), tasks.end(),
+                                            std::string("font loading"));
+            setTextMeasuringWarmupHook(nullptr);
+            // The two recorded fonts left and the system font's three weights.
+            std::exit(loading == 5 ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -568,7 +568,7 @@ void Painter::drawShadow(const Layer& layer, cairo_pattern_t* group, double opac
     double offX = layer.shadowOffset().width, offY = layer.shadowOffset().height;
     cairo_user_to_device_distance(cr_, &offX, &offY);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(alpha);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, 1.0 / f, 1.0 / f);
     cairo_matrix_translate(&m, -(ox - dox + offX), -(oy - doy + offY));
@@ -989,19 +989,51 @@ cairo_surface_t* Painter::surfaceFor(const ImagePtr& image) {
     return s;
 }
 
+// `source` drawn at (dx, dy) into a new w×h surface, its edges extended as `extend` says.
+cairo_surface_t* copySurface(cairo_surface_t* source, int dx, int dy, int w, int h,
+                             cairo_extend_t extend) {
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(out);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, source, dx, dy);
+    cairo_pattern_set_extend(cairo_get_source(cr), extend);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return out;
+}
+
 void Painter::paintSlice(cairo_surface_t* surface, int sx, int sy, int sw, int sh, const Rect& dest,
                          bool tileX, bool tileY, double imageScale,
                          const std::optional<Color>& tint) {
     if (sw <= 0 || sh <= 0 || dest.width() <= 0 || dest.height() <= 0) return;
-    // A sub-surface so sampling never reaches the neighbouring slice.
-    cairo_surface_t* sub = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+    // A slice of its own, so the filter never samples the neighbouring slice.
+    cairo_surface_t* sub = surface;
+    if (sx != 0 || sy != 0 || sw != cairo_image_surface_get_width(surface) ||
+        sh != cairo_image_surface_get_height(surface)) {
+        sub = copySurface(surface, -sx, -sy, sw, sh, CAIRO_EXTEND_NONE);
+    } else {
+        cairo_surface_reference(sub);
+    }
+    // An edge tiles along itself but stretches across: repeating both ways would wrap the
+    // filter round to the slice's far side, a faint line of rim across the plate. A margin
+    // of the slice's own edge pixels keeps the across-wrap off the drawn part.
+    const int padX = tileY && !tileX ? std::max(sw, 2) : 0;
+    const int padY = tileX && !tileY ? std::max(sh, 2) : 0;
+    if (padX || padY) {
+        cairo_surface_t* padded =
+            copySurface(sub, padX, padY, sw + 2 * padX, sh + 2 * padY, CAIRO_EXTEND_PAD);
+        cairo_surface_destroy(sub);
+        sub = padded;
+    }
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(sub);
     cairo_pattern_set_extend(pattern, tileX || tileY ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
     double kx = tileX ? 1 / imageScale : dest.width() / sw;
     double ky = tileY ? 1 / imageScale : dest.height() / sh;
     cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, 1 / kx, 1 / ky);
+    cairo_matrix_init_translate(&m, padX, padY);
+    cairo_matrix_scale(&m, 1 / kx, 1 / ky);
     cairo_matrix_translate(&m, -dest.x(), -dest.y());
     cairo_pattern_set_matrix(pattern, &m);
     cairo_save(cr_);
@@ -1047,10 +1079,19 @@ void Painter::drawImage(const ImagePtr& image, const Rect& dest, std::optional<C
     if (midH <= 0) midY = std::min(T, ph - 1), midH = 1;
     int sxs[3] = {0, midX, pw - R}, sws[3] = {L, midW, R};
     int sys[3] = {0, midY, ph - B}, shs[3] = {T, midH, B};
-    double dxs[3] = {dest.x(), dest.x() + l, dest.maxX() - r},
-           dws[3] = {l, dest.width() - l - r, r};
-    double dys[3] = {dest.y(), dest.y() + t, dest.maxY() - bo},
-           dhs[3] = {t, dest.height() - t - bo, bo};
+    // Pieces meet on whole device pixels: two half-covered edges let the page show
+    // through as a seam.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const bool upright = m.xy == 0 && m.yx == 0 && m.xx != 0 && m.yy != 0;
+    auto snap = [&](double v, double k, double o) {
+        return upright ? (std::round(v * k + o) - o) / k : v;
+    };
+    double x1 = snap(dest.x() + l, m.xx, m.x0), x2 = snap(dest.maxX() - r, m.xx, m.x0);
+    double y1 = snap(dest.y() + t, m.yy, m.y0), y2 = snap(dest.maxY() - bo, m.yy, m.y0);
+    x2 = std::max(x1, x2), y2 = std::max(y1, y2);
+    double dxs[3] = {dest.x(), x1, x2}, dws[3] = {x1 - dest.x(), x2 - x1, dest.maxX() - x2};
+    double dys[3] = {dest.y(), y1, y2}, dhs[3] = {y1 - dest.y(), y2 - y1, dest.maxY() - y2};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             paintSlice(s, sxs[col], sys[row], sws[col], shs[row],

@@ -400,6 +400,47 @@ TEST(RendererImages, CapsThatMeetStretchTheLineWhereTheyMeet) {
     }
 }
 
+TEST(RendererImages, StretchedPlateHasNoSeamsBetweenItsPieces) {
+    // A 4×4 white plate with a grey rim at scale 2, caps meeting, over a dark page, as the
+    // app's small rounded button pictures are stretched: tiled or stretched, at scales that
+    // enlarge the caps and where its pieces meet between device pixels (a button centred
+    // in an odd width), every pixel inside the rim is the plate's white.
+    const Pixel kWhite{255, 255, 255, 255}, kGrey{200, 200, 200, 255};
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const Pixel p = x == 0 || y == 0 || x == 3 || y == 3 ? kGrey : kWhite;
+            rgba.insert(rgba.end(), {p.r, p.g, p.b, p.a});
+        }
+    }
+    auto plate = media::Image::create(4, 4, rgba, 2);
+    ASSERT_TRUE(plate);
+    for (auto mode : {media::ResizingMode::Tile, media::ResizingMode::Stretch}) {
+        for (double scale : {2.0, 3.0}) {
+            for (double origin : {0.0, 0.25, 0.5}) {
+                SCOPED_TRACE(testing::Message()
+                             << "mode " << int(mode) << " scale " << scale << " origin " << origin);
+                auto root = solid(Rect{0, 0, 80, 40}, Color::black());
+                auto iv = View::make<ImageView>(Rect{10 + origin, 5 + origin, 60, 30});
+                iv->setImage(plate->resizableImageWithCapInsets({1, 1, 1, 1}, mode));
+                root->addSubview(iv);
+                auto drawn = renderView(*root, scale);
+                ASSERT_TRUE(drawn);
+                // Inside the rim, from within the caps to within the caps across.
+                const int x0 = int(std::ceil((10.75 + origin) * scale)),
+                          x1 = int((69.25 + origin) * scale) - 1;
+                const int y0 = int(std::ceil((5.75 + origin) * scale)),
+                          y1 = int((34.25 + origin) * scale) - 1;
+                const int midX = int(40 * scale), midY = int(20 * scale);
+                for (int x = x0; x <= x1; ++x)
+                    ASSERT_EQ(drawn->pixelAt(x, midY), kWhite) << "column " << x;
+                for (int y = y0; y <= y1; ++y)
+                    ASSERT_EQ(drawn->pixelAt(midX, y), kWhite) << "row " << y;
+            }
+        }
+    }
+}
+
 TEST(RendererControls, TextFieldShowsPlaceholderTextOrDots) {
     auto root = solid(Rect{0, 0, 200, 40}, Color::white());
     auto field = View::make<TextField>(Rect{0, 0, 200, 40});

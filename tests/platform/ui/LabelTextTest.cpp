@@ -394,12 +394,18 @@ TEST(TextMeasureTest, FirstMeasurementTakesTheContextOnceTheLaunchFontsAreLoaded
             platform::RunLoop::main().setTrace(trace);
             prepareTextMeasuring(path);
             const auto size = measureText("余额", Font::systemFont(15)).size;
+            bool wrong = false;
             {
-                std::lock_guard lock(mutex);
+                std::unique_lock lock(mutex);
+                // The launch's font is loaded; the preparing thread may not have reached
+                // its hook yet.
+                changed.wait_for(lock, std::chrono::seconds(60), [&] { return fontsLoaded >= 1; });
+                wrong = heldTooLong || fontsLoaded != 1 || size.width <= 0;
                 measured = true;
                 changed.notify_all();
-                if (heldTooLong || fontsLoaded != 1 || size.width <= 0) std::exit(1);
             }
+            // Outside the lock: the exit joins the preparing thread, which takes it.
+            if (wrong) std::exit(1);
             const std::size_t ranBefore = tasks.size();
             platform::RunLoop::main().runUntilIdle();
             const auto loading = std::count(tasks.begin() + long(ranBefore), tasks.end(),

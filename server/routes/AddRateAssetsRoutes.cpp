@@ -14,6 +14,8 @@
 
 namespace qvserver {
 
+std::int64_t addRateExperienceGoldFen(const TradeRecord& trade, std::int64_t basisPoints);
+
 namespace {
 
 constexpr const char kHoldingsAddRateKind[] = "addRate";
@@ -172,7 +174,8 @@ Reply loadAddRateInvestmentDetail(RequestContext& ctx) {
     detail.push_back(
         {{"title", "加入金额"},
          {"description", fenText(trade->amountFen) + "元"},
-         {"tip", trade->extra.contains("couponId") && !addRateExtraText(*trade, "couponId").empty()
+         // Only trial money that earned into the term is told: a coupon of nothing pays nothing.
+         {"tip", addRateExperienceGoldFen(*trade, addRateSoldBasisPoints(*trade)) > 0
                      ? "含体验金收益"
                      : ""},
          {"type", 3}});

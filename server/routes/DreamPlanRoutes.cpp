@@ -94,6 +94,8 @@ double dreamPlanProgress(std::int64_t savedFen, std::int64_t goalFen) {
     return static_cast<double>(tenThousandths) / 10000.0;
 }
 
+constexpr char kDreamPlanPastGoalDate[] = "梦想实现日期已过，可继续攒钱或终止计划";
+
 std::string dreamPlanTips(const DreamPlanRecord& plan, double progress) {
     switch (plan.status) {
         case 2:
@@ -126,6 +128,9 @@ Reply dreamPlanDetail(RequestContext& ctx) {
                  "天";
     // A turn-in that failed is told where the user looks at the plan.
     std::string tips = dreamPlanTips(*plan, progress);
+    // A running plan whose date has gone by says so, and the ways on its menu offers.
+    if (plan->status == 1 && !plan->goalDate.empty() && today > plan->goalDate)
+        tips = kDreamPlanPastGoalDate;
     if (auto turnIn =
             plan->status == 1 ? dreamTurnInOf(*ctx.store, *ctx.userId, plan->id) : std::nullopt)
         if (auto failed = dreamTurnInFailureNotice(*turnIn); !failed.empty()) tips = failed;

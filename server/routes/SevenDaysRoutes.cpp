@@ -30,6 +30,8 @@ constexpr char kSevenDaysMessageBadDate[] = "预约日期有误，请刷新后�
 constexpr char kSevenDaysMessageBadAmount[] = "请输入正确的退出金额";
 constexpr char kSevenDaysMessageNotMultiple[] = "退出金额须为100元的整数倍";
 constexpr char kSevenDaysMessageOverMax[] = "退出金额超过今日可退出金额";
+constexpr char kSevenDaysMessageNothingLeft[] =
+    "7天计划已无可退出资金，到期和已退出的金额都在余额中";
 constexpr char kSevenDaysMessageNoPassword[] = "请先设置支付密码";
 constexpr char kSevenDaysMessageExitFailed[] = "退出失败，请稍后重试";
 
@@ -199,8 +201,15 @@ Reply sevenDaysTurnOutSubmit(RequestContext& ctx) {
     if (!yuan || *yuan <= 0) return Reply::fail(KQVErrorCodeBadRequest, kSevenDaysMessageBadAmount);
     if (*yuan % kSevenDaysExitBaseYuan != 0)
         return Reply::fail(KQVErrorCodeBadRequest, kSevenDaysMessageNotMultiple);
-    if (*yuan > sevenDaysTodayMaxExitYuan(ctx, *user))
-        return Reply::fail(KQVErrorCodeBadRequest, kSevenDaysMessageOverMax);
+    // A page loaded before the plan paid out or the day's exits offers more than is left: the
+    // refusal says what is left now, and where the money went.
+    if (const auto maxYuan = sevenDaysTodayMaxExitYuan(ctx, *user); *yuan > maxYuan) {
+        if (ctx.ledger->holdingFen(user->record.userId, kSevenDaysProduct) <= 0)
+            return Reply::fail(KQVErrorCodeBadRequest, kSevenDaysMessageNothingLeft);
+        return Reply::fail(KQVErrorCodeBadRequest, std::string(kSevenDaysMessageOverMax) +
+                                                       "，今日最多可退出" +
+                                                       std::to_string(maxYuan) + "元");
+    }
     if (ctx.integer("passwordType").value_or(0) != 1)
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     switch (checkPaymentSecret(*ctx.store, user->record.userId, ctx.text("password").value_or(""),

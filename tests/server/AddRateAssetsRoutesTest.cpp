@@ -17,8 +17,8 @@ namespace {
 class AddRateAssetsRoutesTest : public ServerTest {
   protected:
     // Today on the server is 2026-01-01 (China time).
-    std::string invest(std::int64_t fen, const std::string& endDate,
-                       const std::string& userId = {}) {
+    std::string invest(std::int64_t fen, const std::string& endDate, const std::string& userId = {},
+                       const nlohmann::json& more = {}) {
         TradeRecord trade;
         trade.userId = userId.empty() ? user_.userId : userId;
         trade.kind = "addRate";
@@ -27,6 +27,7 @@ class AddRateAssetsRoutesTest : public ServerTest {
         trade.holdingDeltaFen = fen;
         trade.extra = {{"periodId", "P3"},          {"periodMonths", 3},  {"rate", "8"},
                        {"startDate", "2025-12-01"}, {"endDate", endDate}, {"couponId", ""}};
+        if (more.is_object()) trade.extra.update(more);
         EXPECT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted);
         return trade.orderNo;
     }
@@ -126,6 +127,36 @@ TEST_F(AddRateAssetsRoutesTest, DetailIsTheUsersOwnWithExactFiguresAndProgress) 
         auto refused = signedOldCall("v4/loadAddRateInvestmentDetail", {{"addRateId", id}});
         EXPECT_NE(refused["control"]["error"], 0);
         EXPECT_FALSE(refused["data"].contains("amount"));
+    }
+}
+
+// The amount's "含体验金收益" tells trial money that earned into the term, on a running and on
+// a matured one alike; a term with no coupon, or with one that brought no trial money, has no
+// such earnings and says nothing.
+TEST_F(AddRateAssetsRoutesTest, DetailToldTrialMoneyOnlyWhenItEarnedIntoTheTerm) {
+    const struct {
+        const char* name;
+        nlohmann::json extra;
+        const char* tip;
+    } cases[] = {
+        {"no coupon", nlohmann::json::object(), ""},
+        {"coupon of nothing", {{"couponId", "EG1"}}, ""},
+        {"coupon without days",
+         {{"couponId", "EG1"}, {"experienceGoldFen", 1000000}, {"experienceGoldDays", 0}},
+         ""},
+        {"trial money",
+         {{"couponId", "EG1"}, {"experienceGoldFen", 1000000}, {"experienceGoldDays", 3}},
+         "含体验金收益"},
+    };
+    for (const auto& c : cases) {
+        for (const char* end : {"2026-03-02", "2025-12-31"}) {
+            SCOPED_TRACE(std::string(c.name) + " ending " + end);
+            const auto id = invest(123424, end, {}, c.extra);
+            auto reply = signedOldCall("v4/loadAddRateInvestmentDetail", {{"addRateId", id}});
+            ASSERT_EQ(reply["control"]["error"], 0);
+            EXPECT_EQ(reply["data"]["detail"][1]["title"], "加入金额");
+            EXPECT_EQ(reply["data"]["detail"][1]["tip"], c.tip);
+        }
     }
 }
 

@@ -234,6 +234,25 @@ TEST_F(MoneyRoadsTest, ADreamTurnInTakesWhatTheUserConfirmedAndTellsAFailure) {
     EXPECT_EQ(manage()["restrictionInfo"]["restrictionStatus"], 0);
 }
 
+// A running plan whose goal date has gone by says so instead of cheering it on; a failed
+// turn-in is still told first.
+TEST_F(MoneyRoadsTest, ADreamPlanPastItsGoalDateSaysSo) {
+    seed(u_, {{"dreamPlans",
+               {{{"id", "dp1"},
+                 {"title", "旅行"},
+                 {"goal", "1000.00"},
+                 {"saved", "500.00"},
+                 {"createDate", "2026-01-01"},
+                 {"goalDate", "2026-01-10"}}}}});
+    const auto tips = [&] {
+        return call("v1/plan/dreamPlan/detail", {{"dreamPlanId", "dp1"}})["dreamPlanTips"];
+    };
+    at(9);  // 01-10, the goal date itself
+    EXPECT_EQ(tips(), "坚持攒钱，梦想越来越近");
+    at(10);
+    EXPECT_EQ(tips(), "梦想实现日期已过，可继续攒钱或终止计划");
+}
+
 TEST_F(MoneyRoadsTest, ABookingTheBalanceCannotCoverIsToldOnTheRepaymentPage) {
     seed(u_, {{"creditCardRepay",
                {{"cards",

@@ -120,11 +120,28 @@ TEST_F(SevenDaysRecordRoutesTest, AnExitKeepsToTheUnlockedAmount) {
         auto reply = envelopeOf(send(
             newRequest(HttpMethod::Post, "v1/sevenDaysPlan/turnOut/submit",
                        {{"amount", yuan}, {"passwordType", 1}, {"password", md5Upper("135790")}})));
-        return reply["control"].value("error", 1L);
+        return std::make_pair(reply["control"].value("error", 1L),
+                              reply["control"].value("message", std::string()));
     };
-    EXPECT_NE(exit("12400"), 0) << "reaches into today's join";
+    EXPECT_EQ(exit("12400").second, "退出金额超过今日可退出金额，今日最多可退出12345元")
+        << "reaches into today's join";
     EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "sevenDays"), 1434567);
-    EXPECT_EQ(exit("12300"), 0);
+    EXPECT_EQ(exit("12300").first, 0);
     EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "sevenDays"), 1434567 - 1230000);
     EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "demand"), 1230000);
+
+    // A page left open after the plan's money left offers the old figure: told, nothing moves.
+    TradeRecord out;
+    out.userId = user_.userId;
+    out.kind = "sevenDaysMaturity";
+    out.product = "sevenDays";
+    out.counterProduct = "demand";
+    out.amountFen = 1434567 - 1230000;
+    out.holdingDeltaFen = -out.amountFen;
+    ASSERT_EQ(core_->ledger().post(out), Ledger::PostResult::Posted);
+    const auto stale = exit("12300");
+    EXPECT_NE(stale.first, 0);
+    EXPECT_EQ(stale.second, "7天计划已无可退出资金，到期和已退出的金额都在余额中");
+    EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "sevenDays"), 0);
+    EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "demand"), 1434567);
 }

@@ -75,6 +75,8 @@ std::shared_ptr<QVNetWorkBadView> QVNetWorkBadView::sharedNetWorkBadViewWithText
     auto view = sharedNetWorkBadView();
     view->hide();
     view->textLabel_->setText(text);
+    // An earlier showing may have put the hint away (a refusal is no network problem).
+    view->deteilTestLable_->setHidden(false);
     return view;
 }
 

@@ -1,6 +1,7 @@
 // Every page's first request under each fault qv-server can inject (refused, garbled,
-// dropped, too slow), on the phone sizes the walks cover: the page says so in itself and
-// offers a way on, and once the fault is gone that way brings the page's content.
+// dropped, too slow, or answered with the server's own refusal), on the phone sizes the walks
+// cover: the page says so in itself (the server's words when it said no) and offers a way
+// on, and once the fault is gone that way brings the page's content.
 //
 // One simulator per page and phone size: the user signs in once, then each fault opens the
 // page, is checked, recovered from and the page left again, so the next starts the same. A
@@ -13,6 +14,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
@@ -130,13 +132,20 @@ std::vector<PageCase> pageCases() {
 struct FaultCase {
     const char* name;
     const char* command;  // after "fault PATH "
+    // What the page says of it.
+    const char* told;
 };
 
+constexpr const char kNetworkHint[] = "网络出问题了~";
+// The server answered and said no: its words, not a network problem.
+constexpr const char kRefusal[] = "计划已结束 不再转入";
+
 const FaultCase kFaults[] = {
-    {"refused", "status 500"},
-    {"garbled", "garbage"},
-    {"dropped", "drop"},
-    {"slow", "slow"},
+    {"refused", "status 500", kNetworkHint},
+    {"garbled", "garbage", kNetworkHint},
+    {"dropped", "drop", kNetworkHint},
+    {"slow", "slow", kNetworkHint},
+    {"saidNo", "error 4601 计划已结束 不再转入", kRefusal},
 };
 
 struct Param {
@@ -234,9 +243,11 @@ TEST_P(PageLoadFaultTest, EachFaultIsToldAndTheReloadBringsThePage) {
             ASSERT_TRUE(run({std::string("fault ") + page.path + " " + fault.command}));
         ASSERT_TRUE(run(page.opensBySigningIn ? signInLines() : std::vector{page.open}));
         ASSERT_TRUE(run({"wait 2", "fault off"}));
-        ASSERT_TRUE(
-            run({"expect text 网络出问题了~", "tap 重 新 加 载", "wait 2",
-                 std::string("expect text ") + page.loaded, "expect no text 网络出问题了~"}));
+        ASSERT_TRUE(run({std::string("expect text ") + fault.told}));
+        if (std::string_view(fault.told) != kNetworkHint)
+            ASSERT_TRUE(run({std::string("expect no text ") + kNetworkHint}));
+        ASSERT_TRUE(run({"tap 重 新 加 载", "wait 2", std::string("expect text ") + page.loaded,
+                         std::string("expect no text ") + fault.told}));
         ASSERT_TRUE(run(page.leave));
     }
 }

@@ -5,6 +5,7 @@
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVNewToastView.h"
@@ -471,9 +472,14 @@ void QVHomeViewController::handleHomeEvent(QVHomeMgrEventCode code, const std::a
             // The activity went with the rows; the next rows bring it back.
             if (homeRedEnvelopeButton) homeRedEnvelopeButton->setHidden(true);
             std::weak_ptr<QVHomeMgr> weakMgr = homeMgr_;
-            showLoadFailure(false, text ? OptString(*text) : std::nullopt, [weakMgr] {
+            auto retry = [weakMgr] {
                 if (auto mgr = weakMgr.lock()) mgr->homeDataNetRequest();
-            });
+            };
+            if (const auto* refusal = std::any_cast<QVRequestError>(&context)) {
+                showLoadFailure(false, *refusal, retry);
+                return;
+            }
+            showLoadFailure(false, text ? OptString(*text) : std::nullopt, retry);
             return;
         }
         case QVHomeMgrEventCodeMessage:

@@ -49,12 +49,13 @@ struct PageCase {
 const char kPhone[] = "13800004646";
 // A holder of every product the pages show, with a dream plan and a bound card.
 const char kHolder[] =
-    R"({"userName":"张三","identityCard":"110101199001011234","paymentPasswordStatus":1,)"
+    R"({"userName":"张三","identityCard":"110101199001011234","paymentPasswordStatus":1,"isBindCard":1,)"
     R"("paymentPasswordMd5":"D3786EC2413A8CD9413BFCB24BE95A73",)"
     R"("demandFen":100000,"sevenDaysFen":500000,)"
     R"("debitCard":{"bankName":"招商银行","cardNo":"6225880012344646"},)"
     R"("dreamPlans":[{"id":"dp1","title":"去冰岛看极光","goal":"20000.00","saved":"5000.00",)"
-    R"("goalDate":"2029-10-01"}]})";
+    R"("goalDate":"2029-10-01"}],)"
+    R"("creditCards":[{"id":"cc1","bankName":"招商银行","lastFour":"1234","category":"金卡"}]})";
 
 // A page pushed over the home by its class name, left by the back swipe.
 PageCase shown(const char* name, const char* className, const char* path, const char* loaded,
@@ -105,6 +106,20 @@ std::vector<PageCase> pageCases() {
          {"swipe back", "wait 1", "swipe back", "wait 1", "swipe back", "wait 1", "tap #homeButton",
           "wait 1"}},
         shown("TradeRecords", "QVTradeRecordsViewController", "v1/account/tradeRecords", "买入"),
+        {"CreditCardList",
+         kHolder,
+         {"open /h5/bridge.html", "wait 1"},
+         "tap link \"信用卡列表\"",
+         "v1/creditCard/list",
+         "#creditCardRepayButton",
+         {"swipe back", "wait 1", "swipe back", "wait 1"}},
+        {"CreditCardRepayment",
+         kHolder,
+         {"open /h5/bridge.html", "wait 1", "tap link \"信用卡列表\"", "wait 3"},
+         "tap #creditCardRepayButton",
+         "v2/creditCard/repay/info",
+         "#creditCardRepayAmountField",
+         {"swipe back", "wait 1", "swipe back", "wait 1", "swipe back", "wait 1"}},
         shown("RentPlans", "QVRentOrMortgagePlanListViewController",
               "plan/loadRentOrMortgagePlanList", "房租房贷计划"),
         // A visitor signs in and the user's first home fails: not the visitor's feed.

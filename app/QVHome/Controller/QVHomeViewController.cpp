@@ -14,6 +14,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVPayPassword/QVPaymentMgr.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/Image.h"
@@ -465,6 +466,8 @@ void QVHomeViewController::handleHomeEvent(QVHomeMgrEventCode code, const std::a
             }
             if (!homeMgr_->itemList()->empty()) hideLoadFailure();
             presenterUpdate(context);
+            // The home is up: what the app left open before it ended is told now.
+            QVTradeOutcomeUnknown::askLeftOpen();
             return;
         case QVHomeMgrEventCodeNothingToShow: {
             if (!isViewLoaded()) return;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
+#include "QVBaseLib/QVNetWork/QVOperationKey.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Sandbox.h"
 #include "sim/SimApp.h"
@@ -183,7 +184,8 @@ std::vector<Param> params() {
     return all;
 }
 
-class PageLoadFaultTest : public testing::TestWithParam<Param> {
+// The app on one phone against the simulator's own qv-server.
+class AppOnPhoneTest : public testing::Test {
   protected:
     void SetUp() override {
         scratch_ = platform::Sandbox::useTemporaryHome();
@@ -244,6 +246,8 @@ class PageLoadFaultTest : public testing::TestWithParam<Param> {
     std::unique_ptr<qvsim::Simulator> sim_;
 };
 
+class PageLoadFaultTest : public AppOnPhoneTest, public testing::WithParamInterface<Param> {};
+
 TEST_P(PageLoadFaultTest, EachFaultIsToldAndTheReloadBringsThePage) {
     const auto& page = GetParam().page;
     for (const auto& fault : kFaults) {
@@ -268,5 +272,24 @@ TEST_P(PageLoadFaultTest, EachFaultIsToldAndTheReloadBringsThePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageLoadFaultTest, testing::ValuesIn(params()), paramName);
+
+// A withdrawal whose reply is lost after the server acted, the app ended before the user
+// asked: the next launch asks the server about it, tells the outcome and drops the key; the
+// launch after that has nothing open and tells nothing.
+TEST_F(AppOnPhoneTest, AnOperationLeftOpenIsToldAtTheNextLaunch) {
+    ASSERT_TRUE(boot(1));
+    ASSERT_TRUE(startAsVisitor(kHolder));
+    ASSERT_TRUE(run(signInLines()));
+    ASSERT_TRUE(run({"tap #homeTradeWithdrawButton", "wait 2", "fault v1/cash/apply drop",
+                     "tap #withdrawalAmount", "delete 10", "type 100", "tap outside",
+                     "tap #withdrawalSubmit", "wait 2", "type 135790", "wait 3",
+                     "expect text 交易结果未知", "fault off"}));
+    ASSERT_EQ(QVOperationKey::pendingKeys().size(), 1u);
+    const std::string holding = std::string("holding ") + kPhone + " 90000";
+    ASSERT_TRUE(run({holding, "terminate", "relaunch", "wait 1", "expect text 本次交易已成功"}));
+    EXPECT_TRUE(QVOperationKey::pendingKeys().empty());
+    ASSERT_TRUE(run({holding, "wait 10", "expect no text 本次交易已成功", "terminate", "relaunch",
+                     "wait 1", "expect no text 本次交易已成功", holding}));
+}
 
 }  // namespace

@@ -156,12 +156,13 @@ constexpr const char kNetworkHint[] = "网络出问题了~";
 // The server answered and said no: its words, not a network problem.
 constexpr const char kRefusal[] = "计划已结束 不再转入";
 
+// The refusal comes before network faults: the shared view must give the hint back.
 const FaultCase kFaults[] = {
+    {"saidNo", "error 4601 计划已结束 不再转入", kRefusal},
     {"refused", "status 500", kNetworkHint},
     {"garbled", "garbage", kNetworkHint},
     {"dropped", "drop", kNetworkHint},
     {"slow", "slow", kNetworkHint},
-    {"saidNo", "error 4601 计划已结束 不再转入", kRefusal},
 };
 
 struct Param {

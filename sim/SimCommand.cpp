@@ -473,10 +473,11 @@ ParsedLine parseCommand(std::string_view line) {
         // read as nothing (garbage) or drops the connection (drop), or refuses it with an
         // HTTP status, or answers late; slow: it acts after the app has given up waiting,
         // when the script says fault wait, which lets every late request go and waits until
-        // each has been served.
+        // each has been served; error: it refuses with the envelope's code and message.
         constexpr const char* usage =
             "usage: fault off | fault wait | fault <path> garbage | fault <path> drop | "
-            "fault <path> slow | fault <path> status <code> | fault <path> delay <seconds>";
+            "fault <path> slow | fault <path> status <code> | fault <path> delay <seconds> | "
+            "fault <path> error <code> <message>";
         auto w = words(rest);
         Command c;
         c.kind = CommandKind::Fault;
@@ -493,6 +494,13 @@ ParsedLine parseCommand(std::string_view line) {
             auto n = integer(w[2]);
             if (!n || *n < 0) return fail(usage);
             c.json = {{"kind", std::string(w[1])}, {"value", *n}};
+        } else if (w[1] == "error" && w.size() >= 4) {
+            auto code = integer(w[2]);
+            if (!code) return fail(usage);
+            // The message is the rest of the line, spaces kept.
+            const auto at = static_cast<std::size_t>(w[3].data() - rest.data());
+            c.json = {
+                {"kind", "error"}, {"value", *code}, {"message", std::string(rest.substr(at))}};
         } else {
             return fail(usage);
         }
@@ -558,6 +566,7 @@ const char* commandSummary() {
            "sale +<seconds>|now                  (the current product's sale opens then)\n"
            "fault <path> garbage|drop|slow|status N|delay S (the next request to it; fault\n"
            "                                     off: none; fault wait: late ones act now)\n"
+           "fault <path> error <code> <message>  (the next request to it is refused so)\n"
            "layers <json object>                 (sets members of qv-server's pop-up layers)\n"
            "home <json object>                   (members of the home replies: loggedIn, visitor)\n"
            "# a comment\n";

@@ -995,6 +995,10 @@ Simulator::Result Simulator::act(const Command& c) {
             } else if (kind == "status") {
                 fault.kind = qvserver::Fault::Kind::HttpStatus;
                 fault.httpStatus = static_cast<int>(value);
+            } else if (kind == "error") {
+                fault.kind = qvserver::Fault::Kind::Error;
+                fault.errorCode = static_cast<long>(value);
+                fault.message = c.json.value("message", std::string());
             } else {
                 fault.kind = qvserver::Fault::Kind::Delay;
                 fault.delaySeconds = static_cast<double>(value);

@@ -2,6 +2,7 @@
 
 #include "QVBaseLib/QVBuriedPoint/QVBuriedPoint.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBaseUI/QVToastView.h"
@@ -133,9 +134,35 @@ void QVBaseViewController::showLoadFailure(bool hasContent, const OptString& mes
         showTextToastView(message && !message->empty() ? *message : "您请求的服务暂无响应", 1.5);
         return;
     }
+    showLoadFailureView("", std::move(retry));
+}
+
+void QVBaseViewController::showLoadRefusal(bool hasContent, const std::string& refusal,
+                                           VoidBlock retry) {
+    if (hasContent || refusal.empty()) {
+        showLoadFailure(hasContent, refusal, std::move(retry));
+        return;
+    }
+    showLoadFailureView(refusal, std::move(retry));
+}
+
+void QVBaseViewController::showLoadFailure(bool hasContent, const QVRequestError& error,
+                                           VoidBlock retry) {
+    const auto msg = error.userInfo().find("msg");
+    if (error.domain() == KQVRequestErrorServerDomain && msg != error.userInfo().end() &&
+        msg->is_string()) {
+        showLoadRefusal(hasContent, msg->get<std::string>(), std::move(retry));
+        return;
+    }
+    showLoadFailure(hasContent, error.messageForError(), std::move(retry));
+}
+
+void QVBaseViewController::showLoadFailureView(const std::string& refusal, VoidBlock retry) {
     hiddenLoadingAnimation();
-    // The view as the product page shows it: its own hint says what to do.
-    auto bad = QVNetWorkBadView::sharedNetWorkBadViewWithText("");
+    // No refusal: the view as the product page shows it, its own hint says what to do. A
+    // refusal: the server's words in the view's text, and no word of the network.
+    auto bad = QVNetWorkBadView::sharedNetWorkBadViewWithText(refusal);
+    bad->deteilTestLable()->setHidden(!refusal.empty());
     bad->showInView(view(), [retry = std::move(retry)](bool) {
         if (retry) retry();
     });

@@ -30,6 +30,8 @@
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/ViewController.h"
 
+class QVRequestError;
+
 class QVBaseViewController : public platform::ui::ViewController {
   public:
     using BoolBlock = std::function<void(bool)>;
@@ -79,6 +81,13 @@ class QVBaseViewController : public platform::ui::ViewController {
     // With content on show that content stays and a toast says `message` (the service's own
     // words; none given: "您请求的服务暂无响应"), and the page's pull reloads.
     void showLoadFailure(bool hasContent, const OptString& message, VoidBlock retry);
+    // The server answered and said no: as showLoadFailure, but a page with nothing on show
+    // tells the server's own words in the network view, not the network hint (the network
+    // is fine), and still offers the reload. An empty refusal is a plain load failure.
+    void showLoadRefusal(bool hasContent, const std::string& refusal, VoidBlock retry);
+    // Picks between the two by where `error` came from: the server's own refusal with a
+    // message, or a transport failure / unreadable reply.
+    void showLoadFailure(bool hasContent, const QVRequestError& error, VoidBlock retry);
     // Content came by another road (a pull, a later reply): the network view goes from this
     // page, if it is there.
     void hideLoadFailure();
@@ -115,6 +124,8 @@ class QVBaseViewController : public platform::ui::ViewController {
     void resumeBackGesture();
 
   private:
+    void showLoadFailureView(const std::string& refusal, VoidBlock retry);
+
     std::shared_ptr<QVNavigationBar> navigationBar_;
     bool isIPhoneX_ = false;
     bool isHiddenNavigationBar_ = false;

@@ -36,7 +36,7 @@ bool QVListParserAccepted(QVBaseViewController& page, const QVJsonParser& parser
     }
     if (!parser.isSuccess()) {
         if (!QVPortMgr::isKickedOffline(static_cast<long>(parser.error())))
-            page.showLoadFailure(hasContent, parser.message().value_or(""), std::move(retry));
+            page.showLoadRefusal(hasContent, parser.message().value_or(""), std::move(retry));
         return false;
     }
     return true;

@@ -75,6 +75,8 @@ std::shared_ptr<QVNetWorkBadView> QVNetWorkBadView::sharedNetWorkBadViewWithText
     auto view = sharedNetWorkBadView();
     view->hide();
     view->textLabel_->setText(text);
+    // An earlier showing may have put the hint away (a refusal is no network problem).
+    view->deteilTestLable_->setHidden(false);
     return view;
 }
 
@@ -121,12 +123,17 @@ void QVNetWorkBadView::hide() {
 void QVNetWorkBadView::layoutView() {
     const double cx = bounds().width() / 2, cy = bounds().height() / 2;
     const double w = bounds().width();
-    textLabel_->setFrame(Rect{0, 0, w, 20});
+    // Without the hint the text is the server's own words: up to three lines, off the edges.
+    const bool wordsAlone = deteilTestLable_->isHidden();
+    textLabel_->setNumberOfLines(wordsAlone ? 3 : 1);
+    textLabel_->setLineBreakMode(wordsAlone ? LineBreakMode::WordWrapping
+                                            : LineBreakMode::TruncatingTail);
+    textLabel_->setFrame(wordsAlone ? Rect{0, 0, w - 40, 48} : Rect{0, 0, w, 20});
     deteilTestLable_->setFrame(Rect{0, 0, w, 20});
     const auto type = QVDeviceInfo::deviceScreenSizeType();
     const bool small = type == KQVDeviceScreenSize4S || type == KQVDeviceScreenSize5S;
     netBadBackgroundImageView_->setCenter(Point{cx, cy - (small ? 50 : 60)});
     reloadButton_->setCenter(Point{cx, cy + (small ? 99 : 139)});
-    textLabel_->setCenter(Point{cx + 4, cy + 18});
+    textLabel_->setCenter(Point{wordsAlone ? cx : cx + 4, cy + (wordsAlone ? 30 : 18)});
     deteilTestLable_->setCenter(Point{cx + 4, cy + 38});
 }

@@ -10,6 +10,7 @@
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -270,9 +271,10 @@ void QVAddRateInfoViewController::handleAddRateEventCallBackEvent(std::uint64_t 
         case QVAddRateInfoEventCodeListLoadFailed: {
             std::weak_ptr<QVAddRateInfoViewController> weakSelf =
                 std::static_pointer_cast<QVAddRateInfoViewController>(shared_from_this());
-            const auto text = pageContextText(contextObject);
+            const auto* error = std::any_cast<QVRequestError>(&contextObject);
             showLoadFailure(!addRateInfoMgr_->itemList()->empty(),
-                            text ? OptString(*text) : std::nullopt, [weakSelf] {
+                            error ? *error : QVRequestError::errorWithNSError(std::nullopt),
+                            [weakSelf] {
                                 if (auto page = weakSelf.lock()) page->listDataNetRequest();
                             });
             break;

@@ -32,7 +32,7 @@ enum QVAddRateInfoEventCode : std::uint64_t {
     QVAddRateInfoEventCodeLogin = 20,                  // none: join tapped while logged out
     QVAddRateInfoEventCodeOldTurnInNoResponse = 21,    // none: submit reply of another type
     QVAddRateInfoEventCodeTurnInOutcomeUnknown = 22,   // none: a submit brought no readable reply
-    QVAddRateInfoEventCodeListLoadFailed = 23,         // string: the page's details did not load
+    QVAddRateInfoEventCodeListLoadFailed = 23,         // QVRequestError: the details did not load
 };
 
 // Dictionary keys of the older submits (events 10 and 12) and of the new submit (11).

@@ -77,7 +77,7 @@ void QVAddRateInfoMgr::listDataNetRequest() {
             }
             const long code = response ? static_cast<long>(response->error()) : err.code();
             if (QVPortMgr::isKickedOffline(code)) return;
-            self->send(QVAddRateInfoEventCodeListLoadFailed, err.messageForError());
+            self->send(QVAddRateInfoEventCodeListLoadFailed, err);
         });
 }
 

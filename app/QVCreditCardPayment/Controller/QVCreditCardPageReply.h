@@ -1,8 +1,8 @@
 #pragma once
 // How the card pages take the reply of a request they started. The reply reaches a page only
 // while it lives, after its loading indicator has gone. A failure shows the server's message
-// as a toast, none once the session was kicked offline (the log-in takes over then); a page's
-// own load offers the network-error view, whose retry loads again, on a network failure.
+// as a toast, none once the session was kicked offline (the log-in takes over then); a failed
+// load of the page's own content is its load failure, whose reload loads again.
 //
 // Main thread only.
 
@@ -23,16 +23,24 @@ inline void QVCreditCardShowRequestError(QVBaseViewController& page, const QVReq
     if (!QVPortMgr::isKickedOffline(error.code())) page.showTextToastView(error.messageForError());
 }
 
-// A failure of the page's own load: the network-error view (its retry calls `reload`) on a
-// network failure, else the toast above.
+// Whether the page shows rows of its own list (a page without one shows nothing else that a
+// failed load could leave on show).
+template <class Page>
+bool QVCreditCardPageHasContent(Page& page) {
+    if constexpr (requires { page.itemList().empty(); })
+        return !page.itemList().empty();
+    else
+        return false;
+}
+
+// A failure of the page's own load is the page's load failure: with nothing on show the
+// network-error view (the server's words when it refused), whose retry calls `reload`; with
+// rows on show a toast. Nothing once the session was kicked offline.
 template <class Page>
 void QVCreditCardShowLoadError(Page& page, const QVRequestError& error, void (Page::*reload)()) {
-    if (!error.isNetError()) {
-        QVCreditCardShowRequestError(page, error);
-        return;
-    }
+    if (!error.isNetError() && QVPortMgr::isKickedOffline(error.code())) return;
     std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(page.shared_from_this());
-    page.showNetworkBadView([weak, reload](bool) {
+    page.showLoadFailure(QVCreditCardPageHasContent(page), error, [weak, reload] {
         if (auto again = weak.lock()) ((*again).*reload)();
     });
 }

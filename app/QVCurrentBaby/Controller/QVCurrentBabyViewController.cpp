@@ -3,6 +3,7 @@
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVImageLoader.h"
@@ -229,11 +230,16 @@ void QVCurrentBabyViewController::handleCurrentBabyMgrEventCallBackEvent(
             break;
         case KQVCurrentBabyMgrEventLoadFailed: {
             if (!isViewLoaded()) break;
-            auto text = std::any_cast<std::string>(&contextObject);
             std::weak_ptr<QVCurrentBabyMgr> weakMgr = mgr_;
-            showLoadFailure(false, text ? OptString(*text) : std::nullopt, [weakMgr] {
+            auto retry = [weakMgr] {
                 if (auto mgr = weakMgr.lock()) mgr->handleLoadCurrentBabyInfoNetRequestEvent();
-            });
+            };
+            if (const auto* refusal = std::any_cast<QVRequestError>(&contextObject)) {
+                showLoadFailure(false, *refusal, retry);
+                break;
+            }
+            auto text = std::any_cast<std::string>(&contextObject);
+            showLoadFailure(false, text ? OptString(*text) : std::nullopt, retry);
             break;
         }
         case KQVCurrentBabyMgrEventOperations:

@@ -6,6 +6,7 @@
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVCurrentBaby/Model/QVCurrentBabyRequests.h"
@@ -185,7 +186,10 @@ void QVCurrentBabyMgr::handleDetailParserWithResponseData(const std::string& res
         fallBack(cacheFlag);
         if (!kicked && parsingReply_ && !infoItem_) {
             handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventReloadData);
-            handleCurrentBabyMgrEventCallBackBlockEvent(KQVCurrentBabyMgrEventLoadFailed, message);
+            // The server's refusal, told as such (not as a network problem).
+            handleCurrentBabyMgrEventCallBackBlockEvent(
+                KQVCurrentBabyMgrEventLoadFailed,
+                QVRequestError::errorWithCode(static_cast<long>(parser->error()), message));
             return;
         }
     }

@@ -36,7 +36,8 @@ enum QVCurrentBabyMgrEventCode : long {
     KQVCurrentBabyMgrEventWrongType = 6,       // the reply's type is not 101; no object
     KQVCurrentBabyMgrEventOperations = 7,      // std::shared_ptr<QVCurrentBabyOperationsItem>
     // The product's details failed to load with none on show yet (no cache either): the
-    // page says so in itself; std::string, the service's words or empty.
+    // page says so in itself; std::string (a network failure's words or empty) or, when the
+    // service refused, QVRequestError.
     KQVCurrentBabyMgrEventLoadFailed = 8,
 };
 

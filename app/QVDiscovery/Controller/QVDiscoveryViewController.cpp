@@ -17,6 +17,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVViewNib.h"
+#include "QVBaseUI/QVListReplyChecks.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVDiscovery/Controller/QVMediaReportsListController.h"
 #include "QVDiscovery/View/cell/QVDiscoveryCell.h"
@@ -197,14 +198,21 @@ void QVDiscoveryViewController::qvConnectionItem(const std::shared_ptr<QVConnect
 }
 
 void QVDiscoveryViewController::showDiscoveryLoadFailure(const OptString& message) {
+    showLoadFailure(discoveryShown(), message, discoveryReload());
+}
+
+bool QVDiscoveryViewController::discoveryShown() const {
     // Placeholder rows are no content: only a page of events keeps its place.
-    const bool shown = std::any_of(dataArray_.begin(), dataArray_.end(), [](const auto& row) {
+    return std::any_of(dataArray_.begin(), dataArray_.end(), [](const auto& row) {
         return !std::holds_alternative<QVDiscoveryPlaceholderRow>(row);
     });
+}
+
+QVBaseViewController::VoidBlock QVDiscoveryViewController::discoveryReload() {
     std::weak_ptr<QVDiscoveryViewController> weak = self();
-    showLoadFailure(shown, message, [weak] {
+    return [weak] {
         if (auto page = weak.lock()) page->discoveryControllerDataNetRequest(true, -1);
-    });
+    };
 }
 
 void QVDiscoveryViewController::handleConnectionItemSuccess(
@@ -223,15 +231,9 @@ void QVDiscoveryViewController::handleDiscoveryDataParser(const nlohmann::json& 
                                                           const std::string& responseData) {
     auto parser = QVDiscoveryParser::jsonParserWithSelfClass();
     parser->setSourceData(dictionary);
-    if (parser->type() != QVConnectionTypeDiscoveryEventPage) {
-        showDiscoveryLoadFailure("您请求的服务暂无响应");
+    if (!QVListParserAccepted(*this, *parser, QVConnectionTypeDiscoveryEventPage, discoveryShown(),
+                              discoveryReload()))
         return;
-    }
-    if (!parser->isSuccess()) {
-        if (!QVPortMgr::isKickedOffline(static_cast<long>(parser->error())))
-            showDiscoveryLoadFailure(parser->message().value_or(""));
-        return;
-    }
     // A later page adds its events below the ones shown; a short page is the last one.
     const bool loadMore = requestedStartId_ >= 0;
     const auto& page = parser->discoveryItemList();

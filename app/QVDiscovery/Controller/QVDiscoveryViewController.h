@@ -71,6 +71,8 @@ class QVDiscoveryViewController : public QVBaseViewController,
     void handleConnectionItemSuccess(const std::shared_ptr<QVConnectionItem>& item);
     // The events did not load: a toast over a page of them, else the network view.
     void showDiscoveryLoadFailure(const OptString& message);
+    bool discoveryShown() const;
+    VoidBlock discoveryReload();
     void handleDiscoveryDataParser(const nlohmann::json& dictionary,
                                    const std::string& responseData);
     void handleFooterViewRefreashEvent();

@@ -150,7 +150,7 @@ void QVHomePagedListViewController::handleListReply(bool failed,
         } else if (!QVPortMgr::isKickedOffline(err.code())) {
             std::weak_ptr<QVHomePagedListViewController> weak =
                 std::static_pointer_cast<QVHomePagedListViewController>(shared_from_this());
-            showLoadFailure(listRowCount() > 0, err.messageForError(), [weak] {
+            showLoadFailure(listRowCount() > 0, err, [weak] {
                 if (auto page = weak.lock()) page->handleListLoadInitDataEvent(nullptr);
             });
         }

@@ -14,6 +14,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
+#include "QVBaseUI/QVListReplyChecks.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonCell/QVCommonOneLineCell.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr double kTotalAssetsLoadingDelay = 30;
 constexpr double kTotalAssetsSpacerHeight = 20;
-constexpr const char kTotalAssetsMismatch[] = "您请求的服务暂无响应";
 // The trade records (a neighbouring feature) are opened by name.
 constexpr const char kTotalAssetsTradeRecordsName[] = "QVTradeRecordsViewController";
 
@@ -124,10 +124,14 @@ void QVHomeTotalAssetsViewController::qvConnectionItem(
 }
 
 void QVHomeTotalAssetsViewController::showTotalAssetsLoadFailure(const OptString& message) {
+    showLoadFailure(!itemList().empty(), message, totalAssetsReload());
+}
+
+QVBaseViewController::VoidBlock QVHomeTotalAssetsViewController::totalAssetsReload() {
     std::weak_ptr<QVHomeTotalAssetsViewController> weak = self();
-    showLoadFailure(!itemList().empty(), message, [weak] {
+    return [weak] {
         if (auto page = weak.lock()) page->totalAssetsNetRequest();
-    });
+    };
 }
 
 void QVHomeTotalAssetsViewController::handleConnectionSuccess(
@@ -144,15 +148,9 @@ void QVHomeTotalAssetsViewController::handleConnectionSuccess(
 void QVHomeTotalAssetsViewController::handleUpdateTotalAssets(const nlohmann::json& dictionary) {
     auto parser = QVHomeLoadTotalAssetsParser::jsonParserWithSelfClass();
     parser->setSourceData(dictionary);
-    if (parser->type() != QVConnectionTypeLoadTotalAssets) {
-        showTotalAssetsLoadFailure(kTotalAssetsMismatch);
+    if (!QVListParserAccepted(*this, *parser, QVConnectionTypeLoadTotalAssets, !itemList().empty(),
+                              totalAssetsReload()))
         return;
-    }
-    if (!parser->isSuccess()) {
-        if (!QVPortMgr::isKickedOffline(static_cast<long>(parser->error())))
-            showTotalAssetsLoadFailure(parser->message().value_or(""));
-        return;
-    }
     hideLoadFailure();
     QVAppSharedDataMgr::sharedAppSharedDataMgr().updateTotalAssets(
         parser->matchStatusItem()->totalAssets, parser->hostServerTime());

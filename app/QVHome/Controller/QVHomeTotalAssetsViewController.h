@@ -48,6 +48,7 @@ class QVHomeTotalAssetsViewController : public QVTableViewController,
     void handleConnectionSuccess(const std::shared_ptr<QVConnectionItem>& item);
     // No content yet: the network view; else a toast over the rows kept.
     void showTotalAssetsLoadFailure(const OptString& message);
+    VoidBlock totalAssetsReload();
     void handleUpdateTotalAssets(const nlohmann::json& dictionary);
 
     void showHomeTotalAssetsCurrentViewController();

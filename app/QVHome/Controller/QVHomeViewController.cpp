@@ -5,6 +5,7 @@
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVNewToastView.h"
@@ -13,6 +14,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVPayPassword/QVPaymentMgr.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/Image.h"
@@ -464,6 +466,8 @@ void QVHomeViewController::handleHomeEvent(QVHomeMgrEventCode code, const std::a
             }
             if (!homeMgr_->itemList()->empty()) hideLoadFailure();
             presenterUpdate(context);
+            // The home is up: what the app left open before it ended is told now.
+            QVTradeOutcomeUnknown::askLeftOpen();
             return;
         case QVHomeMgrEventCodeNothingToShow: {
             if (!isViewLoaded()) return;
@@ -471,9 +475,14 @@ void QVHomeViewController::handleHomeEvent(QVHomeMgrEventCode code, const std::a
             // The activity went with the rows; the next rows bring it back.
             if (homeRedEnvelopeButton) homeRedEnvelopeButton->setHidden(true);
             std::weak_ptr<QVHomeMgr> weakMgr = homeMgr_;
-            showLoadFailure(false, text ? OptString(*text) : std::nullopt, [weakMgr] {
+            auto retry = [weakMgr] {
                 if (auto mgr = weakMgr.lock()) mgr->homeDataNetRequest();
-            });
+            };
+            if (const auto* refusal = std::any_cast<QVRequestError>(&context)) {
+                showLoadFailure(false, *refusal, retry);
+                return;
+            }
+            showLoadFailure(false, text ? OptString(*text) : std::nullopt, retry);
             return;
         }
         case QVHomeMgrEventCodeMessage:

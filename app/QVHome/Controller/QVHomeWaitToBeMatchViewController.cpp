@@ -14,6 +14,7 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVViewNib.h"
+#include "QVBaseUI/QVListReplyChecks.h"
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr double kWaitMatchLoadingDelay = 30;
 constexpr long kWaitMatchPageSize = 20;
-constexpr const char kWaitMatchMismatch[] = "您请求的服务暂无响应";
 // The purchase success page, told by name (the trade-result feature lies beside this one).
 constexpr const char kWaitMatchSuccessPageName[] = "QVTradeResultSuccessViewController";
 
@@ -124,10 +124,14 @@ void QVHomeWaitToBeMatchViewController::qvConnectionItem(
 }
 
 void QVHomeWaitToBeMatchViewController::showWaitMatchLoadFailure(const OptString& message) {
+    showLoadFailure(!rows_.empty(), message, waitMatchReload());
+}
+
+QVBaseViewController::VoidBlock QVHomeWaitToBeMatchViewController::waitMatchReload() {
     std::weak_ptr<QVHomeWaitToBeMatchViewController> weak = self();
-    showLoadFailure(!rows_.empty(), message, [weak] {
+    return [weak] {
         if (auto page = weak.lock()) page->handleListLoadInitDataEvent(nullptr);
-    });
+    };
 }
 
 void QVHomeWaitToBeMatchViewController::handleConnectionSuccess(
@@ -158,15 +162,9 @@ void QVHomeWaitToBeMatchViewController::handleUpdateToBeMatchAssets(
     const nlohmann::json& dictionary) {
     auto parser = QVLoadToBeMatchAssetsParser::jsonParserWithSelfClass();
     parser->setSourceData(dictionary);
-    if (parser->type() != QVConnectionTypeLoadWaitMatchAssets) {
-        showWaitMatchLoadFailure(kWaitMatchMismatch);
+    if (!QVListParserAccepted(*this, *parser, QVConnectionTypeLoadWaitMatchAssets, !rows_.empty(),
+                              waitMatchReload()))
         return;
-    }
-    if (!parser->isSuccess()) {
-        if (!QVPortMgr::isKickedOffline(static_cast<long>(parser->error())))
-            showWaitMatchLoadFailure(parser->message().value_or(""));
-        return;
-    }
     hideLoadFailure();
     rows_.clear();
     itemList().clear();

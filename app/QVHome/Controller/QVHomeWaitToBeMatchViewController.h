@@ -53,6 +53,7 @@ class QVHomeWaitToBeMatchViewController : public QVTableViewController,
     void handleConnectionSuccess(const std::shared_ptr<QVConnectionItem>& item);
     // No rows yet: the network view; else a toast over the rows kept.
     void showWaitMatchLoadFailure(const OptString& message);
+    VoidBlock waitMatchReload();
     void handleUpdateToBeMatchAssets(const nlohmann::json& dictionary);
     // Shows the allowance dialog over the screen with the seven texts.
     static void showDialogViewControllerWithSelf(

@@ -6,6 +6,7 @@
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVHome/Model/QVHomeParser.h"
@@ -67,7 +68,7 @@ bool QVHomeMgr::rowsShownForCurrentSession() const {
     return rowsSession_ && *rowsSession_ == currentSession() && !itemList_->empty();
 }
 
-void QVHomeMgr::handleHomeLoadFailure(const std::string& message) {
+void QVHomeMgr::handleHomeLoadFailure(const std::string& message, bool refused) {
     if (rowsShownForCurrentSession()) {
         sendEvent(QVHomeMgrEventCodeMessage, message);
         return;
@@ -76,7 +77,10 @@ void QVHomeMgr::handleHomeLoadFailure(const std::string& message) {
     itemFootList_->clear();
     rowsSession_.reset();
     sendEvent(QVHomeMgrEventCodeDataReady);
-    sendEvent(QVHomeMgrEventCodeNothingToShow, message);
+    if (refused)
+        sendEvent(QVHomeMgrEventCodeNothingToShow, QVRequestError::errorWithCode(0, message));
+    else
+        sendEvent(QVHomeMgrEventCodeNothingToShow, message);
 }
 
 void QVHomeMgr::loadCache() {
@@ -242,7 +246,7 @@ void QVHomeMgr::handleHomeParser(const nlohmann::json& response, const std::stri
             handleNoNetNoCacheEvent();
         }
         if (told && isNetworkData && !rowsShownForCurrentSession()) {
-            handleHomeLoadFailure(parser->message().value_or(""));
+            handleHomeLoadFailure(parser->message().value_or(""), true);
             return;
         }
     }

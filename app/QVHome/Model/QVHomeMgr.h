@@ -48,7 +48,8 @@ inline constexpr QVHomeMgrEventCode QVHomeMgrEventCodeMessage = 1;
 // A request completed, with or without error (no context).
 inline constexpr QVHomeMgrEventCode QVHomeMgrEventCodeRequestFinished = 2;
 // The home request failed with nothing of the current session's home to show (no rows,
-// no readable cache, or another session's rows, which are dropped first) (message string).
+// no readable cache, or another session's rows, which are dropped first) (message string;
+// QVRequestError when the server refused).
 inline constexpr QVHomeMgrEventCode QVHomeMgrEventCodeNothingToShow = 3;
 // A reply of another type ("您请求的服务暂无响应").
 inline constexpr QVHomeMgrEventCode QVHomeMgrEventCodeUnexpectedReply = 4;
@@ -108,8 +109,9 @@ class QVHomeMgr : public QVConnectionItemDelegate, public std::enable_shared_fro
     // The rows on show are the current session's own.
     bool rowsShownForCurrentSession() const;
     // A failed home request: a toast over the session's rows, else the rows of another
-    // session go and the page is told there is nothing to show.
-    void handleHomeLoadFailure(const std::string& message);
+    // session go and the page is told there is nothing to show. `refused`: the server said no
+    // with `message`.
+    void handleHomeLoadFailure(const std::string& message, bool refused = false);
 
     std::shared_ptr<QVHomeRowList> itemList_;
     std::shared_ptr<QVHomeRowList> itemFootList_;

@@ -138,7 +138,7 @@ void QVPlanListViewController::handlePlanListReply(const std::string& requestSes
             const QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
             std::weak_ptr<QVPlanListViewController> weak =
                 std::static_pointer_cast<QVPlanListViewController>(shared_from_this());
-            showLoadFailure(!itemList().empty(), e.messageForError(), [weak] {
+            showLoadFailure(!itemList().empty(), e, [weak] {
                 if (auto self = weak.lock()) self->handlePlanListDataRequestEvent();
             });
         }

@@ -59,5 +59,5 @@ void QVStatisticsPageSupport::showFailure(QVBaseViewController& page,
                                           bool hasContent, std::function<void()> retry) {
     if (QVPortMgr::isKickedOffline(failureCode(response, error))) return;
     const QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
-    page.showLoadFailure(hasContent, e.messageForError(), std::move(retry));
+    page.showLoadFailure(hasContent, e, std::move(retry));
 }

@@ -237,14 +237,20 @@ void QVSevenDaysPlanDetailViewController::sendSevenDaysDetailNetRequestFromPullD
         const QVRequestError err = error.value_or(QVRequestError());
         // No answer at all (no network, the server down or unreadable): the page says so and
         // offers a retry instead of staying blank.
-        // A refusal tells over the page it has; with nothing on show it says so the same way.
+        // A refusal tells over the page it has; with nothing on show the page says the
+        // server's words in itself.
         if (err.domain() != KQVRequestErrorServerDomain) {
             page->handleShowNetworkBadEvent();
         } else if (!QVPortMgr::isKickedOffline(err.code())) {
-            if (page->itemList().empty())
-                page->handleShowNetworkBadEvent();
-            else
+            if (!page->itemList().empty()) {
                 page->showParserNotNetErrorToastView(err);
+                return;
+            }
+            std::weak_ptr<QVSevenDaysPlanDetailViewController> weak = page;
+            page->showLoadFailure(false, err, [weak] {
+                if (auto again = weak.lock())
+                    again->sendSevenDaysDetailNetRequestFromPullDown(false);
+            });
         }
     });
 }

@@ -162,10 +162,18 @@ void SDJoinPage::showRequestToastView() {
 }
 
 void SDJoinPage::showPurchaseInfoLoadFailure(const OptString& message) {
+    showLoadFailure(!joinItemList_.empty(), message, purchaseInfoReload());
+}
+
+void SDJoinPage::showPurchaseInfoLoadFailure(const QVRequestError& error) {
+    showLoadFailure(!joinItemList_.empty(), error, purchaseInfoReload());
+}
+
+QVBaseViewController::VoidBlock SDJoinPage::purchaseInfoReload() {
     auto weak = weakSelf();
-    showLoadFailure(!joinItemList_.empty(), message, [weak] {
+    return [weak] {
         if (auto page = weak.lock()) page->listDataNetRequest();
-    });
+    };
 }
 
 void SDJoinPage::showPlainToast(const std::string& message) {
@@ -698,7 +706,8 @@ void SDJoinPage::seventDaysNetworkRequestSuccessBlock(QVSevenDaysRequestType req
     if (!data || !*data || !(*data)->is_object()) {
         // A join accepted without its result: the user must not take it for nothing done.
         if (submit) showJoinOutcomeUnknown();
-        if (requestType == QVSevenDaysRequestTypePurchaseInfo) showPurchaseInfoLoadFailure({});
+        if (requestType == QVSevenDaysRequestTypePurchaseInfo)
+            showPurchaseInfoLoadFailure(OptString{});
         if (requestType == QVSevenDaysRequestTypePaymentWays) showPlainToast(kNoResponseMessage);
         return;
     }
@@ -732,7 +741,7 @@ void SDJoinPage::seventDaysNetworkRequestFailureBlock(QVSevenDaysRequestType req
     const long code = error->code();
     switch (requestType) {
         case QVSevenDaysRequestTypePurchaseInfo:
-            showPurchaseInfoLoadFailure(message);
+            showPurchaseInfoLoadFailure(*error);
             break;
         case QVSevenDaysRequestTypePaymentWays:
             showPlainToast(message);

@@ -247,6 +247,8 @@ class QVSevenDaysPlanPurchaseInfoViewController : public QVTableViewController,
                         bool turnOffBackSwipe);
     // The page data did not load: the network view on an empty page, else a toast.
     void showPurchaseInfoLoadFailure(const OptString& message);
+    void showPurchaseInfoLoadFailure(const QVRequestError& error);
+    VoidBlock purchaseInfoReload();
     void showPlainToast(const std::string& message);
     void showErrorToastLaterAndReload(const std::string& message);
     void handleCardReply(const nlohmann::json& data);

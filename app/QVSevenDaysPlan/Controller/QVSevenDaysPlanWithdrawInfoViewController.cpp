@@ -116,7 +116,7 @@ void QVSevenDaysPlanWithdrawInfoViewController::handleWithdrawInfoRequest() {
             }
             const QVRequestError err = error.value_or(QVRequestError());
             if (QVPortMgr::isKickedOffline(err.code())) return;
-            page->showLoadFailure(!page->itemList().empty(), err.messageForError(), [weak] {
+            page->showLoadFailure(!page->itemList().empty(), err, [weak] {
                 if (auto again = weak.lock()) again->handleWithdrawInfoRequest();
             });
         });

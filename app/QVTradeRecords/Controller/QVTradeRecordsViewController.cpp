@@ -204,7 +204,7 @@ void QVTradeRecordsViewController::handlePageReply(std::uint64_t sequence, bool 
         if (err.isNetError() || !QVPortMgr::isKickedOffline(err.code())) {
             std::weak_ptr<QVTradeRecordsViewController> weak =
                 std::static_pointer_cast<QVTradeRecordsViewController>(shared_from_this());
-            showLoadFailure(listShown_, err.messageForError(), [weak] {
+            showLoadFailure(listShown_, err, [weak] {
                 if (auto page = weak.lock()) page->handleListLoadInitDataEvent(nullptr);
             });
         }

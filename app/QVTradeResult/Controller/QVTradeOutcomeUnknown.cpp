@@ -2,36 +2,60 @@
 
 #include <nlohmann/json.hpp>
 
+#include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVOperationKey.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVPayPassword/Controller/QVPayPasswordViewController.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {
 // What the server's answer about the operation means for the user, briefly over the page
 // that now shows what the server holds; nothing when the question got no answer.
-void tellAnswer(const std::vector<QVOperationKeyAnswer>& answers) {
-    if (answers.empty()) return;
-    const auto& answer = answers.back();  // the latest operation
-    std::string text;
+// The answer's text; empty when the question got no answer.
+std::string textOfAnswer(const QVOperationKeyAnswer& answer) {
     switch (answer.state) {
         case QVOperationKeyState::Done:
-            text = QVTradeOutcomeUnknown::kDoneText;
-            break;
+            return QVTradeOutcomeUnknown::kDoneText;
         case QVOperationKeyState::Failed:
-            text = answer.message.empty() ? QVTradeOutcomeUnknown::kFailedText : answer.message;
-            break;
+            return answer.message.empty() ? QVTradeOutcomeUnknown::kFailedText : answer.message;
         case QVOperationKeyState::NotReceived:
-            text = QVTradeOutcomeUnknown::kNotReceivedText;
-            break;
+            return QVTradeOutcomeUnknown::kNotReceivedText;
         case QVOperationKeyState::Unknown:
-            return;
+            break;
     }
+    return {};
+}
+
+void showAnswerText(const std::string& text, double seconds) {
+    if (text.empty()) return;
     auto toast = QVToastView::toastViewWithText(text);
     toast->setPassthroughTouches(true);
-    toast->showInView(QVToastView::topView(), 1.0);
+    toast->showInView(QVToastView::topView(), seconds);
 }
+
+void tellAnswer(const std::vector<QVOperationKeyAnswer>& answers) {
+    if (answers.empty()) return;
+    showAnswerText(textOfAnswer(answers.back()), 1.0);  // the latest operation
+}
+
+// Every answered operation, oldest first, one line each, long enough to read them all.
+void tellEachAnswer(const std::vector<QVOperationKeyAnswer>& answers) {
+    std::string text;
+    std::size_t lines = 0;
+    for (const auto& answer : answers) {
+        const auto line = textOfAnswer(answer);
+        if (line.empty()) continue;
+        text += (lines++ ? "\n" : "") + line;
+    }
+    showAnswerText(text, 1.0 + 1.5 * static_cast<double>(lines));
+}
+
+// The user the open operations were last asked about in this process.
+struct AskedLeftOpen {
+    std::string userId;
+};
 }  // namespace
 
 bool QVTradeOutcomeUnknown::isUnknown(const std::optional<QVNetworkError>& error,
@@ -64,6 +88,17 @@ void QVTradeOutcomeUnknown::show(const std::shared_ptr<platform::ui::ViewControl
                 tellAnswer(answers);
             });
         });
+}
+
+void QVTradeOutcomeUnknown::askLeftOpen() {
+    auto& account = QVUserAccount::sharedUserAccount();
+    if (account.token().empty()) return;
+    auto asked = platform::sharedInstance<AskedLeftOpen>(
+        "QVTradeOutcomeUnknown.askedLeftOpen", [] { return std::make_shared<AskedLeftOpen>(); });
+    if (asked->userId == account.userId()) return;
+    asked->userId = account.userId();
+    if (QVOperationKey::pendingKeys().empty()) return;
+    QVOperationKey::askPending([](auto answers) { tellEachAnswer(answers); });
 }
 
 void QVTradeOutcomeUnknown::showAndGoBack(const std::shared_ptr<platform::ui::ViewController>& page,

@@ -49,4 +49,9 @@ class QVTradeOutcomeUnknown {
     // detail): the button goes back to it; with nothing below, askServer runs instead.
     static void showAndGoBack(const std::shared_ptr<platform::ui::ViewController>& page,
                               std::function<void()> askServer);
+    // Once the home is up for a signed-in user, first time in the process for that user (a
+    // launch, a sign-in): operations the app ended before their outcome was told are asked
+    // about and each answer is told over the screen on show. Nothing is asked, and nothing is
+    // sent, when the user holds no open key.
+    static void askLeftOpen();
 };

@@ -1,6 +1,7 @@
 // Every page's first request under each fault qv-server can inject (refused, garbled,
-// dropped, too slow), on the phone sizes the walks cover: the page says so in itself and
-// offers a way on, and once the fault is gone that way brings the page's content.
+// dropped, too slow, or answered with the server's own refusal), on the phone sizes the walks
+// cover: the page says so in itself (the server's words when it said no) and offers a way
+// on, and once the fault is gone that way brings the page's content.
 //
 // One simulator per page and phone size: the user signs in once, then each fault opens the
 // page, is checked, recovered from and the page left again, so the next starts the same. A
@@ -13,9 +14,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
+#include "QVBaseLib/QVNetWork/QVOperationKey.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Sandbox.h"
 #include "sim/SimApp.h"
@@ -47,12 +50,13 @@ struct PageCase {
 const char kPhone[] = "13800004646";
 // A holder of every product the pages show, with a dream plan and a bound card.
 const char kHolder[] =
-    R"({"userName":"张三","identityCard":"110101199001011234","paymentPasswordStatus":1,)"
+    R"({"userName":"张三","identityCard":"110101199001011234","paymentPasswordStatus":1,"isBindCard":1,)"
     R"("paymentPasswordMd5":"D3786EC2413A8CD9413BFCB24BE95A73",)"
     R"("demandFen":100000,"sevenDaysFen":500000,)"
     R"("debitCard":{"bankName":"招商银行","cardNo":"6225880012344646"},)"
     R"("dreamPlans":[{"id":"dp1","title":"去冰岛看极光","goal":"20000.00","saved":"5000.00",)"
-    R"("goalDate":"2029-10-01"}]})";
+    R"("goalDate":"2029-10-01"}],)"
+    R"("creditCards":[{"id":"cc1","bankName":"招商银行","lastFour":"1234","category":"金卡"}]})";
 
 // A page pushed over the home by its class name, left by the back swipe.
 PageCase shown(const char* name, const char* className, const char* path, const char* loaded,
@@ -103,6 +107,20 @@ std::vector<PageCase> pageCases() {
          {"swipe back", "wait 1", "swipe back", "wait 1", "swipe back", "wait 1", "tap #homeButton",
           "wait 1"}},
         shown("TradeRecords", "QVTradeRecordsViewController", "v1/account/tradeRecords", "买入"),
+        {"CreditCardList",
+         kHolder,
+         {"open /h5/bridge.html", "wait 1"},
+         "tap link \"信用卡列表\"",
+         "v1/creditCard/list",
+         "#creditCardRepayButton",
+         {"swipe back", "wait 1", "swipe back", "wait 1"}},
+        {"CreditCardRepayment",
+         kHolder,
+         {"open /h5/bridge.html", "wait 1", "tap link \"信用卡列表\"", "wait 3"},
+         "tap #creditCardRepayButton",
+         "v2/creditCard/repay/info",
+         "#creditCardRepayAmountField",
+         {"swipe back", "wait 1", "swipe back", "wait 1", "swipe back", "wait 1"}},
         shown("RentPlans", "QVRentOrMortgagePlanListViewController",
               "plan/loadRentOrMortgagePlanList", "房租房贷计划"),
         // A visitor signs in and the user's first home fails: not the visitor's feed.
@@ -130,13 +148,21 @@ std::vector<PageCase> pageCases() {
 struct FaultCase {
     const char* name;
     const char* command;  // after "fault PATH "
+    // What the page says of it.
+    const char* told;
 };
 
+constexpr const char kNetworkHint[] = "网络出问题了~";
+// The server answered and said no: its words, not a network problem.
+constexpr const char kRefusal[] = "计划已结束 不再转入";
+
+// The refusal comes before network faults: the shared view must give the hint back.
 const FaultCase kFaults[] = {
-    {"refused", "status 500"},
-    {"garbled", "garbage"},
-    {"dropped", "drop"},
-    {"slow", "slow"},
+    {"saidNo", "error 4601 计划已结束 不再转入", kRefusal},
+    {"refused", "status 500", kNetworkHint},
+    {"garbled", "garbage", kNetworkHint},
+    {"dropped", "drop", kNetworkHint},
+    {"slow", "slow", kNetworkHint},
 };
 
 struct Param {
@@ -159,7 +185,8 @@ std::vector<Param> params() {
     return all;
 }
 
-class PageLoadFaultTest : public testing::TestWithParam<Param> {
+// The app on one phone against the simulator's own qv-server.
+class AppOnPhoneTest : public testing::Test {
   protected:
     void SetUp() override {
         scratch_ = platform::Sandbox::useTemporaryHome();
@@ -220,6 +247,8 @@ class PageLoadFaultTest : public testing::TestWithParam<Param> {
     std::unique_ptr<qvsim::Simulator> sim_;
 };
 
+class PageLoadFaultTest : public AppOnPhoneTest, public testing::WithParamInterface<Param> {};
+
 TEST_P(PageLoadFaultTest, EachFaultIsToldAndTheReloadBringsThePage) {
     const auto& page = GetParam().page;
     for (const auto& fault : kFaults) {
@@ -234,13 +263,34 @@ TEST_P(PageLoadFaultTest, EachFaultIsToldAndTheReloadBringsThePage) {
             ASSERT_TRUE(run({std::string("fault ") + page.path + " " + fault.command}));
         ASSERT_TRUE(run(page.opensBySigningIn ? signInLines() : std::vector{page.open}));
         ASSERT_TRUE(run({"wait 2", "fault off"}));
-        ASSERT_TRUE(
-            run({"expect text 网络出问题了~", "tap 重 新 加 载", "wait 2",
-                 std::string("expect text ") + page.loaded, "expect no text 网络出问题了~"}));
+        ASSERT_TRUE(run({std::string("expect text ") + fault.told}));
+        if (std::string_view(fault.told) != kNetworkHint)
+            ASSERT_TRUE(run({std::string("expect no text ") + kNetworkHint}));
+        ASSERT_TRUE(run({"tap 重 新 加 载", "wait 2", std::string("expect text ") + page.loaded,
+                         std::string("expect no text ") + fault.told}));
         ASSERT_TRUE(run(page.leave));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageLoadFaultTest, testing::ValuesIn(params()), paramName);
+
+// A withdrawal whose reply is lost after the server acted, the app ended before the user
+// asked: the next launch asks the server about it, tells the outcome and drops the key; the
+// launch after that has nothing open and tells nothing.
+TEST_F(AppOnPhoneTest, AnOperationLeftOpenIsToldAtTheNextLaunch) {
+    ASSERT_TRUE(boot(1));
+    ASSERT_TRUE(startAsVisitor(kHolder));
+    ASSERT_TRUE(run(signInLines()));
+    ASSERT_TRUE(run({"tap #homeTradeWithdrawButton", "wait 2", "fault v1/cash/apply drop",
+                     "tap #withdrawalAmount", "delete 10", "type 100", "tap outside",
+                     "tap #withdrawalSubmit", "wait 2", "type 135790", "wait 3",
+                     "expect text 交易结果未知", "fault off"}));
+    ASSERT_EQ(QVOperationKey::pendingKeys().size(), 1u);
+    const std::string holding = std::string("holding ") + kPhone + " 90000";
+    ASSERT_TRUE(run({holding, "terminate", "relaunch", "wait 1", "expect text 本次交易已成功"}));
+    EXPECT_TRUE(QVOperationKey::pendingKeys().empty());
+    ASSERT_TRUE(run({holding, "wait 10", "expect no text 本次交易已成功", "terminate", "relaunch",
+                     "wait 1", "expect no text 本次交易已成功", holding}));
+}
 
 }  // namespace

@@ -71,7 +71,8 @@ void QVCreditCardReserveRepaymentViewController::loadCreditCardReserveRepaymentI
                 if (error.isNetError())
                     self.showNetWorkBadView();
                 else
-                    QVCreditCardShowRequestError(self, error);
+                    QVCreditCardShowLoadError(self, error,
+                                              &Page::loadCreditCardReserveRepaymentInfo);
             }));
 }
 

@@ -5,6 +5,7 @@
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -161,11 +162,12 @@ void QVAutoTurnInViewController::installCallBackBlock() {
                 self->showConnectTypeNotMatchToastView();
                 return;
             case QVAutoTurnInCallBackTypeSettingInfoFailed: {
-                auto message = std::any_cast<std::string>(&object);
-                self->showLoadFailure(!self->itemList().empty(),
-                                      message ? OptString(*message) : std::nullopt, [weak] {
-                                          if (auto page = weak.lock()) page->loadAutoTurnInInfo();
-                                      });
+                const auto* error = std::any_cast<QVRequestError>(&object);
+                self->showLoadFailure(
+                    !self->itemList().empty(),
+                    error ? *error : QVRequestError::errorWithNSError(std::nullopt), [weak] {
+                        if (auto page = weak.lock()) page->loadAutoTurnInInfo();
+                    });
                 return;
             }
             case QVAutoTurnInCallBackTypeSettingInfo:

@@ -122,7 +122,7 @@ void QVAutoTurnInMgr::reportFailure(FailureKind kind, const std::optional<QVRequ
     // Logged out elsewhere: the app-wide log-out answers it.
     if (!err.isNetError() && QVPortMgr::isKickedOffline(err.code())) return;
     if (kind == FailureKind::SettingInfo) {
-        report(QVAutoTurnInCallBackTypeSettingInfoFailed, err.messageForError());
+        report(QVAutoTurnInCallBackTypeSettingInfoFailed, err);
         return;
     }
     if (err.isNetError()) {

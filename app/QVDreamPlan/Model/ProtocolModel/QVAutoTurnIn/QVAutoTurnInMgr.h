@@ -45,7 +45,7 @@ enum QVAutoTurnInCallBackType : std::uint64_t {
     // An add, modify or stop without a readable answer: the server may have acted.
     QVAutoTurnInCallBackTypeOutcomeUnknown = 15,  // nothing
     // The set-up form's own data did not load (any failure but a log-out elsewhere).
-    QVAutoTurnInCallBackTypeSettingInfoFailed = 16,  // std::string message
+    QVAutoTurnInCallBackTypeSettingInfoFailed = 16,  // QVRequestError
 };
 
 using QVAutoTurnInMgrCallBackBlock =

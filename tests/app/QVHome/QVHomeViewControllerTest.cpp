@@ -12,6 +12,7 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVNetWorkBadView.h"
+#include "QVBaseUI/QVRadarView/QVRadarView.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVHome/Controller/QVHomeTradeViewController.h"

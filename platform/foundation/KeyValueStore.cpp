@@ -256,8 +256,8 @@ bool KeyValueStore::putRows(std::span<const KeyValueRowView> rows) {
             while (end < rows.size() && rows[end].table == table) ++end;
             // A statement of many rows costs SQLite one step for all of them; the rest of
             // the run goes one row a statement.
-            const std::string head = "REPLACE INTO " + quoted(table) +
-                                     " (id, json, createdTime) values (?, ?, ?)";
+            const std::string head =
+                "REPLACE INTO " + quoted(table) + " (id, json, createdTime) values (?, ?, ?)";
             std::string many;
             if (end - first >= kRowsPerInsert) {
                 many = head;

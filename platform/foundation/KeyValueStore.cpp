@@ -263,10 +263,13 @@ bool KeyValueStore::putRows(std::span<const KeyValueRowView> rows) {
                 many = head;
                 for (std::size_t i = 1; i < kRowsPerInsert; ++i) many += ", (?, ?, ?)";
             }
-            for (; end - first >= kRowsPerInsert; first += kRowsPerInsert) {
+            if (!many.empty()) {
                 unbind();
                 s = state_->prepare(many);
                 if (s == nullptr) return false;
+            }
+            // Each statement of the run binds every parameter again: no clearing between.
+            for (; end - first >= kRowsPerInsert; first += kRowsPerInsert) {
                 for (std::size_t i = 0; i < kRowsPerInsert; ++i) {
                     const auto& row = rows[first + i];
                     if (!State::bindRow(s, int(3 * i), row.id, row.json, time)) return false;

@@ -192,10 +192,12 @@ double sqliteBatchedRate(const std::string& file, const std::vector<std::string>
 }
 
 // One goal line from several rounds: the round of the median ratio, so a round that another
-// process slowed on this shared machine does not decide.
+// process slowed on this shared machine does not decide. The two take turns at going first,
+// so neither always meets the state (page cache, threads winding down from the set-up) that
+// the other or the set-up left.
 void BM_RecordRateAgainstSQLite(benchmark::State& state) {
     constexpr std::size_t kEvents = 20000;
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 7;
     std::vector<double> measured, reference, ratios, wallRatios;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
@@ -208,6 +210,11 @@ void BM_RecordRateAgainstSQLite(benchmark::State& state) {
             for (std::size_t i = 0; i < kEvents; ++i)
                 rows.push_back(client->eventRecord("buy", "buy019", "fund-1")
                                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+
+            const auto file = platform::FileUtil::join(phone.home, "reference.sqlite");
+            const bool referenceFirst = round % 2 == 1;
+            double bareWall = 0;
+            double bare = referenceFirst ? sqliteBatchedRate(file, rows, &bareWall) : 0;
 
             const double start = processCpu();
             const auto wallStart = std::chrono::steady_clock::now();
@@ -222,9 +229,7 @@ void BM_RecordRateAgainstSQLite(benchmark::State& state) {
                 state.SkipWithError("not every event was stored");
                 return;
             }
-            double bareWall = 0;
-            const double bare = sqliteBatchedRate(
-                platform::FileUtil::join(phone.home, "reference.sqlite"), rows, &bareWall);
+            if (!referenceFirst) bare = sqliteBatchedRate(file, rows, &bareWall);
             wallRatios.push_back(bareWall / oursWall);
             measured.push_back(ours);
             reference.push_back(bare);

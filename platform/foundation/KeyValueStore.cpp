@@ -225,13 +225,20 @@ bool KeyValueStore::putObjects(std::string_view table,
 }
 
 bool KeyValueStore::putRows(const std::vector<KeyValueRow>& rows) {
+    std::vector<KeyValueRowView> views;
+    views.reserve(rows.size());
+    for (const auto& row : rows) views.push_back({row.table, row.id, row.json});
+    return putRows(views);
+}
+
+bool KeyValueStore::putRows(std::span<const KeyValueRowView> rows) {
     if (rows.empty()) return true;
     // Rows come in runs of one table: each name is checked once per run.
-    const std::string* checked = nullptr;
+    std::string_view checked;
     for (const auto& row : rows) {
-        if (checked && *checked == row.table) continue;
+        if (!checked.empty() && checked == row.table) continue;
         if (!isValidTableName(row.table)) return false;
-        checked = &row.table;
+        checked = row.table;
     }
     std::lock_guard lock(state_->mutex);
     const std::string time = nowText();
@@ -244,22 +251,25 @@ bool KeyValueStore::putRows(const std::vector<KeyValueRow>& rows) {
     };
     const bool done = state_->transaction([&] {
         for (std::size_t first = 0; first < rows.size();) {
-            const std::string& table = rows[first].table;
+            const std::string_view table = rows[first].table;
             std::size_t end = first;
             while (end < rows.size() && rows[end].table == table) ++end;
             // A statement of many rows costs SQLite one step for all of them; the rest of
             // the run goes one row a statement.
-            const std::string head = "REPLACE INTO " + quoted(std::string_view(table)) +
-                                     " (id, json, createdTime) values (?, ?, ?)";
+            const std::string head =
+                "REPLACE INTO " + quoted(table) + " (id, json, createdTime) values (?, ?, ?)";
             std::string many;
             if (end - first >= kRowsPerInsert) {
                 many = head;
                 for (std::size_t i = 1; i < kRowsPerInsert; ++i) many += ", (?, ?, ?)";
             }
-            for (; end - first >= kRowsPerInsert; first += kRowsPerInsert) {
+            if (!many.empty()) {
                 unbind();
                 s = state_->prepare(many);
                 if (s == nullptr) return false;
+            }
+            // Each statement of the run binds every parameter again: no clearing between.
+            for (; end - first >= kRowsPerInsert; first += kRowsPerInsert) {
                 for (std::size_t i = 0; i < kRowsPerInsert; ++i) {
                     const auto& row = rows[first + i];
                     if (!State::bindRow(s, int(3 * i), row.id, row.json, time)) return false;

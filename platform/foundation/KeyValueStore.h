@@ -20,6 +20,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,13 @@ struct KeyValueRow {
     std::string table;
     std::string id;
     std::string json;
+};
+
+// The same, of texts the caller keeps alive until the put returns.
+struct KeyValueRowView {
+    std::string_view table;
+    std::string_view id;
+    std::string_view json;
 };
 
 struct KeyValueItem {
@@ -61,6 +69,8 @@ class KeyValueStore {
                     const std::vector<std::pair<std::string, nlohmann::json>>& items);
     // Rows of any tables in one transaction, in the given order; all or none.
     bool putRows(const std::vector<KeyValueRow>& rows);
+    // The same without copying the texts.
+    bool putRows(std::span<const KeyValueRowView> rows);
     // A single text or number is stored as a JSON array holding it: ["text"], [12].
     bool putString(std::string_view table, std::string_view id, std::string_view text);
     // A JSON number or boolean; false for anything else.

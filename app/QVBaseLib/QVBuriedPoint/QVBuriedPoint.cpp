@@ -157,15 +157,19 @@ void appendRecordKey(std::string& out, std::string_view key) {
 }  // namespace
 
 // Writes batches of rows into the store, one transaction each, in the order given; a job
-// given between them (deleting an accepted batch) runs in its place in that order.
+// given between them (deleting an accepted batch) runs in its place in that order. The rows'
+// texts are those kept in the journals, which the writer holds until its last batch is
+// written.
 struct QVBuriedPoint::Writer {
     using Job = std::function<void(platform::KeyValueStore&)>;
     struct Batch {
-        std::vector<platform::KeyValueRow> rows;
+        std::vector<platform::KeyValueRowView> rows;
         Job job;
     };
 
-    explicit Writer(std::shared_ptr<platform::KeyValueStore> target) : store(std::move(target)) {
+    Writer(std::shared_ptr<platform::KeyValueStore> target,
+           std::vector<std::shared_ptr<QVBuriedPointJournal>> texts)
+        : store(std::move(target)), journals(std::move(texts)) {
         thread = std::thread([this] { run(); });
     }
     ~Writer() {
@@ -177,7 +181,7 @@ struct QVBuriedPoint::Writer {
         thread.join();  // after the batches already given
     }
     // The batch's number: batches are numbered 1, 2, ... in the order given.
-    std::uint64_t push(std::vector<platform::KeyValueRow> rows) {
+    std::uint64_t push(std::vector<platform::KeyValueRowView> rows) {
         return add({std::move(rows), {}});
     }
     std::uint64_t push(Job job) { return add({{}, std::move(job)}); }
@@ -220,28 +224,12 @@ struct QVBuriedPoint::Writer {
                 batch.job(*store);
             } else {
                 store->putRows(batch.rows);
-                keepSpare(batch.rows);
             }
             lock.lock();
             busy = false;
             written = last;
             changed.notify_all();
         }
-    }
-
-    // Rows written are handed back to be filled again rather than freed here: text freed on
-    // this thread and allocated again on the recording one costs both threads more than
-    // the rows themselves.
-    void keepSpare(std::vector<platform::KeyValueRow>& rows) {
-        std::lock_guard lock(spareMutex);
-        for (auto& row : rows) {
-            if (spare.size() >= kMostSpareRows) break;
-            spare.push_back(std::move(row));
-        }
-    }
-    std::vector<platform::KeyValueRow> takeSpare() {
-        std::lock_guard lock(spareMutex);
-        return std::exchange(spare, {});
     }
 
     std::uint64_t add(Batch batch) {
@@ -256,9 +244,9 @@ struct QVBuriedPoint::Writer {
     }
 
     static constexpr std::size_t kMostRowsPerTransaction = 4 * KQVBuriedPointMaxBatchCount;
-    static constexpr std::size_t kMostSpareRows = KQVBuriedPointFlushCount;
 
     std::shared_ptr<platform::KeyValueStore> store;
+    std::vector<std::shared_ptr<QVBuriedPointJournal>> journals;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Batch> batches;
@@ -266,8 +254,6 @@ struct QVBuriedPoint::Writer {
     std::uint64_t written = 0;  // batches in the database
     bool busy = false;
     bool stopping = false;
-    std::mutex spareMutex;
-    std::vector<platform::KeyValueRow> spare;  // guarded by spareMutex
     std::thread thread;
 };
 
@@ -448,7 +434,8 @@ platform::KeyValueStore* QVBuriedPoint::openStore() {
     for (int i = 0; i < 2; ++i) journals_[i] = std::move(prepared.journals[i]);
     activeJournal_ = journals_[0] ? 0 : 1;
     store_ = std::move(prepared.store);
-    writer_ = std::make_shared<Writer>(store_);
+    writer_ = std::make_shared<Writer>(
+        store_, std::vector<std::shared_ptr<QVBuriedPointJournal>>{journals_[0], journals_[1]});
     return store_.get();
 }
 
@@ -520,40 +507,27 @@ void QVBuriedPoint::switchJournal() {
     activeJournal_ = other;
 }
 
-void QVBuriedPoint::appendRow(const char* table, std::string json) {
-    appendRow(table, platform::KeyValueRow{{}, {}, std::move(json)});
-}
-
-platform::KeyValueRow QVBuriedPoint::takeRow() {
-    if (spareRows_.empty() && writer_) spareRows_ = writer_->takeSpare();
-    if (spareRows_.empty()) return {};
-    auto row = std::move(spareRows_.back());
-    spareRows_.pop_back();
-    return row;
-}
-
-void QVBuriedPoint::appendRow(const char* table, platform::KeyValueRow row) {
+void QVBuriedPoint::appendRow(const char* table, std::string_view json) {
     auto* store = openStore();
     if (!store) return;
-    row.table.assign(table);
-    row.id = nextRowId(table);
-    auto* journal = journals_[activeJournal_].get();
-    if (journal && !journal->append(row.table, row.id, row.json)) {
-        switchJournal();
-        journal = journals_[activeJournal_].get();
-        if (!journal->append(row.table, row.id, row.json)) {
-            // Larger than a whole journal: straight to the database, after the rows before it.
-            settleRows();
-            store->putRows({row});
-            return;
+    const std::string id = nextRowId(table);
+    std::optional<platform::KeyValueRowView> row;
+    if (auto* journal = journals_[activeJournal_].get()) {
+        row = journal->append(table, id, json);
+        if (!row) {
+            switchJournal();
+            row = journals_[activeJournal_]->append(table, id, json);
         }
     }
-    pending_.push_back(std::move(row));
-    if (!journal) {
-        // Nothing would keep the row through a crash: written before the call returns.
+    if (!row) {
+        // Nothing would keep the row through a crash, or larger than a whole journal: written
+        // before the call returns, after the rows before it.
         settleRows();
+        const platform::KeyValueRowView direct{table, id, json};
+        store->putRows(std::span(&direct, 1));
         return;
     }
+    pending_.push_back(*row);
     if (pending_.size() >= KQVBuriedPointFlushCount) {
         flushPendingRows();
         return;
@@ -805,9 +779,8 @@ const std::string& QVBuriedPoint::cachedModelName() {
 void QVBuriedPoint::handleBuriedPointInsertDataEvent(const std::string& module,
                                                      const std::string& eventId,
                                                      const std::string& content) {
-    auto row = takeRow();
-    writeEventRecordText(row.json, module, eventId, content);
-    appendRow(KQVBuriedPointDataUploadTable, std::move(row));
+    writeEventRecordText(recordText_, module, eventId, content);
+    appendRow(KQVBuriedPointDataUploadTable, recordText_);
 }
 
 namespace {

@@ -286,11 +286,8 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     // The active journal is full: its rows go to the writer and recording moves to the
     // other journal once the rows that one held are written.
     void switchJournal();
-    void appendRow(const char* table, std::string json);
-    // Appends a row whose JSON text is already in place; its table and id are set here.
-    void appendRow(const char* table, platform::KeyValueRow row);
-    // A row written earlier, to be filled again (its texts keep their room), else a new one.
-    platform::KeyValueRow takeRow();
+    // The row goes to the journal, which keeps its texts until the writer has written it.
+    void appendRow(const char* table, std::string_view json);
     // The address of a record: looked up once per network change.
     const std::string& cachedIPAddress();
     const std::string& cachedModelName();
@@ -319,12 +316,14 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
 
     std::shared_ptr<platform::KeyValueStore> store_;
     std::map<std::string, std::int64_t, std::less<>> nextRowIds_;
-    std::unique_ptr<QVBuriedPointJournal> journals_[2];
+    // Shared with the writer, which reads the rows' texts from them.
+    std::shared_ptr<QVBuriedPointJournal> journals_[2];
     // Per journal, the writer's number of the last batch holding its rows (0: none waiting).
     std::uint64_t journalBatches_[2] = {0, 0};
     int activeJournal_ = 0;
-    std::vector<platform::KeyValueRow> pending_;
-    std::vector<platform::KeyValueRow> spareRows_;  // from the writer, to fill again
+    // Rows in the active journal not yet given to the writer.
+    std::vector<platform::KeyValueRowView> pending_;
+    std::string recordText_;  // the event record being written, its room reused
     platform::RunLoop::TaskId flushTask_ = 0;
     // Module id to enabled, read from the module table on first use.
     std::optional<std::map<std::string, bool, std::less<>>> modules_;

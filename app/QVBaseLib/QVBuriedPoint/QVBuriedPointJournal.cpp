@@ -59,27 +59,32 @@ QVBuriedPointJournal::QVBuriedPointJournal(unsigned char* base, std::size_t size
 
 QVBuriedPointJournal::~QVBuriedPointJournal() { ::munmap(base_, size_); }
 
-bool QVBuriedPointJournal::append(std::string_view table, std::string_view id,
-                                  std::string_view json) {
+std::optional<platform::KeyValueRowView> QVBuriedPointJournal::append(std::string_view table,
+                                                                      std::string_view id,
+                                                                      std::string_view json) {
     const std::size_t length = table.size() + 1 + id.size() + 1 + json.size();
     // Room for the record and the zero length that ends the list after it.
-    if (end_ + kLengthBytes + length + kLengthBytes > size_) return false;
+    if (end_ + kLengthBytes + length + kLengthBytes > size_) return std::nullopt;
     unsigned char* record = base_ + end_;
-    unsigned char* at = record + kLengthBytes;
-    std::memcpy(at, table.data(), table.size());
-    at += table.size();
+    char* at = reinterpret_cast<char*>(record + kLengthBytes);
+    const auto put = [&at](std::string_view text) {
+        std::memcpy(at, text.data(), text.size());
+        std::string_view kept(at, text.size());
+        at += text.size();
+        return kept;
+    };
+    platform::KeyValueRowView kept;
+    kept.table = put(table);
     *at++ = 0;
-    std::memcpy(at, id.data(), id.size());
-    at += id.size();
+    kept.id = put(id);
     *at++ = 0;
-    std::memcpy(at, json.data(), json.size());
-    at += json.size();
-    writeLength(at, 0);
+    kept.json = put(json);
+    writeLength(reinterpret_cast<unsigned char*>(at), 0);
     // The record is complete before its length makes it visible.
     std::atomic_signal_fence(std::memory_order_release);
     writeLength(record, static_cast<std::uint32_t>(length));
     end_ += kLengthBytes + length;
-    return true;
+    return kept;
 }
 
 std::vector<platform::KeyValueRow> QVBuriedPointJournal::records() const {

@@ -8,10 +8,12 @@
 // id, NUL, JSON text); a zero length ends the list. A record's length is written last,
 // after the zero that follows it, so a record cut short by a crash is never read.
 //
-// Threading: one thread (the main thread of the analytics client).
+// Threading: one thread (the main thread of the analytics client) appends and clears; the
+// texts append() hands back may be read on any thread until the journal is cleared.
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +30,10 @@ class QVBuriedPointJournal {
     QVBuriedPointJournal(const QVBuriedPointJournal&) = delete;
     QVBuriedPointJournal& operator=(const QVBuriedPointJournal&) = delete;
 
-    // False when the record does not fit in the room left.
-    bool append(std::string_view table, std::string_view id, std::string_view json);
+    // The record's texts as kept in the file (valid until clear()); none when the record
+    // does not fit in the room left.
+    std::optional<platform::KeyValueRowView> append(std::string_view table, std::string_view id,
+                                                    std::string_view json);
     // Every complete record, oldest first.
     std::vector<platform::KeyValueRow> records() const;
     // Forgets every record.

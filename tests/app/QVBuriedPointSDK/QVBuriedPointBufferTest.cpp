@@ -321,9 +321,14 @@ TEST_F(QVBuriedPointBufferTest, TheJournalKeepsCompleteRecordsInOrderAcrossReope
     {
         auto journal = QVBuriedPointJournal::open(path, 256);
         ASSERT_TRUE(journal);
-        EXPECT_TRUE(journal->append("t1", "1", R"({"a":1})"));
+        const auto kept = journal->append("t1", "1", R"({"a":1})");
+        ASSERT_TRUE(kept);
         EXPECT_TRUE(journal->append("t2", "9", R"(["x"])"));
         EXPECT_FALSE(journal->append("t1", "2", std::string(300, 'x')));  // does not fit
+        // The texts handed back are the record's own, still there after later appends.
+        EXPECT_EQ(kept->table, "t1");
+        EXPECT_EQ(kept->id, "1");
+        EXPECT_EQ(kept->json, R"({"a":1})");
     }
     auto journal = QVBuriedPointJournal::open(path, 256);
     ASSERT_TRUE(journal);

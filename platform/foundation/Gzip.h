@@ -1,8 +1,8 @@
 #pragma once
 // Gzip compression and inflation on zlib.
 //
-// Bytes travel as std::string (binary-safe). The functions keep no state and may be
-// called from any thread. Inflation is bounded: output beyond maxOutput stops it, so a
+// Bytes travel as std::string (binary-safe). The functions may be called from any thread;
+// each thread keeps one inflater, reset for every stream, so no call sees another's state. Inflation is bounded: output beyond maxOutput stops it, so a
 // small hostile stream cannot exhaust memory.
 
 #include <cstddef>

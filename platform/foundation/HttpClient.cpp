@@ -570,6 +570,14 @@ class HttpClientCore {
         return true;
     }
 
+    // Returns false when the client is shutting down: the caller then lets go itself.
+    bool release(std::shared_ptr<const void>& leftovers) {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return false;
+        leftovers_.push_back(std::move(leftovers));
+        return true;
+    }
+
     void setTrusted(std::shared_ptr<const TrustedCertificates> trusted) {
         std::lock_guard lock(mutex_);
         trusted_ = std::move(trusted);
@@ -597,12 +605,15 @@ class HttpClientCore {
     void run() {
         while (true) {
             std::deque<Command> commands;
+            std::vector<std::shared_ptr<const void>> leftovers;
             bool stopping;
             {
                 std::lock_guard lock(mutex_);
                 commands.swap(commands_);
+                leftovers.swap(leftovers_);
                 stopping = stopping_;
             }
+            leftovers.clear();
             for (Command& command : commands) {
                 if (command.cancel || stopping) {
                     // Reported only after the transfer and its temporary file are gone.
@@ -828,6 +839,7 @@ class HttpClientCore {
 
     std::mutex mutex_;
     std::deque<Command> commands_;
+    std::vector<std::shared_ptr<const void>> leftovers_;
     bool stopping_ = false;
     std::shared_ptr<const TrustedCertificates> trusted_;
     CURLM* multi_ = nullptr;
@@ -910,6 +922,11 @@ std::shared_ptr<HttpTask> HttpClient::send(HttpRequest request, Completion compl
     }
     core_->submit(std::move(state), std::move(request));
     return task;
+}
+
+void HttpClient::releaseOnIOThread(std::shared_ptr<const void> leftovers) {
+    if (leftovers) core_->release(leftovers);
+    // Refused (shutting down): it goes here, as the caller's own would.
 }
 
 bool HttpClient::setTrustedCertificateFile(const std::string& pemPath) {

@@ -82,8 +82,7 @@ QVDecodedReply decodeReplyBody(std::string_view data, const std::string& content
             next = QVGzipUncompress(bytes);
             failed = !next;
         } else if (token == "encrypt") {
-            auto cipher = platform::base64Decode(bytes);
-            if (cipher) next = QVAppSign::decryptAES128Data(*cipher);
+            next = QVAppSign::decryptAES128Base64(bytes);
             failed = !next;
         }
         if (next) {
@@ -113,6 +112,9 @@ void decodeReplyOffMain(platform::HttpResponse& response) {
                           response.body.size());
     response.decoded =
         decodeReplyBody(body, response.headers.get("Content-Type").value_or(std::string()));
+    // What is left of the bytes travels in the decoded reply: they go here, on the thread
+    // that read them, not on the main thread.
+    response.body = {};
 }
 }  // namespace
 
@@ -248,11 +250,12 @@ void QVBaseRequest::attachOperationKey(platform::HttpRequest& request) {
 
 void QVBaseRequest::handleReply(platform::HttpResponse& response) {
     if (response.error) return handleRequestFailureWithError(*response.error);
-    if (auto invalid = QVHTTPSessionManager::validateResponse(response))
+    // A reply decoded off the main thread passed the same check there.
+    auto* decoded = std::any_cast<QVDecodedReply>(&response.decoded);
+    if (auto invalid = decoded ? std::nullopt : QVHTTPSessionManager::validateResponse(response))
         return handleRequestFailureWithError(*invalid);
     responseContentType_ = response.headers.get("Content-Type");
-    if (auto* decoded = std::any_cast<QVDecodedReply>(&response.decoded))
-        return handleDecodedReply(std::move(*decoded));
+    if (decoded) return handleDecodedReply(std::move(*decoded));
     handleRequestSuccessWithResponseData(response.bodyText());
 }
 
@@ -315,8 +318,9 @@ void QVBaseRequest::handleDecodedReply(QVDecodedReply&& reply) {
     }
     auto response = std::make_shared<QVBaseResponse>();
     response->setSourceData(std::move(*reply.json));  // posts the broadcast for a non-zero error
-    if (response->isSuccess()) return report(false, response, std::nullopt);
-    report(true, response, QVRequestError::errorWithCode(response->error(), response->message()));
+    if (response->isSuccess()) return report(false, std::move(response), std::nullopt);
+    auto error = QVRequestError::errorWithCode(response->error(), response->message());
+    report(true, std::move(response), std::move(error));
 }
 
 void QVBaseRequest::handleRequestFailureWithError(const platform::Error& error) {
@@ -335,5 +339,9 @@ void QVBaseRequest::report(bool failed, std::shared_ptr<QVBaseResponse> response
     operationKey_.reset();
     auto block = std::move(completionBlock_);
     invalidateCompletionBlock();
-    if (block) block(failed, std::move(response), std::move(error));
+    if (block) block(failed, response, std::move(error));
+    // A reply the block did not keep is freed by the HTTP client's I/O thread, which
+    // decoded it: its tree is in that thread's memory and cache, and off this loop.
+    if (response && response.use_count() == 1)
+        platform::HttpClient::shared().releaseOnIOThread(std::move(response));
 }

@@ -71,6 +71,12 @@ std::optional<std::string> QVAppSign::decryptAES128Data(std::string_view data) {
     return std::move(result.bytes);
 }
 
+std::optional<std::string> QVAppSign::decryptAES128Base64(std::string_view base64Text) {
+    platform::CipherResult result = platform::aesCbcDecryptBase64(base64Text, bodyKey(), bodyIV());
+    if (!result.ok()) return std::nullopt;
+    return std::move(result.bytes);
+}
+
 std::optional<std::string> QVAppSign::decryptAES128String(std::string_view base64Text) {
     auto cipher = platform::base64DecodeLenient(base64Text);
     if (!cipher) return std::nullopt;

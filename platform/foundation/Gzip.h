@@ -2,8 +2,9 @@
 // Gzip compression and inflation on zlib.
 //
 // Bytes travel as std::string (binary-safe). The functions may be called from any thread;
-// each thread keeps one inflater, reset for every stream, so no call sees another's state. Inflation is bounded: output beyond maxOutput stops it, so a
-// small hostile stream cannot exhaust memory.
+// each thread keeps one inflater, reset for every stream, so no call sees another's state.
+// Inflation is bounded: output beyond maxOutput stops it, so a small hostile stream cannot exhaust
+// memory.
 
 #include <cstddef>
 #include <optional>

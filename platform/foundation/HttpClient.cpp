@@ -613,7 +613,6 @@ class HttpClientCore {
                 leftovers.swap(leftovers_);
                 stopping = stopping_;
             }
-            leftovers.clear();
             for (Command& command : commands) {
                 if (command.cancel || stopping) {
                     // Reported only after the transfer and its temporary file are gone.
@@ -637,6 +636,8 @@ class HttpClientCore {
                 finish(t->state->id, message->data.result);
             }
             expireIdle();
+            // Freed once this turn's transfers are under way, in the wait for their replies.
+            leftovers.clear();
             curl_waitfd woken{wakeFd_, CURL_WAIT_POLLIN, 0};
             const unsigned extra = wakeFd_ >= 0 ? 1 : 0;
             curl_multi_poll(multi_, extra ? &woken : nullptr, extra, waitMilliseconds(), nullptr);

@@ -622,9 +622,9 @@ TEST_F(HttpClientTest, ReleasedLeftoversAreFreedOnTheIOThread) {
     std::atomic<bool> freed{false}, onMain{true};
     ASSERT_FALSE(run(client, get("/echo")).response().error);
     client.releaseOnIOThread(std::make_shared<Probe>(freed, onMain));
-    // The next request's turn frees it before that request is sent.
+    // The next request's turn frees it, once that request is under way.
     ASSERT_FALSE(run(client, get("/echo")).response().error);
-    EXPECT_TRUE(freed);
+    ASSERT_TRUE(pumpUntil([&] { return freed.load(); }));
     EXPECT_FALSE(onMain);
 
     std::atomic<bool> freedLocal{false}, onMainLocal{false};

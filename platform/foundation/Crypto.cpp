@@ -184,45 +184,54 @@ CipherResult aesCbcDecrypt(std::string_view cipher, std::string_view key, std::s
     return aesCbc(false, cipher, key, iv);
 }
 
-CipherResult aesCbcDecryptBase64(std::string_view text, std::string_view key, std::string_view iv) {
+CryptoStatus aesCbcDecryptBase64Into(std::string_view text, std::string_view key,
+                                     std::string_view iv, std::string& out) {
     ErrorQueueCleaner cleaner;
-    if (aesCbcFor(key.size()) == nullptr || (!iv.empty() && iv.size() != kAesBlock) ||
-        text.size() / 4 * 3 > INT_MAX - 2 * kAesBlock) {
-        return {CryptoStatus::ParamError, {}};
-    }
-    if (text.size() % 4 != 0) return {CryptoStatus::DecodeError, {}};
+    out.clear();
+    if (text.size() / 4 * 3 > INT_MAX - 2 * kAesBlock) return CryptoStatus::ParamError;
     CryptoStatus status;
     auto ctx = aesCbcContext(false, key, iv, status);
-    if (!ctx) return {status, {}};
+    if (!ctx) return status;
+    if (text.size() % 4 != 0) return CryptoStatus::DecodeError;
     // Pieces small enough to stay in the first-level cache between the two steps.
     constexpr std::size_t kPieceText = 4096;
     unsigned char piece[kPieceText / 4 * 3];
-    std::string out(text.size() / 4 * 3 + kAesBlock, '\0');
+    out.resize(text.size() / 4 * 3 + kAesBlock);
     auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
     std::size_t decoded = 0;
     int produced = 0;
+    auto fail = [&out](CryptoStatus why) {
+        out.clear();
+        return why;
+    };
     for (std::size_t at = 0; at < text.size(); at += kPieceText) {
         const std::string_view part = text.substr(at, kPieceText);
         // Padding belongs to the very end only.
         if (at + part.size() < text.size() && part.find('=', part.size() - 4) != part.npos)
-            return {CryptoStatus::DecodeError, {}};
+            return fail(CryptoStatus::DecodeError);
         auto bytes = base64DecodeInto(part, reinterpret_cast<char*>(piece));
-        if (!bytes) return {CryptoStatus::DecodeError, {}};
+        if (!bytes) return fail(CryptoStatus::DecodeError);
         decoded += *bytes;
         int written = 0;
         if (EVP_CipherUpdate(ctx.get(), outBytes + produced, &written, piece,
                              static_cast<int>(*bytes)) != 1) {
-            return {CryptoStatus::DecodeError, {}};
+            return fail(CryptoStatus::DecodeError);
         }
         produced += written;
     }
-    if (decoded == 0) return {CryptoStatus::DecodeError, {}};
-    if (decoded % kAesBlock != 0) return {CryptoStatus::AlignmentError, {}};
+    if (decoded == 0) return fail(CryptoStatus::DecodeError);
+    if (decoded % kAesBlock != 0) return fail(CryptoStatus::AlignmentError);
     int last = 0;
     if (EVP_CipherFinal_ex(ctx.get(), outBytes + produced, &last) != 1)
-        return {CryptoStatus::DecodeError, {}};
+        return fail(CryptoStatus::DecodeError);
     out.resize(static_cast<std::size_t>(produced + last));
-    return {CryptoStatus::Success, std::move(out)};
+    return CryptoStatus::Success;
+}
+
+CipherResult aesCbcDecryptBase64(std::string_view text, std::string_view key, std::string_view iv) {
+    CipherResult result;
+    result.status = aesCbcDecryptBase64Into(text, key, iv, result.bytes);
+    return result;
 }
 
 std::string fitToLength(std::string_view bytes, std::size_t length) {

@@ -41,6 +41,9 @@ CipherResult aesCbcDecrypt(std::string_view cipher, std::string_view key, std::s
 // DecodeError), decoded and decrypted a piece at a time: the cipher bytes are never held
 // whole.
 CipherResult aesCbcDecryptBase64(std::string_view text, std::string_view key, std::string_view iv);
+// The same into out, whose room is kept for the next call (empty unless Success).
+CryptoStatus aesCbcDecryptBase64Into(std::string_view text, std::string_view key,
+                                     std::string_view iv, std::string& out);
 
 // The bytes placed in a zeroed buffer of the given length: shorter input is padded
 // with zero bytes, longer input cut (how key texts become keys and IVs).

@@ -82,13 +82,14 @@ std::optional<std::string> gzipCompress(std::string_view bytes, int level) {
     return out;
 }
 
-InflateResult inflateBytes(std::string_view bytes, CompressionFormat format,
-                           std::size_t maxOutput) {
-    if (bytes.size() > UINT_MAX) return {InflateStatus::TooLarge, {}};
+InflateStatus inflateInto(std::string_view bytes, CompressionFormat format, std::string& out,
+                          std::size_t maxOutput) {
+    out.clear();
+    if (bytes.size() > UINT_MAX) return InflateStatus::TooLarge;
     const int windowBits = windowBitsFor(format, bytes);
     thread_local ThreadInflater inflater;
     z_stream* const zs = inflater.begin(windowBits);
-    if (zs == nullptr) return {InflateStatus::Corrupt, {}};
+    if (zs == nullptr) return InflateStatus::Corrupt;
     z_stream& stream = *zs;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     stream.avail_in = static_cast<uInt>(bytes.size());
@@ -106,7 +107,7 @@ InflateResult inflateBytes(std::string_view bytes, CompressionFormat format,
         // plausibly hold.
         expected = std::clamp<std::size_t>(stated, 1, bytes.size() * 16 + kChunk);
     }
-    std::string out(std::min(cap, expected), '\0');
+    out.resize(std::min(cap, expected));
     std::size_t produced = 0;
     InflateStatus status = InflateStatus::Truncated;
     for (;;) {
@@ -141,11 +142,15 @@ InflateResult inflateBytes(std::string_view bytes, CompressionFormat format,
             break;
         }
     }
-    if (status == InflateStatus::Ok || status == InflateStatus::Truncated) {
-        out.resize(produced);
-        return {status, std::move(out)};
-    }
-    return {status, {}};
+    out.resize(status == InflateStatus::Ok || status == InflateStatus::Truncated ? produced : 0);
+    return status;
+}
+
+InflateResult inflateBytes(std::string_view bytes, CompressionFormat format,
+                           std::size_t maxOutput) {
+    InflateResult result;
+    result.status = inflateInto(bytes, format, result.bytes, maxOutput);
+    return result;
 }
 
 std::optional<std::string> gzipUncompress(std::string_view bytes, std::size_t maxOutput) {

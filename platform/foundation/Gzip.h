@@ -48,6 +48,11 @@ InflateResult inflateBytes(std::string_view bytes,
                            CompressionFormat format = CompressionFormat::Auto,
                            std::size_t maxOutput = kDefaultInflateLimit);
 
+// As inflateBytes, into out: its bytes are replaced and its room is kept, so a caller that
+// inflates stream after stream into one buffer allocates only when a stream is larger.
+InflateStatus inflateInto(std::string_view bytes, CompressionFormat format, std::string& out,
+                          std::size_t maxOutput = kDefaultInflateLimit);
+
 // Shorthand: the inflated gzip bytes, nullopt unless the stream is whole and sound.
 std::optional<std::string> gzipUncompress(std::string_view bytes,
                                           std::size_t maxOutput = kDefaultInflateLimit);

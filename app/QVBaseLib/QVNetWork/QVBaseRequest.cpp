@@ -60,8 +60,8 @@ struct QVDecodedReply {
 };
 
 namespace {
-// Undoes each step the content type names ("gzip+encrypt+json"), then parses. Pure: runs
-// on the HTTP client's I/O thread.
+// Undoes each step the content type names ("gzip+encrypt+json"), then parses. Runs on the
+// HTTP client's I/O thread (on the main thread for a reply not decoded there).
 QVDecodedReply decodeReplyBody(std::string_view data, const std::string& contentTypeHeader) {
     std::string_view contentType = contentTypeHeader;
     if (auto slash = contentType.find('/'); slash != std::string::npos)
@@ -69,7 +69,10 @@ QVDecodedReply decodeReplyBody(std::string_view data, const std::string& content
     if (auto semicolon = contentType.find(';'); semicolon != std::string::npos)
         contentType = contentType.substr(0, semicolon);
 
-    std::optional<std::string> owned;  // set once a step has produced new bytes
+    // Each step writes into the buffer its input is not in; both keep their room on this
+    // thread for the next reply, so a reply of ordinary size allocates nothing on the way.
+    thread_local std::string buffers[2];
+    std::string* owned = nullptr;  // the buffer holding bytes, once a step has produced them
     std::string_view bytes = data;
     std::size_t start = 0;
     bool failed = false;
@@ -77,17 +80,18 @@ QVDecodedReply decodeReplyBody(std::string_view data, const std::string& content
         std::size_t plus = contentType.find('+', start);
         std::string_view token =
             contentType.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-        std::optional<std::string> next;
+        std::string& target = owned == &buffers[0] ? buffers[1] : buffers[0];
+        bool produced = false;
         if (token == "gzip") {
-            next = QVGzipUncompress(bytes);
-            failed = !next;
+            produced = QVGzipUncompress(bytes, target);
+            failed = !produced;
         } else if (token == "encrypt") {
-            next = QVAppSign::decryptAES128Base64(bytes);
-            failed = !next;
+            produced = QVAppSign::decryptAES128Base64(bytes, target);
+            failed = !produced;
         }
-        if (next) {
-            owned = std::move(next);
-            bytes = *owned;
+        if (produced) {
+            owned = &target;
+            bytes = target;
         }
         if (plus == std::string::npos) break;
         start = plus + 1;
@@ -96,12 +100,15 @@ QVDecodedReply decodeReplyBody(std::string_view data, const std::string& content
     QVDecodedReply reply;
     if (!failed) {
         auto json = platform::Json::parse(bytes);
-        if (json && json->is_object()) {
+        if (json && json->is_object())
             reply.json = std::move(json);
-            return reply;
-        }
-        reply.bytes = owned ? std::move(*owned) : std::string(bytes);
+        else
+            reply.bytes = std::string(bytes);
     }
+    // A very large reply does not keep its room.
+    constexpr std::size_t kKeptRoom = 1 << 20;
+    for (auto& buffer : buffers)
+        if (buffer.capacity() > kKeptRoom) std::string().swap(buffer);
     return reply;
 }
 

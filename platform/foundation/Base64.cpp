@@ -78,13 +78,12 @@ std::string base64Encode(std::string_view bytes, std::size_t lineLength, std::st
     return out;
 }
 
-std::optional<std::string> base64Decode(std::string_view text) {
+std::optional<std::size_t> base64DecodeInto(std::string_view text, char* out) {
     if (text.size() % 4 != 0) return std::nullopt;
-    if (text.empty()) return std::string();
+    if (text.empty()) return 0;
     // Whole groups by table straight into the output; only the last group may be padded.
-    std::string out(text.size() / 4 * 3, '\0');
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    char* o = out.data();
+    char* o = out;
     const std::size_t lastGroup = text.size() - 4;
     for (std::size_t i = 0; i < lastGroup; i += 4, o += 3) {
         if (!decodeFullGroup(in + i, o)) return std::nullopt;
@@ -103,7 +102,15 @@ std::optional<std::string> base64Decode(std::string_view text) {
         if (v[k] < 0) return std::nullopt;
     }
     o += writeGroup(o, v, count);
-    out.resize(static_cast<std::size_t>(o - out.data()));
+    return static_cast<std::size_t>(o - out);
+}
+
+std::optional<std::string> base64Decode(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string out(text.size() / 4 * 3, '\0');
+    auto written = base64DecodeInto(text, out.data());
+    if (!written) return std::nullopt;
+    out.resize(*written);
     return out;
 }
 

@@ -20,6 +20,11 @@ std::string base64Encode(std::string_view bytes, std::size_t lineLength = 0,
 // last one or two characters. Anything else gives nullopt.
 std::optional<std::string> base64Decode(std::string_view text);
 
+// Strict decoding as base64Decode, into out, which has room for text.size() / 4 * 3
+// bytes: the number of bytes written, or nullopt. For a caller that decodes a long text
+// a piece at a time (each piece but the last then holds no padding).
+std::optional<std::size_t> base64DecodeInto(std::string_view text, char* out);
+
 // Lenient decoding: every character outside the alphabet ("=", line breaks, blanks)
 // is skipped; a final group of 2 or 3 characters yields 1 or 2 bytes. A single
 // character left over cannot encode a byte and gives nullopt.

@@ -14,6 +14,8 @@
 #include <climits>
 #include <mutex>
 
+#include "platform/foundation/Base64.h"
+
 namespace platform {
 namespace {
 
@@ -60,11 +62,32 @@ const unsigned char* bytesOf(std::string_view s) {
     return reinterpret_cast<const unsigned char*>(s.data());
 }
 
+// A context set up for the cipher of the key's length; status says why not.
+std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter> aesCbcContext(bool encrypt, std::string_view key,
+                                                                std::string_view iv,
+                                                                CryptoStatus& status) {
+    status = CryptoStatus::ParamError;
+    const EVP_CIPHER* cipher = aesCbcFor(key.size());
+    if (cipher == nullptr || (!iv.empty() && iv.size() != kAesBlock)) return nullptr;
+    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) {
+        status = CryptoStatus::MemoryFailure;
+        return nullptr;
+    }
+    unsigned char zeroIv[kAesBlock] = {};
+    const unsigned char* ivBytes = iv.empty() ? zeroIv : bytesOf(iv);
+    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, bytesOf(key), ivBytes, encrypt ? 1 : 0) !=
+        1) {
+        return nullptr;
+    }
+    status = CryptoStatus::Success;
+    return ctx;
+}
+
 CipherResult aesCbc(bool encrypt, std::string_view input, std::string_view key,
                     std::string_view iv) {
     ErrorQueueCleaner cleaner;
-    const EVP_CIPHER* cipher = aesCbcFor(key.size());
-    if (cipher == nullptr || (!iv.empty() && iv.size() != kAesBlock) ||
+    if (aesCbcFor(key.size()) == nullptr || (!iv.empty() && iv.size() != kAesBlock) ||
         input.size() > INT_MAX - 2 * kAesBlock) {
         return {CryptoStatus::ParamError, {}};
     }
@@ -72,14 +95,9 @@ CipherResult aesCbc(bool encrypt, std::string_view input, std::string_view key,
         if (input.empty()) return {CryptoStatus::DecodeError, {}};
         if (input.size() % kAesBlock != 0) return {CryptoStatus::AlignmentError, {}};
     }
-    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter> ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) return {CryptoStatus::MemoryFailure, {}};
-    unsigned char zeroIv[kAesBlock] = {};
-    const unsigned char* ivBytes = iv.empty() ? zeroIv : bytesOf(iv);
-    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, bytesOf(key), ivBytes, encrypt ? 1 : 0) !=
-        1) {
-        return {CryptoStatus::ParamError, {}};
-    }
+    CryptoStatus status;
+    auto ctx = aesCbcContext(encrypt, key, iv, status);
+    if (!ctx) return {status, {}};
     std::string out(input.size() + kAesBlock, '\0');
     int written = 0;
     auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
@@ -164,6 +182,56 @@ CipherResult aesCbcEncrypt(std::string_view plain, std::string_view key, std::st
 
 CipherResult aesCbcDecrypt(std::string_view cipher, std::string_view key, std::string_view iv) {
     return aesCbc(false, cipher, key, iv);
+}
+
+CryptoStatus aesCbcDecryptBase64Into(std::string_view text, std::string_view key,
+                                     std::string_view iv, std::string& out) {
+    ErrorQueueCleaner cleaner;
+    out.clear();
+    if (text.size() / 4 * 3 > INT_MAX - 2 * kAesBlock) return CryptoStatus::ParamError;
+    CryptoStatus status;
+    auto ctx = aesCbcContext(false, key, iv, status);
+    if (!ctx) return status;
+    if (text.size() % 4 != 0) return CryptoStatus::DecodeError;
+    // Pieces small enough to stay in the first-level cache between the two steps.
+    constexpr std::size_t kPieceText = 4096;
+    unsigned char piece[kPieceText / 4 * 3];
+    out.resize(text.size() / 4 * 3 + kAesBlock);
+    auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
+    std::size_t decoded = 0;
+    int produced = 0;
+    auto fail = [&out](CryptoStatus why) {
+        out.clear();
+        return why;
+    };
+    for (std::size_t at = 0; at < text.size(); at += kPieceText) {
+        const std::string_view part = text.substr(at, kPieceText);
+        // Padding belongs to the very end only.
+        if (at + part.size() < text.size() && part.find('=', part.size() - 4) != part.npos)
+            return fail(CryptoStatus::DecodeError);
+        auto bytes = base64DecodeInto(part, reinterpret_cast<char*>(piece));
+        if (!bytes) return fail(CryptoStatus::DecodeError);
+        decoded += *bytes;
+        int written = 0;
+        if (EVP_CipherUpdate(ctx.get(), outBytes + produced, &written, piece,
+                             static_cast<int>(*bytes)) != 1) {
+            return fail(CryptoStatus::DecodeError);
+        }
+        produced += written;
+    }
+    if (decoded == 0) return fail(CryptoStatus::DecodeError);
+    if (decoded % kAesBlock != 0) return fail(CryptoStatus::AlignmentError);
+    int last = 0;
+    if (EVP_CipherFinal_ex(ctx.get(), outBytes + produced, &last) != 1)
+        return fail(CryptoStatus::DecodeError);
+    out.resize(static_cast<std::size_t>(produced + last));
+    return CryptoStatus::Success;
+}
+
+CipherResult aesCbcDecryptBase64(std::string_view text, std::string_view key, std::string_view iv) {
+    CipherResult result;
+    result.status = aesCbcDecryptBase64Into(text, key, iv, result.bytes);
+    return result;
 }
 
 std::string fitToLength(std::string_view bytes, std::size_t length) {

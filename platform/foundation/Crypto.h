@@ -37,6 +37,13 @@ struct CipherResult {
 // (n / 16 + 1) * 16 bytes.
 CipherResult aesCbcEncrypt(std::string_view plain, std::string_view key, std::string_view iv);
 CipherResult aesCbcDecrypt(std::string_view cipher, std::string_view key, std::string_view iv);
+// The same as aesCbcDecrypt of base64Decode(text) (a text that is not strict Base64 is a
+// DecodeError), decoded and decrypted a piece at a time: the cipher bytes are never held
+// whole.
+CipherResult aesCbcDecryptBase64(std::string_view text, std::string_view key, std::string_view iv);
+// The same into out, whose room is kept for the next call (empty unless Success).
+CryptoStatus aesCbcDecryptBase64Into(std::string_view text, std::string_view key,
+                                     std::string_view iv, std::string& out);
 
 // The bytes placed in a zeroed buffer of the given length: shorter input is padded
 // with zero bytes, longer input cut (how key texts become keys and IVs).

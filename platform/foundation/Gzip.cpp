@@ -34,6 +34,27 @@ int windowBitsFor(CompressionFormat format, std::string_view bytes) {
     return -15;
 }
 
+// One inflater per thread, reset between streams: its state and 32 KB window are set up
+// once instead of for every reply.
+class ThreadInflater {
+  public:
+    ~ThreadInflater() {
+        if (ready_) inflateEnd(&stream_);
+    }
+    // The stream, reset for the window; null when zlib cannot set one up.
+    z_stream* begin(int windowBits) {
+        if (ready_ && inflateReset2(&stream_, windowBits) == Z_OK) return &stream_;
+        if (ready_) inflateEnd(&stream_);
+        stream_ = z_stream{};
+        ready_ = inflateInit2(&stream_, windowBits) == Z_OK;
+        return ready_ ? &stream_ : nullptr;
+    }
+
+  private:
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
 }  // namespace
 
 bool isGzip(std::string_view bytes) {
@@ -61,14 +82,15 @@ std::optional<std::string> gzipCompress(std::string_view bytes, int level) {
     return out;
 }
 
-InflateResult inflateBytes(std::string_view bytes, CompressionFormat format,
-                           std::size_t maxOutput) {
-    if (bytes.size() > UINT_MAX) return {InflateStatus::TooLarge, {}};
+InflateStatus inflateInto(std::string_view bytes, CompressionFormat format, std::string& out,
+                          std::size_t maxOutput) {
+    out.clear();
+    if (bytes.size() > UINT_MAX) return InflateStatus::TooLarge;
     const int windowBits = windowBitsFor(format, bytes);
-    z_stream stream{};
-    if (inflateInit2(&stream, windowBits) != Z_OK) {
-        return {InflateStatus::Corrupt, {}};
-    }
+    thread_local ThreadInflater inflater;
+    z_stream* const zs = inflater.begin(windowBits);
+    if (zs == nullptr) return InflateStatus::Corrupt;
+    z_stream& stream = *zs;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     stream.avail_in = static_cast<uInt>(bytes.size());
 
@@ -85,7 +107,7 @@ InflateResult inflateBytes(std::string_view bytes, CompressionFormat format,
         // plausibly hold.
         expected = std::clamp<std::size_t>(stated, 1, bytes.size() * 16 + kChunk);
     }
-    std::string out(std::min(cap, expected), '\0');
+    out.resize(std::min(cap, expected));
     std::size_t produced = 0;
     InflateStatus status = InflateStatus::Truncated;
     for (;;) {
@@ -120,12 +142,15 @@ InflateResult inflateBytes(std::string_view bytes, CompressionFormat format,
             break;
         }
     }
-    inflateEnd(&stream);
-    if (status == InflateStatus::Ok || status == InflateStatus::Truncated) {
-        out.resize(produced);
-        return {status, std::move(out)};
-    }
-    return {status, {}};
+    out.resize(status == InflateStatus::Ok || status == InflateStatus::Truncated ? produced : 0);
+    return status;
+}
+
+InflateResult inflateBytes(std::string_view bytes, CompressionFormat format,
+                           std::size_t maxOutput) {
+    InflateResult result;
+    result.status = inflateInto(bytes, format, result.bytes, maxOutput);
+    return result;
 }
 
 std::optional<std::string> gzipUncompress(std::string_view bytes, std::size_t maxOutput) {

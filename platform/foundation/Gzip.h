@@ -1,9 +1,10 @@
 #pragma once
 // Gzip compression and inflation on zlib.
 //
-// Bytes travel as std::string (binary-safe). The functions keep no state and may be
-// called from any thread. Inflation is bounded: output beyond maxOutput stops it, so a
-// small hostile stream cannot exhaust memory.
+// Bytes travel as std::string (binary-safe). The functions may be called from any thread;
+// each thread keeps one inflater, reset for every stream, so no call sees another's state.
+// Inflation is bounded: output beyond maxOutput stops it, so a small hostile stream cannot exhaust
+// memory.
 
 #include <cstddef>
 #include <optional>
@@ -46,6 +47,11 @@ struct InflateResult {
 InflateResult inflateBytes(std::string_view bytes,
                            CompressionFormat format = CompressionFormat::Auto,
                            std::size_t maxOutput = kDefaultInflateLimit);
+
+// As inflateBytes, into out: its bytes are replaced and its room is kept, so a caller that
+// inflates stream after stream into one buffer allocates only when a stream is larger.
+InflateStatus inflateInto(std::string_view bytes, CompressionFormat format, std::string& out,
+                          std::size_t maxOutput = kDefaultInflateLimit);
 
 // Shorthand: the inflated gzip bytes, nullopt unless the stream is whole and sound.
 std::optional<std::string> gzipUncompress(std::string_view bytes,

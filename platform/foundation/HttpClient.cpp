@@ -570,6 +570,14 @@ class HttpClientCore {
         return true;
     }
 
+    // Returns false when the client is shutting down: the caller then lets go itself.
+    bool release(std::shared_ptr<const void>& leftovers) {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return false;
+        leftovers_.push_back(std::move(leftovers));
+        return true;
+    }
+
     void setTrusted(std::shared_ptr<const TrustedCertificates> trusted) {
         std::lock_guard lock(mutex_);
         trusted_ = std::move(trusted);
@@ -597,10 +605,12 @@ class HttpClientCore {
     void run() {
         while (true) {
             std::deque<Command> commands;
+            std::vector<std::shared_ptr<const void>> leftovers;
             bool stopping;
             {
                 std::lock_guard lock(mutex_);
                 commands.swap(commands_);
+                leftovers.swap(leftovers_);
                 stopping = stopping_;
             }
             for (Command& command : commands) {
@@ -626,6 +636,8 @@ class HttpClientCore {
                 finish(t->state->id, message->data.result);
             }
             expireIdle();
+            // Freed once this turn's transfers are under way, in the wait for their replies.
+            leftovers.clear();
             curl_waitfd woken{wakeFd_, CURL_WAIT_POLLIN, 0};
             const unsigned extra = wakeFd_ >= 0 ? 1 : 0;
             curl_multi_poll(multi_, extra ? &woken : nullptr, extra, waitMilliseconds(), nullptr);
@@ -828,6 +840,7 @@ class HttpClientCore {
 
     std::mutex mutex_;
     std::deque<Command> commands_;
+    std::vector<std::shared_ptr<const void>> leftovers_;
     bool stopping_ = false;
     std::shared_ptr<const TrustedCertificates> trusted_;
     CURLM* multi_ = nullptr;
@@ -910,6 +923,11 @@ std::shared_ptr<HttpTask> HttpClient::send(HttpRequest request, Completion compl
     }
     core_->submit(std::move(state), std::move(request));
     return task;
+}
+
+void HttpClient::releaseOnIOThread(std::shared_ptr<const void> leftovers) {
+    if (leftovers) core_->release(leftovers);
+    // Refused (shutting down): it goes here, as the caller's own would.
 }
 
 bool HttpClient::setTrustedCertificateFile(const std::string& pemPath) {

@@ -60,8 +60,8 @@ struct QVDecodedReply {
 };
 
 namespace {
-// Undoes each step the content type names ("gzip+encrypt+json"), then parses. Pure: runs
-// on the HTTP client's I/O thread.
+// Undoes each step the content type names ("gzip+encrypt+json"), then parses. Runs on the
+// HTTP client's I/O thread (on the main thread for a reply not decoded there).
 QVDecodedReply decodeReplyBody(std::string_view data, const std::string& contentTypeHeader) {
     std::string_view contentType = contentTypeHeader;
     if (auto slash = contentType.find('/'); slash != std::string::npos)
@@ -69,7 +69,10 @@ QVDecodedReply decodeReplyBody(std::string_view data, const std::string& content
     if (auto semicolon = contentType.find(';'); semicolon != std::string::npos)
         contentType = contentType.substr(0, semicolon);
 
-    std::optional<std::string> owned;  // set once a step has produced new bytes
+    // Each step writes into the buffer its input is not in; both keep their room on this
+    // thread for the next reply, so a reply of ordinary size allocates nothing on the way.
+    thread_local std::string buffers[2];
+    std::string* owned = nullptr;  // the buffer holding bytes, once a step has produced them
     std::string_view bytes = data;
     std::size_t start = 0;
     bool failed = false;
@@ -77,18 +80,18 @@ QVDecodedReply decodeReplyBody(std::string_view data, const std::string& content
         std::size_t plus = contentType.find('+', start);
         std::string_view token =
             contentType.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-        std::optional<std::string> next;
+        std::string& target = owned == &buffers[0] ? buffers[1] : buffers[0];
+        bool produced = false;
         if (token == "gzip") {
-            next = QVGzipUncompress(bytes);
-            failed = !next;
+            produced = QVGzipUncompress(bytes, target);
+            failed = !produced;
         } else if (token == "encrypt") {
-            auto cipher = platform::base64Decode(bytes);
-            if (cipher) next = QVAppSign::decryptAES128Data(*cipher);
-            failed = !next;
+            produced = QVAppSign::decryptAES128Base64(bytes, target);
+            failed = !produced;
         }
-        if (next) {
-            owned = std::move(next);
-            bytes = *owned;
+        if (produced) {
+            owned = &target;
+            bytes = target;
         }
         if (plus == std::string::npos) break;
         start = plus + 1;
@@ -97,12 +100,15 @@ QVDecodedReply decodeReplyBody(std::string_view data, const std::string& content
     QVDecodedReply reply;
     if (!failed) {
         auto json = platform::Json::parse(bytes);
-        if (json && json->is_object()) {
+        if (json && json->is_object())
             reply.json = std::move(json);
-            return reply;
-        }
-        reply.bytes = owned ? std::move(*owned) : std::string(bytes);
+        else
+            reply.bytes = std::string(bytes);
     }
+    // A very large reply does not keep its room.
+    constexpr std::size_t kKeptRoom = 1 << 20;
+    for (auto& buffer : buffers)
+        if (buffer.capacity() > kKeptRoom) std::string().swap(buffer);
     return reply;
 }
 
@@ -113,6 +119,9 @@ void decodeReplyOffMain(platform::HttpResponse& response) {
                           response.body.size());
     response.decoded =
         decodeReplyBody(body, response.headers.get("Content-Type").value_or(std::string()));
+    // What is left of the bytes travels in the decoded reply: they go here, on the thread
+    // that read them, not on the main thread.
+    response.body = {};
 }
 }  // namespace
 
@@ -248,11 +257,12 @@ void QVBaseRequest::attachOperationKey(platform::HttpRequest& request) {
 
 void QVBaseRequest::handleReply(platform::HttpResponse& response) {
     if (response.error) return handleRequestFailureWithError(*response.error);
-    if (auto invalid = QVHTTPSessionManager::validateResponse(response))
+    // A reply decoded off the main thread passed the same check there.
+    auto* decoded = std::any_cast<QVDecodedReply>(&response.decoded);
+    if (auto invalid = decoded ? std::nullopt : QVHTTPSessionManager::validateResponse(response))
         return handleRequestFailureWithError(*invalid);
     responseContentType_ = response.headers.get("Content-Type");
-    if (auto* decoded = std::any_cast<QVDecodedReply>(&response.decoded))
-        return handleDecodedReply(std::move(*decoded));
+    if (decoded) return handleDecodedReply(std::move(*decoded));
     handleRequestSuccessWithResponseData(response.bodyText());
 }
 
@@ -315,8 +325,9 @@ void QVBaseRequest::handleDecodedReply(QVDecodedReply&& reply) {
     }
     auto response = std::make_shared<QVBaseResponse>();
     response->setSourceData(std::move(*reply.json));  // posts the broadcast for a non-zero error
-    if (response->isSuccess()) return report(false, response, std::nullopt);
-    report(true, response, QVRequestError::errorWithCode(response->error(), response->message()));
+    if (response->isSuccess()) return report(false, std::move(response), std::nullopt);
+    auto error = QVRequestError::errorWithCode(response->error(), response->message());
+    report(true, std::move(response), std::move(error));
 }
 
 void QVBaseRequest::handleRequestFailureWithError(const platform::Error& error) {
@@ -335,5 +346,9 @@ void QVBaseRequest::report(bool failed, std::shared_ptr<QVBaseResponse> response
     operationKey_.reset();
     auto block = std::move(completionBlock_);
     invalidateCompletionBlock();
-    if (block) block(failed, std::move(response), std::move(error));
+    if (block) block(failed, response, std::move(error));
+    // A reply the block did not keep is freed by the HTTP client's I/O thread, which
+    // decoded it: its tree is in that thread's memory and cache, and off this loop.
+    if (response && response.use_count() == 1)
+        platform::HttpClient::shared().releaseOnIOThread(std::move(response));
 }

@@ -71,6 +71,11 @@ std::optional<std::string> QVAppSign::decryptAES128Data(std::string_view data) {
     return std::move(result.bytes);
 }
 
+bool QVAppSign::decryptAES128Base64(std::string_view base64Text, std::string& plain) {
+    return platform::aesCbcDecryptBase64Into(base64Text, bodyKey(), bodyIV(), plain) ==
+           platform::CryptoStatus::Success;
+}
+
 std::optional<std::string> QVAppSign::decryptAES128String(std::string_view base64Text) {
     auto cipher = platform::base64DecodeLenient(base64Text);
     if (!cipher) return std::nullopt;

@@ -22,6 +22,9 @@ class QVAppSign {
     // to 16 bytes). nullopt on any failure (bad padding, length not a multiple of 16).
     static std::optional<std::string> encryptAES128Data(std::string_view data);
     static std::optional<std::string> decryptAES128Data(std::string_view data);
+    // decryptAES128Data of the strict Base64 decoding of the text, in one pass, into plain
+    // (whose room is kept): a reply body's "encrypt" step. False on any failure.
+    static bool decryptAES128Base64(std::string_view base64Text, std::string& plain);
     // Lenient Base64 decoding, body-cipher decryption, then UTF-8 text (nullopt when the
     // result is not valid UTF-8).
     static std::optional<std::string> decryptAES128String(std::string_view base64Text);

@@ -195,6 +195,28 @@ TEST_F(QVBaseRequestTest, RepliesAreDecodedByTheirContentType) {
     }
 }
 
+// Replies one after another, larger and smaller, sound and not: each reads as itself,
+// nothing of the one before it carried over.
+TEST_F(QVBaseRequestTest, RepliesInTurnReadAsThemselves) {
+    const std::string type = "application/gzip+encrypt+json";
+    for (std::size_t size : {30000u, 1u, 0u, 5000u, 2000000u, 7u}) {
+        SCOPED_TRACE(size);
+        json envelope = kOk;
+        envelope["data"]["x"] = std::string(size, 'v');
+        replyWith(envelope, type);
+        auto outcome = run(std::make_shared<TestRequest>("v1/r"));
+        ASSERT_TRUE(outcome.response);
+        EXPECT_EQ((*outcome.response->data())["x"], std::string(size, 'v'));
+
+        server.setRespond([&](const std::string&) {
+            return QVLoopbackServer::Reply{200, type, encodeReply("{\"cut\":", type)};
+        });
+        auto broken = run(std::make_shared<TestRequest>("v1/r"));
+        EXPECT_TRUE(broken.failed);
+        EXPECT_FALSE(broken.response);
+    }
+}
+
 TEST_F(QVBaseRequestTest, UnreadableRepliesAndRejectedResponses) {
     const std::string deep = R"({"control":{"error":0},"data":{"a":)" + std::string(50000, '[') +
                              std::string(50000, ']') + "}}";

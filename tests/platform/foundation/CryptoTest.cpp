@@ -159,6 +159,46 @@ TEST(Aes, FailuresAreReportedWithTheirStatus) {
     }
 }
 
+// Decoding and decrypting a piece at a time gives what the two steps one after the other
+// give, whatever the length, and refuses what either step refuses.
+TEST(Aes, DecryptingBase64InPiecesMatchesTheTwoSteps) {
+    // Plain lengths whose Base64 ends before, on and after the 4096-character pieces.
+    for (std::size_t n : {0u, 1u, 15u, 16u, 3055u, 3056u, 3071u, 3072u, 6143u, 10000u, 20000u}) {
+        SCOPED_TRACE(n);
+        const std::string text = base64Encode(aesCbcEncrypt(pattern(n), kKey128, kIv).bytes);
+        auto fused = aesCbcDecryptBase64(text, kKey128, kIv);
+        ASSERT_TRUE(fused.ok());
+        EXPECT_EQ(fused.bytes, aesCbcDecrypt(*base64Decode(text), kKey128, kIv).bytes);
+        EXPECT_EQ(fused.bytes, pattern(n));
+    }
+    const std::string good = base64Encode(aesCbcEncrypt(pattern(5000), kKey128, kIv).bytes);
+    std::string paddedInside = good;
+    paddedInside[4095] = '=';  // the last place of the first piece
+    std::string badCharacter = good;
+    badCharacter[5000] = '*';
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string key;
+        CryptoStatus expected;
+    } cases[] = {
+        {"padding inside the text", paddedInside, kKey128, CryptoStatus::DecodeError},
+        {"a character outside the alphabet", badCharacter, kKey128, CryptoStatus::DecodeError},
+        {"length not a multiple of four", good.substr(1), kKey128, CryptoStatus::DecodeError},
+        {"empty text", "", kKey128, CryptoStatus::DecodeError},
+        {"cipher cut off a block", base64Encode(*base64Decode(good) + "x"), kKey128,
+         CryptoStatus::AlignmentError},
+        {"wrong key", good, fitToLength("another key", 16), CryptoStatus::DecodeError},
+        {"key of 10 bytes", good, std::string(10, 'k'), CryptoStatus::ParamError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = aesCbcDecryptBase64(c.text, c.key, kIv);
+        EXPECT_EQ(result.status, c.expected);
+        EXPECT_TRUE(result.bytes.empty());
+    }
+}
+
 TEST(Aes, FitToLengthPadsWithZerosOrCuts) {
     EXPECT_EQ(fitToLength("abc", 6), std::string("abc\0\0\0", 6));
     EXPECT_EQ(fitToLength("0123456789abcdefXYZ", 16), "0123456789abcdef");

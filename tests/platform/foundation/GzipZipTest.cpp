@@ -98,6 +98,26 @@ TEST(Gzip, DamagedStreamsAreReportedAndNotTakenForData) {
     EXPECT_TRUE(isGzip("\x1f\x8b"));
 }
 
+// One thread inflates stream after stream with the inflater it keeps: a damaged or cut
+// stream, or another format, leaves nothing behind for the next.
+TEST(Gzip, EachStreamStartsAfresh) {
+    const std::string data = text(30000);
+    const std::string packed = *gzipCompress(data);
+    std::string flipped = packed;
+    flipped[packed.size() / 2] ^= 0x40;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(inflateBytes(flipped).status, InflateStatus::Corrupt);
+        EXPECT_EQ(gzipUncompress(packed), data);
+        EXPECT_EQ(inflateBytes(packed.substr(0, packed.size() / 2)).status,
+                  InflateStatus::Truncated);
+        EXPECT_EQ(inflateBytes(zlibDeflate(data, 15)).bytes, data);
+        EXPECT_EQ(inflateBytes(zlibDeflate(data, -15), CompressionFormat::Raw).bytes, data);
+        EXPECT_EQ(inflateBytes(packed, CompressionFormat::Gzip, 100).status,
+                  InflateStatus::TooLarge);
+        EXPECT_EQ(gzipUncompress(packed), data);
+    }
+}
+
 TEST(Gzip, InflationStopsAtTheOutputLimit) {
     const std::string packed = *gzipCompress(std::string(8 * 1024 * 1024, '\0'));
     EXPECT_LT(packed.size(), 64u * 1024u);

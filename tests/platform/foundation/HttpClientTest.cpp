@@ -606,6 +606,35 @@ TEST_F(HttpClientTest, DestroyingTheClientCancelsWhatRuns) {
     EXPECT_EQ(outcome.code(), URLErrorCancelled);
 }
 
+// What a decoding made goes back to the I/O thread, which frees it at its next turn; a
+// client shutting down frees it at once.
+TEST_F(HttpClientTest, ReleasedLeftoversAreFreedOnTheIOThread) {
+    struct Probe {
+        Probe(std::atomic<bool>& f, std::atomic<bool>& m) : freed(f), onMain(m) {}
+        ~Probe() {
+            onMain = std::this_thread::get_id() == main;
+            freed = true;
+        }
+        std::atomic<bool>& freed;
+        std::atomic<bool>& onMain;
+        std::thread::id main = std::this_thread::get_id();
+    };
+    std::atomic<bool> freed{false}, onMain{true};
+    ASSERT_FALSE(run(client, get("/echo")).response().error);
+    client.releaseOnIOThread(std::make_shared<Probe>(freed, onMain));
+    // The next request's turn frees it, once that request is under way.
+    ASSERT_FALSE(run(client, get("/echo")).response().error);
+    ASSERT_TRUE(pumpUntil([&] { return freed.load(); }));
+    EXPECT_FALSE(onMain);
+
+    std::atomic<bool> freedLocal{false}, onMainLocal{false};
+    {
+        HttpClient local;
+        local.releaseOnIOThread(std::make_shared<Probe>(freedLocal, onMainLocal));
+    }
+    EXPECT_TRUE(freedLocal);
+}
+
 TEST_F(HttpClientTest, HttpsVerifiesTheServerAgainstTrustedCertificates) {
     const fs::path cert = dir / "cert.pem", key = dir / "key.pem";
     writeSelfSignedCertificate(cert, key);

@@ -12,18 +12,26 @@ std::optional<std::string> QVGzipCompress(std::string_view data) {
     return platform::gzipCompress(data);
 }
 
-std::optional<std::string> QVGzipUncompress(std::string_view data) {
-    if (data.empty()) return std::string();
-    auto result = platform::inflateBytes(data, platform::CompressionFormat::Gzip);
-    switch (result.status) {
+bool QVGzipUncompress(std::string_view data, std::string& out) {
+    if (data.empty()) {
+        out.clear();
+        return true;
+    }
+    switch (platform::inflateInto(data, platform::CompressionFormat::Gzip, out)) {
         case platform::InflateStatus::Ok:
         case platform::InflateStatus::Truncated:
-            return std::move(result.bytes);
+            return true;
         case platform::InflateStatus::Corrupt:
         case platform::InflateStatus::TooLarge:
             break;
     }
-    return std::nullopt;
+    return false;
+}
+
+std::optional<std::string> QVGzipUncompress(std::string_view data) {
+    std::string out;
+    if (!QVGzipUncompress(data, out)) return std::nullopt;
+    return out;
 }
 
 int QVGetContentEncodingType(std::string_view encoding) {

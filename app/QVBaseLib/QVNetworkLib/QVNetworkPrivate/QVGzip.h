@@ -16,5 +16,7 @@ std::optional<std::string> QVGzipCompress(std::string_view data);
 // Empty input comes back unchanged; bytes that are not gzip give none; a truncated stream
 // gives what was inflated so far.
 std::optional<std::string> QVGzipUncompress(std::string_view data);
+// The same into out, whose room is kept for the next call; false where the above gives none.
+bool QVGzipUncompress(std::string_view data, std::string& out);
 // "compress" 0, "gzip" 1, "deflate" 2, anything else 4.
 int QVGetContentEncodingType(std::string_view encoding);

@@ -614,8 +614,10 @@ void prepareTextMeasuring(const std::string& fontsRecordPath,
         }
         // Without a count, the whole record is the launch's.
         const std::size_t launchCount = std::min(launchFonts.value_or(fonts.size()), fonts.size());
-        for (FontWeight weight : {FontWeight::Regular, FontWeight::Medium, FontWeight::Bold})
-            fonts.emplace_back(int(weight), 0);
+        // Without a record, the system font's usual weights stand in for the fonts to come.
+        if (fonts.empty())
+            for (FontWeight weight : {FontWeight::Regular, FontWeight::Medium, FontWeight::Bold})
+                fonts.emplace_back(int(weight), 0);
         std::function<void()> afterFont;
         {
             std::lock_guard lock(p.mutex);

@@ -413,8 +413,8 @@ TEST(TextMeasureTest, FirstMeasurementTakesTheContextOnceTheLaunchFontsAreLoaded
             const auto loading = std::count(tasks.begin() + long(ranBefore), tasks.end(),
                                             std::string("font loading"));
             setTextMeasuringWarmupHook(nullptr);
-            // The two recorded fonts left and the system font's three weights.
-            std::exit(loading == 5 ? 0 : 2);
+            // The two recorded fonts left.
+            std::exit(loading == 2 ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }

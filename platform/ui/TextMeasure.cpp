@@ -120,7 +120,7 @@ struct PreparedContext {
     bool ready = false;
     bool taken = false;
     std::vector<WarmFont> left;  // next first
-    std::vector<std::pair<std::function<void()>, const char*>> whenReady;
+    std::vector<std::pair<std::function<void()>, TaskOrigin>> whenReady;
     std::function<void()> afterFont;
     std::future<void> thread;
 };
@@ -625,7 +625,7 @@ void prepareTextMeasuring(const std::string& fontsRecordPath,
         }
         // Nobody else touches the context until it is handed over.
         const auto handOver = [&] {
-            std::vector<std::pair<std::function<void()>, const char*>> waiting;
+            std::vector<std::pair<std::function<void()>, TaskOrigin>> waiting;
             {
                 std::lock_guard lock(p.mutex);
                 p.context = c;
@@ -634,7 +634,8 @@ void prepareTextMeasuring(const std::string& fontsRecordPath,
                 waiting = std::exchange(p.whenReady, {});
             }
             p.progressed.notify_all();
-            for (auto& [task, label] : waiting) RunLoop::main().post(std::move(task), label);
+            for (auto& [task, origin] : waiting)
+                RunLoop::main().post(std::move(task), std::move(origin));
         };
         if (launchCount == 0) handOver();
         for (std::size_t i = 0; i < launchCount; ++i) {
@@ -651,16 +652,18 @@ bool textMeasuringReady() {
     return gMeasuringContext || !p.started || p.ready;
 }
 
-void postWhenTextMeasuringReady(std::function<void()> task, const char* label) {
+void postWhenTextMeasuringReady(std::function<void()> task, const char* label,
+                                std::source_location where) {
     auto& p = prepared();
+    TaskOrigin origin{label, where, {}};
     {
         std::lock_guard lock(p.mutex);
         if (!(gMeasuringContext || !p.started || p.ready)) {
-            p.whenReady.emplace_back(std::move(task), label);
+            p.whenReady.emplace_back(std::move(task), std::move(origin));
             return;
         }
     }
-    RunLoop::main().post(std::move(task), label);
+    RunLoop::main().post(std::move(task), std::move(origin));
 }
 
 void noteLaunchEnded() {

@@ -16,6 +16,7 @@
 // (the shipped record names the sizes each phone's pages scale to).
 
 #include <functional>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,7 +37,8 @@ std::vector<std::pair<int, int>> recordedFonts(const std::string& record, Size s
 bool textMeasuringReady();
 // Main thread. Posts the task to the main loop once text can be measured without waiting:
 // at once when it can, else from the preparing thread when the launch's fonts are loaded.
-void postWhenTextMeasuringReady(std::function<void()> task, const char* label);
+void postWhenTextMeasuringReady(std::function<void()> task, const char* label,
+                                std::source_location where = std::source_location::current());
 
 // The launch has run: the fonts used so far are the ones the next start loads before its
 // first measurement. Once per process.

@@ -5,7 +5,8 @@
 // context over and posts the tasks that waited for that (postWhenTextMeasuringReady: the
 // application's launch does, so the main loop never sleeps on the fonts). A measurement
 // before that waits for it. The fonts not yet loaded are loaded on the main loop
-// afterwards, one task each. Call it once, early (the app's main does, before the launch);
+// afterwards, one task each; without a record the system font's usual weights stand in
+// for them. Call it once, early (the app's main does, before the launch);
 // without it the main thread prepares the context on first use, as before.
 // With a record file, the fonts laid out in this process are written there in the order
 // they were first used, after a line "launch N" once noteLaunchEnded() says how many the
@@ -40,8 +41,9 @@ bool textMeasuringReady();
 void postWhenTextMeasuringReady(std::function<void()> task, const char* label,
                                 std::source_location where = std::source_location::current());
 
-// The launch has run: the fonts used so far are the ones the next start loads before its
-// first measurement. Once per process.
+// The first screen is laid out (the application calls it in a task it posts at the end of
+// its launch, after the selected tab's build): the fonts used so far are the ones the next
+// start loads before its launch runs. Once per process.
 void noteLaunchEnded();
 
 // Tests: runs on the preparing thread after each font it loads (outside its lock; after

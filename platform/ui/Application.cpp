@@ -594,11 +594,12 @@ bool runUntilLaunched(double guardSeconds) {
         std::chrono::steady_clock::now() + std::chrono::duration<double>(guardSeconds);
     // Turn by turn, so what the launch posts (the tasks after the first frame) stays queued.
     while (app.isLaunching()) {
-        // The task that launches comes from the font thread: a short nap between looks.
-        if (RunLoop::main().runOnce() == 0) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
+        if (RunLoop::main().runOnce() > 0) continue;
+        // The task that launches comes once the font thread has loaded the launch's fonts.
+        const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
+        if (left.count() <= 0 || !waitUntilTextMeasuringReady(left.count())) return false;
+        if (RunLoop::main().runOnce() > 0) continue;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     return app.isLaunched();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -625,17 +626,16 @@ void prepareTextMeasuring(const std::string& fontsRecordPath,
         }
         // Nobody else touches the context until it is handed over.
         const auto handOver = [&] {
-            std::vector<std::pair<std::function<void()>, TaskOrigin>> waiting;
             {
                 std::lock_guard lock(p.mutex);
                 p.context = c;
                 p.left.assign(fonts.begin() + long(launchCount), fonts.end());
                 p.ready = true;
-                waiting = std::exchange(p.whenReady, {});
+                // Posted before anyone sees it ready, so a host that waited finds them queued.
+                for (auto& [task, origin] : std::exchange(p.whenReady, {}))
+                    RunLoop::main().post(std::move(task), std::move(origin));
             }
             p.progressed.notify_all();
-            for (auto& [task, origin] : waiting)
-                RunLoop::main().post(std::move(task), std::move(origin));
         };
         if (launchCount == 0) handOver();
         for (std::size_t i = 0; i < launchCount; ++i) {
@@ -650,6 +650,13 @@ bool textMeasuringReady() {
     auto& p = prepared();
     std::lock_guard lock(p.mutex);
     return gMeasuringContext || !p.started || p.ready;
+}
+
+bool waitUntilTextMeasuringReady(double timeoutSeconds) {
+    auto& p = prepared();
+    std::unique_lock lock(p.mutex);
+    return p.progressed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                 [&] { return gMeasuringContext || !p.started || p.ready; });
 }
 
 void postWhenTextMeasuringReady(std::function<void()> task, const char* label,

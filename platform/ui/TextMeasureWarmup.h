@@ -41,6 +41,10 @@ bool textMeasuringReady();
 void postWhenTextMeasuringReady(std::function<void()> task, const char* label,
                                 std::source_location where = std::source_location::current());
 
+// For hosts that drive the loop: blocks (in no task) until textMeasuringReady(), the tasks
+// of postWhenTextMeasuringReady() then queued; false after timeoutSeconds.
+bool waitUntilTextMeasuringReady(double timeoutSeconds);
+
 // The first screen is laid out (the application calls it in a task it posts at the end of
 // its launch, after the selected tab's build): the fonts used so far are the ones the next
 // start loads before its launch runs. Once per process.

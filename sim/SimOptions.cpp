@@ -87,7 +87,8 @@ const char* usageText() {
            "The phone runs in China time (Asia/Shanghai) whatever the host's zone; --timezone\n"
            "gives it another (an IANA id such as Europe/Berlin).\n"
            "--timings prints, at the end, the start-up phases (process start, main(), launch\n"
-           "finished, first frame; wall and CPU) and every main-loop task over 16 ms of CPU.\n"
+           "finished, app launched, first frame; wall and CPU) and the longest main-loop\n"
+           "tasks, with every one over 8.3 ms of CPU.\n"
            "--audit audits every screen the script reaches (see \"audit\") and lists the\n"
            "findings at the end; the run fails (status 3) on a finding the --audit-allow list\n"
            "(\"kind | page | view | reason\" a line) does not name.\n";

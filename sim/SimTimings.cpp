@@ -87,7 +87,9 @@ std::string timingsReport(const StartTimings& start, const platform::RunLoopTrac
     phaseLine(out, "main() -> launch started (simulator set-up)", start.mainEntered,
               start.launchStarted);
     phaseLine(out, "launch started -> launch finished", start.launchStarted, start.launchFinished);
-    phaseLine(out, "launch finished -> first frame", start.launchFinished, start.firstFrame);
+    phaseLine(out, "launch finished -> app launched (fonts loading, then the app's launch)",
+              start.launchFinished, start.appLaunched);
+    phaseLine(out, "app launched -> first frame", start.appLaunched, start.firstFrame);
     phaseLine(out, "app's part (launch started -> first frame)", start.launchStarted,
               start.firstFrame);
     out << "whole process (process start -> first frame, without the simulator set-up): ";

@@ -1,9 +1,10 @@
 #pragma once
 // What `qv-sim --timings` reports: the phases of a cold start (process start, main(),
-// launch started, launch finished, first frame) in wall time and the main thread's CPU
-// time, and the main-loop tasks the run loop's trace saw over its budget. The app's part of
-// a start runs from launch started to first frame; the simulator's own set-up (its server,
-// the app home) between main() and launch started is left out of the totals.
+// launch started, launch finished (its task returned), app launched (didFinishLaunching has
+// run: later when the launch waits for its fonts), first frame) in wall time and the main thread's
+// CPU time, and the main-loop tasks the run loop's trace saw over its budget. The app's part of a
+// start runs from launch started to first frame; the simulator's own set-up (its server, the app
+// home) between main() and launch started is left out of the totals.
 //
 // Guarantees:
 //  - Main thread only. markMainEntered() marks once; a later call is ignored.
@@ -38,8 +39,9 @@ std::optional<ProcessMark> processStartMark();
 struct StartTimings {
     std::optional<ProcessMark> processStart;
     std::optional<ProcessMark> mainEntered;
-    std::optional<ProcessMark> launchStarted;  // after the simulator's own set-up
-    std::optional<ProcessMark> launchFinished;
+    std::optional<ProcessMark> launchStarted;   // after the simulator's own set-up
+    std::optional<ProcessMark> launchFinished;  // the launch task returned
+    std::optional<ProcessMark> appLaunched;     // didFinishLaunching has run
     std::optional<ProcessMark> firstFrame;
 };
 

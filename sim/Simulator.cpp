@@ -295,8 +295,7 @@ bool Simulator::boot(std::string* error) {
         if (error) *error = "the app did not launch";
         return false;
     }
-    if (options_.timings) timings_.launchFinished = processMarkNow();
-    // The phone draws its first frame once launching returns, before any reply is in.
+    // The phone draws its first frame once the app has launched, before any reply is in.
     displayPass();
     if (options_.timings) {
         // Drawn, not only laid out.
@@ -403,7 +402,11 @@ bool Simulator::launchApp(const nlohmann::json& launchOptions) {
     if (options_.timings && !timings_.launchStarted) timings_.launchStarted = processMarkNow();
     platform::RunLoop::main().perform([&] { status = app_.main(1, argv); }, "launch");
     platform::ui::setApplicationHost({false, nlohmann::json::object()});
-    running_ = status == 0 && Application::sharedApplication().isLaunched();
+    if (options_.timings && !timings_.launchFinished) timings_.launchFinished = processMarkNow();
+    // A launch waiting for its fonts runs in a task of its own once they are in.
+    const double patience = std::chrono::duration<double>(kNetworkPatience).count();
+    running_ = status == 0 && platform::ui::runUntilLaunched(patience);
+    if (options_.timings && !timings_.appLaunched) timings_.appLaunched = processMarkNow();
     return running_;
 }
 

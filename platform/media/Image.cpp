@@ -63,8 +63,10 @@ struct NamedState {
     std::string recordPath;
     std::vector<std::string> recordedNames;
     std::unordered_set<std::string> recorded;
-    // The read-ahead of prepareNamedImages(); waited for at exit.
+    // The read-ahead of prepareNamedImages(); waited for at exit. A newer one ends the
+    // older early (its generation moves on) and waits for it on its own thread.
     std::future<void> readAhead;
+    unsigned readAheadGeneration = 0;
     // Set while the read-ahead lists the resources folder.
     std::atomic<bool> listingAhead{false};
     // Names asked for that the resources lack, in order, each once until taken.
@@ -402,10 +404,12 @@ void Image::clearNamedCache() {
 
 void Image::prepareNamedImages(const std::string& recordPath) {
     auto& state = namedState();
-    // One read-ahead at a time: an earlier one (a start before, in tests) ends first.
-    finishNamedReadAhead();
     std::string root;
     int preferred;
+    // One read-ahead at a time: an earlier one (a start before, in tests) stops at its next
+    // name, and the new one waits for it off the caller's thread.
+    std::future<void> earlier;
+    unsigned generation;
     {
         std::lock_guard lock(state.mutex);
         root = state.root.empty() ? Sandbox::resourcesPath() : state.root;
@@ -413,14 +417,22 @@ void Image::prepareNamedImages(const std::string& recordPath) {
         state.recordPath = recordPath;
         state.recordedNames.clear();
         state.recorded.clear();
+        earlier = std::move(state.readAhead);
+        generation = ++state.readAheadGeneration;
     }
-    if (recordPath.empty() || root.empty()) return;
+    if (recordPath.empty() || root.empty()) {
+        std::lock_guard lock(state.mutex);
+        state.readAhead = std::move(earlier);  // still waited for at exit
+        return;
+    }
     // A first start has no record, but its first screen's names need the folder's listing.
     auto record = FileUtil::readFile(recordPath).value_or("");
     std::lock_guard lock(state.mutex);
     state.listingAhead.store(true, std::memory_order_release);
     state.readAhead =
-        std::async(std::launch::async, [&state, root, preferred, record = std::move(record)] {
+        std::async(std::launch::async, [&state, root, preferred, generation,
+                                        earlier = std::move(earlier), record = std::move(record)] {
+            if (earlier.valid()) earlier.wait();
             // As loadNamed() names the top folder.
             (void)folderListing(std::filesystem::path(root) / "");
             state.listingAhead.store(false, std::memory_order_release);
@@ -431,6 +443,7 @@ void Image::prepareNamedImages(const std::string& recordPath) {
                 const std::string key = root + '\n' + name;
                 {
                     std::lock_guard lock(state.mutex);
+                    if (state.readAheadGeneration != generation) return;
                     if (state.cache.contains(key)) continue;
                 }
                 ImagePtr image = loadNamed(root, preferred, name);
@@ -438,7 +451,8 @@ void Image::prepareNamedImages(const std::string& recordPath) {
                 std::lock_guard lock(state.mutex);
                 // Read for a scale since replaced: of no use any more. (Entries are keyed by
                 // their folder, so one read for a replaced folder is never served.)
-                if (state.preferredScale != preferred) return;
+                if (state.preferredScale != preferred || state.readAheadGeneration != generation)
+                    return;
                 state.cache.emplace(key, image);
             }
         });

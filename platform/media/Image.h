@@ -148,7 +148,8 @@ class Image : public std::enable_shared_from_this<Image> {
     // then on the names this process asks for are written there (the first 128). named()
     // never waits for the thread: a name it asks for before the thread has it is read on
     // the spot, its few files tried one by one while the thread lists the folder. Call
-    // once, early (the app's main).
+    // once, early (the app's main); a call while an earlier read-ahead runs (a relaunch)
+    // ends that one at its next name and does not wait for it.
     static void prepareNamedImages(const std::string& recordPath);
     // Waits until that read-ahead is done (the process's end waits the same way).
     static void finishNamedReadAhead();

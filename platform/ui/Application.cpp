@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -134,10 +136,29 @@ void Application::post(const char* name) {
 }
 
 bool Application::launch(const nlohmann::json& launchOptions) {
-    if (launched_) return true;
-    launched_ = true;
+    if (launched_ || launchPending_) return true;
     terminated_ = false;
     state_ = ApplicationState::Inactive;
+    // While the text system loads the launch's fonts on its own thread, the launch runs in
+    // the task it posts once they are in: the main loop stays free meanwhile and the phone
+    // shows its launch screen until the first frame, as it does while an app launches.
+    if (!textMeasuringReady()) {
+        launchPending_ = true;
+        const auto generation = launchGeneration_;
+        postWhenTextMeasuringReady(
+            [this, generation, launchOptions] {
+                if (generation != launchGeneration_ || !launchPending_) return;
+                launchPending_ = false;
+                finishLaunching(launchOptions);
+            },
+            "launch (fonts ready)");
+        return true;
+    }
+    return finishLaunching(launchOptions);
+}
+
+bool Application::finishLaunching(const nlohmann::json& launchOptions) {
+    launched_ = true;
     auto d = delegate_;
     bool ok = d ? d->application_didFinishLaunchingWithOptions(*this, launchOptions) : true;
     post(ApplicationDidFinishLaunchingNotification);
@@ -165,8 +186,10 @@ bool Application::launch(const nlohmann::json& launchOptions) {
                 *this, *n, [](BackgroundFetchResult) {});
     }
     becomeActive();
-    // The fonts the launch laid out are the ones the next start loads before it measures.
-    noteLaunchEnded();
+    // The fonts the first screen lays out (the launch, its first frame and the tasks the
+    // launch posted: the selected tab's build) are the ones the next start loads before
+    // its launch runs.
+    RunLoop::main().post([] { noteLaunchEnded(); }, "launch fonts noted");
     return ok;
 }
 
@@ -513,6 +536,8 @@ void Application::reset(bool keepDeviceState) {
     delegate_.reset();
     state_ = ApplicationState::Inactive;
     launched_ = false;
+    launchPending_ = false;
+    ++launchGeneration_;
     terminated_ = false;
     for (auto& w : windows()) w->setKey(false);
     keyWindow_.reset();
@@ -553,7 +578,7 @@ const ApplicationHost& applicationHost() { return hostState(); }
 int ApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& delegateFactory) {
     (void)argc, (void)argv;
     auto& app = Application::sharedApplication();
-    if (app.isLaunched() || !delegateFactory) return 1;
+    if (app.isLaunched() || app.isLaunching() || !delegateFactory) return 1;
     auto delegate = delegateFactory();
     if (!delegate) return 1;
     app.setDelegate(std::move(delegate));
@@ -561,6 +586,22 @@ int ApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& del
     app.launch(host.launchOptions.is_object() ? host.launchOptions : nlohmann::json::object());
     if (host.runsLoop) RunLoop::main().run();
     return 0;
+}
+
+bool runUntilLaunched(double guardSeconds) {
+    auto& app = Application::sharedApplication();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(guardSeconds);
+    // Turn by turn, so what the launch posts (the tasks after the first frame) stays queued.
+    while (app.isLaunching()) {
+        if (RunLoop::main().runOnce() > 0) continue;
+        // The task that launches comes once the font thread has loaded the launch's fonts.
+        const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
+        if (left.count() <= 0 || !waitUntilTextMeasuringReady(left.count())) return false;
+        if (RunLoop::main().runOnce() > 0) continue;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return app.isLaunched();
 }
 
 void AudioServicesPlaySystemSound(SystemSoundID soundId) {

@@ -171,10 +171,15 @@ class Application : public Responder {
     std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
     void setDelegate(std::shared_ptr<ApplicationDelegate> d) { delegate_ = std::move(d); }
     ApplicationState applicationState() const { return state_; }
+    // didFinishLaunching has run.
     bool isLaunched() const { return launched_; }
+    // launch() was called and its work waits for the launch's fonts (see launch()).
+    bool isLaunching() const { return launchPending_; }
 
     // ---- Lifecycle entry points (simulator and tests)
-    // Returns the delegate's answer to didFinishLaunching.
+    // Returns the delegate's answer to didFinishLaunching. While the launch's fonts are
+    // still loading (prepareTextMeasuring), the launch runs in a main-loop task once they
+    // are in and this returns true at once; runUntilLaunched() waits for it.
     bool launch(const nlohmann::json& launchOptions = nlohmann::json::object());
     void resignActive();
     void becomeActive();
@@ -286,6 +291,7 @@ class Application : public Responder {
 
   private:
     Application();
+    bool finishLaunching(const nlohmann::json& launchOptions);
     void post(const char* name);
     void deliverWhileComingForward(const std::function<void()>& deliver);
     void firstResponderChanged(Responder* from, Responder* to);
@@ -296,6 +302,8 @@ class Application : public Responder {
     std::shared_ptr<ApplicationDelegate> delegate_;
     ApplicationState state_ = ApplicationState::Inactive;
     bool launched_ = false;
+    bool launchPending_ = false;
+    unsigned launchGeneration_ = 0;  // a reset drops a pending launch
     bool terminated_ = false;
     std::weak_ptr<Window> keyWindow_;
     std::vector<std::weak_ptr<Window>> windows_;
@@ -346,6 +354,11 @@ using ApplicationDelegateFactory = std::function<std::shared_ptr<ApplicationDele
 // when the host asks for it. Returns 0, or 1 when the factory gives no delegate or the app
 // is already launched.
 int ApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& delegateFactory);
+
+// For hosts that drive the loop (the simulator, tests): runs the main loop until a launch
+// waiting for its fonts has run; the wait between tasks is the host's, in no task. Returns
+// whether the app is launched; false after guardSeconds of real time.
+bool runUntilLaunched(double guardSeconds = 60);
 
 // The phone's system-sound call; the vibration is recorded by the application.
 using SystemSoundID = std::uint32_t;

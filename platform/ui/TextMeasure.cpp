@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -108,18 +109,19 @@ void warmFont(PangoContext* c, WarmFont font) {
 }
 
 // The context prepared off the main thread, when prepareTextMeasuring() ran. The preparing
-// thread makes it (the font configuration), then loads the fonts one at a time while it
-// holds the mutex: the launch's fonts first. The first measurement waits for those only,
-// then takes the context over; the fonts left are loaded on the main loop afterwards, one
-// task each, so no task waits for the fonts of screens not yet shown.
+// thread owns it alone while it makes it (the font configuration) and loads the launch's
+// fonts, no lock held; then it hands it over (ready), posts the tasks that waited for that
+// and ends. The fonts left are loaded on the main loop, one task each, so no task waits for
+// the fonts of screens not yet shown.
 struct PreparedContext {
     std::mutex mutex;
     std::condition_variable progressed;
-    PangoContext* context = nullptr;
+    PangoContext* context = nullptr;  // set when ready
     bool started = false;
+    bool ready = false;
     bool taken = false;
     std::vector<WarmFont> left;  // next first
-    std::size_t launchFontsLeft = 0;
+    std::vector<std::pair<std::function<void()>, TaskOrigin>> whenReady;
     std::function<void()> afterFont;
     std::future<void> thread;
 };
@@ -128,6 +130,9 @@ PreparedContext& prepared() {
     static PreparedContext p;
     return p;
 }
+
+// The measuring context once made on the main thread or taken over; main thread only.
+PangoContext* gMeasuringContext = nullptr;
 
 void warmLeftFonts(PangoContext* c, std::shared_ptr<std::vector<WarmFont>> left) {
     if (left->empty()) return;
@@ -144,7 +149,9 @@ PangoContext* takePreparedContext() {
     auto& p = prepared();
     std::unique_lock lock(p.mutex);
     if (!p.started) return nullptr;
-    p.progressed.wait(lock, [&] { return p.context && p.launchFontsLeft == 0; });
+    // Only a measurement before the launch's fonts are in waits here: the app's launch runs
+    // once they are (postWhenTextMeasuringReady).
+    p.progressed.wait(lock, [&] { return p.ready; });
     p.taken = true;
     auto left = std::make_shared<std::vector<WarmFont>>(std::exchange(p.left, {}));
     lock.unlock();
@@ -153,11 +160,11 @@ PangoContext* takePreparedContext() {
 }
 
 PangoContext* measuringContext() {
-    static PangoContext* ctx = [] {
+    if (!gMeasuringContext) {
         PangoContext* c = takePreparedContext();
-        return c ? c : makeMeasuringContext();
-    }();
-    return ctx;
+        gMeasuringContext = c ? c : makeMeasuringContext();
+    }
+    return gMeasuringContext;
 }
 
 PangoWeight pangoWeight(FontWeight w) {
@@ -585,6 +592,11 @@ void prepareTextMeasuring(const std::string& fontsRecordPath,
         std::lock_guard fontsLock(gFontsUsedMutex);
         gFontsRecordPath = fontsRecordPath;
     }
+    // A context already made on the main thread needs no preparing.
+    if (gMeasuringContext) {
+        p.ready = true;
+        return;
+    }
     const Size screen = Screen::mainScreen().bounds().size;
     p.thread = std::async(std::launch::async, [&p, fontsRecordPath, shippedRecordPath, screen] {
         PangoContext* c = makeMeasuringContext();
@@ -603,32 +615,62 @@ void prepareTextMeasuring(const std::string& fontsRecordPath,
         }
         // Without a count, the whole record is the launch's.
         const std::size_t launchCount = std::min(launchFonts.value_or(fonts.size()), fonts.size());
-        for (FontWeight weight : {FontWeight::Regular, FontWeight::Medium, FontWeight::Bold})
-            fonts.emplace_back(int(weight), 0);
-        std::unique_lock lock(p.mutex);
-        p.context = c;
-        p.left = std::move(fonts);
-        p.launchFontsLeft = launchCount;
-        while (!p.taken && !p.left.empty()) {
-            if (p.launchFontsLeft == 0) {
-                lock.unlock();
-                p.progressed.notify_all();
-                lock.lock();
-                if (p.taken) break;
-            }
-            warmFont(c, p.left.front());
-            p.left.erase(p.left.begin());
-            if (p.launchFontsLeft > 0) --p.launchFontsLeft;
-            auto afterFont = p.afterFont;
-            lock.unlock();
-            if (p.launchFontsLeft == 0) p.progressed.notify_all();
-            if (afterFont) afterFont();
-            lock.lock();
+        // Without a record, the system font's usual weights stand in for the fonts to come.
+        if (fonts.empty())
+            for (FontWeight weight : {FontWeight::Regular, FontWeight::Medium, FontWeight::Bold})
+                fonts.emplace_back(int(weight), 0);
+        std::function<void()> afterFont;
+        {
+            std::lock_guard lock(p.mutex);
+            afterFont = p.afterFont;
         }
-        p.launchFontsLeft = 0;
-        lock.unlock();
-        p.progressed.notify_all();
+        // Nobody else touches the context until it is handed over.
+        const auto handOver = [&] {
+            {
+                std::lock_guard lock(p.mutex);
+                p.context = c;
+                p.left.assign(fonts.begin() + long(launchCount), fonts.end());
+                p.ready = true;
+                // Posted before anyone sees it ready, so a host that waited finds them queued.
+                for (auto& [task, origin] : std::exchange(p.whenReady, {}))
+                    RunLoop::main().post(std::move(task), std::move(origin));
+            }
+            p.progressed.notify_all();
+        };
+        if (launchCount == 0) handOver();
+        for (std::size_t i = 0; i < launchCount; ++i) {
+            warmFont(c, fonts[i]);
+            if (i + 1 == launchCount) handOver();
+            if (afterFont) afterFont();
+        }
     });
+}
+
+bool textMeasuringReady() {
+    auto& p = prepared();
+    std::lock_guard lock(p.mutex);
+    return gMeasuringContext || !p.started || p.ready;
+}
+
+bool waitUntilTextMeasuringReady(double timeoutSeconds) {
+    auto& p = prepared();
+    std::unique_lock lock(p.mutex);
+    return p.progressed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                 [&] { return gMeasuringContext || !p.started || p.ready; });
+}
+
+void postWhenTextMeasuringReady(std::function<void()> task, const char* label,
+                                std::source_location where) {
+    auto& p = prepared();
+    TaskOrigin origin{label, where, {}};
+    {
+        std::lock_guard lock(p.mutex);
+        if (!(gMeasuringContext || !p.started || p.ready)) {
+            p.whenReady.emplace_back(std::move(task), std::move(origin));
+            return;
+        }
+    }
+    RunLoop::main().post(std::move(task), std::move(origin));
 }
 
 void noteLaunchEnded() {

@@ -1,10 +1,12 @@
 #pragma once
 // The first text measured in a process pays for the font set-up: the font configuration,
 // the font files and their tables. prepareTextMeasuring() does that work on a thread of its
-// own: the font configuration, then one font at a time, the launch's first. The first
-// measurement on the main thread waits only for the configuration and the launch's fonts,
-// then takes the context over; the fonts not yet loaded are loaded on the main loop
-// afterwards, one task each. Call it once, early (the app's main does, before the launch);
+// own: the font configuration, then the launch's fonts, one at a time; then it hands the
+// context over and posts the tasks that waited for that (postWhenTextMeasuringReady: the
+// application's launch does, so the main loop never sleeps on the fonts). A measurement
+// before that waits for it. The fonts not yet loaded are loaded on the main loop
+// afterwards, one task each; without a record the system font's usual weights stand in
+// for them. Call it once, early (the app's main does, before the launch);
 // without it the main thread prepares the context on first use, as before.
 // With a record file, the fonts laid out in this process are written there in the order
 // they were first used, after a line "launch N" once noteLaunchEnded() says how many the
@@ -15,6 +17,7 @@
 // (the shipped record names the sizes each phone's pages scale to).
 
 #include <functional>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,12 +33,26 @@ void prepareTextMeasuring(const std::string& fontsRecordPath = {},
 // lines and lines of other screens are skipped.
 std::vector<std::pair<int, int>> recordedFonts(const std::string& record, Size screen);
 
-// The launch has run: the fonts used so far are the ones the next start loads before its
-// first measurement. Once per process.
+// Main thread. Whether text can be measured without waiting: nothing is being prepared, or
+// the launch's fonts are loaded.
+bool textMeasuringReady();
+// Main thread. Posts the task to the main loop once text can be measured without waiting:
+// at once when it can, else from the preparing thread when the launch's fonts are loaded.
+void postWhenTextMeasuringReady(std::function<void()> task, const char* label,
+                                std::source_location where = std::source_location::current());
+
+// For hosts that drive the loop: blocks (in no task) until textMeasuringReady(), the tasks
+// of postWhenTextMeasuringReady() then queued; false after timeoutSeconds.
+bool waitUntilTextMeasuringReady(double timeoutSeconds);
+
+// The first screen is laid out (the application calls it in a task it posts at the end of
+// its launch, after the selected tab's build): the fonts used so far are the ones the next
+// start loads before its launch runs. Once per process.
 void noteLaunchEnded();
 
-// Tests: runs on the preparing thread after each font it loads (outside its lock), so a
-// test can hold that thread between fonts.
+// Tests: runs on the preparing thread after each font it loads (outside its lock; after
+// the hand-over for the last of the launch's), so a test can hold that thread. Set it
+// before prepareTextMeasuring().
 void setTextMeasuringWarmupHook(std::function<void()> afterFont);
 
 }  // namespace platform::ui

@@ -45,7 +45,8 @@ TEST_F(ApplicationMainTest, LaunchesWithTheHostsOptionsAndReturnsWhenTheHostKeep
     EXPECT_EQ(Application::sharedApplication().applicationState(),
               platform::ui::ApplicationState::Active);
     EXPECT_EQ(delegate->launchOptions[platform::ui::ApplicationLaunchOptionsURLKey], "qv://x");
-    EXPECT_EQ(platform::RunLoop::main().pendingCount(), 1u);  // the loop was not run
+    // The loop was not run: the delegate's task and the launch's note of its fonts wait.
+    EXPECT_EQ(platform::RunLoop::main().pendingCount(), 2u);
     // A second main while the app runs does nothing.
     EXPECT_EQ(platform::ui::ApplicationMain(1, argv_,
                                             [] { return std::make_shared<QuittingDelegate>(); }),

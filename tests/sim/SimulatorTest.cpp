@@ -549,7 +549,8 @@ TEST_F(SimulatorTest, TimingsTraceTheLoopAndReportTheStartPhases) {
 
     const std::string report = sim_->timingsReport();
     for (const char* line :
-         {"--- timings ---\n", "\nlaunch finished -> first frame: wall ",
+         {"--- timings ---\n", "\nlaunch finished -> app launched (",
+          "\napp launched -> first frame: wall ",
           "\nmain-loop tasks: ", "\nlongest main-loop task: cpu ",
           "\nlongest main-loop task by wall: cpu ", "\ntop main-loop tasks by cpu:\n  top-cpu cpu ",
           "\ntop main-loop tasks by wall:\n  top-wall cpu ", "\ntasks over 8.333 ms cpu: "})

@@ -79,6 +79,8 @@ class QVMainTest : public QVBaseScreenTest {
 
     // Runs the deferred start-up work and what it hands back to the main queue.
     static void settle() {
+        // A launch waiting for its fonts runs once they are in.
+        platform::ui::runUntilLaunched();
         platform::BackgroundQueues::drain();
         platform::RunLoop::main().runUntilIdle();
     }

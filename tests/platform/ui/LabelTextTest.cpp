@@ -10,10 +10,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopTrace.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/TextMeasureWarmup.h"
+#include "platform/ui/Window.h"
 
 using namespace platform::ui;
 
@@ -411,8 +413,77 @@ TEST(TextMeasureTest, FirstMeasurementTakesTheContextOnceTheLaunchFontsAreLoaded
             const auto loading = std::count(tasks.begin() + long(ranBefore), tasks.end(),
                                             std::string("font loading"));
             setTextMeasuringWarmupHook(nullptr);
-            // The two recorded fonts left and the system font's three weights.
-            std::exit(loading == 5 ? 0 : 2);
+            // The two recorded fonts left.
+            std::exit(loading == 2 ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A launch while the launch's fonts are still loading ends its task at once, and the app's
+// own launch runs in a later task, once they are in: the main thread never sleeps on the
+// font thread, and the first screen's text is laid out in the real fonts. (In a fresh
+// process, like the test above.)
+TEST(TextMeasureTest, ALaunchBeforeItsFontsAreLoadedRunsOnceTheyAre) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct LabelDelegate : ApplicationDelegate {
+                std::shared_ptr<Window> window;
+                std::shared_ptr<Label> label;
+                bool application_didFinishLaunchingWithOptions(Application&,
+                                                               const nlohmann::json&) override {
+                    window = View::make<Window>(Rect{0, 0, 320, 480});
+                    label = View::make<Label>(Rect{0, 0, 10, 10});
+                    label->setFont(Font::systemFont(15));
+                    label->setText("余额 ¥1,024.50");
+                    label->sizeToFit();
+                    window->addSubview(label);
+                    window->makeKeyAndVisible();
+                    return true;
+                }
+            };
+            const std::string path =
+                platform::FileUtil::join(platform::Sandbox::tmpPath(), "held-fonts-record");
+            (void)platform::FileUtil::writeAtomically(
+                path, std::string_view("launch 2\n400 15360\n700 24064\n"));
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool released = false;
+            int fontsLoaded = 0;
+            bool heldTooLong = false;
+            // The font thread is held after the first of the launch's two fonts until the
+            // launch task has ended; the guard only ends a hang.
+            setTextMeasuringWarmupHook([&] {
+                std::unique_lock lock(mutex);
+                if (++fontsLoaded > 1) return;
+                if (!changed.wait_for(lock, std::chrono::seconds(60), [&] { return released; }))
+                    heldTooLong = true;
+            });
+            prepareTextMeasuring(path);
+            auto delegate = std::make_shared<LabelDelegate>();
+            auto& app = Application::sharedApplication();
+            app.setDelegate(delegate);
+            platform::RunLoop::main().perform([&] { app.launch(); }, "launch");
+            bool wrong = false;
+            {
+                std::unique_lock lock(mutex);
+                // The task ended with the font thread still held: nothing laid out yet.
+                wrong = heldTooLong || delegate->window || !app.isLaunching() || app.isLaunched() ||
+                        textMeasuringReady();
+                released = true;
+                changed.notify_all();
+            }
+            // Outside the lock: the exit joins the font thread, which takes it.
+            if (wrong) std::exit(1);
+            if (!runUntilLaunched(60) || !delegate->label) std::exit(2);
+            delegate->window->layoutIfNeeded();
+            const Size shown = delegate->label->frame().size;
+            const Size measured = measureText("余额 ¥1,024.50", Font::systemFont(15)).size;
+            setTextMeasuringWarmupHook(nullptr);
+            std::exit(shown.width == std::ceil(measured.width) && shown.width > 50 &&
+                              shown.height == std::ceil(measured.height)
+                          ? 0
+                          : 3);
         },
         ::testing::ExitedWithCode(0), "");
 }

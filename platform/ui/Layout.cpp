@@ -556,11 +556,12 @@ bool g_solving = false;
 
 // What a root's last solve left behind (see the top of the file).
 struct SolvedInputs {
-    std::weak_ptr<View> root;
+    std::weak_ptr<View> first;  // the group's first view, which keys it
     std::vector<std::uint64_t> inputs;
 };
 constexpr std::size_t kSolvedInputsLimit = 256;
-std::map<std::pair<const View*, const View*>, SolvedInputs> g_solvedInputs;
+std::unordered_map<const View*, SolvedInputs> g_solvedInputs;
+std::size_t g_viewsPlacedBySolving = 0;
 
 constexpr double kMargin = 8;  // default layout margins
 
@@ -702,13 +703,16 @@ class TreeSolve {
     // Solves the group in order_/constraints_, unless its inputs are those its last solve
     // left behind.
     void solveUnlessUnchanged() {
+        if (order_.empty()) {
+            solve();  // constraints between fixed frames: only their conflicts to tell
+            return;
+        }
         std::vector<std::uint64_t> before, after;
         std::vector<bool> written;
         readInputs(before, &written);
-        const auto key =
-            std::pair<const View*, const View*>(&root_, order_.empty() ? nullptr : order_.front());
+        const View* key = order_.front();
         auto memo = g_solvedInputs.find(key);
-        if (memo != g_solvedInputs.end() && memo->second.root.lock().get() == &root_ &&
+        if (memo != g_solvedInputs.end() && memo->second.first.lock().get() == key &&
             memo->second.inputs == before)
             return;
         solve();
@@ -723,10 +727,11 @@ class TreeSolve {
             return;
         }
         if (g_solvedInputs.size() >= kSolvedInputsLimit) g_solvedInputs.clear();
-        g_solvedInputs[key] = SolvedInputs{root_.weak_from_this(), std::move(after)};
+        g_solvedInputs[key] = SolvedInputs{order_.front()->weak_from_this(), std::move(after)};
     }
 
     void solve() {
+        g_viewsPlacedBySolving += order_.size();
         Tableau t(levels_.size() + 1);
         // Four variables a view, up to two symbols a constraint, its stays and sizes.
         t.reserve(12 * order_.size() + 2 * constraints_.size());
@@ -763,14 +768,12 @@ class TreeSolve {
         auto putPointer = [&](const void* p) {
             putWord(std::uint64_t(reinterpret_cast<std::uintptr_t>(p)));
         };
-        std::unordered_set<const View*> relevant{&root_};
-        auto mark = [&](const View* v) {
-            while (v && relevant.insert(v).second) {
-                if (v == &root_) break;
-                v = v->superview().get();
-            }
-        };
-        for (const View* v : order_) mark(v);
+        // The views the solver reads directly; the frames of the views between them and their
+        // lowest common ancestor place them relative to each other. Where that ancestor sits
+        // in the root moves the whole solution alike, so a solve from the cell and one from
+        // its content view read the same inputs.
+        std::vector<const View*> direct(order_.begin(), order_.end());
+        bool rootMatters = false;
         putWord(constraints_.size());
         for (auto& c : constraints_) {
             auto f = c->firstItem();
@@ -786,8 +789,9 @@ class TreeSolve {
             for (const auto& item : {f, s}) {
                 if (!item) continue;
                 if (inSubtree(item.get())) {
-                    mark(item.get());
+                    direct.push_back(item.get());
                 } else {
+                    rootMatters = true;
                     // A view outside the tree is a constant where it stands.
                     Point p = item->convertPointToView(Point{0, 0}, &root_);
                     put(p.x), put(p.y), put(item->bounds().width()), put(item->bounds().height());
@@ -801,14 +805,41 @@ class TreeSolve {
                 }
             }
         }
+        const View* top = &root_;
+        if (!direct.empty()) {
+            std::unordered_map<const View*, std::size_t> chain;
+            std::vector<const View*> up;
+            for (const View* v = direct.front(); v;
+                 v = v == &root_ ? nullptr : v->superview().get()) {
+                chain.emplace(v, up.size());
+                up.push_back(v);
+            }
+            std::size_t highest = 0;
+            for (const View* d : direct) {
+                for (const View* v = d; v; v = v == &root_ ? nullptr : v->superview().get()) {
+                    if (auto it = chain.find(v); it != chain.end()) {
+                        highest = std::max(highest, it->second);
+                        break;
+                    }
+                }
+            }
+            top = up[highest];
+        }
+        std::unordered_set<const View*> relevant{top};
+        for (const View* d : direct) {
+            for (const View* v = d; v && v != top && relevant.insert(v).second;)
+                v = v->superview().get();
+        }
+        if (top->transform() != AffineTransform::identity()) rootMatters = true;
+        putPointer(rootMatters ? &root_ : nullptr);
         putWord(order_.size());
         for (const View* v : preorder_) {
             if (!relevant.count(v)) continue;
             const bool placed = vars_.count(v) != 0;
             putPointer(v);
-            putPointer(v->superview().get());
+            putPointer(v == top ? nullptr : v->superview().get());
             Rect b = v->bounds();
-            Point c = v->center();
+            Point c = v == top ? Point{0, 0} : v->center();
             AffineTransform t = v->transform();
             put(c.x, placed), put(c.y, placed), put(b.x()), put(b.y()), put(b.width(), placed),
                 put(b.height(), placed);
@@ -1173,6 +1204,8 @@ class TreeSolve {
 namespace detail {
 
 void layoutInputsChanged() { ++g_generation; }
+
+std::size_t viewsPlacedBySolving() { return g_viewsPlacedBySolving; }
 
 void removeConstraintsCrossing(View& removed, View& oldSuperview) {
     auto inRemoved = [&](const std::shared_ptr<View>& v) {

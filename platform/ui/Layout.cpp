@@ -14,9 +14,10 @@
 //
 // Solutions are reused while nothing they depend on changes: geometry, the tree,
 // constraints and intrinsic sizes all bump a generation counter. A change elsewhere in the
-// window bumps it too, so each root also keeps the inputs its last solve left behind (every
-// frame, constraint, priority and intrinsic size the solver reads): when they are all still
-// the same, the frames already are that problem's solution and the solve is skipped.
+// window bumps it too, so a solve splits the tree into groups no constraint joins, and each
+// group keeps the inputs its last solve left behind (every frame, constraint, priority and
+// intrinsic size the solver reads): when they are all still the same, its frames already are
+// that problem's solution and the group is skipped.
 
 #include <algorithm>
 #include <bit>
@@ -554,7 +555,7 @@ std::uint64_t g_solvedGeneration = 0;
 std::weak_ptr<View> g_solvedRoot;
 bool g_solving = false;
 
-// What a root's last solve left behind (see the top of the file).
+// What a group's last solve left behind (see the top of the file).
 struct SolvedInputs {
     std::weak_ptr<View> first;  // the group's first view, which keys it
     std::vector<std::uint64_t> inputs;

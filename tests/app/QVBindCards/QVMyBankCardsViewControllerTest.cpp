@@ -324,7 +324,10 @@ TEST_F(QVMyBankCardsViewControllerTest, Goldens) {
             {"showCertification", 1},
             {"realName", "张*"},
             {"idNumber", "1101**********1234"}});
-        platform::RunLoop::main().runUntilIdle();  // the footer follows the rows
+        // The footer follows the rows; the page's own request may fail meanwhile.
+        platform::RunLoop::main().runUntilIdle();
+        QVNetWorkBadView::sharedNetWorkBadView()->removeFromSuperview();
+        QVToastView::sharedToastView()->hide();
         page->view()->layoutIfNeeded();
     });
 }

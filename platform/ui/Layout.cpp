@@ -13,14 +13,20 @@
 // scroll view's content area; the content size follows when those edges pin it.
 //
 // Solutions are reused while nothing they depend on changes: geometry, the tree,
-// constraints and intrinsic sizes all bump a generation counter.
+// constraints and intrinsic sizes all bump a generation counter. A change elsewhere in the
+// window bumps it too, so a solve splits the tree into groups no constraint joins, and each
+// group keeps the inputs its last solve left behind (every frame, constraint, priority and
+// intrinsic size the solver reads): when they are all still the same, its frames already are
+// that problem's solution and the group is skipped.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ui/Label.h"
@@ -549,6 +555,15 @@ std::uint64_t g_solvedGeneration = 0;
 std::weak_ptr<View> g_solvedRoot;
 bool g_solving = false;
 
+// What a group's last solve left behind (see the top of the file).
+struct SolvedInputs {
+    std::weak_ptr<View> first;  // the group's first view, which keys it
+    std::vector<std::uint64_t> inputs;
+};
+constexpr std::size_t kSolvedInputsLimit = 256;
+std::unordered_map<const View*, SolvedInputs> g_solvedInputs;
+std::size_t g_viewsPlacedBySolving = 0;
+
 constexpr double kMargin = 8;  // default layout margins
 
 bool isDimension(LayoutAttribute a) {
@@ -588,6 +603,136 @@ class TreeSolve {
             if (!anyIntrinsic) return;
         }
         buildLevels();
+        // Views no constraint ties together are separate problems (two cells of a table, the
+        // pages of a stack): each is solved, or found unchanged, on its own.
+        auto groups = independentGroups();
+        auto allViews = std::move(order_);
+        auto allConstraints = std::move(constraints_);
+        for (auto& g : groups) {
+            order_ = std::move(g.views);
+            constraints_ = std::move(g.constraints);
+            content_.clear();
+            contentStays_.clear();
+            solveUnlessUnchanged();
+        }
+        order_ = std::move(allViews);
+        constraints_ = std::move(allConstraints);
+    }
+
+  private:
+    struct Group {
+        std::vector<View*> views;
+        std::vector<std::shared_ptr<LayoutConstraint>> constraints;
+    };
+
+    // Views joined by a constraint, or by a placed ancestor (a stay holds a view where it
+    // stands in the root, so it moves with nothing else), share a group. Constraints between
+    // fixed frames alone form the last group.
+    std::vector<Group> independentGroups() const {
+        std::unordered_map<const View*, int> index;
+        std::vector<int> parent;
+        for (View* v : order_) {
+            index.emplace(v, int(parent.size()));
+            parent.push_back(int(parent.size()));
+        }
+        auto find = [&](int i) {
+            while (parent[std::size_t(i)] != i) {
+                parent[std::size_t(i)] = parent[std::size_t(parent[std::size_t(i)])];
+                i = parent[std::size_t(i)];
+            }
+            return i;
+        };
+        auto unite = [&](int a, int b) {
+            if (a < 0 || b < 0) return;
+            a = find(a), b = find(b);
+            if (a != b) parent[std::size_t(std::max(a, b))] = std::min(a, b);
+        };
+        // The nearest placed view at or above v inside the tree.
+        auto anchor = [&](const View* v) {
+            for (; v && v != &root_; v = v->superview().get()) {
+                if (auto it = index.find(v); it != index.end()) return it->second;
+            }
+            return -1;
+        };
+        for (View* v : order_) unite(index.at(v), anchor(v->superview().get()));
+        std::unordered_map<const View*, int> content;
+        std::vector<int> first(constraints_.size(), -1);
+        for (std::size_t i = 0; i < constraints_.size(); ++i) {
+            auto& c = *constraints_[i];
+            auto f = c.firstItem();
+            auto s = c.secondItem();
+            int at = -1;
+            for (const auto& item : {f, s}) {
+                if (!item || !inSubtree(item.get())) continue;
+                int n = anchor(item.get());
+                if (at < 0) at = n;
+                unite(at, n);
+                if (n >= 0) at = find(n);
+            }
+            // Edges read as a scroll view's content area share its content size.
+            for (const auto& [outer, inner] : {std::pair{f, s}, std::pair{s, f}}) {
+                if (!outer || !inner || outer == inner || !inner->isDescendantOfView(outer.get()))
+                    continue;
+                if (!dynamic_cast<const ScrollView*>(outer.get())) continue;
+                auto [it, made] = content.emplace(outer.get(), int(parent.size()));
+                if (made) parent.push_back(int(parent.size()));
+                if (at < 0) at = it->second;
+                unite(at, it->second);
+                at = find(at);
+            }
+            first[i] = at;
+        }
+        std::vector<Group> groups;
+        std::unordered_map<int, std::size_t> groupOf;
+        auto groupFor = [&](int node) -> Group& {
+            auto [it, made] = groupOf.emplace(find(node), groups.size());
+            if (made) groups.emplace_back();
+            return groups[it->second];
+        };
+        for (View* v : order_) groupFor(index.at(v)).views.push_back(v);
+        Group fixed;
+        for (std::size_t i = 0; i < constraints_.size(); ++i) {
+            if (first[i] < 0)
+                fixed.constraints.push_back(constraints_[i]);
+            else
+                groupFor(first[i]).constraints.push_back(constraints_[i]);
+        }
+        if (!fixed.constraints.empty()) groups.push_back(std::move(fixed));
+        return groups;
+    }
+
+    // Solves the group in order_/constraints_, unless its inputs are those its last solve
+    // left behind.
+    void solveUnlessUnchanged() {
+        if (order_.empty()) {
+            solve();  // constraints between fixed frames: only their conflicts to tell
+            return;
+        }
+        std::vector<std::uint64_t> before, after;
+        std::vector<bool> written;
+        readInputs(before, &written);
+        const View* key = order_.front();
+        auto memo = g_solvedInputs.find(key);
+        if (memo != g_solvedInputs.end() && memo->second.first.lock().get() == key &&
+            memo->second.inputs == before)
+            return;
+        solve();
+        // Kept only when the solve moved nothing but the views it places (an autoresized
+        // child that followed would make the next solve read other inputs).
+        readInputs(after, nullptr);
+        bool fixedPoint = after.size() == before.size();
+        for (std::size_t i = 0; fixedPoint && i < after.size(); ++i)
+            fixedPoint = written[i] || after[i] == before[i];
+        if (!fixedPoint) {
+            if (memo != g_solvedInputs.end()) g_solvedInputs.erase(memo);
+            return;
+        }
+        if (g_solvedInputs.size() >= kSolvedInputsLimit) g_solvedInputs.clear();
+        g_solvedInputs[key] = SolvedInputs{order_.front()->weak_from_this(), std::move(after)};
+    }
+
+    void solve() {
+        g_viewsPlacedBySolving += order_.size();
         Tableau t(levels_.size() + 1);
         // Four variables a view, up to two symbols a constraint, its stays and sizes.
         t.reserve(12 * order_.size() + 2 * constraints_.size());
@@ -597,14 +742,121 @@ class TreeSolve {
         }
         // Constraints on fewer views first (sizes before chains), so the tableau rows
         // stay short; among conflicting required constraints the later one still breaks.
-        std::stable_sort(
-            constraints_.begin(), constraints_.end(),
-            [](const auto& a, const auto& b) { return itemCount(*a) < itemCount(*b); });
-        for (auto& c : constraints_) addConstraint(*c);
+        auto sorted = constraints_;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+            return itemCount(*a) < itemCount(*b);
+        });
+        for (auto& c : sorted) addConstraint(*c);
         addIntrinsicSizes();
         addStays();
         writeFrames();
         tableau_ = nullptr;
+    }
+
+    // Everything the solver reads; `written` marks what writeFrames may set. A view counts
+    // when the solver places it, a constraint names it, or it holds such a view (its frame
+    // shifts their coordinates); the rest of the tree (a picture sliding in a banner) does
+    // not change the solution.
+    void readInputs(std::vector<std::uint64_t>& out, std::vector<bool>* written) const {
+        auto put = [&](double v, bool solved = false) {
+            out.push_back(std::bit_cast<std::uint64_t>(v));
+            if (written) written->push_back(solved);
+        };
+        auto putWord = [&](std::uint64_t v) {
+            out.push_back(v);
+            if (written) written->push_back(false);
+        };
+        auto putPointer = [&](const void* p) {
+            putWord(std::uint64_t(reinterpret_cast<std::uintptr_t>(p)));
+        };
+        // The views the solver reads directly; the frames of the views between them and their
+        // lowest common ancestor place them relative to each other. Where that ancestor sits
+        // in the root moves the whole solution alike, so a solve from the cell and one from
+        // its content view read the same inputs.
+        std::vector<const View*> direct(order_.begin(), order_.end());
+        bool rootMatters = false;
+        putWord(constraints_.size());
+        for (auto& c : constraints_) {
+            auto f = c->firstItem();
+            auto s = c->secondItem();
+            putPointer(c.get());
+            putPointer(f.get());
+            putPointer(s.get());
+            putWord(std::uint64_t(c->firstAttribute()) << 32 |
+                    std::uint64_t(c->secondAttribute()) << 8 | std::uint64_t(c->relation()));
+            put(c->multiplier());
+            put(c->constant());
+            put(c->priority());
+            for (const auto& item : {f, s}) {
+                if (!item) continue;
+                if (inSubtree(item.get())) {
+                    direct.push_back(item.get());
+                } else {
+                    rootMatters = true;
+                    // A view outside the tree is a constant where it stands.
+                    Point p = item->convertPointToView(Point{0, 0}, &root_);
+                    put(p.x), put(p.y), put(item->bounds().width()), put(item->bounds().height());
+                }
+                // A baseline reads the label's font metrics.
+                if (auto* label = dynamic_cast<const Label*>(item.get())) {
+                    const Font font = label->font();
+                    putWord(std::hash<std::string>()(font.family));
+                    put(font.pointSize);
+                    putWord(std::uint64_t(font.weight));
+                }
+            }
+        }
+        const View* top = &root_;
+        if (!direct.empty()) {
+            std::unordered_map<const View*, std::size_t> chain;
+            std::vector<const View*> up;
+            for (const View* v = direct.front(); v;
+                 v = v == &root_ ? nullptr : v->superview().get()) {
+                chain.emplace(v, up.size());
+                up.push_back(v);
+            }
+            std::size_t highest = 0;
+            for (const View* d : direct) {
+                for (const View* v = d; v; v = v == &root_ ? nullptr : v->superview().get()) {
+                    if (auto it = chain.find(v); it != chain.end()) {
+                        highest = std::max(highest, it->second);
+                        break;
+                    }
+                }
+            }
+            top = up[highest];
+        }
+        std::unordered_set<const View*> relevant{top};
+        for (const View* d : direct) {
+            for (const View* v = d; v && v != top && relevant.insert(v).second;)
+                v = v->superview().get();
+        }
+        if (top->transform() != AffineTransform::identity()) rootMatters = true;
+        putPointer(rootMatters ? &root_ : nullptr);
+        putWord(order_.size());
+        for (const View* v : preorder_) {
+            if (!relevant.count(v)) continue;
+            const bool placed = vars_.count(v) != 0;
+            putPointer(v);
+            putPointer(v == top ? nullptr : v->superview().get());
+            Rect b = v->bounds();
+            Point c = v == top ? Point{0, 0} : v->center();
+            AffineTransform t = v->transform();
+            put(c.x, placed), put(c.y, placed), put(b.x()), put(b.y()), put(b.width(), placed),
+                put(b.height(), placed);
+            put(t.a), put(t.b), put(t.c), put(t.d), put(t.tx), put(t.ty);
+            if (auto* sv = dynamic_cast<const ScrollView*>(v))
+                put(sv->contentSize().width, true), put(sv->contentSize().height, true);
+            if (placed) {
+                for (auto axis :
+                     {LayoutConstraintAxis::Horizontal, LayoutConstraintAxis::Vertical}) {
+                    put(v->contentHuggingPriorityForAxis(axis));
+                    put(v->contentCompressionResistancePriorityForAxis(axis));
+                }
+                Size s = v->intrinsicContentSize();
+                put(s.width), put(s.height);
+            }
+        }
     }
 
   private:
@@ -626,11 +878,10 @@ class TreeSolve {
 
     void collect() {
         std::vector<View*> stack{&root_};
-        std::vector<View*> preorder;
         while (!stack.empty()) {
             View* v = stack.back();
             stack.pop_back();
-            preorder.push_back(v);
+            preorder_.push_back(v);
             if (v != &root_ && !v->translatesAutoresizingMaskIntoConstraints()) order_.push_back(v);
             for (auto& c : v->constraints()) constraints_.push_back(c);
             auto& subs = v->subviews();
@@ -939,6 +1190,7 @@ class TreeSolve {
     View& root_;
     Tableau* tableau_ = nullptr;
     std::vector<View*> order_;
+    std::vector<View*> preorder_;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
     std::unordered_map<const View*, Vars> vars_;
     std::map<ScrollView*, ContentVars> content_;
@@ -953,6 +1205,8 @@ class TreeSolve {
 namespace detail {
 
 void layoutInputsChanged() { ++g_generation; }
+
+std::size_t viewsPlacedBySolving() { return g_viewsPlacedBySolving; }
 
 void removeConstraintsCrossing(View& removed, View& oldSuperview) {
     auto inRemoved = [&](const std::shared_ptr<View>& v) {

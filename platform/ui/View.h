@@ -342,6 +342,9 @@ namespace detail {
 void layoutInputsChanged();
 // A view leaves its superview: constraints that tie its subtree to views outside go.
 void removeConstraintsCrossing(View& removed, View& oldSuperview);
+// Views the layout engine has placed by solving since the process started (a group found
+// unchanged counts none), so tests can tell a layout is not solved again for nothing.
+std::size_t viewsPlacedBySolving();
 }  // namespace detail
 
 }  // namespace platform::ui

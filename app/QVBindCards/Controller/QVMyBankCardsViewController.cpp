@@ -12,6 +12,7 @@
 #include "QVBindCards/Model/QVMyBankCardListRequests.h"
 #include "QVBindCards/View/QVMyBankCardsCells.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationController.h"
 
 using namespace platform::ui;
@@ -105,13 +106,22 @@ void QVMyBankCardsViewController::handleUpdateList(const std::optional<nlohmann:
             itemList().push_back(card);
             rowKinds_.push_back(RowKind::Card);
         }
-        setupFooterView(parser->hint(), Color::white());
     } else {
         itemList().push_back(std::make_shared<long>(QVMyBankCardsRowNoCard));
         rowKinds_.push_back(RowKind::Marker);
-        setupFooterView(parser->hint(), QVColor::colorWithValue(kMyCardsNoCardFooterColour));
     }
     tableView()->reloadData();
+    // The footer's hint is a paragraph to lay out: it follows in a task of its own, after the
+    // rows' first frame.
+    const Color footerColour =
+        cards.empty() ? QVColor::colorWithValue(kMyCardsNoCardFooterColour) : Color::white();
+    std::weak_ptr<QVMyBankCardsViewController> weak =
+        std::static_pointer_cast<QVMyBankCardsViewController>(shared_from_this());
+    platform::RunLoop::main().post(
+        [weak, hint = parser->hint(), footerColour] {
+            if (auto self = weak.lock()) self->setupFooterView(hint, footerColour);
+        },
+        "bank cards footer");
 }
 
 void QVMyBankCardsViewController::setupFooterView(const std::string& hint, Color backgroundColor) {

@@ -12,6 +12,7 @@
 #include "QVBindCards/Controller/QVBindCardViewController.h"
 #include "QVBindCards/Controller/QVMyBankCardsViewController.h"
 #include "QVBindCards/View/QVMyBankCardsCells.h"
+#include "platform/foundation/RunLoop.h"
 #include "tests/app/QVBindCards/QVMyBankCardsTestFixture.h"
 
 using namespace platform::ui;
@@ -100,6 +101,7 @@ TEST_F(QVMyBankCardsViewControllerTest, RowsFromReplies) {
                     break;
             }
         }
+        platform::RunLoop::main().runUntilIdle();  // the footer follows the rows
         auto footer = page->tableView()->tableFooterView();
         ASSERT_TRUE(footer);
         EXPECT_EQ(footer->backgroundColor(), QVColor::colorWithValue(c.footerColour));
@@ -322,6 +324,10 @@ TEST_F(QVMyBankCardsViewControllerTest, Goldens) {
             {"showCertification", 1},
             {"realName", "张*"},
             {"idNumber", "1101**********1234"}});
+        // The footer follows the rows; the page's own request may fail meanwhile.
+        platform::RunLoop::main().runUntilIdle();
+        QVNetWorkBadView::sharedNetWorkBadView()->removeFromSuperview();
+        QVToastView::sharedToastView()->hide();
         page->view()->layoutIfNeeded();
     });
 }

@@ -433,4 +433,71 @@ TEST_F(LayoutTest, StackOfManyRowsSolvesRepeatedly) {
     EXPECT_EQ(rows.back()->frame().width(), 304);
 }
 
+// Two cards placed by frames, each with its own constrained contents: a change in one
+// solves that one again, nothing else.
+struct TwoCards : Harness {
+    struct Card {
+        std::shared_ptr<View> frame, title, detail;
+        LayoutConstraintPtr titleHeight;
+    };
+    Card a = card(Rect{0, 0, 320, 100}), b = card(Rect{0, 100, 320, 100});
+
+    Card card(const Rect& frame) {
+        Card c;
+        c.frame = View::make(frame);
+        root->addSubview(c.frame);
+        c.title = child(c.frame);
+        c.detail = child(c.frame);
+        eq(c.title, A::Left, c.frame, A::Left, 15);
+        eq(c.title, A::Right, c.frame, A::Right, -15);
+        eq(c.title, A::Top, c.frame, A::Top, 10);
+        c.titleHeight = size(c.title, A::Height, R::Equal, 20);
+        eq(c.detail, A::Left, c.title, A::Left);
+        eq(c.detail, A::Width, c.title, A::Width);
+        eq(c.detail, A::Top, c.title, A::Bottom, 5);
+        size(c.detail, A::Height, R::Equal, 30);
+        return c;
+    }
+};
+
+TEST(LayoutWork, AChangeSolvesOnlyTheGroupItTouches) {
+    TwoCards t;
+    t.root->layoutIfNeeded();
+    EXPECT_EQ(t.b.detail->frame(), (Rect{15, 35, 290, 30}));
+
+    const auto before = detail::viewsPlacedBySolving();
+    t.a.titleHeight->setConstant(40);
+    t.root->layoutIfNeeded();
+    EXPECT_EQ(t.a.detail->frame(), (Rect{15, 55, 290, 30}));
+    EXPECT_EQ(detail::viewsPlacedBySolving() - before, 2u);  // card a's two views
+
+    // Moving a card moves its contents with it: nothing to solve. Resizing it is.
+    t.b.frame->setFrame(Rect{0, 300, 320, 100});
+    t.root->layoutIfNeeded();
+    EXPECT_EQ(detail::viewsPlacedBySolving() - before, 2u);
+    EXPECT_EQ(t.b.detail->frame(), (Rect{15, 35, 290, 30}));
+    t.b.frame->setFrame(Rect{0, 300, 200, 100});
+    t.root->layoutIfNeeded();
+    EXPECT_EQ(t.b.detail->frame(), (Rect{15, 35, 170, 30}));
+    EXPECT_EQ(detail::viewsPlacedBySolving() - before, 4u);
+}
+
+TEST(LayoutWork, ALayoutFromTheCardAndThenFromItsContentsSolvesOnce) {
+    // As a table lays out a new cell: the cell first, then its content view.
+    TwoCards t;
+    auto content = t.a.frame;
+    auto cell = View::make(Rect{0, 0, 320, 100});
+    t.root->addSubview(cell);
+    cell->addSubview(content);
+    t.root->layoutIfNeeded();
+    const auto before = detail::viewsPlacedBySolving();
+    t.a.titleHeight->setConstant(30);
+    cell->layoutIfNeeded();
+    EXPECT_EQ(detail::viewsPlacedBySolving() - before, 2u);
+    cell->addSubview(View::make(Rect{0, 0, 10, 10}));  // something beside the contents
+    content->layoutIfNeeded();
+    EXPECT_EQ(detail::viewsPlacedBySolving() - before, 2u);
+    EXPECT_EQ(t.a.detail->frame(), (Rect{15, 45, 290, 30}));
+}
+
 }  // namespace

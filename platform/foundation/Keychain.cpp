@@ -35,7 +35,9 @@ json* keychainFind(json& items, const std::string& service, const std::string& a
 bool keychainSave(const std::string& path, const json& items) {
     std::string folder = FileUtil::join(Sandbox::libraryPath(), "Keychain");
     if (!FileUtil::createDirectories(folder) || ::chmod(folder.c_str(), 0700) != 0) return false;
-    return Plist::writeFile(path, items, 0600);
+    // The disk write leaves the caller's thread (the main loop saves the session here); reads
+    // of the store see the new items at once.
+    return Plist::writeFileLater(path, items, 0600);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ void deviceIdentifierSave(const DeviceIdentifierState& s) {
                              {"advertisingTrackingEnabled", s.trackingEnabled}};
     // "" keeps "none" across a relaunch instead of making a new identifier.
     record["identifierForVendor"] = s.vendor.value_or("");
-    Plist::writeFile(s.loadedFrom, record);
+    // Made on first use, often as a screen appears: the disk write goes off the main loop.
+    Plist::writeFileLater(s.loadedFrom, record);
 }
 
 // Loads (or makes) the identifiers of the current home. Caller holds the lock.

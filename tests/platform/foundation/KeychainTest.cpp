@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Keychain.h"
+#include "platform/foundation/Plist.h"
 #include "tests/platform/foundation/SandboxTestHome.h"
 
 using platform::FileUtil;
@@ -34,6 +36,7 @@ TEST_F(KeychainTest, ItemsAreKeptPerServiceAndAccountInAnOwnerOnlyFile) {
     EXPECT_EQ(Keychain::item("qv", "missing"), std::nullopt);
     EXPECT_EQ(Keychain::item("missing", "other"), std::nullopt);
 
+    FileUtil::flushPendingWrites();  // the store reaches the disk off the caller's thread
     struct stat st {};
     ASSERT_EQ(::stat(Keychain::storePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -88,6 +91,25 @@ TEST_F(KeychainTest, AProtectedItemKeepsItsAccessControlAndIsNotReadAsAPlainItem
     ASSERT_TRUE(Keychain::setProtectedItem("qv", "plain", secret, 0x10));
     EXPECT_TRUE(Keychain::removeItem("qv", "plain"));
     EXPECT_FALSE(Keychain::protectedItemForAuthentication("qv", "plain"));
+}
+
+// The main loop saves the session's items: the caller never waits for the disk, reads see the
+// new item at once, and the file holds it once the writer has run.
+TEST_F(KeychainTest, ASavedItemIsReadAtOnceAndReachesTheDiskOffTheCallersThread) {
+    FileUtil::flushPendingWrites();  // what the tests before left waiting
+    platform::BackgroundQueues::setTestMode(true);
+    const Bytes token{4, 2};
+    ASSERT_TRUE(Keychain::setItem("qv", "token", token));
+    EXPECT_EQ(FileUtil::pendingWriteCount(), 1u);
+    EXPECT_EQ(Keychain::item("qv", "token"), token);
+
+    platform::BackgroundQueues::drain();
+    EXPECT_EQ(FileUtil::pendingWriteCount(), 0u);
+    auto stored = platform::Plist::readFile(Keychain::storePath());
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->contains("qv"));
+    platform::BackgroundQueues::reset();
+    platform::BackgroundQueues::setTestMode(false);
 }
 
 }  // namespace

@@ -96,7 +96,9 @@ TEST_F(KeychainTest, AProtectedItemKeepsItsAccessControlAndIsNotReadAsAPlainItem
 // The main loop saves the session's items: the caller never waits for the disk, reads see the
 // new item at once, and the file holds it once the writer has run.
 TEST_F(KeychainTest, ASavedItemIsReadAtOnceAndReachesTheDiskOffTheCallersThread) {
-    FileUtil::flushPendingWrites();  // what the tests before left waiting
+    // What the tests before left waiting or running on the writer's queue ends first.
+    FileUtil::flushPendingWrites();
+    ASSERT_TRUE(platform::BackgroundQueues::waitUntilIdle(30));
     platform::BackgroundQueues::setTestMode(true);
     const Bytes token{4, 2};
     ASSERT_TRUE(Keychain::setItem("qv", "token", token));

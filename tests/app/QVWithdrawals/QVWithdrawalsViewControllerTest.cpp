@@ -435,6 +435,16 @@ TEST_F(QVWithdrawalsViewControllerTest, QuestionnaireSaysSubmittedOnlyWhenTheSer
     EXPECT_NE(toastText(), QVWithdrawalTipsViewController::kSubmittedText) << "the error instead";
 }
 
+// The first view of type T in the tree under view.
+template <class T>
+std::shared_ptr<T> findView(const std::shared_ptr<platform::ui::View>& view) {
+    if (!view) return nullptr;
+    if (auto found = std::dynamic_pointer_cast<T>(view)) return found;
+    for (const auto& child : view->subviews())
+        if (auto found = findView<T>(child)) return found;
+    return nullptr;
+}
+
 TEST_F(QVWithdrawalsViewControllerTest, GoldenOnNarrowShortAndTallScreens) {
     makeFundedUser(123456);
     for (int sizeClass : {1, 2, 5}) {
@@ -447,6 +457,11 @@ TEST_F(QVWithdrawalsViewControllerTest, GoldenOnNarrowShortAndTallScreens) {
         typeAmount("0.5");
         endEditing(*page->view(), true);
         settle();
+        // The bank's logo is downloaded and decoded off the main loop: drawn once it is in.
+        ASSERT_TRUE(qvRunLoopUntil([&] {
+            auto head = findView<QVWithDrawalsNormalHeadCell>(page->view());
+            return head && head->bankIconImageView->image() != nullptr;
+        }));
         window_->layoutIfNeeded();
         const std::string name = "withdrawals_class" + std::to_string(sizeClass);
         const std::string path =

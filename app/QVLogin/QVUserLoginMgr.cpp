@@ -28,6 +28,7 @@
 #include "QVDreamPlan/Controller/QVDreamPlanSettingViewController.h"
 #include "QVGestureView/Controller/GestureViewController.h"
 #include "QVGestureView/Model/GestureTool.h"
+#include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVLogin/Controller/QVFirstRegistViewController.h"
 #include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanListViewController.h"
@@ -184,6 +185,30 @@ void QVUserLoginMgr::handleLoginSuccessEvent(const QVLoginInfo& loginInfo) {
         QVAdTrackingMgr::reportLogin(loginInfo.userId);
     }
     QVAppRoutes::shared().loadActivityTabbarImages();
+}
+
+void QVUserLoginMgr::handOverToGestureSetUp(const std::shared_ptr<ViewController>& from,
+                                            const std::shared_ptr<QVGestureAndTouchMgr>& locks) {
+    if (!from || !locks) return;
+    // The gesture screen opens in its set mode after a login.
+    GestureTool::setGestureType(1);
+    locks->setGestureOrTouchType(QVGestureOrTouchTypeGesture);
+    // Laying the set-up out costs about as much as the rest of the login together: it gets
+    // a turn of its own. Meanwhile nothing on the flow may be tapped (a back tap would
+    // take away the screen the set-up goes over).
+    auto flow = from;
+    while (auto parent = flow->parentViewController()) flow = parent;
+    std::shared_ptr<platform::ui::View> held;
+    if (flow->isViewLoaded() && flow->view()->isUserInteractionEnabled()) {
+        held = flow->view();
+        held->setUserInteractionEnabled(false);
+    }
+    platform::RunLoop::main().post(
+        [from, locks, held] {
+            if (held) held->setUserInteractionEnabled(true);
+            locks->handleShowViewController(from);
+        },
+        "gesture set-up");
 }
 
 void QVUserLoginMgr::setupUserAliasAndTag() {

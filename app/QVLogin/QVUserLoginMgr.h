@@ -41,6 +41,7 @@
 #include "platform/foundation/NotificationCenter.h"
 
 class GestureViewController;
+class QVGestureAndTouchMgr;
 class QVTouchIDViewController;
 
 namespace platform::ui {
@@ -86,6 +87,11 @@ class QVUserLoginMgr {
     void setupUserAliasAndTag();
     // Local logout.
     void handleUserExitLoginEvent();
+    // After a login made on the screen `from`: the gesture set-up (type 1) goes over it in a
+    // later turn of the main loop, so the reply's turn ends once the session is complete.
+    // Until the set-up is up, the login flow takes no touch.
+    static void handOverToGestureSetUp(const std::shared_ptr<platform::ui::ViewController>& from,
+                                       const std::shared_ptr<QVGestureAndTouchMgr>& locks);
     QVLoginEnterType loginEnterType() const { return loginEnterType_; }
 
     // ---- Kicked offline and notices

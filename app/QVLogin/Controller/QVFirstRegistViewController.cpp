@@ -14,7 +14,6 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
-#include "QVGestureView/Model/GestureTool.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVLogin/Controller/QVSecondRegistViewController.h"
 #include "QVLogin/Model/QVOneRegisterParser.h"
@@ -733,11 +732,7 @@ void QVFirstRegistViewController::handleThirdPartyLoginResponse(const nlohmann::
     }
     if (parser->thirdPartyLoginBindStatus() == QVThirdPartyLoginBindStatusBound) {
         QVUserLoginMgr::sharedUserLoginMgr().handleLoginSuccessEvent(parser->loginInfo());
-        // The gesture screen opens in its set mode after a login.
-        GestureTool::setGestureType(1);
-        auto locks = gestureAndTouchMgr();
-        locks->setGestureOrTouchType(QVGestureOrTouchTypeGesture);
-        locks->handleShowViewController(self());
+        QVUserLoginMgr::handOverToGestureSetUp(self(), gestureAndTouchMgr());
     } else if (parser->thirdPartyLoginBindStatus() == QVThirdPartyLoginBindStatusUnbound) {
         showFirstRegistViewControllerBind(parser->thirdPartyBindItem());
     }

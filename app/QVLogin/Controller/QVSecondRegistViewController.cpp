@@ -14,7 +14,6 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
-#include "QVGestureView/Model/GestureTool.h"
 #include "QVGestureView/QVGestureAndTouchMgr.h"
 #include "QVLogin/Model/QVLoginBuilder.h"
 #include "QVLogin/Model/QVLoginParser.h"
@@ -478,11 +477,7 @@ void QVSecondRegistViewController::handleMessageLoginResultEvent(
 }
 
 void QVSecondRegistViewController::handleGestureViewControllerEvent() {
-    // The gesture screen opens in its set mode after a login.
-    GestureTool::setGestureType(1);
-    auto locks = gestureAndTouchMgr();
-    locks->setGestureOrTouchType(QVGestureOrTouchTypeGesture);
-    locks->handleShowViewController(self());
+    QVUserLoginMgr::handOverToGestureSetUp(self(), gestureAndTouchMgr());
 }
 
 std::shared_ptr<QVGestureAndTouchMgr> QVSecondRegistViewController::gestureAndTouchMgr() {

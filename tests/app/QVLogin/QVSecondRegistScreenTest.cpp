@@ -189,6 +189,26 @@ TEST_F(QVSecondRegistTest, SixthDigitLogsInAndHandsOverToTheGestureSetUp) {
     EXPECT_EQ(returnBackCalls_, 0);
 }
 
+// The reply's turn completes the session; the gesture set-up, which costs about as much to
+// lay out, comes in the next turn, and the flow under it takes no tap in between.
+TEST_F(QVSecondRegistTest, TheLoginReplyLeavesTheGestureSetUpToTheNextTurn) {
+    openStepTwo();
+    const nlohmann::json reply = {
+        {"control", {{"type", QVConnectionTypeLogin}, {"error", 0}, {"message", ""}}},
+        {"data",
+         {{"account", {{"userId", "u-1"}, {"phoneNumber", kPhone}}},
+          {"tokenInfo", {{"token", "t-1"}}}}}};
+    screen_->hanldeLoginResponseDataSuccessEvent(reply);
+    EXPECT_TRUE(QVUserAccount::sharedUserAccount().isLoginned());
+    EXPECT_FALSE(gestureSetUpShown());
+    EXPECT_FALSE(flow_->view()->isUserInteractionEnabled());
+
+    platform::RunLoop::main().runOnce();
+    EXPECT_TRUE(gestureSetUpShown());
+    EXPECT_TRUE(flow_->view()->isUserInteractionEnabled());
+    EXPECT_EQ(GestureTool::getGestureType(), 1u);
+}
+
 TEST_F(QVSecondRegistTest, WrongCodeEmptiesTheBoxesAndOtherErrorsKeepTheCode) {
     auto& server = startServer();
     std::string code = server.store().issueSmsCode(kPhone, qvserver::kLoginSmsPurpose);

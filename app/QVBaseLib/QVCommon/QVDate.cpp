@@ -12,15 +12,24 @@ constexpr double kMillisecondThreshold = 1.4e11;
 
 double now() { return platform::RunLoop::main().now(); }
 
+// Patterns come from the code (a handful); a caller passing ever new ones cannot grow the
+// kept formatters past this.
+constexpr std::size_t kKeptFormatters = 32;
+
 std::string formatWith(std::string_view pattern, double date) {
-    platform::DateFormatter& formatter = QVDate::sharedInstance().dateFormatter();
-    formatter.setPattern(pattern);
-    return formatter.format(date);
+    return QVDate::sharedInstance().dateFormatter(pattern).format(date);
 }
 
 }  // namespace
 
-QVDate::QVDate() : dateFormatter_("yyyy-MM-dd HH:mm:ss"), validateDateFormatter_("yyyy-MM-dd") {}
+QVDate::QVDate() : validateDateFormatter_("yyyy-MM-dd") {}
+
+platform::DateFormatter& QVDate::dateFormatter(std::string_view pattern) {
+    if (auto found = formatters_.find(pattern); found != formatters_.end()) return found->second;
+    if (formatters_.size() >= kKeptFormatters) formatters_.clear();
+    return formatters_.emplace(std::string(pattern), platform::DateFormatter(pattern))
+        .first->second;
+}
 
 QVDate& QVDate::sharedInstance() {
     return *platform::sharedInstance<QVDate>("QVDate",
@@ -158,9 +167,7 @@ std::optional<QVDateValue> QVDate::dateWithString(std::string_view text,
                                                   unsigned long formatterType) {
     std::string pattern = dateFormatterWithType(formatterType);
     if (pattern.empty()) return std::nullopt;
-    platform::DateFormatter& formatter = sharedInstance().dateFormatter();
-    formatter.setPattern(pattern);
-    return formatter.parse(text);
+    return sharedInstance().dateFormatter(pattern).parse(text);
 }
 
 long QVDate::daysfromYear(long year, long month) {
@@ -190,8 +197,7 @@ QVDateValue QVDate::dateFromDate_byAddingMonths(QVDateValue date, long byAddingM
 
 long QVDate::dateDifferenceDaysFromDate(std::string_view fromDate, std::string_view toDate,
                                         std::string_view dateFormatter) {
-    platform::DateFormatter& formatter = sharedInstance().dateFormatter();
-    formatter.setPattern(dateFormatter);
+    platform::DateFormatter& formatter = sharedInstance().dateFormatter(dateFormatter);
     auto from = formatter.parse(fromDate);
     auto to = formatter.parse(toDate);
     if (!from || !to) return 0;

@@ -6,9 +6,11 @@
 // platform::RunLoop::main().now(). An instant given as a number goes through one rule:
 // above 1.4 × 10^11 it is milliseconds, otherwise seconds.
 //
-// Threading: main thread. The shared formatter is reconfigured by every call.
+// Threading: main thread. Each pattern keeps its own formatter (building one costs about
+// half a millisecond, and a signed request alone formats with two patterns).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,14 +118,15 @@ class QVDate {
     static bool validateWithStartTime(std::string_view startTime, std::string_view withExpireTime,
                                       std::string_view withCurrentTime);
 
-    // The shared formatters and month abbreviations.
-    platform::DateFormatter& dateFormatter() { return dateFormatter_; }
+    // The formatter of the pattern, kept for the next call; the shared validating formatter
+    // and the month abbreviations.
+    platform::DateFormatter& dateFormatter(std::string_view pattern);
     platform::DateFormatter& validateDateFormatter() { return validateDateFormatter_; }
     const std::vector<std::string>& shortMonths();
 
   private:
     QVDate();
-    platform::DateFormatter dateFormatter_;
+    std::map<std::string, platform::DateFormatter, std::less<>> formatters_;
     platform::DateFormatter validateDateFormatter_;
     std::vector<std::string> shortMonths_;
 };

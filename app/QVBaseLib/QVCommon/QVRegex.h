@@ -1,5 +1,6 @@
 #pragma once
-// Whole-text validators for user input (ICU regular expressions). Pure; any thread.
+// Whole-text validators for user input (ICU regular expressions; the phone number by hand).
+// Pure; any thread.
 
 #include <string_view>
 

@@ -144,9 +144,16 @@ TEST(QVSafetyTest, RegexValidators) {
         bool phone;
     };
     const Case phones[] = {
-        {"13800000000", true},    {"23800000000", false},    {"1380000000", false},
-        {"138000000000", false},  {"+8613800000000", false}, {"138 0000 0000", false},
+        {"13800000000", true},
+        {"23800000000", false},
+        {"1380000000", false},
+        {"138000000000", false},
+        {"+8613800000000", false},
+        {"138 0000 0000", false},
         {"13800000000\n", false},
+        {"\xef\xbc\x91"
+         "3800000000",
+         false},  // a full-width 1
     };
     for (const auto& c : phones) EXPECT_EQ(QVRegex::validatePhoneNumber(c.text), c.phone) << c.text;
 

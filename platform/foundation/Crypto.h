@@ -95,6 +95,8 @@ class RsaPublicKey {
     std::size_t blockSize() const;
     // One block with PKCS#1 v1.5 padding; the input is never split.
     RsaResult encrypt(std::string_view plain) const;
+    // True for copies of one parsed key (not for two parses of the same certificate).
+    bool isSameKey(const RsaPublicKey& other) const { return key_ == other.key_; }
 
   private:
     struct Key;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <random>
@@ -605,12 +606,15 @@ class HttpClientCore {
     void run() {
         while (true) {
             std::deque<Command> commands;
-            std::vector<std::shared_ptr<const void>> leftovers;
             bool stopping;
             {
                 std::lock_guard lock(mutex_);
                 commands.swap(commands_);
-                leftovers.swap(leftovers_);
+                if (releasing_.empty())
+                    releasing_.swap(leftovers_);
+                else
+                    std::move(leftovers_.begin(), leftovers_.end(), std::back_inserter(releasing_));
+                leftovers_.clear();
                 stopping = stopping_;
             }
             for (Command& command : commands) {
@@ -636,16 +640,18 @@ class HttpClientCore {
                 finish(t->state->id, message->data.result);
             }
             expireIdle();
-            // Freed once this turn's transfers are under way, in the wait for their replies.
-            leftovers.clear();
             curl_waitfd woken{wakeFd_, CURL_WAIT_POLLIN, 0};
             const unsigned extra = wakeFd_ >= 0 ? 1 : 0;
-            curl_multi_poll(multi_, extra ? &woken : nullptr, extra, waitMilliseconds(), nullptr);
+            int events = 0;
+            curl_multi_poll(multi_, extra ? &woken : nullptr, extra, waitMilliseconds(), &events);
             if (woken.revents & CURL_WAIT_POLLIN) {
                 std::uint64_t count = 0;
                 (void)!::read(wakeFd_, &count, sizeof count);
             }
+            // A quiet wait: nothing came that would free them soon.
+            if (events == 0) releasing_.clear();
         }
+        releasing_.clear();
         // Shutting down: whatever still runs is cancelled.
         std::vector<std::uint64_t> ids;
         for (auto& [id, t] : active_) ids.push_back(id);
@@ -801,6 +807,10 @@ class HttpClientCore {
             if (!closed && !response.error)
                 response.error = urlError(URLErrorUnknown, "cannot write the file");
         }
+        // Freed just before the next reply is decoded: the new tree takes the very blocks the
+        // old one leaves, where freeing them earlier has the allocator merge them all first
+        // for the reply's larger buffers.
+        releasing_.clear();
         if (response.error) {
             response.statusCode = 0;
             response.headers = HttpHeaders();
@@ -841,6 +851,7 @@ class HttpClientCore {
     std::mutex mutex_;
     std::deque<Command> commands_;
     std::vector<std::shared_ptr<const void>> leftovers_;
+    std::vector<std::shared_ptr<const void>> releasing_;  // taken from leftovers_; I/O thread only
     bool stopping_ = false;
     std::shared_ptr<const TrustedCertificates> trusted_;
     CURLM* multi_ = nullptr;

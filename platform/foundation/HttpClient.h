@@ -175,10 +175,11 @@ class HttpClient {
 
     std::shared_ptr<HttpTask> send(HttpRequest request, Completion completion);
 
-    // Lets go of what a decodeOffMain made, once nothing else holds it, on the I/O thread at
-    // its next turn (no wake-up of its own; within a second when idle): a large decoded tree
-    // costs the main thread twice as much to free as the thread whose memory and cache it
-    // is in. Released at once when the client is shutting down.
+    // Lets go of what a decodeOffMain made, once nothing else holds it, on the I/O thread
+    // just before it decodes the next reply (no wake-up of its own; within a second when
+    // idle): a large decoded tree costs the main thread twice as much to free as the thread
+    // whose memory and cache it is in, and the next tree reuses its blocks. Released at once
+    // when the client is shutting down.
     void releaseOnIOThread(std::shared_ptr<const void> leftovers);
 
     // Trusts the certificates of a PEM file besides the system's roots, for requests sent

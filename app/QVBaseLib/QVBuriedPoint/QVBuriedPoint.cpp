@@ -470,6 +470,12 @@ void QVBuriedPoint::prepareUpload(std::uint64_t sequence) {
     });
 }
 
+void QVBuriedPoint::writeInTurn(std::function<void(platform::KeyValueStore&)> job) {
+    if (!openStore()) return;
+    flushPendingRows();
+    writer_->push(std::move(job));
+}
+
 void QVBuriedPoint::deleteUploadedRows() {
     if ((dataForKeyArray_.empty() && viewDataForKeyArray_.empty()) || !openStore()) return;
     writer_->push(

@@ -38,7 +38,9 @@
 // database; only then are the journals emptied. Journals left by an earlier process are
 // written into the database, in the order their rows were recorded, when the store opens. The
 // module switches are read from their table once and kept in step with each accepted
-// authentication; the address is looked up once and again after each change of reachability or
+// authentication (in memory at once; the authentication's parameters and switches reach their
+// tables through the writer, after the rows recorded before them, so the main loop does not
+// wait for it); the address is looked up once and again after each change of reachability or
 // network type.
 //
 // Threading: main thread, except that the configuration may be written elsewhere (see
@@ -163,6 +165,10 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     void flushPendingRows();
     // Waits until every batch handed to the writer is in the database.
     void waitUntilWritten();
+    // Runs the job on the writer after every row recorded so far and every job given
+    // before; the caller does not wait, and whoever reads the store afterwards sees what it
+    // wrote. Nothing runs when the store cannot be opened.
+    void writeInTurn(std::function<void(platform::KeyValueStore&)> job);
     std::size_t pendingRowCount() const { return pending_.size(); }
     void handleBuriedPointInsertDataEvent(const std::string& module, const std::string& eventId,
                                           const std::string& content);

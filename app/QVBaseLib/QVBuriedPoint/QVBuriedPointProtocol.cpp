@@ -309,36 +309,45 @@ void QVBuriedPoint::continueAfterUpload(int requestType) {
     handlePollingMethod(requestType);
 }
 
+// Both saves below go to the writer in turn, so the collector's answer does not wait for
+// the rows it is writing; whatever reads the store afterwards waits for them.
 void QVBuriedPoint::handleSaveBuriedPointParameterEvent(const nlohmann::json& parameters) {
     if (!parameters.is_object() || parameters.empty()) return;
-    auto store = keyValueStoreMgr();
-    if (!store) return;
-    for (const auto& [key, value] : parameters.items()) {
-        if (value.is_number()) {
-            store->putNumber(KQVBuriedPointAuthenticationParameterTable, key, value);
-        } else if (value.is_string()) {
-            store->putString(KQVBuriedPointAuthenticationParameterTable, key,
-                             value.get<std::string>());
+    nlohmann::json saved = nlohmann::json::object();
+    for (const auto& [key, value] : parameters.items())
+        if (value.is_number() || value.is_string()) saved[key] = value;
+    if (saved.empty()) return;
+    writeInTurn([saved = std::move(saved)](platform::KeyValueStore& store) {
+        for (const auto& [key, value] : saved.items()) {
+            if (value.is_number()) {
+                store.putNumber(KQVBuriedPointAuthenticationParameterTable, key, value);
+            } else {
+                store.putString(KQVBuriedPointAuthenticationParameterTable, key,
+                                value.get<std::string>());
+            }
         }
-    }
+    });
 }
 
 void QVBuriedPoint::handleSaveBuriedPointSettingEvent(const nlohmann::json& modules) {
-    if (!modules.is_object() || modules.empty()) return;
-    auto store = keyValueStoreMgr();
-    if (!store) return;
+    if (!modules.is_object() || modules.empty() || !openStore()) return;
+    nlohmann::json saved = nlohmann::json::object();
     for (const auto& [module, value] : modules.items()) {
         // A truth value may come as a number, a boolean or a numeric text.
         auto number = value.is_string() ? QVSafety::numberFromValue(value) : std::optional(value);
-        if (number && (number->is_number() || number->is_boolean()) &&
-            store->putNumber(KQVBuriedPointAuthenticationTable, module, *number)) {
-            // The gate reads the switches from memory once they were read.
-            if (modules_) {
-                (*modules_)[module] =
-                    number->is_boolean() ? number->get<bool>() : number->get<double>() != 0;
-            }
+        if (!number || !(number->is_number() || number->is_boolean())) continue;
+        saved[module] = *number;
+        // The gate reads the switches from memory once they were read.
+        if (modules_) {
+            (*modules_)[module] =
+                number->is_boolean() ? number->get<bool>() : number->get<double>() != 0;
         }
     }
+    if (saved.empty()) return;
+    writeInTurn([saved = std::move(saved)](platform::KeyValueStore& store) {
+        for (const auto& [module, number] : saved.items())
+            store.putNumber(KQVBuriedPointAuthenticationTable, module, number);
+    });
 }
 
 void QVBuriedPoint::handlePollingMethod(int requestType) {

@@ -9,6 +9,7 @@
 #include "QVBaseLib/QVCommon/QVSafety.h"
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
 #include "QVBaseLib/QVSecurity/QVAppSign.h"
+#include "QVBaseLib/QVSecurity/QVRSASign.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
@@ -105,5 +106,19 @@ std::optional<std::string> QVPortMgr::verificationSign() {
     double now = deviceMilliseconds();
     auto time = static_cast<long long>(now + mgr.timeDifference());
     // "%s|%lld" of the device sign and the time.
-    return QVAppSign::encryptWithRSA(mgr.deviceSignValue() + "|" + std::to_string(time));
+    std::string text = mgr.deviceSignValue() + "|" + std::to_string(time);
+    auto key = QVRSASign::getPublicKey();
+    if (!key) return std::nullopt;
+    // Requests sent within one millisecond sign the same text: the cipher text made for it
+    // with this very key is as valid for the next, and the encryption is the larger part
+    // of a request's own cost.
+    std::lock_guard lock(mgr.signMutex_);
+    if (mgr.lastSign_ && mgr.lastSign_->text == text && mgr.lastSign_->key.isSameKey(*key))
+        return mgr.lastSign_->sign;
+    auto sign = QVRSASign::encryptWithRSA(*key, text);
+    if (sign)
+        mgr.lastSign_ = SignedText{std::move(text), std::move(*key), *sign};
+    else
+        mgr.lastSign_.reset();
+    return sign;
 }

@@ -6,7 +6,8 @@
 //   screen of the root navigation stack, unless the alert manager already shows an alert.
 // - -50302 (client clock off): the envelope's server time becomes the new clock offset.
 // - The device sign (MD5 of the device id) and the verification sign (device sign and the
-//   server-corrected time, RSA-encrypted) that requests carry.
+//   server-corrected time, RSA-encrypted) that requests carry. Requests in one millisecond
+//   share a cipher text: it is made again whenever the text or the key changes.
 //
 // Threading: sharedPortMgr() is created once, thread-safely, and observes
 // KQVNetworkAbnormalNotification from then on. Notifications, the alert and the
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "QVWireErrorCodes.h"
+#include "platform/foundation/Crypto.h"
 #include "platform/foundation/NotificationCenter.h"
 
 inline constexpr const char KQVTimeDifferenceKey[] = "KQVTimeDifferenceKey";
@@ -58,4 +60,13 @@ class QVPortMgr {
     double timeDifference_ = 0;
     std::string deviceSign_;
     platform::ObserverToken observer_;
+
+    // The last verification sign and what it was made of.
+    struct SignedText {
+        std::string text;
+        platform::RsaPublicKey key;
+        std::string sign;
+    };
+    std::mutex signMutex_;
+    std::optional<SignedText> lastSign_;
 };

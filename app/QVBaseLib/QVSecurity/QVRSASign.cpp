@@ -88,26 +88,40 @@ void QVRSASign::preparePublicKey() {
     });
 }
 
+namespace {
+std::optional<std::string> encryptBlock(const platform::RsaPublicKey& key, std::string_view text) {
+    if (text.empty() || text.size() > key.blockSize() - 11) return std::nullopt;
+    platform::RsaResult result = key.encrypt(text);
+    if (!result.ok()) return std::nullopt;
+    return platform::base64Encode(result.bytes, kBase64LineLength, "\r\n");
+}
+}  // namespace
+
 std::optional<std::string> QVRSASign::encrypotoDataWithRSA(std::string_view text) {
     if (text.empty()) return std::nullopt;
     // Fails closed: without a usable certificate nothing is produced, so no caller can
     // fall back to sending the value in clear.
     auto key = getPublicKey();
     if (!key) return std::nullopt;
-    if (text.size() > key->blockSize() - 11) return std::nullopt;
-    platform::RsaResult result = key->encrypt(text);
-    if (!result.ok()) return std::nullopt;
-    return platform::base64Encode(result.bytes, kBase64LineLength, "\r\n");
+    return encryptBlock(*key, text);
 }
 
 std::optional<std::string> QVRSASign::encryptWithRSA(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    auto key = getPublicKey();
+    if (!key) return std::nullopt;
+    return encryptWithRSA(*key, text);
+}
+
+std::optional<std::string> QVRSASign::encryptWithRSA(const platform::RsaPublicKey& key,
+                                                     std::string_view text) {
     if (text.empty()) return std::nullopt;
     // ASCII that fits one chunk is that chunk as it stands (the round trip through UTF-16
     // changes nothing): the signature every request carries skips the conversion.
     if (text.size() <= kChunkCharacters && std::all_of(text.begin(), text.end(), [](char c) {
             return static_cast<unsigned char>(c) < 0x80;
         }))
-        return encrypotoDataWithRSA(text);
+        return encryptBlock(key, text);
     std::u16string units = platform::toUtf16(text);
     std::string out;
     std::size_t start = 0;
@@ -118,7 +132,7 @@ std::optional<std::string> QVRSASign::encryptWithRSA(std::string_view text) {
         if (length > 1 && start + length < units.size() && last >= 0xD800 && last <= 0xDBFF) {
             --length;
         }
-        auto piece = encrypotoDataWithRSA(platform::fromUtf16(units.substr(start, length)));
+        auto piece = encryptBlock(key, platform::fromUtf16(units.substr(start, length)));
         if (!piece) return std::nullopt;
         out += *piece;
         start += length;

@@ -32,4 +32,7 @@ class QVRSASign {
     // Chunked form: the text cut into pieces of 80 characters, each encrypted as above,
     // the Base64 texts concatenated. nullopt when the text is empty or any piece fails.
     static std::optional<std::string> encryptWithRSA(std::string_view text);
+    // The same with a key the caller already holds.
+    static std::optional<std::string> encryptWithRSA(const platform::RsaPublicKey& key,
+                                                     std::string_view text);
 };

@@ -9,10 +9,13 @@
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVCoreTestEnvironment.h"
+#include "QVSourcePaths.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Crypto.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ProcessState.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -110,6 +113,39 @@ TEST_F(QVPortMgrTest, VerificationSignCarriesServerCorrectedTime) {
     QVPortMgr::sharedPortMgr().handleUpdateServerTime(nowMs() + 60000);
     platform::RunLoop::main().advance(5);
     EXPECT_EQ(signedTime(), (long long)nowMs() + 60000);
+}
+
+// Requests within one millisecond carry one cipher text; a new time or a new key makes a
+// new one, and every one opens to the text of its own moment.
+TEST_F(QVPortMgrTest, ASignIsMadeAnewWhenItsTextOrKeyChanges) {
+    const auto first = QVPortMgr::verificationSign();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(QVPortMgr::verificationSign(), first);
+    const std::string text = openVerificationSign();
+    EXPECT_EQ(text, QVPortMgr::deviceSign() + "|" + std::to_string((long long)nowMs()));
+
+    platform::RunLoop::main().advance(0.002);
+    const auto later = QVPortMgr::verificationSign();
+    EXPECT_NE(later, first);
+    EXPECT_EQ(signedTime(), (long long)nowMs());
+
+    QVPortMgr::sharedPortMgr().handleUpdateServerTime(nowMs() + 1);
+    EXPECT_NE(QVPortMgr::verificationSign(), later);
+    EXPECT_EQ(signedTime(), (long long)nowMs() + 1);
+
+    // The same certificate read afresh is another key: the text is signed again with it.
+    const std::string resources = platform::FileUtil::join(home_, "bundle");
+    ASSERT_TRUE(platform::FileUtil::createDirectories(resources));
+    ASSERT_TRUE(platform::FileUtil::writeAtomically(
+        platform::FileUtil::join(resources, "public_key.der"),
+        platform::FileUtil::readFile(std::string(KQVAppResourcesDir) + "/public_key.der")
+            .value_or("")));
+    const auto before = QVPortMgr::verificationSign();
+    platform::Sandbox::setResourcesPath(resources);
+    const auto reread = QVPortMgr::verificationSign();
+    ASSERT_TRUE(reread);
+    EXPECT_NE(reread, before);
+    EXPECT_EQ(signedTime(), (long long)nowMs() + 1);
 }
 
 TEST_F(QVPortMgrTest, AfterRestartSignAndServerTimeUseTheSavedOffset) {

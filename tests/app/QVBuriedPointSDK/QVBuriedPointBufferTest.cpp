@@ -2,6 +2,11 @@
 // into the database together: by count, by time, at background and terminate, and after a
 // crash from the journal; always in the order recorded. The address and the module switches are
 // looked up once and refreshed when they change.
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include "QVBaseLib/QVBuriedPoint/QVBuriedPointJournal.h"
 #include "QVBuriedPointTestEnvironment.h"
 #include "platform/foundation/FileUtil.h"
@@ -343,6 +348,46 @@ TEST_F(QVBuriedPointBufferTest, TheJournalKeepsCompleteRecordsInOrderAcrossReope
     auto reopened = QVBuriedPointJournal::open(path, 256);
     ASSERT_EQ(reopened->records().size(), 1u);
     EXPECT_EQ(reopened->records()[0].table, "t3");
+}
+
+// The collector's answer (its ticket and module switches) is saved without waiting for a
+// writer still busy with rows: the gate follows it at once and a later read finds it stored.
+TEST_F(QVBuriedPointBufferTest, SavingTheCollectorsAnswerDoesNotWaitForTheWriter) {
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false, released = false, gaveUp = false;
+    };
+    auto hold = std::make_shared<Hold>();
+    client()->writeInTurn([hold](platform::KeyValueStore&) {
+        std::unique_lock lock(hold->mutex);
+        hold->holding = true;
+        hold->changed.notify_all();
+        // A guard only: the test lets go long before.
+        hold->gaveUp =
+            !hold->changed.wait_for(lock, std::chrono::seconds(60), [&] { return hold->released; });
+    });
+    {
+        std::unique_lock lock(hold->mutex);
+        hold->changed.wait(lock, [&] { return hold->holding; });
+    }
+
+    client()->handleSaveBuriedPointParameterEvent({{"ticket", "T-1"}, {"rid", 7}});
+    client()->handleSaveBuriedPointSettingEvent({{"buy", 0}, {"sell", "1"}});
+    EXPECT_FALSE(client()->isModuleEnabled("buy"));
+    EXPECT_TRUE(client()->isModuleEnabled("sell"));
+    {
+        std::lock_guard lock(hold->mutex);
+        EXPECT_FALSE(hold->gaveUp) << "the saves waited for the writer";
+        hold->released = true;
+    }
+    hold->changed.notify_all();
+
+    EXPECT_EQ(store().getString(KQVBuriedPointAuthenticationParameterTable, "ticket"), "T-1");
+    EXPECT_EQ(store().getNumber(KQVBuriedPointAuthenticationParameterTable, "rid"),
+              nlohmann::json(7));
+    EXPECT_EQ(store().getNumber(KQVBuriedPointAuthenticationTable, "buy"), nlohmann::json(0));
+    EXPECT_EQ(store().getNumber(KQVBuriedPointAuthenticationTable, "sell"), nlohmann::json(1));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -233,7 +234,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qv_bench_request: no AES-128-CBC\n");
         return 1;
     }
+    double lastMillisecond = -1;
     for (int i = 0; i < warmup + iterations; ++i) {
+        // A request of its own: one sent in the millisecond the last one was signed in reuses
+        // that one's device sign, which a request the user sends alone never does.
+        while (std::floor(loop.now() * 1000.0) <= lastMillisecond)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         // The request: start, then turn the loop until its completion has run.
         trace->clear();
         bool done = false;
@@ -259,6 +265,7 @@ int main(int argc, char** argv) {
         }
         // Stragglers the request posted (activity updates) are its cost too.
         loop.runUntilIdle();
+        lastMillisecond = std::floor(loop.now() * 1000.0);
         const double mainCpu = startCpu + trace->totalCpuSeconds();
         const double otherThreads = (processCpu() - processBefore) - (threadCpu() - before);
         const double requestCpu = mainCpu + std::max(0.0, otherThreads);

@@ -563,6 +563,7 @@ struct SolvedInputs {
 constexpr std::size_t kSolvedInputsLimit = 256;
 std::unordered_map<const View*, SolvedInputs> g_solvedInputs;
 std::size_t g_viewsPlacedBySolving = 0;
+std::size_t g_viewsReadBySolving = 0;
 
 constexpr double kMargin = 8;  // default layout margins
 
@@ -671,9 +672,10 @@ class TreeSolve {
             }
             // Edges read as a scroll view's content area share its content size.
             for (const auto& [outer, inner] : {std::pair{f, s}, std::pair{s, f}}) {
-                if (!outer || !inner || outer == inner || !inner->isDescendantOfView(outer.get()))
+                if (!outer || !inner || outer == inner ||
+                    !dynamic_cast<const ScrollView*>(outer.get()) ||
+                    !inner->isDescendantOfView(outer.get()))
                     continue;
-                if (!dynamic_cast<const ScrollView*>(outer.get())) continue;
                 auto [it, made] = content.emplace(outer.get(), int(parent.size()));
                 if (made) parent.push_back(int(parent.size()));
                 if (at < 0) at = it->second;
@@ -834,8 +836,17 @@ class TreeSolve {
         if (top->transform() != AffineTransform::identity()) rootMatters = true;
         putPointer(rootMatters ? &root_ : nullptr);
         putWord(order_.size());
-        for (const View* v : preorder_) {
-            if (!relevant.count(v)) continue;
+        // In tree order; a group reads its own views, not the whole tree (a table's cells
+        // are a group each).
+        std::vector<std::size_t> positions;
+        positions.reserve(relevant.size());
+        for (const View* v : relevant)
+            if (auto it = preorderIndex_.find(v); it != preorderIndex_.end())
+                positions.push_back(it->second);
+        std::sort(positions.begin(), positions.end());
+        for (std::size_t position : positions) {
+            const View* v = preorder_[position];
+            ++g_viewsReadBySolving;
             const bool placed = vars_.count(v) != 0;
             putPointer(v);
             putPointer(v == top ? nullptr : v->superview().get());
@@ -873,7 +884,8 @@ class TreeSolve {
         return (f ? 1 : 0) + (s && s != f ? 1 : 0);
     }
 
-    bool inSubtree(const View* v) const { return v && v->isDescendantOfView(&root_); }
+    // The tree does not change during a solve: its views are looked up, not walked up to.
+    bool inSubtree(const View* v) const { return v && preorderIndex_.count(v) != 0; }
     bool isVariable(const View* v) const { return vars_.count(v) != 0; }
 
     void collect() {
@@ -881,6 +893,7 @@ class TreeSolve {
         while (!stack.empty()) {
             View* v = stack.back();
             stack.pop_back();
+            preorderIndex_.emplace(v, preorder_.size());
             preorder_.push_back(v);
             if (v != &root_ && !v->translatesAutoresizingMaskIntoConstraints()) order_.push_back(v);
             for (auto& c : v->constraints()) constraints_.push_back(c);
@@ -1191,6 +1204,7 @@ class TreeSolve {
     Tableau* tableau_ = nullptr;
     std::vector<View*> order_;
     std::vector<View*> preorder_;
+    std::unordered_map<const View*, std::size_t> preorderIndex_;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
     std::unordered_map<const View*, Vars> vars_;
     std::map<ScrollView*, ContentVars> content_;
@@ -1207,6 +1221,7 @@ namespace detail {
 void layoutInputsChanged() { ++g_generation; }
 
 std::size_t viewsPlacedBySolving() { return g_viewsPlacedBySolving; }
+std::size_t viewsReadBySolving() { return g_viewsReadBySolving; }
 
 void removeConstraintsCrossing(View& removed, View& oldSuperview) {
     auto inRemoved = [&](const std::shared_ptr<View>& v) {

@@ -345,6 +345,8 @@ void removeConstraintsCrossing(View& removed, View& oldSuperview);
 // Views the layout engine has placed by solving since the process started (a group found
 // unchanged counts none), so tests can tell a layout is not solved again for nothing.
 std::size_t viewsPlacedBySolving();
+// Views the layout engine has read to tell whether a group changed, likewise.
+std::size_t viewsReadBySolving();
 }  // namespace detail
 
 }  // namespace platform::ui

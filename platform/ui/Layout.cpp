@@ -650,12 +650,12 @@ class TreeSolve {
         };
         // The nearest placed view at or above v inside the tree.
         auto anchor = [&](const View* v) {
-            for (; v && v != &root_; v = v->superview().get()) {
+            for (; v && v != &root_; v = v->superviewPointer()) {
                 if (auto it = index.find(v); it != index.end()) return it->second;
             }
             return -1;
         };
-        for (View* v : order_) unite(index.at(v), anchor(v->superview().get()));
+        for (View* v : order_) unite(index.at(v), anchor(v->superviewPointer()));
         std::unordered_map<const View*, int> content;
         std::vector<int> first(constraints_.size(), -1);
         for (std::size_t i = 0; i < constraints_.size(); ++i) {
@@ -789,7 +789,8 @@ class TreeSolve {
             put(c->multiplier());
             put(c->constant());
             put(c->priority());
-            for (const auto& item : {f, s}) {
+            for (const auto& [item, attribute] :
+                 {std::pair{f, c->firstAttribute()}, std::pair{s, c->secondAttribute()}}) {
                 if (!item) continue;
                 if (inSubtree(item.get())) {
                     direct.push_back(item.get());
@@ -800,7 +801,9 @@ class TreeSolve {
                     put(p.x), put(p.y), put(item->bounds().width()), put(item->bounds().height());
                 }
                 // A baseline reads the label's font metrics.
-                if (auto* label = dynamic_cast<const Label*>(item.get())) {
+                const bool baseline = attribute == LayoutAttribute::FirstBaseline ||
+                                      attribute == LayoutAttribute::LastBaseline;
+                if (auto* label = baseline ? dynamic_cast<const Label*>(item.get()) : nullptr) {
                     const Font font = label->font();
                     putWord(std::hash<std::string>()(font.family));
                     put(font.pointSize);
@@ -813,13 +816,13 @@ class TreeSolve {
             std::unordered_map<const View*, std::size_t> chain;
             std::vector<const View*> up;
             for (const View* v = direct.front(); v;
-                 v = v == &root_ ? nullptr : v->superview().get()) {
+                 v = v == &root_ ? nullptr : v->superviewPointer()) {
                 chain.emplace(v, up.size());
                 up.push_back(v);
             }
             std::size_t highest = 0;
             for (const View* d : direct) {
-                for (const View* v = d; v; v = v == &root_ ? nullptr : v->superview().get()) {
+                for (const View* v = d; v; v = v == &root_ ? nullptr : v->superviewPointer()) {
                     if (auto it = chain.find(v); it != chain.end()) {
                         highest = std::max(highest, it->second);
                         break;
@@ -831,7 +834,7 @@ class TreeSolve {
         std::unordered_set<const View*> relevant{top};
         for (const View* d : direct) {
             for (const View* v = d; v && v != top && relevant.insert(v).second;)
-                v = v->superview().get();
+                v = v->superviewPointer();
         }
         if (top->transform() != AffineTransform::identity()) rootMatters = true;
         putPointer(rootMatters ? &root_ : nullptr);
@@ -849,7 +852,7 @@ class TreeSolve {
             ++g_viewsReadBySolving;
             const bool placed = vars_.count(v) != 0;
             putPointer(v);
-            putPointer(v == top ? nullptr : v->superview().get());
+            putPointer(v == top ? nullptr : v->superviewPointer());
             Rect b = v->bounds();
             Point c = v == top ? Point{0, 0} : v->center();
             AffineTransform t = v->transform();
@@ -1176,7 +1179,7 @@ class TreeSolve {
         std::vector<Placement> placements;
         for (View* v : order_) {
             const Vars& vars = vars_.at(v);
-            auto [ox, oy] = origin(v->superview().get());
+            auto [ox, oy] = origin(v->superviewPointer());
             double x = tidy(eval(varExpr(vars.x)) - eval(ox));
             double y = tidy(eval(varExpr(vars.y)) - eval(oy));
             double w = std::max(0.0, tidy(eval(varExpr(vars.w))));

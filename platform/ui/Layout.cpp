@@ -563,6 +563,7 @@ struct SolvedInputs {
 constexpr std::size_t kSolvedInputsLimit = 256;
 std::unordered_map<const View*, SolvedInputs> g_solvedInputs;
 std::size_t g_viewsPlacedBySolving = 0;
+std::size_t g_viewsReadBySolving = 0;
 
 constexpr double kMargin = 8;  // default layout margins
 
@@ -649,12 +650,12 @@ class TreeSolve {
         };
         // The nearest placed view at or above v inside the tree.
         auto anchor = [&](const View* v) {
-            for (; v && v != &root_; v = v->superview().get()) {
+            for (; v && v != &root_; v = v->superviewPointer()) {
                 if (auto it = index.find(v); it != index.end()) return it->second;
             }
             return -1;
         };
-        for (View* v : order_) unite(index.at(v), anchor(v->superview().get()));
+        for (View* v : order_) unite(index.at(v), anchor(v->superviewPointer()));
         std::unordered_map<const View*, int> content;
         std::vector<int> first(constraints_.size(), -1);
         for (std::size_t i = 0; i < constraints_.size(); ++i) {
@@ -671,9 +672,10 @@ class TreeSolve {
             }
             // Edges read as a scroll view's content area share its content size.
             for (const auto& [outer, inner] : {std::pair{f, s}, std::pair{s, f}}) {
-                if (!outer || !inner || outer == inner || !inner->isDescendantOfView(outer.get()))
+                if (!outer || !inner || outer == inner ||
+                    !dynamic_cast<const ScrollView*>(outer.get()) ||
+                    !inner->isDescendantOfView(outer.get()))
                     continue;
-                if (!dynamic_cast<const ScrollView*>(outer.get())) continue;
                 auto [it, made] = content.emplace(outer.get(), int(parent.size()));
                 if (made) parent.push_back(int(parent.size()));
                 if (at < 0) at = it->second;
@@ -787,7 +789,8 @@ class TreeSolve {
             put(c->multiplier());
             put(c->constant());
             put(c->priority());
-            for (const auto& item : {f, s}) {
+            for (const auto& [item, attribute] :
+                 {std::pair{f, c->firstAttribute()}, std::pair{s, c->secondAttribute()}}) {
                 if (!item) continue;
                 if (inSubtree(item.get())) {
                     direct.push_back(item.get());
@@ -798,7 +801,9 @@ class TreeSolve {
                     put(p.x), put(p.y), put(item->bounds().width()), put(item->bounds().height());
                 }
                 // A baseline reads the label's font metrics.
-                if (auto* label = dynamic_cast<const Label*>(item.get())) {
+                const bool baseline = attribute == LayoutAttribute::FirstBaseline ||
+                                      attribute == LayoutAttribute::LastBaseline;
+                if (auto* label = baseline ? dynamic_cast<const Label*>(item.get()) : nullptr) {
                     const Font font = label->font();
                     putWord(std::hash<std::string>()(font.family));
                     put(font.pointSize);
@@ -811,13 +816,13 @@ class TreeSolve {
             std::unordered_map<const View*, std::size_t> chain;
             std::vector<const View*> up;
             for (const View* v = direct.front(); v;
-                 v = v == &root_ ? nullptr : v->superview().get()) {
+                 v = v == &root_ ? nullptr : v->superviewPointer()) {
                 chain.emplace(v, up.size());
                 up.push_back(v);
             }
             std::size_t highest = 0;
             for (const View* d : direct) {
-                for (const View* v = d; v; v = v == &root_ ? nullptr : v->superview().get()) {
+                for (const View* v = d; v; v = v == &root_ ? nullptr : v->superviewPointer()) {
                     if (auto it = chain.find(v); it != chain.end()) {
                         highest = std::max(highest, it->second);
                         break;
@@ -829,16 +834,25 @@ class TreeSolve {
         std::unordered_set<const View*> relevant{top};
         for (const View* d : direct) {
             for (const View* v = d; v && v != top && relevant.insert(v).second;)
-                v = v->superview().get();
+                v = v->superviewPointer();
         }
         if (top->transform() != AffineTransform::identity()) rootMatters = true;
         putPointer(rootMatters ? &root_ : nullptr);
         putWord(order_.size());
-        for (const View* v : preorder_) {
-            if (!relevant.count(v)) continue;
+        // In tree order; a group reads its own views, not the whole tree (a table's cells
+        // are a group each).
+        std::vector<std::size_t> positions;
+        positions.reserve(relevant.size());
+        for (const View* v : relevant)
+            if (auto it = preorderIndex_.find(v); it != preorderIndex_.end())
+                positions.push_back(it->second);
+        std::sort(positions.begin(), positions.end());
+        for (std::size_t position : positions) {
+            const View* v = preorder_[position];
+            ++g_viewsReadBySolving;
             const bool placed = vars_.count(v) != 0;
             putPointer(v);
-            putPointer(v == top ? nullptr : v->superview().get());
+            putPointer(v == top ? nullptr : v->superviewPointer());
             Rect b = v->bounds();
             Point c = v == top ? Point{0, 0} : v->center();
             AffineTransform t = v->transform();
@@ -873,7 +887,8 @@ class TreeSolve {
         return (f ? 1 : 0) + (s && s != f ? 1 : 0);
     }
 
-    bool inSubtree(const View* v) const { return v && v->isDescendantOfView(&root_); }
+    // The tree does not change during a solve: its views are looked up, not walked up to.
+    bool inSubtree(const View* v) const { return v && preorderIndex_.count(v) != 0; }
     bool isVariable(const View* v) const { return vars_.count(v) != 0; }
 
     void collect() {
@@ -881,6 +896,7 @@ class TreeSolve {
         while (!stack.empty()) {
             View* v = stack.back();
             stack.pop_back();
+            preorderIndex_.emplace(v, preorder_.size());
             preorder_.push_back(v);
             if (v != &root_ && !v->translatesAutoresizingMaskIntoConstraints()) order_.push_back(v);
             for (auto& c : v->constraints()) constraints_.push_back(c);
@@ -1163,7 +1179,7 @@ class TreeSolve {
         std::vector<Placement> placements;
         for (View* v : order_) {
             const Vars& vars = vars_.at(v);
-            auto [ox, oy] = origin(v->superview().get());
+            auto [ox, oy] = origin(v->superviewPointer());
             double x = tidy(eval(varExpr(vars.x)) - eval(ox));
             double y = tidy(eval(varExpr(vars.y)) - eval(oy));
             double w = std::max(0.0, tidy(eval(varExpr(vars.w))));
@@ -1191,6 +1207,7 @@ class TreeSolve {
     Tableau* tableau_ = nullptr;
     std::vector<View*> order_;
     std::vector<View*> preorder_;
+    std::unordered_map<const View*, std::size_t> preorderIndex_;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
     std::unordered_map<const View*, Vars> vars_;
     std::map<ScrollView*, ContentVars> content_;
@@ -1207,6 +1224,7 @@ namespace detail {
 void layoutInputsChanged() { ++g_generation; }
 
 std::size_t viewsPlacedBySolving() { return g_viewsPlacedBySolving; }
+std::size_t viewsReadBySolving() { return g_viewsReadBySolving; }
 
 void removeConstraintsCrossing(View& removed, View& oldSuperview) {
     auto inRemoved = [&](const std::shared_ptr<View>& v) {

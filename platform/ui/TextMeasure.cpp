@@ -45,6 +45,7 @@ std::set<std::pair<int, int>> gFontsUsed;  // Pango weight, size in Pango units
 std::vector<std::pair<int, int>> gFontsUsedInOrder;
 std::optional<std::size_t> gLaunchFontCount;
 std::string gFontsRecordPath;
+Size gFontsRecordScreen;
 constexpr std::size_t kFontsRecordLimit = 64;
 
 // Caller holds gFontsUsedMutex.
@@ -52,8 +53,11 @@ void writeFontsRecord() {
     if (gFontsRecordPath.empty()) return;
     std::string record;
     if (gLaunchFontCount) record += "launch " + std::to_string(*gLaunchFontCount) + "\n";
+    // Sizes follow the screen's width: each line names the screen it was seen on.
+    const std::string screen = " " + std::to_string(int(gFontsRecordScreen.width)) + "x" +
+                               std::to_string(int(gFontsRecordScreen.height));
     for (const auto& [weight, size] : gFontsUsedInOrder)
-        record += std::to_string(weight) + " " + std::to_string(size) + "\n";
+        record += std::to_string(weight) + " " + std::to_string(size) + screen + "\n";
     FileUtil::writeAtomicallyLater(gFontsRecordPath, std::move(record));
 }
 
@@ -77,35 +81,45 @@ std::optional<std::size_t> recordedLaunchFontCount(const std::string& record) {
     return std::nullopt;
 }
 
+// A font to warm: a recorded one (Pango weight and size), or, with size 0, the system font
+// in that weight.
+using WarmFont = std::pair<int, int>;
+
+PangoFontDescription* warmFontDescription(WarmFont font) {
+    if (font.second == 0)
+        return createFontDescription(Font::systemFont(14, FontWeight(font.first)));
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, kFamily);
+    pango_font_description_set_weight(d, PangoWeight(font.first));
+    pango_font_description_set_absolute_size(d, font.second);
+    return d;
+}
+
 // Lays a sample out in the font: its font set, files and the sample's glyphs are then
 // cached in the context's font map.
-void warmFont(PangoContext* c, PangoFontDescription* d, const char* sample) {
+void warmFont(PangoContext* c, WarmFont font) {
     PangoLayout* layout = pango_layout_new(c);
+    PangoFontDescription* d = warmFontDescription(font);
     pango_layout_set_font_description(layout, d);
     pango_font_description_free(d);
-    pango_layout_set_text(layout, sample, -1);
+    // Latin, digits and Chinese: the fonts, their tables and the shaper are ready for the
+    // first label.
+    pango_layout_set_text(layout,
+                          font.second == 0 ? "Aa0.9%¥ 登录首页我的资产理财发现"
+                                           : "0123456789.,%¥元 登录首页我的资产理财收益",
+                          -1);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     g_object_unref(layout);
 }
 
-// A font to warm: a recorded one (Pango weight and size), or, with size 0, the system font
-// in that weight.
-using WarmFont = std::pair<int, int>;
-
-void warmFont(PangoContext* c, WarmFont font) {
-    if (font.second == 0) {
-        // Latin, digits and Chinese in the weights the screens use: the fonts, their
-        // tables and the shaper are ready for the first label.
-        warmFont(c, createFontDescription(Font::systemFont(14, FontWeight(font.first))),
-                 "Aa0.9%¥ 登录首页我的资产理财发现");
-        return;
-    }
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, kFamily);
-    pango_font_description_set_weight(d, PangoWeight(font.first));
-    pango_font_description_set_absolute_size(d, font.second);
-    warmFont(c, d, "0123456789.,%¥元 登录首页我的资产理财收益");
+// Asks for the font's font set without loading it: Pango matches and sorts the fonts for it
+// on the font map's own thread, so the font's first use finds that done or under way.
+void requestFont(PangoContext* c, WarmFont font) {
+    PangoFontDescription* d = warmFontDescription(font);
+    if (PangoFontset* set = pango_context_load_fontset(c, d, pango_context_get_language(c)))
+        g_object_unref(set);  // the font map keeps it
+    pango_font_description_free(d);
 }
 
 // The context prepared off the main thread, when prepareTextMeasuring() ran. The preparing
@@ -120,6 +134,7 @@ struct PreparedContext {
     bool started = false;
     bool ready = false;
     bool taken = false;
+    Size screen;                 // the fonts' sizes are this screen's
     std::vector<WarmFont> left;  // next first
     std::vector<std::pair<std::function<void()>, TaskOrigin>> whenReady;
     std::function<void()> afterFont;
@@ -138,6 +153,8 @@ void warmLeftFonts(PangoContext* c, std::shared_ptr<std::vector<WarmFont>> left)
     if (left->empty()) return;
     RunLoop::main().post(
         [c, left] {
+            // A context prepared afresh since has fonts of its own.
+            if (c != gMeasuringContext) return;
             warmFont(c, left->front());
             left->erase(left->begin());
             warmLeftFonts(c, left);
@@ -582,43 +599,48 @@ std::vector<std::pair<int, int>> recordedFonts(const std::string& record, Size s
     return fonts;
 }
 
-void prepareTextMeasuring(const std::string& fontsRecordPath,
-                          const std::string& shippedRecordPath) {
-    auto& p = prepared();
-    std::lock_guard lock(p.mutex);
-    if (p.started) return;
+FontsToLoad fontsToLoad(const std::optional<std::string>& ownRecord,
+                        const std::optional<std::string>& shippedRecord, Size screen) {
+    FontsToLoad out;
+    // The app's own record stands for this screen only if it names fonts of it (one written
+    // on another screen, or a first start, has none): the shipped one stands in then.
+    for (const auto* record : {&ownRecord, &shippedRecord}) {
+        if (!*record) continue;
+        out.fonts = recordedFonts(**record, screen);
+        if (out.fonts.empty()) continue;
+        // Without a count, the whole record is the launch's.
+        out.launchCount = std::min(recordedLaunchFontCount(**record).value_or(out.fonts.size()),
+                                   out.fonts.size());
+        return out;
+    }
+    // Without a record, the system font's usual weights stand in for the fonts to come.
+    for (FontWeight weight : {FontWeight::Regular, FontWeight::Medium, FontWeight::Bold})
+        out.fonts.emplace_back(int(weight), 0);
+    return out;
+}
+
+namespace {
+
+// Caller holds p.mutex; the context is not being prepared.
+void startPreparing(PreparedContext& p, const std::string& fontsRecordPath,
+                    const std::string& shippedRecordPath, Size screen) {
     p.started = true;
+    p.screen = screen;
     {
         std::lock_guard fontsLock(gFontsUsedMutex);
         gFontsRecordPath = fontsRecordPath;
+        gFontsRecordScreen = screen;
     }
-    // A context already made on the main thread needs no preparing.
-    if (gMeasuringContext) {
-        p.ready = true;
-        return;
-    }
-    const Size screen = Screen::mainScreen().bounds().size;
     p.thread = std::async(std::launch::async, [&p, fontsRecordPath, shippedRecordPath, screen] {
         PangoContext* c = makeMeasuringContext();
-        std::vector<WarmFont> fonts;
-        std::optional<std::size_t> launchFonts;
+        std::optional<std::string> own, shipped;
         if (!fontsRecordPath.empty()) {
-            auto record = FileUtil::readFile(fontsRecordPath);
-            // A first start has no record of its own yet: the one shipped with the app
-            // stands in.
-            if (!record && !shippedRecordPath.empty())
-                record = FileUtil::readFile(shippedRecordPath);
-            if (record) {
-                fonts = recordedFonts(*record, screen);
-                launchFonts = recordedLaunchFontCount(*record);
-            }
+            own = FileUtil::readFile(fontsRecordPath);
+            if (!shippedRecordPath.empty()) shipped = FileUtil::readFile(shippedRecordPath);
         }
-        // Without a count, the whole record is the launch's.
-        const std::size_t launchCount = std::min(launchFonts.value_or(fonts.size()), fonts.size());
-        // Without a record, the system font's usual weights stand in for the fonts to come.
-        if (fonts.empty())
-            for (FontWeight weight : {FontWeight::Regular, FontWeight::Medium, FontWeight::Bold})
-                fonts.emplace_back(int(weight), 0);
+        const FontsToLoad load = fontsToLoad(own, shipped, screen);
+        const auto& fonts = load.fonts;
+        const std::size_t launchCount = load.launchCount;
         std::function<void()> afterFont;
         {
             std::lock_guard lock(p.mutex);
@@ -637,13 +659,65 @@ void prepareTextMeasuring(const std::string& fontsRecordPath,
             }
             p.progressed.notify_all();
         };
+        // Each of the launch's fonts is asked for one ahead, so Pango's thread sorts it
+        // meanwhile. (Not past them: a size the main thread meets first would queue behind.)
+        if (launchCount > 0) requestFont(c, fonts.front());
         if (launchCount == 0) handOver();
         for (std::size_t i = 0; i < launchCount; ++i) {
+            if (i + 1 < launchCount) requestFont(c, fonts[i + 1]);
             warmFont(c, fonts[i]);
             if (i + 1 == launchCount) handOver();
             if (afterFont) afterFont();
         }
     });
+}
+
+}  // namespace
+
+void prepareTextMeasuring(const std::string& fontsRecordPath,
+                          const std::string& shippedRecordPath) {
+    auto& p = prepared();
+    const Size screen = Screen::mainScreen().bounds().size;
+    std::unique_lock lock(p.mutex);
+    if (p.started) {
+        // Started again on another screen (a host that swaps the phone keeps the process):
+        // its pages scale to other sizes, so the context is prepared afresh, as at a start.
+        if (screen == p.screen || !p.taken || !gMeasuringContext) return;
+        lock.unlock();
+        p.thread.wait();  // done since the hand-over but for its last step
+        lock.lock();
+        // The old one is kept: freeing its fonts takes a few milliseconds of a task, and a
+        // phone swaps its screen seldom if ever.
+        static std::vector<PangoContext*> earlier;
+        earlier.push_back(std::exchange(gMeasuringContext, nullptr));
+        p.context = nullptr;
+        p.ready = false;
+        p.taken = false;
+        p.left.clear();
+        {
+            std::lock_guard fontsLock(gFontsUsedMutex);
+            gFontsUsed.clear();
+            gFontsUsedInOrder.clear();
+            gLaunchFontCount.reset();
+        }
+        {
+            // Measured anew, so the record names every font this screen's pages use.
+            std::lock_guard cacheLock(gMeasureCacheMutex);
+            gMeasureCache.clear();
+        }
+        startPreparing(p, fontsRecordPath, shippedRecordPath, screen);
+        return;
+    }
+    // A context already made on the main thread needs no preparing.
+    if (gMeasuringContext) {
+        p.started = true;
+        p.ready = true;
+        std::lock_guard fontsLock(gFontsUsedMutex);
+        gFontsRecordPath = fontsRecordPath;
+        gFontsRecordScreen = screen;
+        return;
+    }
+    startPreparing(p, fontsRecordPath, shippedRecordPath, screen);
 }
 
 bool textMeasuringReady() {

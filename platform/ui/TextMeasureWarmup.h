@@ -14,9 +14,14 @@
 // shipped record; all of them count as the launch's when it has no such line) are loaded in
 // that order. A font line is "weight size" (Pango weight, absolute size in Pango units),
 // optionally followed by "WxH": that font is loaded only on a screen of that size in points
-// (the shipped record names the sizes each phone's pages scale to).
+// (the shipped record names the sizes each phone's pages scale to). A start writes every
+// line with its screen's size; the app's own record stands only for the screen it was
+// written on, the shipped one for any other. Called again on another screen in the same
+// process (a host that swaps the phone), it prepares the context afresh for that screen.
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <utility>
@@ -32,6 +37,16 @@ void prepareTextMeasuring(const std::string& fontsRecordPath = {},
 // The fonts of a record to load on a screen of that size, in the record's order; damaged
 // lines and lines of other screens are skipped.
 std::vector<std::pair<int, int>> recordedFonts(const std::string& record, Size screen);
+
+// What a start on the screen loads from its own record and the shipped one (either may be
+// absent): the fonts, in order, and how many of the first are the launch's (loaded before
+// it runs).
+struct FontsToLoad {
+    std::vector<std::pair<int, int>> fonts;
+    std::size_t launchCount = 0;
+};
+FontsToLoad fontsToLoad(const std::optional<std::string>& ownRecord,
+                        const std::optional<std::string>& shippedRecord, Size screen);
 
 // Main thread. Whether text can be measured without waiting: nothing is being prepared, or
 // the launch's fonts are loaded.

@@ -48,7 +48,10 @@ View::View() : layer_(std::make_shared<Layer>()) {}
 
 View::View(const Rect& frame) : View() { setFrame(frame); }
 
-View::~View() = default;
+View::~View() {
+    for (auto& s : subviews_)
+        if (s->superviewPointer_ == this) s->superviewPointer_ = nullptr;
+}
 
 std::string View::className() const {
     std::string n = demangle(typeid(*this).name());
@@ -244,6 +247,7 @@ void View::attach(const std::shared_ptr<View>& view, std::size_t index) {
     view->willMoveToSuperview(this);
     subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), view);
     view->superview_ = weak_from_this();
+    view->superviewPointer_ = this;
     view->didMoveToSuperview();
     didAddSubview(view.get());
     if (oldWindow != newWindow) view->notifyWindowChange(oldWindow.get(), newWindow.get());
@@ -294,6 +298,7 @@ void View::removeFromSuperview() {
     auto& subs = s->subviews_;
     subs.erase(std::remove(subs.begin(), subs.end(), self), subs.end());
     superview_.reset();
+    superviewPointer_ = nullptr;
     // Constraints that tie this view to views outside it go with it.
     detail::removeConstraintsCrossing(*this, *s);
     detail::layoutInputsChanged();
@@ -324,7 +329,7 @@ void View::exchangeSubviewAtIndex(std::size_t a, std::size_t b) {
 }
 
 bool View::isDescendantOfView(const View* other) const {
-    for (const View* v = this; v; v = v->superview_.lock().get()) {
+    for (const View* v = this; v; v = v->superviewPointer_) {
         if (v == other) return true;
     }
     return false;

@@ -136,6 +136,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
 
     // ---- Hierarchy
     std::shared_ptr<View> superview() const { return superview_.lock(); }
+    // The same without taking a reference, for walks up the tree that only compare or read
+    // (layout runs them for every view); null once the superview is gone.
+    View* superviewPointer() const { return superviewPointer_; }
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
     void addSubview(const std::shared_ptr<View>& view);
     void insertSubview(const std::shared_ptr<View>& view, std::size_t index);
@@ -298,6 +301,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     std::string accessibilityIdentifier_;
     std::string accessibilityLabel_;
     std::weak_ptr<View> superview_;
+    View* superviewPointer_ = nullptr;  // kept with superview_; cleared when it goes
     std::vector<std::shared_ptr<View>> subviews_;
     std::weak_ptr<ViewController> viewController_;
     bool needsLayout_ = true;
@@ -345,6 +349,8 @@ void removeConstraintsCrossing(View& removed, View& oldSuperview);
 // Views the layout engine has placed by solving since the process started (a group found
 // unchanged counts none), so tests can tell a layout is not solved again for nothing.
 std::size_t viewsPlacedBySolving();
+// Views the layout engine has read to tell whether a group changed, likewise.
+std::size_t viewsReadBySolving();
 }  // namespace detail
 
 }  // namespace platform::ui

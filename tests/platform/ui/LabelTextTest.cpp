@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/RunLoop.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/TextMeasureWarmup.h"
 #include "platform/ui/Window.h"
@@ -334,7 +337,8 @@ TEST(TextMeasureTest, FontsLaidOutAreRecordedForTheNextStart) {
     platform::FileUtil::flushPendingWrites();
     auto record = platform::FileUtil::readFile(path);
     ASSERT_TRUE(record);
-    EXPECT_NE(record->find("700 24064\n"), std::string::npos) << *record;  // bold, 23.5 pt
+    // Bold, 23.5 pt, on the screen it was seen on.
+    EXPECT_NE(record->find("700 24064 375x667\n"), std::string::npos) << *record;
     EXPECT_EQ(record->find("x y"), std::string::npos) << "written afresh";
 }
 
@@ -360,6 +364,69 @@ TEST(TextMeasureTest, RecordedFontsKeepTheLinesOfThisScreen) {
     for (const auto& c : cases)
         EXPECT_EQ(recordedFonts(record, c.screen), c.fonts)
             << c.screen.width << "x" << c.screen.height;
+}
+
+// The app's own record speaks for the screen it was written on only; another screen (or a
+// first start) loads the shipped record's fonts for it.
+TEST(TextMeasureTest, TheOwnRecordStandsOnlyForItsScreen) {
+    const std::string shipped = "launch 1\n400 15360 320x480\n700 24064 320x480\n";
+    const std::string ownHere = "launch 1\n300 14336 320x480\n400 12288 320x480\n";
+    const std::string ownElsewhere = "launch 1\n300 14336 375x812\n";
+    const std::string ownUntagged = "300 14336\n";  // written before lines named a screen
+    using Fonts = std::vector<std::pair<int, int>>;
+    // The system font's usual weights (size 0).
+    const Fonts defaults = {
+        {int(FontWeight::Regular), 0}, {int(FontWeight::Medium), 0}, {int(FontWeight::Bold), 0}};
+    struct Case {
+        const char* what;
+        std::optional<std::string> own, shipped;
+        Fonts fonts;
+        std::size_t launchCount;
+    } cases[] = {
+        {"own, this screen", ownHere, shipped, {{300, 14336}, {400, 12288}}, 1},
+        {"own, another screen", ownElsewhere, shipped, {{400, 15360}, {700, 24064}}, 1},
+        {"own, no screen named", ownUntagged, shipped, {{300, 14336}}, 1},
+        {"first start", std::nullopt, shipped, {{400, 15360}, {700, 24064}}, 1},
+        {"nothing for this screen", ownElsewhere, std::nullopt, defaults, 0},
+    };
+    for (const auto& c : cases) {
+        const FontsToLoad load = fontsToLoad(c.own, c.shipped, {320, 480});
+        EXPECT_EQ(load.fonts, c.fonts) << c.what;
+        EXPECT_EQ(load.launchCount, c.launchCount) << c.what;
+    }
+}
+
+// An app started again on another screen in the same process loads that screen's launch
+// fonts off the main thread before measuring, as a start on that phone does. (In a fresh
+// process: the measuring context is made once.)
+TEST(TextMeasureTest, StartedAgainOnAnotherScreenItLoadsThatScreensFonts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto tmp = platform::Sandbox::tmpPath();
+            const std::string own = platform::FileUtil::join(tmp, "again-fonts-record");
+            const std::string shipped = platform::FileUtil::join(tmp, "again-shipped-record");
+            (void)platform::FileUtil::writeAtomically(
+                shipped, std::string_view("launch 1\n400 15360 320x480\n700 24064 375x812\n"));
+            std::atomic<int> fontsLoaded = 0;
+            setTextMeasuringWarmupHook([&] { ++fontsLoaded; });
+            Screen::mainScreen().setSizeClass(1);
+            prepareTextMeasuring(own, shipped);
+            const double first = measureText("余额", Font::systemFont(15)).size.width;
+            Screen::mainScreen().setSizeClass(5);
+            prepareTextMeasuring(own, shipped);
+            if (!waitUntilTextMeasuringReady(60)) std::exit(1);
+            const double again = measureText("余额", Font::systemFont(15)).size.width;
+            platform::FileUtil::flushPendingWrites();
+            const auto record = platform::FileUtil::readFile(own);
+            setTextMeasuringWarmupHook(nullptr);
+            // One launch font each time; the same width; the record is the new screen's.
+            std::exit(fontsLoaded != 2                                                      ? 2
+                      : first != again || first <= 0                                        ? 3
+                      : !record || record->find("400 15360 375x812\n") == std::string::npos ? 4
+                                                                                            : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The first measurement waits for the launch's fonts only: with the preparing thread held

@@ -500,4 +500,28 @@ TEST(LayoutWork, ALayoutFromTheCardAndThenFromItsContentsSolvesOnce) {
     EXPECT_EQ(t.a.detail->frame(), (Rect{15, 45, 290, 30}));
 }
 
+// Many cards, as a table's cells: each card's group reads its own views to tell whether it
+// changed, not the whole tree, so the work of a layout grows with the cards, not their
+// square.
+TEST(LayoutWork, EachGroupReadsOnlyItsOwnViews) {
+    Harness h;
+    std::vector<LayoutConstraintPtr> heights;
+    constexpr int kCards = 60;
+    for (int i = 0; i < kCards; ++i) {
+        auto card = View::make(Rect{0, double(i) * 50, 320, 50});
+        h.root->addSubview(card);
+        auto title = h.child(card);
+        h.eq(title, A::Left, card, A::Left, 15);
+        h.eq(title, A::Top, card, A::Top, 10);
+        h.size(title, A::Width, R::Equal, 100);
+        heights.push_back(h.size(title, A::Height, R::Equal, 20));
+    }
+    const auto before = detail::viewsReadBySolving();
+    h.root->layoutIfNeeded();
+    EXPECT_LT(detail::viewsReadBySolving() - before, std::size_t(10 * kCards));
+    heights.back()->setConstant(30);
+    h.root->layoutIfNeeded();
+    EXPECT_EQ(h.root->subviews().back()->subviews().front()->frame(), (Rect{15, 10, 100, 30}));
+}
+
 }  // namespace

@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     auto& loop = platform::RunLoop::main();
     loop.setTrace(trace);
 
-    std::vector<double> measured, mainThread, reference;
+    std::vector<double> measured, mainThread, startCall, reference;
     const std::string key = bodyKey(), iv = bodyIV();
     EVP_CIPHER* aes = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
     if (aes == nullptr) {
@@ -281,6 +281,7 @@ int main(int argc, char** argv) {
         if (i >= warmup) {
             measured.push_back(requestCpu * 1e6);
             mainThread.push_back(mainCpu * 1e6);
+            startCall.push_back(startCpu * 1e6);
             reference.push_back(referenceCpu * 1e6);
         }
     }
@@ -294,7 +295,8 @@ int main(int argc, char** argv) {
                 r > 0 ? m / r : 0.0);
     std::printf(
         "  whole client (every thread), gzip+encrypt+json reply of %zu bytes, against bare "
-        "zlib + OpenSSL + the app's JSON reader; main thread alone %.1f us\n",
-        body.size(), median(mainThread));
+        "zlib + OpenSSL + the app's JSON reader; main thread alone %.1f us (the start call "
+        "%.1f us: the sign, the body, the hand-off)\n",
+        body.size(), median(mainThread), median(startCall));
     return 0;
 }

@@ -148,6 +148,9 @@ TEST(MainThreadTest, TheFirstThreadIsTheMainThread) {
 
 #if defined(QV_CHECK_MAIN_THREAD)
 TEST(MainThreadDeathTest, AssertFiresOffTheMainThread) {
+    // A child forked from this process can inherit a lock another test's thread held (the
+    // sanitizer's allocator) and hang starting its thread; a fresh process cannot.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(std::thread([] { platform::assertIsMainThread(); }).join(), "off the main thread");
 }
 #endif

@@ -191,7 +191,16 @@ TEST_F(QVSecondRegistTest, SixthDigitLogsInAndHandsOverToTheGestureSetUp) {
 
 // The reply's turn completes the session; the gesture set-up, which costs about as much to
 // lay out, comes in the next turn, and the flow under it takes no tap in between.
+// The shell's hold on the pop-up layers (the home's new-user step among them).
+struct QVLayerHoldRoutes : QVAppRoutes {
+    bool held = false;
+    void setIsPreventedBirthdayLayerShow(bool value) override { held = value; }
+    bool isPreventedBirthdayLayerShow() override { return held; }
+};
+
 TEST_F(QVSecondRegistTest, TheLoginReplyLeavesTheGestureSetUpToTheNextTurn) {
+    auto routes = std::make_shared<QVLayerHoldRoutes>();
+    QVAppRoutes::install(routes);
     openStepTwo();
     const nlohmann::json reply = {
         {"control", {{"type", QVConnectionTypeLogin}, {"error", 0}, {"message", ""}}},
@@ -202,11 +211,15 @@ TEST_F(QVSecondRegistTest, TheLoginReplyLeavesTheGestureSetUpToTheNextTurn) {
     EXPECT_TRUE(QVUserAccount::sharedUserAccount().isLoginned());
     EXPECT_FALSE(gestureSetUpShown());
     EXPECT_FALSE(flow_->view()->isUserInteractionEnabled());
+    // A reply landing before the set-up's turn finds the layers held back already.
+    EXPECT_TRUE(routes->held);
 
     platform::RunLoop::main().runOnce();
     EXPECT_TRUE(gestureSetUpShown());
     EXPECT_TRUE(flow_->view()->isUserInteractionEnabled());
     EXPECT_EQ(GestureTool::getGestureType(), 1u);
+    EXPECT_TRUE(routes->held) << "the set-up holds them while it is up";
+    QVAppRoutes::install(nullptr);
 }
 
 TEST_F(QVSecondRegistTest, WrongCodeEmptiesTheBoxesAndOtherErrorsKeepTheCode) {

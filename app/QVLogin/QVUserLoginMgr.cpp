@@ -203,17 +203,18 @@ void QVUserLoginMgr::handOverToGestureSetUp(const std::shared_ptr<ViewController
         held = flow->view();
         held->setUserInteractionEnabled(false);
     }
-    // Nor may the home's new-user step come up under it meanwhile (a reply that lands first
-    // would start the step's clock while the user draws): the set-up holds the layers back
-    // itself once it appears, in the same turn.
+    // Nor may the home's new-user step or another layer come up under it meanwhile (a reply
+    // that lands first would start the step's clock while the user draws): the layers are
+    // held back until the set-up, which holds them itself while it is up, has appeared.
     auto& routes = QVAppRoutes::shared();
     const bool wasHeldBack = routes.isPreventedBirthdayLayerShow();
     routes.setIsPreventedBirthdayLayerShow(true);
     platform::RunLoop::main().post(
         [from, locks, held, wasHeldBack] {
             if (held) held->setUserInteractionEnabled(true);
-            QVAppRoutes::shared().setIsPreventedBirthdayLayerShow(wasHeldBack);
             locks->handleShowViewController(from);
+            if (!from->presentedViewController())
+                QVAppRoutes::shared().setIsPreventedBirthdayLayerShow(wasHeldBack);
         },
         "gesture set-up");
 }

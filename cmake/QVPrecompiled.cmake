@@ -14,6 +14,10 @@ if(QV_PRECOMPILED_HEADERS)
   add_library(qv_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch/Empty.cpp)
   target_link_libraries(qv_pch PRIVATE nlohmann_json::nlohmann_json)
   target_precompile_headers(qv_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch/QVPrecompiled.h)
+  # Shared libraries compile position-independent; the header must be compiled alike.
+  if(QV_SHARED_LIBRARIES)
+    set_target_properties(qv_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
 
   add_library(qv_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch/Empty.cpp)
   target_link_libraries(qv_test_pch PRIVATE nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "QVFindPassword/View/PayActionViewController.h"
+#include "server/Store.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 #include "tests/support/GoldenImage.h"
 
@@ -146,6 +147,9 @@ TEST_F(PayActionViewControllerTest, GoldenSheetAfterTheCodeIsSent) {
         auto sheet = show(7);
         settle(0.5);
         ASSERT_TRUE(waitFor([&] { return requestsTo(kSmsPath).size() == before + 1; }));
+        // The reply lands before the clock moves on, so a toast it brought would be seen.
+        settleNetwork();
+        EXPECT_EQ(toastText(), "");
         settle(3);
         window_->layoutIfNeeded();
         qvtest::expectWindowMatchesGolden(*window_, "app/QVFindPassword",
@@ -153,6 +157,7 @@ TEST_F(PayActionViewControllerTest, GoldenSheetAfterTheCodeIsSent) {
         sheet->textFieldCode()->resignFirstResponder();
         sheet->removePayActionViewFromParentViewController();
         root_->popToRootViewControllerAnimated(false);
-        settle();
+        // The next class's send comes after the server's resend gap.
+        settle(qvserver::Store::kSmsResendGapMs / 1000.0 + 1);
     }
 }

@@ -403,13 +403,21 @@ void QVBuyViewController::handleMaintenanceLayout(
         buyPresenter_->handleMarqueeAnimation();
         marqueeViewTopConstraint = buyPresenter_->marqueeViewTopConstraint();
     } else {
-        if (showTextIndex_ == 1) buyPresenter_->setIsShowTextInput(true);
+        // A reply that lands late must not take the keyboard from what is over the page: the
+        // password typed into the pop-up would go into the amount, in the clear.
+        if (showTextIndex_ == 1 && nothingIsOverThePage()) buyPresenter_->setIsShowTextInput(true);
         buyPresenter_->setMarqueeViewTopConstraint(0);
         marqueeViewTopConstraint = 0;
         tableViewTopConstraint =
             QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSizeX ? 88 : 64;
     }
     layoutTable();
+}
+
+bool QVBuyViewController::nothingIsOverThePage() const {
+    if (!childViewControllers().empty() || QVAlertViewMgr::isShowAlertView()) return false;
+    auto nav = navigationController();
+    return !nav || nav->topViewController().get() == this;
 }
 
 // The purchase may have gone through: the amount is not offered again, and the trade records

@@ -91,6 +91,8 @@ class QVBuyViewController : public QVBaseViewController,
     void closePasswordPopUp();
     void showMessage(const std::string& message, std::function<void()> after = {});
     void handleMaintenanceLayout(const std::shared_ptr<QVBankMaintenanceInfoItem>& item);
+    // Nothing over the page holds the keyboard: no pop-up, alert or page on top of it.
+    bool nothingIsOverThePage() const;
     void layoutTable();
     QVMoney managerAmount() const;
 

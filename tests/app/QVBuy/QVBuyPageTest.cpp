@@ -111,6 +111,27 @@ INSTANTIATE_TEST_SUITE_P(Amounts, QVBuyPagePurchaseTest,
                                                            123456},
                                            QVBuyAmountCase{"100.", "100.00元", "100.00", 10000}));
 
+// A reload of the page that answers only once the password pop-up is up (a slow network)
+// leaves the keyboard with the pop-up: the digits the user types next are the password, not
+// an amount shown in the clear.
+TEST_F(QVBuyPageTest, ALateReloadLeavesTheKeyboardWithThePasswordPopUp) {
+    makeBuyer();
+    auto page = openPage();
+    typeAndBuy(page, "200");
+    auto popup = waitForPopup(page);
+    ASSERT_TRUE(popup);
+    const auto loads = requestsTo(kInfoPath).size();
+    page->buyMgr()->loadBuyNetRequest();
+    ASSERT_TRUE(waitFor([&] { return requestsTo(kInfoPath).size() > loads; }));
+    settleNetwork();
+    settle();
+    EXPECT_EQ(popupOver(page), popup);
+    EXPECT_FALSE(page->buyPresenter()->isShowTextInput());
+    confirmWithPassword(page, kPassword);
+    EXPECT_EQ(holding(), 20000);
+    EXPECT_EQ(top()->className(), "QVTradeResultSuccessViewController");
+}
+
 TEST_F(QVBuyPageTest, RefusedWrongOrRestartedPurchasesChangeNothing) {
     makeBuyer();
     auto page = openPage();

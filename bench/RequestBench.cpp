@@ -13,13 +13,18 @@
 // the main one (the I/O and decoding threads), plus the main thread's start call and every
 // main-loop task the run loop's trace saw until the completion ran: the main thread's
 // waiting between turns is the bench's, not the app's. The server lives in its own process,
-// so none of its CPU counts.
+// so none of its CPU counts. A second line gives the floor that the wire and the kernel set
+// under any client: the device sign's RSA encryption alone, and one round trip of a request
+// of the client's size and the same reply on a bare blocking socket.
 //
 //   qv_bench_request [iterations]
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/evp.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -38,6 +43,7 @@
 
 #include "QVBaseLib/QVNetWork/QVBaseRequest.h"
 #include "QVBaseLib/QVNetWork/QVNetworkConfig.h"
+#include "QVBaseLib/QVSecurity/QVRSASign.h"
 #include "QVBuildSettings.h"
 #include "QVSourcePaths.h"
 #include "platform/foundation/Base64.h"
@@ -188,6 +194,77 @@ std::size_t bareDecode(const std::string& packed, const std::string& key, const 
     return json ? (*json)["data"]["list"].size() : 0;
 }
 
+// One kept connection to the reply server, written and read with plain blocking calls: the
+// least a round trip of these bytes costs on this kernel.
+class BareConnection {
+  public:
+    explicit BareConnection(int port) : port_(port) {
+        // About the size of the client's own request (742 bytes when last counted).
+        const std::string body(400, 'b');
+        request_ =
+            "POST /app/bench/records HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\n" + std::string(240, 'h') + ": v\r\n\r\n" + body;
+    }
+    ~BareConnection() { disconnect(); }
+    BareConnection(const BareConnection&) = delete;
+    BareConnection& operator=(const BareConnection&) = delete;
+
+    // The reply's body size, or 0 when the round trip failed. A connection the server closed
+    // (it keeps one for a number of requests) is opened again once.
+    std::size_t roundTrip() {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (fd_ < 0 && !connectToServer()) return 0;
+            if (std::size_t bytes = exchange()) return bytes;
+            disconnect();
+        }
+        return 0;
+    }
+
+  private:
+    bool connectToServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0) return false;
+        int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port_));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
+        disconnect();
+        return false;
+    }
+    void disconnect() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    std::size_t exchange() {
+        if (::send(fd_, request_.data(), request_.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request_.size()))
+            return 0;
+        reply_.clear();
+        std::size_t headEnd = std::string::npos, whole = std::string::npos;
+        char buffer[65536];
+        while (whole == std::string::npos || reply_.size() < whole) {
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) return 0;
+            reply_.append(buffer, static_cast<std::size_t>(n));
+            if (headEnd != std::string::npos) continue;
+            headEnd = reply_.find("\r\n\r\n");
+            if (headEnd == std::string::npos) continue;
+            const std::size_t field = reply_.find("Content-Length: ");
+            if (field == std::string::npos || field > headEnd) return 0;
+            whole = headEnd + 4 + std::strtoul(reply_.c_str() + field + 16, nullptr, 10);
+        }
+        return whole - headEnd - 4;
+    }
+
+    int port_;
+    int fd_ = -1;
+    std::string request_, reply_;
+};
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -227,7 +304,12 @@ int main(int argc, char** argv) {
     auto& loop = platform::RunLoop::main();
     loop.setTrace(trace);
 
-    std::vector<double> measured, mainThread, startCall, reference;
+    std::vector<double> measured, mainThread, startCall, reference, sign, roundTrip;
+    const auto signKey = QVRSASign::getPublicKey();
+    if (!signKey) {
+        std::fprintf(stderr, "qv_bench_request: no public key for the device sign\n");
+        return 1;
+    }
     const std::string key = bodyKey(), iv = bodyIV();
     EVP_CIPHER* aes = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
     if (aes == nullptr) {
@@ -285,6 +367,26 @@ int main(int argc, char** argv) {
             reference.push_back(referenceCpu * 1e6);
         }
     }
+    // The floor, in a loop of its own after the requests, so that it changes nothing in what
+    // the requests and the reference find in the caches.
+    BareConnection bare(server.port);
+    for (int i = 0; i < warmup + iterations; ++i) {
+        const std::string signText =
+            std::string(32, 'd') + "|" + std::to_string(1797498000000LL + i);
+        const double signBefore = threadCpu();
+        const bool signed_ = signKey->encrypt(signText).ok();
+        const double tripBefore = threadCpu();
+        const std::size_t tripBytes = bare.roundTrip();
+        const double tripAfter = threadCpu();
+        if (!signed_ || tripBytes != body.size()) {
+            std::fprintf(stderr, "qv_bench_request: the floor's sign or round trip failed\n");
+            return 1;
+        }
+        if (i >= warmup) {
+            sign.push_back((tripBefore - signBefore) * 1e6);
+            roundTrip.push_back((tripAfter - tripBefore) * 1e6);
+        }
+    }
     EVP_CIPHER_free(aes);
     loop.setTrace(nullptr);
     platform::ProcessState::resetAll();
@@ -298,5 +400,10 @@ int main(int argc, char** argv) {
         "zlib + OpenSSL + the app's JSON reader; main thread alone %.1f us (the start call "
         "%.1f us: the sign, the body, the hand-off)\n",
         body.size(), median(mainThread), median(startCall));
+    const double floorCpu = median(sign) + median(roundTrip) + r;
+    std::printf(
+        "  floor under any client: the device sign's RSA encryption %.1f us and one round trip "
+        "on a bare blocking socket %.1f us, with the reference %.1f us, ratio %.2f\n",
+        median(sign), median(roundTrip), floorCpu, r > 0 ? floorCpu / r : 0.0);
     return 0;
 }

@@ -421,6 +421,24 @@ const AuditAllowEntry* AuditAllowList::allowing(const AuditFinding& f) const {
     return nullptr;
 }
 
+bool hiddenByCover(const platform::ui::Window& window, const platform::ui::View& view) {
+    std::vector<Node> nodes;
+    collect(std::const_pointer_cast<View>(window.shared_from_this()), "", true, nodes);
+    const Rect screen = window.bounds();
+    bool drawn = false;
+    for (const auto& n : nodes) {
+        if (n.view.get() == &view) {
+            drawn = true;
+            continue;
+        }
+        // Its own subviews lie on it, not over it.
+        if (!drawn || n.view->isDescendantOfView(&view)) continue;
+        if (opaqueCover(*n.view) && coversScreen(Sight::clippedRect(*n.view, window), screen))
+            return true;
+    }
+    return false;
+}
+
 AuditScreen frontScreen(const platform::ui::Window& window) {
     auto layer = frontLayer(window);
     AuditScreen screen;

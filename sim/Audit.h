@@ -33,8 +33,9 @@
 #include "platform/ui/Geometry.h"
 
 namespace platform::ui {
+class View;
 class Window;
-}
+}  // namespace platform::ui
 
 namespace qvsim {
 
@@ -70,6 +71,10 @@ struct AuditScreen {
     const void* identity = nullptr;
 };
 AuditScreen frontScreen(const platform::ui::Window& window);
+
+// Whether a view drawn after this one covers the whole screen and hides all under it (a
+// launch picture, a lock screen): nobody can read the view, whatever its own look.
+bool hiddenByCover(const platform::ui::Window& window, const platform::ui::View& view);
 
 std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window>& window,
                                       int screenClass);

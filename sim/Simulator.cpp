@@ -1037,13 +1037,17 @@ Simulator::Result Simulator::act(const Command& c) {
         case K::ExpectNoText: {
             // "#id": a view with that accessibility identifier instead of a text.
             const bool byId = c.text.size() > 1 && c.text[0] == '#';
-            bool present = !driver
-                                .findAll(byId ? Query::identifier(c.text.substr(1))
-                                              : Query::containing(c.text))
-                                .empty();
-            if (c.kind == K::ExpectText)
-                return present ? good() : bad("\"" + c.text + "\" is not on the screen");
-            return present ? bad("\"" + c.text + "\" is on the screen") : good();
+            const auto matches = driver.findAll(byId ? Query::identifier(c.text.substr(1))
+                                                     : Query::containing(c.text));
+            if (c.kind == K::ExpectNoText)
+                return matches.empty() ? good() : bad("\"" + c.text + "\" is on the screen");
+            // Only what a person can read counts: a text under a launch picture or a lock
+            // screen is in the window but not on the screen.
+            auto window = driver.window();
+            for (const auto& match : matches)
+                if (!window || !hiddenByCover(*window, *match)) return good();
+            return bad("\"" + c.text + "\" is not on the screen" +
+                       (matches.empty() ? "" : " (only under a cover that hides it)"));
         }
         case K::Golden: {
             auto window = driver.window();

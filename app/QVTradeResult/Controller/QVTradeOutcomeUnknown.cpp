@@ -2,12 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVOperationKey.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVPayPassword/Controller/QVPayPasswordViewController.h"
 #include "platform/foundation/ProcessState.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {
@@ -40,8 +42,30 @@ void tellAnswer(const std::vector<QVOperationKeyAnswer>& answers) {
     showAnswerText(textOfAnswer(answers.back()), 1.0);  // the latest operation
 }
 
+// How often an answer that waits looks again whether the home is in front.
+constexpr double kLookAgainSeconds = 0.5;
+
+// Told under a launch cover, guide or lock screen (they hold the pop-up layers back while
+// they are up), the answer would be gone before the user could read it: it waits until
+// they have gone, for the user it was asked for, and is dropped when that user is gone.
+void tellWhenInFront(std::string text, double seconds, std::string userId) {
+    if (text.empty()) return;
+    const auto& account = QVUserAccount::sharedUserAccount();
+    if (account.token().empty() || account.userId() != userId) return;
+    if (!QVAppRoutes::shared().isPreventedBirthdayLayerShow()) {
+        showAnswerText(text, seconds);
+        return;
+    }
+    platform::RunLoop::main().postDelayed(
+        kLookAgainSeconds,
+        [text = std::move(text), seconds, userId = std::move(userId)]() mutable {
+            tellWhenInFront(std::move(text), seconds, std::move(userId));
+        },
+        "operation answer waits for the home");
+}
+
 // Every answered operation, oldest first, one line each, long enough to read them all.
-void tellEachAnswer(const std::vector<QVOperationKeyAnswer>& answers) {
+void tellEachAnswer(const std::vector<QVOperationKeyAnswer>& answers, std::string userId) {
     std::string text;
     std::size_t lines = 0;
     for (const auto& answer : answers) {
@@ -49,7 +73,7 @@ void tellEachAnswer(const std::vector<QVOperationKeyAnswer>& answers) {
         if (line.empty()) continue;
         text += (lines++ ? "\n" : "") + line;
     }
-    showAnswerText(text, 1.0 + 1.5 * static_cast<double>(lines));
+    tellWhenInFront(std::move(text), 1.0 + 1.5 * static_cast<double>(lines), std::move(userId));
 }
 
 // The user the open operations were last asked about in this process.
@@ -98,7 +122,8 @@ void QVTradeOutcomeUnknown::askLeftOpen() {
     if (asked->userId == account.userId()) return;
     asked->userId = account.userId();
     if (QVOperationKey::pendingKeys().empty()) return;
-    QVOperationKey::askPending([](auto answers) { tellEachAnswer(answers); });
+    QVOperationKey::askPending(
+        [userId = account.userId()](auto answers) { tellEachAnswer(answers, userId); });
 }
 
 void QVTradeOutcomeUnknown::showAndGoBack(const std::shared_ptr<platform::ui::ViewController>& page,

@@ -51,7 +51,8 @@ class QVTradeOutcomeUnknown {
                               std::function<void()> askServer);
     // Once the home is up for a signed-in user, first time in the process for that user (a
     // launch, a sign-in): operations the app ended before their outcome was told are asked
-    // about and each answer is told over the screen on show. Nothing is asked, and nothing is
-    // sent, when the user holds no open key.
+    // about and the answers are told over the screen on show once no launch cover, guide or
+    // lock screen is in front. Nothing is asked, and nothing is sent, when the user holds no
+    // open key.
     static void askLeftOpen();
 };

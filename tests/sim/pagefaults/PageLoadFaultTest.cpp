@@ -275,8 +275,9 @@ TEST_P(PageLoadFaultTest, EachFaultIsToldAndTheReloadBringsThePage) {
 INSTANTIATE_TEST_SUITE_P(Pages, PageLoadFaultTest, testing::ValuesIn(params()), paramName);
 
 // A withdrawal whose reply is lost after the server acted, the app ended before the user
-// asked: the next launch asks the server about it, tells the outcome and drops the key; the
-// launch after that has nothing open and tells nothing.
+// asked: the next launch asks the server about it and drops the key, and tells the outcome
+// once the launch picture and the lock screen have gone (told under them, nobody would read
+// it); the launch after that has nothing open and tells nothing.
 TEST_F(AppOnPhoneTest, AnOperationLeftOpenIsToldAtTheNextLaunch) {
     ASSERT_TRUE(boot(1));
     ASSERT_TRUE(startAsVisitor(kHolder));
@@ -287,10 +288,16 @@ TEST_F(AppOnPhoneTest, AnOperationLeftOpenIsToldAtTheNextLaunch) {
                      "expect text 交易结果未知", "fault off"}));
     ASSERT_EQ(QVOperationKey::pendingKeys().size(), 1u);
     const std::string holding = std::string("holding ") + kPhone + " 90000";
-    ASSERT_TRUE(run({holding, "terminate", "relaunch", "wait 1", "expect text 本次交易已成功"}));
+    const std::vector<std::string> toTheLock = {"terminate", "relaunch", "wait 5",
+                                                "expect text 请绘制图案解锁"};
+    ASSERT_TRUE(run({holding}));
+    ASSERT_TRUE(run(toTheLock));
     EXPECT_TRUE(QVOperationKey::pendingKeys().empty());
-    ASSERT_TRUE(run({holding, "wait 10", "expect no text 本次交易已成功", "terminate", "relaunch",
-                     "wait 1", "expect no text 本次交易已成功", holding}));
+    ASSERT_TRUE(run({"expect no text 本次交易已成功", "wait 10", "expect no text 本次交易已成功",
+                     "draw 1 2 3 6 9", "wait 1", "expect text 本次交易已成功"}));
+    ASSERT_TRUE(run({holding, "wait 10", "expect no text 本次交易已成功"}));
+    ASSERT_TRUE(run(toTheLock));
+    ASSERT_TRUE(run({"draw 1 2 3 6 9", "wait 1", "expect no text 本次交易已成功", holding}));
 }
 
 }  // namespace

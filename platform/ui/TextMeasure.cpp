@@ -106,19 +106,23 @@ void warmFont(PangoContext* c, WarmFont font) {
     // first label.
     pango_layout_set_text(layout,
                           font.second == 0 ? "Aa0.9%¥ 登录首页我的资产理财发现"
-                                           : "0123456789.,%¥元 登录首页我的资产理财收益",
+                                           : "0123456789.,%¥元 Aa 登录首页我的资产理财收益",
                           -1);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     g_object_unref(layout);
 }
 
-// Asks for the font's font set without loading it: Pango matches and sorts the fonts for it
-// on the font map's own thread, so the font's first use finds that done or under way.
+// Asks for the font's font sets without loading them: Pango matches and sorts the fonts for
+// them on the font map's own thread, so the font's first use finds that done or under way.
+// Latin letters are laid out in a language of their own (a weekday, a month, a bank's
+// name), with a font set of its own.
 void requestFont(PangoContext* c, WarmFont font) {
     PangoFontDescription* d = warmFontDescription(font);
-    if (PangoFontset* set = pango_context_load_fontset(c, d, pango_context_get_language(c)))
-        g_object_unref(set);  // the font map keeps it
+    for (PangoLanguage* language :
+         {pango_context_get_language(c), pango_script_get_sample_language(PANGO_SCRIPT_LATIN)})
+        if (PangoFontset* set = pango_context_load_fontset(c, d, language))
+            g_object_unref(set);  // the font map keeps it
     pango_font_description_free(d);
 }
 
@@ -155,6 +159,8 @@ void warmLeftFonts(PangoContext* c, std::shared_ptr<std::vector<WarmFont>> left)
         [c, left] {
             // A context prepared afresh since has fonts of its own.
             if (c != gMeasuringContext) return;
+            // The next one is asked for first, so Pango's thread sorts it meanwhile.
+            if (left->size() > 1) requestFont(c, (*left)[1]);
             warmFont(c, left->front());
             left->erase(left->begin());
             warmLeftFonts(c, left);

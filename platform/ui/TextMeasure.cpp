@@ -106,7 +106,7 @@ void warmFont(PangoContext* c, WarmFont font) {
     // first label.
     pango_layout_set_text(layout,
                           font.second == 0 ? "Aa0.9%¥ 登录首页我的资产理财发现"
-                                           : "0123456789.,%¥元 Aa 登录首页我的资产理财收益",
+                                           : "0123456789.,%¥元 登录首页我的资产理财收益",
                           -1);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);

@@ -625,7 +625,32 @@ FontsToLoad fontsToLoad(const std::optional<std::string>& ownRecord,
     return out;
 }
 
+std::vector<std::pair<int, int>> fontsOpenedAhead(const FontsToLoad& load) {
+    std::set<int> weights;
+    for (std::size_t i = 0; i < load.launchCount && i < load.fonts.size(); ++i)
+        weights.insert(load.fonts[i].first);
+    std::vector<std::pair<int, int>> ahead;
+    for (std::size_t i = load.launchCount; i < load.fonts.size(); ++i)
+        if (weights.insert(load.fonts[i].first).second) ahead.push_back(load.fonts[i]);
+    return ahead;
+}
+
 namespace {
+
+// Opens the files of the fonts on a thread of its own, once per process: the files stay
+// open for every context (a start on another screen finds them so). The context is kept,
+// and with it the files, and the thread is joined at exit.
+void openFontsAhead(std::vector<WarmFont> fonts) {
+    static std::once_flag once;
+    static std::future<void> opening;
+    if (fonts.empty()) return;
+    std::call_once(once, [&] {
+        opening = std::async(std::launch::async, [fonts = std::move(fonts)] {
+            static PangoContext* kept = makeMeasuringContext();
+            for (const WarmFont& font : fonts) warmFont(kept, font);
+        });
+    });
+}
 
 // Caller holds p.mutex; the context is not being prepared.
 void startPreparing(PreparedContext& p, const std::string& fontsRecordPath,
@@ -647,6 +672,7 @@ void startPreparing(PreparedContext& p, const std::string& fontsRecordPath,
         const FontsToLoad load = fontsToLoad(own, shipped, screen);
         const auto& fonts = load.fonts;
         const std::size_t launchCount = load.launchCount;
+        openFontsAhead(fontsOpenedAhead(load));
         std::function<void()> afterFont;
         {
             std::lock_guard lock(p.mutex);

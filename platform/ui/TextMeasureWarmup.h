@@ -48,6 +48,12 @@ struct FontsToLoad {
 FontsToLoad fontsToLoad(const std::optional<std::string>& ownRecord,
                         const std::optional<std::string>& shippedRecord, Size screen);
 
+// The later fonts whose files are opened ahead, while the launch's fonts load, on a thread
+// and in a context of their own: the first of each weight no launch font has. A weight has
+// a file of its own, and opening a large CJK file takes a frame's time on the main loop
+// (more when it is not in memory yet); the open file then serves every context.
+std::vector<std::pair<int, int>> fontsOpenedAhead(const FontsToLoad& load);
+
 // Main thread. Whether text can be measured without waiting: nothing is being prepared, or
 // the launch's fonts are loaded.
 bool textMeasuringReady();

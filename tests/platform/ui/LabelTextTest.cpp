@@ -396,6 +396,32 @@ TEST(TextMeasureTest, TheOwnRecordStandsOnlyForItsScreen) {
     }
 }
 
+// A weight no launch font has is a file of its own: the first later font of each such
+// weight is opened ahead, off the main loop, and no other.
+TEST(TextMeasureTest, TheFirstLaterFontOfEachNewWeightIsOpenedAhead) {
+    using Fonts = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* what;
+        Fonts fonts;
+        std::size_t launchCount;
+        Fonts ahead;
+    } cases[] = {
+        {"a new weight",
+         {{400, 15360}, {400, 12288}, {700, 24064}, {700, 15360}},
+         2,
+         {{700, 24064}}},
+        {"weights the launch has", {{400, 15360}, {700, 24064}, {400, 12288}, {700, 15360}}, 2, {}},
+        {"two new weights, in order",
+         {{400, 15360}, {300, 14336}, {700, 24064}, {300, 12288}},
+         1,
+         {{300, 14336}, {700, 24064}}},
+        {"no launch fonts", {{400, 0}, {500, 0}, {700, 0}}, 0, {{400, 0}, {500, 0}, {700, 0}}},
+        {"all the launch's", {{400, 15360}, {700, 24064}}, 2, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fontsOpenedAhead(FontsToLoad{c.fonts, c.launchCount}), c.ahead) << c.what;
+}
+
 // An app started again on another screen in the same process loads that screen's launch
 // fonts off the main thread before measuring, as a start on that phone does. (In a fresh
 // process: the measuring context is made once.)

@@ -672,7 +672,6 @@ void startPreparing(PreparedContext& p, const std::string& fontsRecordPath,
         const FontsToLoad load = fontsToLoad(own, shipped, screen);
         const auto& fonts = load.fonts;
         const std::size_t launchCount = load.launchCount;
-        openFontsAhead(fontsOpenedAhead(load));
         std::function<void()> afterFont;
         {
             std::lock_guard lock(p.mutex);
@@ -694,10 +693,15 @@ void startPreparing(PreparedContext& p, const std::string& fontsRecordPath,
         // Each of the launch's fonts is asked for one ahead, so Pango's thread sorts it
         // meanwhile. (Not past them: a size the main thread meets first would queue behind.)
         if (launchCount > 0) requestFont(c, fonts.front());
-        if (launchCount == 0) handOver();
+        if (launchCount == 0) {
+            openFontsAhead(fontsOpenedAhead(load));
+            handOver();
+        }
         for (std::size_t i = 0; i < launchCount; ++i) {
             if (i + 1 < launchCount) requestFont(c, fonts[i + 1]);
             warmFont(c, fonts[i]);
+            // Once the launch's first file is read: the two do not take turns at the disk.
+            if (i == 0) openFontsAhead(fontsOpenedAhead(load));
             if (i + 1 == launchCount) handOver();
             if (afterFont) afterFont();
         }

@@ -17,12 +17,18 @@
 // under any client: the device sign's RSA encryption alone, and one round trip of a request
 // of the client's size and the same reply on a bare blocking socket.
 //
-//   qv_bench_request [iterations]
+// With --two-cpus the client's threads and the reference run on the first CPU this process
+// may use and the reply server on the last, and one line is printed, starting with two blanks.
+// Free, the ratio moves by a quarter from run to run with the CPUs the threads land on (on a
+// shared machine they run at different speeds); pinned, both sides run at one CPU's speed.
+//
+//   qv_bench_request [iterations] [--two-cpus]
 
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/evp.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -93,16 +99,36 @@ std::string replyJson() {
 std::string bodyKey() { return platform::fitToLength(KQVBodyAESKey, 16); }
 std::string bodyIV() { return platform::fitToLength(KQVBodyAESIV, 16); }
 
-// The reply server, in a child process: its CPU is not the client's.
+// The CPUs this process may run on, lowest first.
+std::vector<int> allowedCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+    return cpus;
+}
+
+// This thread, and the threads it starts from now on, on one CPU.
+bool pinTo(int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+// The reply server, in a child process: its CPU is not the client's. serverCpu >= 0 pins it.
 struct ReplyServer {
     pid_t child = -1;
     int port = 0;
 
-    explicit ReplyServer(const std::string& body) {
+    ReplyServer(const std::string& body, int serverCpu) {
         int pipeEnds[2];
         if (::pipe(pipeEnds) != 0) return;
         child = ::fork();
         if (child == 0) {
+            if (serverCpu >= 0 && !pinTo(serverCpu)) ::_exit(1);
             ::close(pipeEnds[0]);
             httplib::Server server;
             server.set_tcp_nodelay(true);
@@ -276,7 +302,24 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int iterations = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+    int iterations = 300;
+    bool twoCpus = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--two-cpus")
+            twoCpus = true;
+        else
+            iterations = std::max(10, std::atoi(argv[i]));
+    }
+    int clientCpu = -1, serverCpu = -1;
+    if (twoCpus) {
+        const auto cpus = allowedCpus();
+        if (cpus.size() < 2) {
+            std::fprintf(stderr, "qv_bench_request: --two-cpus needs two CPUs\n");
+            return 1;
+        }
+        clientCpu = cpus.front();
+        serverCpu = cpus.back();
+    }
     const int warmup = 20;
 
     const std::string json = replyJson();
@@ -291,8 +334,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string body = *packed;
-    // Forked before the app's threads start.
-    ReplyServer server(body);
+    // Forked before the app's threads start, which are pinned with this one.
+    ReplyServer server(body, serverCpu);
+    if (clientCpu >= 0 && !pinTo(clientCpu)) {
+        std::fprintf(stderr, "qv_bench_request: cannot pin the client to CPU %d\n", clientCpu);
+        return 1;
+    }
     if (server.port == 0) {
         std::fprintf(stderr, "qv_bench_request: the reply server did not start\n");
         return 1;
@@ -396,6 +443,13 @@ int main(int argc, char** argv) {
     platform::FileUtil::removeItem(home);
 
     const double m = median(measured), r = median(reference);
+    if (twoCpus) {
+        std::printf(
+            "  on two CPUs, the client's threads and the reference on CPU %d and the reply server "
+            "on CPU %d: measured %.1f us, reference %.1f us, ratio %.2f\n",
+            clientCpu, serverCpu, m, r, r > 0 ? m / r : 0.0);
+        return 0;
+    }
     std::printf("GOAL request-cpu: measured %.1f us, reference %.1f us, ratio %.2f\n", m, r,
                 r > 0 ? m / r : 0.0);
     std::printf(

@@ -418,9 +418,9 @@ int main(int argc, char** argv) {
         }
     }
     // The floor, in a loop of its own after the requests, so that it changes nothing in what
-    // the requests and the reference find in the caches.
+    // the requests and the reference find in the caches. The pinned run prints no floor.
     BareConnection bare(server.port);
-    for (int i = 0; i < warmup + iterations; ++i) {
+    for (int i = 0; i < (twoCpus ? 0 : warmup + iterations); ++i) {
         const std::string signText =
             std::string(32, 'd') + "|" + std::to_string(1797498000000LL + i);
         const double signBefore = threadCpu();

@@ -546,13 +546,14 @@ void QVUserLoginMgr::handleApplicationWillEnterForegroundForGestureViewEvent(
         touchIDViewController_->view()->setUserInteractionEnabled(false);
     }
     if (allowBiometricAtOnce && onlyTouchID) startTouchIDUnlock();
-    if (gestureViewController_ && !touchIDViewController_ &&
-        QVBaseLibCommon::stateBoolForKey(KQVGestureCodeKey) &&
-        QVBaseLibCommon::stateBoolForKey(KQVShakeKey) &&
-        QVBaseLibCommon::stateBoolForKey(KQVEarningStatusKey)) {
-        // Shakes reach the gesture screen only as first responder.
-        gestureViewController_->becomeFirstResponder();
+    if (gestureViewController_ && !touchIDViewController_) {
+        // The lock went up when the app left: its date is the day the app comes back on.
         gestureViewController_->updateGestureTopViewData();
+        // Shakes reach the gesture screen only as first responder.
+        if (QVBaseLibCommon::stateBoolForKey(KQVGestureCodeKey) &&
+            QVBaseLibCommon::stateBoolForKey(KQVShakeKey) &&
+            QVBaseLibCommon::stateBoolForKey(KQVEarningStatusKey))
+            gestureViewController_->becomeFirstResponder();
     }
     QVAppRoutes::shared().loadLayerInfoRequest();
 }

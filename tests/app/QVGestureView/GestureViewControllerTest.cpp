@@ -19,7 +19,9 @@
 #include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "QVTouchID/Controller/QVTouchIDViewController.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/TouchDispatch.h"
 #include "tests/app/QVBaseLib/QVPush/QVEntriesTestEnvironment.h"
@@ -360,6 +362,33 @@ TEST_F(GestureViewControllerTest, TopAreaShowsTheDateAndTheTipOrTheSaying) {
         ASSERT_TRUE(gesture);
         auto view = gesture->gestureView();
         EXPECT_EQ(view->topDescriptionLabel()->text(), row.shown);
+        EXPECT_EQ(view->topDayLabel()->text(), QVDate::currentSystemDay());
+        EXPECT_EQ(view->topWeekLabel()->text(), QVDate::currentSystemWeek());
+        EXPECT_EQ(view->topMonthLabel()->text(), QVDate::currentSystemMonthAbbreviated());
+    }
+}
+
+// The lock goes up as the app leaves; a month later its top area shows the day it comes
+// back on, whether or not shakes reach it.
+TEST_F(GestureViewControllerTest, TheLockShowsTheDayTheAppComesBackOn) {
+    for (const bool shake : {false, true}) {
+        SCOPED_TRACE(shake);
+        QVUserLoginMgr::sharedUserLoginMgr().handleDismissGestureOrTouchIDViewControllerAnimated(
+            false);
+        QVBaseLibCommon::saveStateValue(shake, KQVShakeKey);
+        QVBaseLibCommon::saveStateValue(shake, KQVEarningStatusKey);
+        auto gesture = lockWith("0,3,6,7,8");
+        ASSERT_TRUE(gesture);
+        const std::string leftOn = QVDate::currentSystemDay();
+        // Away for a month: the phone suspends the app, so nothing of it runs meanwhile.
+        auto& clock = dynamic_cast<platform::ManualClock&>(platform::RunLoop::main().clock());
+        clock.set(clock.now() + 32 * 24 * 3600.0);
+        ASSERT_NE(QVDate::currentSystemDay(), leftOn);
+        QVUserLoginMgr::sharedUserLoginMgr()
+            .handleApplicationWillEnterForegroundForGestureViewEvent(false);
+        settle();
+        ASSERT_EQ(front(), gesture);
+        auto view = gesture->gestureView();
         EXPECT_EQ(view->topDayLabel()->text(), QVDate::currentSystemDay());
         EXPECT_EQ(view->topWeekLabel()->text(), QVDate::currentSystemWeek());
         EXPECT_EQ(view->topMonthLabel()->text(), QVDate::currentSystemMonthAbbreviated());

@@ -1,5 +1,7 @@
 #include "QVFirstBuyWithSms/Controller/QVFirstBuyWithSmsLayerViewController.h"
 
+#include <cmath>
+
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
@@ -9,6 +11,7 @@
 #include "QVFirstBuyWithSms/Model/QVFirstBuyWithSmsRequests.h"
 #include "QVWireErrorCodes.h"
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextUtil.h"
 
 using namespace platform::ui;
@@ -213,6 +216,7 @@ void QVFirstBuyWithSmsLayerViewController::handleRequestSmsEvent() {
 
 void QVFirstBuyWithSmsLayerViewController::handleStartCountdownEvent() {
     if (timer_) return;
+    countDownStartedAt_ = platform::RunLoop::main().now();
     sendButton_->setTitle(secondsTitle(kCountDownSeconds), ControlStateNormal);
     sendButton_->setEnabled(false);
     std::weak_ptr<QVFirstBuyWithSmsLayerViewController> weak =
@@ -223,7 +227,9 @@ void QVFirstBuyWithSmsLayerViewController::handleStartCountdownEvent() {
 }
 
 void QVFirstBuyWithSmsLayerViewController::handleTimerEvent() {
-    --countDownNum_;
+    // Counted from the start, not by ticks: no tick comes while the app is away.
+    const double elapsed = platform::RunLoop::main().now() - countDownStartedAt_;
+    countDownNum_ = kCountDownSeconds - std::lround(elapsed);
     if (countDownNum_ >= 1) {
         sendButton_->setTitle(secondsTitle(countDownNum_), ControlStateNormal);
         return;

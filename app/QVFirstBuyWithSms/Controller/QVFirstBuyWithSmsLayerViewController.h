@@ -118,6 +118,7 @@ class QVFirstBuyWithSmsLayerViewController : public QVBaseViewController,
     std::optional<std::string> pendingTitle_;
     std::shared_ptr<platform::Timer> timer_;
     long countDownNum_ = kCountDownSeconds;
+    double countDownStartedAt_ = 0;  // the run loop clock's time the countdown began
     bool isBeyondLimitTime_ = false;
     bool closed_ = false;
     bool reported_ = false;

@@ -346,22 +346,24 @@ void QVSecondRegistViewController::handleBeginTimerEvent() {
 void QVSecondRegistViewController::notifyCountTimeCallBack(QVCountTimeTimer& timer,
                                                            double timeOffset) {
     if (&timer != timer_.get()) return;
-    if (timeOffset > kCountdownLimit) {
-        handleCloseTimerEvent(verifiCodeButtonStatus_);
-        return;
-    }
     const long secondsLeft =
         static_cast<long>(std::ceil(static_cast<float>(kCountdownLimit - timeOffset)));
-    currentTime_ = secondsLeft;
-    auto cell = secondRegistSendMsgCell_;
-    if (cell) cell->verifyCodeButton->setTitle(secondsTitle(secondsLeft), ControlStateDisabled);
-    if (secondsLeft == kMessageLoginButtonSecondsLeft && !isBindMode()) {
+    // At 14 s left, or later when the app was away as that second passed.
+    if (secondsLeft <= kMessageLoginButtonSecondsLeft && !messageLoginButtonShown_ &&
+        !isBindMode()) {
         messageLoginButtonShown_ = true;
-        if (cell) {
+        if (auto cell = secondRegistSendMsgCell_) {
             cell->messageLoginButton->setHidden(false);
             cell->phoneNumberLabelLeadingConstraint->setConstant(kPhoneLeadingWithMessageLogin);
         }
     }
+    if (timeOffset > kCountdownLimit) {
+        handleCloseTimerEvent(verifiCodeButtonStatus_);
+        return;
+    }
+    currentTime_ = secondsLeft;
+    if (auto cell = secondRegistSendMsgCell_)
+        cell->verifyCodeButton->setTitle(secondsTitle(secondsLeft), ControlStateDisabled);
 }
 
 void QVSecondRegistViewController::handleCloseTimerEvent(long status) {

@@ -6,6 +6,8 @@
 
 #include "QVFirstBuyWithSms/Controller/QVFirstBuyWithSmsLayerViewController.h"
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
 #include "server/Router.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 
@@ -96,6 +98,30 @@ TEST_F(QVFirstBuyWithSmsLayerTest, CountdownFromSixtyThenResend) {
     EXPECT_EQ(sendTitle(*layer), QVFirstBuyWithSmsLayerViewController::kResendTitle);
     EXPECT_TRUE(layer->sendButton()->isEnabled());
     EXPECT_FALSE(layer->isCountingDown());
+}
+
+// Away while the countdown runs (the phone suspends the app, no tick comes): the first tick
+// on the return shows the time really left, or the resend once it has run out.
+TEST_F(QVFirstBuyWithSmsLayerTest, ACountdownLeftWhileAwayCountsTheTimeAway) {
+    struct Case {
+        double away;
+        std::string title;
+    };
+    for (const Case& c :
+         {Case{10, "44秒"}, Case{7200, QVFirstBuyWithSmsLayerViewController::kResendTitle}}) {
+        SCOPED_TRACE(c.away);
+        auto layer = open(QVFirstBuyBusinessTypeAddRate);
+        ASSERT_TRUE(layer && waitForCountdown(layer));
+        platform::RunLoop::main().advance(5);
+        ASSERT_EQ(sendTitle(*layer), "55秒");
+        auto& clock = dynamic_cast<platform::ManualClock&>(platform::RunLoop::main().clock());
+        clock.set(clock.now() + c.away);
+        platform::RunLoop::main().advance(1);
+        EXPECT_EQ(sendTitle(*layer), c.title);
+        EXPECT_EQ(layer->sendButton()->isEnabled(), c.away > 60);
+        layer->handleCancelEvent(nullptr);
+        settle(3);
+    }
 }
 
 // Showing the layer again while the countdown runs asks nothing; after it ended it asks.

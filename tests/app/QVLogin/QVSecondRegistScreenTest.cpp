@@ -5,6 +5,8 @@
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVGestureView/Model/GestureTool.h"
 #include "QVLogin/View/QVRegistPhotoCell.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
 #include "server/routes/LoginRoutes.h"
 #include "tests/app/QVLogin/QVSecondRegistTestFixture.h"
 
@@ -48,6 +50,32 @@ TEST_F(QVSecondRegistTest, CountdownRunsOnTheManualClockAndOffersSmsUpAtFourteen
     EXPECT_EQ(resendTitle(), KQVResendTitle);
     // The SMS-up button stays for the life of the screen.
     EXPECT_FALSE(messageLoginButton()->isHidden());
+}
+
+// Away while the countdown runs (the phone suspends the app, no tick comes): on the return
+// the first tick shows the SMS-up button once its second has passed, ended or not.
+TEST_F(QVSecondRegistTest, SmsUpIsOfferedWhenItsSecondPassedWhileAway) {
+    struct Case {
+        double away;
+        bool ended;
+    };
+    for (const Case c : {Case{12, false}, Case{7200, true}}) {
+        SCOPED_TRACE(c.away);
+        openStepTwo();
+        advance(1.5);
+        ASSERT_TRUE(screen_->timer());
+        advance(5);
+        ASSERT_TRUE(messageLoginButton()->isHidden());
+        auto& clock = dynamic_cast<platform::ManualClock&>(platform::RunLoop::main().clock());
+        clock.set(clock.now() + c.away);
+        advance(1);
+        EXPECT_FALSE(messageLoginButton()->isHidden());
+        EXPECT_EQ(!screen_->timer(), c.ended);
+        EXPECT_EQ(resendButton()->isEnabled(), c.ended);
+        if (c.ended) EXPECT_EQ(resendTitle(), KQVResendTitle);
+        root_->dismissViewControllerAnimated(false);
+        platform::RunLoop::main().runUntilIdle();
+    }
 }
 
 TEST_F(QVSecondRegistTest, BindModeShowsTheWeChatRowAndNeverOffersSmsUp) {

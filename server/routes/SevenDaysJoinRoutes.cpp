@@ -181,8 +181,9 @@ std::optional<Reply> joinChecks(RequestContext& ctx, const UserRecord& user,
                                 const std::optional<std::int64_t>& fen, bool fromBalance,
                                 const std::string& couponId) {
     const auto limits = joinLimits(ctx, user, book);
+    // Not open yet is not sold out: the page says so and reads the sale again.
     if (limits.saleStatus == 3)
-        return Reply::fail(kSevenDaysSoldOut, "7天计划尚未开售，请稍后加入");
+        return Reply::fail(KQVErrorCodeRechargeRestart, "7天计划尚未开售，请稍后加入");
     if (!fen) return Reply::fail(kSevenDaysAmountRefused, "请输入正确的加入金额");
     if (*fen < std::max(limits.minFen, kJoinYuanFen))
         return Reply::fail(kSevenDaysAmountRefused,

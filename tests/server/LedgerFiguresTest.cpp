@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "QVWireErrorCodes.h"
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Store.h"
@@ -265,7 +266,7 @@ TEST_F(LedgerFiguresTest, SevenDaysJoinsFollowTheProductPagesSale) {
         const char* sold;
     };
     const Step steps[] = {
-        {"08:00, before the sale", kNow, &first, "2000", kSevenDaysSoldOut, 3, "0.00元"},
+        {"08:00, before the sale", kNow, &first, "2000", KQVErrorCodeRechargeRestart, 3, "0.00元"},
         {"11:00, on sale", kNow + 3 * kHourMs, &first, "2000", 0, 1, "2,000.00元"},
         {"another user's join counts", kNow + 3 * kHourMs, &second, "2000", 0, 1, "4,000.00元"},
         {"more than is left", kNow + 3 * kHourMs, &second, "2000", kSevenDaysSoldOut, 1,

@@ -76,18 +76,17 @@ void QVMyBankCardsViewController::netLoadMyBankCardListRequest(long dataType) {
             return;
         }
         const QVRequestError err = error.value_or(QVRequestError());
-        if (err.isNetError()) {
-            self->showNetworkBadView([weak](bool) {
-                if (auto again = weak.lock()) again->netLoadMyBankCardListRequest(1);
-            });
-            return;
-        }
-        if (QVPortMgr::isKickedOffline(err.code())) return;
-        self->showTextToastView(err.messageForError(), kMyCardsToastDelay);
+        if (!err.isNetError() && QVPortMgr::isKickedOffline(err.code())) return;
+        // Cards on show stay, a toast says why; an empty page gets the network view, whose
+        // reload brings the rows (the way to add a card among them).
+        self->showLoadFailure(!self->rowKinds_.empty(), err, [weak] {
+            if (auto again = weak.lock()) again->netLoadMyBankCardListRequest(1);
+        });
     });
 }
 
 void QVMyBankCardsViewController::handleUpdateList(const std::optional<nlohmann::json>& data) {
+    hideLoadFailure();
     auto parser = QVBankCardLoadListParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
     itemList().clear();

@@ -74,12 +74,17 @@ void QVTradeRecordDetailsController::netTradeRecoreDetailRequest() {
             return;
         }
         const QVRequestError err = error.value_or(QVRequestError());
-        if (!QVPortMgr::isKickedOffline(err.code())) page->showTextToastView(err.messageForError());
+        if (!err.isNetError() && QVPortMgr::isKickedOffline(err.code())) return;
+        // Nothing else reloads the page: an empty one gets the network view and its reload.
+        page->showLoadFailure(!page->itemList().empty(), err, [weak] {
+            if (auto again = weak.lock()) again->netTradeRecoreDetailRequest();
+        });
     });
 }
 
 void QVTradeRecordDetailsController::handleTradeRecordDetailRequest(
     const std::optional<nlohmann::json>& data) {
+    hideLoadFailure();
     auto parser = QVTradeRecordDetailParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
     tradeStatus_ = parser->tradeStatus();

@@ -114,20 +114,18 @@ void QVWithdrawalsViewController::handleLoadWithdrawalsInfoRequestEvent() {
                 return;
             }
             const QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
-            if (e.isNetError()) {
-                std::weak_ptr<QVWithdrawalsViewController> again = page;
-                page->showNetworkBadView([again](bool) {
-                    if (auto p = again.lock()) p->handleLoadWithdrawalsInfoRequestEvent();
-                });
-                return;
-            }
             const long code = response ? static_cast<long>(response->error()) : e.code();
-            if (!QVPortMgr::isKickedOffline(code)) page->showTextToastView(e.messageForError());
+            if (!e.isNetError() && QVPortMgr::isKickedOffline(code)) return;
+            // The form on show stays, a toast says why; an empty page gets the network view.
+            page->showLoadFailure(!page->itemList().empty(), e, [weak] {
+                if (auto again = weak.lock()) again->handleLoadWithdrawalsInfoRequestEvent();
+            });
         });
 }
 
 void QVWithdrawalsViewController::handleLoadWithdrawalsEvent(
     const std::optional<nlohmann::json>& data) {
+    hideLoadFailure();
     auto parser = QVWithdrawalsParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
     withdrawalInfoItem_ = parser->withdrawalInfoItem();

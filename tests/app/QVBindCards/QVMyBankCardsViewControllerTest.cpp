@@ -279,15 +279,14 @@ TEST_F(QVMyBankCardsViewControllerTest, ListFromTheServer) {
     EXPECT_EQ(toastText(), "") << "the loading toast is gone";
 }
 
-// A failed request: no connection covers the page with the network view, whose retry asks
-// again; a server error shows its message.
+// A failed load on an empty page covers it with the network view (a refusal in the server's
+// own words), whose reload brings the rows; over rows on show a failure keeps them and a
+// toast says why; a code that ends the login shows nothing here.
 TEST_F(QVMyBankCardsViewControllerTest, FailedRequests) {
+    auto bad = QVNetWorkBadView::sharedNetWorkBadView();
     platform::HttpClient::setOffline(true);
     auto page = push(ViewController::make<QVMyBankCardsViewController>());
-    ASSERT_TRUE(qvRunLoopUntil([&] {
-        auto bad = QVNetWorkBadView::sharedNetWorkBadView();
-        return bad->superview() == page->view();
-    }));
+    ASSERT_TRUE(qvRunLoopUntil([&] { return bad->superview() == page->view(); }));
     platform::HttpClient::setOffline(false);
 
     startServerWithUser();
@@ -297,10 +296,23 @@ TEST_F(QVMyBankCardsViewControllerTest, FailedRequests) {
     fault.message = "系统繁忙";
     fault.path = "v1/user/bankCards";
     server_->core().injectFault(fault);
+    bad->hide();
     page->netLoadMyBankCardListRequest(1);
-    ASSERT_TRUE(qvRunLoopUntil([&] { return toastText() == "系统繁忙"; })) << toastText();
+    ASSERT_TRUE(qvRunLoopUntil([&] { return bad->superview() == page->view(); }));
+    EXPECT_EQ(bad->textLabel()->text(), "系统繁忙");
+    EXPECT_EQ(page->tableView_numberOfRowsInSection(*page->tableView(), 0), 0);
+    bad->handleReloadButtonEvent(nullptr);
+    ASSERT_TRUE(qvRunLoopUntil([&] { return page->markerAt(0) == QVMyBankCardsRowNoCard; }));
+    EXPECT_FALSE(bad->superview());
 
-    // A code that ends the login shows nothing here (the base layers handle it).
+    fault.kind = qvserver::Fault::Kind::HttpStatus;
+    server_->core().injectFault(fault);
+    page->netLoadMyBankCardListRequest(1);
+    ASSERT_TRUE(qvRunLoopUntil([&] { return toastText() == "网络连接失败，请稍后重试"; }))
+        << toastText();
+    EXPECT_EQ(page->markerAt(0), QVMyBankCardsRowNoCard);
+    EXPECT_FALSE(bad->superview());
+
     QVToastView::sharedToastView()->hide();
     QVUserAccount::sharedUserAccount().saveUserAccount("10001", "wrong-token", kPhone);
     const auto before = server_->core().requests().size();
@@ -308,6 +320,7 @@ TEST_F(QVMyBankCardsViewControllerTest, FailedRequests) {
     ASSERT_TRUE(qvRunLoopUntil([&] { return server_->core().requests().size() > before; }));
     settle();
     EXPECT_EQ(toastText(), "");
+    EXPECT_FALSE(bad->superview());
 }
 
 TEST_F(QVMyBankCardsViewControllerTest, Goldens) {

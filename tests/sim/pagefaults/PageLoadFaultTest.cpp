@@ -79,6 +79,17 @@ std::vector<PageCase> pageCases() {
               "profile/v2/loadWaitMatchAssets", "匹配中"),
         shown("TotalEarnings", "QVHomeTotalEarningsViewController", "v1/account/incomes",
               "累计收益"),
+        // Both tabs ask at once; the fault takes both, and the tab on show tells it.
+        {"RankingList",
+         kHolder,
+         {},
+         "show QVRankingListViewController",
+         "v1/project/leaderboard",
+         "今日排名",
+         {"swipe back", "wait 1"},
+         false,
+         false,
+         2},
         // The product page keeps the last details it read and shows them the next time.
         shown("CurrentProduct", "QVCurrentBabyViewController", "project/v5/loadDemandDetail",
               "万份收益", true),

@@ -90,6 +90,8 @@ std::vector<PageCase> pageCases() {
          false,
          false,
          2},
+        shown("Announcements", "QVAnnouncementsViewController", "v1/notification/announcements",
+              "关于平台服务升级"),
         // The product page keeps the last details it read and shows them the next time.
         shown("CurrentProduct", "QVCurrentBabyViewController", "project/v5/loadDemandDetail",
               "万份收益", true),

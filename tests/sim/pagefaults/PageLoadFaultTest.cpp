@@ -92,6 +92,14 @@ std::vector<PageCase> pageCases() {
          2},
         shown("Announcements", "QVAnnouncementsViewController", "v1/notification/announcements",
               "关于平台服务升级"),
+        // The buy page is pushed once the user's status allows it; its own first request fails.
+        {"Buy",
+         kHolder,
+         {"show QVCurrentBabyViewController", "wait 2"},
+         "tap #currentBabyBuyButton",
+         "v2/recharge/payment/info",
+         "#buyAmountField",
+         {"swipe back", "wait 1", "swipe back", "wait 1"}},
         // The product page keeps the last details it read and shows them the next time.
         shown("CurrentProduct", "QVCurrentBabyViewController", "project/v5/loadDemandDetail",
               "万份收益", true),

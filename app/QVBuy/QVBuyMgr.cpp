@@ -31,15 +31,12 @@ void QVBuyMgr::loadBuyNetRequest() {
                 self->handleLoadBuyResponse(response ? response->data() : std::nullopt);
                 return;
             }
+            // Whatever went wrong (no network, a failing server, a lost or unreadable reply,
+            // the server's refusal), the page is told with the error: it says so in itself
+            // and offers the reload. A log-out code has its own road.
             const QVRequestError err = error.value_or(QVRequestError());
-            if (err.isNetError()) {
-                self->send(QVBuyEventCodeNetworkBad);
-            } else if (!QVPortMgr::isKickedOffline(err.code())) {
-                // A transport failure brings no envelope: the error's own text is shown
-                // then, so the user is never left without an answer.
-                const auto message = response ? response->message() : std::nullopt;
-                self->send(QVBuyEventCodeShowToast, message.value_or(err.messageForError()));
-            }
+            if (err.isNetError() || !QVPortMgr::isKickedOffline(err.code()))
+                self->send(QVBuyEventCodeNetworkBad, err);
         });
 }
 

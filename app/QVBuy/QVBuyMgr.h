@@ -43,7 +43,7 @@
 enum QVBuyEventCode : std::uint64_t {
     QVBuyEventCodeLoadSuccess = 0,        // shared_ptr<QVBankMaintenanceInfoItem>
     QVBuyEventCodeShowToast = 1,          // std::string
-    QVBuyEventCodeNetworkBad = 2,         // none
+    QVBuyEventCodeNetworkBad = 2,         // QVRequestError (the payment information failed)
     QVBuyEventCodeShowTipView = 3,        // QVBuyEventDictionary {"buyTipViewItem", "payCheckInfo"}
     QVBuyEventCodeRequestFinished = 4,    // none
     QVBuyEventCodeRequestStarted = 6,     // none

@@ -3,7 +3,6 @@
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
-#include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBaseUI/QVWebView/QVWebViewModel.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
@@ -85,20 +84,20 @@ void QVAnnouncementsViewController::handleRequestReply(
         stopInfiniteAction();
     if (failed) {
         const QVRequestError e = error.value_or(QVRequestError::errorWithNSError(std::nullopt));
-        if (e.isNetError()) {
-            if (!announcementList_.empty()) {
-                updateRefreshFooterTitle(KQVAnnouncementsNoNetTitle,
-                                         static_cast<long>(ui::RefreshState::Idle));
-            } else {
-                std::weak_ptr<QVAnnouncementsViewController> weak =
-                    std::static_pointer_cast<QVAnnouncementsViewController>(shared_from_this());
-                QVNetWorkBadView::sharedNetWorkBadView()->showInView(view(), [weak](bool) {
-                    if (auto self = weak.lock()) self->handleListLoadInitDataEvent();
-                });
-                if (auto bar = navigationBar()) view()->bringSubviewToFront(bar);
-            }
-        } else if (!QVPortMgr::isKickedOffline(e.code())) {
-            QVToastView::sharedToastViewWithText(e.messageForError())->showInView(view(), 1.5);
+        if (e.isNetError() && !announcementList_.empty())
+            updateRefreshFooterTitle(KQVAnnouncementsNoNetTitle,
+                                     static_cast<long>(ui::RefreshState::Idle));
+        if (e.isNetError() || !QVPortMgr::isKickedOffline(e.code())) {
+            // Whatever went wrong, the page says so: a toast over the notices it has, else the
+            // network view, whose reload asks for the first page again.
+            std::weak_ptr<QVAnnouncementsViewController> weak =
+                std::static_pointer_cast<QVAnnouncementsViewController>(shared_from_this());
+            showLoadFailure(!announcementList_.empty(), e, [weak] {
+                auto self = weak.lock();
+                if (!self) return;
+                QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(self->view(), 30);
+                self->handleListLoadInitDataEvent();
+            });
         }
     } else {
         handleUpdateAnnouncementList(response);
@@ -126,6 +125,7 @@ void QVAnnouncementsViewController::handleUpdateAnnouncementList(
     if (footer && static_cast<long>(announcementList_.size()) < KQVAnnouncementsPageCount)
         footer->setHidden(true);
     syncItemList();
+    hideLoadFailure();
     if (backgroundView_) backgroundView_->setHidden(!announcementList_.empty());
     if (auto table = tableView()) table->reloadData();
 }

@@ -6,6 +6,8 @@
 //  - Main thread only; request completions hold the screen weakly.
 //  - A refresh is ignored while another refresh runs; a refresh replaces the list, a
 //    load-more appends to it.
+//  - A failed load is told: a toast over the notices shown, else the network view whose
+//    reload asks for the first page again (nothing for a code that logs the user out).
 //  - After "全部已读" every later page on this screen arrives marked read (and is saved).
 //  - Read marks go through QVAnnouncementMgr and outlive the screen.
 

@@ -204,6 +204,7 @@ void QVBuyViewController::handleBuyEventCallBackEvent(std::uint64_t code,
         case QVBuyEventCodeLoadSuccess: {
             auto item = buyContextAs<QVBankMaintenanceInfoItem>(contextObject);
             if (!item) return;
+            hideLoadFailure();
             tableView->reloadData();
             buyEvent_->setLayerItem(buyMgr_->layerItem());
             platform::RunLoop::main().post([weakSelf, item] {
@@ -219,11 +220,13 @@ void QVBuyViewController::handleBuyEventCallBackEvent(std::uint64_t code,
             break;
         }
         case QVBuyEventCodeNetworkBad: {
-            networkBadView = QVNetWorkBadView::netWorkBadViewWithText("");
-            networkBadView->showInView(view(), [weakSelf](bool) {
-                if (auto page = weakSelf.lock()) page->buyMgr_->loadBuyNetRequest();
-            });
-            view()->bringSubviewToFront(navigationBar());
+            // The rows read before stay with a toast; a page with none shows the network
+            // view, whose reload asks again.
+            const auto* err = std::any_cast<QVRequestError>(&contextObject);
+            showLoadFailure(!buyMgr_->itemList()->empty(), err ? *err : QVRequestError(),
+                            [weakSelf] {
+                                if (auto page = weakSelf.lock()) page->buyMgr_->loadBuyNetRequest();
+                            });
             break;
         }
         case QVBuyEventCodeShowTipView:

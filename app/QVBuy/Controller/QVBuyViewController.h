@@ -7,8 +7,9 @@
 // answers them through QVBuyNetEventInterface and runs the central switch
 // handleBuyEventCallBackEvent.
 //
-// Every appearance reloads the payment information. An amount below 1 is refused before
-// the routing gate, never sent as a larger one.
+// Every appearance reloads the payment information; when that fails the page says so in
+// itself (the network view and its reload while it has no rows, else a toast over them). An
+// amount below 1 is refused before the routing gate, never sent as a larger one.
 //
 // Main thread only. Blocks handed to the manager, the presenter, the refresh header and
 // the network-error view hold the page weakly.
@@ -22,7 +23,6 @@
 
 #include "QVBaseUI/QVBaseViewController.h"
 #include "QVBaseUI/QVMarqueeView/QVMarqueeView.h"
-#include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBuy/QVBuyEvent.h"
 #include "QVBuy/QVBuyMgr.h"
 #include "QVBuy/QVBuyNetEventInterface.h"
@@ -80,7 +80,6 @@ class QVBuyViewController : public QVBaseViewController,
     std::shared_ptr<QVMarqueeView> marqueeView;
     double marqueeViewTopConstraint = 0;
     double tableViewTopConstraint = 64;
-    std::shared_ptr<QVNetWorkBadView> networkBadView;
     std::shared_ptr<QVBuyMgr> buyMgr() const { return buyMgr_; }
     std::shared_ptr<QVBuyEvent> buyEvent() const { return buyEvent_; }
     std::shared_ptr<QVBuyPresenter> buyPresenter() const { return buyPresenter_; }

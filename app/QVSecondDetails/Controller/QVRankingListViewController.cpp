@@ -150,22 +150,37 @@ void QVRankingListViewController::handleRankingListReply(
     const std::optional<QVRequestError>& error) {
     if (failed) {
         // A failure ends the loading state too, so that a pull asks again.
-        endLoading(tabFor(type));
+        Tab& tab = tabFor(type);
+        endLoading(tab);
+        // Only the tab on show speaks, of its own rows: the other one asks again when it is
+        // chosen, and must not take the reload from the tab the user is looking at.
+        if (!isOnShow(type)) return;
         std::weak_ptr<QVRankingListViewController> weak =
             std::static_pointer_cast<QVRankingListViewController>(shared_from_this());
-        QVStatisticsPageSupport::showFailure(
-            *this, response, error, !left_.list.empty() || !right_.list.empty(), [weak, type] {
-                if (auto page = weak.lock()) page->loadInitData(type);
-            });
+        QVStatisticsPageSupport::showFailure(*this, response, error, !tab.list.empty(),
+                                             [weak, type] {
+                                                 if (auto page = weak.lock()) page->reload(type);
+                                             });
         return;
     }
     const std::optional<nlohmann::json> data = response ? response->data() : std::nullopt;
-    if (type == QVRankingListTypeYesterday) {
+    if (type == QVRankingListTypeYesterday)
         handleUpdateYesterdayRankingList(data);
-    } else {
-        if (right_.toast) right_.toast->hide();
+    else
         handleUpdateAccumulateRankingList(data);
-    }
+}
+
+bool QVRankingListViewController::isOnShow(QVRankingListType type) {
+    const Tab& tab = tabFor(type);
+    return tab.container && !tab.container->isHidden();
+}
+
+void QVRankingListViewController::reload(QVRankingListType type) {
+    Tab& tab = tabFor(type);
+    if (tab.loading) return;
+    // The network view has gone: the tab shows it is asking.
+    if (tab.toast) tab.toast->showInView(tab.container, 30);
+    loadInitData(type);
 }
 
 void QVRankingListViewController::endLoading(Tab& tab) {
@@ -187,7 +202,8 @@ void QVRankingListViewController::handleUpdateAccumulateRankingList(
 void QVRankingListViewController::applyReply(QVRankingListType type,
                                              const std::optional<nlohmann::json>& data) {
     Tab& tab = tabFor(type);
-    hideLoadFailure();
+    // The other tab's rows do not fill the tab on show.
+    if (isOnShow(type)) hideLoadFailure();
     QVStatisticsPageSupport::endRefreshing(tab.table);
     if (tab.toast) tab.toast->hide();
 

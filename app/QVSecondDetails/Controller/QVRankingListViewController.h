@@ -11,8 +11,9 @@
 //  - A tab's cursor is "-1" while it reloads, else the last row's leaderboardId, else "".
 //  - A reply, failed or not, ends the tab's loading state: the running header or footer
 //    stops, the tab's toast hides and the loading flag clears, so a pull retries after a
-//    failure. A failure keeps the rows and shows the error's message (nothing for a code
-//    that logs the user out).
+//    failure. A failure of the tab on show keeps its rows and shows the error's message, or
+//    with no rows of that tab the network view whose reload asks again (nothing for a code
+//    that logs the user out); the tab not on show says nothing and asks again when chosen.
 //  - A row whose leaderboardId the tab already shows is not appended again (a reload and
 //    a load-more may be in flight together).
 //  - Other users' phone numbers are shown masked.
@@ -106,6 +107,9 @@ class QVRankingListViewController : public QVBaseViewController,
     Tab* tabForTable(const platform::ui::TableView& table);
     void setUpTab(QVRankingListType type);
     void loadInitData(QVRankingListType type);
+    bool isOnShow(QVRankingListType type);
+    // The network view's reload: the tab asks again with its loading indicator.
+    void reload(QVRankingListType type);
     void applyReply(QVRankingListType type, const std::optional<nlohmann::json>& data);
     void endLoading(Tab& tab);
     static std::string startIndexOf(const Tab& tab);

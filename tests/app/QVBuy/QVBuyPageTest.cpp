@@ -6,10 +6,14 @@
 #include <QVSourcePaths.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBuy/Controller/QVBuyViewController.h"
 #include "QVBuy/Controller/QVComplianceLayerViewController.h"
 #include "QVPayPassword/Controller/QVPayPasswordViewController.h"
 #include "QVTradeResult/Controller/QVPaymentMessageValidationViewController.h"
+#include "platform/foundation/HttpClient.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "server/Ledger.h"
@@ -130,6 +134,40 @@ TEST_F(QVBuyPageTest, ALateReloadLeavesTheKeyboardWithThePasswordPopUp) {
     confirmWithPassword(page, kPassword);
     EXPECT_EQ(holding(), 20000);
     EXPECT_EQ(top()->className(), "QVTradeResultSuccessViewController");
+}
+
+// A reload of the payment information that fails over the rows on show (a pull, a return to
+// the page), offline or by any fault of the server, keeps them and says why in a toast: the
+// network view is for a page with nothing.
+TEST_F(QVBuyPageTest, AFailedReloadKeepsTheRowsAndSaysWhy) {
+    makeBuyer();
+    auto page = openPage();
+    const auto rows = page->buyMgr()->itemList()->size();
+    auto toast = QVToastView::sharedToastView();
+    const auto reloadFailsWith = [&](const std::function<void()>& arm) {
+        arm();
+        page->handlePullToRefresh();
+        ASSERT_TRUE(waitFor([&] {
+            return toast->superview() == page->view() && !toast->showIndicatorView() &&
+                   !toast->text().empty();
+        }));
+        ASSERT_TRUE(qvSettleTradeFault(*server_));
+        platform::HttpClient::setOffline(false);
+        settle();
+        EXPECT_EQ(page->buyMgr()->itemList()->size(), rows);
+        EXPECT_EQ(page->tableView->numberOfRowsInSection(0), static_cast<long>(rows));
+        for (const auto& subview : page->view()->subviews())
+            EXPECT_FALSE(std::dynamic_pointer_cast<QVNetWorkBadView>(subview));
+        toast->hide();
+    };
+    {
+        SCOPED_TRACE("offline");
+        reloadFailsWith([] { platform::HttpClient::setOffline(true); });
+    }
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        reloadFailsWith([&] { qvArmTradeFault(*server_, fault, "v2/recharge/payment/info"); });
+    }
 }
 
 TEST_F(QVBuyPageTest, RefusedWrongOrRestartedPurchasesChangeNothing) {

@@ -255,6 +255,52 @@ TEST_F(QVStatisticsPagesTest, RankingForAVisitorHasNoHeaderAndTabsRequestOnlyWhe
     EXPECT_FALSE(page->accumulateBtn()->isSelected());
 }
 
+// The ranking's failures are the tab on show's: the other tab's rows neither stand in for its
+// content nor take its network view away, a failure of the tab not on show takes no reload
+// from it, and a tab with rows of its own keeps them with a toast.
+TEST_F(QVStatisticsPagesTest, RankingFailuresAreToldForTheTabOnShow) {
+    platform::Reachability::setNetworkStatus(platform::ReachableViaWiFi);
+    auto bad = QVNetWorkBadView::sharedNetWorkBadView();
+    const auto rows = [](int count) {
+        return statisticsReply({{"listData", rankingRows(0, count)}});
+    };
+    const auto unreadable = QVRequestError::errorWithNSError(std::nullopt);
+    auto page = open<QVRankingListViewController>();  // both tabs failed as it opened
+    ASSERT_EQ(bad->superview(), page->view());
+
+    page->handleRankingListReply(QVRankingListTypeAccumulate, false, rows(3), std::nullopt);
+    EXPECT_EQ(bad->superview(), page->view()) << "the hidden tab's rows fill nothing on show";
+    page->handleRankingListReply(QVRankingListTypeAccumulate, true, nullptr, unreadable);
+    EXPECT_EQ(bad->superview(), page->view());
+    bad->handleReloadButtonEvent(nullptr);
+    EXPECT_TRUE(page->isLeftLoadingNewData()) << "the reload asks for the tab on show";
+    EXPECT_FALSE(page->isRightLoadingNewData());
+    EXPECT_EQ(page->leftToastView()->superview(), page->leftContainerView());
+    page->handleRankingListReply(QVRankingListTypeYesterday, false, rows(2), std::nullopt);
+    EXPECT_EQ(bad->superview(), nullptr);
+    EXPECT_EQ(page->leftToastView()->superview(), nullptr);
+
+    // With its rows on show a failure keeps them and says why; the hidden tab's failure says
+    // nothing over them.
+    page->handleRankingListReply(QVRankingListTypeYesterday, true, nullptr, unreadable);
+    EXPECT_EQ(bad->superview(), nullptr);
+    EXPECT_EQ(sharedToast()->superview(), page->view());
+    EXPECT_EQ(countRows(page->leftList()), 2u);
+    sharedToast()->hide();
+    page->handleRankingListReply(QVRankingListTypeAccumulate, true, nullptr, unreadable);
+    EXPECT_EQ(sharedToast()->superview(), nullptr);
+    EXPECT_EQ(bad->superview(), nullptr);
+
+    // The other tab chosen with nothing of its own: its failure covers the page.
+    auto empty = open<QVRankingListViewController>();
+    bad->hide();
+    empty->handleRankingListReply(QVRankingListTypeYesterday, false, rows(2), std::nullopt);
+    empty->accumulateBtnClick();
+    empty->handleRankingListReply(QVRankingListTypeAccumulate, true, nullptr, unreadable);
+    EXPECT_EQ(bad->superview(), empty->view());
+    bad->hide();
+}
+
 TEST_F(QVStatisticsPagesTest, RankingRowsShowMedalsPlacesAndMaskedPhones) {
     QVListPageCells::registerInterfaceFiles();
     struct Case {

@@ -105,6 +105,8 @@ std::vector<PageCase> pageCases() {
          "v1/plan/dreamPlan/detail",
          "还需: 15,000.00元",
          {"swipe back", "wait 1", "swipe back", "wait 1", "tap #homeButton", "wait 1"}},
+        shown("DreamSetting", "QVDreamPlanSettingViewController",
+              "plan/v2/loadDreamPlanSettingData", "去旅行"),
         {"TurnInForm",
          kHolder,
          {"tap #planButton", "wait 2", "select row 0 6 in #planListTable", "wait 3",

@@ -107,6 +107,8 @@ std::vector<PageCase> pageCases() {
          {"swipe back", "wait 1", "swipe back", "wait 1", "tap #homeButton", "wait 1"}},
         shown("DreamSetting", "QVDreamPlanSettingViewController",
               "plan/v2/loadDreamPlanSettingData", "去旅行"),
+        shown("SalarySetting", "QVSalaryPlanSettingViewController", "v1/plan/salaryPlan/setting",
+              "招商银行(尾号4646)"),
         {"TurnInForm",
          kHolder,
          {"tap #planButton", "wait 2", "select row 0 6 in #planListTable", "wait 3",

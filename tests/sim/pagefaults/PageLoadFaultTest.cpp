@@ -109,6 +109,8 @@ std::vector<PageCase> pageCases() {
               "plan/v2/loadDreamPlanSettingData", "去旅行"),
         shown("SalarySetting", "QVSalaryPlanSettingViewController", "v1/plan/salaryPlan/setting",
               "招商银行(尾号4646)"),
+        shown("SevenDaysRecords", "QVSevenDaysPlanAssetsViewController",
+              "v1/plan/sevenDay/trade/list", "加入成功"),
         {"TurnInForm",
          kHolder,
          {"tap #planButton", "wait 2", "select row 0 6 in #planListTable", "wait 3",

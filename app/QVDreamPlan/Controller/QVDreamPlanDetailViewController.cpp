@@ -109,6 +109,8 @@ void QVDreamPlanDetailViewController::buildHeaderViews() {
     subTitleLabel_->setText(kTitle);
     progresssTitleLabel_ = dreamDetailLabel(14 * s, white.withAlpha(0.8));
     progresssTitleLabel_->setText("已完成");
+    // Shown with the plan's figures: before a reply the page knows no progress to caption.
+    progresssTitleLabel_->setHidden(true);
     progressLabel_ = dreamDetailLabel(46 * s, white);
     progressLabel_->setFont(QVFont::aileronThinFontSize(46 * s));
     tipsLabel_ = dreamDetailLabel(12 * s, white);
@@ -185,6 +187,8 @@ void QVDreamPlanDetailViewController::viewDidLoad() {
         QVTargetAction::make(self, &QVDreamPlanDetailViewController::handlePlanMoreEvent));
     if (auto more = navigationBar()->rightBarItem())
         more->setAccessibilityIdentifier("dreamPlanDetailMore");
+    // The menu stops the plan: it waits for the reply that says the plan is saving.
+    navigationBar()->setIsRightBarItemShow(false);
 
     const double s = QVDeviceInfo::uiScaleForWidth();
     const auto sizeType = QVDeviceInfo::deviceScreenSizeType();
@@ -304,14 +308,14 @@ void QVDreamPlanDetailViewController::loadDreamPlanDetailDataNetRequest() {
             self->handleDreamPlanDetailDataEvent(parser);
             return;
         }
-        if (error && error->isNetError()) {
-            self->showNetworkBadView();
-            return;
-        }
-        const long code = error ? error->code() : 0;
-        if (QVPortMgr::isKickedOffline(code)) return;
-        self->showParserNotNetErrorToastView(error ? error->messageForError()
-                                                   : QVRequestError().messageForError());
+        // The session ended elsewhere: the log-out says so.
+        const QVRequestError err = error.value_or(QVRequestError());
+        if (!err.isNetError() && QVPortMgr::isKickedOffline(err.code())) return;
+        // A plan shown stays under a toast; with none read yet the page claims no state and
+        // the network view's reload asks again.
+        self->showLoadFailure(self->detailItem_ != nullptr, err, [weak] {
+            if (auto page = weak.lock()) page->loadDreamPlanDetailDataNetRequest();
+        });
     });
 }
 
@@ -331,6 +335,7 @@ void QVDreamPlanDetailViewController::showNetworkBadView() {
 void QVDreamPlanDetailViewController::handleDreamPlanDetailDataEvent(
     const std::shared_ptr<QVDreamPlanDetailParser>& parser) {
     hiddenLoadingAnimation();
+    hideLoadFailure();
     itemList().clear();
     rowKinds_.clear();
     const auto detail = parser->detailItem();
@@ -386,6 +391,7 @@ void QVDreamPlanDetailViewController::addProgressViewData(
                             QVDreamPlanBlurImageCache::kPlaceholderName);
     titleLabel_->setText(item->goalDate);
     subTitleLabel_->setText(item->dreamPlanTitle);
+    progresssTitleLabel_->setHidden(false);
 
     endProgress_ = item->progressFloat;
     handlePercentAnimationBeginAnimation(oldProgress_, item->progressFloat);

@@ -5,7 +5,9 @@
 // cards chosen by the plan's state: the save-in card of a saving plan (slider, tip line,
 // saved total with the manual and automatic buttons), the finished card, or the stopped
 // card, with an operation banner above them when the server asks. The bar's more-menu offers
-// "终止计划" and "计划说明".
+// "终止计划" and "计划说明" once a reply has shown a plan still open. A detail that does not come
+// leaves the page claiming no state (no caption over the ring, no menu): the network view,
+// whose reload asks again; over a plan on show, a toast (QVBaseViewController::showLoadFailure).
 //
 // Openers set only dreamPlanId and dreamPlanAssetsDetailListType. The page reloads its detail
 // on every appearance, so the pages that change a plan never notify it: they return to the

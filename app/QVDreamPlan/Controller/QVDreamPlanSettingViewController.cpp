@@ -12,6 +12,7 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVImageLoader.h"
+#include "QVBaseUI/QVListReplyChecks.h"
 #include "QVBaseUI/QVTagView/QVTagListView.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
@@ -168,6 +169,13 @@ void QVDreamPlanSettingViewController::sendDreamPlanSettingNetRequest() {
     sendConnection(builder->requestURL(), builder->postData(), QVConnectionTypeDreamPlanSetting);
 }
 
+std::function<void()> QVDreamPlanSettingViewController::settingReload() {
+    auto weak = weakSelf();
+    return [weak] {
+        if (auto wizard = weak.lock()) wizard->sendDreamPlanSettingNetRequest();
+    };
+}
+
 void QVDreamPlanSettingViewController::checkSensitiveWordsNetRequest(const std::string& text) {
     showLoadingToast();
     auto builder = QVDreamPlanSettingCheckSensitiveWordsBuilder::jsonBuilderWithSelfClass();
@@ -193,6 +201,13 @@ void QVDreamPlanSettingViewController::qvConnectionItem(
     const std::shared_ptr<QVConnectionItem>& item, const std::optional<QVNetworkError>& error) {
     QVToastView::sharedToastView()->hide();
     if (!item) return;
+    // The set-up data: whatever went wrong, a wizard with no steps yet is never left blank.
+    if (item->connectionType() == QVConnectionTypeDreamPlanSetting) {
+        auto dictionary =
+            QVListReplyDictionary(*this, item, error, settingItem_ != nullptr, settingReload());
+        if (dictionary) handleUpdataDreamPlanSettingSuccess(*dictionary);
+        return;
+    }
     auto dictionary =
         error ? std::nullopt : QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
     // The plan may exist now: the list below, reloading as it shows, tells what the server
@@ -236,15 +251,10 @@ void QVDreamPlanSettingViewController::handleUpdataDreamPlanSettingSuccess(
     const nlohmann::json& reply) {
     auto parser = QVDreamPlanSettingParser::jsonParserWithSelfClass();
     parser->setSourceData(reply);
-    if (parser->type() != QVConnectionTypeDreamPlanSetting) {
-        showTextToastView(KQVDreamPlanSettingNoResponse, 3);
+    if (!QVListParserAccepted(*this, *parser, QVConnectionTypeDreamPlanSetting,
+                              settingItem_ != nullptr, settingReload()))
         return;
-    }
-    if (!parser->isSuccess()) {
-        if (!QVPortMgr::isKickedOffline(static_cast<long>(parser->error())))
-            showTextToastView(parser->message().value_or(""), kDreamWizardErrorDelay);
-        return;
-    }
+    hideLoadFailure();
     rowItems_.clear();
     settingItem_ = parser->settingItem();
     dreamTagItem_ = parser->dreamTagItem();

@@ -12,6 +12,7 @@
 // connection items are removed with it); the success toast's block holds it weakly.
 // Main thread only.
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -104,6 +105,8 @@ class QVDreamPlanSettingViewController : public QVTableViewController,
   private:
     std::shared_ptr<QVDreamPlanSettingViewController> self();
     std::weak_ptr<QVDreamPlanSettingViewController> weakSelf();
+    // Asks for the set-up data again (the network view's reload).
+    std::function<void()> settingReload();
     void sendConnection(const std::string& url, const std::string& body, QVConnectionType type);
     void showLoadingToast();
     void openCreatedPlan();

@@ -206,11 +206,27 @@ void QVSalaryPlanSettingViewController::handleLoadSettingDataNetRequest() {
     if (!(header && header->isRefreshing()))
         QVToastView::sharedToastViewWWithIndicatorAndText("")->showInView(
             view(), kSalarySettingLoadingDelay);
-    startPageRequest(QVNewSalaryPlanSettingRequest::initWithProject(),
-                     [](QVSalaryPlanSettingViewController& page,
-                        const std::shared_ptr<QVBaseResponse>& response) {
-                         page.handleLoadSettingData(response ? response->data() : std::nullopt);
-                     });
+    salaryPlanStartRequest<QVSalaryPlanSettingViewController>(
+        QVNewSalaryPlanSettingRequest::initWithProject(), self(),
+        &QVSalaryPlanSettingViewController::hideLoading,
+        &QVSalaryPlanSettingViewController::showSettingLoadFailure,
+        [](QVSalaryPlanSettingViewController& page,
+           const std::shared_ptr<QVBaseResponse>& response) {
+            page.hideLoadFailure();
+            page.handleLoadSettingData(response ? response->data() : std::nullopt);
+        });
+}
+
+void QVSalaryPlanSettingViewController::showSettingLoadFailure(
+    const std::optional<QVRequestError>& error) {
+    const QVRequestError err = error.value_or(QVRequestError());
+    if (!err.isNetError() && QVPortMgr::isKickedOffline(err.code())) return;
+    // Without the set-up data the form has no card and no limits to offer: the network
+    // view, whose reload asks again. A form already filled keeps its data under a toast.
+    std::weak_ptr<QVSalaryPlanSettingViewController> weak = self();
+    showLoadFailure(settingItem_ != nullptr, err, [weak] {
+        if (auto page = weak.lock()) page->handleLoadSettingDataNetRequest();
+    });
 }
 
 void QVSalaryPlanSettingViewController::handleLoadSettingData(

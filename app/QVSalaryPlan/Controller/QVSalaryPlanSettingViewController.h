@@ -113,6 +113,8 @@ class QVSalaryPlanSettingViewController : public QVBaseViewController,
     std::shared_ptr<QVSalaryPlanSettingViewController> self();
     void hideLoading();
     void showErrorToast(const std::optional<QVRequestError>& error);
+    // The set-up data did not come (QVBaseViewController::showLoadFailure).
+    void showSettingLoadFailure(const std::optional<QVRequestError>& error);
     // The request behind the loading toast; its reply to `done`, a failure to the error toast.
     void startPageRequest(
         const std::shared_ptr<QVBaseRequest>& request,

@@ -181,16 +181,9 @@ void QVSevenDaysPlanAssetsListViewController::handleListDataRequest(bool isPull)
                 list->handleTradeRecord(response ? response->data() : std::nullopt);
             } else {
                 const QVRequestError err = error.value_or(QVRequestError());
-                if (err.isNetError()) {
-                    list->networkBadView_ = QVNetWorkBadView::netWorkBadViewWithText("");
-                    std::weak_ptr<QVSevenDaysPlanAssetsListViewController> again = list;
-                    list->networkBadView_->showInView(list->view(), [again](bool) {
-                        if (auto held = again.lock()) held->handleListDataRequest(false);
-                    });
-                } else if (!QVPortMgr::isKickedOffline(err.code())) {
-                    QVToastView::sharedToastViewWithText(err.messageForError())
-                        ->showInView(list->view(), kSevenDaysListErrorDelay);
-                }
+                // A session ended elsewhere is told by the log-out.
+                if (err.isNetError() || !QVPortMgr::isKickedOffline(err.code()))
+                    list->showListLoadFailure(err);
             }
             list->isLoadingNewData_ = false;
         });
@@ -222,6 +215,24 @@ void QVSevenDaysPlanAssetsListViewController::handleTradeRecord(
     backgroundView_->setHidden(!itemList_.empty());
     if (itemList_.empty()) handleNoDataEvent(*parser->noDataItem());
     tableView_->reloadData();
+    pageShown_ = true;
+    if (auto page = holdings()) page->handleListPageShown();
+}
+
+std::shared_ptr<QVSevenDaysPlanAssetsViewController>
+QVSevenDaysPlanAssetsListViewController::holdings() {
+    return std::dynamic_pointer_cast<QVSevenDaysPlanAssetsViewController>(parentViewController());
+}
+
+void QVSevenDaysPlanAssetsListViewController::showListLoadFailure(const QVRequestError& error) {
+    // The holdings page tells it (a list shown keeps its rows or its empty state under a
+    // toast); a list on its own, a toast.
+    if (auto page = holdings()) {
+        page->showListLoadFailure(pageShown_, error);
+        return;
+    }
+    QVToastView::sharedToastViewWithText(error.messageForError())
+        ->showInView(view(), kSevenDaysListErrorDelay);
 }
 
 void QVSevenDaysPlanAssetsListViewController::handleNoDataEvent(

@@ -5,7 +5,8 @@
 // pull-up loading and a server-worded empty state. It sends nothing by itself: its first
 // page comes with the holdings page's refresh broadcast. Every successful page broadcasts
 // the plan's figures to the holdings page. A row's tap opens the record's detail and
-// records "seven04003" / "seven04004".
+// records "seven04003" / "seven04004". A page that fails is told by the holdings page
+// (QVSevenDaysPlanAssetsViewController::showListLoadFailure).
 //
 // Replies are applied only when they answer the list's latest request: an older reply
 // that arrives late (a reload overtaking a load-more, or the reverse) is dropped, so no
@@ -20,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "QVBaseUI/QVNetWorkBadView.h"
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseUI/QVToastView.h"
 #include "QVSevenDaysPlan/Model/ItemModel/TradeRecords/QVSevenDaysPlanTradeRecordsItems.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -28,6 +29,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+
+class QVSevenDaysPlanAssetsViewController;
 
 class QVSevenDaysPlanAssetsListViewController : public platform::ui::ViewController,
                                                 public platform::ui::TableViewDataSource,
@@ -76,11 +79,15 @@ class QVSevenDaysPlanAssetsListViewController : public platform::ui::ViewControl
         return noDataDescriptionLabel_;
     }
     std::shared_ptr<QVToastView> toastView() const { return toastView_; }
-    std::shared_ptr<QVNetWorkBadView> networkBadView() const { return networkBadView_; }
+    // A page of records (or the empty state) has been shown since the list was made.
+    bool pageShown() const { return pageShown_; }
 
   private:
     std::shared_ptr<QVSevenDaysPlanAssetsListViewController> self();
     void openRecord(const std::shared_ptr<QVSevenDaysPlanTradeInfoItem>& item);
+    void showListLoadFailure(const QVRequestError& error);
+    // The holdings page the list lies on, or null.
+    std::shared_ptr<QVSevenDaysPlanAssetsViewController> holdings();
 
     std::int64_t assetsListType_ = KQVSevenDaysTradeTypeJoin;
     std::vector<std::shared_ptr<QVSevenDaysPlanTradeInfoItem>> itemList_;
@@ -94,7 +101,7 @@ class QVSevenDaysPlanAssetsListViewController : public platform::ui::ViewControl
     std::optional<platform::ui::AttributedString> noDataSubTitleAttributedString_;
     std::optional<platform::ui::AttributedString> noDataDescriptionAttributedString_;
     std::shared_ptr<QVToastView> toastView_;
-    std::shared_ptr<QVNetWorkBadView> networkBadView_;
+    bool pageShown_ = false;
     // Counts requests; a reply is applied only when it answers the latest one.
     std::uint64_t requestSerial_ = 0;
 };

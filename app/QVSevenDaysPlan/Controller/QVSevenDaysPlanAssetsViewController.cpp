@@ -202,6 +202,23 @@ void QVSevenDaysPlanAssetsViewController::handleAcceptParameter(
                         14);
 }
 
+void QVSevenDaysPlanAssetsViewController::showListLoadFailure(bool listShown,
+                                                              const QVRequestError& error) {
+    std::weak_ptr<QVSevenDaysPlanAssetsViewController> weak =
+        std::static_pointer_cast<QVSevenDaysPlanAssetsViewController>(shared_from_this());
+    showLoadFailure(listShown, error, [weak] {
+        if (weak.lock())
+            platform::NotificationCenter::defaultCenter().postNotificationName(
+                KQVSevenDaysPlanRefreshParameter);
+    });
+}
+
+void QVSevenDaysPlanAssetsViewController::handleListPageShown() {
+    for (const auto& list : listViewControllers_)
+        if (!list->pageShown()) return;
+    hideLoadFailure();
+}
+
 void QVSevenDaysPlanAssetsViewController::handleBackEvent(QVSender sender) {
     (void)sender;
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);

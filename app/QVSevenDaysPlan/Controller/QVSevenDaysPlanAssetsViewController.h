@@ -52,6 +52,12 @@ class QVSevenDaysPlanAssetsViewController : public QVBaseViewController,
     // The broadcast's object: a dictionary of "assets", "canWithdrawTitle",
     // "canWithdrawAsset"; anything else changes nothing.
     void handleAcceptParameter(const platform::Notification& notification);
+    // A list's page did not come (QVBaseViewController::showLoadFailure): a list that has
+    // shown a page keeps it under a toast; one that has not leaves the page with a blank tab,
+    // so the network view covers it and its reload asks both lists again.
+    void showListLoadFailure(bool listShown, const QVRequestError& error);
+    // A list's page came: the network view goes once every list has shown one.
+    void handleListPageShown();
 
     // ---- Properties
     const std::string& assets() const { return assets_; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "QVBaseLib/QVWebView/QVWKWebViewController.h"
+#include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVDreamPlan/Controller/QVDreamPlanAssetsViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanDetailViewController.h"
 #include "QVDreamPlan/Controller/QVDreamPlanListViewController.h"
@@ -69,6 +70,15 @@ class QVDreamDetailPageTest : public QVPaymentTest {
             p.tableView()->cellForRowAtIndexPath(platform::ui::IndexPath::indexPathForRow(row, 0)));
     }
     std::vector<std::shared_ptr<ViewController>> stack() const { return root_->viewControllers(); }
+    // A saving plan "买相机" of 8,000.00, 2,000.00 saved, with 1,234.56 current.
+    void seedCameraPlan() {
+        seedPlans(json::array({{{"id", "dp1"},
+                                {"title", "买相机"},
+                                {"goal", "8000.00"},
+                                {"saved", "2000.00"},
+                                {"goalDate", "2027-03-01"}}}),
+                  123456);
+    }
     void seedPlans(const json& plans, std::int64_t demandFen) {
         std::string error;
         ASSERT_TRUE(server_->core().seedAccount(session_.userId, {{"dreamPlans", plans}}, &error))
@@ -301,12 +311,7 @@ TEST_F(QVDreamDetailPageTest, OnlyASavingListTypeOffersAPictureChange) {
 // A logged-in user's saving plan from qv-server: its figures on the page.
 TEST_F(QVDreamDetailPageTest, LoadsASavingPlanFromTheServer) {
     makeUser();
-    seedPlans(json::array({{{"id", "dp1"},
-                            {"title", "买相机"},
-                            {"goal", "8000.00"},
-                            {"saved", "2000.00"},
-                            {"goalDate", "2027-03-01"}}}),
-              123456);
+    seedCameraPlan();
     auto p = push(page(1, "dp1"));
     ASSERT_TRUE(waitFor([&] { return !p->rowKinds().empty(); }));
     settle(3);
@@ -321,11 +326,49 @@ TEST_F(QVDreamDetailPageTest, LoadsASavingPlanFromTheServer) {
     const auto sent = requestsTo("/app/v1/plan/dreamPlan/detail");
     ASSERT_EQ(sent.size(), 1u);
 
-    // Another user's plan id is unknown to this user.
+    // Another user's plan id is unknown to this user: the server's words over a page that
+    // shows nothing of a plan.
     auto other = push(page(1, "dp9"));
-    settleNetwork();
-    EXPECT_EQ(toastText(), "梦想计划不存在");
+    auto bad = QVNetWorkBadView::sharedNetWorkBadView();
+    ASSERT_TRUE(waitFor([&] { return bad->superview() == other->view(); }));
+    EXPECT_EQ(bad->textLabel()->text(), "梦想计划不存在");
     EXPECT_TRUE(other->rowKinds().empty());
+    EXPECT_FALSE(other->navigationBar()->isRightBarItemShow());
+}
+
+// A detail that did not come claims no state: no "已完成" over an empty ring, no menu that
+// would stop a plan the page never read, and the network view, whose reload brings the
+// plan. A reload that fails over a plan on show keeps it, its menu too, under a toast.
+TEST_F(QVDreamDetailPageTest, AFailedLoadClaimsNoStateAndItsReloadBringsThePlan) {
+    using qvserver::Fault;
+    makeUser();
+    seedCameraPlan();
+    const char path[] = "v1/plan/dreamPlan/detail";
+    server_->injectFault({.kind = Fault::Kind::HttpStatus, .path = path});
+    auto p = push(page(1, "dp1"));
+    auto bad = QVNetWorkBadView::sharedNetWorkBadView();
+    ASSERT_TRUE(waitFor([&] { return bad->superview() == p->view(); }));
+    settle();
+    EXPECT_TRUE(p->progresssTitleLabel()->isHidden());
+    EXPECT_FALSE(p->navigationBar()->isRightBarItemShow());
+    EXPECT_TRUE(p->rowKinds().empty());
+    EXPECT_EQ(p->view()->subviews().back(), p->navigationBar());
+
+    bad->handleReloadButtonEvent(nullptr);
+    ASSERT_TRUE(waitFor([&] { return !p->rowKinds().empty(); }));
+    settle(3);
+    EXPECT_EQ(bad->superview(), nullptr);
+    EXPECT_FALSE(p->progresssTitleLabel()->isHidden());
+    EXPECT_TRUE(p->navigationBar()->isRightBarItemShow());
+    EXPECT_EQ(p->progressLabel()->text(), "25%");
+
+    server_->injectFault({.kind = Fault::Kind::Garbage, .path = path});
+    p->loadDreamPlanDetailDataNetRequest();
+    ASSERT_TRUE(waitFor([&] { return !toastText().empty(); }));
+    EXPECT_EQ(bad->superview(), nullptr);
+    EXPECT_EQ(p->rowKinds().size(), 3u);
+    EXPECT_TRUE(p->navigationBar()->isRightBarItemShow());
+    EXPECT_EQ(p->subTitleLabel()->text(), "买相机");
 }
 
 // The header's texts scroll with the rows: on opening the dream's title and date show whole

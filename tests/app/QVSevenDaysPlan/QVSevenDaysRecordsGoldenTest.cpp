@@ -32,10 +32,8 @@ class QVSevenDaysRecordsGoldenTest : public QVAssetsGoldenTest {
         useScreen(sizeClass);
         auto holdings = push(ViewController::make<QVSevenDaysPlanAssetsViewController>());
         clearOfflineTraces();
-        for (const auto& list : holdings->listViewControllers()) {
-            if (list->networkBadView()) list->networkBadView()->removeFromSuperview();
+        for (const auto& list : holdings->listViewControllers())
             if (list->toastView()) list->toastView()->hide();
-        }
         return holdings;
     }
 };

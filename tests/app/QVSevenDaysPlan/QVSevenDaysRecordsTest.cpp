@@ -7,6 +7,7 @@
 #include <set>
 
 #include "QVAddRate/View/QVAddRateDetailCells.h"
+#include "QVBaseUI/QVNetWorkBadView.h"
 #include "QVBuriedPointSDK/QVAppAnalyticsMgr.h"
 #include "QVSevenDaysPlan/Controller/QVAddSevenDaysPlanDetailController.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanAssetsListViewController.h"
@@ -147,6 +148,45 @@ TEST_F(QVSevenDaysRecordsTest, EmptyListShowsTheServersWordsAndTheTopAreaItsDefa
     platform::NotificationCenter::defaultCenter().postNotificationName(
         KQVSevenDaysPlanAcceptParameter, std::string("not a dictionary"));
     EXPECT_EQ(page->totalMoneyLabel()->text(), "0.00元");
+}
+
+// A list whose first page fails leaves its tab blank: the network view covers the page, the
+// other list's page coming after it leaves the view there, and its reload brings both lists.
+// A reload that fails over lists on show keeps their rows under a toast.
+TEST_F(QVSevenDaysRecordsTest, AListsFailedFirstPageCoversThePageUntilItsReloadBringsIt) {
+    using qvserver::Fault;
+    constexpr const char kPath[] = "v1/plan/sevenDay/trade/list";
+    startServerWithUser();
+    postRecord(true, 10000);
+    postRecord(false, 5000);
+    // One list's request is refused, the other's held until the refusal has been told.
+    server_->injectFault({.kind = Fault::Kind::HttpStatus, .path = kPath});
+    server_->injectFault({.kind = Fault::Kind::Delay, .delaySeconds = 60, .path = kPath});
+    auto page = push(ViewController::make<QVSevenDaysPlanAssetsViewController>());
+    const auto& lists = page->listViewControllers();
+    auto bad = QVNetWorkBadView::sharedNetWorkBadView();
+    ASSERT_TRUE(qvRunLoopUntil([&] { return bad->superview() == page->view(); }));
+    ASSERT_TRUE(qvRunLoopUntil([&] { return server_->core().delayedInFlight() == 1; }));
+    server_->core().releaseDelays();
+    ASSERT_TRUE(qvRunLoopUntil(
+        [&] { return !lists[0]->itemList().empty() || !lists[1]->itemList().empty(); }));
+    settle();
+    EXPECT_EQ(bad->superview(), page->view()) << "one tab is still blank";
+    EXPECT_EQ(page->view()->subviews().back(), page->navigationBar());
+
+    bad->handleReloadButtonEvent(nullptr);
+    ASSERT_TRUE(qvRunLoopUntil(
+        [&] { return lists[0]->itemList().size() == 1 && lists[1]->itemList().size() == 1; }));
+    EXPECT_EQ(bad->superview(), nullptr);
+
+    server_->injectFault({.kind = Fault::Kind::Garbage, .path = kPath});
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        KQVSevenDaysPlanRefreshParameter);
+    ASSERT_TRUE(qvRunLoopUntil([&] { return !toastText().empty(); }));
+    EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
+    EXPECT_EQ(bad->superview(), nullptr);
+    EXPECT_EQ(lists[0]->itemList().size(), 1u);
+    EXPECT_EQ(lists[1]->itemList().size(), 1u);
 }
 
 TEST_F(QVSevenDaysRecordsTest, TabChangesRecordTheirEventsOnce) {

@@ -5,9 +5,11 @@
 
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVNavigationBar.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/media/Image.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/ViewController.h"
@@ -56,6 +58,21 @@ void QVToastView::init() {
         ControlEventTouchUpInside);
     closeButton_->setHidden(true);
     foregroundView_->addSubview(closeButton_);
+
+    // A toast on show follows the keyboard. The place is taken on the next turn, once every
+    // observer of the same notification has run: the shared avoidance may move the screen
+    // that hosts the toast.
+    auto self = std::static_pointer_cast<QVToastView>(shared_from_this());
+    for (const char* name : {KeyboardWillShowNotification, KeyboardWillHideNotification}) {
+        platform::NotificationCenter::defaultCenter().addObserver<QVToastView>(
+            self, name, [](QVToastView& toast, const platform::Notification&) {
+                std::weak_ptr<View> later = toast.weak_from_this();
+                platform::RunLoop::main().post([later] {
+                    auto shown = std::static_pointer_cast<QVToastView>(later.lock());
+                    if (shown && shown->superview()) shown->placeBox();
+                });
+            });
+    }
 }
 
 // ---- Shared and private toasts
@@ -205,8 +222,8 @@ void QVToastView::layoutView() {
     } else {
         textLabel_->setCenter(Point{boxW / 2, boxH / 2});
     }
-    const Rect b = bounds();
-    foregroundView_->setFrame(Rect{(b.width() - boxW) / 2, (b.height() - boxH) / 2, boxW, boxH});
+    foregroundView_->setFrame(Rect{0, 0, boxW, boxH});
+    placeBox();
 
     if (!showIndicatorView_) return;
     const double side = QVWaveLoadingView::kSide;
@@ -229,6 +246,27 @@ void QVToastView::layoutView() {
         waveLoadingView_->setFrame(Rect{(boxW - side) / 2, (boxH - side) / 2, side, side});
         textLabel_->setHidden(true);
     }
+}
+
+Rect QVToastView::visibleArea() const {
+    const Rect b = bounds();
+    auto window = this->window();
+    if (!window) return b;
+    const Rect keyboard = Application::sharedApplication().coveringKeyboardFrame(*window);
+    if (keyboard.isEmpty()) return b;
+    const Rect w = window->bounds();
+    const Rect above{w.x(), w.y(), w.width(), keyboard.minY() - w.y()};
+    const Rect shown = b.intersection(convertRectFromView(above, nullptr));
+    return shown.isEmpty() ? b : shown;
+}
+
+void QVToastView::placeBox() {
+    const Rect b = bounds();
+    const Rect area = visibleArea();
+    const Size box = foregroundView_->frame().size;
+    // A box taller than the room left keeps its top (its first line) in sight.
+    const double y = area.minY() + std::max(0.0, (area.height() - box.height) / 2);
+    foregroundView_->setFrame(Rect{(b.width() - box.width) / 2, y, box.width, box.height});
 }
 
 bool QVToastView::pointInside(Point p) const {

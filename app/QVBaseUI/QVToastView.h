@@ -1,6 +1,7 @@
 #pragma once
 // The dark toast: a rounded box in the middle of the content area (below the screen's top
-// bar) with a text, a loading indicator, or both, and in one variant a close button. One
+// bar; while the keyboard is up, of the part of it the keyboard leaves in sight) with a
+// text, a loading indicator, or both, and in one variant a close button. One
 // shared toast serves the screens, so a new message replaces the one on show; flows may
 // make private toasts.
 //
@@ -12,6 +13,8 @@
 //  - Each timed showing schedules one hide on the main run loop (delay + 1 s); every
 //    hide cancels the pending one, so the last showing decides when the toast goes.
 //  - The completion belongs to one showing: hide runs it once, with true, and drops it.
+//  - A toast on show when the keyboard shows or hides takes its new place on the next turn
+//    of the main run loop.
 
 #include <functional>
 #include <memory>
@@ -93,6 +96,10 @@ class QVToastView : public platform::ui::View {
     std::shared_ptr<platform::ui::Button> closeButton() const { return closeButton_; }
 
   private:
+    // The part of the bounds on the screen above the keyboard; all of them with no keyboard.
+    platform::ui::Rect visibleArea() const;
+    // Centres the box, keeping its size, in the visible area.
+    void placeBox();
     void prepare(const std::string& text, bool indicator, bool closeButton);
 
     std::shared_ptr<platform::ui::View> foregroundView_;

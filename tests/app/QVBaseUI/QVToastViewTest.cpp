@@ -1,5 +1,6 @@
 // The dark toast, the white toast and the check-mark toast: lifetimes on the manual
-// clock, the box layout and the completion and cancel blocks.
+// clock, the box layout (the keyboard's part of the screen left out) and the completion and
+// cancel blocks.
 
 #include <memory>
 #include <string>
@@ -7,6 +8,8 @@
 #include "QVBaseUI/QVCheckMarkView/QVMarkToastViewController.h"
 #include "QVBaseUI/QVNewToastView.h"
 #include "QVBaseUI/QVToastView.h"
+#include "platform/ui/KeyboardAvoidance.h"
+#include "platform/ui/TextField.h"
 #include "tests/app/QVBaseUI/QVBaseScreenTestFixture.h"
 
 using namespace platform::ui;
@@ -53,6 +56,57 @@ TEST_F(QVToastViewTest, CoversTheAreaBelowTheBarAndCentresTheBox) {
         EXPECT_EQ(box.width(), label.width() + 36);
         EXPECT_EQ(box.height(), label.height() + 20);
         EXPECT_DOUBLE_EQ(box.origin.y + box.height() / 2, (b.height() - bar) / 2);
+        toast->hide();
+        window_->removeFromScreen();
+    }
+}
+
+// While the keyboard is up the box sits in the middle of what it leaves in sight, whether
+// the toast came first or the keyboard did, and goes back to the middle when it hides.
+TEST_F(QVToastViewTest, TheBoxSitsInTheMiddleOfWhatTheKeyboardLeavesInSight) {
+    struct Case {
+        int sizeClass;
+        double fieldY;
+        double downMidY;  // the box's middle in the window, keyboard down
+        double upMidY;    // and up
+    };
+    const Case cases[] = {
+        // 480 high, bar 64, keyboard 216: between 64 and 264.
+        {1, 80, 272, 164},
+        // 812 high, bar 88, keyboard 291: between 88 and 521.
+        {5, 100, 450, 304.5},
+        // A low field lifts the screen by 216: its bar is out of sight, 0 to 264 is left.
+        {1, 440, 272, 132},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.sizeClass << " field at " << c.fieldY);
+        Screen::mainScreen().setSizeClass(c.sizeClass);
+        host = showRoot()->view();
+        KeyboardAvoidance::sharedManager();
+        auto field = View::make<TextField>(Rect{20, c.fieldY, 200, 30});
+        host->addSubview(field);
+        auto toast = QVToastView::sharedToastViewWithText("两次输入的支付密码不一致，请重新设置");
+        auto boxInWindow = [&] {
+            auto box = toast->foregroundView();
+            return box->convertRectToView(box->bounds(), nullptr);
+        };
+
+        toast->showInView(host, 5);
+        EXPECT_DOUBLE_EQ(boxInWindow().midY(), c.downMidY);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        runPending();
+        const Rect keyboard = Application::sharedApplication().coveringKeyboardFrame(*window_);
+        ASSERT_FALSE(keyboard.isEmpty());
+        EXPECT_DOUBLE_EQ(boxInWindow().midY(), c.upMidY);
+        EXPECT_LE(boxInWindow().maxY(), keyboard.minY());
+
+        toast->showInView(host, 5);
+        EXPECT_DOUBLE_EQ(boxInWindow().midY(), c.upMidY);
+        EXPECT_DOUBLE_EQ(boxInWindow().midX(), host->bounds().width() / 2);
+
+        field->resignFirstResponder();
+        runPending();
+        EXPECT_DOUBLE_EQ(boxInWindow().midY(), c.downMidY);
         toast->hide();
         window_->removeFromScreen();
     }

@@ -2,7 +2,8 @@
 // (minimum, the largest repayment and the coupon that covers the excess, coupon limits), the
 // repayment from the balance by payment password, a refusal (-10503: toast and a reload 3 s
 // later on the manual clock), the cancellation of a booking and its refusal (-10504 dialog),
-// the paid-off mark, and the coupon chooser handing its choice back.
+// the paid-off mark, the coupon chooser handing its choice back, and the number pad of the
+// amounts.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 #include "QVCreditCardPayment/Controller/CreditCardRepayment/QVCreditCardRepaymentViewController.h"
 #include "QVCreditCardPayment/Controller/CreditCardRepayment/QVCreditCardUseRepaymentCouponViewController.h"
+#include "QVCreditCardPayment/Controller/CreditCardReserveRepayment/QVCreditCardReserveRepaymentViewController.h"
+#include "QVCreditCardPayment/View/ReserveRepayment/QVCreditCardReserveRepaymentCells.h"
 #include "QVCreditCardPayment/View/creditCardRepayCoupon/QVCreditCardRepaymentCouponCells.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCells.h"
@@ -461,6 +464,25 @@ TEST_F(QVCreditCardRepayPageTest, TheAmountFieldRisesUnderAWholeBarAndComesBack)
         settle(1);
         EXPECT_DOUBLE_EQ(root_->view()->frame().y(), 0);
         EXPECT_DOUBLE_EQ(table->contentOffset().y, restingOffset);
+    }
+}
+
+// Both amounts, the repayment's and the booking's, are typed on the number pad.
+TEST_F(QVCreditCardRepayPageTest, TheRepaymentAndTheBookingAmountsOpenTheNumberPad) {
+    makeUser();
+    seed(json::array({repayCard()}), json::array(), 100000);
+    auto page = openPage();
+    ASSERT_TRUE(page->amountCell());
+    page->showReserveViewController();
+    settle(1);
+    auto reserve = std::dynamic_pointer_cast<QVCreditCardReserveRepaymentViewController>(top());
+    ASSERT_TRUE(reserve);
+    ASSERT_TRUE(waitFor([&] { return reserve->amountCell() != nullptr; }));
+    const std::shared_ptr<platform::ui::TextField> fields[] = {
+        page->amountCell()->moneyTextField(), reserve->amountCell()->amountTextField()};
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field->accessibilityIdentifier());
+        EXPECT_EQ(field->keyboardType(), platform::ui::KeyboardType::DecimalPad);
     }
 }
 

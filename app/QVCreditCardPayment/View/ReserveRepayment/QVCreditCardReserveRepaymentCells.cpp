@@ -24,6 +24,7 @@ void QVCreditCardReserveRepaymentAmountCell::init() {
     field_ = platform::ui::View::make<QVTextField>();
     field_->setAccessibilityIdentifier("creditCardReserveAmountField");
     field_->setFont(QVFont::fontSize(18));
+    field_->setKeyboardType(platform::ui::KeyboardType::DecimalPad);
     contentView()->addSubview(field_);
     dateTitle_ = reserveCellsLabel(15, 0xFF333333);
     dateTitle_->setText("还款日期");

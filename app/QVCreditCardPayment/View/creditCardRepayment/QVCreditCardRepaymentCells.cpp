@@ -257,6 +257,7 @@ void QVCreditCardRepaymentAmountCell::init() {
     field_->setAccessibilityIdentifier("creditCardRepayAmountField");
     field_->setFont(QVFont::fontSize(20));
     field_->setPlaceholder("请输入还款金额");
+    field_->setKeyboardType(platform::ui::KeyboardType::DecimalPad);
     contentView()->addSubview(field_);
     yuan_ = repayCellsLabel(15, 0xFF333333);
     yuan_->setText("元");

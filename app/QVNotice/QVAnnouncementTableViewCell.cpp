@@ -1,5 +1,8 @@
 #include "QVNotice/QVAnnouncementTableViewCell.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "platform/media/Image.h"
@@ -46,8 +49,12 @@ void QVAnnouncementTableViewCell::layoutSubviews() {
     const double w = bounds().size.width;
     const double left = kAvatarX + kAvatar + titleLeadingConstraint_;
     stickImageView_->setFrame({kAvatarX + kAvatar + 12, 12, 28, 16});
-    titleLabel_->setFrame({left, 10, std::max(0.0, w - left - 120), 20});
-    timeLabel_->setFrame({std::max(left, w - 114), 10, 100, 20});
+    // The time takes what its text needs at the right, the name and position the rest: on a
+    // 320-point phone a fixed 100-point box left the name cut short.
+    const double timeWidth = std::min(100.0, std::ceil(timeLabel_->sizeThatFits({100, 20}).width));
+    const double timeX = std::max(left, w - 14 - timeWidth);
+    titleLabel_->setFrame({left, 10, std::max(0.0, timeX - 6 - left), 20});
+    timeLabel_->setFrame({timeX, 10, timeWidth, 20});
     contentLabel_->setFrame({kAvatarX + kAvatar + 14, 36, std::max(0.0, w - kAvatar - 42), 28});
 }
 

@@ -169,6 +169,29 @@ TEST_F(QVAnnouncementsTest, RowLookFollowsReadAndPinnedState) {
     EXPECT_DOUBLE_EQ(QVAnnouncementTableViewCell::cellHeight(), 75);
 }
 
+// On every phone width, pinned or not, the name and position are drawn whole beside the time.
+TEST_F(QVAnnouncementsTest, TheNameAndPositionFitBesideTheTime) {
+    for (const double width : {320.0, 375.0, 414.0}) {
+        for (const int stick : {0, 1}) {
+            SCOPED_TRACE(std::to_string(width) + (stick ? " pinned" : ""));
+            auto cell = ui::View::make<QVAnnouncementTableViewCell>();
+            cell->setFrame({0, 0, width, QVAnnouncementTableViewCell::cellHeight()});
+            auto item = std::make_shared<QVAnnouncementItem>();
+            item->setJsonDictionary(notice(1));
+            item->nameAndPosition = "王敏 · 运营总监";
+            item->stickStatus = stick;
+            cell->setAnnouncementItem(item);
+            cell->layoutIfNeeded();
+            const auto title = cell->titleLabel()->frame();
+            const auto time = cell->timeLabel()->frame();
+            EXPECT_GE(title.size.width, cell->titleLabel()->sizeThatFits({1000, 20}).width);
+            EXPECT_GE(time.size.width, cell->timeLabel()->sizeThatFits({1000, 20}).width);
+            EXPECT_LE(title.origin.x + title.size.width, time.origin.x);
+            EXPECT_LE(time.origin.x + time.size.width, width);
+        }
+    }
+}
+
 TEST_F(QVAnnouncementsTest, NoNetworkOnEmptyListShowsErrorViewWhoseRetryRefreshes) {
     auto list = openList();
     QVRequestError net("NSURLErrorDomain", -1009, nlohmann::json::object());

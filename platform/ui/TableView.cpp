@@ -725,7 +725,11 @@ void TableView::deselectRowAtIndexPath(const IndexPath& p, bool animated) {
 bool TableView::selectRowAtIndexPathByUser(const IndexPath& p) {
     ensureLoaded();
     if (!allowsSelection_ || !validIndexPath(p)) return false;
-    scrollToRowAtIndexPath(p, TableViewScrollPosition::None, false);
+    // A row shown whole stays put, even inside an inset strip (a tap never moves the page);
+    // only a row cut by the table's edges is brought in.
+    const Rect row = rectForRowAtIndexPath(p), shown = bounds();
+    if (row.minY() < shown.minY() || row.maxY() > shown.maxY())
+        scrollToRowAtIndexPath(p, TableViewScrollPosition::None, false);
     auto d = delegate();
     if (d && !d->tableView_shouldHighlightRowAtIndexPath(*this, p)) return false;
     if (auto cell = cellForRowAtIndexPath(p)) {

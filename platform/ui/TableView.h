@@ -233,7 +233,8 @@ class TableView : public ScrollView {
     void selectRowAtIndexPath(const IndexPath& indexPath, bool animated,
                               TableViewScrollPosition position);
     void deselectRowAtIndexPath(const IndexPath& indexPath, bool animated);
-    // The user taps the row: scrolls it into view if needed, then highlight and the
+    // The user taps the row: a row cut by the table's edges is scrolled into view (one
+    // shown whole stays where it is, inset or not), then highlight and the
     // delegate's selection calls. False when selection is off or refused, or the row is
     // out of range.
     bool selectRowAtIndexPathByUser(const IndexPath& indexPath);

@@ -176,9 +176,9 @@ void QVDreamPlanSettingAmountViewController::removeTextNSNotification() { keyboa
 void QVDreamPlanSettingAmountViewController::keyboardWillShow(const platform::Notification& note) {
     dreamStepKeyboardWillShow(
         tableView_, *nextButton_, note,
-        QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSize4S ? 160 : 0, 64);
+        QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSize4S ? 160 : 0, 64, keyboardRoom_);
 }
 
 void QVDreamPlanSettingAmountViewController::keyboardWillHidden(const platform::Notification&) {
-    dreamStepKeyboardWillHide(tableView_);
+    dreamStepKeyboardWillHide(tableView_, keyboardRoom_);
 }

@@ -82,4 +82,6 @@ class QVDreamPlanSettingAmountViewController : public QVBaseViewController,
     std::weak_ptr<platform::ui::TableView> tableView_;
     AmountNextEventBlock amountNextEventBlock_;
     std::vector<platform::ObserverToken> keyboardTokens_;
+    // The bottom inset added to the table while the keyboard is up.
+    double keyboardRoom_ = 0;
 };

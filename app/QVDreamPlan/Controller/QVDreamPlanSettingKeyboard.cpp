@@ -1,9 +1,11 @@
 #include "QVDreamPlan/Controller/QVDreamPlanSettingKeyboard.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
 
 using namespace platform::ui;
 
@@ -18,21 +20,39 @@ std::vector<platform::ObserverToken> dreamStepObserveKeyboard(
 }
 
 void dreamStepKeyboardWillShow(const std::weak_ptr<TableView>& tableView, const View& button,
-                               const platform::Notification& note, double lift, double margin) {
+                               const platform::Notification& note, double lift, double margin,
+                               double& room) {
     auto table = tableView.lock();
-    if (!table) return;
-    const double h = keyboardRectFromUserInfo(note.userInfo, KeyboardFrameEndUserInfoKey).height();
-    const double H =
-        table->superview() ? table->superview()->bounds().size.height : table->bounds().size.height;
-    Rect next = button.convertRectToView(button.bounds(), table.get());
-    next.origin.y -= lift;
-    const double b = next.y() + next.height() + margin;
-    if (H > b + h) return;
-    table->setContentOffset(Point{0, std::floor(b + h - H)}, true);
+    const Rect keyboard = keyboardRectFromUserInfo(note.userInfo, KeyboardFrameEndUserInfoKey);
+    auto window = table ? table->window() : nullptr;
+    if (!window || keyboard.isEmpty()) return;
+    // The keyboard's frame is in screen coordinates.
+    const double windowY = window->frame().origin.y;
+    // Room under the content for the part of the table the keyboard covers: the steps are
+    // shorter than the table on the tall phones, and an offset past the content's end would
+    // not hold.
+    const Rect shown = table->convertRectToView(table->bounds(), nullptr);
+    const double covered = std::max(0.0, shown.maxY() + windowY - keyboard.minY());
+    EdgeInsets inset = table->contentInset();
+    inset.bottom += covered - room;
+    room = covered;
+    table->setContentInset(inset);
+    const Rect next = button.convertRectToView(button.bounds(), nullptr);
+    const double move = next.maxY() + windowY - lift + margin - keyboard.minY();
+    if (move <= 0) return;
+    const double y =
+        std::min(table->contentOffset().y + std::ceil(move), table->maxContentOffset().y);
+    table->setContentOffset(Point{0, y}, true);
 }
 
-void dreamStepKeyboardWillHide(const std::weak_ptr<TableView>& tableView) {
+void dreamStepKeyboardWillHide(const std::weak_ptr<TableView>& tableView, double& room) {
     auto table = tableView.lock();
+    if (table && room != 0) {
+        EdgeInsets inset = table->contentInset();
+        inset.bottom -= room;
+        table->setContentInset(inset);
+    }
+    room = 0;
     if (!table || table->contentOffset().y == 0) return;
     table->setContentOffset(Point{0, 0}, true);
 }

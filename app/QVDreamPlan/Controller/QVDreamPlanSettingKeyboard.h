@@ -18,10 +18,12 @@ std::vector<platform::ObserverToken> dreamStepObserveKeyboard(
     std::function<void(const platform::Notification&)> willShow,
     std::function<void(const platform::Notification&)> willHide);
 
-// Scrolls `table` so `button`, lifted by `lift` and with `margin` below it, clears the keyboard.
+// Scrolls `table` so `button`, lifted by `lift` and with `margin` below it, clears the keyboard,
+// with room below the content for the part of the table the keyboard covers. `room` keeps the
+// bottom inset added for it (the same variable goes to the hide).
 void dreamStepKeyboardWillShow(const std::weak_ptr<platform::ui::TableView>& table,
                                const platform::ui::View& button, const platform::Notification& note,
-                               double lift, double margin);
+                               double lift, double margin, double& room);
 
-// Scrolls `table` back to the top.
-void dreamStepKeyboardWillHide(const std::weak_ptr<platform::ui::TableView>& table);
+// Takes the room away and scrolls `table` back to the top.
+void dreamStepKeyboardWillHide(const std::weak_ptr<platform::ui::TableView>& table, double& room);

@@ -210,9 +210,9 @@ void QVDreamPlanSettingTitleViewController::addTextNSNotification() {
 void QVDreamPlanSettingTitleViewController::removeTextNSNotification() { keyboardTokens_.clear(); }
 
 void QVDreamPlanSettingTitleViewController::keyboardWillShow(const platform::Notification& note) {
-    dreamStepKeyboardWillShow(tableView_, *nextButton_, note, 0, 0);
+    dreamStepKeyboardWillShow(tableView_, *nextButton_, note, 0, 0, keyboardRoom_);
 }
 
 void QVDreamPlanSettingTitleViewController::keyboardWillHidden(const platform::Notification&) {
-    dreamStepKeyboardWillHide(tableView_);
+    dreamStepKeyboardWillHide(tableView_, keyboardRoom_);
 }

@@ -89,4 +89,6 @@ class QVDreamPlanSettingTitleViewController : public QVBaseViewController {
     NextEventBlock nextEventBlock_;
     OtherDreamEventBlock otherDreamEventBlock_;
     std::vector<platform::ObserverToken> keyboardTokens_;
+    // The bottom inset added to the table while the keyboard is up.
+    double keyboardRoom_ = 0;
 };

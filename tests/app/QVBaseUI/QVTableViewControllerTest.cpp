@@ -32,6 +32,25 @@ class PagedList : public QVTableViewController {
     bool early_;
 };
 
+// A form-like list of plain rows that counts the rows chosen.
+class RowsList : public QVTableViewController {
+  public:
+    explicit RowsList(long count) : count_(count) {}
+    long tableView_numberOfRowsInSection(TableView&, long) override { return count_; }
+    double tableView_heightForRowAtIndexPath(TableView&, const IndexPath&) override { return 100; }
+    std::shared_ptr<TableViewCell> tableView_cellForRowAtIndexPath(TableView&,
+                                                                   const IndexPath&) override {
+        return View::make<TableViewCell>();
+    }
+    void tableView_didSelectRowAtIndexPath(TableView&, const IndexPath& indexPath) override {
+        chosen.push_back(indexPath.row);
+    }
+    std::vector<long> chosen;
+
+  private:
+    long count_;
+};
+
 }  // namespace
 
 class QVTableViewControllerTest : public QVBaseScreenTest {};
@@ -113,6 +132,34 @@ TEST_F(QVTableViewControllerTest, IPhoneXClassInsetsTheTable) {
         const double top = sizeClass == 5 ? 24 : 0;
         EXPECT_EQ(list->tableView()->contentInset(), (EdgeInsets{top, 0, 0, 0}));
         EXPECT_EQ(list->tableView()->scrollIndicatorInsets(), (EdgeInsets{top, 0, 0, 0}));
+        window_->removeFromScreen();
+    }
+}
+
+// On the notched phone the inset lies over the top of the first row until a scroll; a tap
+// on that row, or on a row shown whole, leaves the page where it is (no strip of page
+// opens above it), on a page shorter than the table as on a longer one. A row the table's
+// bottom edge cuts is brought in whole.
+TEST_F(QVTableViewControllerTest, ATapOnARowShownWholeLeavesThePageWhereItIs) {
+    Screen::mainScreen().setSizeClass(5);
+    for (long count : {5L, 30L}) {
+        SCOPED_TRACE(testing::Message() << count << " rows");
+        auto list = ViewController::make<RowsList>(count);
+        showStack(list);
+        auto table = list->tableView();
+        ASSERT_EQ(table->contentInset().top, 24);
+        ASSERT_EQ(table->contentOffset().y, 0);
+        for (long row : {0L, 3L}) {
+            tap(table->cellForRowAtIndexPath(IndexPath{0, row}));
+            EXPECT_EQ(table->contentOffset().y, 0) << "row " << row;
+        }
+        EXPECT_EQ(list->chosen, (std::vector<long>{0, 3}));
+        if (count == 30) {
+            const Rect cut = table->rectForRowAtIndexPath(IndexPath{0, 7});
+            ASSERT_GT(cut.maxY(), table->bounds().maxY());
+            ASSERT_TRUE(table->selectRowAtIndexPathByUser(IndexPath{0, 7}));
+            EXPECT_EQ(table->contentOffset().y, cut.maxY() - table->bounds().height());
+        }
         window_->removeFromScreen();
     }
 }

@@ -138,6 +138,57 @@ TEST_F(QVDreamCreateWizardTest, OwnTitleIsCheckedByTheServer) {
     EXPECT_EQ(title->titleTextField()->text(), "看极光 & 雪山");
 }
 
+// While an own title is typed, the field and its Next button stand whole between the bar and
+// the keyboard on every phone, the short steps of the tall phones included (the table gets room
+// below them); so do the goal, its ruler and its Next button, but for the smallest phone, where
+// the goal does. The room goes and the table is back at its top once the keyboard has gone.
+TEST_F(QVDreamCreateWizardTest, TheStepsFieldsAndNextStayAboveTheKeyboard) {
+    makeUser();
+    for (int sizeClass : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(testing::Message() << "class " << sizeClass);
+        onScreenClass(sizeClass);
+        auto wizard = openWizard();
+        auto table = wizard->tableView();
+        const auto resting = table->contentInset();
+        const auto bar = wizard->navigationBar();
+        const double barBottom = bar->convertRectToView(bar->bounds(), nullptr).maxY();
+        auto expectShownWhole = [&](std::vector<std::shared_ptr<platform::ui::View>> views) {
+            window_->layoutIfNeeded();
+            const double keyboardTop =
+                platform::ui::Application::sharedApplication().keyboardFrame().minY();
+            for (const auto& view : views) {
+                SCOPED_TRACE(view->describe());
+                const auto shown = view->convertRectToView(view->bounds(), nullptr);
+                EXPECT_GE(shown.minY(), barBottom);
+                EXPECT_LE(shown.maxY(), keyboardTop);
+            }
+            EXPECT_LE(table->contentOffset().y, table->maxContentOffset().y);
+        };
+        auto expectBackAtTheTop = [&](platform::ui::View& step) {
+            platform::ui::endEditing(step, true);
+            settle();
+            EXPECT_EQ(table->contentInset(), resting);
+            EXPECT_EQ(table->contentOffset().y, 0);
+        };
+
+        auto title = wizard->dreamPlanSettingTitleViewController();
+        tapTag(*wizard, "自定义");
+        ASSERT_TRUE(title->titleTextField()->isFirstResponder());
+        expectShownWhole({title->titleTextField(), title->nextButton()});
+        expectBackAtTheTop(*title->view());
+
+        tapTag(*wizard, "去旅行");
+        auto amount = wizard->dreamPlanSettingAmountViewController();
+        auto slider = amount->scrollSlider();
+        ASSERT_TRUE(slider && slider->textField()->becomeFirstResponder());
+        if (sizeClass == 1)
+            expectShownWhole({slider->textField()});
+        else
+            expectShownWhole({slider->textField(), slider, amount->nextButton()});
+        expectBackAtTheTop(*amount->view());
+    }
+}
+
 TEST_F(QVDreamCreateWizardTest, StartByHandMakesThePlanAndOpensIt) {
     makeUser();
     auto wizard = openWizard();

@@ -76,8 +76,8 @@ void QVCurrentDayAssetsChooseViewController::handleListData(
         copy->setCategoryDesc(tag->categoryDesc());
         fresh->categoryList.push_back(std::move(copy));
     }
-    fresh->todayDate = QVDate::dateWithTimeIntervalInMillisecondSince1970(
-        response ? response->hostServerTime() : 0);
+    // The server filters by days of its own calendar: the range ends on its today.
+    fresh->todayDate = QVDate::deviceDateOfServerDay(response ? response->hostServerTime() : 0);
 
     rows_ = {
         nlohmann::json{{KQVCurrentDayAssetsChooseUIType, QVCurrentDayAssetsChooseUITypeTag}},

@@ -160,17 +160,17 @@ void QVDatePickerViewController::viewDidAppear(bool animated) {
 
 void QVDatePickerViewController::setServerTime(double serverTime) {
     serverTime_ = serverTime;
-    const auto date = QVDate::dateWithTimeIntervalInMillisecondSince1970(serverTime);
-    const auto first = QVDate::dateFromDate_byAddingDays(date, 1);
-    const auto last = QVDate::dateFromDate_byAddingDays(first, 59);
+    // The server books "MM-dd" on its own calendar: the 60 days after its today.
+    const auto first = QVDate::serverDay(serverTime, 1);
+    const auto last = QVDate::serverDay(serverTime, 60);
     startDate_ = QVDateTimeInfo{};
-    startDate_.year = std::to_string(QVDate::year(first));
-    startDate_.month = std::to_string(QVDate::month(first));
-    startDate_.day = std::to_string(QVDate::day(first));
+    startDate_.year = std::to_string(first.year);
+    startDate_.month = std::to_string(first.month);
+    startDate_.day = std::to_string(first.day);
     endDate_ = QVDateTimeInfo{};
-    endDate_.year = std::to_string(QVDate::year(last));
-    endDate_.month = std::to_string(QVDate::month(last));
-    endDate_.day = std::to_string(QVDate::day(last));
+    endDate_.year = std::to_string(last.year);
+    endDate_.month = std::to_string(last.month);
+    endDate_.day = std::to_string(last.day);
     loadPickerViewData();
 }
 

@@ -310,10 +310,12 @@ std::optional<Reply> rentReadInput(RequestContext& ctx, RentInput& input,
         if (!rentParseDay(input.date)) return Reply::fail(KQVErrorCodeBadRequest, "请选择扣款日期");
     } else {
         auto first = rentParseDate(input.date);
-        // Not before today (China time; the phone's own zone may be a day behind).
+        if (!first || first->d > 28) return Reply::fail(KQVErrorCodeBadRequest, "请选择扣款日期");
+        // After today (China time): today's deductions ran at its 00:00, so a first date of
+        // today would silently wait a whole cycle.
         const bool kept = !keptDate.empty() && input.date == keptDate;
-        if (!first || first->d > 28 || (!kept && input.date < chinaDate(ctx.nowMs)))
-            return Reply::fail(KQVErrorCodeBadRequest, "请选择扣款日期");
+        if (!kept && input.date <= chinaDate(ctx.nowMs))
+            return Reply::fail(kRentRefused, "首次扣款日期须晚于今天，请重新选择");
     }
     return std::nullopt;
 }

@@ -323,6 +323,34 @@ TEST_F(MoneyRoadsTest, ARentPeriodIsPaidOnceWhateverItsDayBecomes) {
     }
 }
 
+// A first date is a day after the server's today (China time): today's deductions ran at its
+// 00:00, so today or earlier is refused with the reason, and tomorrow is paid tomorrow.
+TEST_F(MoneyRoadsTest, ARentPlansFirstDateComesAfterTheServersToday) {
+    at(0);  // 2026-01-01 09:00 China time
+    const auto add = [&](const char* date) {
+        grantPayToken(u_, 12, now());
+        return callAt(now(), u_, "plan/addRentOrMortgagePlan",
+                      {{"planType", "1"},
+                       {"rentCycleType", "2"},
+                       {"joinInAmount", "1000.000000"},
+                       {"joinInDate", date},
+                       {"payToken", "PT"}});
+    };
+    for (const char* date : {"2025-12-28", "2026-01-01"}) {
+        SCOPED_TRACE(date);
+        const Reply refused = add(date);
+        EXPECT_NE(refused.error, 0);
+        EXPECT_EQ(refused.message, "首次扣款日期须晚于今天，请重新选择");
+    }
+    EXPECT_TRUE(call("plan/loadRentOrMortgagePlanList")["planList"].empty());
+    const Reply added = add("2026-01-02");
+    ASSERT_EQ(added.error, 0) << added.message;
+    EXPECT_EQ(added.data["nextPaymentDate"], "下次扣款日期：2026-01-02");
+    at(1);
+    EXPECT_EQ(core_->ledger().trades(u_, {"rentPlanPay"}).size(), 1u);
+    EXPECT_EQ(balanceWithoutEarnings(), 500000 - 100000);
+}
+
 TEST_F(MoneyRoadsTest, ARentPlanNamesTheCardTheUserHoldsNowAndToldAFailedPeriod) {
     seed(u_, {{"rentPlans",
                {{{"id", "rp1"}, {"amount", "3000.00"}, {"rentCycleType", 1}, {"date", "5"}}}}});

@@ -16,6 +16,9 @@ double now() { return platform::RunLoop::main().now(); }
 // kept formatters past this.
 constexpr std::size_t kKeptFormatters = 32;
 
+// Chinese has the Gregorian calendar, the one the server counts its days in.
+constexpr const char kGregorianLocale[] = "zh";
+
 std::string formatWith(std::string_view pattern, double date) {
     return QVDate::sharedInstance().dateFormatter(pattern).format(date);
 }
@@ -82,6 +85,39 @@ std::string QVDate::dateFormatterWithType(unsigned long type) {
 platform::Calendar& QVDate::currentCalendar() {
     // Follows the device's settings at every call.
     return *platform::sharedInstance<platform::Calendar>("QVDate.currentCalendar");
+}
+
+platform::Calendar& QVDate::serverCalendar() {
+    return *platform::sharedInstance<platform::Calendar>("QVDate.serverCalendar", [] {
+        auto calendar = std::make_shared<platform::Calendar>();
+        calendar->setLocale(kGregorianLocale);
+        calendar->setTimeZone(kServerTimeZone);
+        return calendar;
+    });
+}
+
+platform::DateComponents QVDate::serverDay(double time, long byAddingDays) {
+    const auto& calendar = serverCalendar();
+    const double at = dateWithTimeIntervalInMillisecondSince1970(time);
+    const auto parts = calendar.components(calendar.addingDays(at, byAddingDays));
+    platform::DateComponents day;
+    day.year = parts.year;
+    day.month = parts.month;
+    day.day = parts.day;
+    return day;
+}
+
+QVDateValue QVDate::deviceDateOfServerDay(double time, long byAddingDays) {
+    // Gregorian in the phone's zone; from noon, as a zone may skip its midnight.
+    auto& calendar = *platform::sharedInstance<platform::Calendar>("QVDate.deviceGregorian", [] {
+        auto made = std::make_shared<platform::Calendar>();
+        made->setLocale(kGregorianLocale);
+        return made;
+    });
+    auto noon = serverDay(time, byAddingDays);
+    noon.hour = 12;
+    const auto at = calendar.date(noon);
+    return at ? calendar.startOfDay(*at) : dateWithTimeIntervalInMillisecondSince1970(time);
 }
 
 long QVDate::year(QVDateValue date) { return currentCalendar().components(date).year; }

@@ -1,6 +1,7 @@
 #pragma once
 // Instants to text, text to instants, and calendar arithmetic, in the device's locale,
-// time zone and calendar (no zone is ever fixed). Patterns are ICU (UTS #35).
+// time zone and calendar. Patterns are ICU (UTS #35). The one fixed zone is the server's:
+// the days it books, pays and filters on are days of its own calendar (see serverDay).
 //
 // A date is seconds since 1970 (double), the run loop clock's unit; "now" is
 // platform::RunLoop::main().now(). An instant given as a number goes through one rule:
@@ -117,6 +118,18 @@ class QVDate {
                                                std::string_view withSecondTime);
     static bool validateWithStartTime(std::string_view startTime, std::string_view withExpireTime,
                                       std::string_view withCurrentTime);
+
+    // ---- The server's calendar
+    // The server's business day turns at 00:00 China time, whatever the phone's zone: the
+    // bare dates it reads ("yyyy-MM-dd", "MM-dd") and its "today" are days of this calendar.
+    static constexpr const char* kServerTimeZone = "Asia/Shanghai";
+    static platform::Calendar& serverCalendar();
+    // The server's day `byAddingDays` after the one holding the instant (seconds or
+    // milliseconds, by the rule above): year, month and day, the rest zero.
+    static platform::DateComponents serverDay(double time, long byAddingDays = 0);
+    // That day as the same day of the phone's own calendar (its first moment there), for
+    // wheels and texts that work on the phone's calendar.
+    static QVDateValue deviceDateOfServerDay(double time, long byAddingDays = 0);
 
     // The formatter of the pattern, kept for the next call; the shared validating formatter
     // and the month abbreviations.

@@ -76,8 +76,8 @@ void QVCurrentDayAssetsChooseViewController::handleListData(
         copy->setCategoryDesc(tag->categoryDesc());
         fresh->categoryList.push_back(std::move(copy));
     }
-    fresh->todayDate = QVDate::dateWithTimeIntervalInMillisecondSince1970(
-        response ? response->hostServerTime() : 0);
+    // The server filters by days of its own calendar: the range ends on its today.
+    fresh->todayDate = QVDate::deviceDateOfServerDay(response ? response->hostServerTime() : 0);
 
     rows_ = {
         nlohmann::json{{KQVCurrentDayAssetsChooseUIType, QVCurrentDayAssetsChooseUITypeTag}},
@@ -94,22 +94,21 @@ void QVCurrentDayAssetsChooseViewController::handleListData(
         static_cast<long>(fresh->categoryList.size()), 3, 20, 30, narrow ? 12 : 20);
     // A new record starts the date block afresh.
     dateCell_.reset();
+    hideLoadFailure();
     tableView()->reloadData();
 }
 
 void QVCurrentDayAssetsChooseViewController::handleRequestError(
     const QVRequestError& error, const std::shared_ptr<QVBaseResponse>& response) {
     (void)response;
-    if (error.isNetError()) {
-        std::weak_ptr<QVCurrentDayAssetsChooseViewController> weak =
-            std::static_pointer_cast<QVCurrentDayAssetsChooseViewController>(shared_from_this());
-        showNetworkBadView([weak](bool) {
-            if (auto page = weak.lock()) page->loadDataNetRequest();
-        });
-        return;
-    }
-    if (QVPortMgr::isKickedOffline(error.code())) return;
-    showTextToastView(error.messageForError());
+    // A session ended elsewhere is told by the log-in flow.
+    if (!error.isNetError() && QVPortMgr::isKickedOffline(error.code())) return;
+    // The tags shown stay over a failed reload; an empty page gets the network view.
+    std::weak_ptr<QVCurrentDayAssetsChooseViewController> weak =
+        std::static_pointer_cast<QVCurrentDayAssetsChooseViewController>(shared_from_this());
+    showLoadFailure(chooseModel_ != nullptr, error, [weak] {
+        if (auto page = weak.lock()) page->loadDataNetRequest();
+    });
 }
 
 void QVCurrentDayAssetsChooseViewController::handleChooseTagEvent(long index) {

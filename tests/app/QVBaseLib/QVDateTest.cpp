@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "QVBaseLib/QVCommon/QVDate.h"
 #include "QVCoreTestEnvironment.h"
 
@@ -134,6 +136,60 @@ TEST_F(QVDateTest, DayComparison) {
     EXPECT_TRUE(QVDate::validateWithStartTime("2018-05-01", "2018-05-03", "2018-05-03"));
     EXPECT_FALSE(QVDate::validateWithStartTime("2018-05-01", "2018-05-03", "2018-05-01"));
     EXPECT_FALSE(QVDate::validateWithStartTime("2018-05-01", "2018-05-03", "2018-05-04"));
+}
+
+// The server's day is China's whatever the phone's zone: west and east of China, either side
+// of China's midnight, across month, leap-February and year ends; handed to the phone's
+// calendar it is the same day there, from its first moment (a zone skipping its midnight
+// starts the day at 01:00).
+TEST_F(QVDateTest, TheServersDayIsChinasWhateverThePhonesZone) {
+    struct Case {
+        const char* utc;  // the server's instant, "yyyy-MM-dd HH:mm" in UTC
+        const char* zone;
+        long byAddingDays;
+        const char* serverDay;
+        const char* onPhone;  // deviceDateOfServerDay, "yyyy-MM-dd HH:mm" in the phone's zone
+    };
+    const Case cases[] = {
+        {"2026-01-01 00:00", "Pacific/Pago_Pago", 0, "2026-01-01", "2026-01-01 00:00"},
+        {"2026-01-01 00:00", "Pacific/Pago_Pago", 1, "2026-01-02", "2026-01-02 00:00"},
+        {"2026-01-01 15:59", "Pacific/Pago_Pago", 0, "2026-01-01", "2026-01-01 00:00"},
+        {"2026-01-01 16:00", "Pacific/Pago_Pago", 0, "2026-01-02", "2026-01-02 00:00"},
+        {"2026-01-01 10:30", "Pacific/Kiritimati", 0, "2026-01-01", "2026-01-01 00:00"},
+        {"2026-01-01 10:30", "Pacific/Kiritimati", 1, "2026-01-02", "2026-01-02 00:00"},
+        {"2026-01-31 15:59", "Europe/London", 1, "2026-02-01", "2026-02-01 00:00"},
+        {"2026-01-31 16:00", "Pacific/Kiritimati", 0, "2026-02-01", "2026-02-01 00:00"},
+        {"2026-02-28 23:59", "Europe/London", 0, "2026-03-01", "2026-03-01 00:00"},
+        {"2028-02-28 16:00", "America/New_York", 0, "2028-02-29", "2028-02-29 00:00"},
+        {"2026-12-31 16:30", "America/New_York", 0, "2027-01-01", "2027-01-01 00:00"},
+        {"2026-12-31 16:30", "America/New_York", -1, "2026-12-31", "2026-12-31 00:00"},
+        {"2026-01-01 00:00", "Asia/Shanghai", 60, "2026-03-02", "2026-03-02 00:00"},
+        {"2026-09-06 06:00", "America/Santiago", 0, "2026-09-06", "2026-09-06 01:00"},
+    };
+    platform::DateFormatter utc("yyyy-MM-dd HH:mm");
+    ASSERT_TRUE(utc.setTimeZone("UTC"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.utc) + " UTC, phone in " + c.zone + ", " +
+                     std::to_string(c.byAddingDays) + " days on");
+        ASSERT_TRUE(platform::setDeviceTimeZone(c.zone));
+        const auto instant = utc.parse(c.utc);
+        ASSERT_TRUE(instant);
+        for (const double time : {*instant, *instant * 1000}) {  // seconds or milliseconds
+            const auto day = QVDate::serverDay(time, c.byAddingDays);
+            char text[16];
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
+            EXPECT_EQ(text, std::string(c.serverDay));
+            EXPECT_EQ(day.hour + day.minute + day.second, 0);
+            const auto onPhone = QVDate::deviceDateOfServerDay(time, c.byAddingDays);
+            EXPECT_EQ(QVDate::dateWithTime(onPhone, "yyyy-MM-dd HH:mm"), c.onPhone);
+        }
+    }
+    // A phone on the Buddhist calendar: the server still counts Gregorian years.
+    platform::setDeviceLocale("th_TH");
+    ASSERT_TRUE(platform::setDeviceTimeZone("Asia/Bangkok"));
+    EXPECT_EQ(QVDate::serverDay(1767225600).year, 2026);
+    EXPECT_EQ(QVDate::year(QVDate::deviceDateOfServerDay(1767225600)), 2569);
+    EXPECT_EQ(QVDate::day(QVDate::deviceDateOfServerDay(1767225600)), 1);
 }
 
 TEST_F(QVDateTest, DateTimeInfoStartsEmpty) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "QVBaseUI/QVDatePickerViewController.h"
 #include "platform/foundation/DateTime.h"
@@ -15,13 +16,17 @@ namespace {
 
 using platform::ui::ViewController;
 
-// Noon UTC of a day, in milliseconds (the evening of the same day in UTC+8).
-double datePickerNoon(int y, unsigned m, unsigned d) {
+// A UTC time of a day, in milliseconds.
+double datePickerUtc(int y, unsigned m, unsigned d, int hour, int minute = 0) {
     using namespace std::chrono;
     const sys_days day = year{y} / month{m} / d;
     return static_cast<double>(
-        duration_cast<milliseconds>((day + hours{12}).time_since_epoch()).count());
+        duration_cast<milliseconds>((day + hours{hour} + minutes{minute}).time_since_epoch())
+            .count());
 }
+
+// Noon UTC of a day, in milliseconds (the evening of the same day in UTC+8).
+double datePickerNoon(int y, unsigned m, unsigned d) { return datePickerUtc(y, m, d, 12); }
 
 class QVDatePickerTest : public QVBaseScreenTest {
   protected:
@@ -93,6 +98,42 @@ TEST_F(QVDatePickerTest, TheWindowIsTheSixtyDaysAfterTheServersDay) {
     // Seconds count as well as milliseconds.
     picker_->setServerTime(datePickerNoon(2024, 2, 27) / 1000);
     EXPECT_EQ(picker_->monthsArray(), (std::vector<long>{2, 3, 4}));
+}
+
+// The server books on China's days: whatever the phone's zone, the window is the 60 days
+// after China's today, and the day shown first is China's tomorrow.
+TEST_F(QVDatePickerTest, TheWindowFollowsChinasDayInEveryPhoneZone) {
+    struct Case {
+        const char* zone;
+        double serverTime;
+        const char* first;  // the day shown first, "MM-dd"
+        const char* last;   // the window's last day
+    };
+    const Case cases[] = {
+        // China 08:00 on 01-01, the phone still on 12-31.
+        {"Pacific/Pago_Pago", datePickerUtc(2026, 1, 1, 0), "01-02", "03-02"},
+        // China 18:30 on 01-01, the phone already on 01-02.
+        {"Pacific/Kiritimati", datePickerUtc(2026, 1, 1, 10, 30), "01-02", "03-02"},
+        // London 23:59 on 01-31, China 07:59 on 02-01.
+        {"Europe/London", datePickerUtc(2026, 1, 31, 23, 59), "02-02", "04-02"},
+        // Either side of China's midnight at a month's end.
+        {"America/New_York", datePickerUtc(2026, 1, 31, 15, 59), "02-01", "04-01"},
+        {"America/New_York", datePickerUtc(2026, 1, 31, 16, 0), "02-02", "04-02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.first);
+        ASSERT_TRUE(platform::setDeviceTimeZone(c.zone));
+        show(c.serverTime);
+        EXPECT_EQ(picker_->dateString(), c.first);
+        ASSERT_FALSE(picker_->monthsArray().empty());
+        const long lastMonth = picker_->monthsArray().back();
+        const long lastDay = picker_->daysArray().back().back();
+        char last[8];
+        std::snprintf(last, sizeof last, "%02ld-%02ld", lastMonth, lastDay);
+        EXPECT_EQ(std::string(last), c.last);
+        picker_->cancelAction(nullptr);
+        platform::RunLoop::main().advance(0.4);
+    }
 }
 
 TEST_F(QVDatePickerTest, RestrictedDaysBlockTheConfirmationAndFreeDaysRestoreIt) {

@@ -100,7 +100,9 @@ TEST_F(QVCurrentAssetsFilterTest, CategoriesAndRecordsFromTheServer) {
     EXPECT_EQ(model->selectedTagItem, model->categoryList[0]);
     EXPECT_EQ(model->categoryList[0]->tagStatus, QVTagStatusSelected);
     EXPECT_EQ(model->categoryList[1]->title, "买入");
-    EXPECT_NEAR(model->todayDate, platform::RunLoop::main().now(), 2);
+    EXPECT_EQ(filterDay(model->todayDate),
+              QVDate::dateWithTime(platform::RunLoop::main().now(), "yyyy/MM/dd 00:00"))
+        << "the server's day";
     ASSERT_EQ(filter->rowCount(), 3u);
     EXPECT_EQ(filter->rowTypeAt(0), 1);
     EXPECT_EQ(filter->rowTypeAt(1), 3);
@@ -155,7 +157,7 @@ TEST_F(QVCurrentAssetsFilterTest, ConfirmFormsTheRange) {
     ASSERT_TRUE(today);
     auto page = offlineFilter(3, *today * 1000);
     auto model = page->chooseModel();
-    EXPECT_EQ(filterDay(model->todayDate), "2018/05/31 14:30");
+    EXPECT_EQ(filterDay(model->todayDate), "2018/05/31 00:00");
     model->categoryList[0]->categoryId.clear();
 
     page->handleConfirmButtonEvent();
@@ -172,7 +174,7 @@ TEST_F(QVCurrentAssetsFilterTest, ConfirmFormsTheRange) {
     EXPECT_EQ(page->dateCell()->endDateLabel->text(), KQVEndDateDefaultDes);
     page->handleConfirmButtonEvent();
     EXPECT_EQ(filterDay(model->startDate), "2018/04/30 00:00");
-    EXPECT_EQ(filterDay(model->endDate), "2018/05/31 14:30") << "today by the server";
+    EXPECT_EQ(filterDay(model->endDate), "2018/05/31 00:00") << "today by the server";
     root_->popToViewController(page, false);
     settle();
 
@@ -187,6 +189,65 @@ TEST_F(QVCurrentAssetsFilterTest, ConfirmFormsTheRange) {
     EXPECT_EQ(filterDay(model->startDate), "2018/04/02 00:00");
     EXPECT_EQ(filterDay(model->endDate), "2018/05/20 00:00");
     EXPECT_TRUE(model->isSelectedStartPart);
+}
+
+// The server filters by China's days: whatever the phone's zone, the range opens one month
+// back to China's today, the wheels reach that day and no further, and what was just taken
+// out is in the records shown.
+TEST_F(QVCurrentAssetsFilterTest, TheRangeEndsOnTheServersTodayInEveryPhoneZone) {
+    struct Case {
+        const char* zone;
+        std::int64_t shiftMs;  // the clock's time after 2026-01-01 08:00 China time
+        const char* start;
+        const char* today;
+    };
+    const Case cases[] = {
+        // The phone still on 12-31.
+        {"Pacific/Pago_Pago", 0, "2025/12/01", "2026/01/01"},
+        // China 18:30, the phone already on 01-02.
+        {"Pacific/Kiritimati", 630 * kFilterMinuteMs, "2025/12/01", "2026/01/01"},
+        // Just past China's midnight, the phone on 01-01 05:01.
+        {"Pacific/Pago_Pago", 961 * kFilterMinuteMs, "2025/12/02", "2026/01/02"},
+    };
+    std::int64_t elapsedMs = 0;  // the cases run in time order on the one clock
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.today);
+        ASSERT_TRUE(platform::setDeviceTimeZone(c.zone));
+        platform::RunLoop::main().advance(static_cast<double>(c.shiftMs - elapsedMs) / 1000);
+        elapsedMs = c.shiftMs;
+        startServerWithUser();
+        buy(100000, 2 * kFilterDayMs);
+        withdraw(25000, kFilterMinuteMs);
+
+        auto filter = loadedFilter();
+        EXPECT_EQ(
+            QVDate::dateWithDate(filter->chooseModel()->todayDate, QVDateFormatterTypeSlashDate),
+            c.today);
+        filter->handleTapDateTitleEvent();
+        auto cell = cellAt<QVCurrentDayAssetsChooseDateCell>(*filter->tableView(), 2);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->startDateLabel->text(), c.start);
+        EXPECT_EQ(
+            QVDate::dateWithDate(cell->datePickerView->maxDate(), QVDateFormatterTypeSlashDate),
+            c.today)
+            << "the wheels' last day";
+        cell->changeTopViewSelectedEvent(false);
+        EXPECT_EQ(cell->endDateLabel->text(), c.today);
+        cell->changeTopViewSelectedEvent(true);
+
+        auto result = confirmed(*filter);
+        ASSERT_TRUE(result);
+        const auto last = recordRequests().back();
+        EXPECT_EQ(last.params.value("startDate", ""), c.start);
+        EXPECT_EQ(last.params.value("endDate", ""), c.today);
+        bool withdrawn = false;
+        for (std::size_t i = 0; i < result->itemList().size(); ++i)
+            if (auto row = result->listItemAt(i))
+                withdrawn |= row->currentAssetsAmount == "-250.00";
+        EXPECT_TRUE(withdrawn) << "the withdrawal just made";
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 // Pages of 20 with one total-balance row first; a load-more whose reply comes after a

@@ -352,6 +352,33 @@ TEST_F(QVRentPagesTest, AChangeStartsOnThePlansCycleAndDate) {
     EXPECT_EQ(date->inputCurrentMonth(), 5u);
 }
 
+// The first date offered is the day after the server's today on China's calendar, whatever
+// the phone's zone (a 29th to 31st gives the next month's 1st).
+TEST_F(QVRentPagesTest, TheFirstDateIsTheDayAfterChinasToday) {
+    struct Case {
+        const char* zone;
+        std::int64_t utcMs;
+        const char* first;
+    };
+    constexpr std::int64_t kJan1 = 1767225600000;  // 2026-01-01 00:00 UTC, 08:00 in China
+    constexpr std::int64_t kMinute = 60 * 1000, kDay = 24 * 60 * kMinute;
+    const Case cases[] = {
+        {"Pacific/Pago_Pago", kJan1, "2026-01-02"},                   // the phone on 12-31
+        {"Pacific/Kiritimati", kJan1 + 630 * kMinute, "2026-01-02"},  // China 18:30, phone 01-02
+        {"Pacific/Pago_Pago", kJan1 + 26 * kDay + 16 * 60 * kMinute, "2026-02-01"},  // China 01-28
+        {"Europe/London", kJan1 + 27 * kDay - kMinute, "2026-02-01"},  // London 01-27 23:59
+        {"Asia/Shanghai", kJan1 + 26 * kDay, "2026-01-28"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.first);
+        ASSERT_TRUE(platform::setDeviceTimeZone(c.zone));
+        auto date = ViewController::make<QVRentOrMortgagePlanDateSettingViewController>();
+        date->setServerTime(static_cast<double>(c.utcMs));
+        date->setPickerViewType(2);
+        EXPECT_EQ(date->dateString(), c.first);
+    }
+}
+
 }  // namespace
 
 namespace {

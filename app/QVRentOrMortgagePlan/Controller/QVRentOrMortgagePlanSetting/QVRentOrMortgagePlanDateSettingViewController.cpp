@@ -196,9 +196,8 @@ void QVRentOrMortgagePlanDateSettingViewController::setPickerViewType(std::uint6
 }
 
 void QVRentOrMortgagePlanDateSettingViewController::prepareFullDate() {
-    auto& calendar = QVDate::currentCalendar();
-    const double tomorrow = calendar.addingDays(serverTime_ / 1000.0, 1);
-    const auto parts = calendar.components(tomorrow);
+    // The server deducts on its own calendar: the first date is the day after its today.
+    const auto parts = QVDate::serverDay(serverTime_, 1);
     tomorrow_ = Day{parts.year, parts.month, parts.day};
     first_ = Rules::firstPossibleDate(tomorrow_);
     if (inputCurrentYear_ == 0) selected_ = first_;
@@ -273,8 +272,9 @@ void QVRentOrMortgagePlanDateSettingViewController::setInputCurrentDay(std::uint
 
 // ---- First deduction and the window
 
-Rules::Moment QVRentOrMortgagePlanDateSettingViewController::deviceNow() const {
-    const auto parts = QVDate::currentCalendar().components(QVDate::currentSystemTimeInterval());
+Rules::Moment QVRentOrMortgagePlanDateSettingViewController::serverNow() const {
+    // Deduction days and the cut-off are the server's: the present on its calendar.
+    const auto parts = QVDate::serverCalendar().components(QVDate::currentSystemTimeInterval());
     return Rules::Moment{Day{parts.year, parts.month, parts.day}, parts.hour, parts.minute,
                          parts.second};
 }
@@ -300,19 +300,19 @@ std::optional<std::int64_t> QVRentOrMortgagePlanDateSettingViewController::milli
     parts.hour = m.hour;
     parts.minute = m.minute;
     parts.second = m.second;
-    const auto seconds = QVDate::currentCalendar().date(parts);
+    const auto seconds = QVDate::serverCalendar().date(parts);
     if (!seconds) return std::nullopt;
     return static_cast<std::int64_t>(std::llround(*seconds * 1000.0));
 }
 
 void QVRentOrMortgagePlanDateSettingViewController::computeDayOfMonth() {
     const auto moment =
-        Rules::firstDeductionForDay(deviceNow(), static_cast<int>(selectedIndex_) + 1, dealTime());
+        Rules::firstDeductionForDay(serverNow(), static_cast<int>(selectedIndex_) + 1, dealTime());
     setIsRestriction(moment ? millisecondsOf(*moment) : std::nullopt);
 }
 
 void QVRentOrMortgagePlanDateSettingViewController::computeFullDate() {
-    auto now = deviceNow();
+    auto now = serverNow();
     now.date = selected_;
     setIsRestriction(millisecondsOf(now));
 }

@@ -2,8 +2,9 @@
 // QVRentOrMortgagePlanDateSettingViewController
 // The last step of a rent or mortgage set-up: when the money is deducted (a day of the month
 // 1 to 28, or for a quarterly or half-yearly rent the date of the first deduction from
-// tomorrow by the server's clock), the restriction notice when that first deduction falls
-// into the server's window, the agreement box and the join button (the host submits).
+// tomorrow on the server's calendar, whatever the phone's zone), the restriction notice
+// when that first deduction falls into the server's window, the agreement box and the join
+// button (the host submits).
 //
 // Main thread only.
 
@@ -140,7 +141,7 @@ class QVRentOrMortgagePlanDateSettingViewController : public QVBaseViewControlle
     void computeDayOfMonth();
     void computeFullDate();
     std::optional<std::int64_t> millisecondsOf(const QVRentOrMortgagePlanSettingRules::Moment& m);
-    QVRentOrMortgagePlanSettingRules::Moment deviceNow() const;
+    QVRentOrMortgagePlanSettingRules::Moment serverNow() const;
     std::string dealTime() const;
 
     std::weak_ptr<QVRentOrMortgagePlanSettingViewController> containViewController_;

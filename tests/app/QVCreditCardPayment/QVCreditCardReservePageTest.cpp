@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "QVBaseLib/QVCommon/QVDate.h"
 #include "QVBaseUI/QVDatePickerViewController.h"
 #include "QVCreditCardPayment/Controller/CreditCardReserveRepayment/QVCreditCardReserveRepaymentViewController.h"
 #include "QVCreditCardPayment/View/ReserveRepayment/QVCreditCardReserveRepaymentCells.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCells.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
 #include "server/routes/CreditCardRepayRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 #include "tests/app/QVTradeResult/QVTradeFaultCases.h"
@@ -126,6 +129,24 @@ TEST_F(QVCreditCardReservePageTest, ABookingForAChosenDayIsKeptByTheServer) {
     ASSERT_TRUE(bookings.contains("cc1"));
     EXPECT_EQ(bookings["cc1"]["date"], chosen);
     EXPECT_EQ(bookings["cc1"]["amount"], "1500.50");
+}
+
+// The page stays open while the app is away (the phone suspends it): the days offered on the
+// return start after the server's today then, not after the day the page was read on.
+TEST_F(QVCreditCardReservePageTest, TheDaysOfferedAfterATimeAwayStartAfterTheServersToday) {
+    makeUser();
+    seedCard();
+    auto page = openPage();
+    auto& clock = dynamic_cast<platform::ManualClock&>(platform::RunLoop::main().clock());
+    clock.set(clock.now() + 30 * 24 * 3600.0);
+    tap("creditCardReserveDateButton");
+    settle(0.5);
+    auto picker = page->datePickerViewController();
+    ASSERT_TRUE(picker);
+    const auto tomorrow = QVDate::serverDay(platform::RunLoop::main().now(), 1);
+    EXPECT_EQ(picker->startDate().year, std::to_string(tomorrow.year));
+    EXPECT_EQ(picker->startDate().month, std::to_string(tomorrow.month));
+    EXPECT_EQ(picker->startDate().day, std::to_string(tomorrow.day));
 }
 
 // A booking whose answer never reads, under each fault: the page says the outcome is unknown

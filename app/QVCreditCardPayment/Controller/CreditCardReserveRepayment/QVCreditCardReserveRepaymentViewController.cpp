@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "QVBaseLib/QVCommon/QVDate.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
@@ -19,6 +20,7 @@
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCells.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Gestures.h"
 #include "platform/ui/NavigationController.h"
 
@@ -103,6 +105,7 @@ void QVCreditCardReserveRepaymentViewController::handleReserveRepaymentData(
     payInfoItem_ = parser->payInfoItem();
     protocolItem_ = parser->protocolInfoItem();
     serverTime_ = response ? response->hostServerTime() : 0;
+    serverTimeReadAt_ = platform::RunLoop::main().now();
     paidOffStatus_ = parser->paidOffStatus();
     repayment_ = parser->repayment();
     repayDate_ = parser->repayDate();
@@ -381,7 +384,13 @@ void QVCreditCardReserveRepaymentViewController::showDatePickerViewController() 
                                      restrictInfoItem_->endDate});
     datePicker_->setRestrictInfoItem(restrict);
     datePicker_->setOldSelectedString(dateString_);
-    datePicker_->setServerTime(serverTime_);
+    // The server's clock went on while the page stayed open (a night away): the days offered
+    // follow from its time now.
+    const double serverNow = serverTime_ > 0
+                                 ? QVDate::dateWithTimeIntervalInMillisecondSince1970(serverTime_) +
+                                       (platform::RunLoop::main().now() - serverTimeReadAt_)
+                                 : 0;
+    datePicker_->setServerTime(serverNow);
     datePicker_->showInViewController(shared_from_this());
 }
 

@@ -123,6 +123,7 @@ class QVCreditCardReserveRepaymentViewController
     bool repaymentChanged_ = false;
     bool repayDateChanged_ = false;
     double serverTime_ = 0;
+    double serverTimeReadAt_ = 0;  // the run loop clock's time the server's time was read
     std::string dateString_;
     double totalHeight_ = 0;
     std::shared_ptr<QVDatePickerViewController> datePicker_;

@@ -17,6 +17,7 @@
 #include "server/Earnings.h"
 #include "server/FaceVendor.h"
 #include "server/HttpConnections.h"
+#include "server/OperationKeys.h"
 #include "server/Protocol.h"
 #include "server/Scheduler.h"
 #include "server/TlsCertificate.h"

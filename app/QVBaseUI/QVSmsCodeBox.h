@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Gestures.h"
 #include "platform/ui/View.h"
 
 class QVSmsCodeBox {

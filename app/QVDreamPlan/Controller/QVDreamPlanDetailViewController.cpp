@@ -35,6 +35,7 @@ namespace {
 
 using platform::ui::Color;
 using platform::ui::Rect;
+using platform::ui::Size;
 using platform::ui::View;
 using platform::ui::ViewController;
 

@@ -11,6 +11,7 @@
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVHome/Controller/QVHomeTradeViewController.h"
+#include "QVHome/Model/QVHomeRecords.h"
 #include "QVHome/View/QVHomeBannerCell.h"
 #include "QVHome/View/QVHomeEarningsCell.h"
 #include "QVHome/View/QVHomeFeedCells.h"

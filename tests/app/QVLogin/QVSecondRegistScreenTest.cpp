@@ -4,6 +4,7 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVGestureView/Model/GestureTool.h"
+#include "QVLogin/Model/QVLoginBuilder.h"
 #include "QVLogin/View/QVRegistPhotoCell.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"

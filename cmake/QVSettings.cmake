@@ -49,11 +49,8 @@ qv_emit_string(KQVChatDomain customerServiceChat domain)
 qv_emit_string(KQVChatAppKey customerServiceChat appKey)
 qv_emit_string(KQVChatAppId customerServiceChat appId)
 qv_emit_string(KQVDeepLinkDomain deepLinkDomain)
-# Shared by the face vendor's stand-in back end and qv-server only: it signs the verdicts
-# the vendor reports for its orders. The app itself never reads it.
-qv_emit_string(KQVFaceVendorVerdictKey faceVendor verdictKey)
-# qv-server's key for card and ID numbers at rest (server/Sealing.h); the app never reads it.
-qv_emit_string(KQVServerSealKey server sealKey)
+# qv-server's keys (the seal key, the lookup key, the face vendor's verdict key) are the
+# installation's, never settings: server/ServerSecrets.h.
 qv_emit_string(KQVSinaRedirectUri sinaRedirectUri)
 qv_emit_string(KQVAppleAdvertOwnSitePath appleAdvertLinks ownSitePath)
 qv_emit_string(KQVAppleAdvertCinemaGuideURL appleAdvertLinks cinemaGuide)

@@ -1,12 +1,12 @@
 #include "server/FaceVendor.h"
 
-#include <QVBuildSettings.h>
 #include <httplib.h>
 
 #include "platform/foundation/Json.h"
 #include "platform/services/FaceVendorVerdict.h"
 #include "server/AdminHttp.h"
 #include "server/ServerClock.h"
+#include "server/ServerSecrets.h"
 #include "server/Store.h"
 
 namespace qvserver {
@@ -27,8 +27,8 @@ void serveFaceVendorVerdict(Store& store, const ServerClock& clock, const httpli
     if (request.method != "POST") return answerJson(response, 405, {{"error", "POST only"}});
     auto report = platform::Json::parse(request.body);
     if (!report) return answerJson(response, 400, {{"error", "unreadable report"}});
-    auto verdict =
-        platform::services::FaceVendorVerdict::fromSignedJson(*report, KQVFaceVendorVerdictKey);
+    auto verdict = platform::services::FaceVendorVerdict::fromSignedJson(
+        *report, installedServerSecrets()->faceVerdictKey);
     if (!verdict) return answerJson(response, 403, {{"error", "the sign does not hold"}});
 
     auto tx = store.transaction();

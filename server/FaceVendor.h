@@ -1,7 +1,8 @@
 #pragma once
 // The face vendor's verdicts, as its back end reports them on its own path
 // (platform/services/FaceVendorVerdict.h): POST kFaceVendorVerdictPath with the signed JSON
-// report. A report whose sign does not hold under KQVFaceVendorVerdictKey is refused (403),
+// report. A report whose sign does not hold under the installation's verdict key
+// (ServerSecrets.h) is refused (403),
 // an unreadable one too (400); an accepted one answers 200 {"ok": true}.
 //
 // The first verdict on an order stands: a later report for the same order changes nothing.

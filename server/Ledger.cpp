@@ -119,25 +119,29 @@ std::int64_t holdingIn(sqlite3* db, const std::string& userId, const std::string
 }
 
 // Files made before card numbers rested sealed gain the lookup column, and their numbers and
-// bank phones are sealed.
+// bank phones are sealed (again, where a retired key sealed them).
 bool sealCardNumbers(sqlite3* db) {
     Statement columns(db, "SELECT COUNT(*) FROM pragma_table_info('cards') WHERE name = 'cardKey'");
     if (!(columns.step() && columns.integer(0) > 0) &&
         !exec(db, "ALTER TABLE cards ADD COLUMN cardKey TEXT NOT NULL DEFAULT ''"))
         return false;
     if (!exec(db, "CREATE INDEX IF NOT EXISTS cardsByKey ON cards(cardKey)")) return false;
-    Statement select(db, "SELECT id, cardNo, phone FROM cards");
+    // Rows in clear, sealed under a retired key or found by an older digest are written again
+    // under the current keys; a number that opens under no key is left as it is.
+    Statement select(db, "SELECT id, cardNo, phone, cardKey FROM cards");
     struct Row {
         std::int64_t id;
         std::string cardNo, phone;
     };
-    std::vector<Row> clear;
-    auto inClear = [](const std::string& text) { return !text.empty() && !isSealed(text); };
+    std::vector<Row> stale;
     while (select.step()) {
-        if (inClear(select.text(1)) || inClear(select.text(2)))
-            clear.push_back({select.integer(0), select.text(1), select.text(2)});
+        const std::string cardNo = select.text(1), phone = select.text(2), key = select.text(3);
+        const bool opens = unseal(cardNo).has_value() && unseal(phone).has_value();
+        if (opens && (needsSealing(cardNo) || needsSealing(phone) ||
+                      (!cardNo.empty() && !isCurrentDigest(key))))
+            stale.push_back({select.integer(0), cardNo, phone});
     }
-    for (const auto& row : clear) {
+    for (const auto& row : stale) {
         const std::string cardNo = unseal(row.cardNo).value_or("");
         const std::string phone = unseal(row.phone).value_or("");
         Statement update(db, "UPDATE cards SET cardNo = ?, phone = ?, cardKey = ? WHERE id = ?");

@@ -1,6 +1,5 @@
 #include "server/Sealing.h"
 
-#include <QVBuildSettings.h>
 #include <openssl/evp.h>
 
 #include <charconv>
@@ -8,30 +7,19 @@
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Crypto.h"
+#include "server/ServerSecrets.h"
 
 namespace qvserver {
 namespace {
 
 constexpr std::string_view kSealedPrefix = "sealed:v1:";
 constexpr std::string_view kHashPrefix = "pbkdf2-sha256:";
+constexpr std::string_view kDigestPrefix = "k2:";
+constexpr std::string_view kWrappedDigestPrefix = "w2:";
 constexpr std::size_t kNonceBytes = 12;
 constexpr std::size_t kTagBytes = 16;
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;
-
-// The 32-byte key: the setting's hex digits.
-const std::string& sealKey() {
-    static const std::string key = [] {
-        std::string hex = KQVServerSealKey, bytes;
-        for (std::size_t i = 0; i + 1 < hex.size() && bytes.size() < 32; i += 2) {
-            unsigned value = 0;
-            std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
-            bytes.push_back(static_cast<char>(value));
-        }
-        return platform::fitToLength(bytes, 32);
-    }();
-    return key;
-}
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
@@ -74,7 +62,9 @@ std::string seal(std::string_view plain) {
     if (!nonce || !ctx) return {};
     std::string cipher(plain.size(), '\0'), tag(kTagBytes, '\0');
     int length = 0, last = 0;
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(sealKey()), u8(*nonce)) != 1 ||
+    const auto keys = installedServerSecrets();
+    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(keys->sealKey), u8(*nonce)) !=
+            1 ||
         EVP_EncryptUpdate(ctx.get(), u8(cipher), &length, u8(plain),
                           static_cast<int>(plain.size())) != 1 ||
         EVP_EncryptFinal_ex(ctx.get(), u8(cipher) + length, &last) != 1 ||
@@ -84,8 +74,9 @@ std::string seal(std::string_view plain) {
     return std::string(kSealedPrefix) + platform::base64Encode(*nonce + cipher + tag);
 }
 
-std::optional<std::string> unseal(std::string_view text) {
-    if (!isSealed(text)) return std::string(text);
+namespace {
+
+std::optional<std::string> unsealWith(const std::string& key, std::string_view text) {
     auto raw = platform::base64Decode(text.substr(kSealedPrefix.size()));
     if (!raw || raw->size() < kNonceBytes + kTagBytes) return std::nullopt;
     const std::string nonce = raw->substr(0, kNonceBytes);
@@ -95,7 +86,7 @@ std::optional<std::string> unseal(std::string_view text) {
     if (!ctx) return std::nullopt;
     std::string plain(cipher.size(), '\0');
     int length = 0, last = 0;
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(sealKey()), u8(nonce)) != 1 ||
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u8(key), u8(nonce)) != 1 ||
         EVP_DecryptUpdate(ctx.get(), u8(plain), &length, u8(cipher),
                           static_cast<int>(cipher.size())) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagBytes),
@@ -105,9 +96,63 @@ std::optional<std::string> unseal(std::string_view text) {
     return plain;
 }
 
+// The digest an installation made before the lookup had a secret of its own.
+std::string retiredLookupDigest(const std::string& retiredSealKey, std::string_view plain) {
+    return platform::hmacSha256Hex(platform::sha256("lookup:" + retiredSealKey), plain);
+}
+
+}  // namespace
+
+std::optional<std::string> unseal(std::string_view text) {
+    if (!isSealed(text)) return std::string(text);
+    const auto keys = installedServerSecrets();
+    if (auto plain = unsealWith(keys->sealKey, text)) return plain;
+    for (const auto& retired : keys->retiredSealKeys)
+        if (auto plain = unsealWith(retired, text)) return plain;
+    return std::nullopt;
+}
+
+bool needsSealing(std::string_view text) {
+    if (text.empty()) return false;
+    if (!isSealed(text)) return true;
+    const auto keys = installedServerSecrets();
+    if (unsealWith(keys->sealKey, text)) return false;
+    for (const auto& retired : keys->retiredSealKeys)
+        if (unsealWith(retired, text)) return true;
+    return false;
+}
+
+std::string resealed(std::string_view text) {
+    auto plain = unseal(text);
+    return plain ? seal(*plain) : std::string(text);
+}
+
 std::string lookupDigest(std::string_view plain) {
-    static const std::string key = platform::sha256("lookup:" + sealKey());
-    return platform::hmacSha256Hex(key, plain);
+    return std::string(kDigestPrefix) +
+           platform::hmacSha256Hex(installedServerSecrets()->lookupKey, plain);
+}
+
+bool isCurrentDigest(std::string_view digest) {
+    return digest.substr(0, kDigestPrefix.size()) == kDigestPrefix ||
+           digest.substr(0, kWrappedDigestPrefix.size()) == kWrappedDigestPrefix;
+}
+
+std::string wrapLegacyDigest(std::string_view legacy) {
+    if (legacy.empty() || isCurrentDigest(legacy)) return std::string(legacy);
+    return std::string(kWrappedDigestPrefix) +
+           platform::hmacSha256Hex(installedServerSecrets()->lookupKey, legacy);
+}
+
+bool lookupDigestMatches(std::string_view stored, std::string_view plain,
+                         const std::vector<std::string>& legacyCandidates) {
+    if (stored.empty()) return false;
+    if (stored == lookupDigest(plain)) return true;
+    if (stored.substr(0, kWrappedDigestPrefix.size()) != kWrappedDigestPrefix) return false;
+    for (const auto& candidate : legacyCandidates)
+        if (stored == wrapLegacyDigest(candidate)) return true;
+    for (const auto& retired : installedServerSecrets()->retiredSealKeys)
+        if (stored == wrapLegacyDigest(retiredLookupDigest(retired, plain))) return true;
+    return false;
 }
 
 bool isSecretHash(std::string_view text) {

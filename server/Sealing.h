@@ -1,8 +1,8 @@
 #pragma once
 // Secrets at rest in qv-server, kept as a bank's back end keeps them:
-//  - card and ID numbers (and a card's bank phone) sealed with AES-256-GCM under the build
-//    settings' server key (KQVServerSealKey), so the state file holds no full number; what
-//    pages show is masked from the unsealed value at reply time;
+//  - card and ID numbers (and a card's bank phone) sealed with AES-256-GCM under the
+//    installation's seal key (server/ServerSecrets.h), so the state file holds no full
+//    number; what pages show is masked from the unsealed value at reply time;
 //  - the payment password's and the biometric credential's MD5 (what the app sends) kept
 //    only as a salted PBKDF2-HMAC-SHA256 hash, compared in constant time.
 // A sealed text reads "sealed:v1:<base64 of nonce, cipher text and tag>", a hash
@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvserver {
 
@@ -21,12 +22,26 @@ bool isSealed(std::string_view text);
 // The sealed form of the value ("" stays "").
 std::string seal(std::string_view plain);
 // The value of a sealed text; a text that is not sealed is returned as it is; nullopt for a
-// sealed text that does not open (a damaged file or another key).
+// sealed text that does not open (a damaged file or another key). A text sealed under a
+// retired key opens too.
 std::optional<std::string> unseal(std::string_view text);
+// Whether the text should be written again: in clear, or sealed under a retired key.
+bool needsSealing(std::string_view text);
+// The text sealed under the current key (one that opens under no key is kept as it is).
+std::string resealed(std::string_view text);
 
-// A keyed digest of a value (64 hex digits) under a key derived from the server key: how a
-// sealed number is found again by its value.
+// A keyed digest of a value ("k2:" and 64 hex digits) under the installation's lookup key,
+// a secret of its own: how a sealed number is found again by its value.
 std::string lookupDigest(std::string_view plain);
+// Whether a stored digest is of this installation's forms ("k2:" or a wrapped "w2:").
+bool isCurrentDigest(std::string_view digest);
+// A digest an older installation made (keyed from a key now known) kept only as its own
+// digest under the lookup key, so the file no longer answers guesses by itself.
+std::string wrapLegacyDigest(std::string_view legacy);
+// Whether the stored digest is the value's: its current digest, or the wrapped form of one of
+// the legacy digests given or of the retired keys' lookup digests.
+bool lookupDigestMatches(std::string_view stored, std::string_view plain,
+                         const std::vector<std::string>& legacyCandidates = {});
 
 bool isSecretHash(std::string_view text);
 std::string hashSecret(std::string_view secret);

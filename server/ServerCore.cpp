@@ -498,6 +498,8 @@ bool ServerCore::start(std::string* error) {
     if (!platform::FileUtil::createDirectories(options_.stateDir)) {
         return fail("cannot create the state folder " + options_.stateDir);
     }
+    // Sealing reads the keys from here on; the store re-seals what older keys sealed.
+    installServerSecrets(options_.secrets ? *options_.secrets : processTestSecrets());
     std::string message;
     impl_->store = Store::open(options_.stateDir, clock_, &message);
     if (!impl_->store) return fail(message);

@@ -31,7 +31,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,6 +38,7 @@
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/ServerClock.h"
+#include "server/ServerSecrets.h"
 #include "server/Store.h"
 
 namespace httplib {
@@ -66,6 +66,10 @@ struct ServerOptions {
     // One line per request (method, path, HTTP status, envelope error); never parameters,
     // tokens or codes. Called on request threads.
     std::function<void(const std::string&)> log = {};
+    // The installation's keys (ServerSecrets.h). Absent: the process's test-edition keys,
+    // made at random for servers whose state lives no longer than the process (tests, the
+    // simulator); qv-server itself always passes its installation's.
+    std::optional<ServerSecrets> secrets = {};
 };
 
 // A one-off misbehaviour for the next request(s) to /app/ whose path matches.

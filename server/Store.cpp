@@ -124,16 +124,41 @@ void forEachSealedText(nlohmann::json& value, const Visit& visit) {
 }
 
 bool clearText(const nlohmann::json& text) {
+    return needsSealing(text.get_ref<const std::string&>());
+}
+
+// Card digests ("digest" members at any depth) an older installation made, wrapped under the
+// lookup key (Sealing.h); visit(text) says whether one needed it.
+template <typename Visit>
+void forEachCardDigest(nlohmann::json& value, const Visit& visit) {
+    if (value.is_array()) {
+        for (auto& element : value) forEachCardDigest(element, visit);
+        return;
+    }
+    if (!value.is_object()) return;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (it->is_string() && it.key() == "digest") {
+            visit(*it);
+        } else if (it->is_structured()) {
+            forEachCardDigest(*it, visit);
+        }
+    }
+}
+
+bool legacyDigest(const nlohmann::json& text) {
     const auto& value = text.get_ref<const std::string&>();
-    return !value.empty() && !isSealed(value);
+    return !value.empty() && !isCurrentDigest(value);
 }
 
 // The state as it is written: every such member sealed or hashed (the MD5s the app sends
 // are compared upper-cased).
 nlohmann::json stateAtRest(nlohmann::json state) {
     forEachSealedText(state, [](nlohmann::json& text) {
-        if (clearText(text)) text = seal(text.get_ref<const std::string&>());
+        if (clearText(text)) text = resealed(text.get_ref<const std::string&>());
         return true;
+    });
+    forEachCardDigest(state, [](nlohmann::json& text) {
+        if (legacyDigest(text)) text = wrapLegacyDigest(text.get_ref<const std::string&>());
     });
     for (const char* member : kHashedStateMembers) {
         if (!inClear(state, member, isSecretHash)) continue;
@@ -161,6 +186,8 @@ bool stateNeedsSealing(nlohmann::json& state) {
         clear = clear || clearText(text);
         return true;
     });
+    forEachCardDigest(
+        state, [&clear](const nlohmann::json& text) { clear = clear || legacyDigest(text); });
     for (const char* member : kHashedStateMembers)
         if (inClear(state, member, isSecretHash)) return true;
     return clear;
@@ -189,8 +216,8 @@ std::unique_ptr<Store> Store::open(const std::string& stateDir, const ServerCloc
         if (error) *error = "cannot open " + path + ": " + sqlite3_errmsg(db);
         return nullptr;
     }
-    // State written before ID numbers and payment secrets rested sealed or hashed is
-    // rewritten so, in one transaction.
+    // State written before ID numbers and payment secrets rested sealed or hashed, or sealed
+    // under a retired key, is rewritten under the current one, in one transaction.
     {
         Database::Transaction tx(*database);
         Statement select(db, "SELECT userId, state FROM users");

@@ -42,6 +42,7 @@
 #include "platform/ui/Window.h"
 #include "server/Ledger.h"
 #include "server/QVTestServer.h"
+#include "server/ServerSecrets.h"
 #include "server/collector/CollectorRoutes.h"
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/CreditCardBillRoutes.h"
@@ -387,8 +388,13 @@ bool Simulator::launchApp(const nlohmann::json& launchOptions) {
     {
         std::string origin = originOf(apiBase_);
         if (!origin.empty() && origin.back() == '/') origin.pop_back();
+        // Its own server's keys; another back end's verdict key comes from the environment.
+        const char* given = std::getenv("QV_FACE_VERDICT_KEY");
+        const std::string key = server_ && server_->server
+                                    ? qvserver::installedServerSecrets()->faceVerdictKey
+                                    : std::string(given ? given : "");
         platform::services::Services::shared().faceVerification().setVerdictChannel(
-            origin + platform::services::kFaceVendorVerdictPath, KQVFaceVendorVerdictKey);
+            origin + platform::services::kFaceVendorVerdictPath, key);
     }
     // A biometric prompt stays up until the person answers it (`biometric ...`).
     platform::services::Services::shared().biometrics().setWaitsForUser(true);

@@ -110,8 +110,8 @@ std::string creditCardMaskedId(const std::string& id) {
 }
 
 // How a card was recognised before: a digest keyed with a secret the state folder itself
-// keeps, so a copy of the file could try every number against it. Rows added since carry the
-// sealing's lookup digest, keyed from the build settings.
+// keeps, so a copy of the file could try every number against it. Such rows now hold it
+// wrapped under the lookup key; rows added since carry the sealing's lookup digest.
 std::string creditCardOlderDigest(Store& store, const std::string& digits) {
     return platform::sha256Hex(store.secret("creditCardNumber") + ":" + digits);
 }
@@ -119,8 +119,7 @@ std::string creditCardOlderDigest(Store& store, const std::string& digits) {
 bool creditCardRowHolds(Store& store, const nlohmann::json& row, const std::string& digits) {
     if (!row.is_object()) return false;
     const std::string digest = stateText(row, "digest");
-    return !digest.empty() &&
-           (digest == lookupDigest(digits) || digest == creditCardOlderDigest(store, digits));
+    return lookupDigestMatches(digest, digits, {creditCardOlderDigest(store, digits)});
 }
 
 // A field of the face-check order, enciphered as the app's bodies are.

@@ -7,6 +7,7 @@
 
 #include "platform/services/FaceVendorVerdict.h"
 #include "server/ErrorCodes.h"
+#include "server/ServerSecrets.h"
 #include "server/Store.h"
 #include "server/routes/CreditCardBillRoutes.h"
 #include "server/routes/CreditCardRepayRoutes.h"
@@ -48,7 +49,7 @@ class CreditCardRoutesTest : public ServerTest {
     }
     // The face vendor's back end reporting its verdict on an order; the HTTP status.
     long report(const std::string& orderNo, bool passed,
-                const std::string& key = KQVFaceVendorVerdictKey) {
+                const std::string& key = qvserver::processTestSecrets().faceVerdictKey) {
         return reportBody(
             platform::services::FaceVendorVerdict{orderNo, user_.userId, passed}.signedJson(key));
     }
@@ -129,7 +130,7 @@ TEST_F(CreditCardRoutesTest, TheAddWaitsForTheVendorsPass) {
          [&](const std::string& order) {
              auto body =
                  platform::services::FaceVendorVerdict{order, user_.userId, false}.signedJson(
-                     KQVFaceVendorVerdictKey);
+                     qvserver::processTestSecrets().faceVerdictKey);
              body["passed"] = true;
              EXPECT_EQ(reportBody(body), 403);
          },
@@ -137,7 +138,7 @@ TEST_F(CreditCardRoutesTest, TheAddWaitsForTheVendorsPass) {
         {"another user's pass",
          [&](const std::string& order) {
              auto body = platform::services::FaceVendorVerdict{order, "10000099", true}.signedJson(
-                 KQVFaceVendorVerdictKey);
+                 qvserver::processTestSecrets().faceVerdictKey);
              EXPECT_NE(reportBody(body), 200);
          },
          kFaceFailed},

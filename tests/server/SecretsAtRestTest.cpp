@@ -8,6 +8,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Gzip.h"
 #include "server/Sealing.h"
+#include "server/ServerSecrets.h"
 #include "server/collector/CollectorRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "tests/server/ServerTestFixture.h"
@@ -56,9 +57,10 @@ class SecretsAtRestTest : public ServerTest {
         sqlite3_free(message);
         sqlite3_close(db);
     }
-    void restart() {
+    void restart(std::optional<ServerSecrets> secrets = {}) {
         core_.reset();
-        core_ = std::make_unique<ServerCore>(ServerOptions{.stateDir = dir_});
+        core_ = std::make_unique<ServerCore>(
+            ServerOptions{.stateDir = dir_, .secrets = std::move(secrets)});
         core_->clock().setFixedMs(kNow);
         std::string error;
         ASSERT_TRUE(core_->start(&error)) << error;
@@ -193,6 +195,74 @@ TEST_F(SecretsAtRestTest, AnOlderFileIsSealedOnStart) {
     const std::string sealed = rawText("SELECT * FROM users; SELECT * FROM cards");
     restart();
     EXPECT_EQ(rawText("SELECT * FROM users; SELECT * FROM cards"), sealed);
+}
+
+// An installation that moves to a new seal key names the old one as retired: on start every
+// number it sealed is sealed again under the new one, so the old key can go; digests made
+// when the lookup was keyed from the seal key itself rest wrapped under the lookup key.
+TEST_F(SecretsAtRestTest, WhatARetiredKeySealedIsSealedAgainOnStart) {
+    const ServerSecrets before = processTestSecrets();
+    ASSERT_TRUE(core_->store().updateUserState(
+        user_.userId, {{"userName", "张三"},
+                       {"identityCard", kIdNumber},
+                       {"bindCardPending", {{"cardNo", kCardNumber}, {"phone", kBankPhone}}}}));
+    ASSERT_NE(core_->ledger().addCard(card()), 0);
+    std::string error;
+    ASSERT_TRUE(core_->seedAccount(
+        user_.userId,
+        {{"creditCards", {{{"id", "cc1"}, {"bankSimpleCode", "CMB"}, {"cardNo", kListedCredit}}}}},
+        &error))
+        << error;
+    // A credit card as the installation before lookup keys recognised it.
+    auto state = core_->store().userById(user_.userId)->state;
+    ASSERT_TRUE(state.contains("creditCardTable"));
+    const std::string retiredSeal(32, '\x5b');
+    const std::string olderDigest =
+        platform::hmacSha256Hex(platform::sha256("lookup:" + retiredSeal), kRepayCredit);
+    state["creditCardTable"].push_back(
+        {{"id", "cc2"}, {"bankSimpleCode", "BOC"}, {"lastFour", "4444"}, {"digest", olderDigest}});
+    ASSERT_TRUE(core_->store().updateUserState(user_.userId,
+                                               {{"creditCardTable", state["creditCardTable"]}}));
+    const std::string sealedBefore = rawText("SELECT * FROM users; SELECT * FROM cards");
+
+    ServerSecrets moved = ServerSecrets::generate();
+    moved.lookupKey = before.lookupKey;
+    moved.faceVerdictKey = before.faceVerdictKey;
+    moved.retiredSealKeys = {before.sealKey, retiredSeal};
+    restart(moved);
+    const std::string sealedAfter = rawText("SELECT * FROM users; SELECT * FROM cards");
+    EXPECT_NE(sealedAfter, sealedBefore);
+    EXPECT_EQ(sealedAfter.find(olderDigest), std::string::npos)
+        << "a digest the known key made stays in the file";
+    expectNoClearSecret(sealedAfter);
+
+    // The retired keys can go: everything opens under the new key alone.
+    moved.retiredSealKeys.clear();
+    restart(moved);
+    EXPECT_EQ(core_->store().userById(user_.userId)->state.value("identityCard", ""), kIdNumber);
+    EXPECT_EQ(core_->store().userById(user_.userId)->state["bindCardPending"].value("cardNo", ""),
+              kCardNumber);
+    auto cards = core_->ledger().cardsWithNumber(kCardNumber);
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0].phone, kBankPhone);
+    EXPECT_EQ(verifyCredit(kListedCredit), "该信用卡已添加，请勿重复添加");
+    // The wrapped digest still recognises its card while the old key is named retired.
+    moved.retiredSealKeys = {retiredSeal};
+    restart(moved);
+    EXPECT_EQ(verifyCredit(kRepayCredit), "该信用卡已添加，请勿重复添加");
+}
+
+// The lookup digest has a secret of its own: the seal key alone does not answer a guess.
+TEST(SealingKeys, TheLookupDigestIsKeyedApartFromTheSealKey) {
+    ServerSecrets one = ServerSecrets::generate(), two = one;
+    two.lookupKey = ServerSecrets::generate().lookupKey;
+    installServerSecrets(one);
+    const std::string digest = lookupDigest(kCardNumber), sealed = seal(kCardNumber);
+    installServerSecrets(two);
+    EXPECT_NE(lookupDigest(kCardNumber), digest);
+    EXPECT_EQ(unseal(sealed).value_or(""), kCardNumber);
+    EXPECT_FALSE(lookupDigestMatches(digest, kCardNumber));
+    installServerSecrets(processTestSecrets());
 }
 
 TEST_F(SecretsAtRestTest, WrongBiometricCredentialsDropTheRegistration) {

@@ -9,6 +9,7 @@
 #include "platform/services/FaceVendorVerdict.h"
 #include "platform/services/Services.h"
 #include "server/QVTestServer.h"
+#include "server/ServerSecrets.h"
 
 inline void qvPointAppAtServer(QVTestServer& server, bool webPages = false) {
     // A test is a host that may point the app elsewhere, as the simulator is.
@@ -19,5 +20,5 @@ inline void qvPointAppAtServer(QVTestServer& server, bool webPages = false) {
         QVBaseLibCommon::saveStateValue(server.core().origin() + "/", KQVEnvironmentH5Key);
     platform::services::Services::shared().faceVerification().setVerdictChannel(
         server.core().origin() + platform::services::kFaceVendorVerdictPath,
-        KQVFaceVendorVerdictKey);
+        qvserver::processTestSecrets().faceVerdictKey);
 }

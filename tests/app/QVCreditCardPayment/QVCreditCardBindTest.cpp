@@ -19,6 +19,7 @@
 #include "platform/services/FaceVendorVerdict.h"
 #include "platform/services/Services.h"
 #include "platform/ui/KeyboardAvoidance.h"
+#include "server/ServerSecrets.h"
 #include "server/routes/CreditCardRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 #include "tests/app/QVTradeResult/QVTradeFaultCases.h"
@@ -182,7 +183,7 @@ TEST_F(QVCreditCardBindTest, ServerLookupAndVerification) {
         const std::string body =
             platform::services::FaceVendorVerdict{parser->tradeInfoItem()->tradeNo, session_.userId,
                                                   true}
-                .signedJson(KQVFaceVendorVerdictKey)
+                .signedJson(qvserver::processTestSecrets().faceVerdictKey)
                 .dump();
         report.body.assign(body.begin(), body.end());
         long status = 0;

@@ -100,10 +100,11 @@ TEST_F(QVHomeAddRateCellTest, EmptyLinesKeepTheirHeight) {
     item->operationDescription = "加息<b>1%</b>";
     item->linkDescription = "去看看";
     cell_->setAddRateItem(item);
-    platform::BackgroundQueues::drain();
-    platform::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(cell_->descritpionLabel->text(), "加息1%");
-    EXPECT_EQ(cell_->addDescritpionLabel->text(), "去看看");
+    // The lines are filled through a pool thread and back on a later turn of the main loop.
+    EXPECT_TRUE(qvRunLoopUntil([&] {
+        return cell_->descritpionLabel->text() == "加息1%" &&
+               cell_->addDescritpionLabel->text() == "去看看";
+    })) << cell_->descritpionLabel->text() << " / " << cell_->addDescritpionLabel->text();
     EXPECT_EQ(cell_->addRateItem(), item);
 }
 

@@ -227,10 +227,8 @@ std::vector<Movement> demandMovementPage(Ledger& ledger, const std::string& user
     return out;
 }
 
-// "+100.00" for money in, "-100.00" for money out.
-std::string signedFen(const Movement& m) {
-    return (m.deltaFen < 0 ? "-" : "+") + fenText(m.trade.amountFen);
-}
+// "+100.00" for money in, "-100.00" for money out, as every list signs it.
+std::string signedFen(const Movement& m) { return tradeSignedAmount(m.trade); }
 
 const char* movementTitle(const TradeRecord& t) {
     if (t.kind == "buy") return "买入活期产品";

@@ -13,20 +13,13 @@ TEST(QVRegexEmailTest, AnAddressAServerDeliversTo) {
         const char* text;
         bool valid;
     } cases[] = {
-        {"a@x..com", false},
-        {".a@x.com", false},
-        {"a.@x.com", false},
-        {"a..b@x.com", false},
-        {"a@.x.com", false},
-        {"a@-x.com", false},
-        {"a@x-.com", false},
-        {"a@x.-y.com", false},
-        {"u@mail.c", false},
-        {"u ser@mail.com", false},
-        {"user.name@mail.com", true},
-        {"li+bill%2@mail.example.com", true},
-        {"a@x-y.cn", true},
-        {"u@mail.info", true},
+        {"a@x..com", false},          {".a@x.com", false},
+        {"a.@x.com", false},          {"a..b@x.com", false},
+        {"a@.x.com", false},          {"a@-x.com", false},
+        {"a@x-.com", false},          {"a@x.-y.com", false},
+        {"u@mail.c", false},          {"u ser@mail.com", false},
+        {"user.name@mail.com", true}, {"li+bill%2@mail.example.com", true},
+        {"a@x-y.cn", true},           {"u@mail.info", true},
     };
     for (const auto& c : cases) EXPECT_EQ(QVRegex::isValidateEmail(c.text), c.valid) << c.text;
 }

@@ -227,10 +227,8 @@ std::vector<Movement> demandMovementPage(Ledger& ledger, const std::string& user
     return out;
 }
 
-// "+100.00" for money in, "-100.00" for money out.
-std::string signedFen(const Movement& m) {
-    return (m.deltaFen < 0 ? "-" : "+") + fenText(m.trade.amountFen);
-}
+// "+100.00" for money in, "-100.00" for money out, as every list signs it.
+std::string signedFen(const Movement& m) { return tradeSignedAmount(m.trade); }
 
 const char* movementTitle(const TradeRecord& t) {
     if (t.kind == "buy") return "买入活期产品";
@@ -344,11 +342,34 @@ Reply verifyIdentityCard(RequestContext& ctx) {
     return Reply::ok({{"openId", openId}});
 }
 
+// An address a mail server takes, as the app's form checks it: a name of letters, digits and
+// "._%+-" with no empty part between dots, "@", and a domain of two or more labels, none
+// empty or edged by a hyphen, the last of letters only.
 bool plausibleEmail(const std::string& email) {
-    auto at = email.find('@');
-    return at != std::string::npos && at > 0 && email.find('.', at) != std::string::npos &&
-           email.find('.', at) < email.size() - 1 && email.size() <= 254 &&
-           email.find_first_of(" \t\r\n<>") == std::string::npos;
+    const auto at = email.find('@');
+    if (at == std::string::npos || at == 0 || email.size() > 254) return false;
+    const std::string name = email.substr(0, at);
+    const std::string domain = email.substr(at + 1);
+    const auto isAlnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (char c : name)
+        if (!isAlnum(c) && std::string("._%+-").find(c) == std::string::npos) return false;
+    if (name.front() == '.' || name.back() == '.' || name.find("..") != std::string::npos)
+        return false;
+    std::size_t start = 0;
+    int labels = 0;
+    std::string last;
+    while (start <= domain.size()) {
+        const auto dot = std::min(domain.find('.', start), domain.size());
+        last = domain.substr(start, dot - start);
+        if (last.empty() || last.front() == '-' || last.back() == '-') return false;
+        for (char c : last)
+            if (!isAlnum(c) && c != '-') return false;
+        ++labels;
+        start = dot + 1;
+    }
+    return labels >= 2 && last.size() >= 2 && std::all_of(last.begin(), last.end(), [](char c) {
+               return std::isalpha(static_cast<unsigned char>(c)) != 0;
+           });
 }
 
 Reply sendContractEmail(RequestContext& ctx) {

@@ -415,10 +415,18 @@ Reply ccBillDeleteMail(RequestContext& ctx) {
     auto mails =
         ccBillUserMember(*ctx.store, *ctx.userId, kCcBillMailboxesKey, nlohmann::json::array());
     nlohmann::json kept = nlohmann::json::array();
+    std::size_t removed = 0;
     if (mails.is_array())
-        for (const auto& mail : mails)
+        for (const auto& mail : mails) {
             if (std::find(ids.begin(), ids.end(), stateText(mail, "mailId")) == ids.end())
                 kept.push_back(mail);
+            else
+                ++removed;
+        }
+    // Every id must be one of the user's mailboxes, once: anything else deletes nothing.
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end() || removed != ids.size())
+        return Reply::fail(KQVErrorCodeBadRequest, "邮箱不存在，请刷新后重试");
     ctx.store->updateUserState(*ctx.userId, {{kCcBillMailboxesKey, kept}});
     return Reply::ok();
 }

@@ -99,6 +99,13 @@ Reply dreamSaveIn(RequestContext& ctx) {
          {"savingSuccessDescription", "成功攒入" + fenText(amount) + "元，又向梦想迈进一步！"}});
 }
 
+// A card bound or one whose binding or change is under review.
+bool dreamHoldsACard(Ledger& ledger, const std::string& userId) {
+    for (const auto& card : ledger.cards(userId))
+        if (card.status == 0 || card.status == 1) return true;
+    return false;
+}
+
 // "yyyy-MM-dd HH:mm:ss" -> "MM-dd HH:mm:ss"; empty when the text has another form.
 std::string dreamSignTime(const std::string& time) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
@@ -122,9 +129,10 @@ Reply dreamStop(RequestContext& ctx) {
             return Reply::fail(KQVErrorCodePayTokenRefused, "支付验证已失效，请重新输入支付密码");
     } else if (type == 1) {
         // The signed stop is for users who have nothing to confirm with: anyone with a
-        // payment password or a card must confirm by password.
+        // payment password, a card or a card under review must confirm by password.
         if (stateInt(user->state, "paymentPasswordStatus", 0) == 1 ||
-            stateInt(user->state, "isBindCard", 0) == 1)
+            stateInt(user->state, "isBindCard", 0) == 1 ||
+            stateInt(user->state, "verifyStatus", 0) != 0 || dreamHoldsACard(*ctx.ledger, userId))
             return Reply::fail(kDreamStopRefused, "请先验证支付密码后再终止计划");
         const std::string signTime = dreamSignTime(ctx.text("time").value_or(""));
         if (signTime.empty() || ctx.text("sign").value_or("") !=

@@ -244,8 +244,8 @@ Reply totalAssets(RequestContext& ctx) {
          {"waitMatchAssets", fenText(waiting)},
          {"matchedAssets", fenText(demand - waiting)},
          {"matchedAssetsLinkUrl", homePage(ctx, "matched")},
-         {"waitMatchAssetsSevenDayYield", kDemandSevenDayYield},
-         {"matchedAssetsSevenDayYield", kDemandSevenDayYield},
+         {"waitMatchAssetsSevenDayYield", kHomeSevenDayYieldText},
+         {"matchedAssetsSevenDayYield", kHomeSevenDayYieldText},
          {"currentAssetsInfo", {{"currentAssets", fenText(demand)}}},
          {"addRateAssetsInfo",
           {{"assets", fenText(addRate)},
@@ -287,10 +287,16 @@ Reply waitMatchAssets(RequestContext& ctx) {
     }
     std::size_t count = pageSize(ctx);
     nlohmann::json rows = nlohmann::json::array();
+    // What left the balance since came out of the waiting money: each buy, newest first, keeps
+    // what the header still counts, so the rows add up to it. A buy with nothing left waits no
+    // more.
+    std::int64_t left = sum;
     for (const auto& t : waiting) {
-        if (cursor >= 0 && t.id >= cursor) continue;
+        const std::int64_t part = std::min(t.amountFen, left);
+        left -= part;
+        if (part <= 0 || (cursor >= 0 && t.id >= cursor)) continue;
         if (rows.size() >= count) break;
-        rows.push_back({{"toBeMatch", fenText(t.amountFen)},
+        rows.push_back({{"toBeMatch", fenText(part)},
                         {"stateDescription", "匹配中"},
                         {"transactionId", std::to_string(t.id)},
                         {"transactionTime", chinaTimeText(t.createdMs, "%Y-%m-%d %H:%M")},
@@ -299,7 +305,7 @@ Reply waitMatchAssets(RequestContext& ctx) {
     return Reply::ok(
         {{"waitMatchAssetsAmounts", fenText(sum)},
          {"yesterdayEarnings", fenText(incomeOn(ledger, userId, chinaDate(ctx.nowMs, 1)))},
-         {"sevenDayYield", kDemandSevenDayYield},
+         {"sevenDayYield", kHomeSevenDayYieldText},
          {"showTipsStatus", sum > 0 ? 1 : 0},
          {"tipsContent", "待匹配资金同样计算收益，匹配完成后自动转入已匹配"},
          // No allowance campaign runs: waiting money earns the product's yield and nothing
@@ -438,7 +444,7 @@ void registerHomeRoutes(Router& router) {
          "p>"},
         {"assets", "总资产说明",
          "<h2>总资产</h2><p>总资产是您在橙木舟持有的全部资金：活期宝余额、各项计划中的资金，"
-         "以及提现中尚未到账的金额。</p><p>点击首页的“总资产”数字可查看每一项的明细。</p>"},
+         "以及提现中尚未到账的金额。</p><p>在“我的”页点击“总资产(元)”，可查看每一项的明细。</p>"},
         {"earnings", "昨日收益说明",
          "<h2>昨日收益</h2><p>昨日收益是您持有的资金在昨天一天产生的收益，每日早晨到账，"
          "自动计入活期宝余额。</p><p>今日买入的资金明日开始计息。</p>"},
@@ -449,8 +455,9 @@ void registerHomeRoutes(Router& router) {
         {"invite", "邀请好友",
          "<h2>邀请好友一起理财</h2><p>好友通过您的邀请注册并完成首次买入，您与好友各得体验金。</"
          "p>"},
-        {"matched", "待匹配说明",
-         "<h2>待匹配资金</h2><p>买入后尚未匹配到借款项目的资金，匹配期间照常计算收益。</p>"},
+        {"matched", "已匹配说明",
+         "<h2>已匹配资金</h2><p>已匹配到借款项目的资金，按七日年化收益率每日计算收益，"
+         "可随时提现。</p><p>买入后尚未匹配的资金显示为待匹配，匹配期间照常计算收益。</p>"},
         // The plans' own pages lead on to joining them, through the app's bridge.
         {"addrate", "加息计划",
          "<h2>加息计划</h2><p>期限越长，加息越多；到期自动转入活期宝。</p>"

@@ -208,6 +208,12 @@ struct SalaryChange {
     std::optional<Reply> refusal;
 };
 
+// The id of the user's newest entry: a plan joined now owns what comes after it.
+std::int64_t salaryNewestTradeId(Ledger& ledger, const std::string& userId) {
+    const auto newest = ledger.tradePage(userId, TradeFilter{}, 1);
+    return newest.empty() ? 0 : newest.front().id;
+}
+
 Reply salarySetting(RequestContext& ctx) {
     auto user = salaryUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
@@ -257,6 +263,7 @@ Reply salaryAdd(RequestContext& ctx) {
                            {"amountFen", amountFen},
                            {"day", day},
                            {"createdMs", ctx.nowMs},
+                           {"sinceTradeId", salaryNewestTradeId(*ctx.ledger, fresh->userId)},
                            {"months", salaryMonthsOfYear(first.year, first.month)}};
     ctx.store->updateUserState(fresh->userId, {{kSalaryStateKey, plan}});
     return Reply::ok({{"addSuccessTips", "您已成功加入工资计划##每月" + std::to_string(day) +
@@ -279,13 +286,29 @@ Reply salaryModify(RequestContext& ctx) {
     return Reply::ok({{"modifySuccessTips", "修改将从下一次转入开始生效"}});
 }
 
-// What the transfers and make-ups brought in (onto the balance, or into the plan's own
-// holding in files from before transfers landed on the balance).
-std::int64_t salaryTurnedInFen(Ledger& ledger, const std::string& userId) {
+// What this plan's transfers and make-ups brought in (onto the balance, or into the plan's own
+// holding in files from before transfers landed on the balance). One plan runs at a time, so
+// its own movements are the user's entries after the newest one when it was joined (in older
+// files, those from the day it was joined).
+std::int64_t salaryTurnedInFen(Ledger& ledger, const std::string& userId,
+                               const nlohmann::json& plan) {
     TradeFilter filter;
     filter.kinds = {kSalaryTransferKind, kSalarySupplementKind};
     filter.skipFailed = true;
+    if (plan.contains("sinceTradeId"))
+        filter.afterId = plan.value("sinceTradeId", 0LL);
+    else
+        filter.fromMs = plan.value("createdMs", filter.fromMs);
     return ledger.totals(userId, filter).amountFen;
+}
+
+// "已转入的…元仍在您的账户余额中" with what of the plan's money the balance can still hold: a
+// withdrawal or a purchase since may have taken it.
+std::string salaryKeptText(Ledger& ledger, const std::string& userId, const nlohmann::json& plan) {
+    const std::int64_t kept =
+        std::min(salaryTurnedInFen(ledger, userId, plan),
+                 std::max<std::int64_t>(0, ledger.holdingFen(userId, "demand")));
+    return "已转入的" + fenText(kept) + "元仍在您的账户余额中";
 }
 
 // Money an older file still keeps in the plan's own holding goes to the balance, one entry;
@@ -333,14 +356,15 @@ Reply salaryDetail(RequestContext& ctx) {
     const bool modified = plan.contains("modifiedMs");
     return Reply::ok(
         {{"hasFailedMonth", hasFailed ? 1 : 0},
-         {"turnInTotalMoney", fenText(salaryTurnedInFen(*ctx.ledger, user->userId))},
+         {"turnInTotalMoney", fenText(salaryTurnedInFen(*ctx.ledger, user->userId, plan))},
          {"persistMonths", std::to_string(kept) + "个月"},
          {"useGetExplain", "工资计划转入的资金可随时提现或买入其他产品。"},
          {"useGetTitle", "如何使用"},
          {"useGetText", "使用"},
          {"useGetStatus", 1},
          {"bottomOfficialDocuments", "资金由银行存管，安全有保障"},
-         {"stopSalaryPlanDescription", "终止后将不再每月自动转入##已转入的资金仍在您的账户中"},
+         {"stopSalaryPlanDescription",
+          "终止后将不再每月自动转入##" + salaryKeptText(*ctx.ledger, user->userId, plan)},
          {"turnInDate", salaryDayText(plan.value("day", 1))},
          {"turnInTime", plan.value("day", 1)},
          {"salaryPlanIntroduceUrl", salaryPage(ctx)},
@@ -378,12 +402,10 @@ Reply salaryStop(RequestContext& ctx) {
     plan["status"] = 2;
     plan["stoppedMs"] = ctx.nowMs;
     ctx.store->updateUserState(fresh->userId, {{kSalaryStateKey, plan}});
-    return Reply::ok(
-        {{"stopTitle", "工资计划已终止"},
-         {"stopSubTitle", "终止时间：" + chinaTimeText(ctx.nowMs, "%Y-%m-%d")},
-         {"stopDescription", "已转入的" + fenText(salaryTurnedInFen(*ctx.ledger, fresh->userId)) +
-                                 "元仍在您的账户余额中"},
-         {"stopBottomTips", "您可以随时重新加入工资计划"}});
+    return Reply::ok({{"stopTitle", "工资计划已终止"},
+                      {"stopSubTitle", "终止时间：" + chinaTimeText(ctx.nowMs, "%Y-%m-%d")},
+                      {"stopDescription", salaryKeptText(*ctx.ledger, fresh->userId, plan)},
+                      {"stopBottomTips", "您可以随时重新加入工资计划"}});
 }
 
 Reply salarySupplement(RequestContext& ctx) {
@@ -544,6 +566,7 @@ bool seedSalaryPlan(RequestContext& ctx, const nlohmann::json& members, std::str
     std::int64_t cardId = 0;
     for (const auto& c : ctx.ledger->cards(*ctx.userId))
         if (c.status == 0) cardId = c.id;
+    const std::int64_t sinceTradeId = salaryNewestTradeId(*ctx.ledger, *ctx.userId);
     nlohmann::json months = nlohmann::json::array();
     for (const auto& m : it->value("months", nlohmann::json::array())) {
         if (!m.is_object()) return fail("each salary month must be an object");
@@ -563,9 +586,14 @@ bool seedSalaryPlan(RequestContext& ctx, const nlohmann::json& members, std::str
                                    status != 2, cardId, {{"turnInId", row["turnInId"]}});
         months.push_back(row);
     }
-    nlohmann::json plan = {
-        {"status", 1}, {"planId", kSalaryPlanId}, {"planDetailId", "sp1"}, {"amountFen", *amount},
-        {"day", day},  {"createdMs", ctx.nowMs},  {"months", months}};
+    nlohmann::json plan = {{"status", 1},
+                           {"planId", kSalaryPlanId},
+                           {"planDetailId", "sp1"},
+                           {"amountFen", *amount},
+                           {"day", day},
+                           {"createdMs", ctx.nowMs},
+                           {"sinceTradeId", sinceTradeId},
+                           {"months", months}};
     if (it->contains("bankCardStatus")) plan["bankCardStatus"] = it->value("bankCardStatus", 2);
     return ctx.store->updateUserState(*ctx.userId, {{kSalaryStateKey, plan}}) ||
            fail("no such user");

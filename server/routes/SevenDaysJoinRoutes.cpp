@@ -147,7 +147,10 @@ std::optional<std::int64_t> joinAmountFen(RequestContext& ctx) {
 Reply joinPaymentWays(RequestContext& ctx, const SevenDaysSaleBook& book) {
     auto user = ctx.userId ? ctx.store->userById(*ctx.userId) : std::nullopt;
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    const auto fen = joinAmountFen(ctx).value_or(0);
+    // An amount no join could take is refused, as the submit refuses it.
+    const auto asked = joinAmountFen(ctx);
+    if (!asked) return Reply::fail(kSevenDaysAmountRefused, "请输入正确的加入金额");
+    const std::int64_t fen = *asked;
     const auto limits = joinLimits(ctx, *user, book);
     const auto card = joinCard(ctx, user->userId);
     const bool balanceCan = fen > 0 && limits.balanceFen >= fen;

@@ -40,7 +40,7 @@ std::string webPage(const std::string& title, const std::string& body) {
 // Every bridge command the app knows, as the service's pages send them; each link text
 // is unique so a script can tap it.
 const char* const kBridgeLinks[][2] = {
-    {R"(qvapp::share::{"shareTitle":"钱包","shareContent":"一起理财","shareLinkUrl":"https://m.qvwealth.test/s","shareShowType":1,"shareActionType":1,"shareType":2})",
+    {R"(qvapp::share::{"shareTitle":"钱包","shareDescription":"一起理财","shareLinkUrl":"https://m.qvwealth.test/s","wechatShareLinkUrl":"https://m.qvwealth.test/s","shareShowType":1,"shareActionType":1,"shareType":2})",
      "分享给微信好友"},
     {"qvapp::addrate::g1::1000::3::8", "体验金加息"},
     {R"(qvapp::addrate::{"activityId":"a1"})", "限时加息"},

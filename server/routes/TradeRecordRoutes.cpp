@@ -13,10 +13,9 @@
 namespace qvserver {
 namespace {
 
-// How the records name each kind of entry and which way it moves the user's money: +1 money
-// comes in, goes into a product or is paid out of one onto the balance (as the balance page
-// shows a payout), -1 it leaves the account, 0 by the entry's own delta (seeded
-// adjustments, kinds this list does not know).
+// How the records name each kind of entry and which way it usually moves the balance: +1 money
+// comes onto it (or into the account from outside), -1 it leaves. Only an entry that moved
+// nothing (a failed one) is signed by this; every other is signed by its own delta.
 struct TradeKindName {
     const char* kind;
     const char* title;
@@ -27,21 +26,21 @@ struct TradeKindName {
 constexpr TradeKindName kTradeKindNames[] = {
     {"buy", "买入活期产品", 1, 1},
     {"withdraw", "提现", -1, 2},
-    {"addRate", "加入加息计划", 1, 3},
-    {"sevenDaysJoin", "加入7天计划", 1, 3},
+    {"addRate", "加入加息计划", -1, 3},
+    {"sevenDaysJoin", "加入7天计划", -1, 3},
     {"sevenDaysExit", "退出7天计划", 1, 3},
-    {"dreamSaveIn", "攒入梦想计划", 1, 3},
-    {"dreamPlanSave", "攒入梦想计划", 0, 3},
+    {"dreamSaveIn", "攒入梦想计划", -1, 3},
+    {"dreamPlanSave", "攒入梦想计划", -1, 3},
     {"dreamStop", "梦想计划转出", 1, 3},
     {"salaryPlanIn", "工资计划转入", 1, 3},
     {"salaryPlanSupplement", "工资计划补存", 1, 3},
-    {"salaryPlanOut", "工资计划资金转入余额", 0, 3},
+    {"salaryPlanOut", "工资计划资金转入余额", 1, 3},
     {"creditCardRepay", "信用卡还款", -1, 3},
     {"earnings", "收益到账", 1, 3},
     // A term's end pays the money out of the plan onto the balance, as an exit does.
     {"addRateMaturity", "加息计划到期转出", 1, 3},
     {"sevenDaysMaturity", "7天计划到期转出", 1, 3},
-    {"dreamTurnIn", "梦想计划自动攒入", 1, 3},
+    {"dreamTurnIn", "梦想计划自动攒入", -1, 3},
     {"rentPlanPay", "房租计划扣款", -1, 3},
 };
 
@@ -88,13 +87,6 @@ const char* statusTextOf(const TradeRecord& trade) {
     return "交易成功";
 }
 
-std::string signedAmount(const TradeRecord& trade) {
-    const auto* name = nameOf(trade);
-    int sign = name ? name->sign : 0;
-    if (sign == 0) sign = trade.holdingDeltaFen < 0 ? -1 : 1;
-    return (sign < 0 ? "-" : "+") + fenText(trade.amountFen);
-}
-
 Reply tradeRecords(RequestContext& ctx) {
     if (!ctx.ledger || !ctx.userId) return Reply::fail(-1, "请先登录");
     std::int64_t cursor = std::max<std::int64_t>(0, ctx.integer("startIndex").value_or(0));
@@ -111,7 +103,7 @@ Reply tradeRecords(RequestContext& ctx) {
     for (const auto& trade :
          ctx.ledger->tradePage(*ctx.userId, page, static_cast<std::size_t>(count))) {
         list.push_back({{"tradeRecordId", trade.orderNo},
-                        {"tradeAmount", signedAmount(trade)},
+                        {"tradeAmount", tradeSignedAmount(trade)},
                         {"tradeType", tradeTypeOf(trade)},
                         {"tradeTitle", titleOf(trade)},
                         {"tradeDate", chinaTimeText(trade.createdMs, "%Y-%m-%d %H:%M")},
@@ -151,7 +143,7 @@ Reply recordDetail(RequestContext& ctx) {
     bool done = trade->status != TradeStatus::Processing;
     nlohmann::json lines = {
         {{"title", "交易类型"}, {"description", titleOf(*trade)}, {"jumpType", 0}},
-        {{"title", "交易金额"}, {"description", fenText(trade->amountFen) + "元"}, {"jumpType", 0}},
+        {{"title", "交易金额"}, {"description", tradeSignedAmount(*trade) + "元"}, {"jumpType", 0}},
         {{"title", "手续费"}, {"description", fenText(trade->feeFen) + "元"}, {"jumpType", 0}},
         {{"title", "订单号"}, {"description", trade->orderNo}, {"jumpType", 0}}};
     nlohmann::json steps = {
@@ -181,6 +173,22 @@ const std::vector<std::string>& tradeRecordUnlistedKinds() {
         return all;
     }();
     return kinds;
+}
+
+std::string tradeSignedAmount(const TradeRecord& trade) {
+    const std::int64_t delta = trade.holdingDeltaFen;
+    std::int64_t onBalance = 0;
+    if (trade.product == "demand") onBalance += delta;
+    if (trade.counterProduct == "demand") onBalance -= delta;
+    // A move that does not touch the balance (a plan paid by card, the plan's own earnings)
+    // goes by its position: money into the account reads as money in.
+    const std::int64_t moved = onBalance != 0 ? onBalance : delta;
+    int sign = moved > 0 ? 1 : (moved < 0 ? -1 : 0);
+    if (sign == 0) {
+        const auto* name = nameOf(trade);
+        sign = name && name->sign < 0 ? -1 : 1;
+    }
+    return (sign < 0 ? "-" : "+") + fenText(trade.amountFen);
 }
 
 const char* tradeRecordTitle(const std::string& kind) {

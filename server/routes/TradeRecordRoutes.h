@@ -8,7 +8,8 @@
 // Category and trade type: 1 purchase, 2 withdrawal, 3 anything else.
 //
 // One user action is one ledger entry and one record, named for its kind and signed by which
-// way it moves the user's money ("信用卡还款" -200.00, "加入7天计划" +2000.00).
+// way it moves the balance ("信用卡还款" -200.00, "加入7天计划" -2000.00, "7天计划到期转出"
+// +2001.61).
 
 #include <string>
 #include <vector>
@@ -16,11 +17,18 @@
 namespace qvserver {
 
 class Router;
+struct TradeRecord;
 
 void registerTradeRecordRoutes(Router& router);
 
 // The name the records give an entry of this kind; nullptr for a kind they do not name.
 const char* tradeRecordTitle(const std::string& kind);
+
+// The one sign every page gives a movement, with its amount ("-2000.00"): "-" for money that
+// leaves the balance, "+" for money that comes onto it. A move that does not touch the balance
+// reads by its own position: a plan paid by card "+" (money into the account), as a purchase
+// does. An entry that moved nothing (a failed one) reads as its kind usually moves.
+std::string tradeSignedAmount(const TradeRecord& trade);
 
 // The entry kinds the records leave out: legs that older state folders wrote beside the
 // entry of a seven-days join or exit.

@@ -81,7 +81,7 @@ TEST_F(LedgerFiguresTest, EachProductsActionKeepsTotalsRowsAndOneRecordRight) {
                            .error,
                        0);
          },
-         "5000.00", "300.00", 1, "0.00", 0, "加入加息计划", "+300.00"},
+         "5000.00", "300.00", 1, "0.00", 0, "加入加息计划", "-300.00"},
         {"seven-days join from the balance", nullptr,
          [](LedgerFiguresTest& t, const std::string& u) {
              t.nowMs_ = kNow + 3 * kHourMs;  // 11:00: the sale is open
@@ -93,7 +93,7 @@ TEST_F(LedgerFiguresTest, EachProductsActionKeepsTotalsRowsAndOneRecordRight) {
                                      {"passwordType", 1}});
              ASSERT_EQ(r.error, 0) << r.message;
          },
-         "5000.00", "0.00", 0, "0.00", 0, "加入7天计划", "+2000.00"},
+         "5000.00", "0.00", 0, "0.00", 0, "加入7天计划", "-2000.00"},
         {"seven-days exit to the balance",
          {{"sevenDaysFen", 100000}},
          [](LedgerFiguresTest& t, const std::string& u) {
@@ -125,7 +125,7 @@ TEST_F(LedgerFiguresTest, EachProductsActionKeepsTotalsRowsAndOneRecordRight) {
          "500.00",
          1,
          "攒入梦想计划",
-         "+500.00"},
+         "-500.00"},
         {"dream stop",
          {{"dreamPlans", {{{"id", "dp1"}, {"goal", "1000.00"}, {"saved", "500.00"}}}}},
          [](LedgerFiguresTest& t, const std::string& u) {

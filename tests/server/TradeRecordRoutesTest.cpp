@@ -78,7 +78,7 @@ TEST_F(TradeRecordRoutesTest, DetailFollowsTheTradesStatus) {
                         {{"tradeType", 1}, {"tradeRecordId", order}, {"planRecordId", ""}})["data"];
         EXPECT_EQ(data["tradeStatus"], row.shown);
         EXPECT_EQ(data["tradeTips"].get<std::string>().empty(), !row.tip);
-        EXPECT_EQ(data["tradeDetailList"][1]["description"], "1000.50元");
+        EXPECT_EQ(data["tradeDetailList"][1]["description"], "+1000.50元");
         EXPECT_EQ(data["tradeProgressList"][2]["isHighLight"], row.lastStep);
         EXPECT_EQ(data["tradeProgressList"][2]["progressTitle"], row.lastTitle);
         auto list =
@@ -131,44 +131,53 @@ TEST_F(TradeRecordRoutesTest, PagingReachesTheTenThousandthRecord) {
     }
 }
 
-// Each kind of entry is named for what the user did and signed by which way the money went;
-// the legs older folders wrote beside a seven-days join or exit are no records of their own.
+// Each kind of entry is named for what the user did and signed by which way it moved the
+// balance ("-" off it, "+" onto it); the legs older folders wrote beside a seven-days join or
+// exit are no records of their own.
 TEST_F(TradeRecordRoutesTest, EachKindIsNamedAndSignedAndOldLegsAreLeftOut) {
     struct Row {
         const char* kind;
+        const char* product;
+        const char* counter;  // the balance when the move is paid from it or onto it
         std::int64_t delta;
         const char* title;  // nullptr: not listed
         const char* amount;
         int tradeType;
     };
     const Row rows[] = {
-        {"buy", 10000, "买入活期产品", "+100.00", 1},
-        {"withdraw", -2000, "提现", "-20.00", 2},
-        {"addRate", 3000, "加入加息计划", "+30.00", 3},
-        {"sevenDaysJoin", 2000, "加入7天计划", "+20.00", 3},
-        {"sevenDaysExit", -1000, "退出7天计划", "+10.00", 3},
-        {"dreamSaveIn", 500, "攒入梦想计划", "+5.00", 3},
-        {"dreamStop", -500, "梦想计划转出", "+5.00", 3},
-        {"creditCardRepay", -200, "信用卡还款", "-2.00", 3},
-        {"salaryPlanIn", 700, "工资计划转入", "+7.00", 3},
-        {"addRateMaturity", 30100, "加息计划到期转出", "+301.00", 3},
-        {"sevenDaysMaturity", 20000, "7天计划到期转出", "+200.00", 3},
-        {"dreamTurnIn", 300, "梦想计划自动攒入", "+3.00", 3},
-        {"rentPlanPay", -400, "房租计划扣款", "-4.00", 3},
-        {"adjust", -100, "其他交易", "-1.00", 3},
+        {"buy", "demand", "", 10000, "买入活期产品", "+100.00", 1},
+        {"withdraw", "demand", "", -2000, "提现", "-20.00", 2},
+        {"addRate", "addRate", "demand", 3000, "加入加息计划", "-30.00", 3},
+        {"addRateMaturity", "demand", "addRate", 3000, "加息计划到期转出", "+30.00", 3},
+        {"sevenDaysJoin", "sevenDays", "demand", 2000, "加入7天计划", "-20.00", 3},
+        // Paid by card: money into the account, as a purchase.
+        {"sevenDaysJoin", "sevenDays", "", 1000, "加入7天计划", "+10.00", 3},
+        {"sevenDaysExit", "sevenDays", "demand", -1000, "退出7天计划", "+10.00", 3},
+        {"sevenDaysMaturity", "sevenDays", "demand", -2000, "7天计划到期转出", "+20.00", 3},
+        {"dreamSaveIn", "dreamPlan:d1", "demand", 500, "攒入梦想计划", "-5.00", 3},
+        {"dreamTurnIn", "dreamPlan:d1", "demand", 300, "梦想计划自动攒入", "-3.00", 3},
+        {"dreamStop", "demand", "dreamPlan:d1", 800, "梦想计划转出", "+8.00", 3},
+        {"creditCardRepay", "demand", "", -200, "信用卡还款", "-2.00", 3},
+        {"salaryPlanIn", "demand", "", 700, "工资计划转入", "+7.00", 3},
+        {"rentPlanPay", "demand", "", -400, "房租计划扣款", "-4.00", 3},
+        {"adjust", "demand", "", -100, "其他交易", "-1.00", 3},
+        // A failed entry (400 fen, moving nothing) reads as its kind moves.
+        {"rentPlanPay", "demand", "", 0, "房租计划扣款", "-4.00", 3},
         // The daily earnings are on the earnings pages: a month of them would bury the trades.
-        {"earnings", 12, nullptr, "", 0},
-        {"sevenDaysJoinPay", -2000, nullptr, "", 0},
-        {"sevenDaysExitCredit", 1000, nullptr, "", 0},
+        {"earnings", "demand", "", 12, nullptr, "", 0},
+        {"sevenDaysJoinPay", "demand", "", -2000, nullptr, "", 0},
+        {"sevenDaysExitCredit", "demand", "", 1000, nullptr, "", 0},
     };
     std::map<std::string, const Row*> byOrder;
     for (const Row& row : rows) {
         TradeRecord trade;
         trade.userId = user_.userId;
         trade.kind = row.kind;
-        trade.product = "demand";  // the buy first: no row takes it below zero
-        trade.amountFen = row.delta < 0 ? -row.delta : row.delta;
+        trade.product = row.product;  // the buy first: no row takes a holding below zero
+        trade.counterProduct = row.counter;
+        trade.amountFen = row.delta == 0 ? 400 : (row.delta < 0 ? -row.delta : row.delta);
         trade.holdingDeltaFen = row.delta;
+        if (row.delta == 0) trade.status = TradeStatus::Failed;
         ASSERT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted);
         byOrder[trade.orderNo] = &row;
     }

@@ -16,7 +16,23 @@ bool QVRegex::validatePhoneNumber(std::string_view text) {
 }
 
 bool QVRegex::isValidateEmail(std::string_view text) {
-    return isValidateByRegex(kEmailPattern, text);
+    if (!isValidateByRegex(kEmailPattern, text)) return false;
+    // The pattern lets through what no mail server delivers to ("a@x..com", ".a@x.com"): no
+    // part of the name or the domain between dots is empty, and no domain label begins or
+    // ends with a hyphen.
+    const auto at = text.find('@');
+    const std::string_view name = text.substr(0, at);
+    const std::string_view domain = text.substr(at + 1);
+    if (name.front() == '.' || name.back() == '.' || name.find("..") != std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= domain.size()) {
+        const auto dot = std::min(domain.find('.', start), domain.size());
+        const std::string_view label = domain.substr(start, dot - start);
+        if (label.empty() || label.front() == '-' || label.back() == '-') return false;
+        start = dot + 1;
+    }
+    return true;
 }
 
 bool QVRegex::isValidateByRegex(std::string_view pattern, std::string_view string) {

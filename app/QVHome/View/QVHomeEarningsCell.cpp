@@ -6,6 +6,7 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVUtils/QVCountTimeTimer.h"
+#include "QVBaseLib/QVUtils/QVMoney.h"
 #include "QVBaseUI/QVCategory/UILabel+QVAnimation.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -497,8 +498,18 @@ void QVHomeEarningsCell::updateText() {
     yesterdayEarningsLabel->setAttributedText(styled);
 }
 
-void QVHomeEarningsCell::drawTotal(const std::shared_ptr<Label>& label, const std::string& text) {
+std::string QVHomeEarningsCell::totalText(const std::string& amount) {
+    // The form a count-up ends in ("11,001.25元"), so a total never changes its look between
+    // a reload that counts and one that does not. A text that is no amount stays as sent.
+    std::string plain = amount;
+    if (const auto yuan = plain.find("元"); yuan != std::string::npos) plain.erase(yuan);
+    const auto money = QVMoney::parse(plain);
+    return money ? money->groupedText() + "元" : amount;
+}
+
+void QVHomeEarningsCell::drawTotal(const std::shared_ptr<Label>& label, const std::string& amount) {
     const double s = earningsScaleS();
+    const std::string text = totalText(amount);
     AttributedString styled(text);
     styled.addAttributes(earningsFont(QVFont::aileronThinFontSize(27 * s)),
                          TextRange{0, styled.length()});

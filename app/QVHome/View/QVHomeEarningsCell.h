@@ -58,6 +58,9 @@ class QVHomeEarningsCell : public platform::ui::TableViewCell {
 
     // 170 on class 1, 202 on class 2, 268 on class 4, 242 otherwise.
     static double cellHeight();
+    // A total as the row shows it, at rest as at the end of a count-up: "11000.00" reads
+    // "11,000.00元"; a text that is no amount stays as it is.
+    static std::string totalText(const std::string& amount);
 
     // What the interface file's loading does: button backgrounds, start-up constraints,
     // the note's font, the eye shown.
@@ -146,7 +149,7 @@ class QVHomeEarningsCell : public platform::ui::TableViewCell {
     platform::ui::LayoutConstraintPtr bottomTotalEarningsContainerViewLayoutConstraint;
 
   private:
-    void drawTotal(const std::shared_ptr<platform::ui::Label>& label, const std::string& text);
+    void drawTotal(const std::shared_ptr<platform::ui::Label>& label, const std::string& amount);
     void updateText();
     const platform::ui::AttributedString& hiddenYesterdayString();
     const platform::ui::AttributedString& hiddenTotalString();

@@ -1,5 +1,6 @@
 #include "QVSalaryPlan/Controller/QVSalaryPlanSettingAmountViewController.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
@@ -296,13 +297,14 @@ void QVSalaryPlanSettingAmountViewController::keyboardWillShow(double keyboardHe
         const auto r = v->convertRectToView(v->bounds(), table.get());
         return r.origin.y + r.size.height + 64;
     };
+    // On 320 x 480 the field and the line under it are what must stay in sight: the minimum or
+    // the card's limit is told there while the person types (its box is kept in sight even
+    // while empty, so a line that appears with the next digit is not under the keys).
     const bool small = QVDeviceInfo::deviceScreenSizeType() == 1;
-    const double b = small && amountSlider_ && amountSlider_->textField()
-                         ? bottomOf(amountSlider_->textField())
-                         : bottomOf(nextButton_);
+    const double b = small && promptBgView_ ? bottomOf(promptBgView_) : bottomOf(nextButton_);
     if (h > b + keyboardHeight) return;
-    table->setContentOffset(
-        Point{0, static_cast<double>(static_cast<long>(b + keyboardHeight - h))}, true);
+    // Whole points, rounded up: a fraction left under the keys would cut the line's last pixel.
+    table->setContentOffset(Point{0, std::ceil(b + keyboardHeight - h)}, true);
 }
 
 void QVSalaryPlanSettingAmountViewController::keyboardWillHidden() {

@@ -211,7 +211,7 @@ TEST_F(QVTradeRecordDetailsTest, OpenedByNameAndBackRules) {
     EXPECT_EQ(page->tradeStatus(), 3u);
     auto amount = cellAt<QVTradeRecordDetailsCell>(*page->tableView(), 3);
     ASSERT_TRUE(amount);
-    EXPECT_EQ(amount->rightDescriptionLabel()->text(), "50.00元");
+    EXPECT_EQ(amount->rightDescriptionLabel()->text(), "-50.00元");
 
     auto pop = root_->interactivePopGestureRecognizer();
     ASSERT_TRUE(pop);

@@ -284,31 +284,34 @@ Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
     SecretWork work;
     const nlohmann::json params = ctx.params;  // a run may change them; the next starts afresh
     for (int run = 0;; ++run) {
-        Database::Transaction hold(store->database());
-        ctx.userId.reset();
-        ctx.token.reset();
-        if (session) {
-            if (auto refused = checkSession(route.auth, userId, token, ctx)) return *refused;
-        }
-        // What fell due for the caller since its last request runs first, so the reply shows
-        // it; everyone else's runs beside it.
-        scheduler->catchUpForRequest(ctx.userId, ctx.nowMs);
         Reply reply;
         {
-            // The handler's own writes: undone alone when it throws or stops for a hash.
-            Database::Transaction handlerWrites(store->database());
-            SecretWork::Scope scope(work);
-            try {
-                reply = route.handler ? route.handler(ctx) : Reply::ok();
-                if (!handlerWrites.commit())
-                    reply = Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
-            } catch (const SecretWorkNeeded&) {
-            } catch (...) {
-                reply = Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+            Database::Transaction hold(store->database());
+            ctx.userId.reset();
+            ctx.token.reset();
+            if (session) {
+                if (auto refused = checkSession(route.auth, userId, token, ctx)) return *refused;
             }
-        }
-        // The reply goes out once what it tells is kept.
-        if (!hold.commitWithOthers()) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+            // What fell due for the caller since its last request runs first, so the reply
+            // shows it; everyone else's runs beside it.
+            scheduler->catchUpForRequest(ctx.userId, ctx.nowMs);
+            {
+                // The handler's own writes: undone alone when it throws or stops for a hash.
+                Database::Transaction handlerWrites(store->database());
+                SecretWork::Scope scope(work);
+                try {
+                    reply = route.handler ? route.handler(ctx) : Reply::ok();
+                    if (!handlerWrites.commit())
+                        reply = Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+                } catch (const SecretWorkNeeded&) {
+                } catch (...) {
+                    reply = Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+                }
+            }
+            // The reply goes out once what it tells is kept.
+            if (!hold.commitWithOthers())
+                return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+        }  // the database is let go here
         if (!work.needed()) return reply;
         // A handler asks for one hash per run (a check, or a set's new hash); a stored hash
         // changed under a check makes another.

@@ -3,6 +3,7 @@
 #include <QVBuildSettings.h>
 #include <QVSourcePaths.h>
 #include <httplib.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cctype>
@@ -93,6 +94,15 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 }
 
 Reply badRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }
+
+// One hash per core the process may run on, less one left to every other request.
+int defaultSecretHashWorkers() {
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) cores = CPU_COUNT(&set);
+    return std::max(1, cores - 1);
+}
 
 }  // namespace
 
@@ -538,9 +548,8 @@ bool ServerCore::start(std::string* error) {
     if (!impl_->ledger) return fail(message);
     impl_->scheduler = std::make_unique<Scheduler>(impl_->store->database(), *impl_->store,
                                                    *impl_->ledger, clock_, router_);
-    const int hashWorkers = options_.secretHashWorkers > 0
-                                ? options_.secretHashWorkers
-                                : static_cast<int>(std::thread::hardware_concurrency());
+    const int hashWorkers =
+        options_.secretHashWorkers > 0 ? options_.secretHashWorkers : defaultSecretHashWorkers();
     impl_->secretGate = std::make_unique<SecretHashGate>(hashWorkers, options_.secretHashQueue);
     // A server that starts first runs what fell due while it was down.
     impl_->scheduler->catchUp(clock_.nowMs());

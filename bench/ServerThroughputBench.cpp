@@ -7,12 +7,17 @@
 //    (its hash included).
 //  - BM_BystanderUnderPasswordLoops: 32 clients check a right payment password in a loop
 //    while one more loads the home; bystander_median_ms is that client's median wait.
+//  - BM_LongWalkMemory: the server's clock moves a day at a time over 704 days, every day
+//    with the buy page's round and the trade records of a user with a salary plan, and the
+//    day's run for everyone; rss_mb_dayN is the process's resident memory then (and
+//    heap_mb_dayN what malloc holds in use).
 //
 //   qv_bench_server_throughput [--benchmark_filter=...]
 
 #include <QVSourcePaths.h>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,11 +60,17 @@ std::string rsaField(std::string_view plain) {
     return result.ok() ? platform::base64Encode(result.bytes) : std::string();
 }
 
-std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+struct Server;
+Server& server();
+std::int64_t nowMs();
+
+// The process's resident memory and malloc's bytes in use, in MB.
+double residentMb() {
+    auto status = platform::FileUtil::readFile("/proc/self/status").value_or("");
+    const auto at = status.find("VmRSS:");
+    return at == std::string::npos ? 0 : std::atof(status.c_str() + at + 6) / 1024.0;
 }
+double heapMb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 struct Server {
     BenchServer server{"throughput"};
@@ -114,6 +125,9 @@ Server& server() {
     static Server shared;
     return shared;
 }
+
+// Requests are signed at the server's time, wherever the walk has moved it.
+std::int64_t nowMs() { return server().server.core->clock().nowMs(); }
 
 bool ready(benchmark::State& state, std::size_t mixUsers = 0, std::size_t loopUsers = 0) {
     static std::mutex startMutex;
@@ -253,6 +267,47 @@ void BM_BystanderUnderPasswordLoops(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BystanderUnderPasswordLoops)->Threads(kLoopers + 1)->Iterations(30)->UseRealTime();
+
+bool tradeRecords(httplib::Client& client, const NewUserSession& user) {
+    return dataOf(
+               client.Get("/app/v1/account/tradeRecords?startIndex=0&count=20", newHeaders(user)))
+        .has_value();
+}
+
+void BM_LongWalkMemory(benchmark::State& state) {
+    if (!ready(state, 1)) return;
+    ServerCore& core = *server().server.core;
+    const NewUserSession& walker = server().mixUsers[0];
+    std::string error;
+    if (!core.seedAccount(
+            walker.userId,
+            {{"demandFen", 10000000}, {"salaryPlan", {{"amount", "500.00"}, {"day", 15}}}},
+            &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    constexpr std::int64_t kDay = 24LL * 60 * 60 * 1000;
+    constexpr int kDays = 704;
+    auto client = connect();
+    std::size_t failed = 0;
+    for (auto _ : state) {
+        core.clock().setFixedMs(core.clock().nowMs());
+        for (int day = 1; day <= kDays; ++day) {
+            core.clock().advanceMs(kDay);
+            if (!buyRound(*client, walker) || !tradeRecords(*client, walker)) ++failed;
+            (void)core.runDue();
+            if (day == 32 || day % 176 == 0) {
+                malloc_trim(0);
+                state.counters["rss_mb_day" + std::to_string(day)] = residentMb();
+                state.counters["heap_mb_day" + std::to_string(day)] = heapMb();
+            }
+        }
+        core.clock().reset();
+    }
+    if (failed) state.SkipWithError("a request failed");
+}
+
+BENCHMARK(BM_LongWalkMemory)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

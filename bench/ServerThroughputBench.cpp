@@ -9,8 +9,8 @@
 //    while one more loads the home; bystander_median_ms is that client's median wait.
 //  - BM_LongWalkMemory: the server's clock moves a day at a time over 704 days, every day
 //    with the buy page's round and the trade records of a user with a salary plan, and the
-//    day's run for everyone; rss_mb_dayN is the process's resident memory then (and
-//    heap_mb_dayN what malloc holds in use).
+//    day's run for everyone; rss_mb_dayN is the process's resident memory then,
+//    heap_mb_dayN what malloc holds in use and sqlite_mb_dayN SQLite's part of it.
 //
 //   qv_bench_server_throughput [--benchmark_filter=...]
 
@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -300,6 +301,8 @@ void BM_LongWalkMemory(benchmark::State& state) {
                 malloc_trim(0);
                 state.counters["rss_mb_day" + std::to_string(day)] = residentMb();
                 state.counters["heap_mb_day" + std::to_string(day)] = heapMb();
+                state.counters["sqlite_mb_day" + std::to_string(day)] =
+                    static_cast<double>(sqlite3_memory_used()) / (1024.0 * 1024.0);
             }
         }
         core.clock().reset();

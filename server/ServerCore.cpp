@@ -3,11 +3,13 @@
 #include <QVBuildSettings.h>
 #include <QVSourcePaths.h>
 #include <httplib.h>
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "platform/foundation/Base64.h"
@@ -95,13 +97,25 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 Reply badRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }
 
-// One hash per core the process may run on, less one left to every other request.
-int defaultSecretHashWorkers() {
+// The cores the process may run on.
+int usableCores() {
     int cores = static_cast<int>(std::thread::hardware_concurrency());
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof(set), &set) == 0) cores = CPU_COUNT(&set);
-    return std::max(1, cores - 1);
+    return std::max(1, cores);
+}
+
+// One hash per core, less one left to every other request.
+int defaultSecretHashWorkers() { return std::max(1, usableCores() - 1); }
+
+// malloc gives each new thread an arena of its own, up to eight per core of the machine;
+// each keeps what its thread freed. Requests go to whichever of the workers is free, so
+// over a long run every worker fills an arena and the memory held only grows. A few arenas,
+// shared, serve as fast here. Set before the workers start (once per process).
+void boundMallocArenas() {
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_ARENA_MAX, std::max(2, usableCores())); });
 }
 
 }  // namespace
@@ -548,6 +562,7 @@ bool ServerCore::start(std::string* error) {
     if (!impl_->ledger) return fail(message);
     impl_->scheduler = std::make_unique<Scheduler>(impl_->store->database(), *impl_->store,
                                                    *impl_->ledger, clock_, router_);
+    boundMallocArenas();
     const int hashWorkers =
         options_.secretHashWorkers > 0 ? options_.secretHashWorkers : defaultSecretHashWorkers();
     impl_->secretGate = std::make_unique<SecretHashGate>(hashWorkers, options_.secretHashQueue);

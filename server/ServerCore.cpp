@@ -325,7 +325,9 @@ Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
                 SecretWork::Scope scope(work);
                 try {
                     reply = route.handler ? route.handler(ctx) : Reply::ok();
-                    if (!handlerWrites.commit())
+                    // A run that met a hash still to make is undone even where the handler
+                    // caught the stop itself: it decided without the hash.
+                    if (!work.needed() && !handlerWrites.commit())
                         reply = Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
                 } catch (const SecretWorkNeeded&) {
                 } catch (...) {

@@ -20,6 +20,14 @@ constexpr const char kOperationKeySchema[] =
     "path TEXT NOT NULL, abandoned INTEGER NOT NULL, error INTEGER NOT NULL, message TEXT NOT "
     "NULL, data TEXT NOT NULL, atMs INTEGER NOT NULL, fingerprint TEXT NOT NULL DEFAULT '')";
 
+// Abandoned keys by age (their expiry) and by user (their bound).
+constexpr const char kAbandonedAtIndex[] =
+    "CREATE INDEX IF NOT EXISTS operationKeysAbandonedAt ON operationKeys (atMs) "
+    "WHERE abandoned = 1";
+constexpr const char kAbandonedByUserIndex[] =
+    "CREATE INDEX IF NOT EXISTS operationKeysAbandonedByUser ON operationKeys (userId) "
+    "WHERE abandoned = 1";
+
 constexpr const char kMessageKeyAbandoned[] = "本次交易已失效，未扣款，请重新操作";
 constexpr const char kMessageKeyNotThisOperation[] = "交易信息有误，请重新操作";
 constexpr const char kMessageKeyOtherOperation[] =
@@ -73,17 +81,20 @@ std::string operationFingerprint(const std::string& path, const nlohmann::json& 
 
 bool ensureOperationKeyTable(Database& db) {
     std::lock_guard lock(db.mutex());
-    return Statement(db.handle(), kOperationKeySchema).run() && addFingerprintColumn(db);
+    return Statement(db.handle(), kOperationKeySchema).run() && addFingerprintColumn(db) &&
+           Statement(db.handle(), kAbandonedAtIndex).run() &&
+           Statement(db.handle(), kAbandonedByUserIndex).run();
 }
 
-std::optional<OperationKeyRecord> findOperationKey(Database& db, const std::string& key) {
+std::optional<OperationKeyRecord> findOperationKey(Database& db, const std::string& key,
+                                                   std::int64_t nowMs) {
     std::lock_guard lock(db.mutex());
     if (!ensureOperationKeyTable(db)) return std::nullopt;
     Statement select(db.handle(),
                      "SELECT userId, path, abandoned, error, message, data, fingerprint FROM "
                      "operationKeys "
-                     "WHERE key = ?");
-    select.bindText(1, key);
+                     "WHERE key = ? AND NOT (abandoned = 1 AND atMs < ?)");
+    select.bindText(1, key).bind(2, nowMs - kAbandonedKeyLifetimeMs);
     if (!select.step()) return std::nullopt;
     OperationKeyRecord record;
     record.userId = select.text(0);
@@ -95,6 +106,23 @@ std::optional<OperationKeyRecord> findOperationKey(Database& db, const std::stri
     if (data && data->is_object()) record.data = std::move(*data);
     record.fingerprint = select.text(6);
     return record;
+}
+
+bool forgetExpiredOperationKeys(Database& db, std::int64_t nowMs) {
+    std::lock_guard lock(db.mutex());
+    if (!ensureOperationKeyTable(db)) return false;
+    Statement remove(db.handle(), "DELETE FROM operationKeys WHERE abandoned = 1 AND atMs < ?");
+    remove.bind(1, nowMs - kAbandonedKeyLifetimeMs);
+    return remove.run();
+}
+
+int abandonedOperationKeyCount(Database& db, const std::string& userId) {
+    std::lock_guard lock(db.mutex());
+    if (!ensureOperationKeyTable(db)) return 0;
+    Statement count(db.handle(),
+                    "SELECT COUNT(*) FROM operationKeys WHERE userId = ? AND abandoned = 1");
+    count.bindText(1, userId);
+    return count.step() ? static_cast<int>(count.integer(0)) : 0;
 }
 
 bool recordOperationKey(Database& db, const std::string& key, const OperationKeyRecord& record,
@@ -120,7 +148,7 @@ Reply runOnceUnderKey(Database& db, const std::string& key, const std::string& u
                       const std::string& path, const std::string& fingerprint, std::int64_t nowMs,
                       const std::function<Reply()>& handler) {
     if (!isOperationKey(key)) return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
-    if (auto seen = findOperationKey(db, key)) {
+    if (auto seen = findOperationKey(db, key, nowMs)) {
         if (seen->abandoned && seen->userId == userId)
             return Reply::fail(KQVErrorCodeOperationKeyRefused, kMessageKeyAbandoned);
         if (seen->abandoned || seen->userId != userId || seen->path != path)

@@ -9,6 +9,12 @@
 // a request under a seen key that would move something else (another amount, card or plan)
 // is refused rather than told the first outcome, since that outcome is not its own.
 //
+// A key settled as never received stays refused for kAbandonedKeyLifetimeMs, far past the
+// last moment a try of it could still arrive: the app gives up on a reply after 60 s, and a
+// request's verification sign is good for 5 minutes either side of the server's time. Then
+// its row goes. A user has at most kAbandonedKeysPerUser such keys at once; a question past
+// that is answered busy (the app keeps the key and asks again later).
+//
 // Every function runs inside the caller's transaction on the store's connection.
 
 #include <cstdint>
@@ -46,6 +52,9 @@ struct OperationKeyRecord {
     nlohmann::json data = nlohmann::json::object();
 };
 
+inline constexpr std::int64_t kAbandonedKeyLifetimeMs = 24LL * 60 * 60 * 1000;
+inline constexpr int kAbandonedKeysPerUser = 64;
+
 // 16 to 64 letters, digits and '-': what the app makes (a UUID) and nothing that could
 // steer anything.
 bool isOperationKey(const std::string& key);
@@ -56,7 +65,14 @@ bool isOperationKey(const std::string& key);
 std::string operationFingerprint(const std::string& path, const nlohmann::json& params);
 
 bool ensureOperationKeyTable(Database& db);
-std::optional<OperationKeyRecord> findOperationKey(Database& db, const std::string& key);
+// The key's row; a key abandoned longer than kAbandonedKeyLifetimeMs before nowMs reads as
+// never seen.
+std::optional<OperationKeyRecord> findOperationKey(Database& db, const std::string& key,
+                                                   std::int64_t nowMs);
+// Removes the rows of keys abandoned longer than kAbandonedKeyLifetimeMs before nowMs.
+bool forgetExpiredOperationKeys(Database& db, std::int64_t nowMs);
+// The user's abandoned keys still kept.
+int abandonedOperationKeyCount(Database& db, const std::string& userId);
 // False when it could not be written (the caller's transaction then fails).
 bool recordOperationKey(Database& db, const std::string& key, const OperationKeyRecord& record,
                         std::int64_t nowMs);

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <memory>
+#include <mutex>
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Crypto.h"
@@ -28,7 +29,22 @@ const unsigned char* u8(std::string_view text) {
 }
 unsigned char* u8(std::string& text) { return reinterpret_cast<unsigned char*>(text.data()); }
 
+std::mutex& hashHookMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::shared_ptr<const std::function<void()>>& hashHook() {
+    static std::shared_ptr<const std::function<void()>> hook;
+    return hook;
+}
+
 std::string pbkdf2(std::string_view secret, std::string_view salt, int iterations) {
+    std::shared_ptr<const std::function<void()>> hook;
+    {
+        std::lock_guard lock(hashHookMutex());
+        hook = hashHook();
+    }
+    if (hook) (*hook)();
     std::string out(kHashBytes, '\0');
     if (PKCS5_PBKDF2_HMAC(secret.data(), static_cast<int>(secret.size()), u8(salt),
                           static_cast<int>(salt.size()), iterations, EVP_sha256(),
@@ -168,21 +184,42 @@ std::string hashSecret(std::string_view secret) {
            platform::toHex(*salt) + ":" + platform::toHex(hash);
 }
 
+std::optional<SecretHashParts> secretHashParts(std::string_view stored) {
+    if (!isSecretHash(stored)) return std::nullopt;
+    std::string_view rest = stored.substr(kHashPrefix.size());
+    const auto first = rest.find(':'), second = rest.find(':', first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) return std::nullopt;
+    SecretHashParts parts;
+    auto [end, ec] = std::from_chars(rest.data(), rest.data() + first, parts.iterations);
+    if (ec != std::errc() || end != rest.data() + first || parts.iterations <= 0 ||
+        parts.iterations > 10'000'000)
+        return std::nullopt;
+    auto salt = fromHex(rest.substr(first + 1, second - first - 1));
+    auto hash = fromHex(rest.substr(second + 1));
+    if (!salt || !hash || hash->size() != kHashBytes) return std::nullopt;
+    parts.salt = std::move(*salt);
+    parts.digest = std::move(*hash);
+    return parts;
+}
+
+std::string deriveSecret(std::string_view secret, const SecretHashParts& parts) {
+    return pbkdf2(secret, parts.salt, parts.iterations);
+}
+
+bool derivedSecretMatches(const SecretHashParts& parts, std::string_view derived) {
+    return !derived.empty() && platform::constantTimeEquals(derived, parts.digest);
+}
+
 bool secretMatches(std::string_view stored, std::string_view secret) {
     if (stored.empty()) return false;
     if (!isSecretHash(stored)) return platform::constantTimeEquals(stored, secret);
-    std::string_view rest = stored.substr(kHashPrefix.size());
-    const auto first = rest.find(':'), second = rest.find(':', first + 1);
-    if (first == std::string_view::npos || second == std::string_view::npos) return false;
-    int iterations = 0;
-    auto [end, ec] = std::from_chars(rest.data(), rest.data() + first, iterations);
-    if (ec != std::errc() || end != rest.data() + first || iterations <= 0 ||
-        iterations > 10'000'000)
-        return false;
-    auto salt = fromHex(rest.substr(first + 1, second - first - 1));
-    auto hash = fromHex(rest.substr(second + 1));
-    if (!salt || !hash || hash->size() != kHashBytes) return false;
-    return platform::constantTimeEquals(pbkdf2(secret, *salt, iterations), *hash);
+    auto parts = secretHashParts(stored);
+    return parts && derivedSecretMatches(*parts, deriveSecret(secret, *parts));
+}
+
+void setSecretHashHookForTesting(std::function<void()> hook) {
+    std::lock_guard lock(hashHookMutex());
+    hashHook() = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
 }
 
 }  // namespace qvserver

@@ -9,6 +9,7 @@
 // "pbkdf2-sha256:<iterations>:<salt hex>:<hash hex>". Text in neither form is taken as a
 // value written before these forms existed (and is sealed or hashed when next written).
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,5 +48,20 @@ bool isSecretHash(std::string_view text);
 std::string hashSecret(std::string_view secret);
 // Whether the secret matches the stored hash (or, for a value kept before hashing, equals it).
 bool secretMatches(std::string_view stored, std::string_view secret);
+
+// secretMatches in two steps, so the slow one runs where it holds nothing others wait for
+// (SecretWork.h): the stored hash's rounds, salt and digest (nullopt: not a hash, or
+// damaged), the PBKDF2 of the secret with them, and the constant-time comparison.
+struct SecretHashParts {
+    int iterations = 0;
+    std::string salt;
+    std::string digest;
+};
+std::optional<SecretHashParts> secretHashParts(std::string_view stored);
+std::string deriveSecret(std::string_view secret, const SecretHashParts& parts);
+bool derivedSecretMatches(const SecretHashParts& parts, std::string_view derived);
+
+// Tests: runs at the start of every PBKDF2 (a check's or a new hash's), on its thread.
+void setSecretHashHookForTesting(std::function<void()> hook);
 
 }  // namespace qvserver

@@ -3,10 +3,14 @@
 #include <QVBuildSettings.h>
 #include <QVSourcePaths.h>
 #include <httplib.h>
+#include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Crypto.h"
@@ -20,6 +24,7 @@
 #include "server/OperationKeys.h"
 #include "server/Protocol.h"
 #include "server/Scheduler.h"
+#include "server/SecretWork.h"
 #include "server/TlsCertificate.h"
 #include "server/collector/CollectorRoutes.h"
 #include "server/routes/AccountHeadRoutes.h"
@@ -92,6 +97,27 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 Reply badRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }
 
+// The cores the process may run on.
+int usableCores() {
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) cores = CPU_COUNT(&set);
+    return std::max(1, cores);
+}
+
+// One hash per core, less one left to every other request.
+int defaultSecretHashWorkers() { return std::max(1, usableCores() - 1); }
+
+// malloc gives each new thread an arena of its own, up to eight per core of the machine;
+// each keeps what its thread freed. Requests go to whichever of the workers is free, so
+// over a long run every worker fills an arena and the memory held only grows. A few arenas,
+// shared, serve as fast here. Set before the workers start (once per process).
+void boundMallocArenas() {
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_ARENA_MAX, std::max(2, usableCores())); });
+}
+
 }  // namespace
 
 std::optional<std::string> LoggedRequest::header(std::string_view name) const {
@@ -110,6 +136,7 @@ struct ServerCore::Impl {
     std::unique_ptr<Store> store;
     std::unique_ptr<Ledger> ledger;
     std::unique_ptr<Scheduler> scheduler;
+    std::unique_ptr<SecretHashGate> secretGate;
     std::shared_ptr<collector::CollectorService> collector;
     std::optional<platform::RsaPrivateKey> privateKey;
     int port = 0;
@@ -220,10 +247,9 @@ std::optional<Reply> ServerCore::Impl::checkSession(Auth auth,
 
 Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
                                 RequestContext& ctx) {
-    // From the session check to the reply the request is one use of the database (decoding
-    // and signatures before it): the day's run lets it in whole between two users, and its
-    // writes commit with those of requests ending beside it.
-    std::optional<Database::Transaction> hold;
+    // Decoding and signatures come first, with nothing held.
+    std::optional<std::string> userId, token;
+    bool session = false;
     if (route.protocol == Protocol::New) {
         if (route.upload) {
             std::string contentType = req.has_header(kRawContentTypeHeader)
@@ -247,13 +273,11 @@ Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
             if (auto refused = checkSign(req.get_header_value("DeviceSign"), ctx)) return *refused;
         }
         if (route.auth != Auth::None) {
-            std::optional<std::string> userId, token;
+            session = true;
             if (auto credentials = parseAuthorization(req.get_header_value("Authorization"))) {
                 userId = credentials->first;
                 token = credentials->second;
             }
-            hold.emplace(store->database());
-            if (auto refused = checkSession(route.auth, userId, token, ctx)) return *refused;
         }
     } else {
         ctx.params = queryToParams(rawQuery(req));
@@ -272,23 +296,58 @@ Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
             sign && !sign->empty() && route.checkDeviceSign) {
             if (auto refused = checkSign(*sign, ctx)) return *refused;
         }
-        hold.emplace(store->database());
-        if (auto refused = checkSession(route.auth, ctx.text("userId"), ctx.text("token"), ctx))
-            return *refused;
+        session = true;
+        userId = ctx.text("userId");
+        token = ctx.text("token");
     }
-    // What fell due for the caller since its last request runs first, so the reply shows it;
-    // everyone else's runs beside it.
-    if (!hold) hold.emplace(store->database());
-    scheduler->catchUpForRequest(ctx.userId, ctx.nowMs);
-    Reply reply;
-    try {
-        reply = route.handler ? route.handler(ctx) : Reply::ok();
-    } catch (...) {
-        reply = Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+
+    // From the session check to the reply the request is one use of the database: the day's
+    // run lets it in whole between two users, and its writes commit with those of requests
+    // ending beside it. A handler that stops for a password hash (SecretWork.h) has its
+    // writes undone, the hash is made with nothing held, and the handler runs again.
+    SecretWork work;
+    const nlohmann::json params = ctx.params;  // a run may change them; the next starts afresh
+    for (int run = 0;; ++run) {
+        Reply reply;
+        {
+            Database::Transaction hold(store->database());
+            ctx.userId.reset();
+            ctx.token.reset();
+            if (session) {
+                if (auto refused = checkSession(route.auth, userId, token, ctx)) return *refused;
+            }
+            // What fell due for the caller since its last request runs first, so the reply
+            // shows it; everyone else's runs beside it.
+            scheduler->catchUpForRequest(ctx.userId, ctx.nowMs);
+            {
+                // The handler's own writes: undone alone when it throws or stops for a hash.
+                Database::Transaction handlerWrites(store->database());
+                SecretWork::Scope scope(work);
+                try {
+                    reply = route.handler ? route.handler(ctx) : Reply::ok();
+                    // A run that met a hash still to make is undone even where the handler
+                    // caught the stop itself: it decided without the hash.
+                    if (!work.needed() && !handlerWrites.commit())
+                        reply = Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+                } catch (const SecretWorkNeeded&) {
+                } catch (...) {
+                    reply = Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+                }
+            }
+            // The reply goes out once what it tells is kept.
+            if (!hold.commitWithOthers())
+                return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+        }  // the database is let go here
+        if (!work.needed()) return reply;
+        // A handler asks for one hash per run (a check, or a set's new hash); a stored hash
+        // changed under a check makes another.
+        constexpr int kMaxSecretRuns = 4;
+        const std::string gateKey =
+            ctx.token ? "session:" + *ctx.token : "address:" + req.remote_addr;
+        if (run + 1 >= kMaxSecretRuns || !work.perform(*secretGate, gateKey))
+            return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+        ctx.params = params;
     }
-    // The reply goes out once what it tells is kept.
-    if (!hold->commitWithOthers()) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
-    return reply;
 }
 
 void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res) {
@@ -507,6 +566,10 @@ bool ServerCore::start(std::string* error) {
     if (!impl_->ledger) return fail(message);
     impl_->scheduler = std::make_unique<Scheduler>(impl_->store->database(), *impl_->store,
                                                    *impl_->ledger, clock_, router_);
+    boundMallocArenas();
+    const int hashWorkers =
+        options_.secretHashWorkers > 0 ? options_.secretHashWorkers : defaultSecretHashWorkers();
+    impl_->secretGate = std::make_unique<SecretHashGate>(hashWorkers, options_.secretHashQueue);
     // A server that starts first runs what fell due while it was down.
     impl_->scheduler->catchUp(clock_.nowMs());
 
@@ -660,6 +723,14 @@ void ServerCore::clearFaults() {
 int ServerCore::delayedInFlight() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->delayed;
+}
+
+int ServerCore::secretHashesRunning() const {
+    return impl_->secretGate ? impl_->secretGate->running() : 0;
+}
+
+int ServerCore::secretHashesWaiting() const {
+    return impl_->secretGate ? impl_->secretGate->waiting() : 0;
 }
 
 void ServerCore::releaseDelays() {

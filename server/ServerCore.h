@@ -63,6 +63,11 @@ struct ServerOptions {
     bool adminHttp = false;
     // Largest accepted distance between the verification sign's time and the server's.
     std::chrono::milliseconds signTolerance = std::chrono::minutes(5);
+    // Password hashing (SecretWork.h): how many hashes run at once (0: one per core the
+    // process may use, less one, at least one) and how many more may wait for one; past
+    // that, and past a session's own bound, a request is answered busy.
+    int secretHashWorkers = 0;
+    int secretHashQueue = 32;
     // One line per request (method, path, HTTP status, envelope error); never parameters,
     // tokens or codes. Called on request threads.
     std::function<void(const std::string&)> log = {};
@@ -177,6 +182,9 @@ class ServerCore {
     void releaseDelays();
     // Requests that took a Delay fault and have not been answered yet.
     int delayedInFlight() const;
+    // Password hashes running now, and requests waiting for one to start.
+    int secretHashesRunning() const;
+    int secretHashesWaiting() const;
 
     // Serves one request as the HTTP server would, from routing to the reply's bytes, with
     // no connection (the request-parsing fuzz target). Only after start().

@@ -13,12 +13,17 @@ Reply operationKeyStatus(RequestContext& ctx) {
     if (!isOperationKey(key) || !ctx.userId)
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     Database& db = ctx.store->database();
-    auto seen = findOperationKey(db, key);
+    if (!forgetExpiredOperationKeys(db, ctx.nowMs))
+        throw std::runtime_error("expired operation keys could not be removed");
+    auto seen = findOperationKey(db, key, ctx.nowMs);
     if (seen && seen->userId != *ctx.userId)
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     nlohmann::json data = {{kOperationKeyParam, key}};
     if (!seen || seen->abandoned) {
         // Never received: from now on a try with it is refused, in this same transaction.
+        // A user asking about more unknown keys than any app keeps is told to ask later.
+        if (!seen && abandonedOperationKeyCount(db, *ctx.userId) >= kAbandonedKeysPerUser)
+            return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
         if (!seen &&
             !recordOperationKey(db, key, {.userId = *ctx.userId, .abandoned = true}, ctx.nowMs))
             throw std::runtime_error("the operation key could not be recorded");

@@ -11,7 +11,7 @@
 #include "platform/foundation/Crypto.h"
 #include "server/ErrorCodes.h"
 #include "server/Router.h"
-#include "server/Sealing.h"
+#include "server/SecretWork.h"
 #include "server/ServerCore.h"
 #include "server/Store.h"
 #include "server/routes/ChangePhoneRoutes.h"
@@ -83,7 +83,7 @@ PaymentSecretCheck checkLocked(Store& store, const UserRecord& user, const std::
     if (kind != PaymentSecretKind::PasswordMd5) {
         const std::string expected = stateText(s, kTouchIdMd5);
         if (expected.empty()) return PaymentSecretCheck::NotSet;
-        if (secretMatches(expected, upperCased(secret))) {
+        if (secretMatchesInRequest(expected, upperCased(secret))) {
             if (stateInt(s, kTouchIdErrors, 0) != 0)
                 store.updateUserState(user.userId, {{kTouchIdErrors, nullptr}});
             return PaymentSecretCheck::Passed;
@@ -103,7 +103,7 @@ PaymentSecretCheck checkLocked(Store& store, const UserRecord& user, const std::
         return PaymentSecretCheck::NotSet;
     const std::int64_t errors = stateInt(s, kErrors, 0);
     if (errors >= kPayPasswordTries) return PaymentSecretCheck::Locked;
-    if (!secretMatches(expected, upperCased(secret))) {
+    if (!secretMatchesInRequest(expected, upperCased(secret))) {
         store.updateUserState(user.userId, {{kErrors, errors + 1}});
         return errors + 1 >= kPayPasswordTries ? PaymentSecretCheck::Locked
                                                : PaymentSecretCheck::Wrong;
@@ -191,8 +191,11 @@ Reply setPaymentPassword(RequestContext& ctx, const ServerCore& core) {
     const bool isSet = stateInt(s, "paymentPasswordStatus", 0) == 1;
     if (isSet && stateInt(s, kGrantUntil, 0) < ctx.nowMs)
         return Reply::fail(KQVErrorCodePayTokenRefused, kMessageNotAllowed);
+    // Hashed before the request holds the store (SecretWork.h); kept as it is.
+    const std::string hashed = hashSecretInRequest(upperCased(*md5));
+    if (hashed.empty()) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     ctx.store->updateUserState(user->userId, {{"paymentPasswordStatus", 1},
-                                              {"paymentPasswordMd5", upperCased(*md5)},
+                                              {"paymentPasswordMd5", hashed},
                                               {kErrors, 0},
                                               {kGrantUntil, nullptr},
                                               {kIdentityUntil, nullptr}});
@@ -279,16 +282,18 @@ Reply setTouchIdPayPwd(RequestContext& ctx) {
     // purchase by password, then the offer on its result page); else once it is proved
     // (check type 4) within the grant time after.
     const std::int64_t proved = stateInt(user->state, kPasswordProvedMs, 0);
+    const std::string hashed = hashSecretInRequest(upperCased(*md5));
+    if (hashed.empty()) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     if (proved > 0 && ctx.nowMs - proved <= kPasswordGrantMs) {
-        ctx.store->updateUserState(user->userId, {{kTouchIdMd5, upperCased(*md5)},
+        ctx.store->updateUserState(user->userId, {{kTouchIdMd5, hashed},
                                                   {kTouchIdErrors, nullptr},
                                                   {kTouchIdPending, nullptr},
                                                   {kTouchIdPendingUntil, nullptr}});
         return Reply::ok();
     }
-    ctx.store->updateUserState(user->userId,
-                               {{kTouchIdPending, upperCased(*md5)},
-                                {kTouchIdPendingUntil, ctx.nowMs + kPasswordGrantMs}});
+    ctx.store->updateUserState(
+        user->userId,
+        {{kTouchIdPending, hashed}, {kTouchIdPendingUntil, ctx.nowMs + kPasswordGrantMs}});
     return Reply::ok();
 }
 

@@ -48,7 +48,8 @@ enum class PaymentSecretCheck { Passed, Wrong, Locked, NotSet };
 
 // Checks a trade's secret for the user, counting wrong passwords towards the lock as the
 // check request does. A password that passes records nowMs (when given), so a biometric
-// secret registered within kPasswordGrantMs after counts at once. Thread-safe.
+// secret registered within kPasswordGrantMs after counts at once. Thread-safe. In a route's
+// handler its hash is made before the request holds the store (SecretWork.h).
 PaymentSecretCheck checkPaymentSecret(Store& store, const std::string& userId,
                                       const std::string& secret, PaymentSecretKind kind,
                                       std::int64_t nowMs = 0);

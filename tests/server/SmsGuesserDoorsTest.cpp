@@ -149,7 +149,7 @@ TEST_F(SmsGuesserDoorsTest, AStrangersWrongCodesLeaveTheOwnerLoggingIn) {
     guessAt(kPhone);
     const auto [sent, login] = ownerLogsIn(kPhone);
     EXPECT_EQ(error(sent), 0) << message(sent);
-    EXPECT_EQ(error(login), 0) << message(login);
+    ASSERT_EQ(error(login), 0) << message(login);
     EXPECT_EQ(login["data"]["account"].value("phoneNumber", ""), kPhone);
 
     // The owner's later code works as well; nothing about the number stays shut.

@@ -61,8 +61,8 @@ TEST_F(IdentityCheckDoorTest, TheContractAndTheResetShareOneCounter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(core_->store().updateUserState(
-            user_.userId, {{"paymentPasswordIdentityErrorCount", 0}}));
+        ASSERT_TRUE(core_->store().updateUserState(user_.userId,
+                                                   {{"paymentPasswordIdentityErrorCount", 0}}));
         for (int i = 0; i < c.contractWrong; ++i) contract(kWrongId);
         for (int i = 0; i < c.resetWrong; ++i) reset(kWrongId);
         EXPECT_EQ(message(contract(kHolderId)), kMessageHolderIdentityLocked);

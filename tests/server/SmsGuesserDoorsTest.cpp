@@ -1,7 +1,8 @@
 // A stranger who guesses SMS codes for someone else's number, from other devices and
 // addresses, never locks the number's owner out: the owner's own code still logs in, pays by
-// bank SMS and binds a card. Every road that sends a code meets the same send limits, and
-// requests without a device id are bucketed by their address.
+// bank SMS and binds a card, while the guesser's own channel waits and answers a captcha.
+// Every road that sends a code meets the same send limits, and requests without a device id
+// are bucketed by their address.
 
 #include <QVBuildSettings.h>
 #include <httplib.h>
@@ -10,6 +11,7 @@
 #include "server/Ledger.h"
 #include "server/Protocol.h"
 #include "server/Store.h"
+#include "server/routes/SmsSendRules.h"
 #include "tests/server/ServerTestFixture.h"
 
 namespace qvserver::fixture {
@@ -85,8 +87,8 @@ class SmsGuesserDoorsTest : public ServerTest {
         const char* addresses[] = {kGuesserOne, kGuesserTwo};
         for (int i = 0; i < 2; ++i) {
             const std::string device = "STRANGER-" + std::to_string(i);
-            ASSERT_EQ(error(fromAddress(addresses[i], "v5/sendAuthCode?", sendForm(victim, device))),
-                      0);
+            ASSERT_EQ(
+                error(fromAddress(addresses[i], "v5/sendAuthCode?", sendForm(victim, device))), 0);
             const std::string wrong = wrongCode(lastCode(victim));
             for (int t = 0; t < Store::kSmsCodeWrongTries; ++t)
                 EXPECT_EQ(error(fromAddress(addresses[i], "v5/regLoginAccount",
@@ -165,30 +167,30 @@ TEST_F(SmsGuesserDoorsTest, AStrangersWrongCodesLeaveTheOwnerPayingByBankSms) {
     const std::string token = buyToken("200");
     const auto sms = bankSmsSend("200.000000", token);
     ASSERT_EQ(error(sms), 0) << message(sms);
-    const auto bought = signedOld("rechargePayment/quick/v2/submit",
-                                  {{"rechargeAmount", "200.00"},
-                                   {"buyToken", token},
-                                   {"smsCode", lastCode(kVictim)},
-                                   {"orderNo", sms["data"].value("orderNo", "")},
-                                   {"quickCode", "1"}});
+    const auto bought =
+        signedOld("rechargePayment/quick/v2/submit", {{"rechargeAmount", "200.00"},
+                                                      {"buyToken", token},
+                                                      {"smsCode", lastCode(kVictim)},
+                                                      {"orderNo", sms["data"].value("orderNo", "")},
+                                                      {"quickCode", "1"}});
     EXPECT_EQ(error(bought), 0) << message(bought);
     EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "demand"), 20000);
 }
 
 TEST_F(SmsGuesserDoorsTest, AStrangersWrongCodesLeaveTheOwnerBindingACard) {
     guessAt(kVictim);
-    const auto power = signedOld("cmbc/v5/bankCardCheckPower?",
-                                 {{"realName", "张三"},
-                                  {"idNo", "11010119900307777X"},
-                                  {"cardNo", "6222020200112233445"},
-                                  {"bankProvince", ""},
-                                  {"bankCity", ""},
-                                  {"bankName", "银行"},
-                                  {"bankSimpleCode", "ICBC"},
-                                  {"phoneNumber", rsaField(kVictim)},
-                                  {"statistics", "iPhone|375*667|wifi|5.3.0"},
-                                  {"sign", rsaField(user_.token)},
-                                  {"packageName", KQVBundleIdentifier}});
+    const auto power =
+        signedOld("cmbc/v5/bankCardCheckPower?", {{"realName", "张三"},
+                                                  {"idNo", "11010119900307777X"},
+                                                  {"cardNo", "6222020200112233445"},
+                                                  {"bankProvince", ""},
+                                                  {"bankCity", ""},
+                                                  {"bankName", "银行"},
+                                                  {"bankSimpleCode", "ICBC"},
+                                                  {"phoneNumber", rsaField(kVictim)},
+                                                  {"statistics", "iPhone|375*667|wifi|5.3.0"},
+                                                  {"sign", rsaField(user_.token)},
+                                                  {"packageName", KQVBundleIdentifier}});
     ASSERT_EQ(error(power), 0) << message(power);
     const auto bound = post("v1/bankCard/bind/sms/verify",
                             {{"checkPowerId", power["data"].value("checkPowerId", "")},
@@ -256,6 +258,94 @@ TEST_F(SmsGuesserDoorsTest, PurchaseAndBillImportCodesMeetTheSendLimits) {
     EXPECT_EQ(error(status), KQVErrorCodeSendCodeRefused) << status.dump();
     EXPECT_FALSE(message(status).empty());
     EXPECT_EQ(lastCode(kPhone), last) << "no code went";
+}
+
+// ---- The guesser's own channel: a device past its free wrong codes waits, longer each time,
+// and answers a captcha for its next code; and a day's guessing on one number stays small.
+
+class SmsGuesserChannelTest : public SmsGuesserDoorsTest {
+  protected:
+    static constexpr char kTarget[] = "13900005555";
+    nlohmann::json sendCode(const std::string& device, const std::string& captcha = "",
+                            const std::string& openId = "") {
+        return fromOwner("v5/sendAuthCode?", sendForm(kTarget, device, captcha, openId));
+    }
+    nlohmann::json login(const std::string& code, const std::string& device) {
+        return fromOwner("v5/regLoginAccount", loginForm(kTarget, code, device));
+    }
+    // A drawn captcha's id and text.
+    std::pair<std::string, std::string> captcha() {
+        const std::string openId = core_->store().issueCaptchaId();
+        EXPECT_TRUE(core_->store().setCaptchaText(openId, "2468"));
+        return {openId, "2468"};
+    }
+    std::string lastCode() { return SmsGuesserDoorsTest::lastCode(kTarget); }
+};
+
+TEST_F(SmsGuesserChannelTest, AGuessingDeviceWaitsLongerEachTryAndAnswersACaptcha) {
+    ASSERT_EQ(error(sendCode("GUESSER")), 0);
+    const std::string wrong = wrongCode(lastCode());
+    for (int i = 0; i < Store::kSmsGuesserFreeTries; ++i)
+        EXPECT_EQ(error(login(wrong, "GUESSER")), KQVLoginAuthCodeErrorCode);
+
+    // Past its free tries the device waits; it is told how long, and sent no code meanwhile.
+    const auto waiting = login(wrong, "GUESSER");
+    EXPECT_EQ(error(waiting), KQVErrorCodeSmsLocked);
+    EXPECT_EQ(message(waiting), smsGuessWaitMessage(Store::kSmsGuessDelayMs));
+    EXPECT_EQ(message(waiting), "验证码错误次数过多，请30秒后再试");
+    advance(Store::kSmsResendGapMs);
+    const std::string before = lastCode();
+    const auto held = sendCode("GUESSER");
+    EXPECT_EQ(error(held), KQVErrorCodeSendCodeRefused);
+    EXPECT_EQ(message(held), smsGuessWaitMessage(Store::kSmsGuessDelayMs - Store::kSmsResendGapMs));
+    EXPECT_EQ(lastCode(), before);
+
+    // After the wait its next code needs a captcha, and each wrong try doubles the wait.
+    advance(Store::kSmsGuessDelayMs);
+    EXPECT_EQ(error(sendCode("GUESSER")), KQVErrorCodeCaptchaInvalid);
+    auto [openId, text] = captcha();
+    ASSERT_EQ(error(sendCode("GUESSER", text, openId)), 0);
+    const std::string code = lastCode();
+    EXPECT_EQ(error(login(wrongCode(code), "GUESSER")), KQVLoginAuthCodeErrorCode);
+    EXPECT_EQ(message(login(code, "GUESSER")), smsGuessWaitMessage(2 * Store::kSmsGuessDelayMs));
+    advance(2 * Store::kSmsGuessDelayMs);
+    EXPECT_EQ(error(login(code, "GUESSER")), 0) << "a right code after the wait still works";
+}
+
+TEST_F(SmsGuesserChannelTest, TheOwnersPhoneIsNotTheGuessersChannel) {
+    ASSERT_EQ(error(sendCode("GUESSER")), 0);
+    const std::string wrong = wrongCode(lastCode());
+    for (int i = 0; i <= Store::kSmsGuesserFreeTries; ++i) login(wrong, "GUESSER");
+    ASSERT_GT(core_->store().smsGuesserWaitMs({"id:GUESSER", "", ""}), 0);
+    advance(Store::kSmsResendGapMs);
+    ASSERT_EQ(error(sendCode("OWNER")), 0);
+    const auto owner = login(lastCode(), "OWNER");
+    EXPECT_EQ(error(owner), 0) << message(owner);
+}
+
+// The arithmetic of the guessing bound: kSmsNumberWrongTries wrong codes on a number, then
+// one per code sent, and kSmsSendsPerNumber codes a day, whichever devices ask.
+TEST_F(SmsGuesserChannelTest, ADaysGuessingOnOneNumberStaysSmall) {
+    int sends = 0;
+    int guesses = 0;
+    for (;; ++sends) {
+        const std::string device = "GUESSER-" + std::to_string(sends);
+        auto [openId, text] = captcha();
+        if (error(sendCode(device, text, openId)) != 0) break;
+        const std::string wrong = wrongCode(lastCode());
+        const SmsCaller caller{"id:" + device, "", ""};
+        Store::SmsCodeCheck check;
+        do {
+            check = core_->store().checkSmsCode(kTarget, 1, wrong, caller);
+            ++guesses;
+        } while (check == Store::SmsCodeCheck::Wrong);
+        ASSERT_EQ(check, Store::SmsCodeCheck::Spent);
+        advance(Store::kSmsResendGapMs);
+    }
+    EXPECT_EQ(sends, Store::kSmsSendsPerNumber);
+    constexpr int kFullCodes = Store::kSmsNumberWrongTries / Store::kSmsCodeWrongTries;
+    EXPECT_EQ(guesses, Store::kSmsNumberWrongTries + (Store::kSmsSendsPerNumber - kFullCodes));
+    EXPECT_LE(guesses, 20) << "a day's chance to hit a six-digit code stays about 1 in 50,000";
 }
 
 }  // namespace

@@ -38,8 +38,7 @@ CREATE TABLE IF NOT EXISTS smsCodes (
     issuedMs INTEGER NOT NULL,
     expiresMs INTEGER NOT NULL,
     used INTEGER NOT NULL DEFAULT 0,
-    wrongTries INTEGER NOT NULL DEFAULT 0,
-    maxWrongTries INTEGER NOT NULL DEFAULT 5);
+    wrongTries INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS smsCodesByPhone ON smsCodes(phone, purpose);
 CREATE TABLE IF NOT EXISTS smsSends (
     phone TEXT NOT NULL,
@@ -194,10 +193,9 @@ std::unique_ptr<Store> Store::open(const std::string& stateDir, const ServerCloc
     // gain the columns (an error here only means a column is there already).
     if (exec(db, kSchema)) {
         exec(db, "ALTER TABLE smsCodes ADD COLUMN wrongTries INTEGER NOT NULL DEFAULT 0");
-        exec(db, "ALTER TABLE smsCodes ADD COLUMN maxWrongTries INTEGER NOT NULL DEFAULT 5");
         exec(db, "ALTER TABLE smsSends ADD COLUMN address TEXT NOT NULL DEFAULT ''");
     }
-    if (!exec(db, "SELECT wrongTries, maxWrongTries FROM smsCodes LIMIT 0") ||
+    if (!exec(db, "SELECT wrongTries FROM smsCodes LIMIT 0") ||
         !exec(db, "SELECT address FROM smsSends LIMIT 0")) {
         if (error) *error = "cannot open " + path + ": " + sqlite3_errmsg(db);
         return nullptr;
@@ -396,24 +394,19 @@ std::string Store::issueSmsCode(const std::string& phone, long purpose) {
     std::lock_guard lock(database_->mutex());
     std::int64_t now = clock_.nowMs();
     std::string code = randomDigits(6);
-    // A number many wrong codes were tried on today gets codes that take no wrong try: its
-    // owner can still use the one sent, a guesser gains one try per send.
-    const std::int64_t triesAllowed =
-        wrongSmsTries(phone, now) >= kSmsNumberWrongTries ? 1 : kSmsCodeWrongTries;
     Database::Transaction tx(*database_);
     Statement supersede(
         db_, "UPDATE smsCodes SET used = 1 WHERE phone = ? AND purpose = ? AND used = 0");
     supersede.bindText(1, phone).bind(2, static_cast<std::int64_t>(purpose));
     supersede.run();
-    Statement insert(db_,
-                     "INSERT INTO smsCodes (phone, purpose, code, issuedMs, expiresMs, "
-                     "maxWrongTries) VALUES (?, ?, ?, ?, ?, ?)");
+    Statement insert(
+        db_,
+        "INSERT INTO smsCodes (phone, purpose, code, issuedMs, expiresMs) VALUES (?, ?, ?, ?, ?)");
     insert.bindText(1, phone)
         .bind(2, static_cast<std::int64_t>(purpose))
         .bindText(3, code)
         .bind(4, now)
-        .bind(5, now + kSmsCodeLifetimeMs)
-        .bind(6, triesAllowed);
+        .bind(5, now + kSmsCodeLifetimeMs);
     insert.run();
     (void)tx.commit();
     return code;
@@ -444,12 +437,19 @@ Store::SmsCodeCheck Store::checkSmsCode(const std::string& phone, long purpose,
         .bind(4, now);
     if (update.run() && sqlite3_changes(db_) > 0) return SmsCodeCheck::Accepted;
     // A wrong guess counts against the live code (its last allowed one voids it, so a 6-digit
-    // code can't be found by trying) and against the caller's channels.
+    // code can't be found by trying) and against the caller's channels. On a number guessed
+    // at often today, any wrong guess voids the code it hits: its owner can still use the
+    // one sent, a guesser gains one try per send.
+    const bool numberGuessed = wrongSmsTries(phone, now) + 1 >= kSmsNumberWrongTries;
     Statement miss(db_,
                    "UPDATE smsCodes SET wrongTries = wrongTries + 1, "
-                   "used = CASE WHEN wrongTries + 1 >= maxWrongTries THEN 1 ELSE 0 END "
+                   "used = CASE WHEN wrongTries + 1 >= ? OR ? THEN 1 ELSE 0 END "
                    "WHERE phone = ? AND purpose = ? AND used = 0 AND expiresMs > ?");
-    miss.bindText(1, phone).bind(2, static_cast<std::int64_t>(purpose)).bind(3, now);
+    miss.bind(1, static_cast<std::int64_t>(kSmsCodeWrongTries))
+        .bind(2, static_cast<std::int64_t>(numberGuessed ? 1 : 0))
+        .bindText(3, phone)
+        .bind(4, static_cast<std::int64_t>(purpose))
+        .bind(5, now);
     if (!miss.run() || sqlite3_changes(db_) == 0) return SmsCodeCheck::Spent;
     for (const auto& channel : guesserChannels(caller)) {
         Statement guess(db_, "INSERT INTO smsGuesses (channel, phone, triedMs) VALUES (?, ?, ?)");

@@ -88,9 +88,9 @@ class Store {
     static constexpr int kSmsSendsPerDevice = 20;
     // Many devices can sit behind one address; more than this many of them do not.
     static constexpr int kSmsSendsPerAddress = 3 * kSmsSendsPerDevice;
-    // Once this many wrong codes were tried on a number in the window, each further code sent
-    // to it dies at its first wrong try (the right one still works): guessing a number
-    // never locks its owner out, and a guesser gains a single try per send.
+    // Once this many wrong codes were tried on a number in the window (whatever its codes'
+    // purposes), each of its codes dies at its next wrong try (the right one still works):
+    // guessing a number never locks its owner out, and a guesser gains a single try per send.
     static constexpr int kSmsNumberWrongTries = 10;
     // Wrong codes a caller's device or session may try in the window, and its address (shared
     // by many people) may; beyond them each further try, and each send to the caller, waits
@@ -133,8 +133,8 @@ class Store {
 
     // SMS codes: six random digits for a phone and purpose (the request type), valid for
     // kSmsCodeLifetimeMs. Issuing supersedes the earlier codes of that phone and purpose.
-    // A code is accepted once; kSmsCodeWrongTries wrong guesses void it (one, on a number
-    // guessed at kSmsNumberWrongTries times).
+    // A code is accepted once; kSmsCodeWrongTries wrong guesses void it (one, once the number
+    // was guessed at kSmsNumberWrongTries times).
     std::string issueSmsCode(const std::string& phone, long purpose);
     // Checks a code tried by the caller: Accepted uses it up; Wrong counts the try against
     // the live code and the caller's channels and the code is still live, Spent when there

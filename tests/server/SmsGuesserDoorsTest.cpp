@@ -326,6 +326,8 @@ TEST_F(SmsGuesserChannelTest, TheOwnersPhoneIsNotTheGuessersChannel) {
 // The arithmetic of the guessing bound: kSmsNumberWrongTries wrong codes on a number, then
 // one per code sent, and kSmsSendsPerNumber codes a day, whichever devices ask.
 TEST_F(SmsGuesserChannelTest, ADaysGuessingOnOneNumberStaysSmall) {
+    // A code of another road, live all along.
+    const std::string other = core_->store().issueSmsCode(kTarget, 2);
     int sends = 0;
     int guesses = 0;
     for (;; ++sends) {
@@ -346,6 +348,9 @@ TEST_F(SmsGuesserChannelTest, ADaysGuessingOnOneNumberStaysSmall) {
     constexpr int kFullCodes = Store::kSmsNumberWrongTries / Store::kSmsCodeWrongTries;
     EXPECT_EQ(guesses, Store::kSmsNumberWrongTries + (Store::kSmsSendsPerNumber - kFullCodes));
     EXPECT_LE(guesses, 20) << "a day's chance to hit a six-digit code stays about 1 in 50,000";
+    EXPECT_EQ(core_->store().checkSmsCode(kTarget, 2, wrongCode(other), {"id:LAST", "", ""}),
+              Store::SmsCodeCheck::Spent)
+        << "it too dies at its first wrong try";
 }
 
 }  // namespace

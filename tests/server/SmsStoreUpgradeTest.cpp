@@ -1,5 +1,5 @@
-// A state folder written before SMS codes kept their own wrong-try bound and sends their
-// address opens with both, and its live code and its sends still count.
+// A state folder written before SMS sends kept their address opens with it, and its live code
+// and its sends still count.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::int64_t kUpgradeNow = 1767225600000;
 
-TEST(SmsStoreUpgradeTest, AnOlderStateFolderGainsTheColumnsAndKeepsItsCodes) {
+TEST(SmsStoreUpgradeTest, AnOlderStateFolderGainsTheAddressAndKeepsItsCodes) {
     std::string pattern = ::testing::TempDir() + "qv-sms-upgrade-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
@@ -50,7 +50,7 @@ TEST(SmsStoreUpgradeTest, AnOlderStateFolderGainsTheColumnsAndKeepsItsCodes) {
     EXPECT_EQ(store->smsSendGate("13800001234", 1, caller), Store::SmsSendGate::TooSoon)
         << "the send before the upgrade counts";
     EXPECT_EQ(store->checkSmsCode("13800001234", 1, "000000", caller), Store::SmsCodeCheck::Wrong)
-        << "the older code keeps the usual bound";
+        << "the older code takes wrong tries as before";
     EXPECT_EQ(store->checkSmsCode("13800001234", 1, "123456", caller),
               Store::SmsCodeCheck::Accepted);
     store.reset();

@@ -74,6 +74,8 @@ struct RequestContext {
     std::int64_t nowMs = 0;  // server time of the request
     // "http://127.0.0.1:<port>" (https with TLS): for links the reply hands out.
     std::string origin;
+    // The network address the request came from ("" when unknown).
+    std::string clientAddress;
     Store* store = nullptr;
     Ledger* ledger = nullptr;
     const ServerClock* clock = nullptr;

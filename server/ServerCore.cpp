@@ -412,6 +412,7 @@ void ServerCore::Impl::serve(const httplib::Request& req, httplib::Response& res
     ctx.ledger = ledger.get();
     ctx.clock = &core.clock_;
     ctx.origin = core.origin();
+    ctx.clientAddress = req.remote_addr;
     if (req.has_header(kOperationKeyHeader))
         ctx.operationKey = req.get_header_value(kOperationKeyHeader);
 

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
+#include <vector>
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/FileUtil.h"
@@ -42,9 +44,15 @@ CREATE TABLE IF NOT EXISTS smsSends (
     phone TEXT NOT NULL,
     purpose INTEGER NOT NULL,
     device TEXT NOT NULL,
-    sentMs INTEGER NOT NULL);
+    sentMs INTEGER NOT NULL,
+    address TEXT NOT NULL DEFAULT '');
 CREATE INDEX IF NOT EXISTS smsSendsByPhone ON smsSends(phone, sentMs);
 CREATE INDEX IF NOT EXISTS smsSendsByDevice ON smsSends(device, sentMs);
+CREATE TABLE IF NOT EXISTS smsGuesses (
+    channel TEXT NOT NULL,
+    phone TEXT NOT NULL,
+    triedMs INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS smsGuessesByChannel ON smsGuesses(channel, triedMs);
 CREATE TABLE IF NOT EXISTS captchas (
     openId TEXT PRIMARY KEY,
     code TEXT NOT NULL DEFAULT '',
@@ -208,11 +216,14 @@ std::unique_ptr<Store> Store::open(const std::string& stateDir, const ServerCloc
     if (!database) return nullptr;
     sqlite3* db = database->handle();
     std::lock_guard lock(database->mutex());
-    // State folders written before codes counted their wrong tries gain the column (an
-    // error here only means it is there already).
-    if (exec(db, kSchema))
+    // State folders written before codes counted their wrong tries, or sends their address,
+    // gain the columns (an error here only means a column is there already).
+    if (exec(db, kSchema)) {
         exec(db, "ALTER TABLE smsCodes ADD COLUMN wrongTries INTEGER NOT NULL DEFAULT 0");
-    if (!exec(db, "SELECT wrongTries FROM smsCodes LIMIT 0")) {
+        exec(db, "ALTER TABLE smsSends ADD COLUMN address TEXT NOT NULL DEFAULT ''");
+    }
+    if (!exec(db, "SELECT wrongTries FROM smsCodes LIMIT 0") ||
+        !exec(db, "SELECT address FROM smsSends LIMIT 0")) {
         if (error) *error = "cannot open " + path + ": " + sqlite3_errmsg(db);
         return nullptr;
     }
@@ -377,6 +388,35 @@ int Store::endSessionsOfUser(const std::string& userId, SessionStatus how) {
     return update.run() ? sqlite3_changes(db_) : 0;
 }
 
+namespace {
+
+// The channels a caller tries codes by, each with the wrong codes it may try in the window
+// before every further try waits. Many people can share an address (a carrier's gateway), so
+// it is allowed more.
+struct GuesserChannel {
+    std::string key;
+    std::int64_t freeTries;
+};
+
+std::vector<GuesserChannel> guesserChannels(const SmsCaller& caller) {
+    std::vector<GuesserChannel> channels;
+    if (!caller.device.empty())
+        channels.push_back({"device:" + caller.device, Store::kSmsGuesserFreeTries});
+    if (!caller.address.empty())
+        channels.push_back({"address:" + caller.address, Store::kSmsAddressFreeTries});
+    if (!caller.userId.empty())
+        channels.push_back({"user:" + caller.userId, Store::kSmsGuesserFreeTries});
+    return channels;
+}
+
+// The send bucket of a caller: its device, else its address, so callers that send no
+// device id do not share one bucket.
+std::string sendBucket(const SmsCaller& caller) {
+    return caller.device.empty() ? "address:" + caller.address : caller.device;
+}
+
+}  // namespace
+
 std::string Store::issueSmsCode(const std::string& phone, long purpose) {
     std::lock_guard lock(database_->mutex());
     std::int64_t now = clock_.nowMs();
@@ -400,11 +440,20 @@ std::string Store::issueSmsCode(const std::string& phone, long purpose) {
 }
 
 bool Store::consumeSmsCode(const std::string& phone, long purpose, const std::string& code) {
-    if (code.empty()) return false;
+    return checkSmsCode(phone, purpose, code, SmsCaller{}) == SmsCodeCheck::Accepted;
+}
+
+Store::SmsCodeCheck Store::checkSmsCode(const std::string& phone, long purpose,
+                                        const std::string& code, const SmsCaller& caller,
+                                        std::int64_t* waitMs) {
     std::lock_guard lock(database_->mutex());
     const std::int64_t now = clock_.nowMs();
-    // A locked number takes no code, the right one included: guessing must not pay.
-    if (wrongSmsTries(phone, now) >= kSmsWrongTriesPerNumber) return false;
+    if (code.empty()) return SmsCodeCheck::Wrong;  // nothing typed: no try
+    // A caller that guessed too often waits before it may try again; the code stays as it was.
+    if (const std::int64_t wait = guesserWaitMs(caller, now); wait > 0) {
+        if (waitMs) *waitMs = wait;
+        return SmsCodeCheck::Waiting;
+    }
     Statement update(
         db_,
         "UPDATE smsCodes SET used = 1 WHERE phone = ? AND purpose = ? AND code = ? AND used = 0 "
@@ -413,19 +462,35 @@ bool Store::consumeSmsCode(const std::string& phone, long purpose, const std::st
         .bind(2, static_cast<std::int64_t>(purpose))
         .bindText(3, code)
         .bind(4, now);
-    if (update.run() && sqlite3_changes(db_) > 0) return true;
-    // A wrong guess counts against the live code; the last allowed one voids it, so a
-    // 6-digit code can't be found by trying.
+    if (update.run() && sqlite3_changes(db_) > 0) return SmsCodeCheck::Accepted;
+    // A wrong guess counts against the live code (its last allowed one voids it, so a 6-digit
+    // code can't be found by trying) and against the caller's channels. On a number guessed
+    // at often today, any wrong guess voids the code it hits: its owner can still use the
+    // one sent, a guesser gains one try per send.
+    const bool numberGuessed = wrongSmsTries(phone, now) + 1 >= kSmsNumberWrongTries;
     Statement miss(db_,
                    "UPDATE smsCodes SET wrongTries = wrongTries + 1, "
-                   "used = CASE WHEN wrongTries + 1 >= ? THEN 1 ELSE 0 END "
+                   "used = CASE WHEN wrongTries + 1 >= ? OR ? THEN 1 ELSE 0 END "
                    "WHERE phone = ? AND purpose = ? AND used = 0 AND expiresMs > ?");
     miss.bind(1, static_cast<std::int64_t>(kSmsCodeWrongTries))
-        .bindText(2, phone)
-        .bind(3, static_cast<std::int64_t>(purpose))
-        .bind(4, now);
-    miss.run();
-    return false;
+        .bind(2, static_cast<std::int64_t>(numberGuessed ? 1 : 0))
+        .bindText(3, phone)
+        .bind(4, static_cast<std::int64_t>(purpose))
+        .bind(5, now);
+    if (!miss.run() || sqlite3_changes(db_) == 0) return SmsCodeCheck::Spent;
+    for (const auto& channel : guesserChannels(caller)) {
+        Statement guess(db_, "INSERT INTO smsGuesses (channel, phone, triedMs) VALUES (?, ?, ?)");
+        guess.bindText(1, channel.key).bindText(2, phone).bind(3, now);
+        guess.run();
+    }
+    Statement prune(db_, "DELETE FROM smsGuesses WHERE triedMs <= ?");
+    prune.bind(1, now - kSmsWindowMs);
+    prune.run();
+    Statement live(db_,
+                   "SELECT COUNT(*) FROM smsCodes WHERE phone = ? AND purpose = ? AND used = 0 "
+                   "AND expiresMs > ?");
+    live.bindText(1, phone).bind(2, static_cast<std::int64_t>(purpose)).bind(3, now);
+    return live.step() && live.integer(0) > 0 ? SmsCodeCheck::Wrong : SmsCodeCheck::Spent;
 }
 
 std::int64_t Store::wrongSmsTries(const std::string& phone, std::int64_t now) {
@@ -436,16 +501,34 @@ std::int64_t Store::wrongSmsTries(const std::string& phone, std::int64_t now) {
     return select.step() ? select.integer(0) : 0;
 }
 
-bool Store::smsNumberLocked(const std::string& phone) {
+std::int64_t Store::guesserWaitMs(const SmsCaller& caller, std::int64_t now, bool* suspect) {
+    std::int64_t wait = 0;
+    for (const auto& channel : guesserChannels(caller)) {
+        Statement select(db_,
+                         "SELECT COUNT(*), COALESCE(MAX(triedMs), 0) FROM smsGuesses "
+                         "WHERE channel = ? AND triedMs > ?");
+        select.bindText(1, channel.key).bind(2, now - kSmsWindowMs);
+        if (!select.step()) continue;
+        const std::int64_t tries = select.integer(0);
+        if (tries < channel.freeTries) continue;
+        if (suspect) *suspect = true;
+        // 30 s after the first try beyond the free ones, doubling with each further try.
+        const std::int64_t beyond = std::min<std::int64_t>(tries - channel.freeTries, 20);
+        const std::int64_t delay = std::min(kSmsGuessDelayMs << beyond, kSmsGuessDelayMaxMs);
+        wait = std::max(wait, select.integer(1) + delay - now);
+    }
+    return wait;
+}
+
+std::int64_t Store::smsGuesserWaitMs(const SmsCaller& caller) {
     std::lock_guard lock(database_->mutex());
-    return wrongSmsTries(phone, clock_.nowMs()) >= kSmsWrongTriesPerNumber;
+    return std::max<std::int64_t>(0, guesserWaitMs(caller, clock_.nowMs()));
 }
 
 Store::SmsSendGate Store::smsSendGate(const std::string& phone, long purpose,
-                                      const std::string& device) {
+                                      const SmsCaller& caller, std::int64_t* waitMs) {
     std::lock_guard lock(database_->mutex());
     const std::int64_t now = clock_.nowMs();
-    if (wrongSmsTries(phone, now) >= kSmsWrongTriesPerNumber) return SmsSendGate::Locked;
     Statement byPhone(db_,
                       "SELECT COUNT(*), COALESCE(MAX(CASE WHEN purpose = ? THEN sentMs END), 0) "
                       "FROM smsSends WHERE phone = ? AND sentMs > ?");
@@ -456,23 +539,37 @@ Store::SmsSendGate Store::smsSendGate(const std::string& phone, long purpose,
     const std::int64_t lastMs = sends > 0 ? byPhone.integer(1) : 0;
     if (sends >= kSmsSendsPerNumber) return SmsSendGate::NumberLimit;
     Statement byDevice(db_, "SELECT COUNT(*) FROM smsSends WHERE device = ? AND sentMs > ?");
-    byDevice.bindText(1, device).bind(2, now - kSmsWindowMs);
+    byDevice.bindText(1, sendBucket(caller)).bind(2, now - kSmsWindowMs);
     if ((byDevice.step() ? byDevice.integer(0) : 0) >= kSmsSendsPerDevice)
         return SmsSendGate::DeviceLimit;
-    if (sends >= kSmsSendsBeforeCaptcha) return SmsSendGate::CaptchaNeeded;
+    if (!caller.address.empty()) {
+        Statement byAddress(db_, "SELECT COUNT(*) FROM smsSends WHERE address = ? AND sentMs > ?");
+        byAddress.bindText(1, caller.address).bind(2, now - kSmsWindowMs);
+        if ((byAddress.step() ? byAddress.integer(0) : 0) >= kSmsSendsPerAddress)
+            return SmsSendGate::DeviceLimit;
+    }
+    // A caller that must wait before its next try is sent no code it could not use.
+    bool suspect = false;
+    if (const std::int64_t wait = guesserWaitMs(caller, now, &suspect); wait > 0) {
+        if (waitMs) *waitMs = wait;
+        return SmsSendGate::GuesserWaiting;
+    }
+    if (suspect || sends >= kSmsSendsBeforeCaptcha) return SmsSendGate::CaptchaNeeded;
     if (lastMs > 0 && now - lastMs < kSmsResendGapMs) return SmsSendGate::TooSoon;
     return SmsSendGate::Open;
 }
 
-void Store::recordSmsSend(const std::string& phone, long purpose, const std::string& device) {
+void Store::recordSmsSend(const std::string& phone, long purpose, const SmsCaller& caller) {
     std::lock_guard lock(database_->mutex());
     const std::int64_t now = clock_.nowMs();
     Statement insert(db_,
-                     "INSERT INTO smsSends (phone, purpose, device, sentMs) VALUES (?, ?, ?, ?)");
+                     "INSERT INTO smsSends (phone, purpose, device, sentMs, address) "
+                     "VALUES (?, ?, ?, ?, ?)");
     insert.bindText(1, phone)
         .bind(2, static_cast<std::int64_t>(purpose))
-        .bindText(3, device)
-        .bind(4, now);
+        .bindText(3, sendBucket(caller))
+        .bind(4, now)
+        .bindText(5, caller.address);
     insert.run();
     // Rows older than the window count for nothing.
     Statement prune(db_, "DELETE FROM smsSends WHERE sentMs <= ?");

@@ -64,6 +64,14 @@ struct UploadRecord {
     std::string fileBytes;        // the file's bytes
 };
 
+// Who asks for or tries an SMS code: the request's device ("" when it sent none), its network
+// address ("" when unknown) and its signed-in user ("" without a session).
+struct SmsCaller {
+    std::string device;
+    std::string address;
+    std::string userId;
+};
+
 class Store {
   public:
     static constexpr std::int64_t kSmsCodeLifetimeMs = 5 * 60 * 1000;
@@ -78,9 +86,20 @@ class Store {
     // From this many sends on, the requests that can carry a captcha must answer one.
     static constexpr int kSmsSendsBeforeCaptcha = 5;
     static constexpr int kSmsSendsPerDevice = 20;
-    // Wrong codes a number survives across all its codes of the window; then it is locked
-    // (no code accepted, none sent) until they age out of the window.
-    static constexpr int kSmsWrongTriesPerNumber = 10;
+    // Many devices can sit behind one address; more than this many of them do not.
+    static constexpr int kSmsSendsPerAddress = 3 * kSmsSendsPerDevice;
+    // Once this many wrong codes were tried on a number in the window (whatever its codes'
+    // purposes), each of its codes dies at its next wrong try (the right one still works):
+    // guessing a number never locks its owner out, and a guesser gains a single try per send.
+    static constexpr int kSmsNumberWrongTries = 10;
+    // Wrong codes a caller's device or session may try in the window, and its address (shared
+    // by many people) may; beyond them each further try, and each send to the caller, waits
+    // kSmsGuessDelayMs after the last wrong one, doubling per try up to kSmsGuessDelayMaxMs,
+    // and a send must answer a captcha where the request can carry one.
+    static constexpr int kSmsGuesserFreeTries = 5;
+    static constexpr int kSmsAddressFreeTries = 20;
+    static constexpr std::int64_t kSmsGuessDelayMs = 30 * 1000;
+    static constexpr std::int64_t kSmsGuessDelayMaxMs = 60 * 60 * 1000;
 
     // Opens or creates the database in the folder (which must exist). nullptr and a
     // message on failure.
@@ -114,19 +133,41 @@ class Store {
 
     // SMS codes: six random digits for a phone and purpose (the request type), valid for
     // kSmsCodeLifetimeMs. Issuing supersedes the earlier codes of that phone and purpose.
-    // A code is accepted once; kSmsCodeWrongTries wrong guesses void it.
+    // A code is accepted once; kSmsCodeWrongTries wrong guesses void it (one, once the number
+    // was guessed at kSmsNumberWrongTries times).
     std::string issueSmsCode(const std::string& phone, long purpose);
+    // Checks a code tried by the caller: Accepted uses it up; Wrong counts the try against
+    // the live code and the caller's channels and the code is still live, Spent when there
+    // is no live code (none sent, expired, used, or voided by this try); Waiting (*waitMs
+    // set) refuses a caller that guessed too often without looking at the code.
+    enum class SmsCodeCheck { Accepted, Wrong, Spent, Waiting };
+    SmsCodeCheck checkSmsCode(const std::string& phone, long purpose, const std::string& code,
+                              const SmsCaller& caller, std::int64_t* waitMs = nullptr);
+    // checkSmsCode by no known caller: true when accepted.
     bool consumeSmsCode(const std::string& phone, long purpose, const std::string& code);
     std::optional<std::string> lastSmsCode(const std::string& phone);
 
-    // Whether a code for the purpose may be sent to the phone now, on a request from the
-    // device (the client's device id; "" when none was sent). The resend gap is per purpose,
-    // the limits per number and per device. recordSmsSend counts a send that went.
-    enum class SmsSendGate { Open, CaptchaNeeded, TooSoon, NumberLimit, DeviceLimit, Locked };
-    SmsSendGate smsSendGate(const std::string& phone, long purpose, const std::string& device);
-    void recordSmsSend(const std::string& phone, long purpose, const std::string& device);
-    // True while too many wrong codes were tried on the phone (kSmsWrongTriesPerNumber).
-    bool smsNumberLocked(const std::string& phone);
+    // Whether a code for the purpose may be sent to the phone now, on the caller's request.
+    // The resend gap is per purpose, the limits per number, per device (per address for a
+    // caller without one) and per address. GuesserWaiting (*waitMs set): the caller must wait
+    // before its next try, so a code now would be refused. recordSmsSend counts a send that
+    // went.
+    enum class SmsSendGate {
+        Open,
+        CaptchaNeeded,
+        TooSoon,
+        NumberLimit,
+        DeviceLimit,
+        GuesserWaiting
+    };
+    SmsSendGate smsSendGate(const std::string& phone, long purpose, const SmsCaller& caller,
+                            std::int64_t* waitMs = nullptr);
+    void recordSmsSend(const std::string& phone, long purpose, const SmsCaller& caller);
+    void recordSmsSend(const std::string& phone, long purpose, const std::string& device) {
+        recordSmsSend(phone, purpose, SmsCaller{device, {}, {}});
+    }
+    // How long the caller must wait before it may try a code again (0: it may now).
+    std::int64_t smsGuesserWaitMs(const SmsCaller& caller);
 
     // Graphic captchas: an identifier (32 random hex digits) whose text is set when its
     // picture is drawn, valid kCaptchaLifetimeMs from then. A new text replaces the
@@ -162,6 +203,9 @@ class Store {
     std::optional<UserRecord> userWhere(const char* column, const std::string& value);
     // Wrong codes tried on the phone within the window ending now; the caller holds the lock.
     std::int64_t wrongSmsTries(const std::string& phone, std::int64_t now);
+    // How long the caller must wait before trying a code (<= 0: not at all); *suspect set when
+    // one of its channels is past its free tries. The caller holds the lock.
+    std::int64_t guesserWaitMs(const SmsCaller& caller, std::int64_t now, bool* suspect = nullptr);
 
     std::shared_ptr<Database> database_;
     sqlite3* db_;

@@ -5,12 +5,14 @@
 #include <ctime>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/foundation/Crypto.h"
 #include "server/Ledger.h"
 #include "server/Router.h"
 #include "server/Store.h"
 #include "server/routes/AccountHeadRoutes.h"
+#include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/RouteSupport.h"
 #include "server/routes/SalaryPlanRoutes.h"
 #include "server/routes/ShellWebRoutes.h"
@@ -319,27 +321,29 @@ Reply assetsByCategory(RequestContext& ctx) {
                       {"assetsList", list}});
 }
 
-std::string normalisedId(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 Reply verifyIdentityCard(RequestContext& ctx) {
     if (!ctx.userId || !ctx.store) return Reply::fail(-1, "请先登录");
-    auto user = ctx.store->userById(*ctx.userId);
-    if (!user) return Reply::fail(-1, "请先登录");
-    std::string expected = normalisedId(stateText(user->state, "identityCard"));
-    if (expected.empty()) return Reply::fail(-1, "请先绑定银行卡完成实名认证");
-    if (normalisedId(ctx.text("identityCard").value_or("")) != expected)
-        return Reply::fail(-1, "身份证号码不正确");
     auto random = platform::secureRandomBytes(16);
     if (!random) return Reply::fail(-1, "系统繁忙，请稍后再试");
-    std::string openId = platform::toHex(*random);
-    ctx.store->updateUserState(*ctx.userId,
-                               {{"contractOpenId", openId},
-                                {"contractOpenIdUntil", ctx.nowMs + kContractOpenIdLifetimeMs}});
-    return Reply::ok({{"openId", openId}});
+    const std::string openId = platform::toHex(*random);
+    // The same counter and lock as the payment password's identity step: the number cannot
+    // be found by trying.
+    switch (checkHolderIdentity(*ctx.store, *ctx.userId, ctx.text("identityCard").value_or(""),
+                                std::nullopt,
+                                {{"contractOpenId", openId},
+                                 {"contractOpenIdUntil", ctx.nowMs + kContractOpenIdLifetimeMs}})) {
+        case HolderIdentityCheck::Passed:
+            return Reply::ok({{"openId", openId}});
+        case HolderIdentityCheck::Wrong:
+            return Reply::fail(-1, "身份证号码不正确");
+        case HolderIdentityCheck::Locked:
+            return Reply::fail(-1, kMessageHolderIdentityLocked);
+        case HolderIdentityCheck::NoIdentity:
+            return Reply::fail(-1, "请先绑定银行卡完成实名认证");
+        case HolderIdentityCheck::NoUser:
+            break;
+    }
+    return Reply::fail(-1, "请先登录");
 }
 
 // An address a mail server takes, as the app's form checks it: a name of letters, digits and

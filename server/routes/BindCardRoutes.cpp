@@ -398,8 +398,10 @@ Reply smsVerify(RequestContext& ctx, const ServerCore& core) {
         return Reply::fail(KQVErrorCodeBindCardClosePage, kMessageAlreadyBound);
     if (pendingCardTaken(ctx, *user, *pending))
         return Reply::fail(KQVErrorCodeBindCardDialog, kBindCardMessageHeldByAnother);
-    if (!ctx.store->consumeSmsCode(pending->value("phone", ""), kBindCardSmsPurpose, code))
-        return Reply::fail(KQVErrorCodeBindCardWarning, kMessageSmsCodeWrong);
+    if (auto refused = smsCodeRefused(
+            ctx, pending->value("phone", ""), kBindCardSmsPurpose, code,
+            {KQVErrorCodeBindCardWarning, KQVErrorCodeBindCardWarning, kMessageSmsCodeWrong}))
+        return *refused;
     const std::string shown = cardHolderMaskedName(pending->value("realName", ""));
     if (stateInt(user->state, "bindCardFaceCheck", 0) == 1) {
         (*pending)["face"] = 1;

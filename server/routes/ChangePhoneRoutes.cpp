@@ -187,10 +187,11 @@ Reply smsVerify(RequestContext& ctx, Roads& roads) {
     if (toNew ? *phone != road.newPhone : (*phone != road.oldPhone || !road.newVerified)) {
         return outOfOrder();
     }
-    if (!ctx.store->consumeSmsCode(*phone, toNew ? kSmsPurposeNewNumber : kSmsPurposeOldNumber,
-                                   *code)) {
-        return Reply::fail(KQVLoginAuthCodeErrorCode, kMessageSmsCodeWrong);
-    }
+    // A stranger's door: wrong codes count against the caller as well as the code.
+    if (auto refused = smsCodeRefused(
+            ctx, *phone, toNew ? kSmsPurposeNewNumber : kSmsPurposeOldNumber, *code,
+            {KQVLoginAuthCodeErrorCode, KQVLoginAuthCodeErrorCode, kMessageSmsCodeWrong}))
+        return *refused;
     if (toNew) {
         if (!road.loggedIn && ctx.store->userByPhone(*phone))
             return Reply::fail(KQVErrorCodePhoneChangeOutOfOrder, kMessageNewNumberTaken);

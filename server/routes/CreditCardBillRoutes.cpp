@@ -14,6 +14,7 @@
 #include "server/Store.h"
 #include "server/routes/CreditCardRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SmsSendRules.h"
 
 namespace qvserver {
 namespace {
@@ -321,8 +322,21 @@ Reply ccBillStatusQuery(RequestContext& ctx) {
     if (task.asked && !task.answered) {
         // Only an answer of the asked kind moves the task; a wrong one asks again. An SMS
         // code is the one sent to the user's phone, used once.
-        const bool right = task.ask == 2 ? ctx.store->consumeSmsCode(phone, kCcBillSmsPurpose, code)
-                                         : code == expected;
+        bool right = code == expected;
+        if (task.ask == 2) {
+            std::int64_t waitMs = 0;
+            const auto check =
+                ctx.store->checkSmsCode(phone, kCcBillSmsPurpose, code, smsCaller(ctx), &waitMs);
+            // A spent code or a caller that must wait cannot answer this task: it ends, saying
+            // why, and a new import asks for a new code.
+            if (check == Store::SmsCodeCheck::Spent || check == Store::SmsCodeCheck::Waiting) {
+                ccBillTasks().erase(it);
+                if (check == Store::SmsCodeCheck::Spent)
+                    return Reply::fail(KQVLoginAuthCodeErrorCode, kMessageSmsCodeSpent);
+                return Reply::fail(KQVErrorCodeSendCodeRefused, smsGuessWaitMessage(waitMs));
+            }
+            right = check == Store::SmsCodeCheck::Accepted;
+        }
         if (codeType == task.ask - 1 && right) {
             task.answered = true;
             task.pollsLeft = 1;
@@ -335,8 +349,17 @@ Reply ccBillStatusQuery(RequestContext& ctx) {
         return Reply::ok({{"proceedPhase", 5}, {"imageData", ""}, {"popMessage", ""}});
     }
     if (task.ask && !task.asked) {
+        if (task.ask == 2) {
+            // The import's code counts with every other code the number gets.
+            if (auto refused =
+                    smsSendRefused(ctx, phone, kCcBillSmsPurpose, false, false,
+                                   {KQVErrorCodeSendCodeRefused, KQVErrorCodeSendCodeRefused})) {
+                ccBillTasks().erase(it);
+                return *refused;
+            }
+            ctx.store->issueSmsCode(phone, kCcBillSmsPurpose);
+        }
         task.asked = true;
-        if (task.ask == 2) ctx.store->issueSmsCode(phone, kCcBillSmsPurpose);
         return askReply();
     }
     if (!task.finished) {

@@ -11,6 +11,7 @@
 #include "server/Store.h"
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SmsSendRules.h"
 #include "server/routes/ThirdPartyLoginRoutes.h"
 
 namespace qvserver {
@@ -63,8 +64,11 @@ Reply regLoginAccount(RequestContext& ctx) {
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
     if (!loginSignMatches(ctx, *phone, *code))
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
-    if (!ctx.store->consumeSmsCode(*phone, kLoginSmsPurpose, *code))
-        return Reply::fail(KQVLoginAuthCodeErrorCode, kMessageLoginAuthCode);
+    // A guesser's wrong codes count against it and the code, never lock the number's owner.
+    if (auto refused = smsCodeRefused(ctx, *phone, kLoginSmsPurpose, *code,
+                                      {KQVLoginAuthCodeErrorCode, KQVErrorCodeSmsLocked,
+                                       kMessageLoginAuthCode, kMessageLoginAuthCode}))
+        return *refused;
 
     long loginUserType = 2;
     auto user = ctx.store->userByPhone(*phone);

@@ -23,14 +23,12 @@ namespace {
 constexpr long kSmsTypeReset = 6;
 constexpr long kSmsTypeFirstPassword = 7;
 constexpr std::int64_t kCheckTypeChange = 4;
-constexpr int kIdentityTries = 5;
 
 constexpr char kMessageNotSet[] = "您尚未设置支付密码，请先设置支付密码";
 constexpr char kMessageAlreadySet[] = "您已设置支付密码";
 constexpr char kMessageNotAllowed[] = "验证已失效，请重新验证身份";
 constexpr char kMessageNoIdentity[] = "您尚未完成实名认证，暂无法找回支付密码";
 constexpr char kMessageIdentityWrong[] = "身份证号与实名信息不一致，请重新输入";
-constexpr char kMessageIdentityLocked[] = "身份验证失败次数过多，请联系客服";
 constexpr char kMessageTouchIdInvalid[] = "指纹支付已失效，请使用支付密码";
 
 // State members of these routes.
@@ -209,6 +207,37 @@ std::string withoutSpaces(std::string text) {
     return text;
 }
 
+}  // namespace
+
+HolderIdentityCheck checkHolderIdentity(Store& store, const std::string& userId,
+                                        const std::string& idNumber,
+                                        const std::optional<std::string>& name,
+                                        const nlohmann::json& onPass) {
+    // Read-count-write of the wrong-answer count must not interleave between requests.
+    std::lock_guard lock(passwordMutex());
+    auto user = store.userById(userId);
+    if (!user) return HolderIdentityCheck::NoUser;
+    const auto& s = user->state;
+    const std::string expectedIdentity = stateText(s, "identityCard");
+    if (expectedIdentity.empty()) return HolderIdentityCheck::NoIdentity;
+    const std::int64_t errors = stateInt(s, kIdentityErrors, 0);
+    if (errors >= kHolderIdentityTries) return HolderIdentityCheck::Locked;
+    const std::string expectedName = stateText(s, "userName", stateText(s, "name"));
+    const bool nameMatches = !name || expectedName.empty() || withoutSpaces(*name) == expectedName;
+    if (!nameMatches ||
+        upperCased(withoutSpaces(idNumber)) != upperCased(withoutSpaces(expectedIdentity))) {
+        store.updateUserState(userId, {{kIdentityErrors, errors + 1}});
+        return errors + 1 >= kHolderIdentityTries ? HolderIdentityCheck::Locked
+                                                  : HolderIdentityCheck::Wrong;
+    }
+    nlohmann::json patch = onPass.is_object() ? onPass : nlohmann::json::object();
+    patch[kIdentityErrors] = 0;
+    store.updateUserState(userId, patch);
+    return HolderIdentityCheck::Passed;
+}
+
+namespace {
+
 Reply forgetPaymentPassword(RequestContext& ctx) {
     auto user = sessionUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
@@ -216,28 +245,20 @@ Reply forgetPaymentPassword(RequestContext& ctx) {
     auto name = ctx.text("name");
     auto identity = encoded ? platform::base64Decode(*encoded) : std::nullopt;
     if (!identity || !name) return passwordBadRequest();
-
-    std::lock_guard lock(passwordMutex());
-    user = ctx.store->userById(user->userId);
-    if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    const auto& s = user->state;
-    const std::string expectedIdentity = stateText(s, "identityCard");
-    if (expectedIdentity.empty()) return Reply::fail(KQVErrorCodeBadRequest, kMessageNoIdentity);
-    const std::int64_t errors = stateInt(s, kIdentityErrors, 0);
-    if (errors >= kIdentityTries)
-        return Reply::fail(KQVErrorCodeBadRequest, kMessageIdentityLocked);
-    const std::string expectedName = stateText(s, "userName", stateText(s, "name"));
-    const bool nameMatches = expectedName.empty() || withoutSpaces(*name) == expectedName;
-    if (!nameMatches ||
-        upperCased(withoutSpaces(*identity)) != upperCased(withoutSpaces(expectedIdentity))) {
-        ctx.store->updateUserState(user->userId, {{kIdentityErrors, errors + 1}});
-        return Reply::fail(KQVErrorCodeBadRequest, errors + 1 >= kIdentityTries
-                                                       ? kMessageIdentityLocked
-                                                       : kMessageIdentityWrong);
+    switch (checkHolderIdentity(*ctx.store, user->userId, *identity, name,
+                                {{kIdentityUntil, ctx.nowMs + kPasswordGrantMs}})) {
+        case HolderIdentityCheck::Passed:
+            return Reply::ok();
+        case HolderIdentityCheck::Wrong:
+            return Reply::fail(KQVErrorCodeBadRequest, kMessageIdentityWrong);
+        case HolderIdentityCheck::Locked:
+            return Reply::fail(KQVErrorCodeBadRequest, kMessageHolderIdentityLocked);
+        case HolderIdentityCheck::NoIdentity:
+            return Reply::fail(KQVErrorCodeBadRequest, kMessageNoIdentity);
+        case HolderIdentityCheck::NoUser:
+            break;
     }
-    ctx.store->updateUserState(
-        user->userId, {{kIdentityErrors, 0}, {kIdentityUntil, ctx.nowMs + kPasswordGrantMs}});
-    return Reply::ok();
+    return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
 }
 
 Reply checkPaymentPwdAuthCode(RequestContext& ctx) {

@@ -23,6 +23,7 @@
 // "userName", "identityCard", "email", and the route's own members (see the source).
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,19 @@ inline constexpr int kBiometricTries = 5;
 inline constexpr std::int64_t kPayTokenLifetimeMs = 10 * 60 * 1000;
 
 void registerPaymentPasswordRoutes(Router& router, const ServerCore& core);
+
+// The holder's identity step, one counter for every road that asks for the ID number (the
+// reset's step 1, the contract's check): the number (and the name, when one is given) against
+// the user's real-name record. kHolderIdentityTries wrong answers in a row lock the step for
+// the account, the right number included; a right one resets the count and applies onPass to
+// the user's state in the same hold. Thread-safe.
+inline constexpr int kHolderIdentityTries = 5;
+inline constexpr const char kMessageHolderIdentityLocked[] = "身份验证失败次数过多，请联系客服";
+enum class HolderIdentityCheck { Passed, Wrong, Locked, NoIdentity, NoUser };
+HolderIdentityCheck checkHolderIdentity(Store& store, const std::string& userId,
+                                        const std::string& idNumber,
+                                        const std::optional<std::string>& name,
+                                        const nlohmann::json& onPass);
 
 // How a trade request proves the payment password: the RSA-decrypted MD5 of the six digits,
 // or the device's biometric secret as registered with "password/setTouchIdPayPwd" (the app

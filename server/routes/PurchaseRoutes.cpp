@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Crypto.h"
@@ -12,6 +13,7 @@
 #include "server/routes/BindCardRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SmsSendRules.h"
 
 namespace qvserver {
 namespace {
@@ -307,8 +309,19 @@ Reply agentSubmit(RequestContext& ctx) {
 Reply firstBuySmsSend(RequestContext& ctx) {
     auto user = purchaseUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    ctx.store->issueSmsCode(paymentSmsPhone(ctx, *user), kSmsPurposeFirstBuy);
+    const std::string phone = paymentSmsPhone(ctx, *user);
+    if (auto refused = smsSendRefused(ctx, phone, kSmsPurposeFirstBuy, false, false,
+                                      {KQVErrorCodeSmsLocked, KQVErrorCodeSendCodeRefused}))
+        return *refused;
+    ctx.store->issueSmsCode(phone, kSmsPurposeFirstBuy);
     return Reply::ok({}, "验证码已发送");
+}
+
+// The first purchase's code, as the purchase and the plans' pay token check it.
+std::optional<Reply> firstBuyCodeRefused(RequestContext& ctx, const UserRecord& user) {
+    return smsCodeRefused(
+        ctx, paymentSmsPhone(ctx, user), kSmsPurposeFirstBuy, ctx.text("smsCode").value_or(""),
+        {KQVErrorCodeRechargeSmsCodeWrong, KQVErrorCodeRechargeSmsCodeWrong, kMessageSmsCodeWrong});
 }
 
 Reply firstBuySmsSubmit(RequestContext& ctx) {
@@ -316,18 +329,14 @@ Reply firstBuySmsSubmit(RequestContext& ctx) {
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     const auto fen = fenFromPrintedAmount(ctx.text("rechargeAmount").value_or(""));
     if (auto failed = purchaseChecks(ctx, *user, fen)) return *failed;
-    if (!ctx.store->consumeSmsCode(paymentSmsPhone(ctx, *user), kSmsPurposeFirstBuy,
-                                   ctx.text("smsCode").value_or("")))
-        return Reply::fail(KQVErrorCodeRechargeSmsCodeWrong, kMessageSmsCodeWrong);
+    if (auto refused = firstBuyCodeRefused(ctx, *user)) return *refused;
     return purchase(ctx, *user, *fen);
 }
 
 Reply firstBuySmsVerify(RequestContext& ctx) {
     auto user = purchaseUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
-    if (!ctx.store->consumeSmsCode(paymentSmsPhone(ctx, *user), kSmsPurposeFirstBuy,
-                                   ctx.text("smsCode").value_or("")))
-        return Reply::fail(KQVErrorCodeRechargeSmsCodeWrong, kMessageSmsCodeWrong);
+    if (auto refused = firstBuyCodeRefused(ctx, *user)) return *refused;
     const std::string payToken = randomHex(16);
     ctx.store->updateUserState(user->userId, {{"rechargeSmsPayToken", payToken},
                                               {"rechargeSmsPayTokenIssued", ctx.nowMs}});
@@ -341,7 +350,12 @@ Reply sendOrderSms(RequestContext& ctx, long purpose, bool quickCodeAsText) {
     std::string orderNo = ctx.text("orderNo").value_or("");
     if (orderNo.empty() || stateText(user->state, "rechargeSmsOrderNo") != orderNo)
         orderNo = "SMS" + randomHex(9);
-    ctx.store->issueSmsCode(paymentSmsPhone(ctx, *user), purpose);
+    const std::string phone = paymentSmsPhone(ctx, *user);
+    // The bank's codes count with every other code the number gets.
+    if (auto refused = smsSendRefused(ctx, phone, purpose, false, false,
+                                      {KQVErrorCodeSendCodeRefused, KQVErrorCodeSendCodeRefused}))
+        return *refused;
+    ctx.store->issueSmsCode(phone, purpose);
     ctx.store->updateUserState(user->userId, {{"rechargeSmsOrderNo", orderNo}});
     nlohmann::json data = {{"orderNo", orderNo}};
     data["quickCode"] = quickCodeAsText ? nlohmann::json("1") : nlohmann::json(1);
@@ -366,9 +380,11 @@ Reply bankSmsSubmit(RequestContext& ctx) {
         !routingBuyTokenValid(ctx, *user, fen))
         return Reply::fail(kOldSmsClosed, kBuyTokenExpired);
     if (auto failed = purchaseChecks(ctx, *user, fen)) return *failed;
-    if (!ctx.store->consumeSmsCode(paymentSmsPhone(ctx, *user), kSmsPurposeBankSms,
-                                   ctx.text("smsCode").value_or("")))
-        return Reply::fail(kOldSmsWrongCode, kMessageSmsCodeWrong);
+    // A wrong code, a spent one and a wait all keep the pop-up open, saying which it is.
+    if (auto refused = smsCodeRefused(ctx, paymentSmsPhone(ctx, *user), kSmsPurposeBankSms,
+                                      ctx.text("smsCode").value_or(""),
+                                      {kOldSmsWrongCode, kOldSmsWrongCode, kMessageSmsCodeWrong}))
+        return *refused;
     ctx.store->updateUserState(user->userId, {{"rechargeSmsOrderNo", nullptr}});
     Reply reply = purchase(ctx, *user, *fen);
     // The older reply has no trade status: a refusal is an error whose first row says why.

@@ -19,16 +19,28 @@ std::string requestDevice(const RequestContext& ctx) {
     return id.empty() ? std::string() : "id:" + id;
 }
 
+SmsCaller smsCaller(const RequestContext& ctx) {
+    return {requestDevice(ctx), ctx.clientAddress, ctx.userId.value_or("")};
+}
+
+std::string smsGuessWaitMessage(std::int64_t waitMs) {
+    const std::int64_t seconds = (waitMs + 999) / 1000;
+    const std::string when = seconds <= 60 ? std::to_string(seconds) + "秒"
+                                           : std::to_string((seconds + 59) / 60) + "分钟";
+    return "验证码错误次数过多，请" + when + "后再试";
+}
+
 std::optional<Reply> smsSendRefused(RequestContext& ctx, const std::string& phone, long purpose,
                                     bool captchaApplies, bool captchaAnswered,
                                     SmsSendRefusal codes) {
-    const std::string device = requestDevice(ctx);
-    switch (ctx.store->smsSendGate(phone, purpose, device)) {
-        case Store::SmsSendGate::Locked:
-            return Reply::fail(codes.limitCode, kMessageSmsNumberLocked);
+    const SmsCaller caller = smsCaller(ctx);
+    std::int64_t waitMs = 0;
+    switch (ctx.store->smsSendGate(phone, purpose, caller, &waitMs)) {
         case Store::SmsSendGate::NumberLimit:
         case Store::SmsSendGate::DeviceLimit:
             return Reply::fail(codes.limitCode, kMessageSmsDailyLimit);
+        case Store::SmsSendGate::GuesserWaiting:
+            return Reply::fail(codes.tooSoonCode, smsGuessWaitMessage(waitMs));
         case Store::SmsSendGate::TooSoon:
             // A person who answered a captcha may ask again at once (back from the code step).
             if (!captchaAnswered) return Reply::fail(codes.tooSoonCode, kMessageSmsTooSoon);
@@ -40,8 +52,24 @@ std::optional<Reply> smsSendRefused(RequestContext& ctx, const std::string& phon
         case Store::SmsSendGate::Open:
             break;
     }
-    ctx.store->recordSmsSend(phone, purpose, device);
+    ctx.store->recordSmsSend(phone, purpose, caller);
     return std::nullopt;
+}
+
+std::optional<Reply> smsCodeRefused(RequestContext& ctx, const std::string& phone, long purpose,
+                                    const std::string& code, SmsCodeRefusal refusal) {
+    std::int64_t waitMs = 0;
+    switch (ctx.store->checkSmsCode(phone, purpose, code, smsCaller(ctx), &waitMs)) {
+        case Store::SmsCodeCheck::Accepted:
+            return std::nullopt;
+        case Store::SmsCodeCheck::Wrong:
+            return Reply::fail(refusal.wrongCode, refusal.wrongMessage);
+        case Store::SmsCodeCheck::Spent:
+            return Reply::fail(refusal.wrongCode, refusal.spentMessage);
+        case Store::SmsCodeCheck::Waiting:
+            break;
+    }
+    return Reply::fail(refusal.waitCode, smsGuessWaitMessage(waitMs));
 }
 
 }  // namespace qvserver

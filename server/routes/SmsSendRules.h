@@ -1,30 +1,39 @@
 #pragma once
-// The rules every SMS code sent on a caller's request goes through (Store::smsSendGate): a
-// number gets a few codes a day, not two within the resend gap (unless a captcha was
-// answered), none while locked after wrong guesses; a device gets a bounded number; near the
-// number's limit the requests that can carry a graphic captcha must answer one.
+// The rules every SMS code sent on a caller's request goes through (Store::smsSendGate), and
+// the check of a code a caller types (Store::checkSmsCode). A number gets a few codes a day,
+// not two within the resend gap (unless a captcha was answered); a device (an address, for a
+// request without a device id) gets a bounded number; near the number's limit the requests
+// that can carry a graphic captcha must answer one. Wrong codes count against the code and
+// against the caller (device, address, session), never lock the number: a caller that
+// guessed too often answers a captcha to send and waits, growing, before each try.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "server/Router.h"
+#include "server/Store.h"
 
 namespace qvserver {
 
 inline constexpr const char kMessageSmsTooSoon[] = "验证码发送过于频繁，请稍后再试";
 inline constexpr const char kMessageSmsDailyLimit[] = "验证码获取次数过多，请明天再试";
-inline constexpr const char kMessageSmsNumberLocked[] =
-    "验证码错误次数过多，该手机号已暂时锁定，请明天再试";
 inline constexpr const char kMessageCaptchaNeeded[] = "为保障您的账户安全，请输入图形验证码";
+inline constexpr const char kMessageSmsCodeSpent[] = "验证码已失效，请重新获取";
 
 // The device a request comes from: the new protocol's device sign, else the device id of the
 // older protocol's "statistics" field ("iOS|channel|version|device id|..."); "" when none.
 std::string requestDevice(const RequestContext& ctx);
+// The request as an SMS caller: its device, its address and its signed-in user.
+SmsCaller smsCaller(const RequestContext& ctx);
+
+// "验证码错误次数过多，请30秒后再试": the refusal of a caller that must wait waitMs.
+std::string smsGuessWaitMessage(std::int64_t waitMs);
 
 // How a closed gate refuses.
 struct SmsSendRefusal {
-    long limitCode;    // the daily limits and the lock
-    long tooSoonCode;  // within the resend gap
+    long limitCode;    // the daily limits
+    long tooSoonCode;  // within the resend gap, or while the caller must wait
 };
 
 // nullopt when a code for the purpose may go to the phone now (and then counts the send); otherwise
@@ -33,5 +42,20 @@ struct SmsSendRefusal {
 std::optional<Reply> smsSendRefused(RequestContext& ctx, const std::string& phone, long purpose,
                                     bool captchaApplies, bool captchaAnswered,
                                     SmsSendRefusal codes);
+
+// How a code check refuses: the route's error codes for a wrong code and for a caller that
+// must wait, and its message for a wrong code (one still live; a spent code's message says to
+// get a new one unless the route's own already does).
+struct SmsCodeRefusal {
+    long wrongCode;
+    long waitCode;
+    const char* wrongMessage;
+    const char* spentMessage = kMessageSmsCodeSpent;
+};
+
+// nullopt when the code the caller typed is the live one for the phone and purpose (it is used
+// up); otherwise the refusal, which says what is true: wrong, spent, or wait.
+std::optional<Reply> smsCodeRefused(RequestContext& ctx, const std::string& phone, long purpose,
+                                    const std::string& code, SmsCodeRefusal refusal);
 
 }  // namespace qvserver

@@ -16,6 +16,7 @@
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/LoginRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SmsSendRules.h"
 
 namespace qvserver {
 namespace {
@@ -112,8 +113,10 @@ Reply thirdPartyBindAccount(RequestContext& ctx, ThirdPartyState& state) {
         }
     }
     // Only now, with everything else accepted, is the code used up.
-    if (!ctx.store->consumeSmsCode(phone, kLoginSmsPurpose, code))
-        return Reply::fail(KQVLoginAuthCodeErrorCode, kMessageLoginAuthCode);
+    if (auto refused = smsCodeRefused(ctx, phone, kLoginSmsPurpose, code,
+                                      {KQVLoginAuthCodeErrorCode, KQVErrorCodeSmsLocked,
+                                       kMessageLoginAuthCode, kMessageLoginAuthCode}))
+        return *refused;
     const bool isNew = !user;
     if (!user) user = ctx.store->createUser(phone);
     if (!user) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);

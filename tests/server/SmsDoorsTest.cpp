@@ -40,19 +40,21 @@ class SmsDoorsTest : public ServerTest {
         return envelope["control"].value("error", 1L);
     }
     // The login request of step two with a code.
-    HttpResponse loginReply(const std::string& phone, const std::string& code) {
+    HttpResponse loginReply(const std::string& phone, const std::string& code,
+                            const std::string& device = "DEVICE-A") {
         const std::string sign =
             platform::toHex(platform::md5(phone + code + KQVAppSignSalt), true);
-        return send(
-            oldRequest("v5/regLoginAccount", {{"phoneNumber", rsaField(phone)},
-                                              {"authCode", code},
-                                              {"sign", sign},
-                                              {"deviceSign", rsaField(kDeviceSign)},
-                                              {"statistics", "iOS|AppStore|1.0|DEVICE-A|iPhone"},
-                                              {"packageName", KQVBundleIdentifier}}));
+        return send(oldRequest("v5/regLoginAccount",
+                               {{"phoneNumber", rsaField(phone)},
+                                {"authCode", code},
+                                {"sign", sign},
+                                {"deviceSign", rsaField(kDeviceSign)},
+                                {"statistics", "iOS|AppStore|1.0|" + device + "|iPhone"},
+                                {"packageName", KQVBundleIdentifier}}));
     }
-    long login(const std::string& phone, const std::string& code) {
-        return errorOf(loginReply(phone, code));
+    long login(const std::string& phone, const std::string& code,
+               const std::string& device = "DEVICE-A") {
+        return errorOf(loginReply(phone, code, device));
     }
     std::string lastCode(const std::string& phone) {
         return core_->store().lastSmsCode(phone).value_or("");
@@ -70,30 +72,34 @@ class SmsDoorsTest : public ServerTest {
     void advance(std::int64_t ms) { core_->clock().advanceMs(ms); }
 };
 
-TEST_F(SmsDoorsTest, GuessingRunLocksTheNumber) {
-    // Each code voids after its wrong tries; a fresh code each time does not restart the
-    // count: the number locks, and then even the right code opens nothing.
+TEST_F(SmsDoorsTest, GuessingRunSpendsCodesButNeverLocksTheNumber) {
+    // Each code voids after its wrong tries, from whichever device guesses.
     int wrong = 0;
-    while (wrong < Store::kSmsWrongTriesPerNumber) {
-        ASSERT_EQ(error(sendCode(kStranger)), 0) << "after " << wrong << " wrong codes";
+    for (int round = 0; wrong < Store::kSmsNumberWrongTries; ++round) {
+        const std::string device = "GUESSER-" + std::to_string(round);
+        ASSERT_EQ(error(sendCode(kStranger, "1", device)), 0)
+            << "after " << wrong << " wrong codes";
         const std::string code = lastCode(kStranger);
-        for (int i = 0; i < Store::kSmsCodeWrongTries && wrong < Store::kSmsWrongTriesPerNumber;
-             ++i, ++wrong)
-            EXPECT_EQ(login(kStranger, wrongCode(code)), KQVLoginAuthCodeErrorCode);
+        for (int i = 0; i < Store::kSmsCodeWrongTries; ++i, ++wrong)
+            EXPECT_EQ(login(kStranger, wrongCode(code), device), KQVLoginAuthCodeErrorCode);
+        EXPECT_EQ(login(kStranger, code, "CHECKER"), KQVLoginAuthCodeErrorCode) << "spent";
         advance(Store::kSmsResendGapMs);
     }
-    const auto refused = sendCode(kStranger);
-    EXPECT_EQ(error(refused), KQVErrorCodeSendCodeRefused);
-    EXPECT_FALSE(refused["control"].value("message", "").empty()) << "the refusal says why";
-    // A code issued by another road (a test seeding one) is not accepted either.
-    const std::string code = core_->store().issueSmsCode(kStranger, 1);
-    EXPECT_EQ(login(kStranger, code), KQVLoginAuthCodeErrorCode);
-    EXPECT_FALSE(core_->store().userByPhone(kStranger)) << "no account was opened";
-
-    // The wrong tries age out of the window: the number works again.
-    advance(Store::kSmsWindowMs);
-    ASSERT_EQ(error(sendCode(kStranger)), 0);
-    EXPECT_EQ(login(kStranger, lastCode(kStranger)), 0);
+    // The number is not locked: the next code sent works for whoever has it...
+    ASSERT_EQ(error(sendCode(kStranger, "1", "OWNER")), 0);
+    const std::string owners = lastCode(kStranger);
+    // ...but on a number guessed this often a code dies at its first wrong try.
+    advance(Store::kSmsResendGapMs);
+    ASSERT_EQ(error(sendCode(kStranger, "1", "GUESSER-X")), 0);
+    EXPECT_EQ(login(kStranger, wrongCode(lastCode(kStranger)), "GUESSER-X"),
+              KQVLoginAuthCodeErrorCode);
+    EXPECT_EQ(login(kStranger, lastCode(kStranger), "GUESSER-X"), KQVLoginAuthCodeErrorCode);
+    EXPECT_EQ(login(kStranger, owners, "OWNER"), KQVLoginAuthCodeErrorCode)
+        << "a newer code replaced it";
+    advance(Store::kSmsResendGapMs);
+    ASSERT_EQ(error(sendCode(kStranger, "1", "OWNER")), 0);
+    EXPECT_EQ(login(kStranger, lastCode(kStranger), "OWNER"), 0);
+    EXPECT_TRUE(core_->store().userByPhone(kStranger));
 }
 
 TEST_F(SmsDoorsTest, TheLoginRecordCarriesTheHolderMasked) {

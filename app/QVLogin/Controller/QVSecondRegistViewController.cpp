@@ -569,6 +569,14 @@ void QVSecondRegistViewController::hanldeSendSmsResponseDataSuccessEvent(
     if (parser->error() == KQVErrorCodeSendCodeRefused) {
         warningString_ = message;
         verifiCodeButtonStatus_ = 1;
+    } else if (parser->error() == KQVErrorCodeCaptchaInvalid) {
+        // The next code needs a picture code, which step one asks for: back there, where its
+        // row appears, with the server's reason over it.
+        if (auto nav = navigationController(); nav && !message.empty())
+            QVToastView::sharedToastViewWithText(message)->showInView(nav->view(),
+                                                                      kMessageLoginToastDelay);
+        leave();
+        return;
     } else if (parser->type() != QVConnectionTypeSendAuthCode) {
         warningString_.clear();
         showConnectTypeNotMatchToastView();

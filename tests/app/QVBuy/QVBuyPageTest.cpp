@@ -17,6 +17,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "server/Ledger.h"
+#include "server/Store.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 #include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 #include "tests/support/GoldenImage.h"
@@ -266,6 +267,8 @@ TEST_F(QVBuyPageTest, EachFaultOfTheBankSmsSubmitIsAnUnknownOutcome) {
     for (const auto& fault : kQVTradeFaults) {
         SCOPED_TRACE(fault.name);
         nextTry();
+        // The bank's next code comes after the resend gap, as for a person trying again.
+        settle(qvserver::Store::kSmsResendGapMs / 1000.0);
         typeAndBuy(page, "300");
         std::shared_ptr<QVPaymentMessageValidationViewController> sms;
         ASSERT_TRUE(waitFor([&] { return (sms = smsOver()) != nullptr; }));

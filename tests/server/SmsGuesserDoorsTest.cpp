@@ -1,0 +1,357 @@
+// A stranger who guesses SMS codes for someone else's number, from other devices and
+// addresses, never locks the number's owner out: the owner's own code still logs in, pays by
+// bank SMS and binds a card, while the guesser's own channel waits and answers a captcha.
+// Every road that sends a code meets the same send limits, and requests without a device id
+// are bucketed by their address.
+
+#include <QVBuildSettings.h>
+#include <httplib.h>
+
+#include "server/ErrorCodes.h"
+#include "server/Ledger.h"
+#include "server/Protocol.h"
+#include "server/Store.h"
+#include "server/routes/SmsSendRules.h"
+#include "tests/server/ServerTestFixture.h"
+
+namespace qvserver::fixture {
+namespace {
+
+constexpr char kVictim[] = "13900007777";  // the owner's bank phone, as the stand-in bank knows it
+constexpr char kGuesserOne[] = "127.0.0.2";
+constexpr char kGuesserTwo[] = "127.0.0.3";
+
+class SmsGuesserDoorsTest : public ServerTest {
+  protected:
+    // The older protocol's statistics field as the app builds it; an empty device sends none.
+    static std::string statistics(const std::string& device) {
+        return "iOS|AppStore|1.0|" + device + "|iPhone|no|no|wifi|5.3.0";
+    }
+    static platform::QueryItems sendForm(const std::string& phone, const std::string& device,
+                                         const std::string& captcha = "",
+                                         const std::string& openId = "") {
+        const std::string time = "2026-01-01 08:00:00";
+        return {{"phoneNumber", rsaField(phone)},
+                {"type", "1"},
+                {"channel", "1"},
+                {"statistics", statistics(device)},
+                {"packageName", KQVBundleIdentifier},
+                {"validateCode", captcha},
+                {"openId", openId},
+                {"sign", platform::toHex(platform::md5(phone + time.substr(5)), true)},
+                {"time", time}};
+    }
+    static platform::QueryItems loginForm(const std::string& phone, const std::string& code,
+                                          const std::string& device) {
+        return {{"phoneNumber", rsaField(phone)},
+                {"authCode", code},
+                {"sign", platform::toHex(platform::md5(phone + code + KQVAppSignSalt), true)},
+                {"deviceSign", rsaField(kDeviceSign)},
+                {"statistics", statistics(device)},
+                {"packageName", KQVBundleIdentifier}};
+    }
+    // An older-protocol request from another loopback address; its envelope.
+    nlohmann::json fromAddress(const char* address, const std::string& path,
+                               const platform::QueryItems& form) {
+        httplib::Client client("127.0.0.1", core_->port());
+        client.set_interface(address);
+        auto reply = client.Post(("/app/" + path).c_str(), platform::buildFormBody(form),
+                                 "application/x-www-form-urlencoded");
+        EXPECT_TRUE(reply) << "no reply from " << address;
+        if (!reply) return nlohmann::json::object();
+        auto plain = decodeReply(reply->body, reply->get_header_value("Content-Type"));
+        auto json = plain ? platform::Json::parse(*plain) : std::nullopt;
+        return json && json->is_object() ? *json : nlohmann::json::object();
+    }
+    // The same from the fixture's own client (127.0.0.1), the owner's phone.
+    nlohmann::json fromOwner(const std::string& path, const platform::QueryItems& form) {
+        return envelopeOf(send(oldRequest(path, form)));
+    }
+    static long error(const nlohmann::json& envelope) {
+        return envelope["control"].value("error", 1L);
+    }
+    static std::string message(const nlohmann::json& envelope) {
+        return envelope["control"].value("message", "");
+    }
+    std::string lastCode(const std::string& phone) {
+        return core_->store().lastSmsCode(phone).value_or("");
+    }
+    static std::string wrongCode(const std::string& right) {
+        return right == "000000" ? "111111" : "000000";
+    }
+    void advance(std::int64_t ms) { core_->clock().advanceMs(ms); }
+
+    // The attack: from two addresses and two devices, a login code each for the number and
+    // then wrong codes until each is spent (twelve requests, ten wrong codes).
+    void guessAt(const std::string& victim) {
+        const char* addresses[] = {kGuesserOne, kGuesserTwo};
+        for (int i = 0; i < 2; ++i) {
+            const std::string device = "STRANGER-" + std::to_string(i);
+            ASSERT_EQ(
+                error(fromAddress(addresses[i], "v5/sendAuthCode?", sendForm(victim, device))), 0);
+            const std::string wrong = wrongCode(lastCode(victim));
+            for (int t = 0; t < Store::kSmsCodeWrongTries; ++t)
+                EXPECT_EQ(error(fromAddress(addresses[i], "v5/regLoginAccount",
+                                            loginForm(victim, wrong, device))),
+                          KQVLoginAuthCodeErrorCode);
+            advance(Store::kSmsResendGapMs);
+        }
+    }
+    // The owner's login from the owner's phone: the send's envelope, then the login's.
+    std::pair<nlohmann::json, nlohmann::json> ownerLogsIn(const std::string& phone) {
+        auto sent = fromOwner("v5/sendAuthCode?", sendForm(phone, "OWNER-PHONE"));
+        auto login =
+            fromOwner("v5/regLoginAccount", loginForm(phone, lastCode(phone), "OWNER-PHONE"));
+        return {sent, login};
+    }
+    // A signed-in older-protocol call of the fixture's user.
+    nlohmann::json signedOld(const std::string& path, platform::QueryItems fields) {
+        platform::QueryItems form{{"userId", user_.userId},
+                                  {"token", user_.token},
+                                  {"verificationSign", verificationSign(kNow)}};
+        form.insert(form.end(), fields.begin(), fields.end());
+        return fromOwner(path, form);
+    }
+    nlohmann::json post(const std::string& path, const nlohmann::json& params) {
+        return envelopeOf(send(newRequest(HttpMethod::Post, path, params, core_->clock().nowMs())));
+    }
+    nlohmann::json get(const std::string& path, const nlohmann::json& params) {
+        return envelopeOf(send(newRequest(HttpMethod::Get, path, params, core_->clock().nowMs())));
+    }
+    // The user's card whose bank phone is the victim's number.
+    void addCardWithBankPhone(const std::string& phone) {
+        CardRecord card;
+        card.userId = user_.userId;
+        card.bankCode = "ICBC";
+        card.bankName = "工商银行";
+        card.cardNo = "6222020200112233";
+        card.phone = phone;
+        core_->ledger().addCard(card);
+        core_->store().updateUserState(user_.userId, {{"paymentPasswordStatus", 1},
+                                                      {"paymentPasswordMd5", md5Upper("135790")}});
+    }
+    std::string buyToken(const std::string& amount) {
+        auto routing = get("v2/recharge/routing/status", {{"rechargeAmount", amount},
+                                                          {"longitude", "0.0"},
+                                                          {"latitude", "0.0"},
+                                                          {"rechargeType", "1"}});
+        return routing["data"]["payCheck"].value("buyToken", "");
+    }
+    // The bank SMS of a purchase: the code's send for the amount.
+    nlohmann::json bankSmsSend(const std::string& amount, const std::string& token) {
+        return signedOld("rechargePayment/quick/verify", {{"rechargeAmount", amount},
+                                                          {"buyToken", token},
+                                                          {"phoneNumber", "x"},
+                                                          {"orderNo", ""},
+                                                          {"isResendSms", "0"}});
+    }
+};
+
+TEST_F(SmsGuesserDoorsTest, AStrangersWrongCodesLeaveTheOwnerLoggingIn) {
+    guessAt(kPhone);
+    const auto [sent, login] = ownerLogsIn(kPhone);
+    EXPECT_EQ(error(sent), 0) << message(sent);
+    ASSERT_EQ(error(login), 0) << message(login);
+    EXPECT_EQ(login["data"]["account"].value("phoneNumber", ""), kPhone);
+
+    // The owner's later code works as well; nothing about the number stays shut.
+    advance(Store::kSmsResendGapMs);
+    const auto [again, relogin] = ownerLogsIn(kPhone);
+    EXPECT_EQ(error(again), 0) << message(again);
+    EXPECT_EQ(error(relogin), 0) << message(relogin);
+}
+
+TEST_F(SmsGuesserDoorsTest, AStrangersWrongCodesLeaveTheOwnerPayingByBankSms) {
+    addCardWithBankPhone(kVictim);
+    guessAt(kVictim);
+    const std::string token = buyToken("200");
+    const auto sms = bankSmsSend("200.000000", token);
+    ASSERT_EQ(error(sms), 0) << message(sms);
+    const auto bought =
+        signedOld("rechargePayment/quick/v2/submit", {{"rechargeAmount", "200.00"},
+                                                      {"buyToken", token},
+                                                      {"smsCode", lastCode(kVictim)},
+                                                      {"orderNo", sms["data"].value("orderNo", "")},
+                                                      {"quickCode", "1"}});
+    EXPECT_EQ(error(bought), 0) << message(bought);
+    EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "demand"), 20000);
+}
+
+TEST_F(SmsGuesserDoorsTest, AStrangersWrongCodesLeaveTheOwnerBindingACard) {
+    guessAt(kVictim);
+    const auto power =
+        signedOld("cmbc/v5/bankCardCheckPower?", {{"realName", "张三"},
+                                                  {"idNo", "11010119900307777X"},
+                                                  {"cardNo", "6222020200112233445"},
+                                                  {"bankProvince", ""},
+                                                  {"bankCity", ""},
+                                                  {"bankName", "银行"},
+                                                  {"bankSimpleCode", "ICBC"},
+                                                  {"phoneNumber", rsaField(kVictim)},
+                                                  {"statistics", "iPhone|375*667|wifi|5.3.0"},
+                                                  {"sign", rsaField(user_.token)},
+                                                  {"packageName", KQVBundleIdentifier}});
+    ASSERT_EQ(error(power), 0) << message(power);
+    const auto bound = post("v1/bankCard/bind/sms/verify",
+                            {{"checkPowerId", power["data"].value("checkPowerId", "")},
+                             {"phoneVerCode", lastCode(kVictim)},
+                             {"bankSimpleCode", "ICBC"},
+                             {"sign", rsaField(user_.token)}});
+    EXPECT_EQ(error(bound), 0) << message(bound);
+    EXPECT_EQ(core_->ledger().cards(user_.userId).size(), 1u);
+}
+
+TEST_F(SmsGuesserDoorsTest, RequestsWithoutADeviceIdAreBucketedByTheirAddress) {
+    // One address without a device id spends a device's share of codes...
+    for (int i = 0; i < Store::kSmsSendsPerDevice; ++i)
+        ASSERT_EQ(error(fromAddress(kGuesserOne, "v5/sendAuthCode?",
+                                    sendForm("1390000" + std::to_string(3000 + i), ""))),
+                  0)
+            << "send " << i + 1;
+    EXPECT_EQ(error(fromAddress(kGuesserOne, "v5/sendAuthCode?", sendForm("13900004000", ""))),
+              KQVErrorCodeSendCodeRefused);
+    // ...and a stranger at another address still gets a code.
+    EXPECT_EQ(error(fromAddress(kGuesserTwo, "v5/sendAuthCode?", sendForm("13900004000", ""))), 0);
+}
+
+TEST_F(SmsGuesserDoorsTest, PurchaseAndBillImportCodesMeetTheSendLimits) {
+    addCardWithBankPhone(kPhone);
+    std::string why;
+    ASSERT_TRUE(core_->seedAccount(
+        user_.userId,
+        {{"creditCards", {{{"id", "cc1"}, {"bankSimpleCode", "CMB"}, {"lastFour", "5678"}}}},
+         {"creditCardBill", {{"polls", 0}, {"ask", 2}}}},
+        &why))
+        << why;
+    const std::string token = buyToken("100");
+    ASSERT_EQ(error(bankSmsSend("100.000000", token)), 0);
+    const std::string first = lastCode(kPhone);
+    EXPECT_EQ(error(bankSmsSend("100.000000", token)), KQVErrorCodeSendCodeRefused)
+        << "within the resend gap";
+    EXPECT_EQ(lastCode(kPhone), first) << "a refused send sends nothing";
+
+    // The number's day of codes, whatever road sends them.
+    for (int sent = 1; sent < Store::kSmsSendsPerNumber; ++sent) {
+        advance(Store::kSmsResendGapMs);
+        ASSERT_EQ(error(bankSmsSend("100.000000", buyToken("100"))), 0) << "send " << sent + 1;
+    }
+    advance(Store::kSmsResendGapMs);
+    const std::string last = lastCode(kPhone);
+    const auto refused = bankSmsSend("100.000000", buyToken("100"));
+    EXPECT_EQ(error(refused), KQVErrorCodeSendCodeRefused);
+    EXPECT_FALSE(message(refused).empty());
+    EXPECT_EQ(error(post("v1/recharge/sms/send", {{"businessType", 1}, {"amount", "100"}})),
+              KQVErrorCodeSmsLocked)
+        << "the first purchase's code counts with them";
+    EXPECT_EQ(error(post("v1/recharge/quick/send", {{"rechargeAmount", "100"}, {"orderNo", ""}})),
+              KQVErrorCodeSendCodeRefused);
+
+    // The bill import asks for a code it may not send: it says so and sends none.
+    const auto task = post("v1/creditCard/bill/eBank/verify", {{"creditCardId", "cc1"},
+                                                               {"searchWay", 1},
+                                                               {"account", "11010119900307777X"},
+                                                               {"password", "secret"},
+                                                               {"savePwd", 2}});
+    ASSERT_EQ(error(task), 0) << task.dump();
+    const auto status =
+        get("v1/creditCard/bill/status/query", {{"taskId", task["data"].value("taskId", "")}});
+    EXPECT_EQ(error(status), KQVErrorCodeSendCodeRefused) << status.dump();
+    EXPECT_FALSE(message(status).empty());
+    EXPECT_EQ(lastCode(kPhone), last) << "no code went";
+}
+
+// ---- The guesser's own channel: a device past its free wrong codes waits, longer each time,
+// and answers a captcha for its next code; and a day's guessing on one number stays small.
+
+class SmsGuesserChannelTest : public SmsGuesserDoorsTest {
+  protected:
+    static constexpr char kTarget[] = "13900005555";
+    nlohmann::json sendCode(const std::string& device, const std::string& captcha = "",
+                            const std::string& openId = "") {
+        return fromOwner("v5/sendAuthCode?", sendForm(kTarget, device, captcha, openId));
+    }
+    nlohmann::json login(const std::string& code, const std::string& device) {
+        return fromOwner("v5/regLoginAccount", loginForm(kTarget, code, device));
+    }
+    // A drawn captcha's id and text.
+    std::pair<std::string, std::string> captcha() {
+        const std::string openId = core_->store().issueCaptchaId();
+        EXPECT_TRUE(core_->store().setCaptchaText(openId, "2468"));
+        return {openId, "2468"};
+    }
+    std::string lastCode() { return SmsGuesserDoorsTest::lastCode(kTarget); }
+};
+
+TEST_F(SmsGuesserChannelTest, AGuessingDeviceWaitsLongerEachTryAndAnswersACaptcha) {
+    ASSERT_EQ(error(sendCode("GUESSER")), 0);
+    const std::string wrong = wrongCode(lastCode());
+    for (int i = 0; i < Store::kSmsGuesserFreeTries; ++i)
+        EXPECT_EQ(error(login(wrong, "GUESSER")), KQVLoginAuthCodeErrorCode);
+
+    // Past its free tries the device waits; it is told how long, and sent no code meanwhile.
+    const auto waiting = login(wrong, "GUESSER");
+    EXPECT_EQ(error(waiting), KQVErrorCodeSmsLocked);
+    EXPECT_EQ(message(waiting), smsGuessWaitMessage(Store::kSmsGuessDelayMs));
+    EXPECT_EQ(message(waiting), "验证码错误次数过多，请30秒后再试");
+    advance(Store::kSmsResendGapMs);
+    const std::string before = lastCode();
+    const auto held = sendCode("GUESSER");
+    EXPECT_EQ(error(held), KQVErrorCodeSendCodeRefused);
+    EXPECT_EQ(message(held), smsGuessWaitMessage(Store::kSmsGuessDelayMs - Store::kSmsResendGapMs));
+    EXPECT_EQ(lastCode(), before);
+
+    // After the wait its next code needs a captcha, and each wrong try doubles the wait.
+    advance(Store::kSmsGuessDelayMs);
+    EXPECT_EQ(error(sendCode("GUESSER")), KQVErrorCodeCaptchaInvalid);
+    auto [openId, text] = captcha();
+    ASSERT_EQ(error(sendCode("GUESSER", text, openId)), 0);
+    const std::string code = lastCode();
+    EXPECT_EQ(error(login(wrongCode(code), "GUESSER")), KQVLoginAuthCodeErrorCode);
+    EXPECT_EQ(message(login(code, "GUESSER")), smsGuessWaitMessage(2 * Store::kSmsGuessDelayMs));
+    advance(2 * Store::kSmsGuessDelayMs);
+    EXPECT_EQ(error(login(code, "GUESSER")), 0) << "a right code after the wait still works";
+}
+
+TEST_F(SmsGuesserChannelTest, TheOwnersPhoneIsNotTheGuessersChannel) {
+    ASSERT_EQ(error(sendCode("GUESSER")), 0);
+    const std::string wrong = wrongCode(lastCode());
+    for (int i = 0; i <= Store::kSmsGuesserFreeTries; ++i) login(wrong, "GUESSER");
+    ASSERT_GT(core_->store().smsGuesserWaitMs({"id:GUESSER", "", ""}), 0);
+    advance(Store::kSmsResendGapMs);
+    ASSERT_EQ(error(sendCode("OWNER")), 0);
+    const auto owner = login(lastCode(), "OWNER");
+    EXPECT_EQ(error(owner), 0) << message(owner);
+}
+
+// The arithmetic of the guessing bound: kSmsNumberWrongTries wrong codes on a number, then
+// one per code sent, and kSmsSendsPerNumber codes a day, whichever devices ask.
+TEST_F(SmsGuesserChannelTest, ADaysGuessingOnOneNumberStaysSmall) {
+    // A code of another road, live all along.
+    const std::string other = core_->store().issueSmsCode(kTarget, 2);
+    int sends = 0;
+    int guesses = 0;
+    for (;; ++sends) {
+        const std::string device = "GUESSER-" + std::to_string(sends);
+        auto [openId, text] = captcha();
+        if (error(sendCode(device, text, openId)) != 0) break;
+        const std::string wrong = wrongCode(lastCode());
+        const SmsCaller caller{"id:" + device, "", ""};
+        Store::SmsCodeCheck check;
+        do {
+            check = core_->store().checkSmsCode(kTarget, 1, wrong, caller);
+            ++guesses;
+        } while (check == Store::SmsCodeCheck::Wrong);
+        ASSERT_EQ(check, Store::SmsCodeCheck::Spent);
+        advance(Store::kSmsResendGapMs);
+    }
+    EXPECT_EQ(sends, Store::kSmsSendsPerNumber);
+    constexpr int kFullCodes = Store::kSmsNumberWrongTries / Store::kSmsCodeWrongTries;
+    EXPECT_EQ(guesses, Store::kSmsNumberWrongTries + (Store::kSmsSendsPerNumber - kFullCodes));
+    EXPECT_LE(guesses, 20) << "a day's chance to hit a six-digit code stays about 1 in 50,000";
+    EXPECT_EQ(core_->store().checkSmsCode(kTarget, 2, wrongCode(other), {"id:LAST", "", ""}),
+              Store::SmsCodeCheck::Spent)
+        << "it too dies at its first wrong try";
+}
+
+}  // namespace
+}  // namespace qvserver::fixture

@@ -3,17 +3,9 @@
 // else waiting, a body a route does not read is refused at its head, and one client address
 // cannot take the room every other client's uploads need.
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <openssl/ssl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -26,114 +18,13 @@
 #include "server/HttpConnections.h"
 #include "server/RequestBodyRules.h"
 #include "server/collector/CollectorRoutes.h"
+#include "tests/server/LoopbackRawClient.h"
 #include "tests/server/ServerTestFixture.h"
 
 using namespace qvserver;
 using namespace qvserver::fixture;
 
 namespace {
-
-constexpr char kContinueReply[] = "HTTP/1.1 100 Continue\r\n\r\n";
-
-// One client connection from a loopback address of its own (127.0.0.x), plain or TLS, that
-// sends what it is told and reads what has come. Reads wait 10 s at most, so a server that
-// stops answering fails the test instead of hanging it.
-class HeldBodyClient {
-  public:
-    HeldBodyClient(int port, const std::string& from, SSL_CTX* tls = nullptr)
-        : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        timeval timeout{10, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        const int one = 1;
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-        sockaddr_in server{};
-        server.sin_family = AF_INET;
-        server.sin_port = htons(static_cast<std::uint16_t>(port));
-        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-                     ::connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
-        if (connected_ && tls) {
-            ssl_ = SSL_new(tls);
-            connected_ = ssl_ && SSL_set_fd(ssl_, fd_) == 1 && SSL_connect(ssl_) == 1;
-        }
-    }
-    ~HeldBodyClient() {
-        SSL_free(ssl_);
-        ::close(fd_);
-    }
-    bool connected() const { return connected_; }
-
-    // False when the server has closed the connection (it refused the request).
-    bool send(const std::string& bytes) {
-        if (ssl_) return SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) > 0;
-        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-               static_cast<ssize_t>(bytes.size());
-    }
-
-    // Reads until a whole reply (head, and body by Content-Length) is in, or the connection
-    // ends; everything read, interim replies included.
-    std::string readReply() {
-        for (;;) {
-            std::string_view rest = received_;
-            const bool continued = rest.rfind(kContinueReply, 0) == 0;
-            if (continued) rest.remove_prefix(sizeof kContinueReply - 1);
-            if (continued && rest.empty()) break;  // an interim reply alone
-            const std::size_t head = rest.find("\r\n\r\n");
-            if (head != std::string_view::npos) {
-                std::size_t length = 0;
-                if (auto at = rest.find("Content-Length: "); at < head)
-                    length = std::stoul(std::string(rest.substr(at + 16, 20)));
-                if (rest.size() >= head + 4 + length) break;
-            }
-            if (!readSome(true)) break;
-        }
-        return std::exchange(received_, {});
-    }
-    // Whether the server closes the connection (waiting for it).
-    bool closesNext() {
-        if (!received_.empty()) return false;
-        readSome(true);
-        return closed_ && received_.empty();
-    }
-    // What has come without waiting; sets closed() when the server closed the connection.
-    std::string pending() {
-        while (readSome(false)) {
-        }
-        return std::exchange(received_, {});
-    }
-    bool closed() const { return closed_; }
-
-  private:
-    // Without wait, only what has come: the socket does not block meanwhile.
-    bool readSome(bool wait) {
-        const int flags = ::fcntl(fd_, F_GETFL, 0);
-        if (!wait) ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
-        char buffer[16 * 1024];
-        const ssize_t n =
-            ssl_ ? SSL_read(ssl_, buffer, sizeof buffer) : ::recv(fd_, buffer, sizeof buffer, 0);
-        const int readErrno = errno;
-        const int error = ssl_ ? SSL_get_error(ssl_, static_cast<int>(n)) : 0;
-        if (!wait) ::fcntl(fd_, F_SETFL, flags);
-        if (n > 0) {
-            received_.append(buffer, static_cast<std::size_t>(n));
-            return true;
-        }
-        // Nothing yet (or, waiting, the guard's time passed): still open.
-        const bool wouldBlock = ssl_ ? error == SSL_ERROR_WANT_READ
-                                     : n < 0 && (readErrno == EAGAIN || readErrno == EWOULDBLOCK);
-        if (!wouldBlock) closed_ = true;
-        return false;
-    }
-
-    int fd_;
-    SSL* ssl_ = nullptr;
-    bool connected_ = false;
-    bool closed_ = false;
-    std::string received_;
-};
 
 std::string headOf(const std::string& path, std::size_t length, bool expectContinue,
                    const std::string& contentType = "multipart/form-data; boundary=b",
@@ -208,9 +99,9 @@ void sixtyFourHeldBodiesLeaveRoomForAProbe(ServerCore& core, const NewUserSessio
     const std::string part(330 * 1024, 'x');
     for (const bool expectContinue : {true, false}) {
         SCOPED_TRACE(expectContinue ? "100-continue, then nothing" : "330 KB, then nothing");
-        std::vector<std::unique_ptr<HeldBodyClient>> held;
+        std::vector<std::unique_ptr<LoopbackRawClient>> held;
         for (int i = 0; i < 64; ++i) {
-            held.push_back(std::make_unique<HeldBodyClient>(
+            held.push_back(std::make_unique<LoopbackRawClient>(
                 core.port(), "127.0.0." + std::to_string(2 + i), tls));
             ASSERT_TRUE(held.back()->connected());
             ASSERT_TRUE(held.back()->send(
@@ -282,7 +173,7 @@ TEST_F(HeldBodiesTest, ABodyTooLargeForItsRouteIsRefusedAtItsHead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HeldBodyClient client(core_->port(), "127.0.0.2");
+        LoopbackRawClient client(core_->port(), "127.0.0.2");
         ASSERT_TRUE(client.connected());
         ASSERT_TRUE(client.send(headOf(c.path, c.length, true, c.contentType)));
         const RawReply reply = parseReply(client.readReply());
@@ -302,7 +193,7 @@ TEST_F(HeldBodiesTest, ABodyTooLargeForItsRouteIsRefusedAtItsHead) {
 
     // Within the limit, the body is asked for and read, and the route answers it.
     const std::string body = encryptRequestBody({{"note", std::string(40 * 1024, 'n')}});
-    HeldBodyClient client(core_->port(), "127.0.0.2");
+    LoopbackRawClient client(core_->port(), "127.0.0.2");
     ASSERT_TRUE(client.connected());
     ASSERT_TRUE(client.send(headOf("/app/test/echo", body.size(), true, "application/encrypt+json",
                                    "DeviceSign: " + deviceSignHeader(kNow) + "\r\n")));
@@ -322,18 +213,18 @@ TEST_F(HeldBodiesTest, ABodyTooLargeForItsRouteIsRefusedAtItsHead) {
 TEST_F(HeldBodiesTest, OneAddressCannotTakeTheRoomOfAll) {
     const std::string upload = "/app/uploadHeadImageByStream";
     auto announce = [&](const std::string& from, std::size_t length) {
-        auto client = std::make_unique<HeldBodyClient>(core_->port(), from);
+        auto client = std::make_unique<LoopbackRawClient>(core_->port(), from);
         EXPECT_TRUE(client->connected());
         EXPECT_TRUE(client->send(headOf(upload, length, true)));
         return client;
     };
-    auto refusedAsBusy = [](HeldBodyClient& client) {
+    auto refusedAsBusy = [](LoopbackRawClient& client) {
         const RawReply reply = parseReply(client.readReply());
         EXPECT_FALSE(reply.continued);
         EXPECT_EQ(reply.status, 503);
         EXPECT_EQ(envelopeIn(reply)["control"]["error"], KQVErrorCodeServerBusy) << reply.body;
     };
-    std::vector<std::unique_ptr<HeldBodyClient>> held;
+    std::vector<std::unique_ptr<LoopbackRawClient>> held;
     // One address: as many bodies as it may hold at once, and then one more.
     for (std::size_t i = 0; i < kBodiesPerAddress; ++i) {
         held.push_back(announce("127.0.0.2", 1024 * 1024));

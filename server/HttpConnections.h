@@ -15,7 +15,9 @@
 //    kBodiesPerAddress such bodies per address at once, from its head until its request has
 //    been served; without room it is refused at the head (503), so buffered bodies stay
 //    bounded and one client cannot take the room of all. "100 Continue" goes out only for a
-//    body the loop will read. Chunked bodies are read up to kFreeBodyBytes.
+//    body the loop will read. Chunked bodies are read up to kFreeBodyBytes. Without room a
+//    connection holds at most a head (64 KB) and a free body; a body held back past the
+//    request's deadline closes its connection and gives its room back.
 //  - Workers: a worker starts only when a request finds none idle, up to
 //    kConnectionWorkers. Over TLS the handshake, too, goes on in the loop; a connection whose
 //    handshake has not ended counts as idle.

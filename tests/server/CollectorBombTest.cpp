@@ -186,7 +186,9 @@ TEST_F(CollectorBombTest, ABombCostsNoMoreThanItsLimit) {
     RecordProperty("bombPeakResidentGrowthBytes", std::to_string(residentGrowth));
     RecordProperty("bombInflatedBytes", std::to_string(collector().peakInflatedBytes()));
     EXPECT_LE(collector().peakInflatedBytes(), collector::kMaxEventsJsonBytes + 16 * 1024);
-    if (!kBombSanitized) EXPECT_LT(residentGrowth, 32u << 20);
+    if (!kBombSanitized) {
+        EXPECT_LT(residentGrowth, 32u << 20);
+    }
 
     std::string zeros = "[";
     for (int i = 0; i < 1000000; ++i) zeros += "0,";
@@ -219,7 +221,9 @@ TEST_F(CollectorBombTest, ThirtyTwoBombsAtOnceStayWithinTheBound) {
         EXPECT_EQ(reply.is_object() ? reply.value("status", -9) : -9, 0) << reply.dump();
     EXPECT_LE(collector().peakInflatedBytes(),
               collector::kUploadsInflatingAtOnce * (collector::kMaxEventsJsonBytes + 16 * 1024));
-    if (!kBombSanitized) EXPECT_LT(residentGrowth, 128u << 20);
+    if (!kBombSanitized) {
+        EXPECT_LT(residentGrowth, 128u << 20);
+    }
     EXPECT_TRUE(collector().batches().empty());
 }
 

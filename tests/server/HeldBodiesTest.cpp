@@ -186,7 +186,9 @@ TEST_F(HeldBodiesTest, ABodyTooLargeForItsRouteIsRefusedAtItsHead) {
             auto envelope = envelopeIn(reply);
             EXPECT_EQ(envelope["control"]["error"], KQVErrorCodeBadRequest) << reply.body;
             EXPECT_EQ(envelope["control"]["message"], kMessageBadRequest);
-            if (c.path == "/app/test/oldEcho") EXPECT_EQ(envelope["control"]["type"], 150);
+            if (c.path == "/app/test/oldEcho") {
+                EXPECT_EQ(envelope["control"]["type"], 150);
+            }
         }
         EXPECT_TRUE(client.closesNext());
     }

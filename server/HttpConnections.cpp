@@ -94,11 +94,12 @@ class GrowingThreadPool : public httplib::TaskQueue {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// A head longer than this is refused; a body of at least kStreamedBody bytes already in
-// takes its worker and the rest is read there.
+// A head longer than this is refused.
 constexpr std::size_t kMaxHead = 64 * 1024;
-constexpr std::size_t kStreamedBody = 256 * 1024;
+// Room for the size lines of a chunked body read up to its limit.
+constexpr std::size_t kChunkFraming = 4 * 1024;
 constexpr int kWriteTimeoutMs = 5000;
+constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
 bool sameNameNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -112,13 +113,6 @@ std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return text;
 }
-
-// Where the request at the start of buffer stands.
-struct Arrival {
-    enum class State { Partial, Whole, TooLarge, Bad } state = State::Partial;
-    std::size_t end = 0;    // one past its last byte (Whole)
-    bool streamed = false;  // Whole as far as the head: the rest is read by its worker
-};
 
 // The end of a chunked body starting at from, or npos while it has not all arrived; a
 // malformed size sets bad.
@@ -152,74 +146,67 @@ std::size_t chunkedEnd(std::string_view buffer, std::size_t from, bool* bad) {
     }
 }
 
-Arrival arrival(std::string_view buffer, std::size_t payloadLimit) {
-    Arrival a;
+// A request's head at the start of buffer, once all of it is in.
+struct ParsedHead {
+    enum class State { Partial, Ready, Bad } state = State::Partial;
+    RequestHead head;  // views into buffer
+    std::size_t bodyStart = 0;
+    bool expectsContinue = false;
+    // Its "Expect: 100-continue" line, the line break included.
+    std::size_t expectAt = 0, expectSize = 0;
+};
+
+ParsedHead parseHead(std::string_view buffer) {
+    ParsedHead parsed;
     const std::size_t headEnd = buffer.find("\r\n\r\n");
     if (headEnd == std::string_view::npos) {
-        if (buffer.size() > kMaxHead) a.state = Arrival::State::Bad;
-        return a;
+        if (buffer.size() > kMaxHead) parsed.state = ParsedHead::State::Bad;
+        return parsed;
     }
+    parsed.state = ParsedHead::State::Bad;
+    if (headEnd > kMaxHead) return parsed;
+    RequestHead& head = parsed.head;
+    const std::size_t firstEnd = buffer.find("\r\n");
+    const std::string_view first = buffer.substr(0, firstEnd);
+    const std::size_t space = first.find(' ');
+    const std::size_t secondSpace = first.find(' ', space + 1);
+    if (space == 0 || space == std::string_view::npos || secondSpace == std::string_view::npos)
+        return parsed;
+    head.method = first.substr(0, space);
+    head.target = first.substr(space + 1, secondSpace - space - 1);
+    head.path = head.target.substr(0, head.target.find('?'));
     std::optional<std::size_t> length;
-    bool chunked = false, expectsContinue = false;
-    std::size_t at = buffer.find("\r\n") + 2;
+    std::size_t at = firstEnd + 2;
     while (at < headEnd + 2) {
         const std::size_t lineEnd = buffer.find("\r\n", at);
         const std::string_view line = buffer.substr(at, lineEnd - at);
+        const std::size_t lineAt = at;
         at = lineEnd + 2;
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
         const std::string_view name = trimmed(line.substr(0, colon));
         const std::string_view value = trimmed(line.substr(colon + 1));
+        head.headers.emplace_back(name, value);
         if (sameNameNoCase(name, "Content-Length")) {
             std::size_t n = 0;
             auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
             if (value.empty() || ec != std::errc() || end != value.data() + value.size() ||
                 (length && *length != n)) {
-                a.state = Arrival::State::Bad;
-                return a;
+                return parsed;
             }
             length = n;
         } else if (sameNameNoCase(name, "Transfer-Encoding")) {
-            chunked = chunked || value.find("chunked") != std::string_view::npos;
-        } else if (sameNameNoCase(name, "Expect")) {
-            expectsContinue = sameNameNoCase(value, "100-continue");
+            head.chunked = head.chunked || value.find("chunked") != std::string_view::npos;
+        } else if (sameNameNoCase(name, "Expect") && sameNameNoCase(value, "100-continue")) {
+            parsed.expectsContinue = true;
+            parsed.expectAt = lineAt;
+            parsed.expectSize = at - lineAt;
         }
     }
-    const std::size_t bodyStart = headEnd + 4;
-    if (chunked) {
-        bool bad = false;
-        const std::size_t end = chunkedEnd(buffer, bodyStart, &bad);
-        if (bad) {
-            a.state = Arrival::State::Bad;
-        } else if (end != std::string_view::npos) {
-            a.state = Arrival::State::Whole;
-            a.end = end;
-        } else if (buffer.size() - bodyStart > payloadLimit) {
-            a.state = Arrival::State::TooLarge;
-        } else if (expectsContinue) {
-            a.state = Arrival::State::Bad;  // a chunked body after 100 Continue: not spoken here
-        }
-        return a;
-    }
-    const std::size_t body = length.value_or(0);
-    if (body > payloadLimit) {
-        a.state = Arrival::State::TooLarge;
-        return a;
-    }
-    a.end = bodyStart + body;
-    if (buffer.size() >= a.end) {
-        a.state = Arrival::State::Whole;
-    } else if (expectsContinue || buffer.size() - bodyStart >= kStreamedBody) {
-        a.state = Arrival::State::Whole;
-        a.streamed = true;
-    }
-    return a;
-}
-
-int millisecondsUntil(SteadyClock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
-    return static_cast<int>(std::max<std::int64_t>(0, left.count()));
+    head.bodyLength = head.chunked ? 0 : length.value_or(0);
+    parsed.bodyStart = headEnd + 4;
+    parsed.state = ParsedHead::State::Ready;
+    return parsed;
 }
 
 // One read or write over a connection, plain or TLS, on its non-blocking socket: bytes moved
@@ -267,14 +254,34 @@ bool waitFor(int fd, Stop why, int timeoutMs) {
     return ::poll(&p, 1, timeoutMs) > 0;
 }
 
-// One request's bytes: those that arrived in the loop, then (a streamed body) the rest from
-// the socket until the request's deadline. Never reads past the request, so a next request
-// sent at once stays for the loop.
+// A socket's own (getsockname) or its peer's (getpeername) address and port.
+template <typename Get>
+void socketAddress(Get get, int fd, std::string& ip, int& port) {
+    sockaddr_storage storage{};
+    socklen_t size = sizeof storage;
+    ip.clear();
+    port = 0;
+    if (get(fd, reinterpret_cast<sockaddr*>(&storage), &size) != 0) return;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (storage.ss_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&storage);
+        ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+        port = ntohs(in->sin_port);
+    } else if (storage.ss_family == AF_INET6) {
+        const auto* in = reinterpret_cast<const sockaddr_in6*>(&storage);
+        ::inet_ntop(AF_INET6, &in->sin6_addr, text, sizeof text);
+        port = ntohs(in->sin6_port);
+    }
+    ip = text;
+}
+
+// One request's bytes, all of which arrived in the loop: the worker never waits for the
+// client to send. Never reads past the request, so a next request sent at once stays for the
+// loop.
 class ArrivedStream : public httplib::Stream {
   public:
-    ArrivedStream(int fd, SSL* ssl, std::string bytes, std::size_t end,
-                  SteadyClock::time_point deadline)
-        : fd_(fd), ssl_(ssl), bytes_(std::move(bytes)), end_(end), deadline_(deadline) {}
+    ArrivedStream(int fd, SSL* ssl, std::string bytes, std::size_t end)
+        : fd_(fd), ssl_(ssl), bytes_(std::move(bytes)), end_(std::min(end, bytes_.size())) {}
 
     bool is_readable() const override { return position_ < end_; }
     bool is_writable() const override {
@@ -282,23 +289,10 @@ class ArrivedStream : public httplib::Stream {
         return ::poll(&p, 1, kWriteTimeoutMs) > 0 && (p.revents & POLLOUT);
     }
     ssize_t read(char* ptr, size_t size) override {
-        if (position_ >= end_) return 0;
         size = std::min(size, end_ - position_);
-        if (position_ < bytes_.size()) {
-            size = std::min(size, bytes_.size() - position_);
-            std::memcpy(ptr, bytes_.data() + position_, size);
-            position_ += size;
-            return static_cast<ssize_t>(size);
-        }
-        for (;;) {
-            Stop why;
-            const ssize_t n = readSome(fd_, ssl_, ptr, size, &why);
-            if (n > 0) {
-                position_ += static_cast<std::size_t>(n);
-                return n;
-            }
-            if (why == Stop::Ended || !waitFor(fd_, why, millisecondsUntil(deadline_))) return -1;
-        }
+        std::memcpy(ptr, bytes_.data() + position_, size);
+        position_ += size;
+        return static_cast<ssize_t>(size);
     }
     ssize_t write(const char* ptr, size_t size) override {
         std::size_t sent = 0;
@@ -314,10 +308,10 @@ class ArrivedStream : public httplib::Stream {
         return static_cast<ssize_t>(size);
     }
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        address(::getpeername, ip, port);
+        socketAddress(::getpeername, fd_, ip, port);
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
-        address(::getsockname, ip, port);
+        socketAddress(::getsockname, fd_, ip, port);
     }
     socket_t socket() const override { return fd_; }
 
@@ -327,32 +321,11 @@ class ArrivedStream : public httplib::Stream {
     std::string rest() const { return end_ < bytes_.size() ? bytes_.substr(end_) : std::string(); }
 
   private:
-    template <typename Get>
-    void address(Get get, std::string& ip, int& port) const {
-        sockaddr_storage storage{};
-        socklen_t size = sizeof storage;
-        ip.clear();
-        port = 0;
-        if (get(fd_, reinterpret_cast<sockaddr*>(&storage), &size) != 0) return;
-        char text[INET6_ADDRSTRLEN] = {};
-        if (storage.ss_family == AF_INET) {
-            const auto* in = reinterpret_cast<const sockaddr_in*>(&storage);
-            ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-            port = ntohs(in->sin_port);
-        } else if (storage.ss_family == AF_INET6) {
-            const auto* in = reinterpret_cast<const sockaddr_in6*>(&storage);
-            ::inet_ntop(AF_INET6, &in->sin6_addr, text, sizeof text);
-            port = ntohs(in->sin6_port);
-        }
-        ip = text;
-    }
-
     int fd_;
     SSL* ssl_;
     std::string bytes_;
     std::size_t end_;
     std::size_t position_ = 0;
-    SteadyClock::time_point deadline_;
 };
 
 void closeSocket(int fd) {
@@ -370,14 +343,105 @@ void endConnection(int fd, SSL* ssl) {
     closeSocket(fd);
 }
 
+const char* statusLine(int status) {
+    switch (status) {
+        case 413:
+            return "413 Payload Too Large";
+        case 503:
+            return "503 Service Unavailable";
+        default:
+            return "400 Bad Request";
+    }
+}
+
 // A short reply the loop writes itself, then closes.
-void refuse(int fd, SSL* ssl, const char* statusLine) {
-    const std::string reply = std::string("HTTP/1.1 ") + statusLine +
-                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+void refuse(int fd, SSL* ssl, int status, const HeadReply& content = {}) {
+    std::string reply = std::string("HTTP/1.1 ") + statusLine(status) + "\r\n";
+    if (!content.body.empty()) reply += "Content-Type: " + content.contentType + "\r\n";
+    if (status == 503) reply += "Retry-After: 1\r\n";
+    reply += "Content-Length: " + std::to_string(content.body.size()) +
+             "\r\nConnection: close\r\n\r\n" + content.body;
     Stop why;
     (void)writeSome(fd, ssl, reply.data(), reply.size(), &why);
     endConnection(fd, ssl);
 }
+
+// The client's IP address, as text.
+std::string peerAddress(int fd) {
+    std::string ip;
+    int port = 0;
+    socketAddress(::getpeername, fd, ip, port);
+    return ip;
+}
+
+// Room for bodies above kFreeBodyBytes, held from a request's head until it has been served;
+// shared by the loop and the workers.
+class BodyRoom {
+  public:
+    // Room for one body, given back when it ends.
+    class Hold {
+      public:
+        Hold() = default;
+        Hold(Hold&& other) noexcept { *this = std::move(other); }
+        Hold& operator=(Hold&& other) noexcept {
+            if (this != &other) {
+                release();
+                room_ = std::exchange(other.room_, nullptr);
+                address_ = std::move(other.address_);
+                bytes_ = other.bytes_;
+            }
+            return *this;
+        }
+        ~Hold() { release(); }
+        void release() {
+            if (room_) std::exchange(room_, nullptr)->giveBack(address_, bytes_);
+        }
+
+      private:
+        friend class BodyRoom;
+        BodyRoom* room_ = nullptr;
+        std::string address_;
+        std::size_t bytes_ = 0;
+    };
+
+    // Room for bytes from address, or none (nullopt) when the address or everyone is at the
+    // bound.
+    std::optional<Hold> take(const std::string& address, std::size_t bytes) {
+        std::lock_guard lock(mutex_);
+        Use& mine = byAddress_[address];
+        if (used_ + bytes > kBodyRoomBytes || mine.bytes + bytes > kBodyRoomPerAddress ||
+            mine.bodies >= kBodiesPerAddress) {
+            if (mine.bodies == 0) byAddress_.erase(address);
+            return std::nullopt;
+        }
+        used_ += bytes;
+        mine.bytes += bytes;
+        ++mine.bodies;
+        Hold hold;
+        hold.room_ = this;
+        hold.address_ = address;
+        hold.bytes_ = bytes;
+        return hold;
+    }
+
+  private:
+    struct Use {
+        std::size_t bytes = 0;
+        std::size_t bodies = 0;
+    };
+    void giveBack(const std::string& address, std::size_t bytes) {
+        std::lock_guard lock(mutex_);
+        used_ -= bytes;
+        auto it = byAddress_.find(address);
+        if (it == byAddress_.end()) return;
+        it->second.bytes -= bytes;
+        if (--it->second.bodies == 0) byAddress_.erase(it);
+    }
+
+    std::mutex mutex_;
+    std::size_t used_ = 0;
+    std::unordered_map<std::string, Use> byAddress_;
+};
 
 }  // namespace
 
@@ -410,14 +474,28 @@ class ConnectionLoop {
         ::close(epoll_);
     }
 
+    // The request arriving on a connection, once its head has been judged.
+    struct Arrival {
+        bool judged = false;
+        bool chunked = false;
+        std::size_t bodyStart = 0;
+        std::size_t end = 0;         // one past its last byte (not chunked)
+        std::size_t chunkLimit = 0;  // chunked: the most body it may have
+        // Its "Expect: 100-continue" line (expectSize 0: none).
+        std::size_t expectAt = 0, expectSize = 0;
+    };
+
     struct Connection {
         int fd = -1;
+        std::string address;  // the client's IP address
         std::string bytes;
         std::size_t served = 0;
         SteadyClock::time_point since{};  // idle since, or its request's first byte
         // TLS: the session, and whether its handshake is done (until then it counts as idle).
         SSL* ssl = nullptr;
         bool handshaken = false;
+        Arrival arrival;
+        BodyRoom::Hold room;  // for a body above kFreeBodyBytes, until its request is served
     };
 
     // A connection for its next request, with what of it has arrived already.
@@ -505,61 +583,160 @@ class ConnectionLoop {
             watch(connection, Stop::WantRead);
         }
         char chunk[16 * 1024];
-        bool ended = false;
         for (;;) {
-            Stop why;
-            const ssize_t n = readSome(connection.fd, connection.ssl, chunk, sizeof chunk, &why);
-            if (n > 0) {
-                if (connection.bytes.empty()) connection.since = SteadyClock::now();
-                connection.bytes.append(chunk, static_cast<std::size_t>(n));
-                // The rest waits in the socket until this much is settled.
-                if (connection.bytes.size() >= kMaxHead + kStreamedBody) break;
-                continue;
+            bool ended = false, full = false;
+            for (;;) {
+                // Never more than the request the loop is reading (the rest waits in the
+                // socket), nor, before its head is judged, more than a head and a free body.
+                const std::size_t wanted = wantedBytes(connection);
+                if (connection.bytes.size() >= wanted) {
+                    full = true;
+                    break;
+                }
+                Stop why;
+                const ssize_t n =
+                    readSome(connection.fd, connection.ssl, chunk,
+                             std::min(sizeof chunk, wanted - connection.bytes.size()), &why);
+                if (n > 0) {
+                    if (connection.bytes.empty()) connection.since = SteadyClock::now();
+                    connection.bytes.append(chunk, static_cast<std::size_t>(n));
+                    continue;
+                }
+                if (connection.ssl && why != Stop::Ended) watch(connection, why);
+                ended = why == Stop::Ended;  // closed by the client, or failed
+                break;
             }
-            if (connection.ssl && why != Stop::Ended) watch(connection, why);
-            ended = why == Stop::Ended;  // closed by the client, or failed
-            break;
+            const int fd = connection.fd;
+            if (!settle(connection)) return;  // passed on or refused
+            // A client that sent its request and closed its side still gets the reply, but
+            // only once all of the request is in.
+            if (ended) return drop(fd);
+            // Its head was judged meanwhile and more of the request is wanted: read on (over
+            // TLS the bytes may wait inside the session, where no socket event tells of them).
+            if (!full) return;
         }
-        // A client that sent its request and closed its side still gets the reply.
-        if (ended) {
-            const Arrival a = arrival(connection.bytes, server_.payloadLimit());
-            if (a.state != Arrival::State::Whole || a.streamed) return drop(connection.fd);
-        }
-        settle(connection);
     }
 
-    // Hands the connection's request to a worker once it has arrived.
-    void settle(Connection& connection) {
-        const Arrival a = arrival(connection.bytes, server_.payloadLimit());
-        const int fd = connection.fd;
-        SSL* ssl = connection.ssl;
-        switch (a.state) {
-            case Arrival::State::Partial:
-                return;
-            case Arrival::State::TooLarge:
-                forget(fd);
-                return refuse(fd, ssl, "413 Payload Too Large");
-            case Arrival::State::Bad:
-                forget(fd);
-                return refuse(fd, ssl, "400 Bad Request");
-            case Arrival::State::Whole:
-                break;
+    std::size_t wantedBytes(const Connection& connection) const {
+        const Arrival& a = connection.arrival;
+        if (!a.judged) return kMaxHead + kFreeBodyBytes;
+        return a.chunked ? a.bodyStart + a.chunkLimit + kChunkFraming : a.end;
+    }
+
+    // Judges the request's head once it is in, and hands the request to a worker once all of
+    // it has arrived. False when the connection left the loop (passed on, refused or closed).
+    bool settle(Connection& connection) {
+        Arrival& a = connection.arrival;
+        if (!a.judged && !judge(connection)) return false;
+        if (!a.judged) return true;  // the head is not all in
+        std::size_t end = a.end;
+        if (a.chunked) {
+            bool bad = false;
+            end = chunkedEnd(connection.bytes, a.bodyStart, &bad);
+            if (bad) {
+                refuseHere(connection, 400);
+                return false;
+            }
+            if (end == std::string_view::npos) {
+                if (connection.bytes.size() - a.bodyStart <= a.chunkLimit) return true;
+                const ParsedHead parsed = parseHead(connection.bytes);
+                refuseHere(connection, 413, &parsed.head);
+                return false;
+            }
+        } else if (connection.bytes.size() < end) {
+            return true;
         }
-        const auto deadline = connection.since + std::chrono::seconds(kRequestSeconds);
+        // The loop has met the expectation (or the body came without waiting for it), so the
+        // library sends no "100 Continue" of its own.
+        if (a.expectSize > 0) {
+            connection.bytes.erase(a.expectAt, a.expectSize);
+            end -= a.expectSize;
+        }
+        const int fd = connection.fd;
         auto job = std::make_shared<Connection>(std::move(connection));
         forget(fd);
-        workers_.enqueue([this, job, end = a.end, deadline] { serve(*job, end, deadline); });
+        workers_.enqueue([this, job, end] { serve(*job, end); });
+        return false;
     }
 
-    void serve(Connection& connection, std::size_t end, SteadyClock::time_point deadline) {
-        ArrivedStream stream(connection.fd, connection.ssl, std::move(connection.bytes), end,
-                             deadline);
+    // The head's verdict: its body's limit, room for a large body, and "100 Continue" for a
+    // body that will be read. False when refused.
+    bool judge(Connection& connection) {
+        ParsedHead parsed = parseHead(connection.bytes);
+        if (parsed.state == ParsedHead::State::Partial) return true;
+        if (parsed.state == ParsedHead::State::Bad) {
+            refuseHere(connection, 400);
+            return false;
+        }
+        RequestHead& head = parsed.head;
+        head.address = connection.address;
+        std::size_t limit = server_.payloadLimit();
+        if (const auto& rule = server_.bodyRules_.limit) {
+            try {
+                limit = std::min(limit, rule(head));
+            } catch (...) {
+                limit = std::min(limit, kFreeBodyBytes);
+            }
+        }
+        Arrival& a = connection.arrival;
+        if (head.chunked) {
+            a.chunkLimit = std::min(limit, kFreeBodyBytes);
+        } else if (head.bodyLength > limit) {
+            refuseHere(connection, 413, &head);
+            return false;
+        } else if (head.bodyLength > kFreeBodyBytes) {
+            auto room = room_.take(connection.address, head.bodyLength);
+            if (!room) {
+                refuseHere(connection, 503, &head);
+                return false;
+            }
+            connection.room = std::move(*room);
+        }
+        a.judged = true;
+        a.chunked = head.chunked;
+        a.bodyStart = parsed.bodyStart;
+        a.end = parsed.bodyStart + head.bodyLength;
+        a.expectAt = parsed.expectAt;
+        a.expectSize = parsed.expectSize;
+        if (parsed.expectsContinue && (a.chunked || connection.bytes.size() < a.end)) {
+            Stop why;
+            const std::size_t size = sizeof kContinue - 1;
+            if (writeSome(connection.fd, connection.ssl, kContinue, size, &why) !=
+                static_cast<ssize_t>(size)) {
+                drop(connection.fd);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Answers the request with status (and the server's reply for its head, when known) and
+    // closes the connection.
+    void refuseHere(Connection& connection, int status, const RequestHead* head = nullptr) {
+        HeadReply reply;
+        if (head && server_.bodyRules_.refusal) {
+            try {
+                reply = server_.bodyRules_.refusal(*head, status);
+            } catch (...) {
+                reply = {};
+            }
+        }
+        const int fd = connection.fd;
+        SSL* ssl = connection.ssl;
+        forget(fd);
+        refuse(fd, ssl, status, reply);
+    }
+
+    void serve(Connection& connection, std::size_t end) {
+        ArrivedStream stream(connection.fd, connection.ssl, std::move(connection.bytes), end);
         const bool last = connection.served + 1 >= server_.keepAliveRequests();
         bool closed = false;
         const bool served = server_.serveRequest(stream, last, closed);
+        connection.room.release();
         if (!served || closed || last || !stream.readWhole())
             return endConnection(connection.fd, connection.ssl);
         connection.bytes = stream.rest();
+        connection.arrival = {};
         ++connection.served;
         adopt(std::move(connection));
     }
@@ -607,6 +784,7 @@ class ConnectionLoop {
     int epoll_ = -1;
     int wake_ = -1;
     std::thread thread_;
+    BodyRoom room_;     // outlives the connections that hold some of it
     std::mutex mutex_;  // guards what follows
     std::vector<Connection> incoming_;
     bool stopping_ = false;
@@ -637,6 +815,12 @@ EventLoopServer::~EventLoopServer() {
     SSL_CTX_free(tls_);
 }
 
+std::optional<std::string_view> RequestHead::header(std::string_view name) const {
+    for (const auto& [key, value] : headers)
+        if (sameNameNoCase(key, name)) return value;
+    return std::nullopt;
+}
+
 bool EventLoopServer::is_valid() const { return !tlsFailed_ && httplib::Server::is_valid(); }
 
 bool EventLoopServer::process_and_close_socket(socket_t sock) {
@@ -649,6 +833,7 @@ bool EventLoopServer::process_and_close_socket(socket_t sock) {
     ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     ConnectionLoop::Connection connection;
     connection.fd = sock;
+    connection.address = peerAddress(sock);
     if (tls_) {
         connection.ssl = SSL_new(tls_);
         if (!connection.ssl || SSL_set_fd(connection.ssl, sock) != 1) {

@@ -4,12 +4,20 @@
 //  - Keep-alive: a connection serves many requests and stays open while idle for
 //    kKeepAliveSeconds, so the app's requests reuse it instead of connecting anew each time.
 //  - One event loop (EventLoopServer, plain HTTP or TLS) holds every connection while it is idle
-//    and while its request arrives, however slowly: only a request that has fully arrived
-//    takes a worker, so slow or idle clients cannot keep others waiting. A request must
+//    and while its request arrives, body and all, however slowly: only a request that has fully
+//    arrived takes a worker, so slow or idle clients cannot keep others waiting. A request must
 //    arrive whole within kRequestSeconds of its first byte (else the connection closes);
-//    past kMaxConnections the longest-idle connection closes first. A request whose body
-//    is large takes its worker once 256 KB of it is in, one that asks "Expect:
-//    100-continue" once its head is; the worker reads the rest, within the same deadline.
+//    past kMaxConnections the longest-idle connection closes first.
+//  - Bodies are judged at the head (BodyRules): one above its route's limit is refused there
+//    (413 with the route's own error reply), before any of it is read and without "100
+//    Continue". A body above kFreeBodyBytes needs room: its announced length is held against
+//    kBodyRoomBytes in all and kBodyRoomPerAddress per client address, with at most
+//    kBodiesPerAddress such bodies per address at once, from its head until its request has
+//    been served; without room it is refused at the head (503), so buffered bodies stay
+//    bounded and one client cannot take the room of all. "100 Continue" goes out only for a
+//    body the loop will read. Chunked bodies are read up to kFreeBodyBytes. Without room a
+//    connection holds at most a head (64 KB) and a free body; a body held back past the
+//    request's deadline closes its connection and gives its room back.
 //  - Workers: a worker starts only when a request finds none idle, up to
 //    kConnectionWorkers. Over TLS the handshake, too, goes on in the loop; a connection whose
 //    handshake has not ended counts as idle.
@@ -25,7 +33,13 @@
 
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qvserver {
 
@@ -35,6 +49,39 @@ inline constexpr std::size_t kConnectionWorkers = 64;
 inline constexpr int kListenBacklog = 512;
 inline constexpr std::time_t kRequestSeconds = 20;
 inline constexpr std::size_t kMaxConnections = 4096;
+inline constexpr std::size_t kFreeBodyBytes = 16 * 1024;
+inline constexpr std::size_t kBodyRoomBytes = 64u * 1024 * 1024;
+inline constexpr std::size_t kBodyRoomPerAddress = kBodyRoomBytes / 4;
+inline constexpr std::size_t kBodiesPerAddress = 8;
+
+// What the loop knows of a request once its head is in (views into the connection's bytes,
+// valid during the call).
+struct RequestHead {
+    std::string_view method;
+    std::string_view target;  // as sent, query and all
+    std::string_view path;    // the target without its query
+    std::vector<std::pair<std::string_view, std::string_view>> headers;
+    std::size_t bodyLength = 0;  // as Content-Length announces it
+    bool chunked = false;
+    std::string_view address;  // the client's IP address
+    std::optional<std::string_view> header(std::string_view name) const;
+};
+
+// A reply the loop writes itself before closing the connection.
+struct HeadReply {
+    std::string contentType = "text/plain";
+    std::string body;
+};
+
+// How a server treats request bodies, asked on the loop's thread when a head is in: quick
+// answers only (no store, no waiting).
+struct BodyRules {
+    // The largest body the request's route reads (empty: the server's payload limit).
+    std::function<std::size_t(const RequestHead&)> limit;
+    // The reply to a request refused at its head with status 413 (body above the limit) or
+    // 503 (no room for the body now); empty: no body.
+    std::function<HeadReply(const RequestHead&, int status)> refusal;
+};
 
 class ConnectionLoop;
 
@@ -48,6 +95,8 @@ class EventLoopServer : public httplib::Server {
     ~EventLoopServer() override;
     // False when the TLS certificate or key could not be used.
     bool is_valid() const override;
+    // Before listening.
+    void setBodyRules(BodyRules rules) { bodyRules_ = std::move(rules); }
 
   private:
     // Called by the library's accepting thread for each new connection: hands it to the loop.
@@ -58,6 +107,7 @@ class EventLoopServer : public httplib::Server {
     std::size_t keepAliveRequests() const { return keep_alive_max_count_; }
     std::time_t keepAliveSeconds() const { return keep_alive_timeout_sec_; }
     friend class ConnectionLoop;
+    BodyRules bodyRules_;
     SSL_CTX* tls_ = nullptr;  // null: plain HTTP
     bool tlsFailed_ = false;
     std::unique_ptr<ConnectionLoop> loop_;

@@ -23,6 +23,7 @@
 #include "server/HttpConnections.h"
 #include "server/OperationKeys.h"
 #include "server/Protocol.h"
+#include "server/RequestBodyRules.h"
 #include "server/Scheduler.h"
 #include "server/SecretWork.h"
 #include "server/TlsCertificate.h"
@@ -602,6 +603,9 @@ bool ServerCore::start(std::string* error) {
     // Connections stay open for the app's next requests (stop() closes idle ones).
     keepConnectionsAlive(http);
     impl_->collector = std::make_shared<collector::CollectorService>(collectorOptions());
+    // Bodies are judged at their heads, refusals answered in each route's protocol.
+    static_cast<EventLoopServer&>(http).setBodyRules(
+        requestBodyRules(router_, *impl_->collector, clock_, options_.adminHttp));
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         // The request object is ours to change here (cpp-httplib hands it out as const).
         impl_->prepare(const_cast<httplib::Request&>(req));

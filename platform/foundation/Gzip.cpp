@@ -82,8 +82,11 @@ std::optional<std::string> gzipCompress(std::string_view bytes, int level) {
     return out;
 }
 
-InflateStatus inflateInto(std::string_view bytes, CompressionFormat format, std::string& out,
-                          std::size_t maxOutput) {
+namespace {
+
+// Both forms of inflateInto; watch may be null.
+InflateStatus inflateWatched(std::string_view bytes, CompressionFormat format, std::string& out,
+                             std::size_t maxOutput, const InflateWatcher* watch) {
     out.clear();
     if (bytes.size() > UINT_MAX) return InflateStatus::TooLarge;
     const int windowBits = windowBitsFor(format, bytes);
@@ -98,7 +101,7 @@ InflateStatus inflateInto(std::string_view bytes, CompressionFormat format, std:
     // the output is: no chunk copied over and no growing for a reply of ordinary size.
     const std::size_t cap = maxOutput == SIZE_MAX ? SIZE_MAX : maxOutput + 1;
     std::size_t expected = kChunk;
-    if (windowBits == 15 + 16 && bytes.size() >= 18) {
+    if (windowBits == 15 + 16 && bytes.size() >= 18 && watch == nullptr) {
         const auto* trailer =
             reinterpret_cast<const unsigned char*>(bytes.data() + bytes.size() - 4);
         const std::size_t stated = trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) |
@@ -118,13 +121,17 @@ InflateStatus inflateInto(std::string_view bytes, CompressionFormat format, std:
             }
             out.resize(std::min(cap, std::max(out.size() * 2, kChunk)));
         }
-        const std::size_t room = std::min<std::size_t>(out.size() - produced, UINT_MAX);
+        // A watcher sees the output piece by piece.
+        const std::size_t room =
+            std::min<std::size_t>(out.size() - produced, watch ? kChunk : UINT_MAX);
         stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
         stream.avail_out = static_cast<uInt>(room);
         int rc = inflate(&stream, Z_NO_FLUSH);
         const std::size_t made = room - stream.avail_out;
         produced += made;
-        if (produced > maxOutput) {
+        if (produced > maxOutput ||
+            (watch && made > 0 &&
+             !(*watch)(std::string_view(out.data() + produced - made, made)))) {
             status = InflateStatus::TooLarge;
             break;
         }
@@ -144,6 +151,18 @@ InflateStatus inflateInto(std::string_view bytes, CompressionFormat format, std:
     }
     out.resize(status == InflateStatus::Ok || status == InflateStatus::Truncated ? produced : 0);
     return status;
+}
+
+}  // namespace
+
+InflateStatus inflateInto(std::string_view bytes, CompressionFormat format, std::string& out,
+                          std::size_t maxOutput) {
+    return inflateWatched(bytes, format, out, maxOutput, nullptr);
+}
+
+InflateStatus inflateInto(std::string_view bytes, CompressionFormat format, std::string& out,
+                          std::size_t maxOutput, const InflateWatcher& watch) {
+    return inflateWatched(bytes, format, out, maxOutput, watch ? &watch : nullptr);
 }
 
 InflateResult inflateBytes(std::string_view bytes, CompressionFormat format,

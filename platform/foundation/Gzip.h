@@ -7,6 +7,7 @@
 // memory.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,17 @@ InflateResult inflateBytes(std::string_view bytes,
 // inflates stream after stream into one buffer allocates only when a stream is larger.
 InflateStatus inflateInto(std::string_view bytes, CompressionFormat format, std::string& out,
                           std::size_t maxOutput = kDefaultInflateLimit);
+
+// Sees each piece of output as soon as it is inflated (at most 16 KB; the pieces in order are
+// the output). Returning false stops the inflation.
+using InflateWatcher = std::function<bool(std::string_view piece)>;
+
+// As inflateInto, showing each piece of output to watch as it is made, so a caller can bound
+// what the output holds (a count of records, say) while it grows rather than after. A watch
+// that returns false ends it with TooLarge, out emptied. Its room grows with the output
+// (never sized ahead from what the stream's trailer claims).
+InflateStatus inflateInto(std::string_view bytes, CompressionFormat format, std::string& out,
+                          std::size_t maxOutput, const InflateWatcher& watch);
 
 // Shorthand: the inflated gzip bytes, nullopt unless the stream is whole and sound.
 std::optional<std::string> gzipUncompress(std::string_view bytes,

@@ -2,8 +2,10 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include "platform/foundation/Base64.h"
@@ -61,6 +63,84 @@ std::string newTicket() {
 }
 
 nlohmann::json refused(const char* message) { return {{"status", 0}, {"message", message}}; }
+
+constexpr char kBusy[] = "busy, try again later";
+constexpr char kTooLarge[] = "batch too large";
+
+// Counts the records of a top-level JSON array as its text goes by, piece by piece (a text
+// that is not an array counts none; the parser judges it afterwards).
+class RecordCounter {
+  public:
+    void feed(std::string_view piece) {
+        for (const char c : piece) {
+            if (inString_) {
+                if (escaped_) {
+                    escaped_ = false;
+                } else if (c == '\\') {
+                    escaped_ = true;
+                } else if (c == '"') {
+                    inString_ = false;
+                }
+                continue;
+            }
+            if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+            if (depth_ == 1 && expecting_ && c != ']') {
+                ++count_;
+                expecting_ = false;
+            }
+            switch (c) {
+                case '"':
+                    inString_ = true;
+                    break;
+                case '[':
+                case '{':
+                    if (depth_++ == 0) array_ = expecting_ = c == '[';
+                    break;
+                case ']':
+                case '}':
+                    if (depth_ > 0) --depth_;
+                    break;
+                case ',':
+                    expecting_ = array_ && depth_ == 1;
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    std::size_t count() const { return count_; }
+
+  private:
+    std::size_t depth_ = 0;
+    std::size_t count_ = 0;
+    bool array_ = false;      // the text is an array
+    bool expecting_ = false;  // inside it, before a record
+    bool inString_ = false;
+    bool escaped_ = false;
+};
+
+// A batch field decoded within maxBytes inflated and maxRecords records; held (when given)
+// is told each piece inflated.
+std::optional<nlohmann::json> decodeWithin(std::string_view escaped, std::size_t maxBytes,
+                                           std::size_t maxRecords,
+                                           const std::function<void(std::size_t)>& held) {
+    if (escaped.empty()) return std::nullopt;
+    auto base64 = platform::percentDecode(escaped);
+    if (!base64) return std::nullopt;
+    auto gzip = platform::base64DecodeLenient(*base64);
+    base64.reset();
+    if (!gzip || !platform::isGzip(*gzip)) return std::nullopt;
+    RecordCounter records;
+    std::string json;
+    const auto status = platform::inflateInto(*gzip, platform::CompressionFormat::Gzip, json,
+                                              maxBytes, [&](std::string_view piece) {
+                                                  if (held) held(piece.size());
+                                                  records.feed(piece);
+                                                  return records.count() <= maxRecords;
+                                              });
+    if (status != platform::InflateStatus::Ok) return std::nullopt;
+    return platform::Json::parse(json);
+}
 
 }  // namespace
 
@@ -206,19 +286,29 @@ nlohmann::json CollectorService::upload(const std::map<std::string, std::string>
             return {{"status", -2}, {"message", "ticket expired"}};
         }
     }
+    {
+        std::lock_guard lock(mutex_);
+        if (inflating_ >= kUploadsInflatingAtOnce) return refused(kBusy);
+        ++inflating_;
+    }
+    struct InflatingSlot {
+        CollectorService& service;
+        ~InflatingSlot() {
+            std::lock_guard lock(service.mutex_);
+            --service.inflating_;
+        }
+    } slot{*this};
     CollectorBatch batch;
     batch.rid = rid;
     batch.ticket = ticket;
     batch.version = field(form, "version");
-    auto events = decodeBatchField(field(form, "data"));
-    auto publicRecord = decodeBatchField(field(form, "public"));
-    if (!events || !events->is_array() || events->empty() || !publicRecord ||
-        !publicRecord->is_object()) {
-        return refused("unreadable batch");
-    }
+    auto events = decodeField(field(form, "data"), kMaxEventsJsonBytes, kMaxBatchEvents);
+    if (!events || !events->is_array() || events->empty()) return refused("unreadable batch");
+    auto publicRecord = decodeField(field(form, "public"), kMaxPublicJsonBytes, 0);
+    if (!publicRecord || !publicRecord->is_object()) return refused("unreadable batch");
     const std::string viewField = field(form, "view");
     if (!viewField.empty()) {
-        auto views = decodeBatchField(viewField);
+        auto views = decodeField(viewField, kMaxViewsJsonBytes, kMaxBatchEvents);
         if (!views || !views->is_array()) return refused("unreadable batch");
         batch.views = std::move(*views);
     }
@@ -240,14 +330,31 @@ void CollectorService::keepAccess(CollectorAccess access) {
 }
 
 std::optional<nlohmann::json> CollectorService::decodeBatchField(std::string_view escaped) {
-    if (escaped.empty()) return std::nullopt;
-    auto base64 = platform::percentDecode(escaped);
-    if (!base64) return std::nullopt;
-    auto gzip = platform::base64DecodeLenient(*base64);
-    if (!gzip || !platform::isGzip(*gzip)) return std::nullopt;
-    auto json = platform::gzipUncompress(*gzip);
-    if (!json) return std::nullopt;
-    return platform::Json::parse(*json);
+    return decodeWithin(escaped, kMaxEventsJsonBytes, kMaxBatchEvents, nullptr);
+}
+
+std::optional<nlohmann::json> CollectorService::decodeField(std::string_view escaped,
+                                                            std::size_t maxBytes,
+                                                            std::size_t maxRecords) {
+    std::size_t mine = 0;
+    auto result = decodeWithin(escaped, maxBytes, maxRecords, [&](std::size_t bytes) {
+        mine += bytes;
+        std::lock_guard lock(mutex_);
+        inflatedNow_ += bytes;
+        inflatedPeak_ = std::max(inflatedPeak_, inflatedNow_);
+    });
+    // The inflated text is gone once parsed (or refused).
+    std::lock_guard lock(mutex_);
+    inflatedNow_ -= mine;
+    return result;
+}
+
+std::size_t CollectorService::bodyLimit(std::string_view path) const {
+    return path == options_.pathPrefix + kUploadRoute ? kMaxUploadBodyBytes : kMaxAccessBodyBytes;
+}
+
+std::string CollectorService::refusalText(bool tooLarge) {
+    return platform::Json::dump(refused(tooLarge ? kTooLarge : kBusy));
 }
 
 void CollectorService::setModules(nlohmann::json modules) {
@@ -302,6 +409,11 @@ std::size_t CollectorService::uploadRequestCount() const {
     return uploads_;
 }
 
+std::size_t CollectorService::peakInflatedBytes() const {
+    std::lock_guard lock(mutex_);
+    return inflatedPeak_;
+}
+
 void CollectorService::clear() {
     std::lock_guard lock(mutex_);
     faults_.clear();
@@ -311,6 +423,7 @@ void CollectorService::clear() {
     batches_.clear();
     keptEventCount_ = 0;
     uploads_ = 0;
+    inflatedPeak_ = inflatedNow_;
 }
 
 void prepareCollectorRequest(const CollectorService& service, const httplib::Request& request) {

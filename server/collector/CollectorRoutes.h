@@ -5,7 +5,14 @@
 // events and page records so tests can ask what arrived.
 //
 // Replies are plain JSON objects (no envelope): {"status": 1, ...} accepted, 0 refused,
-// -2 on upload for an unknown or expired ticket (the client authenticates again).
+// -2 on upload for an unknown or expired ticket (the client authenticates again). The app
+// keeps the rows of any batch not accepted and sends them again on its next look, so a
+// refusal means "later", never "lost".
+//
+// What an upload may cost is bounded by the app's batches: each field is inflated into at
+// most its own limit, counting its records as they come out (one past kMaxBatchEvents
+// refuses it), and at most kUploadsInflatingAtOnce uploads inflate at once (others are
+// refused as busy at once, without waiting).
 //
 // Threading: serve() runs on the HTTP server's worker threads; every call is thread-safe.
 // stop() wakes requests held by a Hang fault; call it before stopping the HTTP server.
@@ -15,6 +22,7 @@
 // the order they were added, so mount before any catch-all (".*") handler.
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -34,6 +42,22 @@ struct Response;
 }  // namespace httplib
 
 namespace qvserver::collector {
+
+// The app's batch holds at most this many events, and as many page rows.
+inline constexpr std::size_t kMaxBatchEvents = 1000;
+// What each field of a batch may inflate to. One of the app's event records is about 750
+// bytes of JSON, a page row about 200 and the public record about 1 KB: room for about
+// 2.5 times that.
+inline constexpr std::size_t kMaxEventsJsonBytes = kMaxBatchEvents * 2048;
+inline constexpr std::size_t kMaxViewsJsonBytes = kMaxBatchEvents * 512;
+inline constexpr std::size_t kMaxPublicJsonBytes = 16 * 1024;
+inline constexpr std::size_t kMaxBatchJsonBytes =
+    kMaxEventsJsonBytes + kMaxViewsJsonBytes + kMaxPublicJsonBytes;
+// An upload's form: Base64 of gzip, percent-escaped, is at most about 1.6 times what it
+// inflates to.
+inline constexpr std::size_t kMaxUploadBodyBytes = 2 * kMaxBatchJsonBytes;
+inline constexpr std::size_t kMaxAccessBodyBytes = 16 * 1024;
+inline constexpr std::size_t kUploadsInflatingAtOnce = 4;
 
 struct CollectorOptions {
     // The app key clients must send; an empty key accepts none.
@@ -122,13 +146,21 @@ class CollectorService {
     nlohmann::json views() const;
     // Upload requests seen, whatever their outcome.
     std::size_t uploadRequestCount() const;
+    // The most bytes uploads being decoded held inflated at once, all together, since start
+    // or clear().
+    std::size_t peakInflatedBytes() const;
     void clear();
 
     // Every module id the app records under, enabled.
     static nlohmann::json allModulesEnabled();
     // One batch field as the client sends it: percent-escaped Base64 (with line breaks) of
-    // gzip of JSON. None when any step fails.
+    // gzip of JSON, within the bounds of a batch's events. None when any step fails.
     static std::optional<nlohmann::json> decodeBatchField(std::string_view escaped);
+
+    // The largest request body a collector path reads (its uploads are the app's batches).
+    std::size_t bodyLimit(std::string_view path) const;
+    // The reply to a request refused before its body was read: too large, or busy.
+    static std::string refusalText(bool tooLarge);
 
   private:
     struct Ticket {
@@ -142,6 +174,10 @@ class CollectorService {
     // Keeps the access within the bound; the caller holds mutex_.
     void keepAccess(CollectorAccess access);
     nlohmann::json upload(const std::map<std::string, std::string>& form);
+    // decodeBatchField within maxBytes inflated and maxRecords top-level records, counting
+    // what it holds inflated in inflatedNow_.
+    std::optional<nlohmann::json> decodeField(std::string_view escaped, std::size_t maxBytes,
+                                              std::size_t maxRecords);
 
     CollectorOptions options_;
     mutable std::mutex mutex_;
@@ -155,6 +191,9 @@ class CollectorService {
     std::deque<CollectorBatch> batches_;
     std::size_t keptEventCount_ = 0;  // events in batches_
     std::size_t uploads_ = 0;
+    std::size_t inflating_ = 0;     // uploads decoding now
+    std::size_t inflatedNow_ = 0;   // bytes they hold inflated
+    std::size_t inflatedPeak_ = 0;  // the most inflatedNow_ was
 };
 
 // cpp-httplib answers 413 to any form body above 8 KiB (a compile-time limit) before a

@@ -731,8 +731,8 @@ void runRentDeductions(RequestContext& ctx) {
                         [&](const RentPayment& p) { return p.id == paymentId; });
         if (!ranToday && rentDueOn(*plan, today)) {
             const bool enough = ctx.ledger->holdingFen(*ctx.userId, "demand") >= plan->amountFen;
-            if (ctx.ledger->post(rentPayTrade(*ctx.userId, *plan, plan->amountFen, enough)) !=
-                Ledger::PostResult::Posted) {
+            TradeRecord trade = rentPayTrade(*ctx.userId, *plan, plan->amountFen, enough);
+            if (ctx.ledger->post(trade) != Ledger::PostResult::Posted) {
                 left = true;
                 continue;
             }

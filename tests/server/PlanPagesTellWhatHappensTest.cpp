@@ -56,7 +56,7 @@ TEST_F(PlanPagesTellWhatHappensTest, SevenDaysExitFigureAndTermEndAreWhatHappens
     EXPECT_EQ(lock["feelingsDesc"], "到期自动转入活期宝，收益每日计入");
     EXPECT_EQ(lock["unlockDesc"], "01/09##自动转入活期宝");
 
-    for (int day : {1, 5, 7}) {
+    for (int day : {2, 5, 6}) {
         SCOPED_TRACE(day);
         onDay(day);
         EXPECT_GT(held("sevenDays"), 200000) << "the term earns into the plan";

@@ -48,9 +48,9 @@ class PlanPagesTellWhatHappensTest : public MoneyUserTest {
 // money to exit. The product page says the term pays itself out, and it does on that day.
 TEST_F(PlanPagesTellWhatHappensTest, SevenDaysExitFigureAndTermEndAreWhatHappens) {
     onDay(0);
-    const Reply joined = call("v3/sevenDaysPlan/purchase/submit",
-                              {{"amount", "2000"}, {"experienceGoldId", ""}, {"passwordType", 1}},
-                              18);
+    const Reply joined =
+        call("v3/sevenDaysPlan/purchase/submit",
+             {{"amount", "2000"}, {"experienceGoldId", ""}, {"passwordType", 1}}, 18);
     ASSERT_EQ(joined.error, 0) << joined.message;
     const auto lock = call("v2/sevenDaysPlan/detail/info").data["lockInfo"];
     EXPECT_EQ(lock["feelingsDesc"], "到期自动转入活期宝，收益每日计入");
@@ -122,15 +122,16 @@ TEST_F(PlanPagesTellWhatHappensTest, AFailedRentPeriodIsPaidOnceTheBalanceCovers
 // Past the goal date the management page no longer asks for an amount "on time": it says
 // what is missing and what the turn-in goes on doing.
 TEST_F(PlanPagesTellWhatHappensTest, ADreamTurnInPastItsGoalDateSaysWhatIsMissing) {
-    seed(u_, {{"dreamPlans",
-               {{{"id", "dp1"},
-                 {"title", "旅行"},
-                 {"goal", "3000.00"},
-                 {"saved", "500.00"},
-                 {"createDate", "2025-10-01"},
-                 {"goalDate", "2025-12-31"}}}},
-              {"dreamTurnIn",
-               {{"dp1", {{"periodsType", 2}, {"date", 15}, {"payType", 1}, {"amount", "500.00"}}}}}});
+    seed(u_,
+         {{"dreamPlans",
+           {{{"id", "dp1"},
+             {"title", "旅行"},
+             {"goal", "3000.00"},
+             {"saved", "500.00"},
+             {"createDate", "2025-10-01"},
+             {"goalDate", "2025-12-31"}}}},
+          {"dreamTurnIn",
+           {{"dp1", {{"periodsType", 2}, {"date", 15}, {"payType", 1}, {"amount", "500.00"}}}}}});
     onDay(0);
     const auto manage = call("v1/dreamPlan/autoTurnIn/manage", {{"dreamPlanId", "dp1"}}).data;
     const std::string notice = manage.dump();

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "QVCoreTestEnvironment.h"
 #include "QVSevenDaysPlan/Model/ProtocolModel/Info/QVSevenDaysPlanDetailRequests.h"
 #include "platform/foundation/DateTime.h"
+#include "tests/app/QVBaseLib/QVCoreTestEnvironment.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ TEST_F(QVSevenDaysReservationDayTest, TheSaleIsBookedByItsChinaDayInEveryZone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + c.planTime);
         ASSERT_TRUE(platform::setDeviceTimeZone(c.zone));
-        EXPECT_EQ(QVSevenDaysPlanReservationRequest::planTimeForSaleTime(
-                      static_cast<double>(c.saleMs)),
-                  c.planTime);
+        EXPECT_EQ(
+            QVSevenDaysPlanReservationRequest::planTimeForSaleTime(static_cast<double>(c.saleMs)),
+            c.planTime);
     }
 }
 

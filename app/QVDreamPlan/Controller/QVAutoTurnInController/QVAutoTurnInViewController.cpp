@@ -170,6 +170,17 @@ void QVAutoTurnInViewController::installCallBackBlock() {
                     });
                 return;
             }
+            case QVAutoTurnInCallBackTypeComputeFailed: {
+                // With the form on show it stays, under a toast; before it ever showed, the
+                // network view and its reload.
+                const auto* error = std::any_cast<QVRequestError>(&object);
+                self->showLoadFailure(
+                    self->turnInComputeParser_ != nullptr,
+                    error ? *error : QVRequestError::errorWithNSError(std::nullopt), [weak] {
+                        if (auto page = weak.lock()) page->loadAutoTurnInInfo();
+                    });
+                return;
+            }
             case QVAutoTurnInCallBackTypeSettingInfo:
                 if (auto p = std::any_cast<std::shared_ptr<QVAutoTurnInSettingInfoParser>>(&object))
                     self->handleAutoTurnInSettingInfoEvent(*p);
@@ -246,6 +257,7 @@ void QVAutoTurnInViewController::handleAutoTurnInDreamInfo(
 void QVAutoTurnInViewController::handleAutoTurnInComputeEvent(
     const std::shared_ptr<QVAutoTurnInComputeParser>& parser) {
     if (!parser) return;
+    hideLoadFailure();
     turnInComputeParser_ = parser;
     selectedPaymentType_ = parser->selectedPaymentType();
     paymentInfoArray_ = parser->paymentInfoArray();

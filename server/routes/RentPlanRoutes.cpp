@@ -86,10 +86,9 @@ struct RentPlan {
         plan.createDate = stateText(j, "createDate");
         if (auto it = j.find("payments"); it != j.end() && it->is_array())
             for (const auto& row : *it)
-                plan.payments.push_back({stateText(row, "id"), stateInt(row, "amountFen", 0),
-                                         stateText(row, "time"),
-                                         static_cast<int>(stateInt(row, "status", 1)),
-                                         stateText(row, "period")});
+                plan.payments.push_back(
+                    {stateText(row, "id"), stateInt(row, "amountFen", 0), stateText(row, "time"),
+                     static_cast<int>(stateInt(row, "status", 1)), stateText(row, "period")});
         return plan;
     }
 };
@@ -235,10 +234,9 @@ std::vector<RentPayment> rentOwedPeriods(const RentPlan& plan) {
     std::vector<RentPayment> owed;
     for (const auto& p : plan.payments) {
         if (p.status != 2) continue;
-        const bool paid =
-            std::any_of(plan.payments.begin(), plan.payments.end(), [&](const RentPayment& q) {
-                return q.status == 1 && q.periodDay() == p.periodDay();
-            });
+        const bool paid = std::any_of(
+            plan.payments.begin(), plan.payments.end(),
+            [&](const RentPayment& q) { return q.status == 1 && q.periodDay() == p.periodDay(); });
         if (!paid) owed.push_back(p);
     }
     std::sort(owed.begin(), owed.end(), [](const RentPayment& a, const RentPayment& b) {
@@ -630,9 +628,8 @@ Reply rentDetail(RequestContext& ctx) {
          // The balance cannot pay what is owed, or else the next period: the header offers
          // to buy.
          {"showBuy",
-          running && demand < (rentOwedFen(*plan) > 0 ? rentOwedFen(*plan) : plan->amountFen)
-              ? 1
-              : 0},
+          running && demand < (rentOwedFen(*plan) > 0 ? rentOwedFen(*plan) : plan->amountFen) ? 1
+                                                                                              : 0},
          {"restrictionPurchaseInfo", running ? rentFailureNotice(*plan) : std::string()},
          {"nextPlanProgress", periods}});
 }
@@ -696,8 +693,7 @@ bool rentPayOwed(RequestContext& ctx, RentPlan& plan) {
         trade.extra["period"] = owed.periodDay();
         if (ctx.ledger->post(trade) != Ledger::PostResult::Posted) return false;
         plan.payments.push_back({plan.id + "-" + owed.periodDay() + "-paid", owed.amountFen,
-                                 chinaTimeText(ctx.nowMs, "%Y-%m-%d %H:%M"), 1,
-                                 owed.periodDay()});
+                                 chinaTimeText(ctx.nowMs, "%Y-%m-%d %H:%M"), 1, owed.periodDay()});
     }
     return true;
 }
@@ -726,9 +722,8 @@ void runRentDeductions(RequestContext& ctx) {
             continue;
         }
         const std::string paymentId = planId + "-" + today;
-        const bool ranToday =
-            std::any_of(plan->payments.begin(), plan->payments.end(),
-                        [&](const RentPayment& p) { return p.id == paymentId; });
+        const bool ranToday = std::any_of(plan->payments.begin(), plan->payments.end(),
+                                          [&](const RentPayment& p) { return p.id == paymentId; });
         if (!ranToday && rentDueOn(*plan, today)) {
             const bool enough = ctx.ledger->holdingFen(*ctx.userId, "demand") >= plan->amountFen;
             TradeRecord trade = rentPayTrade(*ctx.userId, *plan, plan->amountFen, enough);

@@ -241,9 +241,9 @@ std::int64_t sevenDaysExitableFen(Ledger& ledger, const std::string& userId, std
         if (trade.status == TradeStatus::Failed) continue;
         const std::int64_t at = sevenDaysRecordMs(trade);
         if (nowMs - at >= kRecordsSevenDaysLockDays * kDayMs) continue;
-        const std::int64_t earnedDays = std::clamp<std::int64_t>(
-            (chinaDayStartMs(nowMs) - chinaDayStartMs(at)) / kDayMs - 1, 0,
-            kRecordsSevenDaysLockDays);
+        const std::int64_t earnedDays =
+            std::clamp<std::int64_t>((chinaDayStartMs(nowMs) - chinaDayStartMs(at)) / kDayMs - 1, 0,
+                                     kRecordsSevenDaysLockDays);
         locked += trade.amountFen + earnedDays * dailyEarningFen(trade.amountFen, perMillion);
     }
     const std::int64_t holding = ledger.holdingFen(userId, kRecordsSevenDaysProduct);

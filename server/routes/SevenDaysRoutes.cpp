@@ -93,7 +93,7 @@ std::int64_t sevenDaysTodayMaxExitYuan(RequestContext& ctx, const SevenDaysUser&
 nlohmann::json sevenDaysLockInfo(std::int64_t nowMs) {
     auto monthDay = [](std::int64_t ms) { return chinaTimeText(ms, "%m/%d"); };
     return {{"lockDesc", "加入七天计划，锁定期7天"},
-            {"feelingsDesc", "到期自动转入活期宝，收益每日计入"},
+            {"feelingsDesc", "到期本息自动转入活期宝"},
             {"startDateDesc", monthDay(nowMs) + "##今日加入"},
             {"endDateDesc", monthDay(nowMs + 7 * kDayMs) + "##锁定期结束"},
             // The term pays itself out at 00:00 of this day (the join result's date).

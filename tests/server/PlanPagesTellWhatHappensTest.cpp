@@ -53,7 +53,7 @@ TEST_F(PlanPagesTellWhatHappensTest, SevenDaysExitFigureAndTermEndAreWhatHappens
              {{"amount", "2000"}, {"experienceGoldId", ""}, {"passwordType", 1}}, 18);
     ASSERT_EQ(joined.error, 0) << joined.message;
     const auto lock = call("v2/sevenDaysPlan/detail/info").data["lockInfo"];
-    EXPECT_EQ(lock["feelingsDesc"], "到期自动转入活期宝，收益每日计入");
+    EXPECT_EQ(lock["feelingsDesc"], "到期本息自动转入活期宝");
     EXPECT_EQ(lock["unlockDesc"], "01/09##自动转入活期宝");
 
     for (int day : {2, 5, 6}) {

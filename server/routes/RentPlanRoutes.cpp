@@ -622,7 +622,8 @@ Reply rentDetail(RequestContext& ctx) {
          {"bankCardInfo", rentShownCard(ctx, *plan)},
          {"successTurnOutTimes", std::to_string(paidTimes) + "期"},
          {"successTurnOutTitle", "已成功扣款"},
-         {"accumulateTurnOutTitle", "累计扣款"},
+         // The page shows the amount bare: the caption carries its unit.
+         {"accumulateTurnOutTitle", "累计扣款(元)"},
          {"accumulateTurnOutAmount", rentGrouped(paidFen) + "元"},
          {"nextTurnOutDate", running ? "下次扣款：" + rentNextDate(*plan, today) : "计划已终止"},
          // The balance cannot pay what is owed, or else the next period: the header offers

@@ -102,6 +102,7 @@ TEST_F(PlanPagesTellWhatHappensTest, AFailedRentPeriodIsPaidOnceTheBalanceCovers
     EXPECT_EQ(detail["restrictionPurchaseInfo"], "");
     EXPECT_EQ(detail["successTurnOutTimes"], "1期");
     EXPECT_EQ(detail["accumulateTurnOutAmount"], "3,000.00元");
+    EXPECT_EQ(detail["accumulateTurnOutTitle"], "累计扣款(元)") << "the page shows the amount bare";
     EXPECT_EQ(detail["nextTurnOutDate"], "下次扣款：2026-02-05");
     const auto records = call("plan/loadRentOrMortgagePaymentRecordList",
                               {{"dataType", 0}, {"rentOrMortgagePlanId", "rp1"}})

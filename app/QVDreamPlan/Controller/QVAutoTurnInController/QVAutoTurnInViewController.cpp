@@ -331,7 +331,8 @@ std::shared_ptr<TableViewCell> QVAutoTurnInViewController::cellForAutoTurnInInpu
             for (auto at = title.find("##"); at != std::string::npos; at = title.find("##"))
                 title.erase(at, 2);
             cell->bankCardLabel()->setText(title);
-            QVImageLoader::setImageWithURL(cell->bankCardImageView(), way->paymentIconImageUrl);
+            cell->setWayIcon(way->paymentIconImageUrl,
+                             way->paymentType == QVAutoTurnInPaymentTypeBankCard);
         }
     } else {
         cell->notBindCardView()->setHidden(false);
@@ -387,7 +388,8 @@ void QVAutoTurnInViewController::handleTurnInWayChosen(long row, const std::stri
     selectedPaymentType_ = way->paymentType;
     if (auto cell = autoTurnInCell()) {
         cell->bankCardLabel()->setText(title);
-        QVImageLoader::setImageWithURL(cell->bankCardImageView(), way->paymentIconImageUrl);
+        cell->setWayIcon(way->paymentIconImageUrl,
+                         way->paymentType == QVAutoTurnInPaymentTypeBankCard);
         cell->setWarningVisible(selectedPaymentType_ == QVAutoTurnInPaymentTypeBankCard);
     }
     // The amount shown is the server's for this pay way, as for a chosen day.

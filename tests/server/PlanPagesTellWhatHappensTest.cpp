@@ -121,7 +121,7 @@ TEST_F(PlanPagesTellWhatHappensTest, AFailedRentPeriodIsPaidOnceTheBalanceCovers
 }
 
 // Past the goal date the management page no longer asks for an amount "on time": it says
-// what is missing and what the turn-in goes on doing.
+// what is missing.
 TEST_F(PlanPagesTellWhatHappensTest, ADreamTurnInPastItsGoalDateSaysWhatIsMissing) {
     seed(u_,
          {{"dreamPlans",
@@ -137,7 +137,7 @@ TEST_F(PlanPagesTellWhatHappensTest, ADreamTurnInPastItsGoalDateSaysWhatIsMissin
     const auto manage = call("v1/dreamPlan/autoTurnIn/manage", {{"dreamPlanId", "dp1"}}).data;
     const std::string notice = manage.dump();
     EXPECT_EQ(notice.find("才能如期实现梦想"), std::string::npos) << notice;
-    EXPECT_NE(notice.find("梦想实现日期已过，还差2500.00元，定时转入将继续按每期500.00元转入"),
+    EXPECT_NE(notice.find("梦想实现日期已过，还差2500.00元\""),
               std::string::npos)
         << notice;
 }

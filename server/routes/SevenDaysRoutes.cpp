@@ -97,7 +97,7 @@ nlohmann::json sevenDaysLockInfo(std::int64_t nowMs) {
             {"startDateDesc", monthDay(nowMs) + "##今日加入"},
             {"endDateDesc", monthDay(nowMs + 7 * kDayMs) + "##锁定期结束"},
             // The term pays itself out at 00:00 of this day (the join result's date).
-            {"unlockDesc", monthDay(nowMs + 8 * kDayMs) + "##自动转入活期宝"}};
+            {"unlockDesc", monthDay(nowMs + 8 * kDayMs) + "##转入活期宝"}};
 }
 
 nlohmann::json sevenDaysIntroduceList(const std::string& origin) {

@@ -54,7 +54,7 @@ TEST_F(PlanPagesTellWhatHappensTest, SevenDaysExitFigureAndTermEndAreWhatHappens
     ASSERT_EQ(joined.error, 0) << joined.message;
     const auto lock = call("v2/sevenDaysPlan/detail/info").data["lockInfo"];
     EXPECT_EQ(lock["feelingsDesc"], "到期本息自动转入活期宝");
-    EXPECT_EQ(lock["unlockDesc"], "01/09##自动转入活期宝");
+    EXPECT_EQ(lock["unlockDesc"], "01/09##转入活期宝");
 
     for (int day : {2, 5, 6}) {
         SCOPED_TRACE(day);
@@ -137,9 +137,7 @@ TEST_F(PlanPagesTellWhatHappensTest, ADreamTurnInPastItsGoalDateSaysWhatIsMissin
     const auto manage = call("v1/dreamPlan/autoTurnIn/manage", {{"dreamPlanId", "dp1"}}).data;
     const std::string notice = manage.dump();
     EXPECT_EQ(notice.find("才能如期实现梦想"), std::string::npos) << notice;
-    EXPECT_NE(notice.find("梦想实现日期已过，还差2500.00元\""),
-              std::string::npos)
-        << notice;
+    EXPECT_NE(notice.find("梦想实现日期已过，还差2500.00元\""), std::string::npos) << notice;
 }
 
 }  // namespace

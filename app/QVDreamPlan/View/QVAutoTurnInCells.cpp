@@ -189,8 +189,8 @@ void QVAutoTurnInCell::layoutSubviews() {
     notBindCardView_->setFrame(Rect{12, 0, inner - 24, 44});
     tipsWarningImageView_->setFrame(Rect{20, 296, 12, 12});
     // Two lines of the warning on a narrow phone: measured, so they are never cut.
-    const double warningHeight = std::max(
-        30.0, std::ceil(tipsWarningLabel_->sizeThatFits(Size{inner - 16, 100}).height));
+    const double warningHeight =
+        std::max(30.0, std::ceil(tipsWarningLabel_->sizeThatFits(Size{inner - 16, 100}).height));
     tipsWarningLabel_->setFrame(Rect{36, 292, inner - 16, std::min(warningHeight, 36.0)});
     checkBoxButton_->setFrame(Rect{20, 330, 20, 20});
     protocolButton_->setFrame(Rect{44, 330, inner - 24, 20});

@@ -131,9 +131,9 @@ void QVRentOrMortgagePlanDetailHeadViewController::applyLayout() {
     const double width = root->bounds().size.width;
     // Unfolded, every coming period shows whole above what follows (three rows need more
     // than the two-row height).
-    const double shown = isSpreadout_ ? std::max(heightConstraint_,
-                                                 34 + contentBgViewHeightConstraint_ + 6)
-                                      : heightConstraint_;
+    const double shown = isSpreadout_
+                             ? std::max(heightConstraint_, 34 + contentBgViewHeightConstraint_ + 6)
+                             : heightConstraint_;
     spreadoutView->setFrame(Rect{0, kRentHeadTopHeight, width, shown});
     contentBgView->setFrame(Rect{15, 34, width - 30, contentBgViewHeightConstraint_});
     double y = kRentHeadTopHeight + shown;

@@ -435,6 +435,15 @@ std::string turnInNotice(Ledger& ledger, const std::string& userId, const DreamP
                          const DreamTurnInRecord& t, std::int64_t today, std::int64_t fen) {
     if (plan.status != 1) return "梦想计划已结束，不再自动转入";
     if (auto failed = dreamTurnInFailureNotice(t); !failed.empty()) return failed;
+    // Past the goal date no amount brings the dream on time: the page says what is still
+    // missing (the turn-in goes on until the goal is reached).
+    if (const auto goal = turnInDaysOf(plan.goalDate); goal && *goal < today) {
+        const std::int64_t missing = std::max<std::int64_t>(
+            0, plan.goalFen - DreamPlanStore::savedFen(ledger, userId, plan.id));
+        if (missing == 0) return {};
+        // One line on the card: the next turn-in above it says what goes on.
+        return "梦想实现日期已过，还差" + fenText(missing) + "元";
+    }
     const std::int64_t needed = turnInFigures(ledger, userId, plan, t, today).amountFen;
     if (needed > fen) return "每期需" + fenText(needed) + "元才能如期实现梦想";
     return {};

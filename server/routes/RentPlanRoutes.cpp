@@ -37,6 +37,12 @@ struct RentPayment {
     std::int64_t amountFen = 0;
     std::string time;
     int status = 1;  // 1 succeeded, 2 failed
+    // The due day ("yyyy-MM-dd") of the period it paid or failed; empty: the day of `time`.
+    // A failed period paid later keeps its own day here.
+    std::string period;
+
+    std::string periodDay() const { return period.empty() ? time.substr(0, 10) : period; }
+    bool makeUp() const { return !period.empty() && period != time.substr(0, 10); }
 };
 
 struct RentPlan {
@@ -53,8 +59,11 @@ struct RentPlan {
     nlohmann::json toJson() const {
         nlohmann::json rows = nlohmann::json::array();
         for (const auto& p : payments)
-            rows.push_back(
-                {{"id", p.id}, {"amountFen", p.amountFen}, {"time", p.time}, {"status", p.status}});
+            rows.push_back({{"id", p.id},
+                            {"amountFen", p.amountFen},
+                            {"time", p.time},
+                            {"status", p.status},
+                            {"period", p.period}});
         return {{"id", id},
                 {"planType", planType},
                 {"amountFen", amountFen},
@@ -77,9 +86,9 @@ struct RentPlan {
         plan.createDate = stateText(j, "createDate");
         if (auto it = j.find("payments"); it != j.end() && it->is_array())
             for (const auto& row : *it)
-                plan.payments.push_back({stateText(row, "id"), stateInt(row, "amountFen", 0),
-                                         stateText(row, "time"),
-                                         static_cast<int>(stateInt(row, "status", 1))});
+                plan.payments.push_back(
+                    {stateText(row, "id"), stateInt(row, "amountFen", 0), stateText(row, "time"),
+                     static_cast<int>(stateInt(row, "status", 1)), stateText(row, "period")});
         return plan;
     }
 };
@@ -206,7 +215,7 @@ int rentStepMonths(const RentPlan& plan) {
 const RentPayment* rentLastPayment(const RentPlan& plan) {
     const RentPayment* last = nullptr;
     for (const auto& p : plan.payments)
-        if (!last || p.time > last->time) last = &p;
+        if (!last || p.periodDay() > last->periodDay()) last = &p;
     return last;
 }
 
@@ -215,8 +224,25 @@ const RentPayment* rentLastPayment(const RentPlan& plan) {
 bool rentPeriodRan(const RentPlan& plan, const RentDay& date) {
     const RentPayment* last = rentLastPayment(plan);
     if (!last) return false;
-    const auto ran = rentParseDate(last->time.substr(0, 10));
+    const auto ran = rentParseDate(last->periodDay());
     return ran && (date.y - ran->y) * 12 + (date.m - ran->m) < rentStepMonths(plan);
+}
+
+// The periods that failed and are still owed, oldest first: a failed period stays due until
+// a later run pays it.
+std::vector<RentPayment> rentOwedPeriods(const RentPlan& plan) {
+    std::vector<RentPayment> owed;
+    for (const auto& p : plan.payments) {
+        if (p.status != 2) continue;
+        const bool paid = std::any_of(
+            plan.payments.begin(), plan.payments.end(),
+            [&](const RentPayment& q) { return q.status == 1 && q.periodDay() == p.periodDay(); });
+        if (!paid) owed.push_back(p);
+    }
+    std::sort(owed.begin(), owed.end(), [](const RentPayment& a, const RentPayment& b) {
+        return a.periodDay() < b.periodDay();
+    });
+    return owed;
 }
 
 // The plan's next day after today by its day or first date alone.
@@ -521,20 +547,31 @@ Reply rentRecords(RequestContext& ctx) {
                         {"recordAmount", rentGrouped(p.amountFen) + "元"},
                         {"houseRecordId", plan->id},
                         {"tradeStatus", p.status},
-                        {"recordDescription", p.status == 1 ? "扣款成功" : "扣款失败"},
+                        {"recordDescription", p.status != 1 ? "扣款失败"
+                                              : p.makeUp()  ? "补扣成功"
+                                                            : "扣款成功"},
                         {"pageTitle", "转出详情"}});
     }
     return Reply::ok({{"paymentRecordList", rows}});
 }
 
-// The detail page's notice while the plan's last period failed: what it was, that nothing was
-// taken, and the way on.
+// What the failed periods still owe, in fen.
+std::int64_t rentOwedFen(const RentPlan& plan) {
+    std::int64_t owed = 0;
+    for (const auto& p : rentOwedPeriods(plan)) owed += p.amountFen;
+    return owed;
+}
+
+// The detail page's notice while a failed period is owed: what it was, that nothing was
+// taken, and the way on (the balance topped up, the next day's run pays it).
 std::string rentFailureNotice(const RentPlan& plan) {
-    const RentPayment* last = rentLastPayment(plan);
-    if (!last || last->status != 2) return {};
-    const auto& failed = *last;
-    return failed.time.substr(0, 10) + "扣款" + rentGrouped(failed.amountFen) +
-           "元失败：活期余额不足，未扣款";
+    const auto owed = rentOwedPeriods(plan);
+    if (owed.empty()) return {};
+    const std::string what =
+        owed.size() == 1 ? owed.front().periodDay() + "扣款" + rentGrouped(owed.front().amountFen)
+                         : owed.front().periodDay() + "起" + std::to_string(owed.size()) +
+                               "期扣款共" + rentGrouped(rentOwedFen(plan));
+    return what + "元失败：活期余额不足，未扣款。请买入活期宝补足余额，次日将自动补扣";
 }
 
 Reply rentDetail(RequestContext& ctx) {
@@ -585,11 +622,15 @@ Reply rentDetail(RequestContext& ctx) {
          {"bankCardInfo", rentShownCard(ctx, *plan)},
          {"successTurnOutTimes", std::to_string(paidTimes) + "期"},
          {"successTurnOutTitle", "已成功扣款"},
-         {"accumulateTurnOutTitle", "累计扣款"},
+         // The page shows the amount bare: the caption carries its unit.
+         {"accumulateTurnOutTitle", "累计扣款(元)"},
          {"accumulateTurnOutAmount", rentGrouped(paidFen) + "元"},
          {"nextTurnOutDate", running ? "下次扣款：" + rentNextDate(*plan, today) : "计划已终止"},
-         // The balance cannot pay the next period: the header offers to buy.
-         {"showBuy", running && demand < plan->amountFen ? 1 : 0},
+         // The balance cannot pay what is owed, or else the next period: the header offers
+         // to buy.
+         {"showBuy",
+          running && demand < (rentOwedFen(*plan) > 0 ? rentOwedFen(*plan) : plan->amountFen) ? 1
+                                                                                              : 0},
          {"restrictionPurchaseInfo", running ? rentFailureNotice(*plan) : std::string()},
          {"nextPlanProgress", periods}});
 }
@@ -628,15 +669,47 @@ bool rentDueOn(const RentPlan& plan, const std::string& date) {
     return months % rentStepMonths(plan) == 0;
 }
 
-// The day's deductions: each running plan due today pays its amount out of the current
-// product once (one payment per plan and date); a balance short of it fails that period,
-// recorded as a failed payment and a failed trade that moves nothing. Each plan's period
+// A rent deduction out of the current product: its entry, moving the amount when it is
+// paid, nothing when it failed.
+TradeRecord rentPayTrade(const std::string& userId, const RentPlan& plan, std::int64_t fen,
+                         bool paid) {
+    TradeRecord trade;
+    trade.userId = userId;
+    trade.kind = kRentPayKind;
+    trade.product = "demand";
+    trade.amountFen = fen;
+    trade.holdingDeltaFen = paid ? -fen : 0;
+    trade.status = paid ? TradeStatus::Succeeded : TradeStatus::Failed;
+    trade.extra = {{"rentOrMortgagePlanId", plan.id}, {"planType", plan.planType}};
+    if (!paid) trade.extra["reason"] = "活期余额不足";
+    return trade;
+}
+
+// The failed periods the balance now covers, oldest first, each paid with the amount it was
+// due with; one still short waits for the next day. False when an entry was refused.
+bool rentPayOwed(RequestContext& ctx, RentPlan& plan) {
+    for (const auto& owed : rentOwedPeriods(plan)) {
+        if (ctx.ledger->holdingFen(*ctx.userId, "demand") < owed.amountFen) return true;
+        TradeRecord trade = rentPayTrade(*ctx.userId, plan, owed.amountFen, true);
+        trade.extra["period"] = owed.periodDay();
+        if (ctx.ledger->post(trade) != Ledger::PostResult::Posted) return false;
+        plan.payments.push_back({plan.id + "-" + owed.periodDay() + "-paid", owed.amountFen,
+                                 chinaTimeText(ctx.nowMs, "%Y-%m-%d %H:%M"), 1, owed.periodDay()});
+    }
+    return true;
+}
+
+// The day's deductions: first each running plan's failed periods the balance now covers,
+// then each running plan due today pays its amount out of the current product once (one
+// payment per plan and date); a balance short of it fails that period, recorded as a failed
+// payment and a failed trade that moves nothing, and the period stays owed. Each plan's day
 // is one transaction.
 void runRentDeductions(RequestContext& ctx) {
     const std::string today = chinaDate(ctx.nowMs);
     std::vector<std::string> due;
     for (const auto& plan : readRentTable(*ctx.store, *ctx.userId))
-        if (plan.status == 1 && rentDueOn(plan, today)) due.push_back(plan.id);
+        if (plan.status == 1 && (rentDueOn(plan, today) || !rentOwedPeriods(plan).empty()))
+            due.push_back(plan.id);
     bool left = false;
     for (const auto& planId : due) {
         Database::Transaction tx(ctx.store->database());
@@ -644,27 +717,25 @@ void runRentDeductions(RequestContext& ctx) {
         auto plans = readRentTable(*ctx.store, *ctx.userId);
         auto plan = std::find_if(plans.begin(), plans.end(),
                                  [&](const RentPlan& p) { return p.id == planId; });
-        const std::string paymentId = planId + "-" + today;
-        if (plan == plans.end() || plan->status != 1 ||
-            std::any_of(plan->payments.begin(), plan->payments.end(),
-                        [&](const RentPayment& p) { return p.id == paymentId; }))
-            continue;
-        const bool enough = ctx.ledger->holdingFen(*ctx.userId, "demand") >= plan->amountFen;
-        TradeRecord trade;
-        trade.userId = *ctx.userId;
-        trade.kind = kRentPayKind;
-        trade.product = "demand";
-        trade.amountFen = plan->amountFen;
-        trade.holdingDeltaFen = enough ? -plan->amountFen : 0;
-        trade.status = enough ? TradeStatus::Succeeded : TradeStatus::Failed;
-        trade.extra = {{"rentOrMortgagePlanId", planId}, {"planType", plan->planType}};
-        if (!enough) trade.extra["reason"] = "活期余额不足";
-        if (ctx.ledger->post(trade) != Ledger::PostResult::Posted) {
+        if (plan == plans.end() || plan->status != 1) continue;
+        if (!rentPayOwed(ctx, *plan)) {
             left = true;
             continue;
         }
-        plan->payments.push_back({paymentId, plan->amountFen,
-                                  chinaTimeText(ctx.nowMs, "%Y-%m-%d %H:%M"), enough ? 1 : 2});
+        const std::string paymentId = planId + "-" + today;
+        const bool ranToday = std::any_of(plan->payments.begin(), plan->payments.end(),
+                                          [&](const RentPayment& p) { return p.id == paymentId; });
+        if (!ranToday && rentDueOn(*plan, today)) {
+            const bool enough = ctx.ledger->holdingFen(*ctx.userId, "demand") >= plan->amountFen;
+            TradeRecord trade = rentPayTrade(*ctx.userId, *plan, plan->amountFen, enough);
+            if (ctx.ledger->post(trade) != Ledger::PostResult::Posted) {
+                left = true;
+                continue;
+            }
+            plan->payments.push_back({paymentId, plan->amountFen,
+                                      chinaTimeText(ctx.nowMs, "%Y-%m-%d %H:%M"), enough ? 1 : 2,
+                                      today});
+        }
         if (!writeRentTable(*ctx.store, *ctx.userId, plans) || !tx.commit()) left = true;
     }
     // The other plans' periods are kept; a refused one stays due for the next pass.

@@ -232,11 +232,19 @@ void paySevenDaysMaturities(RequestContext& ctx) {
 }  // namespace
 
 std::int64_t sevenDaysExitableFen(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {
+    // A join inside its seven days holds its amount and what its days have earned so far
+    // (from the day after it): those earnings are paid out with it at its end, not money to
+    // exit.
+    const std::int64_t perMillion = holdingYieldPerMillion(kRecordsSevenDaysProduct).value_or(0);
     std::int64_t locked = 0;
     for (const auto& trade : ledger.trades(userId, {kRecordsSevenDaysJoinKind})) {
         if (trade.status == TradeStatus::Failed) continue;
-        if (nowMs - sevenDaysRecordMs(trade) < kRecordsSevenDaysLockDays * kDayMs)
-            locked += trade.amountFen;
+        const std::int64_t at = sevenDaysRecordMs(trade);
+        if (nowMs - at >= kRecordsSevenDaysLockDays * kDayMs) continue;
+        const std::int64_t earnedDays =
+            std::clamp<std::int64_t>((chinaDayStartMs(nowMs) - chinaDayStartMs(at)) / kDayMs - 1, 0,
+                                     kRecordsSevenDaysLockDays);
+        locked += trade.amountFen + earnedDays * dailyEarningFen(trade.amountFen, perMillion);
     }
     const std::int64_t holding = ledger.holdingFen(userId, kRecordsSevenDaysProduct);
     return std::max<std::int64_t>(0, holding - locked);

@@ -31,8 +31,8 @@ inline constexpr char kSevenDaysMaturityKind[] = "sevenDaysMaturity";
 
 void registerSevenDaysRecordRoutes(Router& router);
 
-// Money the user may take out of the plan now: the holding, less joins still inside their
-// seven days.
+// Money the user may take out of the plan now: the holding, less the joins still inside
+// their seven days with what their days have earned so far (paid out with them at the end).
 std::int64_t sevenDaysExitableFen(Ledger& ledger, const std::string& userId, std::int64_t nowMs);
 
 }  // namespace qvserver

@@ -93,10 +93,11 @@ std::int64_t sevenDaysTodayMaxExitYuan(RequestContext& ctx, const SevenDaysUser&
 nlohmann::json sevenDaysLockInfo(std::int64_t nowMs) {
     auto monthDay = [](std::int64_t ms) { return chinaTimeText(ms, "%m/%d"); };
     return {{"lockDesc", "加入七天计划，锁定期7天"},
-            {"feelingsDesc", "到期可退出，收益每日计入"},
+            {"feelingsDesc", "到期本息自动转入活期宝"},
             {"startDateDesc", monthDay(nowMs) + "##今日加入"},
             {"endDateDesc", monthDay(nowMs + 7 * kDayMs) + "##锁定期结束"},
-            {"unlockDesc", monthDay(nowMs + 8 * kDayMs) + "##可申请退出"}};
+            // The term pays itself out at 00:00 of this day (the join result's date).
+            {"unlockDesc", monthDay(nowMs + 8 * kDayMs) + "##转入活期宝"}};
 }
 
 nlohmann::json sevenDaysIntroduceList(const std::string& origin) {
@@ -107,11 +108,12 @@ nlohmann::json sevenDaysIntroduceList(const std::string& origin) {
     };
     return nlohmann::json::array(
         {row("sevenday_intro_1.png", "什么是七天计划",
-             "七天计划每日限量发售，加入后锁定7天，期满后可随时申请退出到账户余额。"),
+             "七天计划每日限量发售，加入后锁定7天，到期本息自动转入活期宝。"),
          row("sevenday_intro_2.png", "收益如何计算",
              "加入次日起按日计算收益，收益每日计入七天计划资产。"),
          row("sevenday_intro_3.png", "如何退出",
-             "锁定期满后，每日可退出的金额以页面显示为准，退出金额须为100元的整数倍。")});
+             "到期本息自动转入活期宝，无需申请；计划中不在锁定期的资金可申请退出，每日可退出"
+             "的金额以页面显示为准，退出金额须为100元的整数倍。")});
 }
 
 Reply sevenDaysDetail(RequestContext& ctx, const std::shared_ptr<SevenDaysSaleBook>& book) {

@@ -374,7 +374,8 @@ TEST_F(MoneyRoadsTest, ARentPlanNamesTheCardTheUserHoldsNowAndToldAFailedPeriod)
     at(4);  // 01-05: 1,000.00 cannot pay 3,000.00
     auto detail = call("v1/plan/rentOrMortgagePlan/detail", plan);
     EXPECT_EQ(detail["restrictionPurchaseInfo"],
-              "2026-01-05扣款3,000.00元失败：活期余额不足，未扣款");
+              "2026-01-05扣款3,000.00元失败：活期余额不足，未扣款。请买入活期宝补足余额，"
+              "次日将自动补扣");
     EXPECT_EQ(detail["showBuy"], 1);
     postDemandTrade("buy", 500000, u_);
     at(35);  // 02-05: paid, the notice goes

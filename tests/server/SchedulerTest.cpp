@@ -603,7 +603,8 @@ TEST_F(SchedulerTest, RentRecordsAndDetailShowEachPeriodPaidOrFailed) {
     // The balance cannot pay the next period: the page offers to buy.
     EXPECT_EQ(detail["data"]["showBuy"], 1);
     EXPECT_EQ(detail["data"]["restrictionPurchaseInfo"],
-              "2026-02-05扣款3,000.00元失败：活期余额不足，未扣款");
+              "2026-02-05扣款3,000.00元失败：活期余额不足，未扣款。请买入活期宝补足余额，"
+              "次日将自动补扣");
 }
 
 TEST_F(SchedulerTest, ADreamTurnInKeepsItsAmountAndShowsItsRuns) {

@@ -80,6 +80,8 @@ void QVCommonTwoLinesCell::init() {
         descriptionLabel->widthAnchor().constraintEqualToConstant(kDescriptionWidth);
     subDescriptionLabelRightConstraint = content->trailingAnchor().constraintEqualToAnchor(
         subDescriptionLabel->trailingAnchor(), kRemarkRightWithoutArrow);
+    descriptionLabelRightConstraint = content->trailingAnchor().constraintEqualToAnchor(
+        descriptionLabel->trailingAnchor(), kRemarkRightWithoutArrow);
     LayoutConstraint::activateConstraints({
         backgroundButton->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor()),
         backgroundButton->trailingAnchor().constraintEqualToAnchor(content->trailingAnchor()),
@@ -92,8 +94,7 @@ void QVCommonTwoLinesCell::init() {
         descriptionLabel->leadingAnchor().constraintGreaterThanOrEqualToAnchor(
             titleLabel->trailingAnchor(), 10),
         descriptionLabel->centerYAnchor().constraintEqualToAnchor(titleLabel->centerYAnchor()),
-        content->trailingAnchor().constraintEqualToAnchor(descriptionLabel->trailingAnchor(),
-                                                          kRemarkRightWithoutArrow),
+        descriptionLabelRightConstraint,
         descriptionLabelWidthConstraint,
         // Second line: date on the left, remark on the right.
         dateLabel->leadingAnchor().constraintEqualToAnchor(content->leadingAnchor(),
@@ -122,9 +123,11 @@ void QVCommonTwoLinesCell::setCommonTwoLineCellStyle(long style) {
     if (style == 0) {
         arrowImageView->setHidden(true);
         subDescriptionLabelRightConstraint->setConstant(kRemarkRightWithoutArrow);
+        descriptionLabelRightConstraint->setConstant(kRemarkRightWithoutArrow);
     } else if (style == 1) {
         arrowImageView->setHidden(false);
         subDescriptionLabelRightConstraint->setConstant(kRemarkRightWithArrow);
+        descriptionLabelRightConstraint->setConstant(kRemarkRightWithArrow);
     }
 }
 

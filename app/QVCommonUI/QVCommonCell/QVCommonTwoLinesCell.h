@@ -39,6 +39,8 @@ class QVCommonTwoLinesCell : public platform::ui::TableViewCell {
     std::shared_ptr<platform::ui::ImageView> arrowImageView;
     std::shared_ptr<platform::ui::Button> backgroundButton;
     std::shared_ptr<platform::ui::LayoutConstraint> subDescriptionLabelRightConstraint;
+    // The value keeps clear of the arrow as the remark does.
+    std::shared_ptr<platform::ui::LayoutConstraint> descriptionLabelRightConstraint;
     std::shared_ptr<platform::ui::LayoutConstraint> descriptionLabelWidthConstraint;
 
     // 0: no arrow, remark 20 points from the right edge; 1: arrow, 30 points.

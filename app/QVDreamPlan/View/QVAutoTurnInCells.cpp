@@ -1,5 +1,8 @@
 #include "QVDreamPlan/View/QVAutoTurnInCells.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
@@ -20,6 +23,7 @@ using platform::ui::ControlStateSelected;
 using platform::ui::ImageView;
 using platform::ui::Label;
 using platform::ui::Rect;
+using platform::ui::Size;
 using platform::ui::View;
 
 bool autoTurnInCellsNarrow() {
@@ -184,7 +188,10 @@ void QVAutoTurnInCell::layoutSubviews() {
     bankCardLabel_->setFrame(Rect{40, 0, inner - 52, 44});
     notBindCardView_->setFrame(Rect{12, 0, inner - 24, 44});
     tipsWarningImageView_->setFrame(Rect{20, 296, 12, 12});
-    tipsWarningLabel_->setFrame(Rect{36, 294, inner - 16, 30});
+    // Two lines of the warning on a narrow phone: measured, so they are never cut.
+    const double warningHeight =
+        std::max(30.0, std::ceil(tipsWarningLabel_->sizeThatFits(Size{inner - 16, 100}).height));
+    tipsWarningLabel_->setFrame(Rect{36, 292, inner - 16, std::min(warningHeight, 36.0)});
     checkBoxButton_->setFrame(Rect{20, 330, 20, 20});
     protocolButton_->setFrame(Rect{44, 330, inner - 24, 20});
     confirmButton_->setFrame(Rect{20, 360, inner, 44});
@@ -210,6 +217,11 @@ void QVAutoTurnInCell::setTurnInSettingInfoParser(
 
 void QVAutoTurnInCell::checkButtonStatus() {
     confirmButton_->setEnabled(bankStatus_ != 2 && !checkBoxButton_->isSelected());
+}
+
+void QVAutoTurnInCell::setWayIcon(const std::string& url, bool bankCard) {
+    QVImageLoader::setImageWithURL(bankCardImageView_, url,
+                                   bankCard ? "account_myBanks" : "homeWallet");
 }
 
 void QVAutoTurnInCell::setWarningVisible(bool visible) {

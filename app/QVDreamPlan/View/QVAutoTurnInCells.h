@@ -94,6 +94,9 @@ class QVAutoTurnInCell : public platform::ui::TableViewCell {
     std::shared_ptr<platform::ui::View> backgroundContainView() const { return container_; }
     // Shows or hides the card warning (the pay way is the bank card).
     void setWarningVisible(bool visible);
+    // The chosen way's picture: the server's, or the app's own for a way sent without one
+    // (the slot never stays empty).
+    void setWayIcon(const std::string& url, bool bankCard);
 
   private:
     std::uint64_t bankStatus_ = 0;

@@ -251,8 +251,10 @@ void QVRentOrMortgagePlanRecordViewController::setupSubViews() {
     buriedPointArray_ = {"house03003", "house03004", "house03005"};
     auto root = view();
     const auto bounds = root->bounds();
+    // Below the bar: the 64-point bar of the layout, and 24 more on an X-class screen
+    // (navigationBarHeight() already counts them).
     if (isIPhoneX()) segmentTopConstraint_ += 24;
-    const double top = QVNavigationBar::navigationBarHeight() + segmentTopConstraint_;
+    const double top = 64 + segmentTopConstraint_;
     segmentControl_ = View::make<QVSegmentControl>(Rect{0, top, bounds.size.width, 44});
     segmentControl_->setAutoresizingMask(FlexibleWidth);
     segmentControl_->setButtonFont(QVFont::fontSize(15));

@@ -78,7 +78,29 @@ void QVRentOrMortgagePlanSettingViewController::showParserNotNetErrorToastView(
     QVToastView::sharedToastViewWithText(text)->showInView(view(), kRentSubmitErrorDelay);
 }
 
+namespace {
+
+constexpr char kRentFirstDatePassed[] = "首次扣款日期须晚于今天，请重新选择";
+
+// The set-up's wheels again from the server's present; true when a chosen first date is no
+// longer after the server's today (and now shows the new first date).
+bool rentFirstDatesRefreshed(QVRentOrMortgagePlanSettingViewController& page) {
+    bool moved = false;
+    for (const auto& date : {page.rentOrMortgagePlanDateSettingViewController(),
+                             page.rentOrMortgagePlanDateSettingViewRightController()})
+        if (date && date->refreshFirstDate()) moved = true;
+    return moved;
+}
+
+}  // namespace
+
 void QVRentOrMortgagePlanSettingViewController::handleAddOrModifyPlanEvent() {
+    // Left open past the server's midnight, the chosen first date may be today now: the page
+    // says so and offers the new first date before asking for the password.
+    if (rentFirstDatesRefreshed(*this)) {
+        showParserNotNetErrorToastView(kRentFirstDatePassed);
+        return;
+    }
     const bool mortgage = planType_ == 2;
     if (changing() && dataDict_.is_object() && !dataDict_.empty()) {
         auto date = mortgage ? rentOrMortgagePlanDateSettingViewRightController()
@@ -190,6 +212,8 @@ void rentShowSettingResult(QVRentOrMortgagePlanSettingViewController& screen,
     if (!parser.isSuccess()) {
         if (!QVPortMgr::isKickedOffline(static_cast<long>(parser.error())))
             screen.showParserNotNetErrorToastView(parser.message().value_or(""));
+        // A first date the server no longer takes: the wheels offer the new one.
+        (void)rentFirstDatesRefreshed(screen);
         return;
     }
     auto page = ViewController::make<QVRentOrMortgagePlanSettingSuccessedViewController>();

@@ -1,5 +1,6 @@
 // The join page's parts built on the amount ruler, the coupon row and the pay-way sheet.
 
+#include <algorithm>
 #include <cmath>
 
 #include "QVAddRate/Controller/QVAddRateExperienceGoldViewController.h"
@@ -7,9 +8,13 @@
 #include "QVAddRate/View/QVAddRateExperienceGoldCell.h"
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
+#include "QVBaseUI/QVNavigationBar.h"
 #include "QVSevenDaysPlan/Controller/QVSevenDaysPlanPurchaseInfoViewController.h"
 #include "QVSevenDaysPlan/View/QVSevenDaysPlanVernierCaliperCell.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 
 using SDJoinPage = QVSevenDaysPlanPurchaseInfoViewController;
 
@@ -36,6 +41,43 @@ void SDJoinPage::setRulerWarning(const std::optional<std::string>& text) {
     if (text) vernierCaliperCell_->setWarningString(*text);
     if (auto area = vernierCaliperCell_->warningView()) area->setHidden(!text);
     if (auto button = vernierCaliperCell_->warningButton()) button->setHidden(true);
+    keepRulerWarningAboveKeyboard();
+}
+
+void SDJoinPage::observeKeyboardForRulerWarning() {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver<SDJoinPage>(
+        self(), platform::ui::KeyboardWillShowNotification,
+        [](SDJoinPage& page, const platform::Notification& note) {
+            page.keyboardHeight_ = platform::ui::keyboardRectFromUserInfo(
+                                       note.userInfo, platform::ui::KeyboardFrameEndUserInfoKey)
+                                       .height();
+            page.keepRulerWarningAboveKeyboard();
+        });
+    center.addObserver<SDJoinPage>(
+        self(), platform::ui::KeyboardWillHideNotification,
+        [](SDJoinPage& page, const platform::Notification&) { page.keyboardHeight_ = 0; });
+}
+
+void SDJoinPage::keepRulerWarningAboveKeyboard() {
+    auto table = tableView();
+    if (keyboardHeight_ <= 0 || !table || !vernierCaliperCell_ || !view()->window()) return;
+    auto area = vernierCaliperCell_->warningView();
+    if (!area || area->isHidden()) return;
+    const double windowHeight = view()->window()->bounds().size.height;
+    const auto line = area->convertRectToView(area->bounds(), nullptr);
+    const double over = line.maxY() + 6 - (windowHeight - keyboardHeight_);
+    if (over <= 0) return;
+    // Never so far that the amount field goes under the bar.
+    double room = over;
+    if (vernierCaliperCell_->hasScrollSlider()) {
+        auto field = vernierCaliperCell_->scrollSlider()->textField();
+        const auto at = field->convertRectToView(field->bounds(), nullptr);
+        room = std::min(over, at.minY() - QVNavigationBar::navigationBarHeight());
+    }
+    if (room <= 0) return;
+    const auto offset = table->contentOffset();
+    table->setContentOffset(platform::ui::Point{offset.x, offset.y + std::ceil(room)}, false);
 }
 
 void SDJoinPage::setRulerFieldText(const std::string& text, std::size_t cursorFromEnd) {

@@ -136,6 +136,7 @@ void SDJoinPage::viewDidLoad() {
         table->setBackgroundColor(platform::ui::Color::clear());
         table->setSeparatorStyle(platform::ui::TableViewCellSeparatorStyle::None);
     }
+    observeKeyboardForRulerWarning();
     handlePurchaseInfoRequest();
 }
 

@@ -264,6 +264,10 @@ class QVSevenDaysPlanPurchaseInfoViewController : public QVTableViewController,
     static double couponRowHeight();
     void clearRulerFlags();
     void setRulerWarning(const std::optional<std::string>& text);
+    // With the keyboard up, the ruler's limit line stays above it (the table scrolls).
+    void observeKeyboardForRulerWarning();
+    void keepRulerWarningAboveKeyboard();
+    double keyboardHeight_ = 0;
     // Replaces the field's text; the cursor goes cursorFromEnd characters before the end.
     void setRulerFieldText(const std::string& text, std::size_t cursorFromEnd = 0);
     bool isRulerDeleting() const;

@@ -147,7 +147,7 @@ TEST_F(QVAutoTurnInFlowTest, TheAmountPerPeriodIsWholeYuanAndNeverLeavesTheGoalS
     rec = record(*mgr);
     mgr->handleLoadComputeRequest("c", 15, 2, 1);
     ASSERT_TRUE(waitFor([&] { return rec->codes.size() == 3; }));
-    EXPECT_EQ(rec->codes[2], QVAutoTurnInCallBackTypeShowToast);
+    EXPECT_EQ(rec->codes[2], QVAutoTurnInCallBackTypeComputeFailed);
     rec = record(*mgr);
     mgr->handleLoadComputeRequest("d", 15, 2, 1);
     ASSERT_TRUE(waitFor([&] { return rec->codes.size() == 3; }));
@@ -162,7 +162,7 @@ TEST_F(QVAutoTurnInFlowTest, TheAmountPerPeriodIsWholeYuanAndNeverLeavesTheGoalS
         rec = record(*mgr);
         mgr->handleLoadComputeRequest("d", day == 0 ? -1 : day, 2, 1);
         ASSERT_TRUE(waitFor([&] { return rec->codes.size() == 3; }));
-        EXPECT_EQ(rec->codes[2], QVAutoTurnInCallBackTypeShowToast) << day;
+        EXPECT_EQ(rec->codes[2], QVAutoTurnInCallBackTypeComputeFailed) << day;
     }
 }
 

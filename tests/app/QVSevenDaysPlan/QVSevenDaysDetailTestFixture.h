@@ -51,7 +51,7 @@ class QVSevenDaysPageTest : public QVHomeAssetsTest {
                  {{"lockDesc", "锁定期7天"},
                   {"startDateDesc", "01/01##今日加入"},
                   {"endDateDesc", "01/08##锁定期结束"},
-                  {"unlockDesc", "01/09##可申请退出"}}},
+                  {"unlockDesc", "01/09##转入活期宝"}}},
                 {"productIntroduceList",
                  {{{"introduceTitle", "什么是七天计划"}, {"introduceContent", "每日限量发售。"}}}}};
     }

@@ -170,6 +170,17 @@ void QVAutoTurnInViewController::installCallBackBlock() {
                     });
                 return;
             }
+            case QVAutoTurnInCallBackTypeComputeFailed: {
+                // With the form on show it stays, under a toast; before it ever showed, the
+                // network view and its reload.
+                const auto* error = std::any_cast<QVRequestError>(&object);
+                self->showLoadFailure(
+                    self->turnInComputeParser_ != nullptr,
+                    error ? *error : QVRequestError::errorWithNSError(std::nullopt), [weak] {
+                        if (auto page = weak.lock()) page->loadAutoTurnInInfo();
+                    });
+                return;
+            }
             case QVAutoTurnInCallBackTypeSettingInfo:
                 if (auto p = std::any_cast<std::shared_ptr<QVAutoTurnInSettingInfoParser>>(&object))
                     self->handleAutoTurnInSettingInfoEvent(*p);
@@ -246,6 +257,7 @@ void QVAutoTurnInViewController::handleAutoTurnInDreamInfo(
 void QVAutoTurnInViewController::handleAutoTurnInComputeEvent(
     const std::shared_ptr<QVAutoTurnInComputeParser>& parser) {
     if (!parser) return;
+    hideLoadFailure();
     turnInComputeParser_ = parser;
     selectedPaymentType_ = parser->selectedPaymentType();
     paymentInfoArray_ = parser->paymentInfoArray();
@@ -319,7 +331,8 @@ std::shared_ptr<TableViewCell> QVAutoTurnInViewController::cellForAutoTurnInInpu
             for (auto at = title.find("##"); at != std::string::npos; at = title.find("##"))
                 title.erase(at, 2);
             cell->bankCardLabel()->setText(title);
-            QVImageLoader::setImageWithURL(cell->bankCardImageView(), way->paymentIconImageUrl);
+            cell->setWayIcon(way->paymentIconImageUrl,
+                             way->paymentType == QVAutoTurnInPaymentTypeBankCard);
         }
     } else {
         cell->notBindCardView()->setHidden(false);
@@ -375,7 +388,8 @@ void QVAutoTurnInViewController::handleTurnInWayChosen(long row, const std::stri
     selectedPaymentType_ = way->paymentType;
     if (auto cell = autoTurnInCell()) {
         cell->bankCardLabel()->setText(title);
-        QVImageLoader::setImageWithURL(cell->bankCardImageView(), way->paymentIconImageUrl);
+        cell->setWayIcon(way->paymentIconImageUrl,
+                         way->paymentType == QVAutoTurnInPaymentTypeBankCard);
         cell->setWarningVisible(selectedPaymentType_ == QVAutoTurnInPaymentTypeBankCard);
     }
     // The amount shown is the server's for this pay way, as for a chosen day.

@@ -81,6 +81,10 @@ std::weak_ptr<QVPhotosBrowserViewController> QVPhotosBrowserViewController::weak
     return std::static_pointer_cast<QVPhotosBrowserViewController>(shared_from_this());
 }
 
+namespace {
+constexpr double kQVPhotosBrowserLayoutTop = 64;
+}  // namespace
+
 Size QVPhotosBrowserViewController::itemSizeForScreenWidth(double width) {
     const double w = std::floor((width - 40) / 3);
     return Size{w, w * 9 / 11};
@@ -91,7 +95,9 @@ void QVPhotosBrowserViewController::viewDidLoad() {
     setTitle(kTitle);
     navigationBar()->setBarTitle(kTitle);
     view()->setBackgroundColor(QVColor::colorWithValue(0xFFFFFFFF));
-    collectionViewTopConstraint_ = QVNavigationBar::navigationBarHeight();
+    // The layout's top is the 64-point bar; the taller bar of an X-class screen adds its 24
+    // (navigationBarHeight() already holds them, so it is not the base).
+    collectionViewTopConstraint_ = kQVPhotosBrowserLayoutTop;
     if (isIPhoneX()) collectionViewTopConstraint_ += 24;
     const auto bounds = view()->bounds();
     auto layout = std::make_shared<QVPhotosBrowserGridLayout>();

@@ -1,5 +1,6 @@
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSetting/QVRentOrMortgagePlanAmountSettingViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -236,6 +237,7 @@ void QVRentOrMortgagePlanAmountSettingViewController::validateValue(QVMoney amou
     promptBgView_->setHidden(!result.promptShown);
     if (result.promptShown) promptLabel_->setText(result.promptText);
     nextButton_->setEnabled(result.nextEnabled);
+    keepAmountAboveKeyboard();
 }
 
 void QVRentOrMortgagePlanAmountSettingViewController::reportAmount(QVMoney amount) {
@@ -328,22 +330,33 @@ void QVRentOrMortgagePlanAmountSettingViewController::handleAlertButtonEvent(QVS
 void QVRentOrMortgagePlanAmountSettingViewController::handleKeyboardWillShow(
     const platform::Notification& note) {
     recordEvent("house01016", "house02014");
+    keyboardHeight_ = keyboardRectFromUserInfo(note.userInfo, KeyboardFrameEndUserInfoKey).height();
+    keepAmountAboveKeyboard();
+}
+
+void QVRentOrMortgagePlanAmountSettingViewController::keepAmountAboveKeyboard() {
     auto scroll = scrollView_.lock();
-    if (!scroll || !amountSlider_) return;
+    if (!scroll || !amountSlider_ || keyboardHeight_ <= 0) return;
     auto container = scroll->superview();
     if (!container) return;
-    const double keyboard =
-        keyboardRectFromUserInfo(note.userInfo, KeyboardFrameEndUserInfoKey).height();
     const double height = container->frame().height();
     auto field = amountSlider_->textField();
     const Rect inScroll = field->convertRectToView(field->bounds(), scroll.get());
-    const double bottom = inScroll.y() + inScroll.height() + 64;
-    if (height > bottom + keyboard) return;
-    scroll->setContentOffset(Point{0, std::floor(bottom + keyboard - height)}, false);
+    double bottom = inScroll.y() + inScroll.height();
+    if (promptBgView_ && !promptBgView_->isHidden()) {
+        const Rect prompt = promptBgView_->convertRectToView(promptBgView_->bounds(), scroll.get());
+        bottom = std::max(bottom, prompt.y() + prompt.height() + 4);
+    }
+    // As far as the line needs, never so far that the field goes under the bar.
+    const double needed = bottom + 64 + keyboardHeight_ - height;
+    const double offset = std::min(needed, inScroll.y() - 4);
+    if (offset <= 0 || offset <= scroll->contentOffset().y) return;
+    scroll->setContentOffset(Point{0, std::floor(offset)}, false);
 }
 
 void QVRentOrMortgagePlanAmountSettingViewController::handleKeyboardWillHide(
     const platform::Notification&) {
+    keyboardHeight_ = 0;
     if (auto scroll = scrollView_.lock(); scroll && scroll->contentOffset().y != 0)
         scroll->setContentOffset(Point{0, 0}, true);
     if (!amountSlider_ || !settingBasicItem_) return;

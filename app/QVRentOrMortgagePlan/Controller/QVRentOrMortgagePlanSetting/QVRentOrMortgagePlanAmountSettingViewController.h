@@ -99,6 +99,10 @@ class QVRentOrMortgagePlanAmountSettingViewController : public QVBaseViewControl
     QVMoney sliderAmount() const;
     void reportAmount(QVMoney amount);
     void handleKeyboardWillShow(const platform::Notification& note);
+    // With the keyboard up, the field and the line under it (the amount's limit or error)
+    // stay above the keyboard.
+    void keepAmountAboveKeyboard();
+    double keyboardHeight_ = 0;
     void handleKeyboardWillHide(const platform::Notification& note);
     void recordEvent(const char* addEvent, const char* changeEvent) const;
 

@@ -11,6 +11,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/media/Image.h"
 #include "platform/ui/Window.h"
 
@@ -195,9 +196,53 @@ void QVRentOrMortgagePlanDateSettingViewController::setPickerViewType(std::uint6
     }
 }
 
+void QVRentOrMortgagePlanDateSettingViewController::setServerTime(double ms) {
+    serverTime_ = ms;
+    serverTimeReadAt_ = platform::RunLoop::main().now();
+}
+
+double QVRentOrMortgagePlanDateSettingViewController::serverTimeNow() const {
+    if (serverTime_ <= 0) return 0;
+    return (QVDate::dateWithTimeIntervalInMillisecondSince1970(serverTime_) +
+            (platform::RunLoop::main().now() - serverTimeReadAt_)) *
+           1000.0;
+}
+
+bool QVRentOrMortgagePlanDateSettingViewController::refreshFirstDate() {
+    if (pickerViewType_ != 2 || !isViewLoaded()) return false;
+    const Day before = first_;
+    const Day chosen = selected_;
+    prepareFullDate();
+    selected_ = chosen;
+    const auto key = [](const Day& d) { return (d.year * 100 + d.month) * 100 + d.day; };
+    // A change may keep the plan's own first date, passed or not.
+    const bool kept =
+        inputCurrentYear_ != 0 && key(selected_) == key(Day{static_cast<int>(inputCurrentYear_),
+                                                            static_cast<int>(inputCurrentMonth_),
+                                                            static_cast<int>(inputCurrentDay_)});
+    const bool moved = !kept && key(selected_) < key(first_);
+    if (moved) selected_ = first_;
+    if (moved || key(before) != key(first_)) selectShownDate();
+    updateFullDateString();
+    computeFullDate();
+    return moved;
+}
+
+// The wheel's three rows on selected_.
+void QVRentOrMortgagePlanDateSettingViewController::selectShownDate() {
+    yearIndex_ = rentIndexOf(yearArray_, std::to_string(selected_.year) + "年");
+    rebuildMonths(selected_.year);
+    monthIndex_ = rentIndexOf(monthArray_, rentDateText("%02ld月", selected_.month));
+    dayIndex_ = rentIndexOf(shownDays(), rentDateText("%02ld日", selected_.day));
+    dayPickerView_->reloadAllComponents();
+    dayPickerView_->selectRow(yearIndex_, 0, false);
+    dayPickerView_->selectRow(monthIndex_, 1, false);
+    dayPickerView_->selectRow(dayIndex_, 2, false);
+}
+
 void QVRentOrMortgagePlanDateSettingViewController::prepareFullDate() {
     // The server deducts on its own calendar: the first date is the day after its today.
-    const auto parts = QVDate::serverDay(serverTime_, 1);
+    const auto parts = QVDate::serverDay(serverTimeNow(), 1);
     tomorrow_ = Day{parts.year, parts.month, parts.day};
     first_ = Rules::firstPossibleDate(tomorrow_);
     if (inputCurrentYear_ == 0) selected_ = first_;

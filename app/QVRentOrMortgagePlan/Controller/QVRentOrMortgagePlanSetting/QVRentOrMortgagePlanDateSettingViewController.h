@@ -53,7 +53,12 @@ class QVRentOrMortgagePlanDateSettingViewController : public QVBaseViewControlle
         rentOrMortgagePlanLimitDateItem_ = std::move(item);
     }
     double serverTime() const { return serverTime_; }
-    void setServerTime(double ms) { serverTime_ = ms; }
+    // The server's time in milliseconds, read now: the page's days follow from it as the
+    // clock goes on (a page left open past China's midnight).
+    void setServerTime(double ms);
+    // The first date again from the server's present (full-date wheel only): a selection now
+    // on or before the server's today moves to the new first date. True when it moved.
+    bool refreshFirstDate();
     void setAddPlanEventBlock(AddPlanEventBlock b) { addPlanEventBlock_ = std::move(b); }
     const AddPlanEventBlock& addPlanEventBlock() const { return addPlanEventBlock_; }
     std::shared_ptr<QVRentOrMortgagePlanSettingViewController> containViewController() const {
@@ -133,6 +138,8 @@ class QVRentOrMortgagePlanDateSettingViewController : public QVBaseViewControlle
   private:
     using Day = QVRentOrMortgagePlanSettingRules::Day;
     void prepareFullDate();
+    double serverTimeNow() const;
+    void selectShownDate();
     void layOutRows();
     void rebuildMonths(int year);
     void rebuildDays();
@@ -151,6 +158,7 @@ class QVRentOrMortgagePlanDateSettingViewController : public QVBaseViewControlle
     std::shared_ptr<QVRentOrMortageSettingProtocolItem> protocolItem_;
     std::shared_ptr<QVRentOrMortgagePlanLimitDateItem> rentOrMortgagePlanLimitDateItem_;
     double serverTime_ = 0;
+    double serverTimeReadAt_ = 0;  // the run loop's time when serverTime_ was read
     AddPlanEventBlock addPlanEventBlock_;
 
     std::uint64_t pickerViewType_ = 0;

@@ -1,5 +1,8 @@
 #include "QVRentOrMortgagePlan/View/QVRentOrMortgagePlanDetailView/QVRentOrMortgagePlanDetailHeadViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -126,12 +129,22 @@ void QVRentOrMortgagePlanDetailHeadViewController::viewDidLoad() {
 void QVRentOrMortgagePlanDetailHeadViewController::applyLayout() {
     auto root = view();
     const double width = root->bounds().size.width;
-    spreadoutView->setFrame(Rect{0, kRentHeadTopHeight, width, heightConstraint_});
+    // Unfolded, every coming period shows whole above what follows (three rows need more
+    // than the two-row height).
+    const double shown = isSpreadout_
+                             ? std::max(heightConstraint_, 34 + contentBgViewHeightConstraint_ + 6)
+                             : heightConstraint_;
+    spreadoutView->setFrame(Rect{0, kRentHeadTopHeight, width, shown});
     contentBgView->setFrame(Rect{15, 34, width - 30, contentBgViewHeightConstraint_});
-    double y = kRentHeadTopHeight + heightConstraint_;
+    double y = kRentHeadTopHeight + shown;
     if (!restrictionBuyView->isHidden()) {
-        restrictionBuyView->setFrame(Rect{15, y + 4, width - 30, 40});
-        y += 48;
+        // The notice is as tall as its lines: it says what failed and the way on, whole.
+        const double textHeight =
+            std::ceil(restrictionBuyLabel->sizeThatFits(Size{width - 46, 1000}).height);
+        const double height = std::max(40.0, textHeight + 12);
+        restrictionBuyView->setFrame(Rect{15, y + 4, width - 30, height});
+        restrictionBuyLabel->setFrame(Rect{8, 0, width - 46, height});
+        y += height + 8;
     }
     spreadoutButton->setFrame(Rect{(width - 40) / 2, y, 40, 24});
     root->setFrame(Rect{root->frame().x(), root->frame().y(), width, y + 30});

@@ -125,6 +125,10 @@ void QVAutoTurnInMgr::reportFailure(FailureKind kind, const std::optional<QVRequ
         report(QVAutoTurnInCallBackTypeSettingInfoFailed, err);
         return;
     }
+    if (kind == FailureKind::Compute) {
+        report(QVAutoTurnInCallBackTypeComputeFailed, err);
+        return;
+    }
     if (err.isNetError()) {
         report(QVAutoTurnInCallBackTypeShowToast, err.messageForError());
         return;
@@ -146,6 +150,7 @@ void QVAutoTurnInMgr::reportFailure(FailureKind kind, const std::optional<QVRequ
         case FailureKind::Plain:
         case FailureKind::Set:
         case FailureKind::SettingInfo:
+        case FailureKind::Compute:
             report(QVAutoTurnInCallBackTypeShowToast, err.messageForError());
             return;
     }
@@ -218,7 +223,7 @@ void QVAutoTurnInMgr::handleLoadComputeRequest(const std::string& dreamPlanId,
         QVAutoTurnInComputeRequest::initWithDreamPlanId(dreamPlanId, turnInDate, periodsType,
                                                         paymentType),
         weak_from_this(), true, QVAutoTurnInCallBackTypeCompute,
-        failureHandler(FailureKind::Plain));
+        failureHandler(FailureKind::Compute));
 }
 
 void QVAutoTurnInMgr::handleAddRequest(const std::string& dreamPlanId, std::int64_t turnInDate,

@@ -46,6 +46,9 @@ enum QVAutoTurnInCallBackType : std::uint64_t {
     QVAutoTurnInCallBackTypeOutcomeUnknown = 15,  // nothing
     // The set-up form's own data did not load (any failure but a log-out elsewhere).
     QVAutoTurnInCallBackTypeSettingInfoFailed = 16,  // QVRequestError
+    // The form's figures (amount, pay ways) did not load (any failure but a log-out
+    // elsewhere).
+    QVAutoTurnInCallBackTypeComputeFailed = 17,  // QVRequestError
 };
 
 using QVAutoTurnInMgrCallBackBlock =
@@ -112,7 +115,7 @@ class QVAutoTurnInMgr : public std::enable_shared_from_this<QVAutoTurnInMgr> {
     // How a failed reply is reported, by the request's kind.
     // Set makes a turn-in, Change modifies or stops one (its dialog codes shown in a dialog):
     // an answer that cannot be read reports 15 instead of a toast.
-    enum class FailureKind { Plain, Manage, Banner, Set, Change, SettingInfo };
+    enum class FailureKind { Plain, Manage, Banner, Set, Change, SettingInfo, Compute };
     using FailureHandler = std::function<void(
         QVAutoTurnInMgr&, const std::optional<QVRequestError>&, const std::string&)>;
     static FailureHandler failureHandler(FailureKind kind);

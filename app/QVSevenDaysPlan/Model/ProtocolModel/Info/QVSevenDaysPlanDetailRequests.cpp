@@ -1,5 +1,7 @@
 #include "QVSevenDaysPlan/Model/ProtocolModel/Info/QVSevenDaysPlanDetailRequests.h"
 
+#include <cstdio>
+
 #include "QVBaseLib/QVCommon/QVDate.h"
 #include "QVBaseLib/QVCommon/QVSafety.h"
 
@@ -30,9 +32,13 @@ void QVSevenDaysPlanDetailParser::parseData(const std::optional<nlohmann::json>&
 
 std::string QVSevenDaysPlanReservationRequest::planTimeForSaleTime(
     double nextSaleTimeMilliseconds) {
-    const double seconds = nextSaleTimeMilliseconds / 1000;
-    return QVDate::currentYearWithTime(seconds) + "-" + QVDate::currentMonthWithTime(seconds) +
-           "-" + QVDate::currentDayWithTime(seconds);
+    // The sale is booked by its day on the server's calendar: a phone in another zone would
+    // name the day before or after, and the server would refuse it or book another sale.
+    const auto day = QVDate::serverDay(nextSaleTimeMilliseconds);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04ld-%02ld-%02ld", static_cast<long>(day.year),
+                  static_cast<long>(day.month), static_cast<long>(day.day));
+    return text;
 }
 
 void QVSevenDaysPlanReservationParser::parseData(const std::optional<nlohmann::json>& data) {

@@ -77,7 +77,8 @@ class QVSevenDaysPlanReservationRequest : public QVBaseRequest {
     }
     const std::string& planTime() const { return planTime_; }
 
-    // "yyyy-MM-dd" of the sale's day in the device's time zone, for a time in milliseconds.
+    // "yyyy-MM-dd" of the sale's day on the server's calendar (China time), whatever the
+    // device's zone, for a time in milliseconds.
     static std::string planTimeForSaleTime(double nextSaleTimeMilliseconds);
 
   private:

@@ -104,7 +104,8 @@ TEST_F(QVHomeAddRateCellTest, EmptyLinesKeepTheirHeight) {
     EXPECT_TRUE(qvRunLoopUntil([&] {
         return cell_->descritpionLabel->text() == "加息1%" &&
                cell_->addDescritpionLabel->text() == "去看看";
-    })) << cell_->descritpionLabel->text() << " / " << cell_->addDescritpionLabel->text();
+    })) << cell_->descritpionLabel->text()
+        << " / " << cell_->addDescritpionLabel->text();
     EXPECT_EQ(cell_->addRateItem(), item);
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <istream>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "platform/media/Image.h"
 #include "platform/media/MissingImages.h"
@@ -81,10 +82,13 @@ bool opaqueCover(const View& v) {
 
 // A picture hides only what lies under its drawn part: a text shows through where the
 // picture is clear (sparkles strewn over a letter). A plate behind the picture covers.
-bool clearAt(const View& v, const platform::ui::Point& windowPoint) {
+bool clearAt(const View& v, const platform::ui::Point& windowPoint,
+             platform::media::ImagePtr* drawn = nullptr) {
     if (!dynamic_cast<const platform::ui::ImageView*>(&v)) return false;
     if (v.hasBackgroundColor() && v.backgroundColor().alpha > 0.1) return false;
-    auto picture = platform::render::renderView(const_cast<View&>(v), 1);
+    platform::media::ImagePtr own;
+    platform::media::ImagePtr& picture = drawn ? *drawn : own;
+    if (!picture) picture = platform::render::renderView(const_cast<View&>(v), 1);
     if (!picture) return false;
     const auto p = v.convertPointFromView(windowPoint, nullptr);
     const auto origin = v.bounds().origin;
@@ -354,9 +358,26 @@ struct Hider {
     const Node* node = nullptr;
     bool floating = false;
 };
-Hider hidingView(const std::vector<Node>& nodes, std::size_t index, const Rect& look,
-                 const View& window) {
+// What may hide a text, worked out once per audit: each view's place on screen, whether it
+// is drawn solidly enough, and the pictures drawn so far.
+struct Hiders {
+    const std::vector<Node>& nodes;
+    std::vector<Rect> rects;
+    std::vector<char> hides;
+    std::unordered_map<const View*, platform::media::ImagePtr> pictures;
+    Hiders(const std::vector<Node>& all, std::size_t front, const View& window) : nodes(all) {
+        rects.resize(all.size());
+        hides.resize(all.size(), 0);
+        for (std::size_t i = front; i < all.size(); ++i) {
+            hides[i] = hidesText(*all[i].view);
+            if (hides[i]) rects[i] = Sight::clippedRect(*all[i].view, window);
+        }
+    }
+};
+
+Hider hidingView(Hiders& hiders, std::size_t index, const Rect& look, const View& window) {
     Hider found;
+    const auto& nodes = hiders.nodes;
     const View& v = *nodes[index].view;
     const View* control = dynamic_cast<const platform::ui::Control*>(&v) ? &v : controlOf(v);
     std::vector<platform::ui::Point> points;
@@ -364,18 +385,17 @@ Hider hidingView(const std::vector<Node>& nodes, std::size_t index, const Rect& 
         for (double fx : {0.5, 0.1, 0.3, 0.7, 0.9})
             points.push_back({look.minX() + look.width() * fx, look.minY() + look.height() * fy});
     for (std::size_t j = index + 1; j < nodes.size(); ++j) {
-        const View& over = *nodes[j].view;
-        if (over.isDescendantOfView(&v) || (control && over.isDescendantOfView(control)) ||
-            !hidesText(over))
-            continue;
-        const Rect r = Sight::clippedRect(over, window);
+        if (!hiders.hides[j]) continue;
+        const Rect& r = hiders.rects[j];
         // A rule drawn across a text (an old rate struck through) leaves it readable.
         const Rect on = r.intersection(look);
         if (on.width() < 3 || on.height() < 3) continue;
+        const View& over = *nodes[j].view;
+        if (over.isDescendantOfView(&v) || (control && over.isDescendantOfView(control))) continue;
         int hidden = 0;
         bool middle = false;
         for (std::size_t k = 0; k < points.size(); ++k)
-            if (r.contains(points[k]) && !clearAt(over, points[k])) {
+            if (r.contains(points[k]) && !clearAt(over, points[k], &hiders.pictures[&over])) {
                 ++hidden;
                 if (k == 0) middle = true;
             }
@@ -390,6 +410,39 @@ Hider hidingView(const std::vector<Node>& nodes, std::size_t index, const Rect& 
         return found;
     }
     return found;
+}
+
+// Where a button's title is drawn on screen; empty for a button without one.
+Rect titleLookOf(const View& v, const View& window) {
+    auto* button = dynamic_cast<const platform::ui::Button*>(&v);
+    if (!button) return Rect{};
+    auto title = button->titleLabel();
+    if (!title || !shown(*title) || !textOf(*title)) return Rect{};
+    return title
+        ->convertRectToView(title->textRectForBounds(title->bounds(), title->numberOfLines()),
+                            &window)
+        .intersection(Sight::clippedRect(*title, window));
+}
+
+// Whether the label at `index` is the title of a control the audit judges as a control (one
+// that takes touches): the control answers for it.
+bool judgedAsControl(const FrontLayer& layer, std::size_t index) {
+    const View* control = controlOf(*layer.nodes[index].view);
+    for (std::size_t j = index; control && j-- > layer.front;)
+        if (layer.nodes[j].view.get() == control)
+            return layer.nodes[j].takesTouches && !inertButton(*control);
+    return false;
+}
+
+// Whether a list of the page (most of the screen's width) is scrolled down from its top.
+bool pageScrolledDown(const FrontLayer& layer, const platform::ui::Window& window) {
+    for (std::size_t i = layer.front; i < layer.nodes.size(); ++i) {
+        auto* scroll = dynamic_cast<const platform::ui::ScrollView*>(layer.nodes[i].view.get());
+        if (!scroll || scroll->contentOffset().y <= scroll->minContentOffset().y + kSlack) continue;
+        if (Sight::clippedRect(*scroll, window).width() >= 0.8 * window.bounds().width())
+            return true;
+    }
+    return false;
 }
 
 // While the keyboard is up: what a person typing reads runs from the field typed into down
@@ -674,6 +727,7 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
         platform::ui::KeyboardAvoidance::sharedManager().shouldResignOnTouchOutside();
     const Rect keyboard = sight.keyboardRect();
     const Typing typing = typingOn(layer, *window);
+    Hiders hiders(layer.nodes, layer.front, *window);
     for (std::size_t i = layer.front; i < layer.nodes.size(); ++i) {
         const Node& n = layer.nodes[i];
         const View& v = *n.view;
@@ -694,7 +748,7 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
         const bool text = label && !insideControl(v);
         // A control's title (a wheel's row, a button) is read as well: only what is drawn
         // over it is judged here, its control answers for the rest.
-        const bool title = label && !text;
+        const bool title = label && !text && !judgedAsControl(layer, i);
         if (!control && !text && !title) continue;
         // A text is judged where its letters are; a label is often wider than they are.
         const Rect look = label ? v.convertRectToView(label->textRectForBounds(
@@ -707,7 +761,7 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
             if (scrolledMostlyAway(v, look, *window) || rowAtTheWheelsEdge(v, look, *window) ||
                 sight.underKeyboard(v))
                 continue;
-            if (auto hider = hidingView(layer.nodes, i, look, *window); hider.node)
+            if (auto hider = hidingView(hiders, i, look, *window); hider.node)
                 add("covered", &n, "drawn under " + describeBriefly(*hider.node->view));
             continue;
         }
@@ -723,6 +777,9 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
         if (scrolledMostlyAway(v, look, *window)) continue;
         // A row half turned out of a picker's wheel: the wheel cuts it as it turns.
         if (rowAtTheWheelsEdge(v, look, *window)) continue;
+        // Above the top of a page scrolled down (a head that follows the list up) a swipe
+        // brings it back.
+        if (look.maxY() <= screen.minY() + kSlack && pageScrolledDown(layer, *window)) continue;
         if (!insideScreen(look, screen)) {
             add("cut", &n,
                 look.intersection(screen).isEmpty()
@@ -756,14 +813,27 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
         // it is out of sight for now, not drawn unseen: a swipe brings it out.
         bool underFloatingView = false;
         if (control) {
-            if (auto cover = sight.coveringView(n.view); cover && scrollsOutFromUnder(v, *cover)) {
-                underFloatingView = opaqueCover(*cover);
+            auto cover = sight.coveringView(n.view);
+            auto* scroll = movingScrollAncestor(v);
+            if (cover &&
+                (scrollsOutFromUnder(v, *cover) ||
+                 (scroll && !cover->isDescendantOfView(scroll) &&
+                  scrollsClearOf(v, look, Sight::clippedRect(*cover, *window), *window)))) {
+                underFloatingView = opaqueCover(*cover) || hidesText(*cover);
             } else if (cover && !restsOn(layer.nodes, i, *cover) &&
                        (!coversScreen(look, screen) || backdropCovered(sight, n.view, look))) {
                 add("covered", &n, "a touch at its middle lands on " + describeBriefly(*cover));
+            } else if (const Rect titleLook = titleLookOf(v, *window);
+                       !cover && !titleLook.isEmpty()) {
+                // What lets the touch through can still hide a button's title (a toast over
+                // the button tapped next).
+                const auto hider = hidingView(hiders, i, titleLook, *window);
+                if (hider.node)
+                    add("covered", &n, "drawn under " + describeBriefly(*hider.node->view));
+                underFloatingView = hider.floating || hider.node;
             }
         } else {
-            const auto hider = hidingView(layer.nodes, i, look, *window);
+            const auto hider = hidingView(hiders, i, look, *window);
             if (hider.node) add("covered", &n, "drawn under " + describeBriefly(*hider.node->view));
             underFloatingView = hider.floating;
         }

@@ -164,6 +164,20 @@ TEST(ReadingAuditTest, ATextUnderANoticeDrawnOverItIsCovered) {
              readingPlate(page, {0, 0, 320, 64}, Color::fromRGB(0x373737));
          },
          false},
+        {"a row button a swipe moves out from under the bar over the list",
+         [&](View& page) {
+             auto list = View::make<platform::ui::ScrollView>(Rect{0, 0, 320, 400});
+             list->setContentSize({320, 1000});
+             list->setContentOffset({0, 190}, false);
+             page.addSubview(list);
+             auto row = View::make<platform::ui::Button>(Rect{0, 200, 320, 44});
+             row->setTitle("2027年", platform::ui::ControlStateNormal);
+             row->setTitleColor(Color::fromRGB(0x333333), platform::ui::ControlStateNormal);
+             row->addTarget([](platform::ui::Control&) {}, platform::ui::ControlEventTouchUpInside);
+             list->addSubview(row);
+             readingPlate(page, {0, 0, 320, 64}, Color::fromRGB(0x373737));
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,6 +185,7 @@ TEST(ReadingAuditTest, ATextUnderANoticeDrawnOverItIsCovered) {
         const bool covered =
             anyLine(lines, "covered", "2026-07-02") || anyLine(lines, "covered", "2027年");
         EXPECT_EQ(covered, c.covered) << joined(lines);
+        EXPECT_FALSE(anyLine(lines, "invisible", "2027年")) << joined(lines);
     }
 }
 

@@ -223,9 +223,13 @@ bool showsBelowBar(const FrontLayer& layer, const platform::ui::Window& window, 
 const platform::ui::ScrollView* movingScrollAncestor(const View& v) {
     for (auto a = v.superview(); a; a = a->superview()) {
         auto* scroll = dynamic_cast<const platform::ui::ScrollView*>(a.get());
-        if (scroll && scroll->isScrollEnabled() &&
-            (scroll->contentSize().height > a->bounds().height() + kSlack ||
-             scroll->contentSize().width > a->bounds().width() + kSlack))
+        if (!scroll || !scroll->isScrollEnabled()) continue;
+        // Content taller or wider than the page, or room the insets give (a form lifted
+        // above the keyboard scrolls within its inset).
+        const auto most = scroll->maxContentOffset(), least = scroll->minContentOffset();
+        if (scroll->contentSize().height > a->bounds().height() + kSlack ||
+            scroll->contentSize().width > a->bounds().width() + kSlack ||
+            most.y > least.y + kSlack || most.x > least.x + kSlack)
             return scroll;
     }
     return nullptr;
@@ -781,11 +785,11 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
         // brings it back.
         if (look.maxY() <= screen.minY() + kSlack && pageScrolledDown(layer, *window)) continue;
         if (!insideScreen(look, screen)) {
-            add("cut", &n,
-                look.intersection(screen).isEmpty()
-                    ? "wholly off the " + sizeText(screen) + " screen"
-                    : "cut by the edge of the " + sizeText(screen) + " screen");
-            if (look.intersection(screen).isEmpty()) continue;
+            const bool part = !look.intersection(screen).isEmpty();
+            add(figure && part ? "figure" : "cut", &n,
+                part ? "cut by the edge of the " + sizeText(screen) + " screen"
+                     : "wholly off the " + sizeText(screen) + " screen");
+            if (!part) continue;
         }
         // The keyboard lies in front of every view of the window. A text under it, even in
         // part, between the field typed into and the next control below it (the field's hint,

@@ -220,6 +220,11 @@ TEST(ReadingAuditTest, AMoneyFigureCutShortIsAFaultNoAllowListPasses) {
                             }),
                             "figure", text))
             << text;
+    // Cut by the screen's edge as well.
+    EXPECT_TRUE(anyLine(auditOf([](View& page) {
+                            readingLabel(page, "3,000.00元", {280, 100, 80, 20});
+                        }),
+                        "figure", "3,000.00元"));
     EXPECT_TRUE(anyLine(auditOf([](View& page) {
                             readingLabel(page, "第12期", {15, 100, 10, 20});
                         }),

@@ -324,5 +324,49 @@ TEST_F(ReadingKeyboardTest, AToastOverATextIsAuditedWhileItShows) {
     EXPECT_NE(out.str().find("drawn under View (10,160,300,40)"), std::string::npos) << out.str();
 }
 
+// A form whose submit button rests where the keyboard's top crosses its title.
+class ReadingSubmitDelegate : public platform::ui::ApplicationDelegate {
+  public:
+    bool application_didFinishLaunchingWithOptions(platform::ui::Application&,
+                                                   const nlohmann::json&) override {
+        auto screen = platform::ui::ViewController::make<platform::ui::ViewController>();
+        auto page = screen->view();
+        auto field = View::make<platform::ui::TextField>(Rect{20, 120, 280, 40});
+        field->setAccessibilityIdentifier("holder");
+        field->setPlaceholder("持卡人");
+        page->addSubview(field);
+        auto submit = View::make<platform::ui::Button>(Rect{20, 240, 280, 45});
+        submit->setTitle("提交", platform::ui::ControlStateNormal);
+        submit->setTitleColor(Color::black(), platform::ui::ControlStateNormal);
+        submit->addTarget([](platform::ui::Control&) {}, platform::ui::ControlEventTouchUpInside);
+        page->addSubview(submit);
+        window_ = View::make<platform::ui::Window>(platform::ui::Screen::mainScreen().bounds());
+        window_->setRootViewController(screen);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+
+  private:
+    std::shared_ptr<platform::ui::Window> window_;
+};
+
+class ReadingSubmitTest : public OwnAppSimTest<ReadingSubmitDelegate> {
+  protected:
+    void SetUp() override { bootOwnApp(true); }
+};
+
+// Its middle lies above the keyboard's top (264 on class 1), so a finger reaches it, but
+// the lower part of its title is under the keys.
+TEST_F(ReadingSubmitTest, AButtonWhoseTitleTheKeyboardCutsIsCovered) {
+    std::istringstream steps("type 张三 into #holder\n");
+    std::ostringstream out;
+    EXPECT_EQ(sim_->runScript(steps, out, false), 3) << out.str();
+    EXPECT_NE(out.str().find("covered Button \"提交\" (20,240,280,45)"), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("its title runs under the keyboard (0,264,320,216)"),
+              std::string::npos)
+        << out.str();
+}
+
 }  // namespace
 }  // namespace qvsim

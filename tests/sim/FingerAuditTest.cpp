@@ -26,6 +26,7 @@
 #include "platform/ui/Window.h"
 #include "sim/Audit.h"
 #include "sim/Simulator.h"
+#include "tests/sim/OwnAppSim.h"
 
 namespace qvsim {
 namespace {
@@ -234,29 +235,12 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
     std::shared_ptr<Wheel> wheel_;
 };
 
-class FingerAuditTest : public ::testing::Test {
+class FingerAuditTest : public OwnAppSimTest<FingerDelegate> {
   protected:
     void SetUp() override {
         taps() = 0;
-        scratch_ = platform::Sandbox::useTemporaryHome();
-        SimOptions options;
-        options.serverURL = "http://127.0.0.1:9/app/";
-        options.screenClass = 1;
-        sim_ = std::make_unique<Simulator>(options, Simulator::App{[](int argc, char** argv) {
-                                               return platform::ui::ApplicationMain(argc, argv, [] {
-                                                   return std::make_shared<FingerDelegate>();
-                                               });
-                                           }});
-        std::string error;
-        ASSERT_TRUE(sim_->boot(&error)) << error;
+        bootOwnApp();
     }
-    void TearDown() override {
-        sim_.reset();
-        platform::FileUtil::removeItem(scratch_);
-    }
-
-    std::string scratch_;
-    std::unique_ptr<Simulator> sim_;
 };
 
 TEST_F(FingerAuditTest, ATapFailsOnWhatAPersonCannotSeeOrReachAndSaysWhy) {
@@ -464,7 +448,9 @@ TEST_F(FingerAuditTest, TheKeyboardCoversWhatLiesUnderItUnlessAScrollBringsItOut
     EXPECT_NE(audit.message.find("covered Button \"Below\" (20,400,120,40)"), std::string::npos)
         << audit.message;
     EXPECT_NE(audit.message.find("lands on the keyboard (0,264,320,216)"), std::string::npos);
-    // A text waits under the keyboard until typing ends; it is not drawn unseen either.
+    // A text under the keyboard past the next control below the field (the field's own
+    // lines are read while typing, ReadingAuditTest) waits until typing ends; it is not drawn
+    // unseen either.
     EXPECT_EQ(audit.message.find("Hint under"), std::string::npos) << audit.message;
     EXPECT_EQ(audit.message.find("Scrolled"), std::string::npos) << audit.message;
     EXPECT_EQ(audit.message.find("\"Above\""), std::string::npos) << audit.message;

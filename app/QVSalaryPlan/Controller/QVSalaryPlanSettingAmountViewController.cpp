@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
@@ -293,18 +292,24 @@ void QVSalaryPlanSettingAmountViewController::keyboardWillShow(double keyboardHe
     auto table = tableView_.lock();
     if (!table || !table->superview() || !isViewLoaded()) return;
     const double h = table->superview()->bounds().size.height;
-    const auto bottomOf = [&](const std::shared_ptr<View>& v) {
-        const auto r = v->convertRectToView(v->bounds(), table.get());
-        return r.origin.y + r.size.height + 64;
+    // The table starts under the bar (64 high, 88 on the phones with a notch). The offset that
+    // brings a view's bottom onto the keyboard's top, in whole points rounded up: a fraction
+    // left under the keys would cut a line's last pixel.
+    const double barBottom = table->frame().minY();
+    const auto rectOf = [&](const std::shared_ptr<View>& v) {
+        return v->convertRectToView(v->bounds(), table.get());
     };
-    // On 320 x 480 the field and the line under it are what must stay in sight: the minimum or
-    // the card's limit is told there while the person types (its box is kept in sight even
-    // while empty, so a line that appears with the next digit is not under the keys).
-    const bool small = QVDeviceInfo::deviceScreenSizeType() == 1;
-    const double b = small && promptBgView_ ? bottomOf(promptBgView_) : bottomOf(nextButton_);
-    if (h > b + keyboardHeight) return;
-    // Whole points, rounded up: a fraction left under the keys would cut the line's last pixel.
-    table->setContentOffset(Point{0, std::ceil(b + keyboardHeight - h)}, true);
+    const auto offsetShowing = [&](const std::shared_ptr<View>& v) {
+        return std::ceil(rectOf(v).maxY() + barBottom + keyboardHeight - h);
+    };
+    // What the person reads while typing runs from the slider's title down to the minimum or
+    // limit line (its box counts even while empty: the line may appear with the next digit).
+    // The step's button comes into sight with it where the screen holds both (not 320 x 480).
+    double offset = offsetShowing(nextButton_);
+    if (amountSlider_ && promptBgView_ && offset > rectOf(amountSlider_).minY())
+        offset = offsetShowing(promptBgView_);
+    if (offset < 0) return;
+    table->setContentOffset(Point{0, offset}, true);
 }
 
 void QVSalaryPlanSettingAmountViewController::keyboardWillHidden() {

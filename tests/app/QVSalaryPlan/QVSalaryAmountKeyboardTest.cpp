@@ -1,24 +1,80 @@
-// The salary amount's minimum and limit lines stay above the keyboard while the person types,
-// on the small phones too: the page scrolls the field and the line under it into sight.
+// What a person reads while typing the salary amount (the slider's title, the amount, the
+// ruler's scale and the minimum or limit line under it) stays between the bar and the keyboard
+// on every phone size: the page scrolls it into sight, and the Next button with it wherever
+// the screen holds both.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "QVCommonUI/QVCommonButton/QVCommonButton.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanSettingAmountViewController.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanSettingViewController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollSlider.h"
+#include "platform/ui/TableView.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 
 namespace {
 
+using platform::ui::Label;
+using platform::ui::Rect;
+using platform::ui::View;
 using platform::ui::ViewController;
 
 class QVSalaryAmountKeyboardTest : public QVPaymentTest {};
 
-TEST_F(QVSalaryAmountKeyboardTest, TheAmountsLineIsAboveTheKeyboardOnEveryClass) {
+struct SalaryAmountRead {
+    std::string what;
+    Rect frame;  // window coordinates
+};
+
+// The texts the person reads while typing: the title, the field, each scale label the ruler
+// shows and the prompt line when it is shown.
+std::vector<SalaryAmountRead> salaryAmountReadTexts(QVSalaryPlanSettingAmountViewController& page) {
+    std::vector<SalaryAmountRead> out;
+    auto slider = page.amountSlider();
+    const auto inWindow = [](const View& v) { return v.convertRectToView(v.bounds(), nullptr); };
+    out.push_back({"title", inWindow(*slider->titleLabel())});
+    out.push_back({"amount", inWindow(*slider->textField())});
+    auto ruler = slider->rulerView();
+    const Rect shown = inWindow(*ruler);
+    for (const auto& content : ruler->subviews()) {
+        for (const auto& sub : content->subviews()) {
+            auto label = std::dynamic_pointer_cast<Label>(sub);
+            if (!label || label->text().empty()) continue;
+            const Rect r = inWindow(*label);
+            // Only the labels the ruler's window shows at least half of.
+            const Rect seen = r.intersection(shown);
+            if (seen.isEmpty() || seen.width() < 0.5 * r.width()) continue;
+            out.push_back({"scale " + label->text(), r});
+        }
+    }
+    if (!page.promptBgView()->isHidden())
+        out.push_back({"line " + page.promptLabel()->text(), inWindow(*page.promptLabel())});
+    return out;
+}
+
+struct SalaryAmountKeyboardCase {
+    const char* typed;  // nullptr: the keyboard is up, nothing typed yet
+    bool lineShown;
+    double scrolledBefore;  // how far the person scrolled the page before tapping the field
+};
+
+TEST_F(QVSalaryAmountKeyboardTest, WhatIsReadWhileTypingIsBetweenTheBarAndTheKeyboard) {
     makeUser();
     patchUser({{"salaryPlan", {{"status", 0}, {"bankCardStatus", 2}}}});
+    const SalaryAmountKeyboardCase cases[] = {
+        {nullptr, false, 0}, {"50", true, 0},      {"2000", false, 0},
+        {"60000", true, 0},  {"60000", true, 400}, {"50", true, 400},
+    };
     for (int sizeClass = 1; sizeClass <= 5; ++sizeClass) {
-        SCOPED_TRACE(sizeClass);
+        SCOPED_TRACE("class " + std::to_string(sizeClass));
+        // 320 x 480 holds the slider and its line above the keyboard, not the button too.
+        const bool nextInSight = sizeClass != 1;
         onScreenClass(sizeClass);
         auto page = ViewController::make<QVSalaryPlanSettingViewController>();
         page->setPlanId("salary-1");
@@ -28,26 +84,41 @@ TEST_F(QVSalaryAmountKeyboardTest, TheAmountsLineIsAboveTheKeyboardOnEveryClass)
         settle(1);
         auto amount = page->amountViewController();
         auto field = amount->amountSlider()->textField();
-        ASSERT_TRUE(field->becomeFirstResponder());
-        settle(1);
-        for (const char* typed : {"50", "60000"}) {
-            SCOPED_TRACE(typed);
-            field->setText(typed);
-            field->sendActionsForControlEvents(platform::ui::ControlEventEditingChanged);
+        auto table = page->tableView();
+        ASSERT_TRUE(table);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed ? c.typed : "(nothing)") + " after scrolling " +
+                         std::to_string(static_cast<int>(c.scrolledBefore)));
+            if (c.scrolledBefore > 0) {
+                const double most = table->maxContentOffset().y;
+                table->setContentOffset({0, std::min(c.scrolledBefore, most)}, false);
+                settle(1);
+            }
+            ASSERT_TRUE(field->becomeFirstResponder());
             settle(1);
-            ASSERT_FALSE(amount->promptBgView()->isHidden());
+            if (c.typed) {
+                field->setText(c.typed);
+                field->sendActionsForControlEvents(platform::ui::ControlEventEditingChanged);
+                settle(1);
+            }
+            ASSERT_EQ(!amount->promptBgView()->isHidden(), c.lineShown);
             const auto keyboard =
                 platform::ui::Application::sharedApplication().coveringKeyboardFrame(*window_);
             ASSERT_GT(keyboard.size.height, 0) << "the keyboard is up";
-            const auto line =
-                amount->promptLabel()->convertRectToView(amount->promptLabel()->bounds(), nullptr);
-            const auto box = field->convertRectToView(field->bounds(), nullptr);
-            EXPECT_LE(line.origin.y + line.size.height, keyboard.origin.y)
-                << amount->promptLabel()->text();
-            EXPECT_GE(box.origin.y, 64) << "the field stays below the bar";
+            const auto bar =
+                page->navigationBar()->convertRectToView(page->navigationBar()->bounds(), nullptr);
+            for (const auto& read : salaryAmountReadTexts(*amount)) {
+                EXPECT_GE(read.frame.minY(), bar.maxY()) << read.what << " under the bar";
+                EXPECT_LE(read.frame.maxY(), keyboard.minY()) << read.what << " under the keys";
+            }
+            if (nextInSight) {
+                auto next = amount->nextButton();
+                EXPECT_LE(next->convertRectToView(next->bounds(), nullptr).maxY(), keyboard.minY())
+                    << "the Next button under the keys";
+            }
+            field->resignFirstResponder();
+            settle(1);
         }
-        field->resignFirstResponder();
-        settle(1);
         root_->popToRootViewControllerAnimated(false);
         settle(1);
     }

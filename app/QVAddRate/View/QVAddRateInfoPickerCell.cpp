@@ -326,8 +326,8 @@ QVAddRateInfoPickerCell::pickerView_attributedTitleForRow_forComponent(PickerVie
     TextAttributes attributes;
     attributes.foregroundColor =
         QVColor::colorWithValue(chosen ? kPickerChosenColor : kPickerOtherColor);
-    attributes.font = chosen ? Font::boldSystemFont(kPickerRowFontSize)
-                             : Font::systemFont(kPickerRowFontSize);
+    attributes.font =
+        chosen ? Font::boldSystemFont(kPickerRowFontSize) : Font::systemFont(kPickerRowFontSize);
     if (component == 0) {
         const bool inside = row >= 0 && row < static_cast<long>(amountList_.size());
         return AttributedString(inside ? amountList_[static_cast<std::size_t>(row)] : "",
@@ -371,8 +371,8 @@ std::shared_ptr<View> QVAddRateInfoPickerCell::pickerView_viewForRow_forComponen
     return label;
 }
 
-void QVAddRateInfoPickerCell::pickerView_didSelectRow_inComponent(PickerView& pickerView,
-                                                                  long row, long component) {
+void QVAddRateInfoPickerCell::pickerView_didSelectRow_inComponent(PickerView& pickerView, long row,
+                                                                  long component) {
     if (component == 0) selectAmountIndex_ = row;
     if (component == 1) {
         selectMonthIndex_ = row;

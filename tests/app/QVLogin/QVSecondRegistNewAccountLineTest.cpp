@@ -15,8 +15,8 @@ TEST(QVSecondRegistNewAccountLine, CentredOnEveryWidth) {
         cell->setFrame(platform::ui::Rect{0, 0, width, 31});
         cell->descriptionLabel->setText("该手机号尚未注册，验证后将为您自动注册");
         cell->layoutIfNeeded();
-        const auto line = cell->descriptionLabel->convertRectToView(
-            cell->descriptionLabel->bounds(), cell.get());
+        const auto line =
+            cell->descriptionLabel->convertRectToView(cell->descriptionLabel->bounds(), cell.get());
         EXPECT_NEAR(line.midX(), width / 2, 0.5);
         EXPECT_GE(line.minX(), 15);
     }

@@ -9,6 +9,7 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVString.h"
 #include "QVBaseUI/QVRadarView/QVRadarView.h"
+#include "QVHome/Controller/QVHomeTradeViewController.h"
 #include "QVHome/Controller/QVHomeViewController.h"
 #include "QVHome/Model/QVHomeRecords.h"
 #include "QVHome/Presenter/QVHomePresenter.h"
@@ -222,6 +223,26 @@ void keepTapRingAboveTabBar(QVHomePresenter& presenter, std::int64_t showType) {
     bg->layoutIfNeeded();
 }
 
+// The buy ring circles the panel's own 买入 button wherever the panel lies on this phone:
+// the rows' constants place it for one screen height, and on others it landed on 提现.
+void centreBuyRingOnBuyButton(QVHomePresenter& presenter, std::int64_t showType) {
+    if (transformRingOf(showType) != TransformRing::Buy) return;
+    auto ring = presenter.buyTipView();
+    auto bg = presenter.transformBgView();
+    auto right = presenter.transformBuyTipViewRightConstraint();
+    auto centreY = presenter.transformBubbleImageViewCenterYConstraint();
+    auto trade = presenter.homeTradeViewController();
+    if (!ring || !bg || !right || !centreY || !trade || !trade->buyButton) return;
+    const auto& button = trade->buyButton;
+    if (!button->window() || button->isHidden() || button->window() != bg->window()) return;
+    bg->layoutIfNeeded();
+    const Rect target = button->convertRectToView(button->bounds(), bg.get());
+    const Rect now = ring->convertRectToView(ring->bounds(), bg.get());
+    right->setConstant(right->constant() - (target.midX() - now.midX()));
+    centreY->setConstant(centreY->constant() + (target.midY() - now.midY()));
+    bg->layoutIfNeeded();
+}
+
 // Ring, sizes, positions and the text fade-in of one step (1 to 8).
 void configureTransformStep(QVHomePresenter& presenter, std::int64_t showType) {
     switch (transformRingOf(showType)) {
@@ -289,6 +310,7 @@ void configureTransformStep(QVHomePresenter& presenter, std::int64_t showType) {
                                  *row->ring);
         }
     }
+    centreBuyRingOnBuyButton(presenter, showType);
     keepTapRingAboveTabBar(presenter, showType);
     // The text wraps within the width its two edges leave inside the bubble.
     auto label = presenter.transformTipLabel();

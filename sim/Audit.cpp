@@ -813,6 +813,16 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
                               : "a touch at its middle lands on " + sight.keyboardDescription());
             continue;
         }
+        // A button whose title the keyboard cuts across ("提交" with its lower half under
+        // the keys) looks broken and reads wrong, though its middle can be tapped.
+        if (control) {
+            const Rect titleLook = titleLookOf(v, *window);
+            if (!titleLook.isEmpty() && underKeyboardInPart(titleLook, keyboard) &&
+                !scrollsClearOf(v, titleLook, keyboard, *window)) {
+                add("covered", &n, "its title runs under " + sight.keyboardDescription());
+                continue;
+            }
+        }
         // Under a view that floats in its own scrolling page (a footer pinned over the rows)
         // it is out of sight for now, not drawn unseen: a swipe brings it out.
         bool underFloatingView = false;

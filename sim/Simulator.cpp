@@ -540,8 +540,8 @@ Simulator::Result Simulator::run(const Command& command) {
     }
     // A screen is audited when first met, and again where the script pictures it: by then
     // what it loads (a header filled from a reply) is on it. A passing state is audited too:
-    // after typing (the keyboard up, what it covers) and after a touch or a wait that brought
-    // new text on the same screen (an error line, a toast, a pop-up) while it shows.
+    // once the keyboard is up on it (what it covers), and after a touch, a keystroke or a
+    // wait that brought new text on the same screen (an error line, a toast, a pop-up).
     const bool auditing = options_.audit && running_;
     std::optional<AuditMoment> before;
     if (auditing) {
@@ -562,7 +562,7 @@ Simulator::Result Simulator::run(const Command& command) {
     if (running_) displayPass();
     if (before && running_) {
         const auto after = auditMoment();
-        if (c.kind == CommandKind::Type || c.kind == CommandKind::Delete ||
+        if ((after.keyboard && !keyboardAuditedOn_.count(after.screen)) ||
             (after.screen == before->screen &&
              !std::includes(before->texts.begin(), before->texts.end(), after.texts.begin(),
                             after.texts.end())))
@@ -1212,7 +1212,8 @@ bool Simulator::mayBringMessage(CommandKind kind) {
 Simulator::AuditMoment Simulator::auditMoment() const {
     auto window = Application::sharedApplication().keyWindow();
     if (!window) return {};
-    return {frontScreen(*window).identity, shownTexts(*window)};
+    return {frontScreen(*window).identity, shownTexts(*window),
+            !Application::sharedApplication().coveringKeyboardFrame(*window).isEmpty()};
 }
 
 void Simulator::auditScreenOnce(bool again) {
@@ -1222,6 +1223,8 @@ void Simulator::auditScreenOnce(bool again) {
     const std::string key = std::to_string(options_.screenClass) + " " + screen.page + " " +
                             std::to_string(reinterpret_cast<std::uintptr_t>(screen.identity));
     if (!auditedScreens_.insert(key).second && !again) return;
+    if (!Application::sharedApplication().coveringKeyboardFrame(*window).isEmpty())
+        keyboardAuditedOn_.insert(screen.identity);
     for (auto& f : auditWindow(window, options_.screenClass))
         if (auditKeys_.insert(f.key()).second) auditFindings_.push_back(std::move(f));
 }

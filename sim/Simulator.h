@@ -109,6 +109,7 @@ class Simulator {
     struct AuditMoment {
         const void* screen = nullptr;
         std::set<std::string> texts;
+        bool keyboard = false;
     };
     AuditMoment auditMoment() const;
     // Whether the command may bring a message, a toast or a pop-up onto the same screen.
@@ -147,6 +148,8 @@ class Simulator {
     std::set<std::string> auditedScreens_;
     // The screen a passing state waits to be audited on once nothing on it moves.
     const void* auditDueOn_ = nullptr;
+    // The screens audited with the keyboard up.
+    std::set<const void*> keyboardAuditedOn_;
 };
 
 }  // namespace qvsim

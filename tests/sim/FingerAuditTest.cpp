@@ -26,6 +26,7 @@
 #include "platform/ui/Window.h"
 #include "sim/Audit.h"
 #include "sim/Simulator.h"
+#include "tests/sim/OwnAppSim.h"
 
 namespace qvsim {
 namespace {
@@ -234,29 +235,12 @@ class FingerDelegate : public platform::ui::ApplicationDelegate {
     std::shared_ptr<Wheel> wheel_;
 };
 
-class FingerAuditTest : public ::testing::Test {
+class FingerAuditTest : public OwnAppSimTest<FingerDelegate> {
   protected:
     void SetUp() override {
         taps() = 0;
-        scratch_ = platform::Sandbox::useTemporaryHome();
-        SimOptions options;
-        options.serverURL = "http://127.0.0.1:9/app/";
-        options.screenClass = 1;
-        sim_ = std::make_unique<Simulator>(options, Simulator::App{[](int argc, char** argv) {
-                                               return platform::ui::ApplicationMain(argc, argv, [] {
-                                                   return std::make_shared<FingerDelegate>();
-                                               });
-                                           }});
-        std::string error;
-        ASSERT_TRUE(sim_->boot(&error)) << error;
+        bootOwnApp();
     }
-    void TearDown() override {
-        sim_.reset();
-        platform::FileUtil::removeItem(scratch_);
-    }
-
-    std::string scratch_;
-    std::unique_ptr<Simulator> sim_;
 };
 
 TEST_F(FingerAuditTest, ATapFailsOnWhatAPersonCannotSeeOrReachAndSaysWhy) {

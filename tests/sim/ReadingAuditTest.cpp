@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/AttributedString.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/Window.h"
 #include "sim/Audit.h"
 #include "sim/Simulator.h"
+#include "tests/sim/OwnAppSim.h"
 
 namespace qvsim {
 namespace {
@@ -51,7 +53,7 @@ std::shared_ptr<View> readingPlate(View& parent, Rect frame, Color colour) {
 }
 
 // The findings of one page (class 1, 320x480) holding what `build` adds, as lines.
-std::vector<std::string> auditOf(const std::function<void(View& page)>& build) {
+std::vector<std::string> readingAuditOf(const std::function<void(View& page)>& build) {
     auto window = View::make<platform::ui::Window>(Rect{0, 0, 320, 480});
     auto screen = platform::ui::ViewController::make<platform::ui::ViewController>();
     window->setRootViewController(screen);
@@ -71,13 +73,13 @@ std::vector<std::string> auditOf(const std::function<void(View& page)>& build) {
     return lines;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
+std::string readingJoined(const std::vector<std::string>& lines) {
     std::string all;
     for (const auto& l : lines) all += l + "\n";
     return all;
 }
 
-bool anyLine(const std::vector<std::string>& lines, const std::string& a, const std::string& b) {
+bool readingHas(const std::vector<std::string>& lines, const std::string& a, const std::string& b) {
     for (const auto& l : lines)
         if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
     return false;
@@ -85,7 +87,7 @@ bool anyLine(const std::vector<std::string>& lines, const std::string& a, const 
 
 // A repayment row's coupon line: its text says left where the label says right; the
 // letters are drawn at the left, plainly, and are judged there.
-void couponLine(View& page, double labelWidth) {
+void readingCouponLine(View& page, double labelWidth) {
     auto cell = readingPlate(page, {0, 100, 320, 100}, Color::white());
     auto coupon = readingLabel(*cell, "", {95, 50, labelWidth, 50});
     platform::ui::TextAttributes a;
@@ -101,8 +103,8 @@ void couponLine(View& page, double labelWidth) {
 TEST(ReadingAuditTest, ATextIsJudgedWhereItsLettersAreDrawn) {
     for (double width : {190.0, 245.0}) {
         SCOPED_TRACE(width);
-        const auto lines = auditOf([&](View& page) { couponLine(page, width); });
-        EXPECT_FALSE(anyLine(lines, "invisible", "抵扣10.90元")) << joined(lines);
+        const auto lines = readingAuditOf([&](View& page) { readingCouponLine(page, width); });
+        EXPECT_FALSE(readingHas(lines, "invisible", "抵扣10.90元")) << readingJoined(lines);
     }
 }
 
@@ -181,11 +183,11 @@ TEST(ReadingAuditTest, ATextUnderANoticeDrawnOverItIsCovered) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto lines = auditOf(c.build);
+        const auto lines = readingAuditOf(c.build);
         const bool covered =
-            anyLine(lines, "covered", "2026-07-02") || anyLine(lines, "covered", "2027年");
-        EXPECT_EQ(covered, c.covered) << joined(lines);
-        EXPECT_FALSE(anyLine(lines, "invisible", "2027年")) << joined(lines);
+            readingHas(lines, "covered", "2026-07-02") || readingHas(lines, "covered", "2027年");
+        EXPECT_EQ(covered, c.covered) << readingJoined(lines);
+        EXPECT_FALSE(readingHas(lines, "invisible", "2027年")) << readingJoined(lines);
     }
 }
 
@@ -193,13 +195,13 @@ TEST(ReadingAuditTest, ATextUnderANoticeDrawnOverItIsCovered) {
 // cut at all is its own kind of finding, and no allow list passes it; a word cut short is
 // an ordinary truncation the list may name.
 TEST(ReadingAuditTest, AMoneyFigureCutShortIsAFaultNoAllowListPasses) {
-    const auto lines = auditOf([](View& page) {
+    const auto lines = readingAuditOf([](View& page) {
         readingLabel(page, "10.90", {15, 100, 72, 42}, 38);
         readingLabel(page, "还款券说明文字太长了放不下", {15, 200, 60, 20});
     });
-    EXPECT_TRUE(anyLine(lines, "figure", "\"10.90\"")) << joined(lines);
-    EXPECT_FALSE(anyLine(lines, "truncated", "\"10.90\"")) << joined(lines);
-    EXPECT_TRUE(anyLine(lines, "truncated", "还款券")) << joined(lines);
+    EXPECT_TRUE(readingHas(lines, "figure", "\"10.90\"")) << readingJoined(lines);
+    EXPECT_FALSE(readingHas(lines, "truncated", "\"10.90\"")) << readingJoined(lines);
+    EXPECT_TRUE(readingHas(lines, "truncated", "还款券")) << readingJoined(lines);
 
     std::istringstream everything("truncated | * | * | every cut text\n* | * | * | all\n");
     std::string error;
@@ -215,20 +217,20 @@ TEST(ReadingAuditTest, AMoneyFigureCutShortIsAFaultNoAllowListPasses) {
     EXPECT_FALSE(AuditAllowList::parse(naming, &error));
     EXPECT_NE(error.find("money figure"), std::string::npos) << error;
     for (const char* text : {"10.90", "3,000.00元", "抵扣10.90元", "50元", "¥1,200"})
-        EXPECT_TRUE(anyLine(auditOf([&](View& page) {
-                                readingLabel(page, text, {15, 100, 10, 20});
-                            }),
-                            "figure", text))
+        EXPECT_TRUE(readingHas(readingAuditOf([&](View& page) {
+                                   readingLabel(page, text, {15, 100, 10, 20});
+                               }),
+                               "figure", text))
             << text;
     // Cut by the screen's edge as well.
-    EXPECT_TRUE(anyLine(auditOf([](View& page) {
-                            readingLabel(page, "3,000.00元", {280, 100, 80, 20});
-                        }),
-                        "figure", "3,000.00元"));
-    EXPECT_TRUE(anyLine(auditOf([](View& page) {
-                            readingLabel(page, "第12期", {15, 100, 10, 20});
-                        }),
-                        "truncated", "第12期"));
+    EXPECT_TRUE(readingHas(readingAuditOf([](View& page) {
+                               readingLabel(page, "3,000.00元", {280, 100, 80, 20});
+                           }),
+                           "figure", "3,000.00元"));
+    EXPECT_TRUE(readingHas(readingAuditOf([](View& page) {
+                               readingLabel(page, "第12期", {15, 100, 10, 20});
+                           }),
+                           "truncated", "第12期"));
 }
 
 // A page with an amount field whose limit line shows under it once the amount is too big,
@@ -261,6 +263,25 @@ class ReadingKeyboardDelegate : public platform::ui::ApplicationDelegate {
         next->setTitleColor(Color::black(), platform::ui::ControlStateNormal);
         next->addTarget([](platform::ui::Control&) {}, platform::ui::ControlEventTouchUpInside);
         page->addSubview(next);
+        // A tip that lies over the balance line for a second and a half, then goes.
+        auto tip = View::make<platform::ui::Button>(Rect{20, 60, 120, 40});
+        tip->setTitle("说明", platform::ui::ControlStateNormal);
+        tip->setTitleColor(Color::black(), platform::ui::ControlStateNormal);
+        std::weak_ptr<View> weakPage = page;
+        tip->addTarget(
+            [weakPage](platform::ui::Control&) {
+                auto host = weakPage.lock();
+                if (!host) return;
+                auto toast = readingPlate(*host, {10, 160, 300, 40}, Color::rgba(0, 0, 0, 0.8));
+                toast->setUserInteractionEnabled(false);
+                readingLabel(*toast, "转出后将于1个工作日内到账", {10, 10, 280, 20});
+                std::weak_ptr<View> weakToast = toast;
+                platform::RunLoop::main().postDelayed(1.5, [weakToast] {
+                    if (auto t = weakToast.lock()) t->removeFromSuperview();
+                });
+            },
+            platform::ui::ControlEventTouchUpInside);
+        page->addSubview(tip);
         window_ = View::make<platform::ui::Window>(platform::ui::Screen::mainScreen().bounds());
         window_->setRootViewController(screen);
         window_->makeKeyAndVisible();
@@ -271,29 +292,9 @@ class ReadingKeyboardDelegate : public platform::ui::ApplicationDelegate {
     std::shared_ptr<platform::ui::Window> window_;
 };
 
-class ReadingKeyboardTest : public ::testing::Test {
+class ReadingKeyboardTest : public OwnAppSimTest<ReadingKeyboardDelegate> {
   protected:
-    void SetUp() override {
-        scratch_ = platform::Sandbox::useTemporaryHome();
-        SimOptions options;
-        options.serverURL = "http://127.0.0.1:9/app/";
-        options.screenClass = 1;
-        options.audit = true;
-        sim_ = std::make_unique<Simulator>(
-            options, Simulator::App{[](int argc, char** argv) {
-                return platform::ui::ApplicationMain(
-                    argc, argv, [] { return std::make_shared<ReadingKeyboardDelegate>(); });
-            }});
-        std::string error;
-        ASSERT_TRUE(sim_->boot(&error)) << error;
-    }
-    void TearDown() override {
-        sim_.reset();
-        platform::FileUtil::removeItem(scratch_);
-    }
-
-    std::string scratch_;
-    std::unique_ptr<Simulator> sim_;
+    void SetUp() override { bootOwnApp(true); }
 };
 
 // The limit line a big amount brings lies under the keyboard: the audit the typing brings
@@ -310,6 +311,61 @@ TEST_F(ReadingKeyboardTest, ALimitLineUnderTheKeyboardIsCoveredAndSeenAfterTypin
     EXPECT_EQ(out.str().find("可转出"), std::string::npos) << out.str();
     // Past the step's button: the page's rules wait for the keyboard to go.
     EXPECT_EQ(out.str().find("转出规则"), std::string::npos) << out.str();
+}
+
+// A toast that comes with a tap and goes before the next step is audited while it shows:
+// the balance line under it cannot be read then.
+TEST_F(ReadingKeyboardTest, AToastOverATextIsAuditedWhileItShows) {
+    std::istringstream steps("tap 说明\nwait 2\nexpect no text 转出后将于1个工作日内到账\n");
+    std::ostringstream out;
+    EXPECT_EQ(sim_->runScript(steps, out, false), 3) << out.str();
+    EXPECT_NE(out.str().find("covered Label \"可转出 80,000.00元\""), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("drawn under View (10,160,300,40)"), std::string::npos) << out.str();
+}
+
+// A form whose submit button rests where the keyboard's top crosses its title.
+class ReadingSubmitDelegate : public platform::ui::ApplicationDelegate {
+  public:
+    bool application_didFinishLaunchingWithOptions(platform::ui::Application&,
+                                                   const nlohmann::json&) override {
+        auto screen = platform::ui::ViewController::make<platform::ui::ViewController>();
+        auto page = screen->view();
+        auto field = View::make<platform::ui::TextField>(Rect{20, 120, 280, 40});
+        field->setAccessibilityIdentifier("holder");
+        field->setPlaceholder("持卡人");
+        page->addSubview(field);
+        auto submit = View::make<platform::ui::Button>(Rect{20, 240, 280, 45});
+        submit->setTitle("提交", platform::ui::ControlStateNormal);
+        submit->setTitleColor(Color::black(), platform::ui::ControlStateNormal);
+        submit->addTarget([](platform::ui::Control&) {}, platform::ui::ControlEventTouchUpInside);
+        page->addSubview(submit);
+        window_ = View::make<platform::ui::Window>(platform::ui::Screen::mainScreen().bounds());
+        window_->setRootViewController(screen);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+
+  private:
+    std::shared_ptr<platform::ui::Window> window_;
+};
+
+class ReadingSubmitTest : public OwnAppSimTest<ReadingSubmitDelegate> {
+  protected:
+    void SetUp() override { bootOwnApp(true); }
+};
+
+// Its middle lies above the keyboard's top (264 on class 1), so a finger reaches it, but
+// the lower part of its title is under the keys.
+TEST_F(ReadingSubmitTest, AButtonWhoseTitleTheKeyboardCutsIsCovered) {
+    std::istringstream steps("type 张三 into #holder\n");
+    std::ostringstream out;
+    EXPECT_EQ(sim_->runScript(steps, out, false), 3) << out.str();
+    EXPECT_NE(out.str().find("covered Button \"提交\" (20,240,280,45)"), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("its title runs under the keyboard (0,264,320,216)"),
+              std::string::npos)
+        << out.str();
 }
 
 }  // namespace

@@ -74,6 +74,13 @@ void QV3DTouchMgr::installApplicationSteps() {
         sharedInstance()->setItemTypeTitle(type);
     };
     steps.handleActiveShortcutItemEvent = [] { sharedInstance()->handleActiveShortcutItemEvent(); };
+    // The buy page asks once whether the "buy" quick action opened it.
+    QVBuyViewController::takeBuyQuickAction() = [] {
+        auto manager = sharedInstance();
+        if (manager->itemType() != 1) return false;
+        manager->setItemType(0);
+        return true;
+    };
 }
 
 void QV3DTouchMgr::handleInitShortcutItems() {

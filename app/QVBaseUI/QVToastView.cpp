@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVNavigationBar.h"
@@ -9,6 +10,7 @@
 #include "platform/foundation/ProcessState.h"
 #include "platform/media/Image.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextMeasure.h"
@@ -260,13 +262,53 @@ Rect QVToastView::visibleArea() const {
     return shown.isEmpty() ? b : shown;
 }
 
+namespace {
+
+// The controls a person can see and tap in `root` (the toast's own views left out), in the
+// toast's coordinates.
+void toastCollectControls(const View& root, const View& toast, std::vector<Rect>& out) {
+    for (const auto& child : root.subviews()) {
+        if (child.get() == &toast || child->isHidden() || child->alpha() <= 0.01) continue;
+        if (dynamic_cast<const Control*>(child.get()) && child->isUserInteractionEnabled()) {
+            out.push_back(child->convertRectToView(child->bounds(), &toast));
+            continue;
+        }
+        toastCollectControls(*child, toast, out);
+    }
+}
+
+}  // namespace
+
 void QVToastView::placeBox() {
     const Rect b = bounds();
     const Rect area = visibleArea();
     const Size box = foregroundView_->frame().size;
+    const double x = (b.width() - box.width) / 2;
     // A box taller than the room left keeps its top (its first line) in sight.
-    const double y = area.minY() + std::max(0.0, (area.height() - box.height) / 2);
-    foregroundView_->setFrame(Rect{(b.width() - box.width) / 2, y, box.width, box.height});
+    const double middle = area.minY() + std::max(0.0, (area.height() - box.height) / 2);
+    double y = middle;
+    // A message stays in the middle unless it would lie over a button or a field the person
+    // is about to use (the keyboard leaves little room, and a form's button sits just above
+    // it): then it moves to the top or the foot of what is in sight, whichever is clear.
+    if (!showIndicatorView_ && !showCloseButton_) {
+        std::vector<Rect> controls;
+        if (auto host = superview()) toastCollectControls(*host, *this, controls);
+        auto clear = [&](double top) {
+            const Rect at{x, top, box.width, box.height};
+            return std::none_of(controls.begin(), controls.end(),
+                                [&](const Rect& c) { return c.intersects(at); });
+        };
+        const double gap = kPadding;
+        const double candidates[] = {middle, area.minY() + gap, area.maxY() - gap - box.height};
+        for (double top : candidates) {
+            if (top < area.minY() || top + box.height > area.maxY()) continue;
+            if (clear(top)) {
+                y = top;
+                break;
+            }
+        }
+    }
+    foregroundView_->setFrame(Rect{x, y, box.width, box.height});
 }
 
 bool QVToastView::pointInside(Point p) const {

@@ -15,6 +15,9 @@
 //  - The completion belongs to one showing: hide runs it once, with true, and drops it.
 //  - A toast on show when the keyboard shows or hides takes its new place on the next turn
 //    of the main run loop.
+//  - A message (no indicator, no close button) whose box would lie over a control in sight
+//    (a form's button just above the keyboard) goes to the top or the foot of the visible
+//    area instead, the first that is clear; with none clear it stays in the middle.
 
 #include <functional>
 #include <memory>

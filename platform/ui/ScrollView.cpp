@@ -93,8 +93,14 @@ void ScrollView::setContentSize(Size size) {
     if ((size.width < before.width || size.height < before.height) && !tracking_ && !dragging_ &&
         !decelerating_ && !glideTask_) {
         const Point at = contentOffset(), high = maxContentOffset();
+        // A view looking into its content never lands in the inset before it: a list that
+        // now fits rests with its first row where it first showed, not below the top inset
+        // with the pull-to-refresh ring peeking out above it.
+        auto end = [](double now, double last) {
+            return std::min(now, now >= 0 ? std::max(last, 0.0) : last);
+        };
         if (at.x > high.x || at.y > high.y)
-            applyContentOffset(Point{std::min(at.x, high.x), std::min(at.y, high.y)});
+            applyContentOffset(Point{end(at.x, high.x), end(at.y, high.y)});
     }
     setNeedsLayout();
     if (refreshHeader_) refreshHeader_->scrollViewContentSizeDidChange();

@@ -20,6 +20,19 @@ namespace platform::ui {
 
 namespace {
 
+// The web view's scroll view: it tells the web view when the page moves under it.
+class WebPageScrollView : public ScrollView {
+  public:
+    using ScrollView::ScrollView;
+    std::function<void()> onScroll;
+
+  protected:
+    void contentOffsetDidChange() override {
+        ScrollView::contentOffsetDidChange();
+        if (onScroll) onScroll();
+    }
+};
+
 URLRequest requestFor(const std::string& url) {
     URLRequest r;
     r.url = url;
@@ -225,7 +238,12 @@ WebView::~WebView() { *alive_ = false; }
 
 void WebView::init() {
     View::init();
-    scrollView_ = View::make<ScrollView>(bounds());
+    auto scroll = View::make<WebPageScrollView>(bounds());
+    std::weak_ptr<bool> alive = alive_;
+    scroll->onScroll = [this, alive] {
+        if (!alive.expired()) attachViewsInSight();
+    };
+    scrollView_ = scroll;
     scrollView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     scrollView_->setBackgroundColor(Color::clear());
     addSubview(scrollView_);
@@ -651,7 +669,6 @@ void WebView::createViews(std::uint64_t generation) {
             label->setAttributedText(block.text);
             contentViews_.push_back(label);
         }
-        pageView_->addSubview(contentViews_.back());
     }
     if (to < document_.blocks.size()) {
         std::weak_ptr<bool> alive = alive_;
@@ -665,7 +682,28 @@ void WebView::createViews(std::uint64_t generation) {
         layoutBlocks(0, generation);
     else if (laidOut_ == from)
         layoutBlocks(from, generation, layoutPass_);
+    attachViewsInSight();
     if (to == document_.blocks.size()) loadImages();
+}
+
+void WebView::attachViewsInSight() {
+    if (!pageView_) return;
+    // Only the placed views within a screen above and below the one in sight hang in the
+    // tree: every walk of the tree (layout, constraints, drawing) costs what a screenful
+    // does, however long the page.
+    const Rect shown = scrollView_->bounds();
+    const double top = shown.minY() - shown.height(), bottom = shown.maxY() + shown.height();
+    View* page = pageView_.get();
+    for (std::size_t i = 0; i < contentViews_.size(); ++i) {
+        const auto& view = contentViews_[i];
+        const Rect f = view->frame();
+        const bool near = i < laidOut_ && f.maxY() >= top && f.minY() <= bottom;
+        const bool attached = view->superviewPointer() == page;
+        if (near && !attached)
+            pageView_->addSubview(view);
+        else if (!near && attached)
+            view->removeFromSuperview();
+    }
 }
 
 void WebView::layoutBlocks(std::size_t from, std::uint64_t generation) {
@@ -690,6 +728,7 @@ void WebView::layoutBlocks(std::size_t from, std::uint64_t generation, std::uint
             laidOut_ = i;
             drawingComplete_ = false;
             setPageSize(Size{width, layoutY_ + kPageMargin});
+            attachViewsInSight();
             std::weak_ptr<bool> alive = alive_;
             RunLoop::main().post([this, alive, i, generation, pass] {
                 if (!alive.expired()) layoutBlocks(i, generation, pass);
@@ -743,6 +782,7 @@ void WebView::layoutBlocks(std::size_t from, std::uint64_t generation, std::uint
     laidOut_ = contentViews_.size();
     drawingComplete_ = laidOut_ == document_.blocks.size();
     setPageSize(Size{width, layoutY_ + kPageMargin});
+    attachViewsInSight();
 }
 
 void WebView::loadImages() {
@@ -781,12 +821,15 @@ void WebView::layoutSubviews() {
 }
 
 std::optional<std::string> WebView::linkAtPoint(Point point) const {
+    if (!pageView_) return std::nullopt;
+    // By frames in the page: views out of sight are not in the tree.
+    const Point inPage = pageView_->convertPointFromView(point, this);
     for (const auto& view : contentViews_) {
         auto label = std::dynamic_pointer_cast<Label>(view);
         if (!label) continue;
-        Point local = label->convertPointFromView(point, this);
-        if (!label->bounds().contains(local)) continue;
-        return ui::linkAtPoint(*label, local);
+        const Rect f = label->frame();
+        if (!f.contains(inPage)) continue;
+        return ui::linkAtPoint(*label, Point{inPage.x - f.x(), inPage.y - f.y()});
     }
     return std::nullopt;
 }

@@ -283,6 +283,9 @@ class WebView : public View {
     void setPageSize(Size size);
     void showDocument(HtmlDocument document);
     void createViews(std::uint64_t generation);
+    // Hangs the placed page views near the part in sight under the page view, takes the
+    // others out (they stay in contentViews_ with their frames).
+    void attachViewsInSight();
     void layoutBlocks(std::size_t from, std::uint64_t generation);
     void layoutBlocks(std::size_t from, std::uint64_t generation, std::uint64_t pass);
     void loadImages();

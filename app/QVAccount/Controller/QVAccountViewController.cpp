@@ -233,7 +233,23 @@ void QVAccountViewController::setUpNavigationBar() {
 
 void QVAccountViewController::viewDidLayoutSubviews() {
     QVBaseViewController::viewDidLayoutSubviews();
+    keepTableDownToTheTabBar();
     layoutHeadImage();
+}
+
+// The 34 points kept free on iPhone X-class screens are the home indicator's strip: they
+// apply only where the page reaches down into it. A page that ends on the tab bar, which
+// covers the strip itself, lets its table run down to the bar (no grey band above it).
+void QVAccountViewController::keepTableDownToTheTabBar() {
+    auto root = view();
+    if (!tableView_ || !isIPhoneX() || !root->superview()) return;
+    const double strip = tableViewBottomConstraint_ ? tableViewBottomConstraint_->constant() : 0;
+    const double bottom = root->convertRectToView(root->bounds(), nullptr).maxY();
+    const double windowBottom = QVDeviceInfo::screenHeight();
+    const double kept = std::clamp(bottom - (windowBottom - strip), 0.0, strip);
+    Rect frame = tableView_->frame();
+    frame.size.height = std::max(0.0, root->bounds().height() - frame.y() - kept);
+    if (frame != tableView_->frame()) tableView_->setFrame(frame);
 }
 
 void QVAccountViewController::layoutHeadImage() {
@@ -264,6 +280,8 @@ void QVAccountViewController::layoutHeadImage() {
 void QVAccountViewController::setIsShow(bool isShow) {
     isShow_ = isShow;
     view()->setHidden(!isShow);
+    // The tab frame shows its pages at their final size: the table's foot follows it.
+    keepTableDownToTheTabBar();
     updateHeaderView();
     if (!isShow) return;
     if (QVUserAccount::sharedUserAccount().isLoginned())

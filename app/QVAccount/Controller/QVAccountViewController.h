@@ -89,6 +89,7 @@ class QVAccountViewController : public QVBaseViewController,
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
+    void keepTableDownToTheTabBar();
 
     // ---- Called by the main frame
     bool isShow() const { return isShow_; }

@@ -15,6 +15,10 @@ using platform::media::ResizingMode;
 
 namespace {
 constexpr std::uint32_t kPickerGold = 0xFF976A01;
+constexpr std::uint32_t kPickerChosenColor = 0xFF000000;
+constexpr std::uint32_t kPickerOtherColor = 0xFFAAAAAA;
+constexpr double kPickerOtherGoldAlpha = 0.45;
+constexpr double kPickerRowFontSize = 21;
 // A wheel of more rows than this is no choice a person can make; the list stops there.
 constexpr long kPickerMaxAmountRows = 100000;
 
@@ -204,6 +208,8 @@ void QVAddRateInfoPickerCell::setPickerItem(std::shared_ptr<QVAddRateInfoPickerI
         }
         pickerView->selectRow(selectMonthIndex_, 1, false);
     }
+    // The rows were drawn before the preselection: drawn again with the chosen row's look.
+    pickerView->reloadAllComponents();
     // One period as well as several: the rate line, the expiry date and the first report
     // come at once, so the page never holds an amount without a period.
     if (!periods.empty() && selectMonthIndex_ < static_cast<long>(periods.size())) {
@@ -314,8 +320,14 @@ double QVAddRateInfoPickerCell::pickerView_rowHeightForComponent(PickerView&, lo
 std::optional<AttributedString>
 QVAddRateInfoPickerCell::pickerView_attributedTitleForRow_forComponent(PickerView&, long row,
                                                                        long component) {
+    // The chosen row reads as the choice: bold and full strength; the others are light, an
+    // activity period's gold included, so a promoted period never looks chosen.
+    const bool chosen = row == (component == 0 ? selectAmountIndex_ : selectMonthIndex_);
     TextAttributes attributes;
-    attributes.foregroundColor = QVColor::colorWithValue(0xFF000000);
+    attributes.foregroundColor =
+        QVColor::colorWithValue(chosen ? kPickerChosenColor : kPickerOtherColor);
+    attributes.font =
+        chosen ? Font::boldSystemFont(kPickerRowFontSize) : Font::systemFont(kPickerRowFontSize);
     if (component == 0) {
         const bool inside = row >= 0 && row < static_cast<long>(amountList_.size());
         return AttributedString(inside ? amountList_[static_cast<std::size_t>(row)] : "",
@@ -325,8 +337,10 @@ QVAddRateInfoPickerCell::pickerView_attributedTitleForRow_forComponent(PickerVie
         std::shared_ptr<QVAddRateInfoPickerInfo> info;
         if (pickerItem_ && row >= 0 && row < static_cast<long>(pickerItem_->itemList.size()))
             info = pickerItem_->itemList[static_cast<std::size_t>(row)];
-        if (info && info->isActivity == 1)
-            attributes.foregroundColor = QVColor::colorWithValue(kPickerGold);
+        if (info && info->isActivity == 1) {
+            const Color gold = QVColor::colorWithValue(kPickerGold);
+            attributes.foregroundColor = chosen ? gold : gold.withAlpha(kPickerOtherGoldAlpha);
+        }
         return AttributedString(info ? QVAddRateText(info->holdingPeriodMonth) : "", attributes);
     }
     return std::nullopt;
@@ -357,7 +371,7 @@ std::shared_ptr<View> QVAddRateInfoPickerCell::pickerView_viewForRow_forComponen
     return label;
 }
 
-void QVAddRateInfoPickerCell::pickerView_didSelectRow_inComponent(PickerView&, long row,
+void QVAddRateInfoPickerCell::pickerView_didSelectRow_inComponent(PickerView& pickerView, long row,
                                                                   long component) {
     if (component == 0) selectAmountIndex_ = row;
     if (component == 1) {
@@ -365,5 +379,6 @@ void QVAddRateInfoPickerCell::pickerView_didSelectRow_inComponent(PickerView&, l
         if (pickerItem_ && row >= 0 && row < static_cast<long>(pickerItem_->itemList.size()))
             showPeriod(pickerItem_->itemList[static_cast<std::size_t>(row)]);
     }
+    pickerView.reloadComponent(component);  // the chosen row's look moves with the choice
     reportChoice();
 }

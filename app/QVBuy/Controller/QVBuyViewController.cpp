@@ -1,5 +1,7 @@
 #include "QVBuy/Controller/QVBuyViewController.h"
 
+#include <algorithm>
+
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
@@ -15,7 +17,9 @@
 #include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Gestures.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 
@@ -24,6 +28,10 @@ using namespace platform::ui;
 namespace {
 constexpr double kBuyLoadingToastDelay = 30;
 constexpr double kBuyMarqueeHeight = 35;
+// The band of offsets in which a deceleration brings the keyboard back (see
+// scrollViewDidEndDecelerating), and the gap kept between the buy button and the keyboard.
+constexpr double kBuyKeyboardBand = 25;
+constexpr double kBuyButtonKeyboardGap = 2;
 constexpr const char kBuyUpdateVersionNotification[] = "KQVUpdateVersionNotification";
 constexpr const char kBuyIKnowTitle[] = "我知道了";
 // Where the page shows what the server holds after a purchase whose outcome is unknown.
@@ -82,6 +90,54 @@ void QVBuyViewController::init() {
         [](QVBuyViewController& page, const platform::Notification&) {
             page.handleUpdateVersionNotification();
         });
+    // On the next turn: the shared keyboard avoidance has placed the field by then.
+    platform::NotificationCenter::defaultCenter().addObserver<QVBuyViewController>(
+        self, KeyboardWillShowNotification,
+        [](QVBuyViewController& page, const platform::Notification&) {
+            std::weak_ptr<QVBuyViewController> later =
+                std::static_pointer_cast<QVBuyViewController>(page.shared_from_this());
+            platform::RunLoop::main().post([later] {
+                if (auto shown = later.lock()) shown->raiseBuyButtonAboveKeyboard();
+            });
+        });
+    platform::NotificationCenter::defaultCenter().addObserver<QVBuyViewController>(
+        self, KeyboardWillHideNotification,
+        [](QVBuyViewController& page, const platform::Notification&) {
+            page.lowerBuyButtonAfterKeyboard();
+        });
+}
+
+void QVBuyViewController::raiseBuyButtonAboveKeyboard() {
+    auto inputCell = buyPresenter_->loadBuyTextInputCell();
+    auto actionCell = buyPresenter_->loadBuyActionCell();
+    if (!tableView || !inputCell || !actionCell || !actionCell->buyButton) return;
+    if (!inputCell->textField->isFirstResponder()) return;
+    auto window = view()->window();
+    if (!window) return;
+    const Rect keyboard = Application::sharedApplication().coveringKeyboardFrame(*window);
+    if (keyboard.isEmpty()) return;
+    const auto& button = actionCell->buyButton;
+    const double below = button->convertRectToView(button->bounds(), nullptr).maxY() +
+                         kBuyButtonKeyboardGap - keyboard.minY();
+    const Point at = tableView->contentOffset();
+    // The typed line stays under the table's top edge, in sight.
+    const auto& field = inputCell->textField;
+    const double line = field->convertRectToView(field->bounds(), nullptr).midY() -
+                        field->font().lineHeight() / 2 -
+                        tableView->convertRectToView(tableView->bounds(), nullptr).minY();
+    const double room = std::min(kBuyKeyboardBand - at.y, line);
+    const double raise = std::min({below, room, tableView->maxContentOffset().y - at.y});
+    if (raise <= 0) return;
+    tableView->setContentOffset(Point{at.x, at.y + raise});
+    keyboardRaise_ += raise;
+}
+
+void QVBuyViewController::lowerBuyButtonAfterKeyboard() {
+    if (!tableView || keyboardRaise_ <= 0) return;
+    const Point at = tableView->contentOffset();
+    const double y = std::max(tableView->minContentOffset().y, at.y - keyboardRaise_);
+    keyboardRaise_ = 0;
+    tableView->setContentOffset(Point{at.x, y});
 }
 
 void QVBuyViewController::viewDidLoad() {
@@ -160,8 +216,15 @@ void QVBuyViewController::viewDidAppear(bool animated) {
     QVBaseViewController::viewDidAppear(animated);
     const auto maintenance = buyPresenter_->bankMaintenanceInfoItem();
     if ((maintenance && maintenance->maintenanceStatus == 1) || showAuthorizeView_) return;
+    // Opened by the quick action the page shows whole, the keyboard away.
+    if (const auto& quickAction = takeBuyQuickAction(); quickAction && quickAction()) return;
     showTextIndex_ = 1;
     buyPresenter_->setIsShowTextInput(true);
+}
+
+std::function<bool()>& QVBuyViewController::takeBuyQuickAction() {
+    static std::function<bool()> take;
+    return take;
 }
 
 void QVBuyViewController::viewWillDisappear(bool animated) {
@@ -524,5 +587,5 @@ void QVBuyViewController::scrollViewWillBeginDragging(ScrollView&) {
 
 void QVBuyViewController::scrollViewDidEndDecelerating(ScrollView& scrollView) {
     const double y = scrollView.contentOffset().y;
-    if (y >= 0 && y <= 25) buyPresenter_->setIsShowTextInput(true);
+    if (y >= 0 && y <= kBuyKeyboardBand) buyPresenter_->setIsShowTextInput(true);
 }

@@ -16,6 +16,7 @@
 
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -86,6 +87,10 @@ class QVBuyViewController : public QVBaseViewController,
     std::int64_t showTextIndex() const { return showTextIndex_; }
     bool showAuthorizeView() const { return showAuthorizeView_; }
 
+    // Whether the page was opened by the home screen's "buy" quick action, answered once
+    // (the answer clears it). The shell's quick-action manager installs it; unset: no.
+    static std::function<bool()>& takeBuyQuickAction();
+
   private:
     void closePasswordPopUp();
     void showMessage(const std::string& message, std::function<void()> after = {});
@@ -94,6 +99,11 @@ class QVBuyViewController : public QVBaseViewController,
     bool nothingIsOverThePage() const;
     void layoutTable();
     QVMoney managerAmount() const;
+    // While the amount field has the keyboard on a short phone, the table scrolls up just
+    // enough for the buy button to clear it, within the band a deceleration keeps the
+    // keyboard in (the field's line stays below the bar); it scrolls back when it goes.
+    void raiseBuyButtonAboveKeyboard();
+    void lowerBuyButtonAfterKeyboard();
 
     std::shared_ptr<QVBuyMgr> buyMgr_;
     std::shared_ptr<QVBuyEvent> buyEvent_;
@@ -102,4 +112,5 @@ class QVBuyViewController : public QVBaseViewController,
     bool showAuthorizeView_ = false;
     std::int64_t tradeResultSucceedType_ = 0;
     bool refreshing_ = false;
+    double keyboardRaise_ = 0;
 };

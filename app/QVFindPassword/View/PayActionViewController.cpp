@@ -14,8 +14,10 @@
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVImage.h"
 #include "QVBaseUI/QVToastView.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextUtil.h"
+#include "platform/ui/Keyboard.h"
 
 using namespace platform::ui;
 
@@ -23,6 +25,7 @@ namespace {
 constexpr std::uint32_t kPayActionGold = 0xFF976A01;
 constexpr double kPayActionCardWidth = 300;
 constexpr double kPayActionCardHeight = 220;
+constexpr double kPayActionKeyboardGap = 6;
 
 std::shared_ptr<PayActionViewController> payActionSelf(PayActionViewController* sheet) {
     return std::static_pointer_cast<PayActionViewController>(sheet->shared_from_this());
@@ -173,6 +176,22 @@ void PayActionViewController::setupSubviews() {
     connectPayAction(*textFieldCode_, this, &PayActionViewController::textFieldCodeChange,
                      ControlEventEditingChanged);
 
+    cardRestY_ = backgroundView_->frame().y();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver<PayActionViewController>(
+        self, KeyboardWillShowNotification,
+        [](PayActionViewController& sheet, const platform::Notification& note) {
+            if (!sheet.textFieldCode_ || !sheet.textFieldCode_->isFirstResponder()) return;
+            const Rect keyboard =
+                keyboardRectFromUserInfo(note.userInfo, KeyboardFrameEndUserInfoKey);
+            if (!keyboard.isEmpty()) sheet.placeCardForKeyboard(keyboard.minY());
+        });
+    center.addObserver<PayActionViewController>(
+        self, KeyboardWillHideNotification,
+        [](PayActionViewController& sheet, const platform::Notification&) {
+            sheet.placeCardForKeyboard(-1);
+        });
+
     std::weak_ptr<PayActionViewController> weak = self;
     platform::RunLoop::main().postDelayed(0.5, [weak] {
         auto sheet = weak.lock();
@@ -185,6 +204,22 @@ void PayActionViewController::setupSubviews() {
             sheet->textFieldCode_->becomeFirstResponder();
         }
     });
+}
+
+void PayActionViewController::placeCardForKeyboard(double keyboardTop) {
+    if (!backgroundView_) return;
+    Rect card = backgroundView_->frame();
+    double y = cardRestY_;
+    if (keyboardTop >= 0) {
+        // In the sheet's view: the keyboard's top (window coordinates) and the status bar.
+        const double top = view()->convertRectFromView(Rect{0, keyboardTop, 1, 1}, nullptr).y();
+        const double statusBar = view()->convertRectFromView(Rect{0, 20, 1, 1}, nullptr).y();
+        const double fit = top - kPayActionKeyboardGap - card.height();
+        y = std::min(cardRestY_, std::max(statusBar, fit));
+    }
+    if (y == card.y()) return;
+    card.origin.y = y;
+    View::animateWithDuration(0.25, [box = backgroundView_, card] { box->setFrame(card); });
 }
 
 void PayActionViewController::viewDidAppear(bool animated) {

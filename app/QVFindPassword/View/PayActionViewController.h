@@ -110,6 +110,10 @@ class PayActionViewController : public platform::ui::ViewController,
         return outlet;
     }
     void setupSubviews();
+    // While the code field has the keyboard, the card rises so that its buttons clear the
+    // keyboard and its accessory bar, never above the status bar; it goes back after.
+    void placeCardForKeyboard(double keyboardTop);
+    double cardRestY_ = 0;
     void showSendButtonCounting(long seconds);
 
     std::weak_ptr<PayActionViewControllerDelegate> delegate_;

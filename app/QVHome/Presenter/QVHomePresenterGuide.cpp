@@ -9,12 +9,14 @@
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVString.h"
 #include "QVBaseUI/QVRadarView/QVRadarView.h"
+#include "QVHome/Controller/QVHomeTradeViewController.h"
 #include "QVHome/Controller/QVHomeViewController.h"
 #include "QVHome/Model/QVHomeRecords.h"
 #include "QVHome/Presenter/QVHomePresenter.h"
 #include "platform/media/Image.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Window.h"
 
 using namespace platform::ui;
 
@@ -222,6 +224,45 @@ void keepTapRingAboveTabBar(QVHomePresenter& presenter, std::int64_t showType) {
     bg->layoutIfNeeded();
 }
 
+// The first visible view under `root` with the identifier.
+std::shared_ptr<View> guideTargetNamed(const std::shared_ptr<View>& root, const std::string& id) {
+    if (!root || root->isHidden()) return nullptr;
+    if (root->accessibilityIdentifier() == id) return root;
+    for (const auto& child : root->subviews())
+        if (auto found = guideTargetNamed(child, id)) return found;
+    return nullptr;
+}
+
+// A tap ring circles the control it stands for wherever that lies on this phone: the rows'
+// constants place the rings for one screen height, and on others the buy ring landed on
+// 提现 and the register ring on the yield figure. The buy ring goes onto the panel's 买入,
+// the register ring onto the feed's 立即领取 when it is in sight (else it stays as placed).
+void centreTapRingOnItsControl(QVHomePresenter& presenter, std::int64_t showType) {
+    const auto kind = transformRingOf(showType);
+    auto bg = presenter.transformBgView();
+    auto centreY = presenter.transformBubbleImageViewCenterYConstraint();
+    if (!bg || !centreY || !bg->window()) return;
+    std::shared_ptr<View> ring, target;
+    LayoutConstraintPtr right;
+    if (kind == TransformRing::Buy) {
+        ring = presenter.buyTipView();
+        right = presenter.transformBuyTipViewRightConstraint();
+        if (auto trade = presenter.homeTradeViewController()) target = trade->buyButton;
+        if (!right) return;
+    } else if (kind == TransformRing::Register) {
+        ring = presenter.registerTipView();
+        target = guideTargetNamed(bg->window(), "homeSignInButton");
+    }
+    if (!ring || !target || target->isHidden() || target->window() != bg->window()) return;
+    bg->layoutIfNeeded();
+    const Rect aim = target->convertRectToView(target->bounds(), bg.get());
+    if (aim.maxY() <= 0 || aim.minY() >= bg->bounds().height()) return;  // out of sight
+    const Rect now = ring->convertRectToView(ring->bounds(), bg.get());
+    if (right) right->setConstant(right->constant() - (aim.midX() - now.midX()));
+    centreY->setConstant(centreY->constant() + (aim.midY() - now.midY()));
+    bg->layoutIfNeeded();
+}
+
 // Ring, sizes, positions and the text fade-in of one step (1 to 8).
 void configureTransformStep(QVHomePresenter& presenter, std::int64_t showType) {
     switch (transformRingOf(showType)) {
@@ -289,6 +330,7 @@ void configureTransformStep(QVHomePresenter& presenter, std::int64_t showType) {
                                  *row->ring);
         }
     }
+    centreTapRingOnItsControl(presenter, showType);
     keepTapRingAboveTabBar(presenter, showType);
     // The text wraps within the width its two edges leave inside the bubble.
     auto label = presenter.transformTipLabel();

@@ -207,9 +207,12 @@ void QVSecondRegistNewAccountCell::init() {
     descriptionLabel = makeLabel(12, 0xCCFFFFFF);
     descriptionLabel->setAccessibilityIdentifier("secondRegistNewAccount");
     contentView()->addSubview(descriptionLabel);
+    // Centred under the code boxes like the line below it; a long text keeps 15 points aside.
+    descriptionLabel->setTextAlignment(TextAlignment::Center);
     LayoutConstraint::activateConstraints({
-        descriptionLabel->leadingAnchor().constraintEqualToAnchor(contentView()->leadingAnchor(),
-                                                                  45),
+        descriptionLabel->centerXAnchor().constraintEqualToAnchor(contentView()->centerXAnchor()),
+        descriptionLabel->leadingAnchor().constraintGreaterThanOrEqualToAnchor(
+            contentView()->leadingAnchor(), 15),
         descriptionLabel->centerYAnchor().constraintEqualToAnchor(contentView()->centerYAnchor()),
     });
 }

@@ -99,9 +99,16 @@ void QVShakeresultViewController::setupSubviews() {
         auto frame = backGroundView->frame();
         backGroundView->setFrame(Rect{side, top, W - 2 * side, frame.height()});
     }
-    // The × sits under the card and on the screen, however short the screen.
-    const double cardBottom = backGroundView->frame().maxY();
-    cancelButton->setFrame(Rect{(W - 40) / 2, std::min(cardBottom + 20, H - 44), 40, 40});
+    // The × sits under the card. On the 480-point phone there is no room below it that the
+    // page under the layer (the lock's own icons) leaves free: the × goes into the card's
+    // top corner, in grey on the white.
+    const Rect card = backGroundView->frame();
+    if (H <= 480) {
+        cancelButton->setFrame(Rect{card.maxX() - 44, card.minY() + 4, 40, 40});
+        cancelButton->setTitleColor(QVColor::colorWithValue(0xFF999999), ControlStateNormal);
+    } else {
+        cancelButton->setFrame(Rect{(W - 40) / 2, std::min(card.maxY() + 20, H - 44), 40, 40});
+    }
 }
 
 void QVShakeresultViewController::viewWillAppear(bool animated) {

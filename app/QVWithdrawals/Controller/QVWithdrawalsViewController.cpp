@@ -1,5 +1,7 @@
 #include "QVWithdrawals/Controller/QVWithdrawalsViewController.h"
 
+#include <algorithm>
+
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVBaseResponse.h"
@@ -23,6 +25,7 @@
 #include "QVWithdrawals/View/QVWithdrawalsCells.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Gestures.h"
+#include "platform/ui/KeyboardAvoidance.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 
@@ -144,6 +147,23 @@ void QVWithdrawalsViewController::handleLoadWithdrawalsEvent(
     ruleItem_ = parser->withdrawalRuleItem();
     setItemList(std::move(items));
     tableView()->reloadData();
+    keepFormAboveKeyboard();
+}
+
+void QVWithdrawalsViewController::keepFormAboveKeyboard() {
+    auto table = tableView();
+    if (!table) return;
+    table->layoutIfNeeded();
+    auto field = inputTextField_;
+    auto button = withdrawalButton_;
+    if (!field || !button || !field->isDescendantOfView(table.get()) ||
+        !button->isDescendantOfView(table.get()))
+        return;
+    const Rect fieldRect = field->convertRectToView(field->bounds(), table.get());
+    const Rect buttonRect = button->convertRectToView(button->bounds(), table.get());
+    const double gap = KeyboardAvoidance::kDefaultKeyboardDistanceFromTextField;
+    field->setKeyboardDistanceFromTextField(
+        std::max(gap, buttonRect.maxY() - fieldRect.maxY() + gap));
 }
 
 // ---- Table

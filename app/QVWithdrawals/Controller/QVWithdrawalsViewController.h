@@ -115,6 +115,9 @@ class QVWithdrawalsViewController : public QVTableViewController, public QVPayme
   private:
     std::string amountText() const;
     std::shared_ptr<QVWithdrawalsViewController> self();
+    // The amount field asks the keyboard to leave the rule line and the submit button under
+    // it in sight, so the line that tells why the button is off is read while typing.
+    void keepFormAboveKeyboard();
 
     std::shared_ptr<QVWithdrawalInfoItem> withdrawalInfoItem_;
     std::shared_ptr<QVTextField> inputTextField_;

@@ -124,6 +124,48 @@ class WebViewDrawingTest : public screens_test::ScreensTest {
     std::shared_ptr<Responses> delegate;
 };
 
+// A long page keeps only what is near the part in sight in the view tree, so the window's
+// layout and drawing cost a screenful however long the page; scrolling brings the views
+// there in, and a link far down is followed once it is in sight.
+TEST_F(WebViewDrawingTest, ALongPageHangsOnlyWhatIsNearTheViewInTheTree) {
+    std::string body;
+    for (int i = 0; i < 2000; ++i)
+        body += "<p>第" + std::to_string(i) + "段：理财让生活更从容。</p>";
+    body += "<p><a href=\"/end.html\">末尾链接</a></p>";
+    site.serve("/long.html", "text/html; charset=utf-8", body);
+    site.serve("/end.html", "text/html", "<p>到底了</p>");
+    auto root = screen("root");
+    root->view()->addSubview(web);
+    auto window = showInWindow(root);
+    open("/long.html");
+    ASSERT_TRUE(web->isDrawingComplete());
+    ASSERT_EQ(web->contentViews().size(), 2001u);
+    auto inTree = [&] {
+        std::size_t n = 0;
+        for (const auto& v : web->contentViews()) n += v->window() != nullptr;
+        return n;
+    };
+    const std::size_t shown = inTree();
+    EXPECT_GT(shown, 0u);
+    EXPECT_LT(shown, 200u) << "a screenful and its neighbours, not the page";
+    EXPECT_TRUE(web->contentViews().front()->window());
+
+    // To the end: the last views come in, the first go.
+    auto scroll = web->scrollView();
+    scroll->setContentOffset(scroll->maxContentOffset());
+    auto last = web->contentViews().back();
+    EXPECT_TRUE(last->window());
+    EXPECT_FALSE(web->contentViews().front()->window());
+    EXPECT_LT(inTree(), 200u);
+    window->layoutIfNeeded();
+    delegate->events.clear();
+    tapAt(*window,
+          last->convertPointToView(Point{last->bounds().midX(), last->bounds().midY()}, nullptr));
+    settle();
+    ASSERT_FALSE(delegate->events.empty());
+    EXPECT_EQ(delegate->events.front(), std::string("link ") + kSite + "/end.html");
+}
+
 }  // namespace
 
 TEST_F(WebViewDrawingTest, APageIsDrawnTopDownInAScrollViewSizedToIt) {

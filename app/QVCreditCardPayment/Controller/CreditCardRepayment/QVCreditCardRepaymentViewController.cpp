@@ -100,6 +100,10 @@ void QVCreditCardRepaymentViewController::handleRepayInfo(
     restrictInfoItem_ = parser->restrictInfoItem();
     const bool restricted = restrictInfoItem_ && !restrictInfoItem_->restrictText.empty();
     if (restricted) items.push_back(repayRow(Kind::Restrict, restrictInfoItem_));
+    // A failed booking first: the user must see it whatever the phone.
+    if (!parser->reserveFailedDesc().empty())
+        items.push_back(repayRow(Kind::ReserveFailed,
+                                 std::make_shared<std::string>(parser->reserveFailedDesc())));
     items.push_back(repayRow(Kind::CardInfo, parser->cardInfoItem()));
     if (auto bill = parser->billInfoItem(); bill && bill->supportBankStatus == 1) {
         items.push_back(repayRow(Kind::Bill, bill));
@@ -153,6 +157,9 @@ double QVCreditCardRepaymentViewController::tableView_heightForRowAtIndexPath(
     switch (entry->kind) {
         case Kind::Restrict:
             return QVRestrictCell::cellHeight();
+        case Kind::ReserveFailed:
+            return QVCreditCardRepaymentReserveFailedCell::cellHeight(
+                *std::static_pointer_cast<std::string>(entry->record));
         case Kind::CardInfo:
             return QVCreditCardRepaymentCardInfoCell::cellHeight();
         case Kind::Bill:
@@ -217,6 +224,18 @@ QVCreditCardRepaymentViewController::tableView_cellForRowAtIndexPath(
                 QVBaseUICommon::showWebViewControllerWithUrl(url);
             });
             restrictCell_ = cell;
+            return cell;
+        }
+        case Kind::ReserveFailed: {
+            auto cell =
+                QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentReserveFailedCell>(tableView);
+            cell->setFailedText(*std::static_pointer_cast<std::string>(entry->record));
+            cell->setRebookBlock([weak] {
+                auto self = weak.lock();
+                if (!self) return;
+                self->endEditing();
+                self->showReserveViewController();
+            });
             return cell;
         }
         case Kind::CardInfo:

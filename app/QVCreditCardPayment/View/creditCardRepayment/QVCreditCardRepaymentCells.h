@@ -253,6 +253,32 @@ class QVCreditCardRepaymentReserveRepayDataCell : public platform::ui::TableView
     std::shared_ptr<platform::ui::Button> cancel_;
 };
 
+// A booked repayment that failed, told at the top of the page where it is in sight on every
+// phone: what failed and why, on as many lines as it takes, and a way on to book again
+// (paying now is the page's own button).
+class QVCreditCardRepaymentReserveFailedCell : public platform::ui::TableViewCell {
+  public:
+    static constexpr const char* kIdentifier = "QVCreditCardRepaymentReserveFailedCell";
+    static constexpr const char* kRebookTitle = "重新预约";
+    using platform::ui::TableViewCell::TableViewCell;
+    void init() override;
+    void layoutSubviews() override;
+    // The row's height for the text at the screen's width.
+    static double cellHeight(const std::string& text);
+    void setFailedText(const std::string& text);
+    void setRebookBlock(std::function<void()> block) { rebookBlock_ = std::move(block); }
+    void handleRebookEvent(QVSender sender);
+
+    std::shared_ptr<platform::ui::Label> failedLabel() const { return label_; }
+    std::shared_ptr<platform::ui::Button> rebookButton() const { return rebook_; }
+
+  private:
+    std::function<void()> rebookBlock_;
+    std::shared_ptr<platform::ui::ImageView> icon_;
+    std::shared_ptr<platform::ui::Label> label_;
+    std::shared_ptr<platform::ui::Button> rebook_;
+};
+
 class QVCreditCardRepaymentImmediatelyPayCell : public platform::ui::TableViewCell {
   public:
     static constexpr const char* kIdentifier = "QVCreditCardRepaymentImmediatelyPayCell";

@@ -1,14 +1,17 @@
-// A booked repayment that failed is told where the user looks: on the card's row of the
-// credit-card list, and at the top of the card's repayment page, whole and in sight on the
-// smallest and the tallest phone, with a way on to book again. The bill's figures read
-// grouped, without a blank before them.
+// What the repayment pages must show whole and in sight on the smallest and the tallest
+// phone: a booked repayment that failed, told on the card's row of the credit-card list and
+// at the top of the card's repayment page with a way on to book again; the bill's figures,
+// grouped and without a blank before them; the coupon chooser's amount, never cut; and the
+// amount's number pad, which its own done key puts away.
 
 #include <gtest/gtest.h>
 
 #include "QVCreditCardPayment/Controller/CreditCardRepayment/QVCreditCardRepaymentViewController.h"
+#include "QVCreditCardPayment/Controller/CreditCardRepayment/QVCreditCardUseRepaymentCouponViewController.h"
 #include "QVCreditCardPayment/Controller/CreditCardReserveRepayment/QVCreditCardReserveRepaymentViewController.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardListViewController.h"
 #include "QVCreditCardPayment/View/creditCardList/QVCreditCardListCells.h"
+#include "QVCreditCardPayment/View/creditCardRepayCoupon/QVCreditCardRepaymentCouponCells.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCells.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 #include "tests/support/GoldenImage.h"
@@ -35,7 +38,10 @@ class QVCreditCardFailedBookingTest : public QVPaymentTest {
                  {"minRepay", "200.00"},
                  {"repayDay", "01-05"}}},
                {"reserveFailed",
-                {{"displayDate", "12月27日"}, {"amount", "2000.00"}, {"reason", "余额不足"}}}}}}};
+                {{"displayDate", "12月27日"}, {"amount", "2000.00"}, {"reason", "余额不足"}}}}}},
+            {"coupons",
+             {{{"couponId", "k1"}, {"useLimit", "100.00"}, {"couponAmount", "10.90"}},
+              {{"couponId", "k2"}, {"useLimit", "100.00"}, {"couponAmount", "100.90"}}}}};
         ASSERT_TRUE(server_->core().seedAccount(
             session_.userId,
             {{"creditCards", {{{"id", "cc1"}, {"bankName", "招商银行"}, {"lastFour", "1234"}}}},
@@ -78,6 +84,7 @@ TEST_F(QVCreditCardFailedBookingTest, TheListRowAndTheRepaymentPageTellIt) {
         window_->layoutIfNeeded();
         ASSERT_FALSE(page->rowKinds().empty());
         EXPECT_EQ(page->rowKinds().front(), QVCreditCardRepaymentRowKind::ReserveFailed);
+        EXPECT_TRUE(page->couponId()) << "the bill and a coupon";
         auto notice = std::dynamic_pointer_cast<QVCreditCardRepaymentReserveFailedCell>(
             page->tableView()->cellForRowAtIndexPath({0, 0}));
         ASSERT_TRUE(notice);
@@ -94,6 +101,42 @@ TEST_F(QVCreditCardFailedBookingTest, TheListRowAndTheRepaymentPageTellIt) {
         EXPECT_EQ(bill->leaveAssetsLabel()->text(), "2,000.00");
         EXPECT_EQ(bill->totalAssetsLabel()->text(), "12,000.00");
         EXPECT_EQ(bill->minRepayLabel()->text(), "200.00");
+
+        // The amount's pad has its own done key, which puts it away.
+        auto field = page->amountCell()->moneyTextField();
+        ASSERT_TRUE(field->becomeFirstResponder());
+        settle();
+        auto bar = field->inputAccessoryView();
+        ASSERT_TRUE(bar);
+        std::shared_ptr<platform::ui::Button> done;
+        for (const auto& v : bar->subviews())
+            if (auto b = std::dynamic_pointer_cast<platform::ui::Button>(v)) done = b;
+        ASSERT_TRUE(done);
+        EXPECT_EQ(done->titleForState(platform::ui::ControlStateNormal).value_or(""), "完成");
+        EXPECT_LE(done->frame().maxX(), bar->bounds().maxX());
+        done->sendActionsForControlEvents(platform::ui::ControlEventTouchUpInside);
+        settle();
+        EXPECT_FALSE(field->isFirstResponder());
+        EXPECT_FALSE(platform::ui::Application::sharedApplication().isKeyboardVisible());
+
+        // The coupon chooser draws each amount whole.
+        page->showCouponViewController();
+        settle();
+        auto chooser =
+            std::dynamic_pointer_cast<QVCreditCardUseRepaymentCouponViewController>(top());
+        ASSERT_TRUE(chooser);
+        window_->layoutIfNeeded();
+        int coupons = 0;
+        for (const auto& cell : chooser->tableView()->visibleCells())
+            if (auto coupon = std::dynamic_pointer_cast<QVCreditCardRepaymentCouponCell>(cell)) {
+                ++coupons;
+                SCOPED_TRACE(coupon->couponAmountLabel()->text());
+                EXPECT_FALSE(coupon->couponAmountLabel()->isTruncated());
+            }
+        EXPECT_EQ(coupons, 2);
+        root_->popViewControllerAnimated(false);
+        settleNetwork();
+        settle();
 
         // The way on: booking again.
         tap("creditCardRepayRebook");

@@ -68,8 +68,17 @@ TEST_F(QVBindCardSightTest, WarningsHolderAndSubmitStayWholeOnEveryPhone) {
         EXPECT_LE(inWindow(*top->textFieldCardOwner).maxX(), title.minX());
         EXPECT_GE(title.minX(), inWindow(*top->cardHolderDescButton).minX());
 
-        // Typing the bank's code, the whole of 提交 is above the keyboard.
+        // Typing the phone (where the screen has the room) and the bank's code, the whole of
+        // 提交 is above the keyboard.
         typeInto("bindCardPhone", kBankPhone);
+        if (sizeClass != 1) {
+            settle();
+            window_->layoutIfNeeded();
+            const auto keyboard =
+                platform::ui::Application::sharedApplication().coveringKeyboardFrame(*window_);
+            EXPECT_LE(inWindow(*page->bindCardButtonCell()->okButton).maxY(), keyboard.minY())
+                << "提交 whole above the keyboard while the phone is typed";
+        }
         auto code = page->currentBankCell()->verifyCodeTextField;
         ASSERT_TRUE(code->becomeFirstResponder());
         settle();

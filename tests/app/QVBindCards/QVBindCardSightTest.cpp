@@ -58,8 +58,7 @@ TEST_F(QVBindCardSightTest, WarningsHolderAndSubmitStayWholeOnEveryPhone) {
         // whole of its placeholder.
         auto top = page->bindCardTopCell();
         const auto owner = top->textFieldCardOwner;
-        EXPECT_LE(platform::ui::measureText(owner->placeholder(), owner->font())
-                      .size.width,
+        EXPECT_LE(platform::ui::measureText(owner->placeholder(), owner->font()).size.width,
                   owner->frame().width());
         top->layoutIfNeeded();
         top->cardHolderDescButton->layoutIfNeeded();

@@ -452,9 +452,11 @@ void QVBindCardTipsCell::init() {
 void QVBindCardTipsCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
     const double width = bindCardWidth(*this);
-    tipsView->setFrame(Rect{kBindCardMargin, 0, width - 2 * kBindCardMargin - 100, cellHeight()});
-    tipsLabel->setFrame(Rect{0, 0, width - 2 * kBindCardMargin - 100, cellHeight()});
-    didNotGetCodeButton->setFrame(Rect{width - kBindCardMargin - 100, 0, 100, cellHeight()});
+    // The row's own height: the credit-card form keeps a single-line row.
+    const double height = bounds().size.height > 0 ? bounds().size.height : cellHeight();
+    tipsView->setFrame(Rect{kBindCardMargin, 0, width - 2 * kBindCardMargin - 100, height});
+    tipsLabel->setFrame(Rect{0, 0, width - 2 * kBindCardMargin - 100, height});
+    didNotGetCodeButton->setFrame(Rect{width - kBindCardMargin - 100, 0, 100, height});
 }
 
 std::shared_ptr<QVBindCardTipsCell> QVBindCardTipsCell::cellWithTableView(TableView& tableView) {

@@ -8,11 +8,13 @@
 #include <fstream>
 #include <istream>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "platform/media/Image.h"
 #include "platform/media/MissingImages.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -80,10 +82,13 @@ bool opaqueCover(const View& v) {
 
 // A picture hides only what lies under its drawn part: a text shows through where the
 // picture is clear (sparkles strewn over a letter). A plate behind the picture covers.
-bool clearAt(const View& v, const platform::ui::Point& windowPoint) {
+bool clearAt(const View& v, const platform::ui::Point& windowPoint,
+             platform::media::ImagePtr* drawn = nullptr) {
     if (!dynamic_cast<const platform::ui::ImageView*>(&v)) return false;
     if (v.hasBackgroundColor() && v.backgroundColor().alpha > 0.1) return false;
-    auto picture = platform::render::renderView(const_cast<View&>(v), 1);
+    platform::media::ImagePtr own;
+    platform::media::ImagePtr& picture = drawn ? *drawn : own;
+    if (!picture) picture = platform::render::renderView(const_cast<View&>(v), 1);
     if (!picture) return false;
     const auto p = v.convertPointFromView(windowPoint, nullptr);
     const auto origin = v.bounds().origin;
@@ -135,13 +140,17 @@ bool isContainer(const platform::ui::ViewController& vc) {
            dynamic_cast<const platform::ui::TabBarController*>(&vc);
 }
 
+// What a label reads. A copy: the attributed text is a temporary, and its string goes with
+// it.
+std::string labelText(const platform::ui::Label& label) {
+    return label.text().empty() ? label.attributedText().string() : label.text();
+}
+
 // A label with something to read (blanks alone draw nothing and need not be seen).
 const platform::ui::Label* textOf(const View& v) {
     auto* label = dynamic_cast<const platform::ui::Label*>(&v);
     if (!label) return nullptr;
-    // A copy: the attributed text is a temporary, and its string goes with it.
-    const std::string text =
-        label->text().empty() ? label->attributedText().string() : label->text();
+    const std::string text = labelText(*label);
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return nullptr;
     return label;
 }
@@ -214,9 +223,13 @@ bool showsBelowBar(const FrontLayer& layer, const platform::ui::Window& window, 
 const platform::ui::ScrollView* movingScrollAncestor(const View& v) {
     for (auto a = v.superview(); a; a = a->superview()) {
         auto* scroll = dynamic_cast<const platform::ui::ScrollView*>(a.get());
-        if (scroll && scroll->isScrollEnabled() &&
-            (scroll->contentSize().height > a->bounds().height() + kSlack ||
-             scroll->contentSize().width > a->bounds().width() + kSlack))
+        if (!scroll || !scroll->isScrollEnabled()) continue;
+        // Content taller or wider than the page, or room the insets give (a form lifted
+        // above the keyboard scrolls within its inset).
+        const auto most = scroll->maxContentOffset(), least = scroll->minContentOffset();
+        if (scroll->contentSize().height > a->bounds().height() + kSlack ||
+            scroll->contentSize().width > a->bounds().width() + kSlack ||
+            most.y > least.y + kSlack || most.x > least.x + kSlack)
             return scroll;
     }
     return nullptr;
@@ -291,10 +304,203 @@ std::shared_ptr<const View> cutWithoutScroll(const View& v, const Rect& whole, c
 }
 
 // A view under another in the same scrolling page (a row under the section's floating
-// footer) comes out from under it with a swipe.
+// footer) comes out from under it with a swipe. Two views of one row (or one panel inside
+// the page) move together: no swipe parts them.
 bool scrollsOutFromUnder(const View& v, const View& cover) {
     auto* scroll = movingScrollAncestor(v);
-    return scroll && cover.isDescendantOfView(scroll) && !v.isDescendantOfView(&cover);
+    if (!scroll || !cover.isDescendantOfView(scroll) || v.isDescendantOfView(&cover)) return false;
+    for (auto a = cover.superview(); a && a.get() != scroll; a = a->superview())
+        if (v.isDescendantOfView(a.get())) return false;
+    return true;
+}
+
+// A view under something outside its scrolling page (a bar, a notice, the keyboard) comes
+// out with a swipe when the page can still move it clear of `cover` and keep it in sight.
+bool scrollsClearOf(const View& v, const Rect& look, const Rect& cover, const View& window) {
+    auto* scroll = movingScrollAncestor(v);
+    if (!scroll) return false;
+    const Rect seen = Sight::clippedRect(*scroll, window).intersection(window.bounds());
+    const double up = scroll->maxContentOffset().y - scroll->contentOffset().y;
+    const double down = scroll->contentOffset().y - scroll->minContentOffset().y;
+    // Up, to above the cover; or down, to below it.
+    const double lift = std::max(0.0, look.maxY() - cover.minY());
+    if (lift <= up + kSlack && look.minY() - lift >= seen.minY() - kSlack) return true;
+    const double drop = std::max(0.0, cover.maxY() - look.minY());
+    return drop <= down + kSlack && look.maxY() + drop <= seen.maxY() + kSlack;
+}
+
+// How solidly the view is drawn: its alpha times its ancestors'.
+double drawnAlpha(const View& v) {
+    double a = 1;
+    for (auto p = v.shared_from_this(); p; p = p->superview()) a *= p->alpha();
+    return a;
+}
+
+// Whether the view hides a text drawn under it from a reader: a plate or a picture drawn
+// at least this solidly. A dim over a page is lighter (and starts a layer of its own).
+constexpr double kHidingAlpha = 0.6;
+bool hidesText(const View& v) {
+    const double a = drawnAlpha(v);
+    if (v.hasBackgroundColor() && v.backgroundColor().alpha * a >= kHidingAlpha) return true;
+    auto* image = dynamic_cast<const platform::ui::ImageView*>(&v);
+    return image && image->image() && a >= kHidingAlpha;
+}
+
+// The nearest control that holds the view (a row button's title), if any.
+const View* controlOf(const View& v) {
+    for (auto a = v.superview(); a; a = a->superview())
+        if (dynamic_cast<const platform::ui::Control*>(a.get())) return a.get();
+    return nullptr;
+}
+
+// The view drawn after the text that hides enough of its letters that a person cannot read
+// it: its middle, or three of fifteen points spread over the text. A view of the text's own
+// control (a button's picture beside its title) is part of its look, not over it. One that
+// a swipe moves the text out from under (a footer floating over the rows, a bar over the
+// page) leaves it out of sight for now: `floating`.
+struct Hider {
+    const Node* node = nullptr;
+    bool floating = false;
+};
+// What may hide a text, worked out once per audit: each view's place on screen, whether it
+// is drawn solidly enough, and the pictures drawn so far.
+struct Hiders {
+    const std::vector<Node>& nodes;
+    std::vector<Rect> rects;
+    std::vector<char> hides;
+    std::unordered_map<const View*, platform::media::ImagePtr> pictures;
+    Hiders(const std::vector<Node>& all, std::size_t front, const View& window) : nodes(all) {
+        rects.resize(all.size());
+        hides.resize(all.size(), 0);
+        for (std::size_t i = front; i < all.size(); ++i) {
+            hides[i] = hidesText(*all[i].view);
+            if (hides[i]) rects[i] = Sight::clippedRect(*all[i].view, window);
+        }
+    }
+};
+
+Hider hidingView(Hiders& hiders, std::size_t index, const Rect& look, const View& window) {
+    Hider found;
+    const auto& nodes = hiders.nodes;
+    const View& v = *nodes[index].view;
+    const View* control = dynamic_cast<const platform::ui::Control*>(&v) ? &v : controlOf(v);
+    std::vector<platform::ui::Point> points;
+    for (double fy : {0.5, 0.25, 0.75})
+        for (double fx : {0.5, 0.1, 0.3, 0.7, 0.9})
+            points.push_back({look.minX() + look.width() * fx, look.minY() + look.height() * fy});
+    for (std::size_t j = index + 1; j < nodes.size(); ++j) {
+        if (!hiders.hides[j]) continue;
+        const Rect& r = hiders.rects[j];
+        // A rule drawn across a text (an old rate struck through) leaves it readable.
+        const Rect on = r.intersection(look);
+        if (on.width() < 3 || on.height() < 3) continue;
+        const View& over = *nodes[j].view;
+        if (over.isDescendantOfView(&v) || (control && over.isDescendantOfView(control))) continue;
+        int hidden = 0;
+        bool middle = false;
+        for (std::size_t k = 0; k < points.size(); ++k)
+            if (r.contains(points[k]) && !clearAt(over, points[k], &hiders.pictures[&over])) {
+                ++hidden;
+                if (k == 0) middle = true;
+            }
+        if (!middle && hidden < 3) continue;
+        auto* scroll = movingScrollAncestor(v);
+        if (scrollsOutFromUnder(v, over) ||
+            (scroll && !over.isDescendantOfView(scroll) && scrollsClearOf(v, look, r, window))) {
+            found.floating = true;
+            continue;
+        }
+        found.node = &nodes[j];
+        return found;
+    }
+    return found;
+}
+
+// Where a button's title is drawn on screen; empty for a button without one.
+Rect titleLookOf(const View& v, const View& window) {
+    auto* button = dynamic_cast<const platform::ui::Button*>(&v);
+    if (!button) return Rect{};
+    auto title = button->titleLabel();
+    if (!title || !shown(*title) || !textOf(*title)) return Rect{};
+    return title
+        ->convertRectToView(title->textRectForBounds(title->bounds(), title->numberOfLines()),
+                            &window)
+        .intersection(Sight::clippedRect(*title, window));
+}
+
+// Whether the label at `index` is the title of a control the audit judges as a control (one
+// that takes touches): the control answers for it.
+bool judgedAsControl(const FrontLayer& layer, std::size_t index) {
+    const View* control = controlOf(*layer.nodes[index].view);
+    for (std::size_t j = index; control && j-- > layer.front;)
+        if (layer.nodes[j].view.get() == control)
+            return layer.nodes[j].takesTouches && !inertButton(*control);
+    return false;
+}
+
+// Whether a list of the page (most of the screen's width) is scrolled down from its top.
+bool pageScrolledDown(const FrontLayer& layer, const platform::ui::Window& window) {
+    for (std::size_t i = layer.front; i < layer.nodes.size(); ++i) {
+        auto* scroll = dynamic_cast<const platform::ui::ScrollView*>(layer.nodes[i].view.get());
+        if (!scroll || scroll->contentOffset().y <= scroll->minContentOffset().y + kSlack) continue;
+        if (Sight::clippedRect(*scroll, window).width() >= 0.8 * window.bounds().width())
+            return true;
+    }
+    return false;
+}
+
+// While the keyboard is up: what a person typing reads runs from the field typed into down
+// to the next control below it (the step's button, the next field).
+struct Typing {
+    double readUntil = -1;  // window y; nothing is read under the keyboard without a field
+};
+Typing typingOn(const FrontLayer& layer, const platform::ui::Window& window) {
+    Typing typing;
+    const Rect screen = window.bounds();
+    Rect field;
+    for (std::size_t i = layer.front; i < layer.nodes.size() && field.isEmpty(); ++i) {
+        const View& v = *layer.nodes[i].view;
+        if ((dynamic_cast<const platform::ui::TextField*>(&v) ||
+             dynamic_cast<const platform::ui::TextView*>(&v)) &&
+            v.isFirstResponder())
+            field = Sight::clippedRect(v, window).intersection(screen);
+    }
+    if (field.isEmpty()) return typing;
+    typing.readUntil = screen.maxY();
+    for (std::size_t i = layer.front; i < layer.nodes.size(); ++i) {
+        const Node& n = layer.nodes[i];
+        if (!dynamic_cast<const platform::ui::Control*>(n.view.get()) || !n.takesTouches ||
+            inertButton(*n.view) || insideControl(*n.view))
+            continue;
+        const Rect r = Sight::clippedRect(*n.view, window).intersection(screen);
+        if (r.isEmpty() || r.minY() < field.maxY() - kSlack) continue;
+        typing.readUntil = std::min(typing.readUntil, r.minY());
+    }
+    return typing;
+}
+
+// Whether more than a sliver of the text lies under the keyboard.
+bool underKeyboardInPart(const Rect& look, const Rect& keyboard) {
+    const Rect under = look.intersection(keyboard);
+    return !keyboard.isEmpty() && under.height() > 2 && under.width() > 2;
+}
+
+// A money figure: digits with a decimal point or grouping, or digits ending in 元. Cut at
+// all, it misleads.
+bool isMoneyFigure(const std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (!digit) continue;
+        const char next = text[i + 1];
+        if ((next == '.' || next == ',') && i + 2 < text.size() && text[i + 2] >= '0' &&
+            text[i + 2] <= '9')
+            return true;
+    }
+    const std::string yuan = "元";
+    const std::string t = text.substr(0, text.find_last_not_of(" \t\r\n") + 1);
+    if (t.size() < yuan.size() || t.compare(t.size() - yuan.size(), yuan.size(), yuan) != 0)
+        return false;
+    return t.find_first_of("0123456789") != std::string::npos;
 }
 
 // A view under the keyboard in a page that can still scroll it up above the keyboard's top
@@ -372,9 +578,12 @@ std::string AuditFinding::key() const {
 }
 
 bool AuditAllowEntry::allows(const AuditFinding& f) const {
+    // A cut money figure is always a fault of the page.
+    if (f.kind == "figure") return false;
     if (kind != "*" && kind != f.kind) return false;
     if (page != "*" && page != f.page) return false;
-    return view == "*" || view == f.path || f.view.find(view) != std::string::npos;
+    return view == "*" || view == f.path || f.view.find(view) != std::string::npos ||
+           (view[0] == '#' && (f.within + " ").find(" " + view + " ") != std::string::npos);
 }
 
 std::optional<AuditAllowList> AuditAllowList::read(const std::string& path, std::string* error) {
@@ -410,6 +619,12 @@ std::optional<AuditAllowList> AuditAllowList::parse(std::istream& in, std::strin
                          ": want \"kind | page | view | reason\"";
             return std::nullopt;
         }
+        if (parts[0] == "figure") {
+            if (error)
+                *error = "allow list line " + std::to_string(number) +
+                         ": a cut money figure cannot be allowed";
+            return std::nullopt;
+        }
         list.entries.push_back({parts[0], parts[1], parts[2], parts[3]});
     }
     return list;
@@ -437,6 +652,29 @@ bool hiddenByCover(const platform::ui::Window& window, const platform::ui::View&
             return true;
     }
     return false;
+}
+
+bool somethingMoves(const platform::ui::Window& window) {
+    std::vector<Node> nodes;
+    collect(std::const_pointer_cast<View>(window.shared_from_this()), "", true, nodes);
+    for (const auto& n : nodes) {
+        if (!platform::ui::hasRunningAnimations(n.view->layer())) continue;
+        for (const char* key : {"position", "bounds", "opacity"}) {
+            const auto now = platform::ui::presentationValue(*n.view, key);
+            const auto held = platform::ui::heldValue(*n.view, key);
+            if (now && held && *now != *held) return true;
+        }
+    }
+    return false;
+}
+
+std::set<std::string> shownTexts(const platform::ui::Window& window) {
+    std::vector<Node> nodes;
+    collect(std::const_pointer_cast<View>(window.shared_from_this()), "", true, nodes);
+    std::set<std::string> texts;
+    for (const auto& n : nodes)
+        if (auto* label = textOf(*n.view)) texts.insert(labelText(*label));
+    return texts;
 }
 
 AuditScreen frontScreen(const platform::ui::Window& window) {
@@ -474,6 +712,9 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
         if (n) {
             f.path = n->path;
             f.view = describeBriefly(*n->view);
+            for (auto a = n->view->superview(); a; a = a->superview())
+                if (!a->accessibilityIdentifier().empty())
+                    f.within += " #" + a->accessibilityIdentifier();
         }
         if (!view.empty()) f.view = std::move(view);
         f.detail = std::move(detail);
@@ -488,6 +729,9 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
     bool anyWayOn = false;
     const bool resignsOnTapOutside =
         platform::ui::KeyboardAvoidance::sharedManager().shouldResignOnTouchOutside();
+    const Rect keyboard = sight.keyboardRect();
+    const Typing typing = typingOn(layer, *window);
+    Hiders hiders(layer.nodes, layer.front, *window);
     for (std::size_t i = layer.front; i < layer.nodes.size(); ++i) {
         const Node& n = layer.nodes[i];
         const View& v = *n.view;
@@ -496,71 +740,106 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
         if (clipped.isEmpty()) continue;
         if (takesTaps(n) && !clipped.intersection(screen).isEmpty()) anyWayOn = true;
         const auto* label = textOf(v);
+        // A money figure cut at all misleads: it is a fault of its own kind, which no allow
+        // list entry passes.
+        const bool figure = label && isMoneyFigure(labelText(*label));
         if (label && label->isTruncated())
-            add("truncated", &n, "the text is cut short in " + sizeText(label->bounds()));
+            add(figure ? "figure" : "truncated", &n,
+                std::string(figure ? "the money figure" : "the text") + " is cut short in " +
+                    sizeText(label->bounds()));
         const bool control =
             dynamic_cast<const platform::ui::Control*>(&v) && n.takesTouches && !inertButton(v);
         const bool text = label && !insideControl(v);
-        if (!control && !text) continue;
+        // A control's title (a wheel's row, a button) is read as well: only what is drawn
+        // over it is judged here, its control answers for the rest.
+        const bool title = label && !text && !judgedAsControl(layer, i);
+        if (!control && !text && !title) continue;
         // A text is judged where its letters are; a label is often wider than they are.
-        const Rect look = text ? v.convertRectToView(label->textRectForBounds(
-                                                         label->bounds(), label->numberOfLines()),
-                                                     window.get())
-                                     .intersection(clipped)
-                               : clipped;
+        const Rect look = label ? v.convertRectToView(label->textRectForBounds(
+                                                          label->bounds(), label->numberOfLines()),
+                                                      window.get())
+                                      .intersection(clipped)
+                                : clipped;
         if (look.isEmpty()) continue;
+        if (title) {
+            if (scrolledMostlyAway(v, look, *window) || rowAtTheWheelsEdge(v, look, *window) ||
+                sight.underKeyboard(v))
+                continue;
+            if (auto hider = hidingView(hiders, i, look, *window); hider.node)
+                add("covered", &n, "drawn under " + describeBriefly(*hider.node->view));
+            continue;
+        }
         // Cut by a clipping ancestor that cannot move to show the rest.
         const Rect own =
             text ? label->textRectForBounds(label->bounds(), label->numberOfLines()) : v.bounds();
         if (cutWithoutScroll(v, own, *window))
             if (auto cutter = cutWithoutScroll(v, inkOf(*n.view), *window))
-                add("clipped", &n,
+                add(figure ? "figure" : "clipped", &n,
                     "cut to " + sizeText(look) + " of " + sizeText(own) + " by " +
                         describeBriefly(*cutter) + ", which cannot scroll to show the rest");
         // Mostly scrolled out of sight at a scroll view's edge: a swipe brings it in.
         if (scrolledMostlyAway(v, look, *window)) continue;
         // A row half turned out of a picker's wheel: the wheel cuts it as it turns.
         if (rowAtTheWheelsEdge(v, look, *window)) continue;
+        // Above the top of a page scrolled down (a head that follows the list up) a swipe
+        // brings it back.
+        if (look.maxY() <= screen.minY() + kSlack && pageScrolledDown(layer, *window)) continue;
         if (!insideScreen(look, screen)) {
-            add("cut", &n,
-                look.intersection(screen).isEmpty()
-                    ? "wholly off the " + sizeText(screen) + " screen"
-                    : "cut by the edge of the " + sizeText(screen) + " screen");
-            if (look.intersection(screen).isEmpty()) continue;
+            const bool part = !look.intersection(screen).isEmpty();
+            add(figure && part ? "figure" : "cut", &n,
+                part ? "cut by the edge of the " + sizeText(screen) + " screen"
+                     : "wholly off the " + sizeText(screen) + " screen");
+            if (!part) continue;
         }
-        // The keyboard lies in front of every view of the window. A text under it waits
-        // until typing ends; a control under it is out of reach until a swipe brings it out
-        // or, where the phone puts the keyboard away on a tap beside the field, that tap.
+        // The keyboard lies in front of every view of the window. A text under it, even in
+        // part, between the field typed into and the next control below it (the field's hint,
+        // limit or error line, its quick amounts) is unread while the person types unless a
+        // swipe brings it out; what lies past that control (other ways in, the page's rules)
+        // waits for the keyboard to go. A control under it is out of reach until a swipe brings it
+        // out or, where the phone puts the keyboard away on a tap beside the field, that tap; the
+        // field being typed into must show what is typed whatever a tap beside it does.
+        if (text && underKeyboardInPart(look, keyboard)) {
+            if (look.minY() < typing.readUntil - kSlack &&
+                !scrollsClearOf(v, look, keyboard, *window))
+                add("covered", &n, "a text to read lies under " + sight.keyboardDescription());
+            continue;
+        }
         if (sight.underKeyboard(v)) {
-            if (control && !resignsOnTapOutside &&
-                !scrollsOutFromUnderKeyboard(v, look, sight.keyboardRect()))
-                add("covered", &n, "a touch at its middle lands on " + sight.keyboardDescription());
+            const bool typedInto = v.isFirstResponder();
+            if (control && (typedInto || !resignsOnTapOutside) &&
+                !scrollsOutFromUnderKeyboard(v, look, keyboard))
+                add("covered", &n,
+                    typedInto ? "the field typed into lies under " + sight.keyboardDescription()
+                              : "a touch at its middle lands on " + sight.keyboardDescription());
             continue;
         }
         // Under a view that floats in its own scrolling page (a footer pinned over the rows)
         // it is out of sight for now, not drawn unseen: a swipe brings it out.
         bool underFloatingView = false;
         if (control) {
-            if (auto cover = sight.coveringView(n.view); cover && scrollsOutFromUnder(v, *cover)) {
-                underFloatingView = opaqueCover(*cover);
+            auto cover = sight.coveringView(n.view);
+            auto* scroll = movingScrollAncestor(v);
+            if (cover &&
+                (scrollsOutFromUnder(v, *cover) ||
+                 (scroll && !cover->isDescendantOfView(scroll) &&
+                  scrollsClearOf(v, look, Sight::clippedRect(*cover, *window), *window)))) {
+                underFloatingView = opaqueCover(*cover) || hidesText(*cover);
             } else if (cover && !restsOn(layer.nodes, i, *cover) &&
                        (!coversScreen(look, screen) || backdropCovered(sight, n.view, look))) {
                 add("covered", &n, "a touch at its middle lands on " + describeBriefly(*cover));
+            } else if (const Rect titleLook = titleLookOf(v, *window);
+                       !cover && !titleLook.isEmpty()) {
+                // What lets the touch through can still hide a button's title (a toast over
+                // the button tapped next).
+                const auto hider = hidingView(hiders, i, titleLook, *window);
+                if (hider.node)
+                    add("covered", &n, "drawn under " + describeBriefly(*hider.node->view));
+                underFloatingView = hider.floating || hider.node;
             }
         } else {
-            const platform::ui::Point middle{look.midX(), look.midY()};
-            for (std::size_t j = i + 1; j < layer.nodes.size(); ++j) {
-                const View& over = *layer.nodes[j].view;
-                if (over.isDescendantOfView(&v) || !opaqueCover(over) ||
-                    !Sight::clippedRect(over, *window).contains(middle) || clearAt(over, middle))
-                    continue;
-                if (scrollsOutFromUnder(v, over)) {
-                    underFloatingView = true;
-                    continue;
-                }
-                add("covered", &n, "drawn under " + describeBriefly(over));
-                break;
-            }
+            const auto hider = hidingView(hiders, i, look, *window);
+            if (hider.node) add("covered", &n, "drawn under " + describeBriefly(*hider.node->view));
+            underFloatingView = hider.floating;
         }
         if (underFloatingView) continue;
         const bool editable = dynamic_cast<const platform::ui::TextField*>(&v) ||

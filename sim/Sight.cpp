@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/foundation/TextUtil.h"
 #include "platform/render/Renderer.h"
@@ -48,13 +48,23 @@ bool differs(const Rgb& a, const Rgb& b) {
            kSeenDifference;
 }
 
-// The most common colour of the pixels, colours taken in steps of 8.
+// The most common colour of the pixels, colours taken in steps of 8. An open-addressed
+// table: a look holds a few dozen colours, and the audit counts many looks.
 class ColourCount {
   public:
     void add(const Rgb& c) {
-        int key = (c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3);
-        auto& slot = counts_[key];
-        if (slot.n++ == 0) slot.colour = c;
+        const int key = (c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3);
+        std::size_t at = static_cast<std::size_t>(key * 2654435761u) % kSlots;
+        while (slots_[at].n > 0 && slots_[at].key != key) at = (at + 1) % kSlots;
+        auto& slot = slots_[at];
+        if (slot.n == 0) {
+            // A table filling up (a photograph) keeps counting the colours it has.
+            if (used_ >= kSlots * 3 / 4) return;
+            ++used_;
+            slot.key = key;
+            slot.colour = c;
+        }
+        ++slot.n;
         if (slot.n > bestCount_) {
             bestCount_ = slot.n;
             best_ = slot.colour;
@@ -64,11 +74,14 @@ class ColourCount {
     Rgb mostCommon() const { return best_; }
 
   private:
+    static constexpr std::size_t kSlots = 1024;
     struct Slot {
-        Rgb colour;
+        int key = 0;
         long n = 0;
+        Rgb colour;
     };
-    std::unordered_map<int, Slot> counts_;
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+    std::size_t used_ = 0;
     long bestCount_ = 0;
     Rgb best_;
 };
@@ -164,9 +177,7 @@ bool Sight::isSeen(const Rect& windowRect, const Rect& aroundRect) {
     const int x1 = std::clamp(static_cast<int>(std::ceil(windowRect.maxX())), 0, w);
     const int y1 = std::clamp(static_cast<int>(std::ceil(windowRect.maxY())), 0, h);
     if (x0 >= x1 || y0 >= y1) return false;
-    ColourCount inside, around, aroundInParent;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) inside.add(rgbAt(*image, x, y));
+    ColourCount around, aroundInParent;
     // The parent's pixels: those whose centre lies inside it.
     auto inParent = [&](int x, int y) {
         return !aroundRect.isEmpty() && aroundRect.contains(platform::ui::Point{x + 0.5, y + 0.5});
@@ -179,7 +190,13 @@ bool Sight::isSeen(const Rect& windowRect, const Rect& aroundRect) {
             }
     if (!aroundInParent.empty()) around = aroundInParent;
     // What is behind: the colour around the look, or (a look that fills the screen) its own.
-    const Rgb behind = around.empty() ? inside.mostCommon() : around.mostCommon();
+    Rgb behind = around.mostCommon();
+    if (around.empty()) {
+        ColourCount inside;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) inside.add(rgbAt(*image, x, y));
+        behind = inside.mostCommon();
+    }
     int standing = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)

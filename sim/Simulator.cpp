@@ -1,5 +1,6 @@
 #include "sim/Simulator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -538,9 +539,15 @@ Simulator::Result Simulator::run(const Command& command) {
             c.text.replace(at, 8, *lastCaptchaText_);
     }
     // A screen is audited when first met, and again where the script pictures it: by then
-    // what it loads (a header filled from a reply) is on it.
-    if (options_.audit && running_)
+    // what it loads (a header filled from a reply) is on it. A passing state is audited too:
+    // once the keyboard is up on it (what it covers), and after a touch, a keystroke or a
+    // wait that brought new text on the same screen (an error line, a toast, a pop-up).
+    const bool auditing = options_.audit && running_;
+    std::optional<AuditMoment> before;
+    if (auditing) {
         auditScreenOnce(c.kind == CommandKind::Screenshot || c.kind == CommandKind::Golden);
+        if (mayBringMessage(c.kind)) before = auditMoment();
+    }
     Result r;
     if (const char* event = eventKind(c.kind)) {
         // What a person or the outside world does reaches the app as one main-loop event.
@@ -553,6 +560,25 @@ Simulator::Result Simulator::run(const Command& command) {
     std::string why;
     if (running_ && !settle(&why)) return bad(why);
     if (running_) displayPass();
+    if (before && running_) {
+        const auto after = auditMoment();
+        if ((after.keyboard && !keyboardAuditedOn_.count(after.screen)) ||
+            (after.screen == before->screen &&
+             !std::includes(before->texts.begin(), before->texts.end(), after.texts.begin(),
+                            after.texts.end())))
+            auditDueOn_ = after.screen;
+    }
+    // Once what moves has come to rest (a sheet sliding away is between two screens), while
+    // the screen is still the one that changed.
+    if (auditDueOn_ && auditing && running_) {
+        auto window = Application::sharedApplication().keyWindow();
+        if (!window || frontScreen(*window).identity != auditDueOn_) {
+            auditDueOn_ = nullptr;
+        } else if (!somethingMoves(*window)) {
+            auditDueOn_ = nullptr;
+            auditScreenOnce(true);
+        }
+    }
     return r;
 }
 
@@ -1166,6 +1192,30 @@ Simulator::Result Simulator::tapOutside(Driver& driver) {
     return bad("no spot of the page outside its controls to tap");
 }
 
+bool Simulator::mayBringMessage(CommandKind kind) {
+    using K = CommandKind;
+    switch (kind) {
+        case K::Tap:
+        case K::TapAlert:
+        case K::TapLink:
+        case K::TapOutside:
+        case K::SelectRow:
+        case K::Type:
+        case K::Delete:
+        case K::Wait:
+            return true;
+        default:
+            return false;
+    }
+}
+
+Simulator::AuditMoment Simulator::auditMoment() const {
+    auto window = Application::sharedApplication().keyWindow();
+    if (!window) return {};
+    return {frontScreen(*window).identity, shownTexts(*window),
+            !Application::sharedApplication().coveringKeyboardFrame(*window).isEmpty()};
+}
+
 void Simulator::auditScreenOnce(bool again) {
     auto window = Application::sharedApplication().keyWindow();
     if (!window) return;
@@ -1173,6 +1223,8 @@ void Simulator::auditScreenOnce(bool again) {
     const std::string key = std::to_string(options_.screenClass) + " " + screen.page + " " +
                             std::to_string(reinterpret_cast<std::uintptr_t>(screen.identity));
     if (!auditedScreens_.insert(key).second && !again) return;
+    if (!Application::sharedApplication().coveringKeyboardFrame(*window).isEmpty())
+        keyboardAuditedOn_.insert(screen.identity);
     for (auto& f : auditWindow(window, options_.screenClass))
         if (auditKeys_.insert(f.key()).second) auditFindings_.push_back(std::move(f));
 }

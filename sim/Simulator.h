@@ -105,6 +105,15 @@ class Simulator {
     // With --audit: audits the screen on show unless this one was audited already, and
     // `again` where a script pictures it (what it loaded is on it by then).
     void auditScreenOnce(bool again = false);
+    // The screen on show and the texts it shows, to tell when a command brought new ones.
+    struct AuditMoment {
+        const void* screen = nullptr;
+        std::set<std::string> texts;
+        bool keyboard = false;
+    };
+    AuditMoment auditMoment() const;
+    // Whether the command may bring a message, a toast or a pop-up onto the same screen.
+    static bool mayBringMessage(CommandKind kind);
     // The findings so far, those the allow list does not name first.
     std::string auditReport(std::size_t* notAllowed) const;
     // One line per outside-service call ("<service> <call> <args>") and per URL the app
@@ -137,6 +146,10 @@ class Simulator {
     std::vector<AuditFinding> auditFindings_;
     std::set<std::string> auditKeys_;
     std::set<std::string> auditedScreens_;
+    // The screen a passing state waits to be audited on once nothing on it moves.
+    const void* auditDueOn_ = nullptr;
+    // The screens audited with the keyboard up.
+    std::set<const void*> keyboardAuditedOn_;
 };
 
 }  // namespace qvsim

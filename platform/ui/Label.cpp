@@ -98,10 +98,12 @@ Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
     TextMeasurement m = measureText(attributedText(), p);
     double w = std::min(std::ceil(m.size.width), bounds.width());
     double h = std::min(std::ceil(m.size.height), bounds.height());
+    // Where the lines are drawn: an attributed text's own alignment wins over the label's.
+    const TextAlignment align = drawnAlignment(attributedText(), alignment_);
     double x = bounds.x();
-    if (alignment_ == TextAlignment::Center)
+    if (align == TextAlignment::Center)
         x += (bounds.width() - w) / 2;
-    else if (alignment_ == TextAlignment::Right)
+    else if (align == TextAlignment::Right)
         x += bounds.width() - w;
     return Rect{x, bounds.y() + (bounds.height() - h) / 2, w, h};
 }

@@ -349,8 +349,7 @@ void fill(PangoLayout* layout, const AttributedString& text, const TextLayoutPar
     pango_attr_list_unref(list);
 
     const ParagraphStyle* ps = firstParagraphStyle(text);
-    TextAlignment align =
-        ps && ps->alignment != TextAlignment::Natural ? ps->alignment : params.alignment;
+    const TextAlignment align = drawnAlignment(text, params.alignment);
     pango_layout_set_alignment(layout, pangoAlignment(align));
     pango_layout_set_justify(layout, align == TextAlignment::Justified);
     if (ps) {
@@ -532,6 +531,11 @@ PangoFontDescription* createFontDescription(const Font& font, double scale) {
 PangoLayout* createLayout(PangoContext* context, const AttributedString& text,
                           const TextLayoutParams& params) {
     return build(context ? context : measuringContext(), text, params).layout;
+}
+
+TextAlignment drawnAlignment(const AttributedString& text, TextAlignment fallback) {
+    const ParagraphStyle* ps = firstParagraphStyle(text);
+    return ps && ps->alignment != TextAlignment::Natural ? ps->alignment : fallback;
 }
 
 TextMeasurement measureText(const AttributedString& text, const TextLayoutParams& params) {

@@ -43,6 +43,9 @@ struct TextMeasurement {
 };
 
 TextMeasurement measureText(const AttributedString& text, const TextLayoutParams& params);
+// The alignment the lines are drawn with: the text's own paragraph style where it names
+// one, else `fallback` (the label's or field's).
+TextAlignment drawnAlignment(const AttributedString& text, TextAlignment fallback);
 // Plain text with a font.
 TextMeasurement measureText(const std::string& text, const Font& font,
                             const TextLayoutParams& params = {});

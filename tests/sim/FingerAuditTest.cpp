@@ -464,7 +464,9 @@ TEST_F(FingerAuditTest, TheKeyboardCoversWhatLiesUnderItUnlessAScrollBringsItOut
     EXPECT_NE(audit.message.find("covered Button \"Below\" (20,400,120,40)"), std::string::npos)
         << audit.message;
     EXPECT_NE(audit.message.find("lands on the keyboard (0,264,320,216)"), std::string::npos);
-    // A text waits under the keyboard until typing ends; it is not drawn unseen either.
+    // A text under the keyboard past the next control below the field (the field's own
+    // lines are read while typing, ReadingAuditTest) waits until typing ends; it is not drawn
+    // unseen either.
     EXPECT_EQ(audit.message.find("Hint under"), std::string::npos) << audit.message;
     EXPECT_EQ(audit.message.find("Scrolled"), std::string::npos) << audit.message;
     EXPECT_EQ(audit.message.find("\"Above\""), std::string::npos) << audit.message;

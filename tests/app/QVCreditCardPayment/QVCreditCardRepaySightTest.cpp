@@ -1,7 +1,8 @@
 // What the repayment pages must show whole and in sight on the smallest and the tallest
 // phone: a booked repayment that failed, told on the card's row of the credit-card list and
 // at the top of the card's repayment page with a way on to book again; the bill's figures,
-// grouped and without a blank before them; and the coupon chooser's amount, never cut.
+// grouped and without a blank before them; the coupon chooser's amount, never cut; and the
+// amount's number pad, which its own done key puts away.
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,23 @@ TEST_F(QVCreditCardFailedBookingTest, TheListRowAndTheRepaymentPageTellIt) {
         EXPECT_EQ(bill->leaveAssetsLabel()->text(), "2,000.00");
         EXPECT_EQ(bill->totalAssetsLabel()->text(), "12,000.00");
         EXPECT_EQ(bill->minRepayLabel()->text(), "200.00");
+
+        // The amount's pad has its own done key, which puts it away.
+        auto field = page->amountCell()->moneyTextField();
+        ASSERT_TRUE(field->becomeFirstResponder());
+        settle();
+        auto bar = field->inputAccessoryView();
+        ASSERT_TRUE(bar);
+        std::shared_ptr<platform::ui::Button> done;
+        for (const auto& v : bar->subviews())
+            if (auto b = std::dynamic_pointer_cast<platform::ui::Button>(v)) done = b;
+        ASSERT_TRUE(done);
+        EXPECT_EQ(done->titleForState(platform::ui::ControlStateNormal).value_or(""), "完成");
+        EXPECT_LE(done->frame().maxX(), bar->bounds().maxX());
+        done->sendActionsForControlEvents(platform::ui::ControlEventTouchUpInside);
+        settle();
+        EXPECT_FALSE(field->isFirstResponder());
+        EXPECT_FALSE(platform::ui::Application::sharedApplication().isKeyboardVisible());
 
         // The coupon chooser draws each amount whole.
         page->showCouponViewController();

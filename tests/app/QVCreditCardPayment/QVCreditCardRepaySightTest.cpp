@@ -13,6 +13,7 @@
 #include "QVCreditCardPayment/View/creditCardList/QVCreditCardListCells.h"
 #include "QVCreditCardPayment/View/creditCardRepayCoupon/QVCreditCardRepaymentCouponCells.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCells.h"
+#include "platform/foundation/DateTime.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 #include "tests/support/GoldenImage.h"
 
@@ -61,6 +62,9 @@ class QVCreditCardFailedBookingTest : public QVPaymentTest {
 TEST_F(QVCreditCardFailedBookingTest, TheListRowAndTheRepaymentPageTellIt) {
     makeUser();
     seedFailedBooking();
+    // A host without a locale of its own (C.UTF-8, as the simulator's machine has): the
+    // currency pattern there puts a blank before the figure and does not group it.
+    platform::setDeviceLocale("en_US_POSIX");
     for (int sizeClass : {1, 5}) {
         SCOPED_TRACE(sizeClass);
         qvtest::useScreenClass(sizeClass, *window_, *root_->view());
@@ -145,6 +149,7 @@ TEST_F(QVCreditCardFailedBookingTest, TheListRowAndTheRepaymentPageTellIt) {
         root_->popToRootViewControllerAnimated(false);
         settle();
     }
+    platform::setDeviceLocale("");
 }
 
 }  // namespace

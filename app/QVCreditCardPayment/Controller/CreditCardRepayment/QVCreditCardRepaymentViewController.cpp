@@ -33,8 +33,6 @@ std::shared_ptr<QVCreditCardRepaymentRowEntry> repayRow(Kind kind,
         QVCreditCardRepaymentRowEntry{kind, std::move(record)});
 }
 
-double repayYuanOf(QVMoney money) { return static_cast<double>(money.fen()) / 100.0; }
-
 }  // namespace
 
 std::weak_ptr<QVCreditCardRepaymentViewController> QVCreditCardRepaymentViewController::weakSelf() {
@@ -433,7 +431,7 @@ void QVCreditCardRepaymentViewController::updateWarningView() {
                 }
             const QVMoney covered = most.plus(deduction).value_or(most);
             if (covered < value)
-                warning = "本次还可还款" + QVString::getCurrency(repayYuanOf(covered)) + "元";
+                warning = "本次还可还款" + QVCreditCardRepaymentMoneyText(covered) + "元";
         }
     }
     if (reserveCell_) {

@@ -85,6 +85,11 @@ void repayCellsWarningLine(platform::ui::TableViewCell& cell, std::shared_ptr<Im
 
 }  // namespace
 
+std::string QVCreditCardRepaymentMoneyText(const QVMoney& money) {
+    return QVString::doubleValueStringFromDouble(static_cast<double>(money.fen()) / 100.0)
+        .value_or(std::string());
+}
+
 // ---- Unpaid bill
 
 void QVCreditCardRepaymentBillUnpaidCell::init() {
@@ -126,12 +131,7 @@ void QVCreditCardRepaymentBillUnpaidCell::layoutSubviews() {
 void QVCreditCardRepaymentBillUnpaidCell::setBillInfoItem(
     std::shared_ptr<QVCreditCardRepaymentBillInfoItem> item) {
     item_ = std::move(item);
-    // Grouped by thousands with two decimals whatever the phone's locale: the locale's
-    // currency pattern with an empty symbol leaves a blank before the figure.
-    const auto money = [](const QVMoney& m) {
-        return QVString::doubleValueStringFromDouble(static_cast<double>(m.fen()) / 100.0)
-            .value_or(std::string());
-    };
+    const auto money = [](const QVMoney& m) { return QVCreditCardRepaymentMoneyText(m); };
     leave_->setText(item_ ? money(item_->leaveAssets) : std::string());
     total_->setText(item_ ? money(item_->totalAssets) : std::string());
     min_->setText(item_ ? money(item_->minRepay) : std::string());

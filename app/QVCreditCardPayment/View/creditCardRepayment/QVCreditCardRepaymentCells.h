@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "QVBaseLib/QVUtils/QVMoney.h"
 #include "QVBaseUI/QVMarqueeView/QVMarqueeView.h"
 #include "QVBaseUI/QVTargetAction.h"
 #include "QVBaseUI/QVTextField/QVTextField.h"
@@ -27,6 +28,11 @@
 #include "platform/ui/TableViewCell.h"
 
 // A reused cell of class T from the table (its identifier is its class name), else a new one.
+// A money figure of the repayment pages: grouped by thousands with two decimals ("2,000.00")
+// whatever the phone's locale, whose currency pattern with an empty symbol may put a blank
+// before the figure and leave it ungrouped.
+std::string QVCreditCardRepaymentMoneyText(const QVMoney& money);
+
 template <class T>
 std::shared_ptr<T> QVCreditCardRepaymentCellFrom(platform::ui::TableView& tableView) {
     auto cell =

@@ -14,10 +14,10 @@ QVSmsCodeBox::QVSmsCodeBox(std::shared_ptr<View> view, std::shared_ptr<View> box
     tap_ = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
         auto state = weak.lock();
         if (!state) return;
-        state->moveTo(0, [weak] {
-            auto s = weak.lock();
-            if (auto v = s ? s->view.lock() : nullptr) endEditing(*v, true);
-        });
+        // The keyboard goes now and the box with it (the field's end of editing lowers it):
+        // lowered first, its buttons would lie under the keyboard for the animation.
+        if (auto v = state->view.lock()) endEditing(*v, true);
+        if (state->offset != 0) state->moveTo(0, nullptr);
     });
     if (view) view->addGestureRecognizer(tap_);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The box of an SMS-code pop-up laid over a page (the bank-SMS pop-up, the first-purchase
 // layer): while its code field edits, the box rises so that its buttons stay above the
-// keyboard, and a tap beside the field puts it back and ends editing (a number pad has no
-// return key).
+// keyboard, and a tap beside the field ends editing (a number pad has no return key), so
+// the box goes down together with the keyboard.
 //
 // Main thread only. The box is moved by its frame's y origin; every move is a 0.3 s
 // animation whose model value is set at once.

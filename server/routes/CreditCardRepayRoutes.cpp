@@ -160,7 +160,7 @@ std::string repayFailedBookingNotice(const json& card) {
     if (!failed.is_object()) return {};
     return "预约" + failed.value("displayDate", std::string()) + "还款" +
            repayGrouped(repayFen(failed, "amount")) + "元失败：" +
-           failed.value("reason", std::string("未能扣款")) + "，未扣款，请尽快还款或重新预约##";
+           failed.value("reason", std::string("未能扣款")) + "，未扣款，请尽快还款或重新预约";
 }
 
 json repayProtocol(const RequestContext& ctx) {
@@ -233,8 +233,10 @@ Reply repayInfo(RequestContext& ctx) {
     data["currentAssets"] = repayGrouped(balance) + "元";
     data["arrivalDateDesc"] = "预计1个工作日内到账";
     data["maxRepayAmount"] = repayYuan(repayFen(*card, "maxRepayAmount", kRepayDefaultMaxFen));
-    data["tips"] =
-        repayFailedBookingNotice(*card) + "还款资金从余额中扣除##请在账单还款日前完成还款";
+    data["tips"] = "还款资金从余额中扣除##请在账单还款日前完成还款";
+    // Its own member, so the page can show it at the top rather than among the tips.
+    if (const auto notice = repayFailedBookingNotice(*card); !notice.empty())
+        data["reserveFailedDesc"] = notice;
     data["repayProtocolInfo"] = repayProtocol(ctx);
     const json reservation = card->value("reservation", json());
     if (reservation.is_object()) {

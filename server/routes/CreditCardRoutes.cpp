@@ -31,6 +31,7 @@ constexpr const char kCreditCardSeedMember[] = "creditCards";
 constexpr const char kCreditCardLastIdKey[] = "creditCardLastId";
 // The repayment routes' member of the user's state: per card its bill and booking.
 constexpr const char kCreditCardRepayStateKey[] = "creditCardRepay";
+constexpr const char kCreditCardReserveFailed[] = "预约还款失败，请尽快还款";
 
 // The adding after the face check is refused: the face check did not pass.
 constexpr long kCreditCardFaceFailedCode = -10501;
@@ -188,16 +189,21 @@ Reply creditCardNoSession() { return Reply::fail(KQVErrorCodeTokenInvalid, kMess
 
 // ---- List
 
-// The repayment state's bill of a card (empty when it has none).
-nlohmann::json repayBillOf(const UserRecord& user, const std::string& creditCardId) {
+// The repayment state of a card (empty when it has none).
+nlohmann::json repayCardStateOf(const UserRecord& user, const std::string& creditCardId) {
     auto it = user.state.find(kCreditCardRepayStateKey);
     if (it == user.state.end() || !it->is_object() || !it->contains("cards") ||
         !(*it)["cards"].is_array())
         return nlohmann::json::object();
     for (const auto& card : (*it)["cards"])
-        if (card.is_object() && stateText(card, "creditCardId") == creditCardId &&
-            card.contains("bill") && card["bill"].is_object())
-            return card["bill"];
+        if (card.is_object() && stateText(card, "creditCardId") == creditCardId) return card;
+    return nlohmann::json::object();
+}
+
+// The repayment state's bill of a card (empty when it has none).
+nlohmann::json repayBillOf(const UserRecord& user, const std::string& creditCardId) {
+    const auto card = repayCardStateOf(user, creditCardId);
+    if (card.contains("bill") && card["bill"].is_object()) return card["bill"];
     return nlohmann::json::object();
 }
 
@@ -214,6 +220,10 @@ Reply creditCardList(RequestContext& ctx) {
             row["repayInfoDesc"] =
                 left > 0 ? "本期待还" + fenText(left) + "元" : std::string("本期账单已还清");
         }
+        // A booked repayment that failed is told on the card's row too, until the card is
+        // repaid or booked again.
+        if (repayCardStateOf(*user, card.id).contains("reserveFailed"))
+            row["reserveFailedDesc"] = kCreditCardReserveFailed;
         cards.push_back(std::move(row));
     }
     nlohmann::json data = {

@@ -254,7 +254,8 @@ TEST_F(MoneyRoadsTest, ADreamPlanPastItsGoalDateSaysSo) {
 }
 
 TEST_F(MoneyRoadsTest, ABookingTheBalanceCannotCoverIsToldOnTheRepaymentPage) {
-    seed(u_, {{"creditCardRepay",
+    seed(u_, {{"creditCards", {{{"id", "cc1"}, {"bankName", "招商银行"}, {"lastFour", "1234"}}}},
+              {"creditCardRepay",
                {{"cards",
                  {{{"creditCardId", "cc1"},
                    {"bill", {{"billType", 3}, {"leaveAssets", "8000.00"}}},
@@ -268,18 +269,23 @@ TEST_F(MoneyRoadsTest, ABookingTheBalanceCannotCoverIsToldOnTheRepaymentPage) {
     EXPECT_EQ(balanceWithoutEarnings(), 500000);
     auto info = call("v2/creditCard/repay/info", {{"creditCardId", "cc1"}});
     EXPECT_EQ(info["reserveRepayData"]["reserveStatus"], 2);
-    EXPECT_EQ(info["tips"],
-              "预约1月20日还款6,000.00元失败：余额不足，未扣款，请尽快还款或重新预约##"
-              "还款资金从余额中扣除##请在账单还款日前完成还款");
+    EXPECT_EQ(info["reserveFailedDesc"],
+              "预约1月20日还款6,000.00元失败：余额不足，未扣款，请尽快还款或重新预约");
+    EXPECT_EQ(info["tips"], "还款资金从余额中扣除##请在账单还款日前完成还款");
+    auto list = call("v1/creditCard/list", {});
+    EXPECT_EQ(list["creditCardList"][0]["reserveFailedDesc"], "预约还款失败，请尽快还款");
     // The page keeps telling it until the card is repaid.
     at(20);
     info = call("v2/creditCard/repay/info", {{"creditCardId", "cc1"}});
-    EXPECT_EQ(info["tips"].get<std::string>().find("预约1月20日"), 0u);
+    EXPECT_EQ(info["reserveFailedDesc"].get<std::string>().find("预约1月20日"), 0u);
     call("v1/creditCard/repay/submit",
          {{"creditCardId", "cc1"}, {"cashAmount", "3000.00"}, {"couponId", ""}},
          kCreditCardRepayCheckType);
     info = call("v2/creditCard/repay/info", {{"creditCardId", "cc1"}});
+    EXPECT_FALSE(info.contains("reserveFailedDesc"));
     EXPECT_EQ(info["tips"], "还款资金从余额中扣除##请在账单还款日前完成还款");
+    list = call("v1/creditCard/list", {});
+    EXPECT_FALSE(list["creditCardList"][0].contains("reserveFailedDesc"));
 }
 
 // A period that ran is never paid again when the plan's day moves after it; the next period

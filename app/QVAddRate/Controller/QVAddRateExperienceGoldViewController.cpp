@@ -93,7 +93,10 @@ void QVAddRateExperienceGoldViewController::activeButtonAction(QVSender sender) 
     if (selectedIndex_ >= 0 &&
         static_cast<std::size_t>(selectedIndex_) < experienceGoldList_.size())
         selectedItem_ = experienceGoldList_[static_cast<std::size_t>(selectedIndex_)];
-    if (selectedItemBlock_ && selectedItem_) selectedItemBlock_(selectedItem_);
+    // A grey coupon (the first row preselected for want of a match, or a named one that may
+    // not be chosen) is never handed back: the opener keeps its own.
+    if (selectedItemBlock_ && selectedItem_ && selectedItem_->mayBeChosen())
+        selectedItemBlock_(selectedItem_);
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "QVAddRate/Controller/QVAddRateOperationMgr.h"
 #include "QVAddRate/Model/ProtocolModel/TurnIn/QVAddRateTurnInParsers.h"
+#include "QVAddRate/Model/QVAddRateExperienceGoldListItem.h"
 #include "QVAddRate/Model/QVAddRateInfoEventCode.h"
 #include "QVAddRate/Model/QVAddRateInfoMgr.h"
 #include "QVAddRate/Model/QVAddRateInfoRecords.h"
@@ -386,8 +387,13 @@ void QVAddRateInfoViewController::handleAddRateEventCallBackEvent(std::uint64_t 
 // ---- Steps
 
 void QVAddRateInfoViewController::handlePageDataReady() {
-    if (fromWhichViewController_ == KQVAddRateFromExperienceGold && experienceGoldListItem_)
-        addRateInfoEvent_->handleDataSourceWithBackExperienceGoldItemEvent(experienceGoldListItem_);
+    // A web page's coupon goes with the purchase only when the user holds it and may use it,
+    // and then with the server's own record of it.
+    if (fromWhichViewController_ == KQVAddRateFromExperienceGold && experienceGoldListItem_) {
+        if (auto held = QVAddRateExperienceGoldListItem::heldCoupon(
+                addRateInfoMgr_->experienceGoldList(), experienceGoldListItem_->experienceGoldId))
+            addRateInfoEvent_->handleDataSourceWithBackExperienceGoldItemEvent(held);
+    }
     reloadTableView();
     handleUpdateAddRateInfoViewControllerEvent();
     addRateInfoEvent_->setLayerItem(addRateInfoMgr_->layerItem());

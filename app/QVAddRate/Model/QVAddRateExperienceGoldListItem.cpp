@@ -21,3 +21,12 @@ std::shared_ptr<QVAddRateExperienceGoldListItem> QVAddRateExperienceGoldListItem
     item->experienceGoldChooseStauts = unsignedIntegerValueForKey(data, "chosenStatus", 0);
     return item;
 }
+
+std::shared_ptr<QVAddRateExperienceGoldListItem> QVAddRateExperienceGoldListItem::heldCoupon(
+    const std::vector<std::shared_ptr<QVAddRateExperienceGoldListItem>>& list,
+    const std::string& id) {
+    if (id.empty()) return nullptr;
+    for (const auto& coupon : list)
+        if (coupon && coupon->experienceGoldId == id && coupon->mayBeChosen()) return coupon;
+    return nullptr;
+}

@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 // experienceGoldChooseStauts: 1 the coupon may be chosen, 2 it may not.
 inline constexpr std::uint64_t KQVExperienceGoldChooseStatusAvailable = 1;
@@ -31,6 +32,16 @@ struct QVAddRateExperienceGoldListItem {
     void setExperienceGoldBuyAmount(std::string v) { experienceGoldBuyAmount = std::move(v); }
     void setExperienceGoldPeriod(std::string v) { experienceGoldPeriod = std::move(v); }
     void setExperienceGoldMoney(std::string v) { experienceGoldMoney = std::move(v); }
+
+    // A grey coupon may not go with a purchase: the server refuses it.
+    bool mayBeChosen() const {
+        return experienceGoldChooseStauts != KQVExperienceGoldChooseStatusUnavailable;
+    }
+    // The first coupon of the user's own list with the id that may be chosen; nullptr when
+    // the user holds none such (a web page may name a coupon that is used or not given).
+    static std::shared_ptr<QVAddRateExperienceGoldListItem> heldCoupon(
+        const std::vector<std::shared_ptr<QVAddRateExperienceGoldListItem>>& list,
+        const std::string& id);
 
     // One entry of "experienceGoldList": the texts under the field names (a number as its
     // decimal text, anything else empty) and "chosenStatus". nullptr for a non-object.

@@ -298,6 +298,7 @@ void QVAddRateInfoMgr::handleUpdateList(const std::optional<nlohmann::json>& dat
         itemList_->push_back(goldItem);
     } else {
         // No coupon offered now (the last one may have gone with a purchase): none is sent.
+        experienceGoldList_.clear();
         isShowExperienceGoldCell_ = false;
         isShowExperienceGoldCellDefaut_ = false;
         oldExperienceGoldId_.clear();

@@ -47,10 +47,13 @@ std::pair<std::string, std::string> provinceAndCity(const std::string& area) {
 
 KeyboardDistances keyboardDistances(long screenSizeType) {
     switch (screenSizeType) {
+        // From the code field the keyboard keeps the tips row and the whole of 提交 in sight;
+        // from the phone field too where the screen has the room (not on the 480-point one,
+        // where 提交 waits for the code anyway).
         case 1:
-            return {110, 150, 100};
+            return {110, 150, 125};
         case 2:
-            return {230, 135, 85};
+            return {230, 175, 125};
         case 4:
             return {371, 276, 226};
         default:

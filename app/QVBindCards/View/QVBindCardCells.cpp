@@ -1,11 +1,15 @@
 #include "QVBindCards/View/QVBindCardCells.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVBaseUICommon.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVImageLoader.h"
 #include "platform/media/Image.h"
+#include "platform/ui/TextMeasure.h"
 
 using namespace platform::ui;
 using platform::media::Image;
@@ -102,6 +106,9 @@ void QVBindCardTopCell::init() {
     cardHolderDescButton = Button::buttonWithType(ButtonType::Custom);
     cardHolderDescButton->setTitle("持卡人说明", ControlStateNormal);
     cardHolderDescButton->setTitleColor(QVColor::colorWithValue(0xFF4A90E2), ControlStateNormal);
+    // Sized to its own 70 points, which leave the holder's field room for its whole
+    // placeholder on a 320-point phone.
+    cardHolderDescButton->titleLabel()->setFont(QVFont::fontSize(13));
     cardHolderDescButton->setAccessibilityIdentifier("bindCardHolderHelpButton");
     cardHolderDescButton->addTarget(
         [weak](Control&) {
@@ -112,6 +119,7 @@ void QVBindCardTopCell::init() {
     supportCardListButton = Button::buttonWithType(ButtonType::Custom);
     supportCardListButton->setTitle("支持银行", ControlStateNormal);
     supportCardListButton->setTitleColor(QVColor::colorWithValue(0xFF4A90E2), ControlStateNormal);
+    supportCardListButton->titleLabel()->setFont(QVFont::fontSize(14));
     supportCardListButton->setAccessibilityIdentifier("bindCardSupportBanksButton");
     supportCardListButton->addTarget(
         [weak](Control&) {
@@ -145,11 +153,19 @@ void QVBindCardTopCell::layoutSubviews() {
     const double top = 70;
     if (auto label = content->viewWithTag(2))
         label->setFrame(Rect{kBindCardMargin, top, kBindCardLabelWidth, kBindCardLineHeight});
-    textFieldCardOwner->setFrame(Rect{kBindCardMargin + kBindCardLabelWidth, top,
-                                      width - 2 * kBindCardMargin - kBindCardLabelWidth - 90,
-                                      kBindCardLineHeight});
-    cardHolderDescButton->setFrame(
-        Rect{width - kBindCardMargin - 90, top, 90, kBindCardLineHeight});
+    // The title's own width (its font grows on the 414-point phone), 70 points at least.
+    const double kHolderHelpWidth = std::max(
+        70.0,
+        std::ceil(measureText(cardHolderDescButton->titleForState(ControlStateNormal).value_or(""),
+                              cardHolderDescButton->titleLabel()->font())
+                      .size.width) +
+            4);
+    textFieldCardOwner->setFrame(
+        Rect{kBindCardMargin + kBindCardLabelWidth, top,
+             width - 2 * kBindCardMargin - kBindCardLabelWidth - kHolderHelpWidth - 5,
+             kBindCardLineHeight});
+    cardHolderDescButton->setFrame(Rect{width - kBindCardMargin - kHolderHelpWidth, top,
+                                        kHolderHelpWidth, kBindCardLineHeight});
     if (auto line = content->viewWithTag(4))
         line->setFrame(
             Rect{kBindCardMargin, top + kBindCardLineHeight, width - kBindCardMargin, 0.5});
@@ -413,6 +429,9 @@ void QVBindCardTipsCell::init() {
     tipsView->setHidden(true);
     tipsLabel = makeBindCardLabel("", 12, kBindCardWarningColor);
     tipsLabel->setAccessibilityIdentifier("bindCardWarningLabel");
+    // A bank's limit warning or a refusal takes two lines beside the no-code button on a
+    // narrow phone.
+    tipsLabel->setNumberOfLines(2);
     tipsView->addSubview(tipsLabel);
     content->addSubview(tipsView);
     auto weak = weakCell(this);
@@ -433,9 +452,11 @@ void QVBindCardTipsCell::init() {
 void QVBindCardTipsCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
     const double width = bindCardWidth(*this);
-    tipsView->setFrame(Rect{kBindCardMargin, 0, width - 2 * kBindCardMargin - 100, cellHeight()});
-    tipsLabel->setFrame(Rect{0, 0, width - 2 * kBindCardMargin - 100, cellHeight()});
-    didNotGetCodeButton->setFrame(Rect{width - kBindCardMargin - 100, 0, 100, cellHeight()});
+    // The row's own height: the credit-card form keeps a single-line row.
+    const double height = bounds().size.height > 0 ? bounds().size.height : cellHeight();
+    tipsView->setFrame(Rect{kBindCardMargin, 0, width - 2 * kBindCardMargin - 100, height});
+    tipsLabel->setFrame(Rect{0, 0, width - 2 * kBindCardMargin - 100, height});
+    didNotGetCodeButton->setFrame(Rect{width - kBindCardMargin - 100, 0, 100, height});
 }
 
 std::shared_ptr<QVBindCardTipsCell> QVBindCardTipsCell::cellWithTableView(TableView& tableView) {

@@ -214,7 +214,7 @@ class QVBindCardTipsCell : public platform::ui::TableViewCell {
     using platform::ui::TableViewCell::TableViewCell;
     void init() override;
     void layoutSubviews() override;
-    static double cellHeight() { return 30; }
+    static double cellHeight() { return 40; }
     static std::shared_ptr<QVBindCardTipsCell> cellWithTableView(
         platform::ui::TableView& tableView);
 

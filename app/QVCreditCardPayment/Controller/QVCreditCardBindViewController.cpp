@@ -583,7 +583,8 @@ double QVCreditCardBindViewController::tableView_heightForRowAtIndexPath(
         case QVCreditCardBindRowKindRemindDate:
             return QVCreditCardManageRemindDateCell::cellHeight();
         case QVCreditCardBindRowKindTips:
-            return QVBindCardTipsCell::cellHeight();
+            // This form's messages are one line: its row keeps the single-line height.
+            return 30;
         case QVCreditCardBindRowKindButton:
             return QVBindCardButtonCell::cellHeight();
         default:

@@ -414,12 +414,17 @@ void SDJoinPage::handleFromH5jumpToPurchaseInfoVCWithMatchingExperienceGold() {
             investAmount_ = QVSevenDaysJoinRules::amountText(*given);
     }
     if (experienceGoldId_.empty() || experienceGoldArray_.empty()) return;
-    for (const auto& coupon : experienceGoldArray_) {
-        if (coupon && coupon->experienceGoldId == experienceGoldId_) {
-            putCouponInRow(coupon);
-            nowExperienceGoldId_ = coupon->experienceGoldId;
-            return;
-        }
+    // The named coupon goes with the join only when the amount reaches its buy amount (the
+    // server refuses it otherwise, after the password); else the page picks as for a typed
+    // amount.
+    const auto held =
+        QVAddRateExperienceGoldListItem::heldCoupon(experienceGoldArray_, experienceGoldId_);
+    const auto amount = QVSevenDaysJoinRules::amountFromText(investAmount_);
+    const auto need = held ? QVMoney::parse(held->experienceGoldBuyAmount) : std::nullopt;
+    if (amount && need && *amount >= *need) {
+        putCouponInRow(held);
+        nowExperienceGoldId_ = held->experienceGoldId;
+        return;
     }
     handleMatchingExperienceGoldToOptimize();
 }

@@ -6,6 +6,7 @@
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
+#include "QVBaseLib/QVNetWork/QVRequestError.h"
 #include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
@@ -227,11 +228,6 @@ void QVPaymentMessageValidationViewController::handleLoadPaySmsNetRequest() {
                     }
                     const auto err =
                         error.value_or(QVRequestError::errorWithCode(-1, std::nullopt));
-                    if (err.isNetError()) {
-                        QVToastView::sharedToastViewWithText(err.messageForError())
-                            ->showInView(self->view(), 1.5);
-                        return;
-                    }
                     self->handleCodeRequestError(err.code(), err.messageForError());
                 });
             break;
@@ -253,9 +249,17 @@ void QVPaymentMessageValidationViewController::handleCodeReplySuccess(const std:
 void QVPaymentMessageValidationViewController::handleCodeRequestError(long code,
                                                                       const std::string& message) {
     if (QVPortMgr::isKickedOffline(code)) return;
+    handleCodeRequestFailed(message);
+}
+
+void QVPaymentMessageValidationViewController::handleCodeRequestFailed(const std::string& message) {
+    // No countdown runs for a code that never came: the user may ask again at once.
+    if (countTimeTimer_) countTimeTimer_->setIsOpen(false);
+    countTimeTimer_.reset();
     showTextToastView(message);
     verifyCodeButton_->setEnabled(true);
-    verifyCodeButton_->setTitle(kResendTitle, ControlStateNormal);
+    verifyCodeButton_->setTitle(orderNoString_.empty() ? kSendTitle : kResendTitle,
+                                ControlStateNormal);
 }
 
 // ---- Countdown
@@ -466,6 +470,14 @@ void QVPaymentMessageValidationViewController::qvConnectionItem(
     if (purchaseSubmit && outcomeUnknownCompletion_ &&
         QVTradeOutcomeUnknown::isUnknown(error, reply)) {
         closeAndReport([this] { outcomeUnknownCompletion_(); });
+        return;
+    }
+    const bool codeRequest = item && (item->connectionType() == QVConnectionTypeLoadPaySms ||
+                                      item->connectionType() == QVConnectionTypePreRechargeSms);
+    if (codeRequest && (error || !reply)) {
+        // Dropped, late or unreadable: no code is on its way.
+        handleCodeRequestFailed(error && error->isNetError() ? error->errorMessage()
+                                                             : KQVRequestErrorNetMessage);
         return;
     }
     if (error) {

@@ -82,6 +82,7 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
 
     static constexpr const char* kSecondsFormat = "%ld秒";
     static constexpr const char* kResendTitle = "重新发送";
+    static constexpr const char* kSendTitle = "获取验证码";
     static constexpr const char* kSentToFormat = "验证码已发送至%@";
     static constexpr const char* kSevenDaysTitle = "本次加入需要短信确认";
     static constexpr const char* kEmptyCodeWarning = "请输入验证码";
@@ -183,6 +184,8 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
     std::string decodedPhoneNumber() const;
     void handleCodeReplySuccess(const std::string& orderNo, std::int64_t quickCode);
     void handleCodeRequestError(long code, const std::string& message);
+    // The code request ended without a code: the message, and the button back to sending.
+    void handleCodeRequestFailed(const std::string& message);
     void closeAndReport(std::function<void()> report);
 
     QVPaymentMessageValidationType type_ = QVPaymentMessageValidationTypeBuy;

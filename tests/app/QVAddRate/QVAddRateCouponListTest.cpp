@@ -1,6 +1,6 @@
 // The experience-gold coupon list: the preselected coupon (by id, else the first row), the
-// coupon handed back on confirm (the tapped one, nothing when closed or empty), the grey
-// rows that take no taps, the money text's parts; the screen sends no request.
+// coupon handed back on confirm (the tapped one; nothing when closed, empty or grey), the
+// grey rows that take no taps, the money text's parts; the screen sends no request.
 
 #include <gtest/gtest.h>
 
@@ -73,15 +73,34 @@ TEST_F(QVAddRateCouponListTest, PreselectedCouponIsMarkedScrolledAndHandedBack) 
     EXPECT_EQ(server_->core().requests().size(), requestsBefore_);
 }
 
-TEST_F(QVAddRateCouponListTest, UnknownIdPicksTheFirstRowWhateverItsStatus) {
-    auto list = QVAddRateExperienceGoldList{ardataGoldCoupon("A", 2), ardataGoldCoupon("B")};
-    auto screen = open(list, "nope");
-    EXPECT_EQ(screen->selectedIndex(), 0);
-    EXPECT_FALSE(screen->selectedItem());
-    tap("experienceGoldConfirm");
-    settle();
-    ASSERT_EQ(picks_.size(), 1u);
-    EXPECT_EQ(picks_[0], list[0]);
+TEST_F(QVAddRateCouponListTest, UnknownIdMarksTheFirstRowButNoGreyCouponIsHandedBack) {
+    // Unknown id, first row grey: the mark falls on it, but confirming hands back nothing
+    // and the opener keeps its own coupon. The same for a named coupon that is grey.
+    struct Case {
+        const char* name;
+        std::uint64_t firstStatus;
+        const char* selectedId;
+        bool handedBack;
+    };
+    for (const Case& c : std::vector<Case>{{"unknown id, grey first row", 2, "nope", false},
+                                           {"named grey coupon", 2, "A", false},
+                                           {"unknown id, usable first row", 1, "nope", true}}) {
+        SCOPED_TRACE(c.name);
+        picks_.clear();
+        auto list = QVAddRateExperienceGoldList{ardataGoldCoupon("A", c.firstStatus),
+                                                ardataGoldCoupon("B")};
+        auto screen = open(list, c.selectedId);
+        EXPECT_EQ(screen->selectedIndex(), 0);
+        tap("experienceGoldConfirm");
+        settle();
+        EXPECT_NE(top(), screen) << "the list closes either way";
+        if (c.handedBack) {
+            ASSERT_EQ(picks_.size(), 1u);
+            EXPECT_EQ(picks_[0], list[0]);
+        } else {
+            EXPECT_TRUE(picks_.empty());
+        }
+    }
 }
 
 TEST_F(QVAddRateCouponListTest, TapChoosesAnotherCouponGreyRowsTakeNone) {

@@ -522,6 +522,46 @@ TEST_F(QVAddRatePageTest, PromotionOverlayReportsLookDetailOnceAndCancelNever) {
 
 namespace {
 
+// A web page's coupon link names a coupon: it goes with the purchase only when the user holds
+// it and may use it, and then as the server describes it; else the page keeps the reply's.
+TEST_F(QVAddRatePageTest, WebCouponLinkAppliesOnlyAHeldUsableCoupon) {
+    makeUser({{"addRateCoupons",
+               {{{"experienceGoldId", "c1"},
+                 {"experienceGoldBuyAmount", "500"},
+                 {"experienceGoldPeriod", "1"},
+                 {"experienceGoldMoney", "88元"}},
+                {{"experienceGoldId", "c6"},
+                 {"experienceGoldBuyAmount", "2000"},
+                 {"experienceGoldPeriod", "6"},
+                 {"experienceGoldMoney", "188元"}},
+                {{"experienceGoldId", "grey"},
+                 {"experienceGoldBuyAmount", "100"},
+                 {"experienceGoldPeriod", "1"},
+                 {"chosenStatus", 2}}}}});
+    struct Case {
+        const char* named;
+        const char* sentId;
+        const char* amount;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"c6", "c6", "2000"}, {"used-elsewhere", "c1", "500"}, {"grey", "c1", "500"}}) {
+        SCOPED_TRACE(c.named);
+        auto page = ViewController::make<QVAddRateInfoViewController>();
+        page->setFromWhichViewController(KQVAddRateFromExperienceGold);
+        // The web page's own figures differ from the server's: the server's win.
+        page->setExperienceGoldListItem(pageCoupon(c.named, "100", "1"));
+        push(page);
+        ASSERT_TRUE(waitFor([&] { return !page->addRateInfoMgr()->itemList()->empty(); }));
+        settleNetwork();
+        settle();
+        auto mgr = page->addRateInfoMgr();
+        EXPECT_EQ(mgr->nowExperienceGoldId(), c.sentId);
+        EXPECT_EQ(mgr->selectAmount(), c.amount);
+        root_->popViewControllerAnimated(false);
+        settle();
+    }
+}
+
 TEST_F(QVAddRatePageTest, GoldenPage) {
     makeUser({{"demandFen", 1000000}});
     for (int sizeClass : {1, 2, 5}) {

@@ -352,4 +352,44 @@ TEST_F(QVBuyPageTest, GoldenPage) {
     }
 }
 
+// The code request of the bank SMS gets no answer (refused, dropped, unreadable, late): no
+// code is on its way, so the send button is back to sending, with a message, and a tap asks
+// again; nothing stays at "60秒".
+TEST_F(QVBuyPageTest, AnUnansweredBankSmsCodeRequestLeavesTheButtonReadyToSend) {
+    makeBuyer({{"rechargeCheckType", 1}});
+    auto page = openPage();
+    for (const auto& fault : kQVTradeFaults) {
+        SCOPED_TRACE(fault.name);
+        nextTry();
+        const auto asked = requestsTo("/app/rechargePayment/quick/verify").size();
+        qvArmTradeFault(*server_, fault, "rechargePayment/quick/verify");
+        typeAndBuy(page, "300");
+        std::shared_ptr<QVPaymentMessageValidationViewController> sms;
+        ASSERT_TRUE(waitFor([&] {
+            for (const auto& child : page->childViewControllers())
+                if ((sms = std::dynamic_pointer_cast<QVPaymentMessageValidationViewController>(
+                         child)))
+                    return true;
+            return false;
+        }));
+        auto send = sms->verifyCodeButton();
+        ASSERT_TRUE(waitFor(
+            [&] { return requestsTo("/app/rechargePayment/quick/verify").size() > asked; }));
+        ASSERT_TRUE(qvSettleTradeFault(*server_));
+        settleNetwork();
+        EXPECT_FALSE(toastText().empty()) << "the pop-up says the code did not come";
+        EXPECT_TRUE(send->isEnabled());
+        EXPECT_EQ(send->titleForState(platform::ui::ControlStateNormal).value_or(""),
+                  QVPaymentMessageValidationViewController::kSendTitle);
+        EXPECT_TRUE(sms->orderNoString().empty());
+        EXPECT_EQ(requestsTo("/app/rechargePayment/quick/verify").size(), asked + 1);
+        nextTry();
+        tap("paySmsSendButton");
+        ASSERT_TRUE(waitFor([&] { return !sms->orderNoString().empty(); })) << "asked again";
+        EXPECT_FALSE(send->isEnabled()) << "the countdown runs for the code that came";
+        tap("paySmsCancelButton");
+        settle();
+    }
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/Screen.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 #include "tests/support/GoldenImage.h"
 
 namespace {
@@ -587,48 +588,72 @@ TEST_F(QVCreditCardBillFlowTest, AKeptOnlineBankPasswordIsNeverSentBack) {
     EXPECT_EQ(logins[1].params["password"], "******");
 }
 
-// The phone loses its network while the code goes to the bank: the pop-up stays with the
-// code typed, and its OK sends the code again once the network is back.
-TEST_F(QVCreditCardBillFlowTest, TheCodePopUpAnswersAgainAfterTheNetworkFails) {
+// The code goes to the bank and no answer comes back (no network, a dropped connection, an
+// unreadable reply, a late one): the pop-up stays with the code typed, and its OK sends the
+// code again.
+TEST_F(QVCreditCardBillFlowTest, TheCodePopUpAnswersAgainAfterTheQueryGetsNoAnswer) {
+    struct Case {
+        const char* name;
+        bool offline;
+        qvserver::Fault::Kind kind;
+    };
+    const Case cases[] = {{"offline", true, qvserver::Fault::Kind::HttpStatus},
+                          {"dropped", false, qvserver::Fault::Kind::Drop},
+                          {"unreadable", false, qvserver::Fault::Kind::Garbage},
+                          {"late", false, qvserver::Fault::Kind::Delay}};
     makeUser();
-    seedBill({{"polls", 0}, {"ask", 2}});
-    auto way = std::make_shared<QVCreditCardBillSupportSearchWayItem>();
-    way->searchWay = 3;
-    way->rememberCode = 2;
-    auto page = ViewController::make<QVCreditCardBillEbankListVerifyViewController>();
-    page->setSupportSearchWayItem(way);
-    page->setCreditCardId("cc1");
-    push(ViewController::make<QVCreditCardListViewController>());
-    push(page);
-    page->tableView()->layoutIfNeeded();
-    ASSERT_TRUE(page->loginCell() && page->submitCell());
-    page->loginCell()->accountContentTextField()->setText("13800001234");
-    page->loginCell()->passwordContentTextField()->setText("pw");
-    page->handleSubmitEvent();
-    settleNetwork();
-    auto popup = page->polling()->verifyCodeViewController();
-    ASSERT_TRUE(waitFor([&] { return popup->isShow(); }));
-    const auto before = statusQueries();
-    const std::string sent = server_->store().lastSmsCode(kPhone).value_or("none");
-    popup->verifyCodeTextField()->setText(sent);
-    platform::HttpClient::setOffline(true);
-    popup->handleOKEvent(nullptr);
-    settleNetwork();
-    settle();
-    platform::HttpClient::setOffline(false);
-    ASSERT_TRUE(popup->isShow()) << "a lost network keeps the pop-up";
-    EXPECT_EQ(toastText(), KQVRequestErrorNetMessage);
-    EXPECT_EQ(statusQueries(), before) << "nothing reached the server";
-    nextTry();
-    popup->handleOKEvent(nullptr);
-    ASSERT_TRUE(waitFor([&] { return statusQueries() > before; })) << "OK sends the code again";
-    EXPECT_EQ(lastStatusParams().value("verifyCode", ""), sent);
-    settleNetwork();
-    settle(5);
-    settleNetwork();
-    settle();
-    EXPECT_TRUE(std::dynamic_pointer_cast<QVCreditCardBillInfoViewController>(top()))
-        << "the import goes on to the bills";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nextTry();
+        seedBill({{"polls", 0}, {"ask", 2}});
+        auto way = std::make_shared<QVCreditCardBillSupportSearchWayItem>();
+        way->searchWay = 3;
+        way->rememberCode = 2;
+        auto page = ViewController::make<QVCreditCardBillEbankListVerifyViewController>();
+        page->setSupportSearchWayItem(way);
+        page->setCreditCardId("cc1");
+        push(ViewController::make<QVCreditCardListViewController>());
+        push(page);
+        page->tableView()->layoutIfNeeded();
+        ASSERT_TRUE(page->loginCell() && page->submitCell());
+        page->loginCell()->accountContentTextField()->setText("13800001234");
+        page->loginCell()->passwordContentTextField()->setText("pw");
+        page->handleSubmitEvent();
+        settleNetwork();
+        auto popup = page->polling()->verifyCodeViewController();
+        ASSERT_TRUE(waitFor([&] { return popup->isShow(); }));
+        const auto before = statusQueries();
+        const std::string sent = server_->store().lastSmsCode(kPhone).value_or("none");
+        popup->verifyCodeTextField()->setText(sent);
+        if (c.offline) {
+            platform::HttpClient::setOffline(true);
+        } else {
+            qvArmTradeFault(*server_, {c.name, c.kind, false}, "v1/creditCard/bill/status/query");
+        }
+        popup->handleOKEvent(nullptr);
+        ASSERT_TRUE(waitFor([&] { return toastText() == KQVRequestErrorNetMessage; }))
+            << "the page says the network failed";
+        settleNetwork();
+        settle();
+        platform::HttpClient::setOffline(false);
+        ASSERT_TRUE(qvSettleTradeFault(*server_));
+        ASSERT_TRUE(popup->isShow()) << "no answer keeps the pop-up";
+        EXPECT_EQ(popup->verifyCodeTextField()->text(), sent) << "with the code typed";
+        const auto tried = statusQueries();
+        nextTry();
+        popup->handleOKEvent(nullptr);
+        ASSERT_TRUE(waitFor([&] { return statusQueries() > tried; })) << "OK sends the code again";
+        EXPECT_EQ(lastStatusParams().value("verifyCode", ""), sent);
+        EXPECT_GE(statusQueries(), before);
+        settleNetwork();
+        settle(5);
+        settleNetwork();
+        settle();
+        EXPECT_TRUE(std::dynamic_pointer_cast<QVCreditCardBillInfoViewController>(top()))
+            << "the import goes on to the bills";
+        root_->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 }  // namespace

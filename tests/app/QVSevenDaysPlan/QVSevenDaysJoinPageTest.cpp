@@ -144,9 +144,17 @@ TEST_F(QVSevenDaysJoinPageTest, WebPageAmountAndCoupon) {
         {{"experienceGoldId", "g1"}, {"experienceGoldBuyAmount", "1000"}},
         {{"experienceGoldId", "g9"}, {"experienceGoldBuyAmount", "6000"}}};
     makeJoiner(800000, {{"sevenDaysCoupons", coupons}});
-    auto page = openPage("2000", "g9");
-    EXPECT_EQ(page->investAmount(), "2000") << "the web page's amount";
-    EXPECT_EQ(page->nowExperienceGoldId(), "g9") << "named by the web page, though out of reach";
+    auto page = openPage("6000", "g9");
+    EXPECT_EQ(page->investAmount(), "6000") << "the web page's amount";
+    EXPECT_EQ(page->nowExperienceGoldId(), "g9") << "named by the web page and within reach";
+    root_->popViewControllerAnimated(false);
+    settle();
+
+    // A named coupon out of the amount's reach would be refused after the password: the page
+    // picks the coupon the amount reaches instead.
+    page = openPage("2000", "g9");
+    EXPECT_EQ(page->investAmount(), "2000");
+    EXPECT_EQ(page->nowExperienceGoldId(), "g1");
     root_->popViewControllerAnimated(false);
     settle();
 

@@ -168,7 +168,7 @@ void QVCreditCardBillEbankListVerifyViewController::handleEbankVerifyRequest(
 
 void QVCreditCardBillEbankListVerifyViewController::handleStatusFailure(
     const QVRequestError& error) {
-    if (error.isNetError()) {
+    if (QVCreditCardBillStatusPolling::isUnanswered(error)) {
         showTextToastView(error.messageForError());
         return;
     }

@@ -258,6 +258,10 @@ void QVCreditCardBillMailVerifyViewController::handleStatusFailure(const QVReque
         polling_->showVerifyCodeViewController(4, "", error.messageForError());
         return;
     }
+    if (QVCreditCardBillStatusPolling::isUnanswered(error)) {
+        showTextToastView(error.messageForError());
+        return;
+    }
     if (polling_->hasVerifyCodeViewController() && polling_->verifyCodeViewController()->isShow())
         polling_->verifyCodeViewController()->hiddenSelf();
     if (!QVPortMgr::isKickedOffline(error.code())) showTextToastView(error.messageForError());

@@ -39,6 +39,10 @@ void QVCreditCardBillStatusPolling::showLoadingMessage() {
 
 void QVCreditCardBillStatusPolling::hideLoadingMessage() { QVToastView::sharedToastView()->hide(); }
 
+bool QVCreditCardBillStatusPolling::isUnanswered(const QVRequestError& error) {
+    return error.domain() != KQVRequestErrorServerDomain;
+}
+
 void QVCreditCardBillStatusPolling::cancelPolling() {
     ++generation_;
     if (pendingQuery_) platform::RunLoop::main().cancel(*pendingQuery_);
@@ -79,7 +83,7 @@ void QVCreditCardBillStatusPolling::handleReply(std::uint64_t generation, bool f
         if (hooks_.failed) hooks_.failed(error.value_or(QVRequestError()));
         // A pop-up left up (a network failure keeps it) takes the user's answer again.
         auto popup = verifyCodeViewController_;
-        if (popup && popup->isShow() && popup->viewType() >= 1 && popup->viewType() <= 3)
+        if (popup && popup->isShow() && popup->viewType() >= 1 && popup->viewType() <= 4)
             updateVerifyViewControllerButtonBlock(popup->viewType());
         return;
     }

@@ -74,6 +74,10 @@ class QVCreditCardBillStatusPolling
     void cancelPolling();
     void showLoadingMessage();
     static void hideLoadingMessage();
+    // A query that got no answer of the server's (no network, a time-out, a dropped
+    // connection, an unreadable reply): the task still waits for the code, so the pop-up
+    // stays with what was typed and takes the answer again.
+    static bool isUnanswered(const QVRequestError& error);
 
     const std::string& taskId() const { return taskId_; }
     const std::string& codeString() const { return codeString_; }

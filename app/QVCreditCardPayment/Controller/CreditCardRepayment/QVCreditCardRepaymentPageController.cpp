@@ -1,10 +1,14 @@
 #include "QVCreditCardPayment/Controller/CreditCardRepayment/QVCreditCardRepaymentPageController.h"
 
+#include "QVBaseUI/QVCommon/QVColor.h"
+#include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVTextField/QVTextField.h"
 #include "QVCreditCardPayment/Controller/CreditCardBill/QVCreditCardBillCheckMgr.h"
 #include "QVCreditCardPayment/Controller/QVCreditCardPageSetUp.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCells.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
 
 void QVCreditCardRepaymentPageController::viewWillDisappear(bool animated) {
     QVTableViewController::viewWillDisappear(animated);
@@ -65,6 +69,27 @@ void QVCreditCardRepaymentPageController::wireAmountField(
     auto self = std::static_pointer_cast<QVCreditCardRepaymentPageController>(shared_from_this());
     field->setDelegate(self);
     std::weak_ptr<QVCreditCardRepaymentPageController> weak = self;
+    const double width = platform::ui::Screen::mainScreen().bounds().size.width;
+    auto bar = platform::ui::View::make<platform::ui::View>(platform::ui::Rect{0, 0, width, 40});
+    bar->setBackgroundColor(QVColor::colorWithValue(0xFFF0F1F3));
+    bar->setAccessibilityIdentifier("creditCardAmountDoneBar");
+    auto line = platform::ui::View::make<platform::ui::View>(platform::ui::Rect{0, 0, width, 0.5});
+    line->setBackgroundColor(QVColor::colorWithValue(0xFFCCCCCC));
+    bar->addSubview(line);
+    auto done = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
+    done->setFrame({width - 80, 0, 80, 40});
+    done->setTitle(kAmountDoneTitle, platform::ui::ControlStateNormal);
+    done->setTitleColor(QVColor::colorWithValue(0xFFC8A556), platform::ui::ControlStateNormal);
+    done->titleLabel()->setFont(QVFont::fontSize(16));
+    done->setAccessibilityIdentifier("creditCardAmountDone");
+    done->addTarget(
+        std::weak_ptr<const void>(self),
+        [weak](platform::ui::Control&) {
+            if (auto page = weak.lock()) page->endEditing();
+        },
+        platform::ui::ControlEventTouchUpInside);
+    bar->addSubview(done);
+    field->setInputAccessoryView(bar);
     field->addTarget(
         std::weak_ptr<const void>(self),
         [weak](platform::ui::Control& sender) {

@@ -49,8 +49,11 @@ class QVCreditCardRepaymentPageController : public QVTableViewController,
         platform::ui::TableView& tableView,
         const std::shared_ptr<QVCreditCardRepaymentCardInfoItem>& record,
         std::function<void()> onMark);
-    // The amount field formats money, tells the page of each change and asks it about typing.
+    // The amount field formats money, tells the page of each change and asks it about typing;
+    // its number pad has a done key above it ("完成"), so the pad can always be put away,
+    // however little of the page is left bare beside it.
     void wireAmountField(const std::shared_ptr<QVTextField>& field);
+    static constexpr const char* kAmountDoneTitle = "完成";
     // The available assets row.
     std::shared_ptr<platform::ui::TableViewCell> currentAssetsCellFor(
         platform::ui::TableView& tableView);

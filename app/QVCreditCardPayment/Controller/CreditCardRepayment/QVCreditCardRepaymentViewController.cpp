@@ -33,8 +33,6 @@ std::shared_ptr<QVCreditCardRepaymentRowEntry> repayRow(Kind kind,
         QVCreditCardRepaymentRowEntry{kind, std::move(record)});
 }
 
-double repayYuanOf(QVMoney money) { return static_cast<double>(money.fen()) / 100.0; }
-
 }  // namespace
 
 std::weak_ptr<QVCreditCardRepaymentViewController> QVCreditCardRepaymentViewController::weakSelf() {
@@ -100,6 +98,10 @@ void QVCreditCardRepaymentViewController::handleRepayInfo(
     restrictInfoItem_ = parser->restrictInfoItem();
     const bool restricted = restrictInfoItem_ && !restrictInfoItem_->restrictText.empty();
     if (restricted) items.push_back(repayRow(Kind::Restrict, restrictInfoItem_));
+    // A failed booking first: the user must see it whatever the phone.
+    if (!parser->reserveFailedDesc().empty())
+        items.push_back(repayRow(Kind::ReserveFailed,
+                                 std::make_shared<std::string>(parser->reserveFailedDesc())));
     items.push_back(repayRow(Kind::CardInfo, parser->cardInfoItem()));
     if (auto bill = parser->billInfoItem(); bill && bill->supportBankStatus == 1) {
         items.push_back(repayRow(Kind::Bill, bill));
@@ -153,6 +155,9 @@ double QVCreditCardRepaymentViewController::tableView_heightForRowAtIndexPath(
     switch (entry->kind) {
         case Kind::Restrict:
             return QVRestrictCell::cellHeight();
+        case Kind::ReserveFailed:
+            return QVCreditCardRepaymentReserveFailedCell::cellHeight(
+                *std::static_pointer_cast<std::string>(entry->record));
         case Kind::CardInfo:
             return QVCreditCardRepaymentCardInfoCell::cellHeight();
         case Kind::Bill:
@@ -217,6 +222,18 @@ QVCreditCardRepaymentViewController::tableView_cellForRowAtIndexPath(
                 QVBaseUICommon::showWebViewControllerWithUrl(url);
             });
             restrictCell_ = cell;
+            return cell;
+        }
+        case Kind::ReserveFailed: {
+            auto cell =
+                QVCreditCardRepaymentCellFrom<QVCreditCardRepaymentReserveFailedCell>(tableView);
+            cell->setFailedText(*std::static_pointer_cast<std::string>(entry->record));
+            cell->setRebookBlock([weak] {
+                auto self = weak.lock();
+                if (!self) return;
+                self->endEditing();
+                self->showReserveViewController();
+            });
             return cell;
         }
         case Kind::CardInfo:
@@ -414,7 +431,7 @@ void QVCreditCardRepaymentViewController::updateWarningView() {
                 }
             const QVMoney covered = most.plus(deduction).value_or(most);
             if (covered < value)
-                warning = "本次还可还款" + QVString::getCurrency(repayYuanOf(covered)) + "元";
+                warning = "本次还可还款" + QVCreditCardRepaymentMoneyText(covered) + "元";
         }
     }
     if (reserveCell_) {

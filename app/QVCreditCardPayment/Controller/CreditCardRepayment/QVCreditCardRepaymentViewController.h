@@ -42,6 +42,7 @@ inline constexpr double KQVCreditCardRepaymentReloadDelay = 3;
 // What a row of the page shows.
 enum class QVCreditCardRepaymentRowKind {
     Restrict,
+    ReserveFailed,  // a booked repayment that failed
     CardInfo,
     Bill,
     Reserve,

@@ -219,8 +219,8 @@ QVCreditCardReserveRepaymentViewController::tableView_cellForRowAtIndexPath(
             }
             amountCell_ = cell;
             const QVMoney most = payInfoItem_ ? payInfoItem_->maxRepayAmount : QVMoney();
-            cell->amountTextField()->setPlaceholder(
-                "每笔最高" + QVString::getCurrency(static_cast<double>(most.fen()) / 100.0));
+            cell->amountTextField()->setPlaceholder("每笔最高" +
+                                                    QVCreditCardRepaymentMoneyText(most));
             if (!repayment_.empty() && !repaymentChanged_)
                 cell->amountTextField()->setText(repayment_);
             if (!repayDate_.empty() && !repayDateChanged_ && !repayment_.empty()) {
@@ -331,8 +331,7 @@ void QVCreditCardReserveRepaymentViewController::updateWarningView() {
     if (value < QVMoney::fromFen(100)) {
         showWarningView("最少还款金额1.00元");
     } else if (value > most) {
-        showWarningView("单笔还款不能超过" +
-                        QVString::getCurrency(static_cast<double>(most.fen()) / 100.0) + "元哦~");
+        showWarningView("单笔还款不能超过" + QVCreditCardRepaymentMoneyText(most) + "元哦~");
     } else {
         showWarningView("");
         updateSubmitEnabled();
@@ -409,7 +408,7 @@ void QVCreditCardReserveRepaymentViewController::handleOKBlock(
 void QVCreditCardReserveRepaymentViewController::showPaymentMgr() {
     auto item = std::make_shared<QVPaymentPasswordItem>();
     const QVMoney value = amount().value_or(QVMoney());
-    item->amount = QVString::getCurrency(static_cast<double>(value.fen()) / 100.0) + "元";
+    item->amount = QVCreditCardRepaymentMoneyText(value) + "元";
     item->actionType = "预约还款金额";
     item->checkPaymentPwdType = KQVCreditCardReserveCheckType;
     paymentMgr()->showPasswordInViewController(shared_from_this(), item, 1007);

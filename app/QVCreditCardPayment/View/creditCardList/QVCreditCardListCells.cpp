@@ -147,7 +147,11 @@ void QVCreditCardListCell::setBankInfoItem(const std::shared_ptr<QVCreditCardBan
     creditCardNameLabel->setText(item->bankName);
     creditCardCategoryLabel->setText(item->creditCardCategory);
     creditCardNumLabel->setText(item->creditCardNo);
-    repayInfoDescLabel->setText(item->repayInfoDesc);
+    // A failed booking is what the user must see first; the row's 还款 button beside it
+    // opens the card's repayment page, which tells the rest.
+    const bool failed = !item->reserveFailedDesc.empty();
+    repayInfoDescLabel->setText(failed ? item->reserveFailedDesc : item->repayInfoDesc);
+    repayInfoDescLabel->setTextColor(QVColor::colorWithValue(failed ? 0xFFF25A5A : 0xFF666666));
     repayDateRemindLabel->setText(item->repayDateDesc);
     if (item->billButtonStatus == KQVCreditCardBillButtonShow) {
         checkBillButton->setHidden(false);

@@ -52,6 +52,9 @@ void QVCreditCardRepaymentCouponCell::init() {
     contentView()->addSubview(background_);
     amount_ = couponCellsLabel(38, 0xFFC8A556);
     amount_->setAccessibilityIdentifier("creditCardCouponAmount");
+    // A figure is never cut: on a narrow card "10.90" takes a smaller size instead.
+    amount_->setAdjustsFontSizeToFitWidth(true);
+    amount_->setMinimumScaleFactor(0.4);
     yuan_ = couponCellsLabel(12, 0xFFC8A556);
     yuan_->setText("元");
     amountRule_ = couponCellsLabel(12, 0xFF999999);

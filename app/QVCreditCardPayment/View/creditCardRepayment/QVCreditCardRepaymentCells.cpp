@@ -1,5 +1,6 @@
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCells.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
@@ -84,6 +85,11 @@ void repayCellsWarningLine(platform::ui::TableViewCell& cell, std::shared_ptr<Im
 
 }  // namespace
 
+std::string QVCreditCardRepaymentMoneyText(const QVMoney& money) {
+    return QVString::doubleValueStringFromDouble(static_cast<double>(money.fen()) / 100.0)
+        .value_or(std::string());
+}
+
 // ---- Unpaid bill
 
 void QVCreditCardRepaymentBillUnpaidCell::init() {
@@ -125,9 +131,7 @@ void QVCreditCardRepaymentBillUnpaidCell::layoutSubviews() {
 void QVCreditCardRepaymentBillUnpaidCell::setBillInfoItem(
     std::shared_ptr<QVCreditCardRepaymentBillInfoItem> item) {
     item_ = std::move(item);
-    const auto money = [](const QVMoney& m) {
-        return QVString::getCurrency(static_cast<double>(m.fen()) / 100.0);
-    };
+    const auto money = [](const QVMoney& m) { return QVCreditCardRepaymentMoneyText(m); };
     leave_->setText(item_ ? money(item_->leaveAssets) : std::string());
     total_->setText(item_ ? money(item_->totalAssets) : std::string());
     min_->setText(item_ ? money(item_->minRepay) : std::string());
@@ -417,6 +421,73 @@ void QVCreditCardRepaymentReserveRepayDataCell::setReserveRepayDataItem(
 
 void QVCreditCardRepaymentReserveRepayDataCell::handleCancelRepayEvent(QVSender) {
     if (cancelBlock_) cancelBlock_();
+}
+
+// ---- Failed booking
+
+namespace {
+
+constexpr double kRepayFailedTextX = 35;
+constexpr double kRepayFailedButtonWidth = 64;
+constexpr double kRepayFailedPad = 12;
+
+double repayFailedTextWidth(double rowWidth) {
+    return rowWidth - kRepayFailedTextX - 15 - kRepayFailedButtonWidth - 8;
+}
+
+std::shared_ptr<Label> repayFailedLabel() {
+    auto label = repayCellsLabel(13, 0xFFF25A2B);
+    label->setNumberOfLines(0);
+    return label;
+}
+
+}  // namespace
+
+void QVCreditCardRepaymentReserveFailedCell::init() {
+    TableViewCell::init();
+    repayCellsPlain(*this);
+    contentView()->setBackgroundColor(QVColor::colorWithValue(0xFFFFF7E6));
+    icon_ = View::make<ImageView>();
+    icon_->setImage(platform::media::Image::named(kRepayWarningImage));
+    contentView()->addSubview(icon_);
+    label_ = repayFailedLabel();
+    label_->setAccessibilityIdentifier("creditCardRepayReserveFailed");
+    contentView()->addSubview(label_);
+    rebook_ = Button::buttonWithType(platform::ui::ButtonType::Custom);
+    rebook_->setAccessibilityIdentifier("creditCardRepayRebook");
+    rebook_->setTitle(kRebookTitle, ControlStateNormal);
+    rebook_->setTitleColor(QVColor::colorWithValue(0xFFC8A556), ControlStateNormal);
+    rebook_->titleLabel()->setFont(QVFont::fontSize(13));
+    contentView()->addSubview(rebook_);
+    repayCellsConnect(rebook_, this, &QVCreditCardRepaymentReserveFailedCell::handleRebookEvent);
+}
+
+void QVCreditCardRepaymentReserveFailedCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    const auto b = contentView()->bounds();
+    const double width = repayFailedTextWidth(b.size.width);
+    const double height = label_->sizeThatFits({width, 1000}).height;
+    icon_->setFrame({15, kRepayFailedPad + 2, 14, 14});
+    label_->setFrame({kRepayFailedTextX, kRepayFailedPad, width, height});
+    rebook_->setFrame({b.size.width - 15 - kRepayFailedButtonWidth, (b.size.height - 30) / 2,
+                       kRepayFailedButtonWidth, 30});
+}
+
+double QVCreditCardRepaymentReserveFailedCell::cellHeight(const std::string& text) {
+    auto label = repayFailedLabel();
+    label->setText(text);
+    const double width = repayFailedTextWidth(QVDeviceInfo::screenWidth());
+    return std::max(50.0,
+                    std::ceil(label->sizeThatFits({width, 1000}).height) + 2 * kRepayFailedPad);
+}
+
+void QVCreditCardRepaymentReserveFailedCell::setFailedText(const std::string& text) {
+    label_->setText(text);
+    setNeedsLayout();
+}
+
+void QVCreditCardRepaymentReserveFailedCell::handleRebookEvent(QVSender) {
+    if (rebookBlock_) rebookBlock_();
 }
 
 // ---- Pay row

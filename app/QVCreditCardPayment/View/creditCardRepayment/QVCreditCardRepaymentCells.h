@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "QVBaseLib/QVUtils/QVMoney.h"
 #include "QVBaseUI/QVMarqueeView/QVMarqueeView.h"
 #include "QVBaseUI/QVTargetAction.h"
 #include "QVBaseUI/QVTextField/QVTextField.h"
@@ -27,6 +28,11 @@
 #include "platform/ui/TableViewCell.h"
 
 // A reused cell of class T from the table (its identifier is its class name), else a new one.
+// A money figure of the repayment pages: grouped by thousands with two decimals ("2,000.00")
+// whatever the phone's locale, whose currency pattern with an empty symbol may put a blank
+// before the figure and leave it ungrouped.
+std::string QVCreditCardRepaymentMoneyText(const QVMoney& money);
+
 template <class T>
 std::shared_ptr<T> QVCreditCardRepaymentCellFrom(platform::ui::TableView& tableView) {
     auto cell =
@@ -251,6 +257,32 @@ class QVCreditCardRepaymentReserveRepayDataCell : public platform::ui::TableView
     std::shared_ptr<platform::ui::ImageView> icon_;
     std::shared_ptr<platform::ui::Label> info_;
     std::shared_ptr<platform::ui::Button> cancel_;
+};
+
+// A booked repayment that failed, told at the top of the page where it is in sight on every
+// phone: what failed and why, on as many lines as it takes, and a way on to book again
+// (paying now is the page's own button).
+class QVCreditCardRepaymentReserveFailedCell : public platform::ui::TableViewCell {
+  public:
+    static constexpr const char* kIdentifier = "QVCreditCardRepaymentReserveFailedCell";
+    static constexpr const char* kRebookTitle = "重新预约";
+    using platform::ui::TableViewCell::TableViewCell;
+    void init() override;
+    void layoutSubviews() override;
+    // The row's height for the text at the screen's width.
+    static double cellHeight(const std::string& text);
+    void setFailedText(const std::string& text);
+    void setRebookBlock(std::function<void()> block) { rebookBlock_ = std::move(block); }
+    void handleRebookEvent(QVSender sender);
+
+    std::shared_ptr<platform::ui::Label> failedLabel() const { return label_; }
+    std::shared_ptr<platform::ui::Button> rebookButton() const { return rebook_; }
+
+  private:
+    std::function<void()> rebookBlock_;
+    std::shared_ptr<platform::ui::ImageView> icon_;
+    std::shared_ptr<platform::ui::Label> label_;
+    std::shared_ptr<platform::ui::Button> rebook_;
 };
 
 class QVCreditCardRepaymentImmediatelyPayCell : public platform::ui::TableViewCell {

@@ -20,6 +20,7 @@ std::shared_ptr<QVCreditCardBankInfoItem> QVCreditCardBankInfoItem::fromJSON(
     item->creditCardCategory = stringValueForKey(json, "creditCardCategory");
     item->billDesc = stringValueForKey(json, "billDesc");
     item->billOverdueDesc = stringValueForKey(json, "billOverdueDesc");
+    item->reserveFailedDesc = stringValueForKey(json, "reserveFailedDesc");
     item->billButtonStatus = integerValueForKey(json, "billButtonStatus", 0);
     return item;
 }

@@ -28,6 +28,8 @@ struct QVCreditCardBankInfoItem {
     std::string creditCardCategory;
     std::string billDesc;
     std::string billOverdueDesc;
+    // A booked repayment of the card failed: the row says so in place of repayInfoDesc.
+    std::string reserveFailedDesc;
     std::int64_t billButtonStatus = 0;
 
     // The record of an object; nullptr for anything else.

@@ -53,6 +53,7 @@ void QVCreditCardRepaymentLoadInfoParser::parseData(const std::optional<nlohmann
     cardInfoItem_->billInfoItem = billInfoItem_;
     paidOffStatus_ = repayRequestsInteger(d, "paidOffStatus");
     repayment_ = QVCreditCardRepaymentTextForKey(d, "repayment");
+    reserveFailedDesc_ = QVCreditCardRepaymentTextForKey(d, "reserveFailedDesc");
 }
 
 void QVCreditCardImmediatelyRepaymentParser::parseData(const std::optional<nlohmann::json>& data) {

@@ -95,6 +95,8 @@ class QVCreditCardRepaymentLoadInfoParser : public QVBaseParser {
     std::int64_t paidOffStatus() const { return paidOffStatus_; }
     // The amount the server proposes, as text.
     const std::string& repayment() const { return repayment_; }
+    // What became of a booked repayment that failed; empty when none did.
+    const std::string& reserveFailedDesc() const { return reserveFailedDesc_; }
 
   private:
     std::shared_ptr<QVCreditCardRepaymentCouponListDataItem> repaymentCouponListDataItem_;
@@ -107,6 +109,7 @@ class QVCreditCardRepaymentLoadInfoParser : public QVBaseParser {
     std::shared_ptr<QVRestrictInfoItem> restrictInfoItem_;
     std::int64_t paidOffStatus_ = 0;
     std::string repayment_;
+    std::string reserveFailedDesc_;
 };
 
 class QVCreditCardImmediatelyRepaymentRequest : public QVBaseRequest {

@@ -225,11 +225,11 @@ void keepTapRingAboveTabBar(QVHomePresenter& presenter, std::int64_t showType) {
 }
 
 // The first visible view under `root` with the identifier.
-std::shared_ptr<View> guideTargetNamed(const std::shared_ptr<View>& root, const std::string& id) {
+std::shared_ptr<View> guideTargetWithIdentifier(const std::shared_ptr<View>& root, const std::string& id) {
     if (!root || root->isHidden()) return nullptr;
     if (root->accessibilityIdentifier() == id) return root;
     for (const auto& child : root->subviews())
-        if (auto found = guideTargetNamed(child, id)) return found;
+        if (auto found = guideTargetWithIdentifier(child, id)) return found;
     return nullptr;
 }
 
@@ -251,7 +251,7 @@ void centreTapRingOnItsControl(QVHomePresenter& presenter, std::int64_t showType
         if (!right) return;
     } else if (kind == TransformRing::Register) {
         ring = presenter.registerTipView();
-        target = guideTargetNamed(bg->window(), "homeSignInButton");
+        target = guideTargetWithIdentifier(bg->window(), "homeSignInButton");
     }
     if (!ring || !target || target->isHidden() || target->window() != bg->window()) return;
     bg->layoutIfNeeded();

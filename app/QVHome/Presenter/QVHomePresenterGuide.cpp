@@ -225,7 +225,8 @@ void keepTapRingAboveTabBar(QVHomePresenter& presenter, std::int64_t showType) {
 }
 
 // The first visible view under `root` with the identifier.
-std::shared_ptr<View> guideTargetWithIdentifier(const std::shared_ptr<View>& root, const std::string& id) {
+std::shared_ptr<View> guideTargetWithIdentifier(const std::shared_ptr<View>& root,
+                                                const std::string& id) {
     if (!root || root->isHidden()) return nullptr;
     if (root->accessibilityIdentifier() == id) return root;
     for (const auto& child : root->subviews())

@@ -361,6 +361,7 @@ TEST_F(QVBuyPageTest, AnUnansweredBankSmsCodeRequestLeavesTheButtonReadyToSend) 
     for (const auto& fault : kQVTradeFaults) {
         SCOPED_TRACE(fault.name);
         nextTry();
+        settle(qvserver::Store::kSmsResendGapMs / 1000.0);
         const auto asked = requestsTo("/app/rechargePayment/quick/verify").size();
         qvArmTradeFault(*server_, fault, "rechargePayment/quick/verify");
         typeAndBuy(page, "300");
@@ -384,6 +385,8 @@ TEST_F(QVBuyPageTest, AnUnansweredBankSmsCodeRequestLeavesTheButtonReadyToSend) 
         EXPECT_TRUE(sms->orderNoString().empty());
         EXPECT_EQ(requestsTo("/app/rechargePayment/quick/verify").size(), asked + 1);
         nextTry();
+        // A code the server sent before its answer was lost holds the resend gap.
+        settle(qvserver::Store::kSmsResendGapMs / 1000.0);
         tap("paySmsSendButton");
         ASSERT_TRUE(waitFor([&] { return !sms->orderNoString().empty(); })) << "asked again";
         EXPECT_FALSE(send->isEnabled()) << "the countdown runs for the code that came";

@@ -22,6 +22,16 @@ constexpr long kFootorButtonStyle = 5;
 constexpr double kCountdownSeconds = 300;
 
 double footorDeviceNow() { return platform::RunLoop::main().now(); }
+
+// The buy picture is the pill of the button itself: the button has the picture's proportions
+// on every phone, so the picture fills it, as its style's plate does, instead of sitting at
+// its own size on a plate wider (or narrower) than it.
+class QVCurrentBabyFootorBuyButton : public QVCommonButton {
+  public:
+    Rect imageRectForContentRect(const Rect& contentRect) const override {
+        return currentImage() ? contentRect : QVCommonButton::imageRectForContentRect(contentRect);
+    }
+};
 }  // namespace
 
 QVCurrentBabyFootorView::~QVCurrentBabyFootorView() { handleCloseCountTimeTimerEvent(); }
@@ -35,7 +45,7 @@ void QVCurrentBabyFootorView::init() {
     View::init();
     setBackgroundColor(QVColor::colorWithValue(kFootorBackground));
 
-    immediateSubmitButton_ = View::make<QVCommonButton>();
+    immediateSubmitButton_ = View::make<QVCurrentBabyFootorBuyButton>();
     immediateSubmitButton_->setImage(Image::named(kBuyImageName), ControlStateNormal);
     immediateSubmitButton_->setTitleColor(QVColor::colorWithValue(kFootorTitleColor),
                                           ControlStateNormal);
@@ -71,6 +81,9 @@ void QVCurrentBabyFootorView::layoutSubviews() {
     const double buttonWidth = screenWidth - 64;
     const double buttonHeight = 114 * buttonWidth / 616;
     immediateSubmitButton_->setFrame(Rect{0, 0, buttonWidth, buttonHeight});
+    // The style's plate takes the pill's round ends, so no square corner shows behind them.
+    immediateSubmitButton_->layer().setCornerRadius(buttonHeight / 2);
+    immediateSubmitButton_->layer().setMasksToBounds(true);
     immediateSubmitButton_->setCenter(Point{w / 2, h / 2 + 5});
 }
 

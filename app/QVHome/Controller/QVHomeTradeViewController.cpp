@@ -31,23 +31,25 @@ struct HomeTradeLayout {
     double bottomLineMargin;  // bottomDescriptionLabelTopMarginConstraint
     bool smallTitleFont;      // the image button's title at 23 × uiScale
     double buttonHeight;      // the buy and withdraw buttons
+    bool awardOnLeftCorner;   // the award tag on the buy button's top-left corner
 };
 
-// On 320 × 480 the signed-in feed fills the page to the point: the buttons are 4 points
-// shorter and the award tag leans on the buy button from the panel's top edge, so it stays
-// off the product's line just above.
+// On 320 × 480 the buttons are 4 points shorter, so the signed-in feed fits the page. The
+// award tag there rises 12 points above the panel, into the product's line "活期产品 今日买入
+// 明日计息", whose words stand over the buy button's right end: it takes the button's left
+// corner, where only the line's rule runs.
 HomeTradeLayout homeTradeLayout() {
     switch (QVDeviceInfo::deviceScreenSizeType()) {
         case KQVDeviceScreenSize4S:
-            return {-4, 4, 0, true, 40};
+            return {-16, 4, 0, true, 40, true};
         case KQVDeviceScreenSize5S:
-            return {-16, 8, 6.5, true, 44};
+            return {-16, 8, 6.5, true, 44, false};
         case KQVDeviceScreenSize6Plus:
-            return {-24, 16, 13, false, 44};
+            return {-24, 16, 13, false, 44, false};
         case KQVDeviceScreenSizeX:
-            return {-23, 18, 40, false, 44};
+            return {-23, 18, 40, false, 44, false};
         default:
-            return {-21, 13, 13, false, 44};
+            return {-21, 13, 13, false, 44, false};
     }
 }
 
@@ -112,6 +114,11 @@ void QVHomeTradeViewController::loadView() {
             immediatelyBuyButton->bottomAnchor(), 13);
     experienceGlodImageViewLayoutConstraint =
         experienceGlodImageView->topAnchor().constraintEqualToAnchor(buyButton->topAnchor(), -21);
+    // The tag leans 6 points out past the corner it sits on.
+    awardRightCorner_ = experienceGlodImageView->trailingAnchor().constraintEqualToAnchor(
+        buyButton->trailingAnchor(), 6);
+    awardLeftCorner_ = experienceGlodImageView->leadingAnchor().constraintEqualToAnchor(
+        buyButton->leadingAnchor(), -6);
     bottomDescriptionLabelTopMarginConstraint =
         bottomDescriptionLabel->topAnchor().constraintEqualToAnchor(containerView->bottomAnchor(),
                                                                     13);
@@ -130,8 +137,7 @@ void QVHomeTradeViewController::loadView() {
         withdrawButton->trailingAnchor().constraintEqualToAnchor(containerView->trailingAnchor()),
         withdrawButton->widthAnchor().constraintEqualToAnchor(buyButton->widthAnchor()),
         experienceGlodImageViewLayoutConstraint,
-        experienceGlodImageView->trailingAnchor().constraintEqualToAnchor(
-            buyButton->trailingAnchor(), 6),
+        awardRightCorner_,
         experienceGlodImageView->widthAnchor().constraintEqualToConstant(52),
         experienceGlodImageView->heightAnchor().constraintEqualToConstant(26),
         immediatelyBuyButton->topAnchor().constraintEqualToAnchor(root->topAnchor()),
@@ -198,6 +204,10 @@ void QVHomeTradeViewController::viewDidLoad() {
     topContainerViewLayoutConstraint->setConstant(layout.imageButtonGap);
     bottomDescriptionLabelTopMarginConstraint->setConstant(layout.bottomLineMargin);
     containerHeight_->setConstant(layout.buttonHeight);
+    if (layout.awardOnLeftCorner) {
+        awardRightCorner_->setActive(false);
+        awardLeftCorner_->setActive(true);
+    }
     if (layout.smallTitleFont)
         immediatelyBuyButton->titleLabel()->setFont(
             QVFont::fzzhengRegularFontSize(23 * QVDeviceInfo::uiScale()));

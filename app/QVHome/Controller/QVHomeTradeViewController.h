@@ -78,6 +78,8 @@ class QVHomeTradeViewController : public platform::ui::ViewController {
 
   private:
     platform::ui::LayoutConstraintPtr containerHeight_;
+    platform::ui::LayoutConstraintPtr awardRightCorner_;
+    platform::ui::LayoutConstraintPtr awardLeftCorner_;
     std::string awardImageUrl_;
     std::int64_t experienceGlodUserType_ = 0;
     std::string demandBottomDescription_;

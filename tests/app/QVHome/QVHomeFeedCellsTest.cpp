@@ -295,7 +295,7 @@ TEST_F(QVHomeTradePanelTest, LayoutConstantsByScreenClass) {
         double award, distance, bottomLine;
     };
     const Case cases[] = {
-        {1, -4, 4, 0}, {2, -16, 8, 6.5}, {3, -21, 13, 13}, {4, -24, 16, 13}, {5, -23, 18, 40}};
+        {1, -16, 4, 0}, {2, -16, 8, 6.5}, {3, -21, 13, 13}, {4, -24, 16, 13}, {5, -23, 18, 40}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sizeClass);
         Screen::mainScreen().setSizeClass(c.sizeClass);

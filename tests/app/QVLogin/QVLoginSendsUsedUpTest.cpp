@@ -22,7 +22,8 @@ TEST_F(QVFirstRegistTest, UsedUpCodesOpenStepTwoWithTheSmsUpLogin) {
     tap("firstRegistSendButton");
     ASSERT_TRUE(waitFor([&] {
         return std::dynamic_pointer_cast<QVSecondRegistViewController>(flowTop()) != nullptr;
-    })) << "step one kept the refusal: \"" << warningText() << "\"";
+    })) << "step one kept the refusal: \""
+        << warningText() << "\"";
     settle(1);
     window_->layoutIfNeeded();
     auto second = std::dynamic_pointer_cast<QVSecondRegistViewController>(flowTop());

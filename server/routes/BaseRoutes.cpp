@@ -130,7 +130,8 @@ Reply sendAuthCode(RequestContext& ctx) {
         return Reply::fail(KQVErrorCodeCaptchaInvalid, kMessageCaptchaInvalid);
     if (auto refused = smsSendRefused(ctx, *phone, static_cast<long>(*type), login,
                                       captcha == CaptchaAnswer::Right,
-                                      {KQVErrorCodeSendCodeRefused, KQVErrorCodeSendCodeRefused}))
+                                      {KQVErrorCodeSendCodeRefused, KQVErrorCodeSendCodeRefused,
+                                       login ? kMessageSmsDailyLimitLogin : kMessageSmsDailyLimit}))
         return *refused;
     ctx.store->issueSmsCode(*phone, static_cast<long>(*type));
     nlohmann::json data = nlohmann::json::object();

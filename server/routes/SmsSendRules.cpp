@@ -38,7 +38,7 @@ std::optional<Reply> smsSendRefused(RequestContext& ctx, const std::string& phon
     switch (ctx.store->smsSendGate(phone, purpose, caller, &waitMs)) {
         case Store::SmsSendGate::NumberLimit:
         case Store::SmsSendGate::DeviceLimit:
-            return Reply::fail(codes.limitCode, kMessageSmsDailyLimit);
+            return Reply::fail(codes.limitCode, codes.limitMessage);
         case Store::SmsSendGate::GuesserWaiting:
             return Reply::fail(codes.tooSoonCode, smsGuessWaitMessage(waitMs));
         case Store::SmsSendGate::TooSoon:

@@ -18,6 +18,8 @@ namespace qvserver {
 
 inline constexpr const char kMessageSmsTooSoon[] = "验证码发送过于频繁，请稍后再试";
 inline constexpr const char kMessageSmsDailyLimit[] = "验证码获取次数过多，请明天再试";
+// A login code's day limit leaves the SMS-up login open (no send limit touches it).
+inline constexpr const char kMessageSmsDailyLimitLogin[] = "验证码获取次数过多，可发送短信登录";
 inline constexpr const char kMessageCaptchaNeeded[] = "为保障您的账户安全，请输入图形验证码";
 inline constexpr const char kMessageSmsCodeSpent[] = "验证码已失效，请重新获取";
 
@@ -34,6 +36,7 @@ std::string smsGuessWaitMessage(std::int64_t waitMs);
 struct SmsSendRefusal {
     long limitCode;    // the daily limits
     long tooSoonCode;  // within the resend gap, or while the caller must wait
+    const char* limitMessage = kMessageSmsDailyLimit;
 };
 
 // nullopt when a code for the purpose may go to the phone now (and then counts the send); otherwise

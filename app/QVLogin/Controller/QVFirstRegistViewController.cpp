@@ -632,6 +632,19 @@ void QVFirstRegistViewController::handleSendSmsResponse(const nlohmann::json& re
         return;
     }
     if (!parser->isSuccess()) {
+        // The number's codes are used up (a stranger may have asked for them): step two opens
+        // with the refusal and its SMS-up login, which no send limit touches.
+        if (parser->error() == KQVErrorCodeSendCodeRefused &&
+            firstRegistViewControllerType_ != QVFirstRegistViewControllerTypeBind) {
+            hiddenNoticeView(true, "");
+            auto second = ViewController::make<QVSecondRegistViewController>();
+            second->setPhoneNumber(currentPhoneNumber_);
+            second->setOneRegisterItem(std::make_shared<QVOneRegisterItem>());
+            second->setWarningString(message);
+            second->setCodeSendRefused(true);
+            pushSecondRegist(second);
+            return;
+        }
         hiddenNoticeView(false, message);
         // The server asks for a captcha (a number that has had many codes): the row appears,
         // as after coming back from step two, so the user can answer it.
@@ -652,6 +665,11 @@ void QVFirstRegistViewController::handleSendSmsResponse(const nlohmann::json& re
     second->setDescriptionString(item->authCodedDescription);
     if (firstRegistViewControllerType_ == QVFirstRegistViewControllerTypeBind)
         second->setSecondRegistViewControllerType(QVSecondRegistViewControllerTypeBind);
+    pushSecondRegist(second);
+}
+
+void QVFirstRegistViewController::pushSecondRegist(
+    const std::shared_ptr<QVSecondRegistViewController>& second) {
     std::weak_ptr<QVFirstRegistViewController> weak = self();
     second->setReturnBackEventBlock([weak] {
         if (auto screen = weak.lock()) screen->handleReturnBackEvent();

@@ -35,6 +35,7 @@
 #include "platform/ui/TextField.h"
 
 class QVGestureAndTouchMgr;
+class QVSecondRegistViewController;
 
 // The binding mode's title, KQVThirdPartyBindPhone, is shared with step two (its header).
 inline constexpr const char KQVRegister[] = "填写手机号";
@@ -95,6 +96,7 @@ class QVFirstRegistViewController : public QVBaseViewController,
     void handleRegistButtonEvent();
     void handleMessageAuthCodeRequest();
     void handleSendSmsResponse(const nlohmann::json& response);
+    void pushSecondRegist(const std::shared_ptr<QVSecondRegistViewController>& second);
     void loadPictureAuthCodeRequest();
     void loadThirdPartyLoginRequest();
     void handleThirdPartyAuthorizationEvent(long thirdPartyType);

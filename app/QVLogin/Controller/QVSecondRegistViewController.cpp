@@ -137,6 +137,13 @@ void QVSecondRegistViewController::viewDidLoad() {
     verifiCodeButtonStatus_ = 0;
     currentTime_ = KQVVerifyCodeTime;
     verifyCodeTextFieldResponderStatus_ = true;
+    if (codeSendRefused_) {
+        // No code is coming: no countdown, no focus, resend stays off; the SMS-up road is open.
+        verifiCodeButtonStatus_ = 1;
+        verifyCodeTextFieldResponderStatus_ = false;
+        if (!isBindMode()) messageLoginButtonShown_ = true;
+        return;
+    }
     QVToastView::sharedToastViewWithText(kCodeSentText)->showInView(view(), kCodeSentToastDelay);
 }
 
@@ -223,6 +230,7 @@ std::shared_ptr<TableViewCell> QVSecondRegistViewController::tableView_cellForRo
                 if (auto screen = weak.lock()) screen->handleMessageLoginButtonEvent();
             };
             secondRegistSendMsgCell_ = cell;
+            if (codeSendRefused_ && !timer_) handleCloseTimerEvent(verifiCodeButtonStatus_);
             return cell;
         }
         case QVSecondRegistViewUITypePassword: {
@@ -349,14 +357,7 @@ void QVSecondRegistViewController::notifyCountTimeCallBack(QVCountTimeTimer& tim
     const long secondsLeft =
         static_cast<long>(std::ceil(static_cast<float>(kCountdownLimit - timeOffset)));
     // At 14 s left, or later when the app was away as that second passed.
-    if (secondsLeft <= kMessageLoginButtonSecondsLeft && !messageLoginButtonShown_ &&
-        !isBindMode()) {
-        messageLoginButtonShown_ = true;
-        if (auto cell = secondRegistSendMsgCell_) {
-            cell->messageLoginButton->setHidden(false);
-            cell->phoneNumberLabelLeadingConstraint->setConstant(kPhoneLeadingWithMessageLogin);
-        }
-    }
+    if (secondsLeft <= kMessageLoginButtonSecondsLeft) showMessageLoginButton();
     if (timeOffset > kCountdownLimit) {
         handleCloseTimerEvent(verifiCodeButtonStatus_);
         return;
@@ -364,6 +365,16 @@ void QVSecondRegistViewController::notifyCountTimeCallBack(QVCountTimeTimer& tim
     currentTime_ = secondsLeft;
     if (auto cell = secondRegistSendMsgCell_)
         cell->verifyCodeButton->setTitle(secondsTitle(secondsLeft), ControlStateDisabled);
+}
+
+// Once shown it stays for the life of the screen.
+void QVSecondRegistViewController::showMessageLoginButton() {
+    if (messageLoginButtonShown_ || isBindMode()) return;
+    messageLoginButtonShown_ = true;
+    if (auto cell = secondRegistSendMsgCell_) {
+        cell->messageLoginButton->setHidden(false);
+        cell->phoneNumberLabelLeadingConstraint->setConstant(kPhoneLeadingWithMessageLogin);
+    }
 }
 
 void QVSecondRegistViewController::handleCloseTimerEvent(long status) {
@@ -569,6 +580,8 @@ void QVSecondRegistViewController::hanldeSendSmsResponseDataSuccessEvent(
     if (parser->error() == KQVErrorCodeSendCodeRefused) {
         warningString_ = message;
         verifiCodeButtonStatus_ = 1;
+        // No new code will come: the SMS-up login is the way on, offered now.
+        showMessageLoginButton();
     } else if (parser->error() == KQVErrorCodeCaptchaInvalid) {
         // The next code needs a picture code, which step one asks for: back there, where its
         // row appears, with the server's reason over it.

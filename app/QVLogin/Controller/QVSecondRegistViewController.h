@@ -91,6 +91,10 @@ class QVSecondRegistViewController : public QVTableViewController,
     void setSecondRegistViewControllerType(QVSecondRegistViewControllerType v) {
         secondRegistViewControllerType_ = v;
     }
+    // Step one's send was refused (the number's codes are used up): the screen opens with the
+    // refusal as its warning, no code on its way, and the SMS-up login offered at once.
+    bool codeSendRefused() const { return codeSendRefused_; }
+    void setCodeSendRefused(bool v) { codeSendRefused_ = v; }
     const ReturnBackEventBlock& returnBackEventBlock() const { return returnBackEventBlock_; }
     void setReturnBackEventBlock(ReturnBackEventBlock b) { returnBackEventBlock_ = std::move(b); }
 
@@ -112,6 +116,7 @@ class QVSecondRegistViewController : public QVTableViewController,
 
     // ---- Events
     void handleBeginTimerEvent();
+    void showMessageLoginButton();
     void handleCloseTimerEvent(long status);
     void handleVerifyCodeButtonEvent();
     void handleMessageLoginButtonEvent();
@@ -180,6 +185,7 @@ class QVSecondRegistViewController : public QVTableViewController,
     long currentTime_ = KQVVerifyCodeTime;
     bool verifyCodeTextFieldResponderStatus_ = true;
     bool messageLoginButtonShown_ = false;
+    bool codeSendRefused_ = false;
     std::shared_ptr<QVCountTimeTimer> timer_;
     std::shared_ptr<QVGestureAndTouchMgr> gestureAndTouchMgr_;
     std::shared_ptr<QVSecondRegistSendMsgCell> secondRegistSendMsgCell_;

@@ -26,7 +26,10 @@
 #include "QVDreamPlan/View/QVDreamPlanDetailCells.h"
 #include "QVDreamPlan/View/QVDreamPlanProgressViews.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/media/Image.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardAvoidance.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -267,6 +270,47 @@ void QVDreamPlanDetailViewController::viewDidLayoutSubviews() {
 void QVDreamPlanDetailViewController::viewWillAppear(bool animated) {
     QVTableViewController::viewWillAppear(animated);
     loadDreamPlanDetailDataNetRequest();
+    // Observed after the keyboard avoidance (which listens from launch), so the lift it made
+    // is known here.
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserver(this);
+    auto self = std::static_pointer_cast<QVDreamPlanDetailViewController>(shared_from_this());
+    center.addObserver<QVDreamPlanDetailViewController>(
+        self, platform::ui::KeyboardWillShowNotification,
+        [](QVDreamPlanDetailViewController& page, const platform::Notification&) {
+            page.keyboardWillShow();
+        });
+    center.addObserver<QVDreamPlanDetailViewController>(
+        self, platform::ui::KeyboardWillHideNotification,
+        [](QVDreamPlanDetailViewController& page, const platform::Notification&) {
+            page.keyboardWillHidden();
+        });
+}
+
+void QVDreamPlanDetailViewController::keyboardWillShow() {
+    auto cell = savingMoneyCell();
+    auto table = tableView();
+    if (!cell || !table || !cell->slider()) return;
+    auto slider = cell->slider();
+    if (!slider->textField()->isFirstResponder()) return;
+    const auto& avoidance = platform::ui::KeyboardAvoidance::sharedManager();
+    if (avoidance.scrolledView() != table) return;
+    auto title = slider->titleLabel();
+    const double titleTop = title->convertRectToView(title->bounds(), table.get()).minY();
+    const double offset = table->contentOffset().y;
+    if (titleTop >= offset) return;
+    offsetBeforeKeyboard_ = offset - avoidance.scrolledDistance();
+    table->setContentOffset(platform::ui::Point{0, std::floor(titleTop)});
+}
+
+void QVDreamPlanDetailViewController::keyboardWillHidden() {
+    if (!offsetBeforeKeyboard_) return;
+    const double before = *offsetBeforeKeyboard_;
+    offsetBeforeKeyboard_.reset();
+    auto table = tableView();
+    if (!table) return;
+    table->setContentOffset(platform::ui::Point{
+        0, std::clamp(before, table->minContentOffset().y, table->maxContentOffset().y)});
 }
 
 void QVDreamPlanDetailViewController::viewDidAppear(bool animated) {
@@ -278,6 +322,7 @@ void QVDreamPlanDetailViewController::viewDidAppear(bool animated) {
 
 void QVDreamPlanDetailViewController::viewWillDisappear(bool animated) {
     QVTableViewController::viewWillDisappear(animated);
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
     popGesture_.giveBack(*this, this);
 }
 

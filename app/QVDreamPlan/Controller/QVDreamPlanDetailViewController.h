@@ -180,6 +180,13 @@ class QVDreamPlanDetailViewController : public QVTableViewController,
                                              const platform::ui::IndexPath& indexPath) override;
     void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
 
+    // ---- Keyboard over the save-in card
+    // Runs after the keyboard avoidance has lifted the amount field: on a short screen that lift
+    // would take the slider's title under the bar, so the table comes back until the title sits
+    // at the bar's bottom; the keyboard's hide puts the user's own offset back.
+    void keyboardWillShow();
+    void keyboardWillHidden();
+
     // ---- State
     std::shared_ptr<QVDreamPlanDetailItem> detailItem() const { return detailItem_; }
     std::shared_ptr<QVDreamPlanDetailDialogStopItem> stopDialogItem() const {
@@ -244,6 +251,7 @@ class QVDreamPlanDetailViewController : public QVTableViewController,
     double progressContainViewTopConstraint() const { return progressContainViewTopConstraint_; }
 
   private:
+    std::optional<double> offsetBeforeKeyboard_;
     void buildHeaderViews();
     void layoutHeaderViews();
     void stopCountUpTimer();

@@ -152,6 +152,9 @@ void QVDreamPlanDetailSavingMoneyCell::init() {
         static_cast<std::int64_t>(KQVDreamPlanSavingSliderStep), std::string());
     slider_->setType(platform::ui::ScrollSliderTypePlain);
     slider_->textField()->setAccessibilityIdentifier("dreamPlanSavingAmountField");
+    // The keyboard stops this far under the field: the scale, the tips line and the saved
+    // total under it stay in sight while the amount is typed.
+    slider_->textField()->setKeyboardDistanceFromTextField(keyboardDistance());
     slider_->setDelegate(
         std::static_pointer_cast<QVDreamPlanDetailSavingMoneyCell>(shared_from_this()));
     containerView_->addSubview(slider_);

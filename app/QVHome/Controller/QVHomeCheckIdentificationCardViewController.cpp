@@ -1,6 +1,7 @@
 #include "QVHome/Controller/QVHomeCheckIdentificationCardViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseLib/QVNetWork/QVPortMgr.h"
@@ -13,6 +14,7 @@
 #include "QVHome/Controller/QVHomeSendProtocolViewController.h"
 #include "QVHome/Model/QVHomeProtocolEmailRequests.h"
 #include "platform/foundation/TextUtil.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 
 using namespace platform::ui;
@@ -57,6 +59,7 @@ void QVHomeCheckIdentificationCardViewController::viewDidLoad() {
     y += 44;
 
     auto nameRow = View::make<View>(Rect{0, y, width, kCheckCardRowHeight});
+    nameRow_ = nameRow;
     nameRow->setBackgroundColor(Color::white());
     view()->addSubview(nameRow);
     auto nameTitle = View::make<Label>(Rect{kCheckCardMargin, 0, 80, kCheckCardRowHeight});
@@ -71,6 +74,7 @@ void QVHomeCheckIdentificationCardViewController::viewDidLoad() {
     y += kCheckCardRowHeight + 1;
 
     auto cardRow = View::make<View>(Rect{0, y, width, kCheckCardRowHeight});
+    cardRow_ = cardRow;
     cardRow->setBackgroundColor(Color::white());
     view()->addSubview(cardRow);
     auto cardTitle = View::make<Label>(Rect{kCheckCardMargin, 0, 80, kCheckCardRowHeight});
@@ -113,7 +117,54 @@ void QVHomeCheckIdentificationCardViewController::viewDidLoad() {
         TextFieldTextDidChangeNotification, [weak](const platform::Notification&) {
             if (auto self = weak.lock()) self->changeTextField();
         });
+    auto self =
+        std::static_pointer_cast<QVHomeCheckIdentificationCardViewController>(shared_from_this());
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver<QVHomeCheckIdentificationCardViewController>(
+        self, KeyboardWillShowNotification,
+        [](QVHomeCheckIdentificationCardViewController& page, const platform::Notification& note) {
+            page.keyboardWillShow(
+                keyboardRectFromUserInfo(note.userInfo, KeyboardFrameEndUserInfoKey));
+        });
+    center.addObserver<QVHomeCheckIdentificationCardViewController>(
+        self, KeyboardWillHideNotification,
+        [](QVHomeCheckIdentificationCardViewController& page, const platform::Notification&) {
+            page.keyboardWillHidden();
+        });
 }
+
+void QVHomeCheckIdentificationCardViewController::liftForKeyboard(double rows, double button) {
+    const auto move = [](const std::shared_ptr<View>& v, double by) {
+        if (!v || by == 0) return;
+        const Rect f = v->frame();
+        v->setFrame(Rect{f.x(), f.y() - by, f.width(), f.height()});
+    };
+    move(nameRow_, rows - rowsLift_);
+    move(cardRow_, rows - rowsLift_);
+    move(nextStepButton_, button - buttonLift_);
+    rowsLift_ = rows;
+    buttonLift_ = button;
+}
+
+void QVHomeCheckIdentificationCardViewController::keyboardWillShow(const Rect& keyboardInWindow) {
+    if (!isViewLoaded() || !identifyCardTextField_->isFirstResponder()) return;
+    liftForKeyboard(0, 0);
+    if (keyboardInWindow.isEmpty()) return;
+    const auto inWindow = [](const View& v) { return v.convertRectToView(v.bounds(), nullptr); };
+    const Rect button = inWindow(*nextStepButton_);
+    // A few points of the page show between the button and the keys.
+    const double needed = std::ceil(button.maxY() + 4 - keyboardInWindow.minY());
+    if (needed <= 0) return;
+    // The rows go up into the room under the bar, or under the tips while they show.
+    const double above =
+        tipsView_->isHidden() ? inWindow(*navigationBar()).maxY() : inWindow(*tipsView_).maxY();
+    const double rows = std::clamp(inWindow(*nameRow_).minY() - above, 0.0, needed);
+    // The button keeps a 10-point gap under the card row.
+    const double gap = button.minY() - inWindow(*cardRow_).maxY();
+    liftForKeyboard(rows, std::min(needed, rows + std::max(0.0, gap - 10)));
+}
+
+void QVHomeCheckIdentificationCardViewController::keyboardWillHidden() { liftForKeyboard(0, 0); }
 
 void QVHomeCheckIdentificationCardViewController::viewWillAppear(bool animated) {
     QVBaseViewController::viewWillAppear(animated);

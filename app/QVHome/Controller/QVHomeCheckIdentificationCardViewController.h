@@ -63,13 +63,26 @@ class QVHomeCheckIdentificationCardViewController : public QVBaseViewController,
     std::shared_ptr<platform::ui::View> tipsView() const { return tipsView_; }
     std::shared_ptr<platform::ui::Label> tipsLabel() const { return tipsLabel_; }
     std::shared_ptr<platform::ui::Label> nameLabel() const { return nameLabel_; }
+    std::shared_ptr<platform::ui::View> nameRow() const { return nameRow_; }
+    std::shared_ptr<platform::ui::View> cardRow() const { return cardRow_; }
     // The next button's offset (-2 on the smallest screens) and the tips' top (88 on a
     // notched screen, else under the bar).
     double nextStepButtonLayoutConstraint() const { return nextStepButtonLayoutConstraint_; }
     double tipsLabelTopConstraint() const { return tipsLabelTopConstraint_; }
 
+    // With the keyboard up on a short screen (320 x 480) the Next button is lifted onto the
+    // keyboard's top, the two rows with it as far as the room under the bar (or the tips) allows,
+    // the gap above the button taking the rest; the keyboard's hide puts them back.
+    void keyboardWillShow(const platform::ui::Rect& keyboardInWindow);
+    void keyboardWillHidden();
+
   private:
     void showTips(const std::string& text);
+    void liftForKeyboard(double rows, double button);
+    double rowsLift_ = 0;
+    double buttonLift_ = 0;
+    std::shared_ptr<platform::ui::View> nameRow_;
+    std::shared_ptr<platform::ui::View> cardRow_;
 
     std::string name_;
     std::string investId_;

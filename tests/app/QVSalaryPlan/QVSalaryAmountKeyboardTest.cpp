@@ -13,48 +13,23 @@
 #include "QVSalaryPlan/Controller/QVSalaryPlanSettingAmountViewController.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanSettingViewController.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollSlider.h"
 #include "platform/ui/TableView.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
+#include "tests/support/SliderReadTexts.h"
 
 namespace {
 
-using platform::ui::Label;
-using platform::ui::Rect;
-using platform::ui::View;
 using platform::ui::ViewController;
 
 class QVSalaryAmountKeyboardTest : public QVPaymentTest {};
 
-struct SalaryAmountRead {
-    std::string what;
-    Rect frame;  // window coordinates
-};
-
-// The texts the person reads while typing: the title, the field, each scale label the ruler
-// shows and the prompt line when it is shown.
-std::vector<SalaryAmountRead> salaryAmountReadTexts(QVSalaryPlanSettingAmountViewController& page) {
-    std::vector<SalaryAmountRead> out;
-    auto slider = page.amountSlider();
-    const auto inWindow = [](const View& v) { return v.convertRectToView(v.bounds(), nullptr); };
-    out.push_back({"title", inWindow(*slider->titleLabel())});
-    out.push_back({"amount", inWindow(*slider->textField())});
-    auto ruler = slider->rulerView();
-    const Rect shown = inWindow(*ruler);
-    for (const auto& content : ruler->subviews()) {
-        for (const auto& sub : content->subviews()) {
-            auto label = std::dynamic_pointer_cast<Label>(sub);
-            if (!label || label->text().empty()) continue;
-            const Rect r = inWindow(*label);
-            // Only the labels the ruler's window shows at least half of.
-            const Rect seen = r.intersection(shown);
-            if (seen.isEmpty() || seen.width() < 0.5 * r.width()) continue;
-            out.push_back({"scale " + label->text(), r});
-        }
-    }
+// The texts the person reads while typing: the slider's title, amount and shown scale, and the
+// prompt line when it is shown.
+std::vector<qvtest::ReadText> salaryAmountReadTexts(QVSalaryPlanSettingAmountViewController& page) {
+    auto out = qvtest::sliderReadTexts(*page.amountSlider());
     if (!page.promptBgView()->isHidden())
-        out.push_back({"line " + page.promptLabel()->text(), inWindow(*page.promptLabel())});
+        out.push_back(
+            {"line " + page.promptLabel()->text(), qvtest::rectInWindow(*page.promptLabel())});
     return out;
 }
 

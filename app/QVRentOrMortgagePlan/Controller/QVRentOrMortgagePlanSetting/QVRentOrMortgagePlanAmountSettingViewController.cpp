@@ -340,18 +340,27 @@ void QVRentOrMortgagePlanAmountSettingViewController::keepAmountAboveKeyboard() 
     auto container = scroll->superview();
     if (!container) return;
     const double height = container->frame().height();
-    auto field = amountSlider_->textField();
-    const Rect inScroll = field->convertRectToView(field->bounds(), scroll.get());
-    double bottom = inScroll.y() + inScroll.height();
-    if (promptBgView_ && !promptBgView_->isHidden()) {
-        const Rect prompt = promptBgView_->convertRectToView(promptBgView_->bounds(), scroll.get());
-        bottom = std::max(bottom, prompt.y() + prompt.height() + 4);
-    }
-    // As far as the line needs, never so far that the field goes under the bar.
-    const double needed = bottom + 64 + keyboardHeight_ - height;
-    const double offset = std::min(needed, inScroll.y() - 4);
-    if (offset <= 0 || offset <= scroll->contentOffset().y) return;
-    scroll->setContentOffset(Point{0, std::floor(offset)}, false);
+    // The scroll view starts under the bar (64 high, 88 on the phones with a notch). The offset
+    // that brings a view's bottom onto the keyboard's top, in whole points rounded up.
+    const double barBottom = scroll->frame().minY();
+    const auto rectOf = [&](const View& v) {
+        return v.convertRectToView(v.bounds(), scroll.get());
+    };
+    const auto offsetShowing = [&](const View& v) {
+        return std::ceil(rectOf(v).maxY() + barBottom + keyboardHeight_ - height);
+    };
+    // What the person reads while typing runs from the slider's title through its scale down to
+    // the limit line (its box counts while empty: the line may come with the next digit). The
+    // Next button comes with it where the screen holds both; never so far that the field goes
+    // under the bar.
+    double offset = nextButton_ ? offsetShowing(*nextButton_) : 0;
+    const Rect title = rectOf(*amountSlider_->titleLabel());
+    if (promptBgView_ && offset > title.minY()) offset = offsetShowing(*promptBgView_);
+    // A title that cannot stay whole (320 x 480) goes wholly under the bar, not cut at its edge.
+    if (offset > title.minY()) offset = std::max(offset, std::ceil(title.maxY()));
+    offset = std::min(offset, std::floor(rectOf(*amountSlider_->textField()).minY()));
+    if (offset <= 0 || offset == scroll->contentOffset().y) return;
+    scroll->setContentOffset(Point{0, offset}, false);
 }
 
 void QVRentOrMortgagePlanAmountSettingViewController::handleKeyboardWillHide(

@@ -53,18 +53,6 @@ std::string pbkdf2(std::string_view secret, std::string_view salt, int iteration
     return out;
 }
 
-std::optional<std::string> fromHex(std::string_view hex) {
-    if (hex.size() % 2) return std::nullopt;
-    std::string bytes;
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        unsigned value = 0;
-        auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
-        if (ec != std::errc() || end != hex.data() + i + 2) return std::nullopt;
-        bytes.push_back(static_cast<char>(value));
-    }
-    return bytes;
-}
-
 }  // namespace
 
 bool isSealed(std::string_view text) {
@@ -194,8 +182,8 @@ std::optional<SecretHashParts> secretHashParts(std::string_view stored) {
     if (ec != std::errc() || end != rest.data() + first || parts.iterations <= 0 ||
         parts.iterations > 10'000'000)
         return std::nullopt;
-    auto salt = fromHex(rest.substr(first + 1, second - first - 1));
-    auto hash = fromHex(rest.substr(second + 1));
+    auto salt = platform::fromHex(rest.substr(first + 1, second - first - 1));
+    auto hash = platform::fromHex(rest.substr(second + 1));
     if (!salt || !hash || hash->size() != kHashBytes) return std::nullopt;
     parts.salt = std::move(*salt);
     parts.digest = std::move(*hash);

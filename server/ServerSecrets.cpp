@@ -25,14 +25,7 @@ std::optional<std::string> keyFromHex(std::string_view hex) {
     while (!hex.empty() && (hex.front() == ' ' || hex.front() == '\n')) hex.remove_prefix(1);
     while (!hex.empty() && (hex.back() == ' ' || hex.back() == '\n')) hex.remove_suffix(1);
     if (hex.size() != kKeyBytes * 2) return std::nullopt;
-    std::string bytes;
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        unsigned value = 0;
-        auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
-        if (ec != std::errc() || end != hex.data() + i + 2) return std::nullopt;
-        bytes.push_back(static_cast<char>(value));
-    }
-    return bytes;
+    return platform::fromHex(hex);
 }
 
 std::string randomKey() {

@@ -255,6 +255,24 @@ std::string toHex(std::string_view bytes, bool upperCase) {
     return out;
 }
 
+std::optional<std::string> fromHex(std::string_view hex) {
+    if (hex.size() % 2) return std::nullopt;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]), low = digit(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes.push_back(static_cast<char>(high << 4 | low));
+    }
+    return bytes;
+}
+
 std::string md5Hex(std::string_view bytes) { return toHex(md5(bytes)); }
 std::string sha256Hex(std::string_view bytes) { return toHex(sha256(bytes)); }
 

@@ -54,6 +54,8 @@ std::string md5(std::string_view bytes);
 std::string sha256(std::string_view bytes);
 // Two hexadecimal digits per byte, lower case unless upperCase.
 std::string toHex(std::string_view bytes, bool upperCase = false);
+// The bytes of hexadecimal digits (either case); nullopt for an odd count or another character.
+std::optional<std::string> fromHex(std::string_view hex);
 std::string md5Hex(std::string_view bytes);     // lower case
 std::string sha256Hex(std::string_view bytes);  // lower case
 // HMAC-SHA256 of the bytes under the key, as 64 lower-case hex digits.

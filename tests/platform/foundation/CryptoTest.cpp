@@ -15,13 +15,7 @@ using namespace platform;
 
 namespace {
 
-std::string fromHex(std::string_view hex) {
-    std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    }
-    return out;
-}
+std::string hexBytes(std::string_view hex) { return platform::fromHex(hex).value_or(""); }
 
 // Bytes i * 31 + 7: every byte value appears, and the known answers below were computed
 // for it with independent tools.
@@ -70,8 +64,8 @@ const LengthCase kLengthCases[] = {
      "e91c0373c98fb986a87cebfba98e72e91a1b989cffc48383dfd9bcb498e4cc3c"},
 };
 
-const std::string kKey128 = fromHex("000102030405060708090a0b0c0d0e0f");
-const std::string kIv = fromHex("f0e0d0c0b0a090807060504030201000");
+const std::string kKey128 = hexBytes("000102030405060708090a0b0c0d0e0f");
+const std::string kIv = hexBytes("f0e0d0c0b0a090807060504030201000");
 
 TEST(CryptoLengths, DigestsBase64AndAesMatchKnownAnswersAndRoundTrip) {
     for (const auto& c : kLengthCases) {
@@ -98,8 +92,8 @@ TEST(CryptoLengths, DigestsBase64AndAesMatchKnownAnswersAndRoundTrip) {
 // NIST SP 800-38A, F.2.1 / F.2.3 / F.2.5 (CBC, four blocks). With PKCS#7 a full padding
 // block follows the four known cipher blocks.
 TEST(Aes, NistCbcVectorsForEveryKeySize) {
-    const std::string iv = fromHex("000102030405060708090a0b0c0d0e0f");
-    const std::string plain = fromHex(
+    const std::string iv = hexBytes("000102030405060708090a0b0c0d0e0f");
+    const std::string plain = hexBytes(
         "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
         "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
     struct Case {
@@ -118,11 +112,11 @@ TEST(Aes, NistCbcVectorsForEveryKeySize) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        auto out = aesCbcEncrypt(plain, fromHex(c.key), iv);
+        auto out = aesCbcEncrypt(plain, hexBytes(c.key), iv);
         ASSERT_TRUE(out.ok());
         ASSERT_EQ(out.bytes.size(), 80u);
         EXPECT_EQ(toHex(out.bytes.substr(0, 64)), c.cipher);
-        EXPECT_EQ(aesCbcDecrypt(out.bytes, fromHex(c.key), iv).bytes, plain);
+        EXPECT_EQ(aesCbcDecrypt(out.bytes, hexBytes(c.key), iv).bytes, plain);
     }
 }
 
@@ -416,3 +410,10 @@ TEST_F(RsaTest, DecryptionWithAnotherKeyOrDamagedBlockFails) {
 }
 
 }  // namespace
+
+TEST(CryptoHex, HexDigitsReadBackAndAnythingElseIsRefused) {
+    EXPECT_EQ(fromHex(toHex(pattern(256))).value_or(""), pattern(256));
+    EXPECT_EQ(fromHex("00FfA0").value_or(""), std::string("\x00\xff\xa0", 3));
+    EXPECT_EQ(fromHex("").value_or("x"), "");
+    for (const char* bad : {"0", "abc", "0g", " 0", "0x"}) EXPECT_FALSE(fromHex(bad)) << bad;
+}

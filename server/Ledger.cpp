@@ -136,9 +136,10 @@ bool sealCardNumbers(sqlite3* db) {
     std::vector<Row> stale;
     while (select.step()) {
         const std::string cardNo = select.text(1), phone = select.text(2), key = select.text(3);
-        const bool opens = unseal(cardNo).has_value() && unseal(phone).has_value();
-        if (opens && (needsSealing(cardNo) || needsSealing(phone) ||
-                      (!cardNo.empty() && !isCurrentDigest(key))))
+        const bool rewrite = needsSealing(cardNo) || needsSealing(phone) ||
+                             (!cardNo.empty() && !isCurrentDigest(key));
+        // Opened only when it is to be written again, so a start decrypts nothing else.
+        if (rewrite && unseal(cardNo).has_value() && unseal(phone).has_value())
             stale.push_back({select.integer(0), cardNo, phone});
     }
     for (const auto& row : stale) {

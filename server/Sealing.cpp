@@ -119,8 +119,9 @@ std::optional<std::string> unseal(std::string_view text) {
 bool needsSealing(std::string_view text) {
     if (text.empty()) return false;
     if (!isSealed(text)) return true;
+    // With no key retired nothing sealed needs opening: a start reads no value twice.
     const auto keys = installedServerSecrets();
-    if (unsealWith(keys->sealKey, text)) return false;
+    if (keys->retiredSealKeys.empty() || unsealWith(keys->sealKey, text)) return false;
     for (const auto& retired : keys->retiredSealKeys)
         if (unsealWith(retired, text)) return true;
     return false;

@@ -93,6 +93,11 @@ std::size_t peakResidentBytes() {
     return 0;
 }
 void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// The peak's rise since `before`; it can read lower when other threads gave memory back.
+std::size_t peakResidentGrowthSince(std::size_t before) {
+    const std::size_t peak = peakResidentBytes();
+    return peak > before ? peak - before : 0;
+}
 
 class CollectorBombTest : public ServerTest {
   protected:
@@ -182,7 +187,7 @@ TEST_F(CollectorBombTest, ABombCostsNoMoreThanItsLimit) {
     resetPeakResident();
     const std::size_t residentBefore = peakResidentBytes();
     EXPECT_EQ(upload(spaces)["status"], 0);
-    const std::size_t residentGrowth = peakResidentBytes() - residentBefore;
+    const std::size_t residentGrowth = peakResidentGrowthSince(residentBefore);
     RecordProperty("bombPeakResidentGrowthBytes", std::to_string(residentGrowth));
     RecordProperty("bombInflatedBytes", std::to_string(collector().peakInflatedBytes()));
     EXPECT_LE(collector().peakInflatedBytes(), collector::kMaxEventsJsonBytes + 16 * 1024);
@@ -214,7 +219,7 @@ TEST_F(CollectorBombTest, ThirtyTwoBombsAtOnceStayWithinTheBound) {
         });
     }
     for (auto& sender : senders) sender.join();
-    const std::size_t residentGrowth = peakResidentBytes() - residentBefore;
+    const std::size_t residentGrowth = peakResidentGrowthSince(residentBefore);
     RecordProperty("bombsPeakResidentGrowthBytes", std::to_string(residentGrowth));
     RecordProperty("bombsInflatedBytes", std::to_string(collector().peakInflatedBytes()));
     for (const auto& reply : replies)

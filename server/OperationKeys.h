@@ -13,7 +13,8 @@
 // last moment a try of it could still arrive: the app gives up on a reply after 60 s, and a
 // request's verification sign is good for 5 minutes either side of the server's time. Then
 // its row goes. A user has at most kAbandonedKeysPerUser such keys at once; a question past
-// that is answered busy (the app keeps the key and asks again later).
+// that is refused as what it is (KQVErrorCodeOperationAsksUsedUp, kMessageOperationAsksUsedUp):
+// the outcome cannot be settled now, the app keeps the key and asks again later.
 //
 // Every function runs inside the caller's transaction on the store's connection.
 
@@ -54,6 +55,9 @@ struct OperationKeyRecord {
 
 inline constexpr std::int64_t kAbandonedKeyLifetimeMs = 24LL * 60 * 60 * 1000;
 inline constexpr int kAbandonedKeysPerUser = 64;
+inline constexpr const char kMessageOperationAsksUsedUp[] =
+    "24小时内查询交易结果的次数已达上限，本次交易结果暂无法确认，请勿重复操作，可稍后在交易记录中查"
+    "看";
 
 // 16 to 64 letters, digits and '-': what the app makes (a UUID) and nothing that could
 // steer anything.

@@ -559,6 +559,19 @@ bool ServerCore::start(std::string* error) {
     if (!platform::FileUtil::createDirectories(options_.stateDir)) {
         return fail("cannot create the state folder " + options_.stateDir);
     }
+    if (options_.releaseEdition && options_.privateKeyPath.empty())
+        return fail("a release server needs the installation's RSA private key");
+    std::string keyPath = options_.privateKeyPath.empty()
+                              ? platform::FileUtil::join(KQVServerKeysDir, "private_key.pem")
+                              : options_.privateKeyPath;
+    auto pem = platform::FileUtil::readFile(keyPath);
+    if (pem) impl_->privateKey = platform::RsaPrivateKey::fromPem(*pem);
+    if (!impl_->privateKey) return fail("cannot read the RSA private key " + keyPath);
+    // Known by its public half, so no copy, new name or other encoding of the file passes.
+    if (options_.releaseEdition && isTestRsaKey(*impl_->privateKey))
+        return fail("the RSA private key " + keyPath +
+                    " is the source tree's test key, which anyone can read: a release server "
+                    "needs the installation's own");
     // Sealing reads the keys from here on; the store re-seals what older keys sealed.
     installServerSecrets(options_.secrets ? *options_.secrets : processTestSecrets());
     std::string message;
@@ -574,13 +587,6 @@ bool ServerCore::start(std::string* error) {
     impl_->secretGate = std::make_unique<SecretHashGate>(hashWorkers, options_.secretHashQueue);
     // A server that starts first runs what fell due while it was down.
     impl_->scheduler->catchUp(clock_.nowMs());
-
-    std::string keyPath = options_.privateKeyPath.empty()
-                              ? platform::FileUtil::join(KQVServerKeysDir, "private_key.pem")
-                              : options_.privateKeyPath;
-    auto pem = platform::FileUtil::readFile(keyPath);
-    if (pem) impl_->privateKey = platform::RsaPrivateKey::fromPem(*pem);
-    if (!impl_->privateKey) return fail("cannot read the RSA private key " + keyPath);
 
     if (options_.tls) {
         impl_->certPath = platform::FileUtil::join(options_.stateDir, "tls-cert.pem");

@@ -59,6 +59,9 @@ struct ServerOptions {
     // The RSA private key matching the app's certificate; empty: server/keys/private_key.pem
     // of the source tree.
     std::string privateKeyPath = {};
+    // A release server (qv-server without --test-edition): it refuses to start without its
+    // own private key, and with the source tree's test key under any name.
+    bool releaseEdition = false;
     // The "/_admin/" HTTP endpoints (create users, read SMS codes, set the clock, ...).
     bool adminHttp = false;
     // Largest accepted distance between the verification sign's time and the server's.

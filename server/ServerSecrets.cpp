@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -181,7 +182,40 @@ std::shared_ptr<const ServerSecrets>& installedSlot() {
     return slot;
 }
 
+// One byte repeated (zeros too), or empty.
+bool allAlike(std::string_view key) {
+    return std::all_of(key.begin(), key.end(), [&key](char c) { return c == key.front(); });
+}
+
+// Keys that were read but are unfit are no keys.
+void refuseWeak(ServerSecretsLoad& load, const std::string& where) {
+    if (auto reason = weakSecretsReason(*load.secrets); !reason.empty()) {
+        load.secrets.reset();
+        load.error = where + reason;
+    }
+}
+
 }  // namespace
+
+std::string weakSecretsReason(const ServerSecrets& secrets) {
+    const std::string verdict = platform::fromHex(secrets.faceVerdictKey).value_or("");
+    const std::pair<const char*, std::string_view> keys[] = {{"sealKey", secrets.sealKey},
+                                                             {"lookupKey", secrets.lookupKey},
+                                                             {"faceVerdictKey", verdict}};
+    for (const auto& [name, key] : keys)
+        if (allAlike(key))
+            return std::string(name) + " is one byte repeated: make each key of random bytes";
+    for (std::size_t i = 0; i < std::size(keys); ++i)
+        for (std::size_t j = i + 1; j < std::size(keys); ++j)
+            if (keys[i].second == keys[j].second)
+                return std::string(keys[i].first) + " and " + keys[j].first +
+                       " are the same key: each purpose needs its own";
+    return {};
+}
+
+bool isTestRsaKey(const platform::RsaPrivateKey& key) {
+    return platform::sha256Hex(key.publicKeyDer()) == kTestRsaKeyFingerprint;
+}
 
 ServerSecrets ServerSecrets::generate() {
     ServerSecrets secrets;
@@ -214,6 +248,7 @@ ServerSecretsLoad loadServerSecrets(const std::string& keyFile, bool makeWhenMis
             load.secrets.reset();
             load.error = "QV_SERVER_RETIRED_SEAL_KEYS: a key is not 64 hex digits";
         }
+        if (load.secrets) refuseWeak(load, "");
         if (!load.secrets) load.error = "the environment's keys: " + load.error;
         return load;
     }
@@ -228,7 +263,10 @@ ServerSecretsLoad loadServerSecrets(const std::string& keyFile, bool makeWhenMis
     }
     std::string error;
     load.secrets = readKeyFile(keyFile, error);
-    if (load.secrets) return load;
+    if (load.secrets) {
+        refuseWeak(load, "the key file " + keyFile + ": ");
+        return load;
+    }
     if (error != "missing") {
         load.error = error;
         return load;
@@ -247,7 +285,10 @@ ServerSecretsLoad loadServerSecrets(const std::string& keyFile, bool makeWhenMis
     // Another server of this installation made it meanwhile: use that one.
     if (error == "exists") {
         load.secrets = readKeyFile(keyFile, error);
-        if (load.secrets) return load;
+        if (load.secrets) {
+            refuseWeak(load, "the key file " + keyFile + ": ");
+            return load;
+        }
     }
     load.error = error;
     return load;

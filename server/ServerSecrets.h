@@ -15,12 +15,16 @@
 // the key file (JSON with the same members: "sealKey", "lookupKey", "faceVerdictKey",
 // "retiredSealKeys"), which a test edition makes at first start (mode 0600, its folder
 // 0700) and a release server requires. A file others can read, or one inside the state
-// folder, is refused.
+// folder, is refused, and so are keys that are one byte repeated or alike for two purposes.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform {
+class RsaPrivateKey;
+}
 
 namespace qvserver {
 
@@ -47,6 +51,18 @@ struct ServerSecretsLoad {
 // writes a new key file where none is. stateDir: the key file must not lie inside it.
 ServerSecretsLoad loadServerSecrets(const std::string& keyFile, bool makeWhenMissing,
                                     const std::string& stateDir);
+
+// Why the keys are unfit for any server, "" when they are fit: a key that is one byte
+// repeated (all zeros included) is guessed at once, and one key serving two purposes gives
+// whoever learns it both.
+std::string weakSecretsReason(const ServerSecrets& secrets);
+
+// SHA-256 (hex) of the public key (DER) of the source tree's test RSA key, server/keys: the
+// only trace of it outside that folder.
+inline constexpr char kTestRsaKeyFingerprint[] =
+    "0ec1b699b9be8a3950ba1ef7c7d61283658f0a25267f4c92043e35019d3d9204";
+// Whether the key is the source tree's test key, whatever file or encoding it came from.
+bool isTestRsaKey(const platform::RsaPrivateKey& key);
 
 // Random keys made once per process: the test edition's keys of servers run inside tests
 // and the simulator, whose state folders live no longer than the process.

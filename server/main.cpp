@@ -9,8 +9,9 @@
 //
 // The installation's keys (server/ServerSecrets.h) come from the environment or the key file
 // (--keys, default ~/.config/qv-server/keys.json); a server started without --test-edition
-// refuses to start without them and without its own --private-key, while a test edition
-// makes the key file at its first start and may use the source tree's test private key.
+// refuses to start without them and without its own --private-key (the source tree's test
+// key, under any name, is refused), while a test edition makes the key file at its first
+// start and may use the source tree's test private key.
 
 #include <csignal>
 #include <cstdio>
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     }
     if (keys.created) std::cerr << "made the test edition's keys in " << keyFile << "\n";
     options.secrets = std::move(keys.secrets);
+    options.releaseEdition = !testEdition;
     options.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 
     // Block the stop signals in every thread; this one waits for them below.

@@ -6,8 +6,9 @@
 1. The settings file holds none of the server's keys (they are the installation's).
 2. No file of the repository and no binary given holds a key an earlier installation used
    (known here only by the SHA-256 of its text, so this file does not carry them either).
-3. qv-server without --test-edition refuses to start without its installation's keys; with
-   it, it makes a key file only its user can read, and none of those keys is in a binary.
+3. qv-server without --test-edition refuses to start without its installation's keys, and
+   with the source tree's test RSA key under another name; with it, it makes a key file only
+   its user can read, and none of those keys is in a binary.
 """
 import hashlib
 import json
@@ -109,6 +110,22 @@ def main():
             fail("a release qv-server started without its installation's keys")
         elif "keys" not in err:
             fail("a release qv-server without keys did not say why: " + err.strip())
+
+        # With whole keys, the source tree's test RSA key is still refused, whatever its name.
+        copied = os.path.join(work, "installation.pem")
+        with open(os.path.join(source, "server", "keys", "private_key.pem"), "rb") as f:
+            test_key = f.read()
+        with open(copied, "wb") as f:
+            f.write(test_key)
+        keyed = dict(env, QV_SERVER_SEAL_KEY=os.urandom(32).hex(),
+                     QV_SERVER_LOOKUP_KEY=os.urandom(32).hex(),
+                     QV_FACE_VERDICT_KEY=os.urandom(32).hex())
+        line, err, code = start(server, ["--port", "0", "--state", state, "--private-key", copied],
+                                keyed)
+        if line.startswith("listening on ") or code == 0:
+            fail("a release qv-server started with the source tree's test RSA key")
+        elif "test key" not in err:
+            fail("a release qv-server refusing the test RSA key did not say why: " + err.strip())
 
         keys = os.path.join(work, "keys.json")
         line, err, code = start(server, ["--port", "0", "--state", state, "--test-edition",

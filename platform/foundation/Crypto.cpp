@@ -376,6 +376,16 @@ std::optional<RsaPrivateKey> RsaPrivateKey::fromDer(std::string_view der) {
 
 std::size_t RsaPrivateKey::blockSize() const { return modulusBytes(key_->pkey.get()); }
 
+std::string RsaPrivateKey::publicKeyDer() const {
+    ErrorQueueCleaner cleaner;
+    unsigned char* der = nullptr;
+    const int size = i2d_PUBKEY(key_->pkey.get(), &der);
+    if (size <= 0 || !der) return {};
+    std::string bytes(reinterpret_cast<const char*>(der), static_cast<std::size_t>(size));
+    OPENSSL_free(der);
+    return bytes;
+}
+
 RsaResult RsaPrivateKey::decrypt(std::string_view cipher) const {
     if (cipher.size() != blockSize()) return {RsaStatus::CryptoFailure, {}};
     return rsaRun(key_->pkey.get(), false, cipher);

@@ -114,6 +114,8 @@ class RsaPrivateKey {
     static std::optional<RsaPrivateKey> fromDer(std::string_view der);
 
     std::size_t blockSize() const;
+    // The public half as DER SubjectPublicKeyInfo: the same whatever form the key was read from.
+    std::string publicKeyDer() const;
     // Decrypts one PKCS#1 v1.5 block.
     RsaResult decrypt(std::string_view cipher) const;
 

@@ -8,6 +8,13 @@
 namespace qvserver {
 namespace {
 
+OperationKeyRecord abandonedBy(const std::string& userId) {
+    OperationKeyRecord record;
+    record.userId = userId;
+    record.abandoned = true;
+    return record;
+}
+
 Reply operationKeyStatus(RequestContext& ctx) {
     const std::string key = ctx.text(kOperationKeyParam).value_or("");
     if (!isOperationKey(key) || !ctx.userId)
@@ -21,11 +28,11 @@ Reply operationKeyStatus(RequestContext& ctx) {
     nlohmann::json data = {{kOperationKeyParam, key}};
     if (!seen || seen->abandoned) {
         // Never received: from now on a try with it is refused, in this same transaction.
-        // A user asking about more unknown keys than any app keeps is told to ask later.
+        // A user asking about more unknown keys than any app keeps is told that this
+        // outcome cannot be settled now (not that the server is busy: it is not).
         if (!seen && abandonedOperationKeyCount(db, *ctx.userId) >= kAbandonedKeysPerUser)
-            return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
-        if (!seen &&
-            !recordOperationKey(db, key, {.userId = *ctx.userId, .abandoned = true}, ctx.nowMs))
+            return Reply::fail(KQVErrorCodeOperationAsksUsedUp, kMessageOperationAsksUsedUp);
+        if (!seen && !recordOperationKey(db, key, abandonedBy(*ctx.userId), ctx.nowMs))
             throw std::runtime_error("the operation key could not be recorded");
         data["operationStatus"] = static_cast<std::int64_t>(OperationKeyState::NotReceived);
         return Reply::ok(std::move(data));

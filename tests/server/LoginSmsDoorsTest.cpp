@@ -11,7 +11,6 @@
 #include "tests/server/ServerTestFixture.h"
 
 namespace qvserver::fixture {
-namespace {
 
 constexpr char kOwnerAddress[] = "127.0.0.1";
 constexpr char kOwnerDevice[] = "owner-phone";
@@ -73,8 +72,6 @@ class LoginSmsDoorsTest : public ServerTest {
     long lastError_ = 0;
     std::string lastMessage_;
 };
-
-}  // namespace
 
 TEST_F(LoginSmsDoorsTest, AStrangersStartsLeaveTheOwnersAttemptToLogIn) {
     const std::string code = start(owner_);

@@ -21,6 +21,8 @@ constexpr const char kAskedKey[] = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 constexpr const char kUsedKey[] = "9f8e7d6c-5b4a-4392-8170-6f5e4d3c2b1a";
 constexpr std::int64_t kMinuteMs = 60 * 1000;
 
+}  // namespace
+
 class OperationKeyExpiryTest : public ServerTest {
   protected:
     void addRoutes(Router& router) override {
@@ -69,8 +71,6 @@ class OperationKeyExpiryTest : public ServerTest {
     }
 };
 
-}  // namespace
-
 TEST_F(OperationKeyExpiryTest, AnAskedKeyStaysRefusedForItsLifetimeThenItsRowGoes) {
     ASSERT_EQ(deposit(kUsedKey), 0);
     EXPECT_EQ(stateOf(ask(kAskedKey)), static_cast<std::int64_t>(OperationKeyState::NotReceived));
@@ -95,9 +95,12 @@ TEST_F(OperationKeyExpiryTest, AUserHoldsABoundedNumberOfAskedKeys) {
                   static_cast<std::int64_t>(OperationKeyState::NotReceived))
             << i;
     }
-    // One more new key: ask again later; the keys asked before are still settled.
+    // One more new key: its outcome cannot be settled now, and the answer says so rather
+    // than that the server is busy; the keys asked before are still settled.
     auto refused = ask(keyNumber(kAbandonedKeysPerUser));
-    EXPECT_EQ(refused["control"].value("error", 0L), KQVErrorCodeServerBusy);
+    EXPECT_EQ(refused["control"].value("error", 0L), KQVErrorCodeOperationAsksUsedUp);
+    EXPECT_EQ(refused["control"].value("message", ""), kMessageOperationAsksUsedUp);
+    EXPECT_FALSE(refused["data"].contains("operationStatus")) << "no outcome was settled";
     EXPECT_EQ(rowsOf(keyNumber(kAbandonedKeysPerUser)), 0);
     EXPECT_EQ(stateOf(ask(keyNumber(0))),
               static_cast<std::int64_t>(OperationKeyState::NotReceived));

@@ -7,6 +7,7 @@
 
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVNetWork/QVBaseRequest.h"
+#include "QVWireErrorCodes.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
@@ -172,9 +173,14 @@ void QVOperationKey::askPending(std::function<void(std::vector<QVOperationKeyAns
         auto request = std::make_shared<QVOperationKeyStatusRequest>(round->answers[i].key);
         request->startRequestWithCompletionBlock(
             [round, i](bool failed, std::shared_ptr<QVBaseResponse> response,
-                       std::optional<QVRequestError>) {
+                       std::optional<QVRequestError> error) {
                 auto& answer = round->answers[i];
                 if (!failed && response) answer.state = stateOfReply(*response, &answer.message);
+                // The server keeps no more of the user's unsettled questions today: the
+                // outcome stays unknown, and the user is told so in the server's words.
+                if (failed && error && error->domain() == KQVRequestErrorServerDomain &&
+                    error->code() == KQVErrorCodeOperationAsksUsedUp)
+                    answer.message = error->messageForError();
                 if (answer.state != QVOperationKeyState::Unknown) settle(answer.key);
                 if (--round->open == 0 && round->done) round->done(std::move(round->answers));
             });

@@ -26,14 +26,16 @@ enum class QVOperationKeyState {
     Done,         // the server acted; its answer was the operation's outcome
     Failed,       // the server refused it; nothing moved
     NotReceived,  // it never arrived and never will act; nothing moved
-    Unknown,      // the question itself got no answer; the key stays
+    Unknown,      // the question itself got no answer, or the server could not settle it
+                  // now (message says why); the key stays
 };
 
 struct QVOperationKeyAnswer {
     std::string key;
     std::string path;
     QVOperationKeyState state = QVOperationKeyState::Unknown;
-    std::string message;  // the server's message of a failed operation
+    // The server's message of a failed operation, or of a question it could not settle.
+    std::string message = {};
 };
 
 class QVOperationKey {

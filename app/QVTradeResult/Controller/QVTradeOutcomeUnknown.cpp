@@ -15,7 +15,8 @@
 namespace {
 // What the server's answer about the operation means for the user, briefly over the page
 // that now shows what the server holds; nothing when the question got no answer.
-// The answer's text; empty when the question got no answer.
+// The answer's text; empty when the question got no answer (a question the server could not
+// settle says so in its words).
 std::string textOfAnswer(const QVOperationKeyAnswer& answer) {
     switch (answer.state) {
         case QVOperationKeyState::Done:
@@ -25,7 +26,7 @@ std::string textOfAnswer(const QVOperationKeyAnswer& answer) {
         case QVOperationKeyState::NotReceived:
             return QVTradeOutcomeUnknown::kNotReceivedText;
         case QVOperationKeyState::Unknown:
-            break;
+            return answer.message;
     }
     return {};
 }
@@ -37,9 +38,16 @@ void showAnswerText(const std::string& text, double seconds) {
     toast->showInView(QVToastView::topView(), seconds);
 }
 
+// A fixed answer is read at a glance; the server's words on a question it could not settle
+// are a sentence, shown long enough to read.
+double secondsToRead(const QVOperationKeyAnswer& answer) {
+    return answer.state == QVOperationKeyState::Unknown ? 4.0 : 1.0;
+}
+
 void tellAnswer(const std::vector<QVOperationKeyAnswer>& answers) {
     if (answers.empty()) return;
-    showAnswerText(textOfAnswer(answers.back()), 1.0);  // the latest operation
+    const auto& latest = answers.back();  // the latest operation
+    showAnswerText(textOfAnswer(latest), secondsToRead(latest));
 }
 
 // How often an answer that waits looks again whether the home is in front.
@@ -68,12 +76,14 @@ void tellWhenInFront(std::string text, double seconds, std::string userId) {
 void tellEachAnswer(const std::vector<QVOperationKeyAnswer>& answers, std::string userId) {
     std::string text;
     std::size_t lines = 0;
+    double seconds = 1.0;
     for (const auto& answer : answers) {
         const auto line = textOfAnswer(answer);
         if (line.empty()) continue;
         text += (lines++ ? "\n" : "") + line;
+        seconds += 0.5 + secondsToRead(answer);
     }
-    tellWhenInFront(std::move(text), 1.0 + 1.5 * static_cast<double>(lines), std::move(userId));
+    tellWhenInFront(std::move(text), seconds, std::move(userId));
 }
 
 // The user the open operations were last asked about in this process.

@@ -11,7 +11,9 @@
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVNetTestEnvironment.h"
 #include "QVWireErrorCodes.h"
+#include "server/OperationKeys.h"
 #include "server/QVTestServer.h"
+#include "server/Store.h"
 #include "server/routes/WithdrawalRoutes.h"
 #include "tests/app/QVBaseLib/QVPointAtServer.h"
 
@@ -31,6 +33,8 @@ class PostRequest : public QVBaseRequest {
     std::string path_;
     json parameters_;
 };
+
+}  // namespace
 
 class QVOperationKeyTest : public QVNetTest {
   protected:
@@ -103,8 +107,6 @@ class QVOperationKeyTest : public QVNetTest {
     std::string userId;
     int tokens = 0;
 };
-
-}  // namespace
 
 TEST_F(QVOperationKeyTest, AKeyLastsFromTheFirstTryUntilTheServerAnswers) {
     // The answer is lost after the server acted: the key stays, across a relaunch too.
@@ -209,6 +211,29 @@ TEST_F(QVOperationKeyTest, AQuestionWithoutAnAnswerKeepsTheKey) {
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].state, QVOperationKeyState::Unknown);
     EXPECT_EQ(QVOperationKey::pendingKeys().size(), 1u);
+}
+
+// The user has asked about as many unknown operations as the server keeps in a day: the
+// question about the next one is refused as what it is, the app keeps its key, and the
+// answer carries the server's words (never success, never a busy server).
+TEST_F(QVOperationKeyTest, AQuestionTheServerCannotSettleNowKeepsTheKeyAndSaysWhy) {
+    auto& db = server->core().store().database();
+    const auto now = server->core().clock().nowMs();
+    for (int i = 0; i < qvserver::kAbandonedKeysPerUser; ++i) {
+        qvserver::OperationKeyRecord asked;
+        asked.userId = userId;
+        asked.abandoned = true;
+        ASSERT_TRUE(qvserver::recordOperationKey(db, "asked-before-" + std::to_string(1000 + i),
+                                                 asked, now));
+    }
+    server->injectFault({.kind = qvserver::Fault::Kind::HttpStatus, .path = "v1/cash/apply"});
+    ASSERT_TRUE(withdraw().failed);
+    auto answers = ask();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].state, QVOperationKeyState::Unknown);
+    EXPECT_EQ(answers[0].message, qvserver::kMessageOperationAsksUsedUp);
+    EXPECT_EQ(QVOperationKey::pendingKeys().size(), 1u);
+    EXPECT_EQ(holding(), 100000);
 }
 
 TEST_F(QVOperationKeyTest, OnlyASignedInUsersMoneyRequestsCarryAKey) {

@@ -1,5 +1,8 @@
 #include "server/routes/OperationKeyRoutes.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "server/ErrorCodes.h"
 #include "server/OperationKeys.h"
 #include "server/Router.h"
@@ -43,9 +46,34 @@ Reply operationKeyStatus(RequestContext& ctx) {
     return Reply::ok(std::move(data));
 }
 
+// "askedOperationKeys": N keys the user has already asked about and that were never
+// received, as after N lost operations that day.
+bool seedAskedKeys(RequestContext& ctx, const nlohmann::json& members, std::string* error) {
+    auto it = members.find("askedOperationKeys");
+    if (it == members.end()) return true;
+    if (!it->is_number_integer() || it->get<std::int64_t>() < 0 ||
+        it->get<std::int64_t>() > kAbandonedKeysPerUser || !ctx.userId) {
+        if (error)
+            *error = "askedOperationKeys must be a whole number up to " +
+                     std::to_string(kAbandonedKeysPerUser);
+        return false;
+    }
+    const auto count = it->get<std::int64_t>();
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (!recordOperationKey(ctx.store->database(),
+                                "asked-" + *ctx.userId + "-" + std::to_string(1000 + i),
+                                abandonedBy(*ctx.userId), ctx.nowMs)) {
+            if (error) *error = "the asked operation keys could not be recorded";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void registerOperationKeyRoutes(Router& router) {
+    router.addAccountSeeder(seedAskedKeys);
     router.add({.method = "GET",
                 .path = kOperationKeyQueryPath,
                 .auth = Auth::Required,

@@ -46,7 +46,9 @@ bool lookedAt(Sight& sight, const std::shared_ptr<View>& view) {
         if (!shown(*at)) return false;
     if (sight.visibleRect(*view).isEmpty() || sight.underKeyboard(*view)) return false;
     auto cover = sight.coveringView(view);
-    return !cover || pageOf(cover.get()) == pageOf(view.get());
+    if (cover && pageOf(cover.get()) != pageOf(view.get())) return false;
+    // A bar of its own page may lie over it (a header scrolled up): the drawn frame tells.
+    return sight.isSeen(sight.lookRect(*view), sight.surroundingRect(*view));
 }
 
 // Which figure of the books the view draws, if any, and how a report names it.

@@ -2,8 +2,9 @@
 // The money figures drawn on the page on screen that the ledger check holds against the
 // books: found by their views' identifiers, or by the caption beside them where two pages
 // share an identifier. A figure counts only while a person can look at it: in the key
-// window, shown, inside the screen and not under another page, sheet, layer or toast (the
-// view taking a touch at its middle belongs to the figure's own page). Main thread only;
+// window, shown, inside the screen, not under another page, sheet, layer or toast (the
+// view taking a touch at its middle belongs to the figure's own page) and seen on the drawn
+// frame (not under a bar of its own page). Main thread only;
 // nothing here changes the app.
 
 #include <memory>

@@ -192,6 +192,8 @@ LedgerCheck checkLedger(qvserver::ServerCore& core, const std::string& phone,
         sum += fen;
     }
     out.positions += "total " + qvserver::fenText(sum);
+    for (const auto& figure : onScreen)
+        out.positions += "\non screen: " + figure.view + " " + figure.text;
     out.broken = ledger.invariantViolations(userId);
     for (const auto& [product, fen] : ledger.holdings(userId))
         if (auto stranded = strandedMoney(core, userId, product, fen); !stranded.empty())

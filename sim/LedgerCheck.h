@@ -30,7 +30,7 @@ namespace qvsim {
 
 struct LedgerCheck {
     bool found = false;               // the phone has an account
-    std::string positions;            // one line per position, then the total
+    std::string positions;            // one line per position, the total, the figures read
     std::vector<std::string> broken;  // one line per rule or figure that does not hold
 };
 

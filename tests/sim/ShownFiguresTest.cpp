@@ -36,8 +36,21 @@ std::shared_ptr<View> plate(Rect frame) {
     return v;
 }
 
+// A key window showing one white page.
+struct OnePage {
+    std::shared_ptr<platform::ui::Window> window =
+        View::make<platform::ui::Window>(Rect{0, 0, 320, 480});
+    std::shared_ptr<View> page;
+    OnePage() {
+        auto screen = platform::ui::ViewController::make<platform::ui::ViewController>();
+        window->setRootViewController(screen);
+        page = screen->view();
+        page->setFrame(window->bounds());
+        page->setBackgroundColor(Color::white());
+    }
+};
+
 TEST(ShownFiguresTest, OnlyTheFiguresAPersonLooksAtAreRead) {
-    const Rect whole{0, 0, 320, 480};
     struct Case {
         const char* name;
         // Given the window and the page; the page holds the account tab's total at
@@ -77,12 +90,8 @@ TEST(ShownFiguresTest, OnlyTheFiguresAPersonLooksAtAreRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto window = View::make<platform::ui::Window>(whole);
-        auto screen = platform::ui::ViewController::make<platform::ui::ViewController>();
-        window->setRootViewController(screen);
-        auto page = screen->view();
-        page->setFrame(window->bounds());
-        page->setBackgroundColor(Color::white());
+        OnePage shown;
+        auto& [window, page] = shown;
         auto total = label(*page, {20, 200, 280, 30}, "8,026.80", "accountTotalAssetsLabel");
         window->makeKeyAndVisible();
         c.change(*window, *page, *total);
@@ -123,12 +132,8 @@ TEST(ShownFiguresTest, TheCaptionBesideAFigureNamesItsPosition) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.id) + " " + c.caption);
-        auto window = View::make<platform::ui::Window>(Rect{0, 0, 320, 480});
-        auto screen = platform::ui::ViewController::make<platform::ui::ViewController>();
-        window->setRootViewController(screen);
-        auto page = screen->view();
-        page->setFrame(window->bounds());
-        page->setBackgroundColor(Color::white());
+        OnePage shown;
+        auto& [window, page] = shown;
         label(*page, {20, 100, 280, 20}, c.caption, c.captionId);
         label(*page, {20, 130, 280, 40}, "700.00元", c.id);
         window->makeKeyAndVisible();

@@ -10,6 +10,8 @@
 #include "server/Store.h"
 #include "server/routes/AddRateRoutes.h"
 #include "server/routes/DreamPlanRoutes.h"
+#include "server/routes/SalaryPlanRoutes.h"
+#include "server/routes/SevenDaysRecordRoutes.h"
 #include "server/routes/SevenDaysRoutes.h"
 #include "server/routes/TradeRecordRoutes.h"
 
@@ -64,25 +66,119 @@ std::vector<std::string> recordIds(qvserver::ServerCore& core, const std::string
     }
 }
 
-// Whether money in the position can get back to the balance by a road the app offers: the
-// balance itself (withdrawal), the seven-days plan (exit, maturity), the add-rate plan (each
-// term pays out on its end date), a dream plan still saving (its stop). Anything else (a
-// finished, stopped or unknown plan, the salary plan's own position) keeps money for good.
-bool positionHasRoad(qvserver::ServerCore& core, const std::string& userId,
-                     const std::string& product) {
-    if (product == "demand" || product == qvserver::kSevenDaysProduct ||
-        product == qvserver::kAddRateProduct)
-        return true;
+// Whether a seven-days term is running: a join not failed that has not paid out yet.
+bool sevenDaysTermRunning(qvserver::Ledger& ledger, const std::string& userId) {
+    std::set<std::string> paid;
+    for (const auto& payout : ledger.trades(userId, {qvserver::kSevenDaysMaturityKind}))
+        if (payout.extra.is_object()) paid.insert(payout.extra.value("join", std::string()));
+    for (const auto& join : ledger.trades(userId, {"sevenDaysJoin"}))
+        if (join.status != qvserver::TradeStatus::Failed && !paid.count(join.orderNo)) return true;
+    return false;
+}
+
+// The part of a position that no road the app offers returns to the balance: the balance
+// itself (withdrawal), the seven-days plan (a term's end; an exit of whole hundreds), the
+// add-rate plan (each term pays out on its end date), a dream plan still saving (its stop).
+// Anything else (a finished, stopped or unknown plan, the salary plan's own position) keeps
+// its money for good. Empty when every fen has a road.
+std::string strandedMoney(qvserver::ServerCore& core, const std::string& userId,
+                          const std::string& product, std::int64_t fen) {
+    if (fen <= 0 || product == "demand" || product == qvserver::kAddRateProduct) return "";
+    if (product == qvserver::kSevenDaysProduct) {
+        constexpr std::int64_t step = qvserver::kSevenDaysExitBaseYuan * 100;
+        if (fen % step == 0 || sevenDaysTermRunning(core.ledger(), userId)) return "";
+        return product + " holds " + qvserver::fenText(fen % step) +
+               " that no road returns to the balance (no term is running and an exit takes "
+               "whole " +
+               qvserver::fenText(step) + ")";
+    }
     const std::string dream = qvserver::DreamPlanStore::productOf("");
-    if (product.rfind(dream, 0) != 0) return false;
-    const auto plan =
-        qvserver::DreamPlanStore::plan(core.store(), userId, product.substr(dream.size()));
-    return plan && plan->status == 1;
+    if (product.rfind(dream, 0) == 0) {
+        const auto plan =
+            qvserver::DreamPlanStore::plan(core.store(), userId, product.substr(dream.size()));
+        if (plan && plan->status == 1) return "";
+    }
+    return product + " holds " + qvserver::fenText(fen) + " that no road returns to the balance";
+}
+
+// A drawn amount in fen: "8,026.80元", "1000.00", "12,345"; nullopt when it is no amount.
+std::optional<std::int64_t> drawnFen(const std::string& text) {
+    std::string digits;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ',' || c == ' ') continue;
+        if (text.compare(i, 3, "元") == 0) {
+            if (i + 3 != text.size()) return std::nullopt;
+            break;
+        }
+        digits += c;
+    }
+    if (digits.empty() || digits.front() == '-' || digits.front() == '+') return std::nullopt;
+    return qvserver::fenFromText(digits);
 }
 
 }  // namespace
 
-LedgerCheck checkLedger(qvserver::ServerCore& core, const std::string& phone) {
+std::vector<std::string> shownFiguresBroken(qvserver::ServerCore& core, const std::string& userId,
+                                            const std::vector<ShownFigure>& onScreen) {
+    std::vector<std::string> broken;
+    if (onScreen.empty()) return broken;
+    auto& ledger = core.ledger();
+    auto held = [&](const char* product) { return ledger.holdingFen(userId, product); };
+    const std::int64_t total = ledger.totalHoldingFen(userId);
+    const std::int64_t dream =
+        ledger.holdingFenWithPrefix(userId, qvserver::DreamPlanStore::productOf(""));
+    const std::int64_t named = held("demand") + held(qvserver::kSevenDaysProduct) +
+                               held(qvserver::kAddRateProduct) +
+                               held(qvserver::kSalaryPlanProduct) + dream;
+    for (const auto& figure : onScreen) {
+        const auto fen = drawnFen(figure.text);
+        if (!fen) continue;
+        std::optional<std::int64_t> books;
+        switch (figure.books) {
+            case BooksFigure::TotalAssets:
+                books = total;
+                break;
+            case BooksFigure::Demand:
+                books = held("demand");
+                break;
+            case BooksFigure::SevenDays:
+                books = held(qvserver::kSevenDaysProduct);
+                break;
+            case BooksFigure::SevenDaysExitable:
+                books = qvserver::sevenDaysExitableFen(ledger, userId, core.clock().nowMs());
+                break;
+            case BooksFigure::SevenDaysExitMax: {
+                // What the exit itself takes today: its route's own limit.
+                const auto info = page(core, userId, "v1/sevenDaysPlan/turnOut/info");
+                if (info.is_object() && info["maxAssets"].is_number_integer())
+                    books = info["maxAssets"].get<std::int64_t>() * 100;
+                break;
+            }
+            case BooksFigure::AddRate:
+                books = held(qvserver::kAddRateProduct);
+                break;
+            case BooksFigure::Dream:
+                books = dream;
+                break;
+            case BooksFigure::Salary:
+                books = held(qvserver::kSalaryPlanProduct);
+                break;
+            case BooksFigure::Others:
+                books = total - named;
+                break;
+        }
+        if (!books)
+            broken.push_back(figure.view + " shows " + figure.text + ", the books have no figure");
+        else if (*fen != *books)
+            broken.push_back(figure.view + " shows " + figure.text + ", the books " +
+                             qvserver::fenText(*books));
+    }
+    return broken;
+}
+
+LedgerCheck checkLedger(qvserver::ServerCore& core, const std::string& phone,
+                        const std::vector<ShownFigure>& onScreen) {
     LedgerCheck out;
     auto user = core.store().userByPhone(phone);
     if (!user) return out;
@@ -96,11 +192,12 @@ LedgerCheck checkLedger(qvserver::ServerCore& core, const std::string& phone) {
         sum += fen;
     }
     out.positions += "total " + qvserver::fenText(sum);
+    for (const auto& figure : onScreen)
+        out.positions += "\non screen: " + figure.view + " " + figure.text;
     out.broken = ledger.invariantViolations(userId);
     for (const auto& [product, fen] : ledger.holdings(userId))
-        if (fen > 0 && !positionHasRoad(core, userId, product))
-            out.broken.push_back(product + " holds " + qvserver::fenText(fen) +
-                                 " that no road returns to the balance");
+        if (auto stranded = strandedMoney(core, userId, product, fen); !stranded.empty())
+            out.broken.push_back(std::move(stranded));
 
     // Each record one entry of the user's, shown once; each entry of an action a record (the
     // daily earnings are on the earnings pages, not among the trades).
@@ -161,6 +258,10 @@ LedgerCheck checkLedger(qvserver::ServerCore& core, const std::string& phone) {
             out.broken.push_back("the total-assets detail's rows sum to " +
                                  qvserver::fenText(rows) + ", its total " + shownTotal);
     }
+
+    // What the screen draws now against the books.
+    for (auto& line : shownFiguresBroken(core, userId, onScreen))
+        out.broken.push_back(std::move(line));
     return out;
 }
 

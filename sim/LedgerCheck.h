@@ -9,12 +9,18 @@
 //     positions, the detail's rows are their own positions, and its rows add up to its
 //     total;
 //   - every position holding money has a road back to the balance the app offers (a saving
-//     dream plan's stop, a term's end, an exit); money kept where none leads is broken.
+//     dream plan's stop, a term's end, an exit within its rule: the seven-days exit takes
+//     whole hundreds of yuan, so fen left with no term running are kept for good); money
+//     kept where none leads is broken;
+//   - every money figure drawn on the page on screen (ShownFigures.h) is the books' figure
+//     it stands for.
 // The pages are asked through their routes' handlers at the server's now, as a request of
 // the user would ask them.
 
 #include <string>
 #include <vector>
+
+#include "sim/ShownFigures.h"
 
 namespace qvserver {
 class ServerCore;
@@ -24,10 +30,16 @@ namespace qvsim {
 
 struct LedgerCheck {
     bool found = false;               // the phone has an account
-    std::string positions;            // one line per position, then the total
+    std::string positions;            // one line per position, the total, the figures read
     std::vector<std::string> broken;  // one line per rule or figure that does not hold
 };
 
-LedgerCheck checkLedger(qvserver::ServerCore& core, const std::string& phone);
+LedgerCheck checkLedger(qvserver::ServerCore& core, const std::string& phone,
+                        const std::vector<ShownFigure>& onScreen = {});
+
+// One line per drawn figure that is not the books': the view, what it shows, the books'.
+// A figure that reads as no amount ("****", "--", "") is not compared.
+std::vector<std::string> shownFiguresBroken(qvserver::ServerCore& core, const std::string& userId,
+                                            const std::vector<ShownFigure>& onScreen);
 
 }  // namespace qvsim

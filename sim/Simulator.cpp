@@ -234,6 +234,15 @@ platform::services::BiometryType simBiometryOfClass(int screenClass) {
                             : platform::services::BiometryType::TouchID;
 }
 
+// The money figures a person reads on the screen now, looked at as whyNotTappableLooking does.
+std::vector<ShownFigure> figuresOnScreen() {
+    std::vector<ShownFigure> figures;
+    platform::RunLoop::main().perform(
+        [&] { figures = shownFigures(Application::sharedApplication().keyWindow()); },
+        "simulator sight", true);
+    return figures;
+}
+
 // Looking is the simulator's eye, not the app's work: a real finger draws nothing, so the
 // drawing is traced apart from the tap's main-loop task.
 std::optional<std::string> whyNotTappableLooking(
@@ -948,12 +957,18 @@ Simulator::Result Simulator::act(const Command& c) {
             const std::int64_t fen = core.ledger().holdingFen(user->userId, "demand");
             if (c.json.is_number_integer() && c.json.get<std::int64_t>() != fen)
                 return bad("holding is " + std::to_string(fen) + " fen, expected " + c.json.dump());
-            return good(std::to_string(fen));
+            // The figures on screen now are the books' too.
+            const auto broken = shownFiguresBroken(core, user->userId, figuresOnScreen());
+            if (broken.empty()) return good(std::to_string(fen));
+            std::string why = std::to_string(fen);
+            for (const auto& line : broken) why += "\nbroken: " + line;
+            return bad(why);
         }
         case K::Ledger: {
             if (!server_ || !server_->server)
                 return bad("the ledger can be read only in the simulator's own qv-server");
-            const LedgerCheck check = checkLedger(server_->server->core(), c.text);
+            const LedgerCheck check =
+                checkLedger(server_->server->core(), c.text, figuresOnScreen());
             if (!check.found) return bad("no account with the number " + c.text);
             if (check.broken.empty()) return good(check.positions);
             std::string why = check.positions;

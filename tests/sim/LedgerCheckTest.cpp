@@ -75,6 +75,8 @@ TEST_F(LedgerCheckTest, MoneyNoRoadReturnsBreaksIt) {
         nlohmann::json dreamPlan;  // dp1 re-seeded as this, or null
         const char* product;       // a position given 50.00, or null
         const char* broken;        // the position named, or null when the check holds
+        std::int64_t fen = 5000;   // what the position is given
+        bool term = false;         // seven-days money given as a term of its own
     } cases[] = {
         {"a saving dream plan", nullptr, nullptr, nullptr},
         {"a finished dream plan keeping its money",
@@ -87,7 +89,11 @@ TEST_F(LedgerCheckTest, MoneyNoRoadReturnsBreaksIt) {
          "dreamPlan:dp1 holds 200.00"},
         {"the salary plan's own position", nullptr, "salaryPlan", "salaryPlan holds 50.00"},
         {"a plan no page knows", nullptr, "dreamPlan:gone", "dreamPlan:gone holds 50.00"},
-        {"the seven-days plan", nullptr, "sevenDays", nullptr},
+        {"the seven-days plan in whole hundreds", nullptr, "sevenDays", nullptr, 20000},
+        // An exit takes whole hundreds: fen under them with no term to pay them out stay.
+        {"fen of the seven-days plan no term holds", nullptr, "sevenDays",
+         "sevenDays holds 0.06 that no road", 20006},
+        {"the seven-days plan's running term", nullptr, "sevenDays", nullptr, 5006, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,13 +105,16 @@ TEST_F(LedgerCheckTest, MoneyNoRoadReturnsBreaksIt) {
         if (!c.dreamPlan.is_null())
             ASSERT_TRUE(core_->seedAccount(user->userId, {{"dreamPlans", {c.dreamPlan}}}, &error))
                 << error;
-        if (c.product) {
+        if (c.term) {
+            ASSERT_TRUE(core_->seedAccount(user->userId, {{"sevenDaysFen", c.fen}}, &error))
+                << error;
+        } else if (c.product) {
             TradeRecord trade;
             trade.userId = user->userId;
             trade.kind = "seed";
             trade.product = c.product;
-            trade.amountFen = 5000;
-            trade.holdingDeltaFen = 5000;
+            trade.amountFen = c.fen;
+            trade.holdingDeltaFen = c.fen;
             ASSERT_EQ(core_->ledger().post(trade), Ledger::PostResult::Posted);
         }
         const auto check = qvsim::checkLedger(*core_, kPhone);
@@ -131,4 +140,37 @@ TEST_F(LedgerCheckTest, TheDetailsRowsSumToItsTotal) {
     const auto check = qvsim::checkLedger(*core_, kPhone);
     EXPECT_NE(check.positions.find("sevenDays 2000.00"), std::string::npos) << check.positions;
     EXPECT_TRUE(check.broken.empty()) << check.broken.front();
+}
+
+// A figure drawn on screen that is not the books' breaks the check, naming the view and both
+// figures; one that reads as no amount (hidden, still loading) is not compared.
+TEST_F(LedgerCheckTest, AFigureOnScreenThatIsNotTheBooksBreaksIt) {
+    using qvsim::BooksFigure;
+    const struct {
+        BooksFigure books;
+        const char* text;
+        const char* broken;  // the line, or null when it holds
+    } cases[] = {
+        {BooksFigure::TotalAssets, "323.45元", nullptr},
+        {BooksFigure::TotalAssets, "8,000.00", "the tab (#t) shows 8,000.00, the books 323.45"},
+        {BooksFigure::TotalAssets, "****", nullptr},
+        {BooksFigure::TotalAssets, "", nullptr},
+        {BooksFigure::Demand, "123.45", nullptr},
+        {BooksFigure::Demand, "123.46元", "the tab (#t) shows 123.46元, the books 123.45"},
+        {BooksFigure::Dream, "200.00", nullptr},
+        {BooksFigure::SevenDays, "0.00元", nullptr},
+        {BooksFigure::SevenDaysExitable, "0.02元", "the tab (#t) shows 0.02元, the books 0.00"},
+        {BooksFigure::SevenDaysExitMax, "0.00", nullptr},
+        {BooksFigure::Others, "0.00", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto check = qvsim::checkLedger(*core_, kPhone, {{"the tab (#t)", c.text, c.books}});
+        if (!c.broken) {
+            EXPECT_TRUE(check.broken.empty()) << check.broken.front();
+        } else {
+            ASSERT_EQ(check.broken.size(), 1u);
+            EXPECT_EQ(check.broken.front(), c.broken);
+        }
+    }
 }

@@ -396,14 +396,15 @@ void QVAccountViewController::updateAccountInfoNetRequest() {
         }
         if (!response || !response->data() || !response->data()->is_object()) return;
         const auto& data = *response->data();
-        screen->handleAccountResponse(data, platform::Json::dump(data));
+        screen->handleAccountResponse(data, platform::Json::dump(data), response->hostServerTime());
     });
 }
 
 void QVAccountViewController::handleAccountResponse(const nlohmann::json& response,
-                                                    const std::string& responseData) {
+                                                    const std::string& responseData,
+                                                    double serverTime) {
     auto parser = QVUpdateAccountParser::jsonParserWithSelfClass();
-    parser->setSourceData(response);
+    parser->setSourceData(response, serverTime);
     auto& account = QVUserAccount::sharedUserAccount();
     const std::string userId = account.userId();
     if (!userId.empty())

@@ -115,7 +115,9 @@ class QVAccountViewController : public QVBaseViewController,
     void updateHeaderView();
     void updateAccountInfoNetRequest();
     void updateAccountInfoWithOutLoginNetRequest();
-    void handleAccountResponse(const nlohmann::json& response, const std::string& responseData);
+    // serverTime: the reply's; 0 for the cached reply, whose total gives way to any fetched one.
+    void handleAccountResponse(const nlohmann::json& response, const std::string& responseData,
+                               double serverTime = 0);
     void handleAccountSuccess(const nlohmann::json& response);
     void qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
                           const std::optional<QVNetworkError>& error) override;

@@ -51,8 +51,9 @@ void QVUpdateAccountParser::clearData() {
     operationArray_->clear();
 }
 
-void QVUpdateAccountParser::setSourceData(const nlohmann::json& data) {
+void QVUpdateAccountParser::setSourceData(const nlohmann::json& data, double serverTime) {
     if (!data.is_object()) return;
+    setHostServerTime(serverTime);
     auto& item = *updateAccountInfoItem_;
     item.helpLinkUrl = stringValueForKey(data, "helpLinkUrl");
     item.weChatHelpUrl = stringValueForKey(data, "weChatHelpUrl");

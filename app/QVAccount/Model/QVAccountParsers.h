@@ -4,9 +4,11 @@
 //
 // QVUpdateAccountParser reads the signed-in reply's "data" object itself (handed over by the
 // tab from the response or from the reply cache), not an envelope: the envelope fields stay
-// at their initial values. Its account record is made once and rewritten field by field on
-// every parse, so the tab holding it sees the newest reply; a member missing from a later
-// reply clears the earlier value. The VIP record is new per parse (none without "vipInfo").
+// at their initial values but the server time, which the tab hands over with the data (the
+// response's, 0 for the cache) so that the tab's total meets the other pages' by it. Its account
+// record is made once and rewritten field by field on every parse, so the tab holding it sees the
+// newest reply; a member missing from a later reply clears the earlier value. The VIP record is new
+// per parse (none without "vipInfo").
 //
 // QVUpdateAccountWithOutLoginParser reads the visitor's envelope through the base; its record
 // is replaced by each parse whose "data" is an object.
@@ -29,8 +31,9 @@ class QVUpdateAccountParser : public QVJsonParser {
     QVUpdateAccountParser();
     static std::shared_ptr<QVUpdateAccountParser> jsonParserWithSelfClass();
 
-    // Reads the "data" object; anything but an object changes nothing.
-    void setSourceData(const nlohmann::json& data);
+    // Reads the "data" object and keeps the reply's server time; anything but an object
+    // changes nothing.
+    void setSourceData(const nlohmann::json& data, double serverTime = 0);
     void clearData();
 
     std::shared_ptr<QVUpdateAccountInfoItem> updateAccountInfoItem() const {

@@ -49,6 +49,10 @@ class QVJsonParser {
     double hostServerTime() const { return hostServerTime_; }
     bool isSuccess() const { return error_ == 0; }
 
+  protected:
+    // For a parser handed the "data" object alone: the server time its envelope carried.
+    void setHostServerTime(double serverTime) { hostServerTime_ = serverTime; }
+
   private:
     std::optional<nlohmann::json> sourceData_;
     std::int64_t type_ = 0;

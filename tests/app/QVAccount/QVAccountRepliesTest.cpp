@@ -139,7 +139,7 @@ TEST_F(QVAccountRepliesTest, ReusedSignedInReaderRefillsTheSameRecord) {
     EXPECT_EQ(record->headImageUrl, "");  // cleared by the later reply
     EXPECT_EQ(again->operationArray(), operations);
     EXPECT_EQ(operations->size(), 1u);
-    EXPECT_EQ(parser->hostServerTime(), 0);  // no envelope is read
+    EXPECT_EQ(parser->hostServerTime(), 0);  // no envelope is read, no time was handed over
 
     again->setSourceData(nlohmann::json::array());
     EXPECT_EQ(record->totalAssets, "9.00");
@@ -194,4 +194,17 @@ TEST_F(QVAccountRepliesTest, RequestsCarryTheImageTypeAndNoVisitorSession) {
     }
     platform::ui::Screen::mainScreen().setSizeClass(3);
     EXPECT_EQ(QVUploadHeadImageRequest().requestUrl(), "uploadHeadImageByStream");
+}
+
+// The reply's server time handed over with its data is the parser's, per parse: the tab's
+// total is ordered by it against the other pages' (0 for the cached reply).
+TEST_F(QVAccountRepliesTest, SignedInReaderKeepsTheServerTimeHandedOver) {
+    auto parser = QVUpdateAccountParser::jsonParserWithSelfClass();
+    parser->setSourceData(signedInReply(), 1767225600000.0);
+    EXPECT_EQ(parser->hostServerTime(), 1767225600000.0);
+    EXPECT_EQ(parser->updateAccountInfoItem()->totalAssets, "1,234.50");
+    parser->setSourceData(signedInReply());
+    EXPECT_EQ(parser->hostServerTime(), 0);
+    parser->setSourceData(nlohmann::json::array(), 5);  // no reply: nothing changes
+    EXPECT_EQ(parser->hostServerTime(), 0);
 }

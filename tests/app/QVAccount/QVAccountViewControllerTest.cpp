@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "QVAccount/Controller/QVAccountViewController.h"
+#include "QVBaseLib/QVCommon/QVAppSharedDataMgr.h"
 #include "QVBaseUI/QVActionSheetView/QVActionSheetViewMgr.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
 #include "platform/foundation/UserDefaults.h"
@@ -291,6 +292,31 @@ TEST_F(QVAccountViewControllerTest, ShareRedEnvelope) {
     tab->handleCancelShareRedEnvelopeEvent(*tab->shareRedEnvelopeButton());
     EXPECT_EQ(platform::UserDefaults::standardUserDefaults().stringForKey(KQVShareRedEnvelopeID),
               "R7");
+}
+
+// The tab's total meets the other pages' by server time: its own reply, newer than the
+// figure the home stored, replaces it on the header; a reply older than the figure held (the
+// cached one carries no time) leaves it.
+TEST_F(QVAccountViewControllerTest, TheTabsReplyReplacesAnOlderTotalOfAnotherPage) {
+    startServer(true);
+    auto& shared = QVAppSharedDataMgr::sharedAppSharedDataMgr();
+    shared.updateTotalAssets("8,000.00", 1);
+    auto tab = showTab();
+    ASSERT_TRUE(qvRunLoopUntil([&] { return tab->accountInfoItem() != nullptr; }));
+    settle();
+    EXPECT_EQ(shared.totalAssets(), "0.00");  // the books of a new user
+    EXPECT_GT(shared.totalAssetsServerTime(), 1);
+    EXPECT_EQ(tab->accountHeaderView()->totalAssetsLabel->text(), "0.00");
+
+    const double held = shared.totalAssetsServerTime();
+    auto reply = signedInData();  // 1,000.00
+    tab->handleAccountResponse(reply, reply.dump(), 0);
+    tab->handleAccountResponse(reply, reply.dump(), held - 1);
+    EXPECT_EQ(shared.totalAssets(), "0.00");
+    EXPECT_EQ(tab->accountHeaderView()->totalAssetsLabel->text(), "0.00");
+    tab->handleAccountResponse(reply, reply.dump(), held + 1);
+    EXPECT_EQ(shared.totalAssets(), "1,000.00");
+    EXPECT_EQ(tab->accountHeaderView()->totalAssetsLabel->text(), "1,000.00");
 }
 
 // A picture from the camera goes up as the form's one part; the tab then asks again and

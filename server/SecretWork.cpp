@@ -24,8 +24,12 @@ void SecretWork::perform(SecretHashGate& gate, SecretHashPlace& place) {
     if (!needed_) return;
     Need need = std::move(*needed_);
     needed_.reset();
+    if (need.kind == Need::Kind::Open) {
+        opened_.push_back({need.stored, need.open(need.stored)});
+        return;
+    }
     gate.run(place, [&] {
-        if (need.newHash) {
+        if (need.kind == Need::Kind::NewHash) {
             hashed_.push_back({need.secret, hashSecret(need.secret)});
             return;
         }
@@ -44,7 +48,8 @@ bool secretMatchesInRequest(std::string_view stored, std::string_view secret) {
         if (done.stored == stored && done.secret == secret)
             return derivedSecretMatches(*parts, done.derived);
     }
-    work->needed_ = SecretWork::Need{false, std::string(stored), std::string(secret)};
+    work->needed_ =
+        SecretWork::Need{SecretWork::Need::Kind::Check, std::string(stored), std::string(secret)};
     throw SecretWorkNeeded{};
 }
 
@@ -54,7 +59,18 @@ std::string hashSecretInRequest(std::string_view secret) {
     for (const auto& done : work->hashed_) {
         if (done.secret == secret) return done.hash;
     }
-    work->needed_ = SecretWork::Need{true, {}, std::string(secret)};
+    work->needed_ = SecretWork::Need{SecretWork::Need::Kind::NewHash, {}, std::string(secret)};
+    throw SecretWorkNeeded{};
+}
+
+std::optional<std::string> openSealedInRequest(std::string_view sealed,
+                                               const SecretWork::Opener& open) {
+    SecretWork* work = currentSecretWork;
+    if (!work) return open(sealed);
+    for (const auto& done : work->opened_) {
+        if (done.sealed == sealed) return done.plain;
+    }
+    work->needed_ = SecretWork::Need{SecretWork::Need::Kind::Open, std::string(sealed), {}, open};
     throw SecretWorkNeeded{};
 }
 

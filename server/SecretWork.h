@@ -3,6 +3,9 @@
 // credential's check, and the hash of a new one, never runs while a request holds the
 // database, so one user's hash does not hold up everyone else's request.
 //
+// The same for a field sealed with the app's RSA key that a handler opens itself
+// (openSealedInRequest): opened once with nothing held, not on each run under the store.
+//
 // How: ServerCore runs a route's handler inside a SecretWork::Scope. When the handler asks
 // secretMatchesInRequest / hashSecretInRequest for work not yet done for this request, the
 // call notes what it needs and throws SecretWorkNeeded; ServerCore undoes the handler's
@@ -62,20 +65,31 @@ class SecretWork {
         SecretWork* previous_;
     };
 
-    // Whether the last run of the handler stopped for work.
+    using Opener = std::function<std::optional<std::string>(std::string_view)>;
+
+    // Whether the last run of the handler stopped for work, and for a hash.
     bool needed() const { return needed_.has_value(); }
-    // Does what the last run needed, in the turn of the place the request holds.
+    bool neededHash() const { return needed_ && needed_->kind != Need::Kind::Open; }
+    // Does what the last run needed: a hash in the turn of the place the request holds.
     void perform(SecretHashGate& gate, SecretHashPlace& place);
 
   private:
     friend bool secretMatchesInRequest(std::string_view stored, std::string_view secret);
     friend std::string hashSecretInRequest(std::string_view secret);
+    friend std::optional<std::string> openSealedInRequest(std::string_view sealed,
+                                                          const Opener& open);
 
     struct Need {
-        bool newHash = false;
-        std::string stored;  // the hash a check derives against (empty for a new hash)
+        enum class Kind { Check, NewHash, Open } kind = Kind::Check;
+        std::string stored;  // the hash a check derives against, or the sealed text
         std::string secret;
+        Opener open = {};
     };
+    struct Opened {
+        std::string sealed;
+        std::optional<std::string> plain;
+    };
+    std::vector<Opened> opened_;
     struct Derived {
         std::string stored, secret, derived;
     };
@@ -91,6 +105,9 @@ class SecretWork {
 bool secretMatchesInRequest(std::string_view stored, std::string_view secret);
 // hashSecret (Sealing.h) the same way; "" when no hash could be made.
 std::string hashSecretInRequest(std::string_view secret);
+// open(sealed) (an RSA decryption), done before the handler's run when in a scope.
+std::optional<std::string> openSealedInRequest(std::string_view sealed,
+                                               const SecretWork::Opener& open);
 
 // A request's place at the gate, from its admission until its reply (empty: none).
 class SecretHashPlace {

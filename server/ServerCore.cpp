@@ -365,11 +365,11 @@ Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
                 return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
         }  // the database is let go here
         if (!work.needed()) return reply;
-        // A handler asks for one hash per run (a check, or a set's new hash); a stored hash
-        // changed under a check makes another.
-        constexpr int kMaxSecretRuns = 4;
+        // A handler asks for one piece per run (a sealed field, then a check or a set's new
+        // hash); a stored hash changed under a check makes another.
+        constexpr int kMaxSecretRuns = 5;
         if (run + 1 >= kMaxSecretRuns) return busy();
-        if (!place) {
+        if (work.neededHash() && !place) {
             // The route's first stop for a hash: from now on it is admitted up front.
             {
                 std::lock_guard lock(hashRoutesMutex);

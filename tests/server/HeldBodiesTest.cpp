@@ -100,9 +100,12 @@ void sixtyFourHeldBodiesLeaveRoomForAProbe(ServerCore& core, const NewUserSessio
     for (const bool expectContinue : {true, false}) {
         SCOPED_TRACE(expectContinue ? "100-continue, then nothing" : "330 KB, then nothing");
         std::vector<std::unique_ptr<LoopbackRawClient>> held;
+        // Addresses of their own each time: the last time's room may not be given back yet,
+        // and an address holding room takes no more of its kept part.
+        const int firstAddress = expectContinue ? 2 : 66;
         for (int i = 0; i < 64; ++i) {
             held.push_back(std::make_unique<LoopbackRawClient>(
-                core.port(), "127.0.0." + std::to_string(2 + i), tls));
+                core.port(), "127.0.0." + std::to_string(firstAddress + i), tls));
             ASSERT_TRUE(held.back()->connected());
             ASSERT_TRUE(held.back()->send(
                 headOf("/app/uploadHeadImageByStream", kAnnounced, expectContinue)));

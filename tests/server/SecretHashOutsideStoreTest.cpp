@@ -43,7 +43,7 @@ class HashHold {
         setSecretHashHookForTesting([state = state_] {
             std::unique_lock lock(state->mutex);
             const int mine = ++state->entered;
-            state->opened.wait(lock, [&] { return state->open || mine <= state->allowed; });
+            state->opened.wait(lock, [&] { return state->open || state->allowed.count(mine); });
         });
     }
     ~HashHold() {
@@ -63,11 +63,11 @@ class HashHold {
         std::lock_guard lock(state_->mutex);
         return state_->entered;
     }
-    // Lets the first n hashes (in the order they started) run on.
+    // Lets the n-th hash to start (counting from 1) run on.
     void allow(int n) {
         {
             std::lock_guard lock(state_->mutex);
-            state_->allowed = n;
+            state_->allowed.insert(n);
         }
         state_->opened.notify_all();
     }
@@ -78,7 +78,7 @@ class HashHold {
         std::condition_variable opened;
         bool open = false;
         int entered = 0;
-        int allowed = 0;
+        std::set<int> allowed;
     };
     std::shared_ptr<State> state_;
 };
@@ -373,7 +373,10 @@ TEST_F(SecretHashOutsideStoreTest, AnotherAddressGetsInAndIsServedNextWhileOneFi
     ASSERT_TRUE(pumpUntil(
         [&] { return core_->secretHashesWaiting() == kHashQueue + 1 || bystanderAnswered; }));
     EXPECT_FALSE(bystanderAnswered) << "answered " << bystanderError << " at once";
-    // The two running hashes end; of the next two, only the first may run on.
+    // One running hash ends: the hash that takes its worker is the only one to start, and
+    // only it may run on.
+    hold.allow(1);
+    ASSERT_TRUE(pumpUntil([&] { return hold.entered() == kHashWorkers + 1; }));
     hold.allow(kHashWorkers + 1);
     EXPECT_TRUE(pumpUntil([&] { return bystanderAnswered.load(); }));
     hold.open();

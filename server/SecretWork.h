@@ -16,10 +16,11 @@
 // transaction, so wrong-try counts and locks read and written there stay exact however many
 // checks run at once. Outside a scope (admin calls, tests, the day's run) both work at once.
 //
-// SecretHashGate shares the work out fairly. A request that may need a hash takes a place
-// at the gate before anything costly is done for it (its signature read, its RSA fields
-// opened, the store held), so one the gate refuses costs the store nothing. Places: at most
-// `workers` + `queue` in all, and kSecretPlacesForNewAddresses more kept for addresses that
+// SecretHashGate shares the work out fairly. A request to a route whose handler has stopped
+// for a hash before takes a place at the gate before anything costly is done for it (its
+// signature read, its RSA fields opened, the store held), so one the gate refuses costs the
+// store nothing; a route's first such request takes its place when its handler stops. Places: at
+// most `workers` + `queue` in all, and kSecretPlacesForNewAddresses more kept for addresses that
 // hold none, so however many requests a few addresses send, another address's request gets
 // in; at most kSecretWorkPerKey per session (or, for a request without one, per address).
 // Turns: a session has one piece running at a time, at most `workers` run at once (the

@@ -292,7 +292,9 @@ TEST_F(HeldBodiesTest, FourAddressesHoldingBodiesLeaveAPictureUploadServed) {
                 held.back()->send(headOf("/app/uploadHeadImageByStream", 2 * 1024 * 1024, true)));
             const std::string reply = held.back()->readReply();
             continued += reply == kContinueReply;
-            if (reply != kContinueReply) EXPECT_EQ(parseReply(reply).status, 503);
+            if (reply != kContinueReply) {
+                EXPECT_EQ(parseReply(reply).status, 503);
+            }
         }
     }
     RecordProperty("heldBodies", std::to_string(continued));

@@ -309,8 +309,9 @@ TEST_F(SecretHashOutsideStoreTest, TheCheckAfterTheHashSeesWhatChangedMeanwhile)
             HashHold hold;
             sendAll({checkOf(user, kLooperPassword)}, reply);
             ASSERT_TRUE(pumpUntil([&] { return hold.entered() == 1; }));
-            if (!c.meanwhile.empty())
+            if (!c.meanwhile.empty()) {
                 ASSERT_TRUE(core_->store().updateUserState(user.userId, c.meanwhile));
+            }
         }
         ASSERT_TRUE(pumpUntil([&] { return allIn(reply); }));
         EXPECT_EQ(errorIn(reply[0]), c.expected);

@@ -7,6 +7,10 @@
 //    (its hash included).
 //  - BM_BystanderUnderPasswordLoops: 32 clients check a right payment password in a loop
 //    while one more loads the home; bystander_median_ms is that client's median wait.
+//  - BM_BystanderPurchasesUnderAccountLoops: 128 accounts from four other addresses check
+//    a right payment password in a loop while one more client makes the buy page's round
+//    40 times; bystander_ok counts its rounds that passed, bystander_median_ms is a round's
+//    median.
 //  - BM_LongWalkMemory: the server's clock moves a day at a time over 704 days, every day
 //    with the buy page's round and the trade records of a user with a salary plan, and the
 //    day's run for everyone; rss_mb_dayN is the process's resident memory then,
@@ -21,11 +25,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchServer.h"
@@ -268,6 +274,63 @@ void BM_BystanderUnderPasswordLoops(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BystanderUnderPasswordLoops)->Threads(kLoopers + 1)->Iterations(30)->UseRealTime();
+
+void BM_BystanderPurchasesUnderAccountLoops(benchmark::State& state) {
+    constexpr int kAccounts = 128;
+    constexpr int kAddresses = 4;
+    constexpr int kRounds = 40;
+    if (!ready(state, 1)) return;
+    ServerCore& core = *server().server.core;
+    std::vector<NewUserSession> accounts;
+    const nlohmann::json withPassword = {{"paymentPasswordStatus", 1},
+                                         {"paymentPasswordMd5", md5Upper(kPassword)}};
+    for (int i = 0; i < kAccounts; ++i) {
+        auto user = core.createUserWithSession("1350000" + std::to_string(1000 + i), withPassword);
+        if (!user) return state.SkipWithError("no user");
+        accounts.push_back(*user);
+    }
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        std::atomic<int> checks{0};
+        std::vector<std::thread> loops;
+        for (int i = 0; i < kAccounts; ++i) {
+            loops.emplace_back([&, i] {
+                auto client = connect();
+                client->set_interface("127.0.0." + std::to_string(2 + i % kAddresses));
+                // Sealed once: the loops cost the server, not their own RSA.
+                const std::string form = oldForm(accounts[static_cast<std::size_t>(i)],
+                                                 {{"password", rsaField(md5Upper(kPassword))},
+                                                  {"checkType", "3"},
+                                                  {"passwordType", "0"}});
+                while (!stop) {
+                    oldCallPasses(*client, "/app/password/v3/checkPaymentPassword", form);
+                    ++checks;
+                }
+            });
+        }
+        while (checks < kAccounts) std::this_thread::yield();
+        auto client = connect();
+        std::vector<double> waitsMs;
+        int passed = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            passed += buyRound(*client, server().mixUsers[0]);
+            waitsMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+        stop = true;
+        for (auto& loop : loops) loop.join();
+        std::sort(waitsMs.begin(), waitsMs.end());
+        state.counters["bystander_ok"] = passed;
+        state.counters["bystander_rounds"] = kRounds;
+        state.counters["bystander_median_ms"] = waitsMs[waitsMs.size() / 2];
+        state.counters["bystander_max_ms"] = waitsMs.back();
+        state.counters["account_checks"] = checks.load();
+    }
+}
+
+BENCHMARK(BM_BystanderPurchasesUnderAccountLoops)->Iterations(1)->UseRealTime();
 
 bool tradeRecords(httplib::Client& client, const NewUserSession& user) {
     return dataOf(

@@ -405,12 +405,18 @@ class BodyRoom {
     };
 
     // Room for bytes from address, or none (nullopt) when the address or everyone is at the
-    // bound.
+    // bound (HttpConnections.h).
     std::optional<Hold> take(const std::string& address, std::size_t bytes) {
         std::lock_guard lock(mutex_);
         Use& mine = byAddress_[address];
-        if (used_ + bytes > kBodyRoomBytes || mine.bytes + bytes > kBodyRoomPerAddress ||
-            mine.bodies >= kBodiesPerAddress) {
+        bool fits = used_ + bytes <= kBodyRoomBytes;
+        if (mine.bodies > 0) {
+            const std::size_t share =
+                std::min(kBodyRoomPerAddress, (kBodyRoomBytes - kBodyRoomKept) / byAddress_.size());
+            fits = fits && used_ + bytes <= kBodyRoomBytes - kBodyRoomKept &&
+                   mine.bytes + bytes <= share && mine.bodies < kBodiesPerAddress;
+        }
+        if (!fits) {
             if (mine.bodies == 0) byAddress_.erase(address);
             return std::nullopt;
         }

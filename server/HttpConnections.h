@@ -11,10 +11,13 @@
 //  - Bodies are judged at the head (BodyRules): one above its route's limit is refused there
 //    (413 with the route's own error reply), before any of it is read and without "100
 //    Continue". A body above kFreeBodyBytes needs room: its announced length is held against
-//    kBodyRoomBytes in all and kBodyRoomPerAddress per client address, with at most
-//    kBodiesPerAddress such bodies per address at once, from its head until its request has
-//    been served; without room it is refused at the head (503), so buffered bodies stay
-//    bounded and one client cannot take the room of all. "100 Continue" goes out only for a
+//    kBodyRoomBytes in all, from its head until its request has been served; without room it
+//    is refused at the head (503), so buffered bodies stay bounded. The room is shared out by
+//    client address, so no few addresses take it all: an address holding no room may take
+//    it for one body anywhere in the room, the last kBodyRoomKept included; one that holds
+//    some takes more only outside that kept part, up to its share (kBodyRoomPerAddress, or
+//    less as more addresses hold room: the room outside the kept part split between them)
+//    and at most kBodiesPerAddress bodies at once. "100 Continue" goes out only for a
 //    body the loop will read. Chunked bodies are read up to kFreeBodyBytes. Without room a
 //    connection holds at most a head (64 KB) and a free body; a body held back past the
 //    request's deadline closes its connection and gives its room back.
@@ -51,6 +54,7 @@ inline constexpr std::time_t kRequestSeconds = 20;
 inline constexpr std::size_t kMaxConnections = 4096;
 inline constexpr std::size_t kFreeBodyBytes = 16 * 1024;
 inline constexpr std::size_t kBodyRoomBytes = 64u * 1024 * 1024;
+inline constexpr std::size_t kBodyRoomKept = kBodyRoomBytes / 4;
 inline constexpr std::size_t kBodyRoomPerAddress = kBodyRoomBytes / 4;
 inline constexpr std::size_t kBodiesPerAddress = 8;
 

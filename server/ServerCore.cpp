@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/foundation/Base64.h"
@@ -138,6 +139,10 @@ struct ServerCore::Impl {
     std::unique_ptr<Ledger> ledger;
     std::unique_ptr<Scheduler> scheduler;
     std::unique_ptr<SecretHashGate> secretGate;
+    // Routes whose handler has stopped for a hash: their requests take a place at the gate
+    // before anything costly is done for them (SecretWork.h).
+    std::mutex hashRoutesMutex;
+    std::set<const Route*> hashRoutes;
     std::shared_ptr<collector::CollectorService> collector;
     std::optional<platform::RsaPrivateKey> privateKey;
     int port = 0;
@@ -156,6 +161,10 @@ struct ServerCore::Impl {
     // What every request goes through before routing.
     void prepare(httplib::Request& request);
     Reply process(const Route& route, const httplib::Request& req, RequestContext& ctx);
+    // For a route that has stopped for a hash: the request's place at the hash gate, in the
+    // session it names (not yet checked) or else its address; false when the gate refuses.
+    bool admitForHash(const Route& route, const httplib::Request& req,
+                      const std::optional<std::string>& token, SecretHashPlace& place);
     std::optional<Reply> checkSign(const std::string& base64, RequestContext& ctx);
     std::optional<Reply> checkSession(Auth auth, const std::optional<std::string>& userId,
                                       const std::optional<std::string>& token, RequestContext& ctx);
@@ -246,11 +255,25 @@ std::optional<Reply> ServerCore::Impl::checkSession(Auth auth,
     return std::nullopt;
 }
 
+bool ServerCore::Impl::admitForHash(const Route& route, const httplib::Request& req,
+                                    const std::optional<std::string>& token,
+                                    SecretHashPlace& place) {
+    {
+        std::lock_guard lock(hashRoutesMutex);
+        if (!hashRoutes.count(&route)) return true;
+    }
+    place = secretGate->admit(req.remote_addr, token.value_or(""));
+    return static_cast<bool>(place);
+}
+
 Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
                                 RequestContext& ctx) {
-    // Decoding and signatures come first, with nothing held.
+    // Decoding and signatures come first, with nothing held; before the costly parts, a
+    // request that may need a hash takes its place at the hash gate or is answered busy.
     std::optional<std::string> userId, token;
     bool session = false;
+    SecretHashPlace place;
+    auto busy = [] { return Reply::fail(KQVErrorCodeServerBusy, kMessageServer); };
     if (route.protocol == Protocol::New) {
         if (route.upload) {
             std::string contentType = req.has_header(kRawContentTypeHeader)
@@ -270,9 +293,6 @@ Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
             if (!params) return badRequest();
             ctx.params = std::move(*params);
         }
-        if (route.checkDeviceSign) {
-            if (auto refused = checkSign(req.get_header_value("DeviceSign"), ctx)) return *refused;
-        }
         if (route.auth != Auth::None) {
             session = true;
             if (auto credentials = parseAuthorization(req.get_header_value("Authorization"))) {
@@ -280,10 +300,18 @@ Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
                 token = credentials->second;
             }
         }
+        if (!admitForHash(route, req, token, place)) return busy();
+        if (route.checkDeviceSign) {
+            if (auto refused = checkSign(req.get_header_value("DeviceSign"), ctx)) return *refused;
+        }
     } else {
         ctx.params = queryToParams(rawQuery(req));
         nlohmann::json form = formToParams(req.body);
         for (auto& [name, value] : form.items()) ctx.params[name] = value;
+        session = true;
+        userId = ctx.text("userId");
+        token = ctx.text("token");
+        if (!admitForHash(route, req, token, place)) return busy();
         for (const auto& field : route.rsaFields) {
             auto value = ctx.text(field);
             if (!value || value->empty()) continue;
@@ -297,9 +325,6 @@ Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
             sign && !sign->empty() && route.checkDeviceSign) {
             if (auto refused = checkSign(*sign, ctx)) return *refused;
         }
-        session = true;
-        userId = ctx.text("userId");
-        token = ctx.text("token");
     }
 
     // From the session check to the reply the request is one use of the database: the day's
@@ -340,13 +365,20 @@ Reply ServerCore::Impl::process(const Route& route, const httplib::Request& req,
                 return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
         }  // the database is let go here
         if (!work.needed()) return reply;
-        // A handler asks for one hash per run (a check, or a set's new hash); a stored hash
-        // changed under a check makes another.
-        constexpr int kMaxSecretRuns = 4;
-        const std::string gateKey =
-            ctx.token ? "session:" + *ctx.token : "address:" + req.remote_addr;
-        if (run + 1 >= kMaxSecretRuns || !work.perform(*secretGate, gateKey))
-            return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+        // A handler asks for one piece per run (a sealed field, then a check or a set's new
+        // hash); a stored hash changed under a check makes another.
+        constexpr int kMaxSecretRuns = 5;
+        if (run + 1 >= kMaxSecretRuns) return busy();
+        if (work.neededHash() && !place) {
+            // The route's first stop for a hash: from now on it is admitted up front.
+            {
+                std::lock_guard lock(hashRoutesMutex);
+                hashRoutes.insert(&route);
+            }
+            place = secretGate->admit(req.remote_addr, ctx.token.value_or(""));
+            if (!place) return busy();
+        }
+        work.perform(*secretGate, place);
         ctx.params = params;
     }
 }

@@ -67,8 +67,9 @@ struct ServerOptions {
     // Largest accepted distance between the verification sign's time and the server's.
     std::chrono::milliseconds signTolerance = std::chrono::minutes(5);
     // Password hashing (SecretWork.h): how many hashes run at once (0: one per core the
-    // process may use, less one, at least one) and how many more may wait for one; past
-    // that, and past a session's own bound, a request is answered busy.
+    // process may use, less one, at least one) and how many more may wait for one (besides
+    // the places kept for addresses holding none); past that, and past a session's own
+    // bound, a request is answered busy.
     int secretHashWorkers = 0;
     int secretHashQueue = 32;
     // One line per request (method, path, HTTP status, envelope error); never parameters,

@@ -66,6 +66,11 @@ std::string wrongPasswordMessage(std::int64_t triesLeft) {
     return "支付密码错误，您还可以输入" + std::to_string(triesLeft) + "次";
 }
 
+// Opens a field sealed with the app's RSA key before the handler's run (SecretWork.h).
+SecretWork::Opener opener(const ServerCore& core) {
+    return [&core](std::string_view sealed) { return core.rsaDecrypt(sealed); };
+}
+
 Reply passwordBadRequest() { return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest); }
 
 std::string newToken() {
@@ -122,8 +127,9 @@ Reply checkPaymentPassword(RequestContext& ctx, const ServerCore& core) {
     }
     // Password type 0 carries the MD5 sealed with the app's RSA key, type 1 the MD5 of the
     // biometric credential as it is.
-    std::optional<std::string> secret =
-        *passwordType == 0 ? core.rsaDecrypt(*password) : std::optional<std::string>(*password);
+    std::optional<std::string> secret = *passwordType == 0
+                                            ? openSealedInRequest(*password, opener(core))
+                                            : std::optional<std::string>(*password);
     if (!secret || !isMd5Hex(*secret)) return passwordBadRequest();
 
     std::lock_guard lock(passwordMutex());
@@ -179,7 +185,8 @@ Reply setPaymentPassword(RequestContext& ctx, const ServerCore& core) {
     auto user = sessionUser(ctx);
     if (!user) return Reply::fail(KQVErrorCodeTokenInvalid, kMessageSessionEnded);
     auto sealed = ctx.text("paymentPassword");
-    auto md5 = sealed && !sealed->empty() ? core.rsaDecrypt(*sealed) : std::nullopt;
+    auto md5 =
+        sealed && !sealed->empty() ? openSealedInRequest(*sealed, opener(core)) : std::nullopt;
     if (!md5 || !isMd5Hex(*md5)) return passwordBadRequest();
 
     std::lock_guard lock(passwordMutex());

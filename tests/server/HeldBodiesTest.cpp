@@ -100,9 +100,12 @@ void sixtyFourHeldBodiesLeaveRoomForAProbe(ServerCore& core, const NewUserSessio
     for (const bool expectContinue : {true, false}) {
         SCOPED_TRACE(expectContinue ? "100-continue, then nothing" : "330 KB, then nothing");
         std::vector<std::unique_ptr<LoopbackRawClient>> held;
+        // Addresses of their own each time: the last time's room may not be given back yet,
+        // and an address holding room takes no more of its kept part.
+        const int firstAddress = expectContinue ? 2 : 66;
         for (int i = 0; i < 64; ++i) {
             held.push_back(std::make_unique<LoopbackRawClient>(
-                core.port(), "127.0.0." + std::to_string(2 + i), tls));
+                core.port(), "127.0.0." + std::to_string(firstAddress + i), tls));
             ASSERT_TRUE(held.back()->connected());
             ASSERT_TRUE(held.back()->send(
                 headOf("/app/uploadHeadImageByStream", kAnnounced, expectContinue)));
@@ -210,10 +213,12 @@ TEST_F(HeldBodiesTest, ABodyTooLargeForItsRouteIsRefusedAtItsHead) {
 }
 
 // Bodies above the free size hold room from their head until they are served: one address at
-// most kBodiesPerAddress of them and kBodyRoomPerAddress bytes, everyone kBodyRoomBytes. A
-// body refused for room is told "busy" at its head, and room comes back once a body is served.
+// most kBodiesPerAddress of them and its share of bytes, everyone kBodyRoomBytes, of which the
+// last kBodyRoomKept only for an address's first body. A body refused for room is told "busy"
+// at its head, and room comes back once a body is served.
 TEST_F(HeldBodiesTest, OneAddressCannotTakeTheRoomOfAll) {
     const std::string upload = "/app/uploadHeadImageByStream";
+    constexpr std::size_t kMb = 1024 * 1024;
     auto announce = [&](const std::string& from, std::size_t length) {
         auto client = std::make_unique<LoopbackRawClient>(core_->port(), from);
         EXPECT_TRUE(client->connected());
@@ -227,19 +232,18 @@ TEST_F(HeldBodiesTest, OneAddressCannotTakeTheRoomOfAll) {
         EXPECT_EQ(envelopeIn(reply)["control"]["error"], KQVErrorCodeServerBusy) << reply.body;
     };
     std::vector<std::unique_ptr<LoopbackRawClient>> held;
+    auto taken = [&](const std::string& from, std::size_t length) {
+        held.push_back(announce(from, length));
+        ASSERT_EQ(held.back()->readReply(), kContinueReply) << from << " " << length;
+    };
     // One address: as many bodies as it may hold at once, and then one more.
-    for (std::size_t i = 0; i < kBodiesPerAddress; ++i) {
-        held.push_back(announce("127.0.0.2", 1024 * 1024));
-        ASSERT_EQ(held.back()->readReply(), kContinueReply);
-    }
-    refusedAsBusy(*announce("127.0.0.2", 1024 * 1024));
+    for (std::size_t i = 0; i < kBodiesPerAddress; ++i) taken("127.0.0.2", kMb);
+    refusedAsBusy(*announce("127.0.0.2", kMb));
     // Its bytes: what is left of its share, and then a byte more.
-    const std::size_t left = kBodyRoomPerAddress - kBodiesPerAddress * 1024 * 1024;
+    const std::size_t left = kBodyRoomPerAddress - kBodiesPerAddress * kMb;
     ASSERT_GT(left, kFreeBodyBytes);
-    held.push_back(announce("127.0.0.3", left));
-    ASSERT_EQ(held.back()->readReply(), kContinueReply);
-    held.push_back(announce("127.0.0.3", kBodyRoomPerAddress - left));
-    ASSERT_EQ(held.back()->readReply(), kContinueReply);
+    taken("127.0.0.3", left);
+    taken("127.0.0.3", kBodyRoomPerAddress - left);
     refusedAsBusy(*announce("127.0.0.3", kFreeBodyBytes + 1));
     // Small bodies need no room.
     refusedAsBusy(*announce("127.0.0.2", kFreeBodyBytes + 1));
@@ -247,31 +251,69 @@ TEST_F(HeldBodiesTest, OneAddressCannotTakeTheRoomOfAll) {
         auto small = announce("127.0.0.2", kFreeBodyBytes);
         ASSERT_EQ(small->readReply(), kContinueReply);
     }
-    // Everyone: the room fills with other addresses' bodies, and then the next is refused.
-    const std::size_t each = kUploadBodyLimit;
-    std::size_t taken = kBodiesPerAddress * 1024 * 1024 + kBodyRoomPerAddress;
-    for (int address = 4; taken + each <= kBodyRoomBytes; ++address) {
-        for (std::size_t i = 0; i < kBodyRoomPerAddress / each && taken + each <= kBodyRoomBytes;
-             ++i, taken += each) {
-            held.push_back(announce("127.0.0." + std::to_string(address), each));
-            ASSERT_EQ(held.back()->readReply(), kContinueReply);
-        }
-    }
-    refusedAsBusy(
-        *announce("127.0.0.200", std::max(kBodyRoomBytes - taken + 1, kFreeBodyBytes + 1)));
+    // Everyone: with 24 MB taken, other addresses fill the room outside the kept part...
+    static_assert(kBodyRoomBytes == 64 * kMb && kBodyRoomKept == 16 * kMb &&
+                  kBodyRoomPerAddress == 16 * kMb && kUploadBodyLimit == 8 * kMb);
+    taken("127.0.0.4", kUploadBodyLimit);
+    taken("127.0.0.4", kUploadBodyLimit);
+    taken("127.0.0.5", kUploadBodyLimit);
+    // ...and then an address that holds room is refused more, though the kept part is free,
+    refusedAsBusy(*announce("127.0.0.5", kUploadBodyLimit));
+    // while addresses that hold none still get room for a body each, until all is taken.
+    taken("127.0.0.6", kUploadBodyLimit);
+    taken("127.0.0.7", kUploadBodyLimit);
+    refusedAsBusy(*announce("127.0.0.8", kMb));
 
-    // A body that arrives is served and gives its room back: the address may send again.
-    ASSERT_TRUE(held.front()->send(std::string(1024 * 1024, 'x')));
+    // A body that arrives is served and gives its room back.
+    ASSERT_TRUE(held.front()->send(std::string(kMb, 'x')));
     const RawReply served = parseReply(held.front()->readReply());
     EXPECT_EQ(served.status, 200);
     EXPECT_EQ(envelopeIn(served)["control"]["error"], KQVErrorCodeBadRequest) << "not multipart";
     // The room is given back just after the reply goes out: the next head may come first.
     EXPECT_TRUE(qvtest::waitWithoutRunning([&] {
-        auto again = announce("127.0.0.2", 1024 * 1024);
+        auto again = announce("127.0.0.8", kMb);
         if (parseReply(again->readReply()).status == 503) return false;
         held.push_back(std::move(again));
         return true;
     }));
+}
+
+// Four addresses announce eight 2 MB bodies each and hold them back: the room they get leaves
+// a picture upload from another address served.
+TEST_F(HeldBodiesTest, FourAddressesHoldingBodiesLeaveAPictureUploadServed) {
+    std::vector<std::unique_ptr<LoopbackRawClient>> held;
+    std::size_t continued = 0;
+    for (int address = 2; address < 6; ++address) {
+        for (std::size_t i = 0; i < kBodiesPerAddress; ++i) {
+            held.push_back(std::make_unique<LoopbackRawClient>(
+                core_->port(), "127.0.0." + std::to_string(address)));
+            ASSERT_TRUE(held.back()->connected());
+            ASSERT_TRUE(
+                held.back()->send(headOf("/app/uploadHeadImageByStream", 2 * 1024 * 1024, true)));
+            const std::string reply = held.back()->readReply();
+            continued += reply == kContinueReply;
+            if (reply != kContinueReply) {
+                EXPECT_EQ(parseReply(reply).status, 503);
+            }
+        }
+    }
+    RecordProperty("heldBodies", std::to_string(continued));
+    // A head picture of 1.5 MB, as the app uploads it, from the fixture's own address.
+    const std::string boundary = "--WebKitFormBoundaryqRL9PfS8f0kLqJF0";
+    std::string picture = "\xff\xd8\xff\xe0";
+    picture.resize(1536 * 1024, 'p');
+    picture += "\xff\xd9";
+    const std::string body =
+        "--" + boundary +
+        "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"filename.jpg\"\r\n"
+        "Content-Type: image/jpeg\r\n\r\n" +
+        picture + "\r\n--" + boundary + "--";
+    auto request = newRequest(HttpMethod::Post, "uploadHeadImageByStream");
+    request.headers.set("Content-Type", "multipart/form-data; boundary=" + boundary);
+    request.body = bytesOf(body);
+    const auto reply = send(std::move(request));
+    EXPECT_EQ(reply.statusCode, 200);
+    EXPECT_EQ(errorOf(reply), 0);
 }
 
 }  // namespace

@@ -4,11 +4,17 @@
 // once, waiting, one at a time per session) answer busy at once, and the checks done after
 // the hash see what changed while it ran.
 
+#include <httplib.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "server/ErrorCodes.h"
 #include "server/Sealing.h"
@@ -16,6 +22,7 @@
 #include "server/Store.h"
 #include "server/routes/ChangePhoneRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
+#include "server/routes/WithdrawalRoutes.h"
 #include "tests/server/ServerTestFixture.h"
 
 using namespace qvserver;
@@ -35,8 +42,8 @@ class HashHold {
     HashHold() : state_(std::make_shared<State>()) {
         setSecretHashHookForTesting([state = state_] {
             std::unique_lock lock(state->mutex);
-            ++state->entered;
-            state->opened.wait(lock, [&] { return state->open; });
+            const int mine = ++state->entered;
+            state->opened.wait(lock, [&] { return state->open || state->allowed.count(mine); });
         });
     }
     ~HashHold() {
@@ -56,6 +63,14 @@ class HashHold {
         std::lock_guard lock(state_->mutex);
         return state_->entered;
     }
+    // Lets the n-th hash to start (counting from 1) run on.
+    void allow(int n) {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->allowed.insert(n);
+        }
+        state_->opened.notify_all();
+    }
 
   private:
     struct State {
@@ -63,6 +78,7 @@ class HashHold {
         std::condition_variable opened;
         bool open = false;
         int entered = 0;
+        std::set<int> allowed;
     };
     std::shared_ptr<State> state_;
 };
@@ -96,19 +112,49 @@ class SecretHashOutsideStoreTest : public ServerTest {
         }
         return user.value_or(NewUserSession{});
     }
-    HttpRequest oldCallOf(const NewUserSession& user, const std::string& path,
-                          const platform::QueryItems& fields) {
+    static platform::QueryItems oldFormOf(const NewUserSession& user,
+                                          const platform::QueryItems& fields) {
         platform::QueryItems form{{"userId", user.userId},
                                   {"token", user.token},
                                   {"verificationSign", verificationSign(kNow)}};
         form.insert(form.end(), fields.begin(), fields.end());
-        return oldRequest(path, form);
+        return form;
+    }
+    HttpRequest oldCallOf(const NewUserSession& user, const std::string& path,
+                          const platform::QueryItems& fields) {
+        return oldRequest(path, oldFormOf(user, fields));
+    }
+    static platform::QueryItems checkFieldsOf(const std::string& digits) {
+        return {
+            {"password", rsaField(md5Upper(digits))}, {"checkType", "3"}, {"passwordType", "0"}};
     }
     HttpRequest checkOf(const NewUserSession& user, const std::string& digits) {
-        return oldCallOf(
-            user, "password/v3/checkPaymentPassword",
-            {{"password", rsaField(md5Upper(digits))}, {"checkType", "3"}, {"passwordType", "0"}});
+        return oldCallOf(user, "password/v3/checkPaymentPassword", checkFieldsOf(digits));
     }
+    // A password check from another loopback address on a connection of its own (kept
+    // alive), answered on the calling thread; its envelope error (1: no envelope).
+    class CheckerFrom {
+      public:
+        CheckerFrom(int port, const std::string& address, const NewUserSession& user,
+                    const std::string& digits)
+            : http_("127.0.0.1", port),
+              form_(platform::buildFormBody(oldFormOf(user, checkFieldsOf(digits)))) {
+            http_.set_interface(address);
+            http_.set_keep_alive(true);
+            http_.set_read_timeout(60);
+        }
+        long check() {
+            auto reply = http_.Post("/app/password/v3/checkPaymentPassword", form_,
+                                    "application/x-www-form-urlencoded");
+            if (!reply || reply->status != 200) return 1;
+            auto json = platform::Json::parse(reply->body);
+            return json && json->is_object() ? (*json)["control"].value("error", 1L) : 1L;
+        }
+
+      private:
+        httplib::Client http_;
+        std::string form_;
+    };
     HttpRequest setOf(const NewUserSession& user, const std::string& digits) {
         return oldCallOf(user, "password/setPaymentPassword",
                          {{"paymentPassword", rsaField(md5Upper(digits))}});
@@ -263,8 +309,9 @@ TEST_F(SecretHashOutsideStoreTest, TheCheckAfterTheHashSeesWhatChangedMeanwhile)
             HashHold hold;
             sendAll({checkOf(user, kLooperPassword)}, reply);
             ASSERT_TRUE(pumpUntil([&] { return hold.entered() == 1; }));
-            if (!c.meanwhile.empty())
+            if (!c.meanwhile.empty()) {
                 ASSERT_TRUE(core_->store().updateUserState(user.userId, c.meanwhile));
+            }
         }
         ASSERT_TRUE(pumpUntil([&] { return allIn(reply); }));
         EXPECT_EQ(errorIn(reply[0]), c.expected);
@@ -299,4 +346,139 @@ TEST_F(SecretHashOutsideStoreTest, WrongTriesAtOnceCountEachOnce) {
     EXPECT_EQ(locked, kAtOnce - wrong);
     EXPECT_EQ(core_->store().userById(user.userId)->state.value("paymentPasswordErrorCount", 0),
               kPayPasswordTries);
+}
+
+// One address fills the gate with its accounts' checks; a check from another address still
+// gets a place, and its hash is the next to run once one of the running ones ends.
+TEST_F(SecretHashOutsideStoreTest, AnotherAddressGetsInAndIsServedNextWhileOneFillsTheGate) {
+    constexpr int kRefused = 8;
+    std::vector<HttpRequest> requests;
+    for (int i = 0; i < kLoopers + kRefused; ++i)
+        requests.push_back(checkOf(newUser(i), kLooperPassword));
+    auto bystander = newUser(kLoopers + kRefused);
+    CheckerFrom fromElsewhere(core_->port(), "127.0.0.2", bystander, kLooperPassword);
+    std::vector<std::optional<HttpResponse>> replies;
+    HashHold hold;
+    sendAll(std::move(requests), replies);
+    ASSERT_TRUE(pumpUntil([&] {
+        return hold.entered() == kHashWorkers && core_->secretHashesWaiting() == kHashQueue &&
+               answered(replies) == kRefused;
+    })) << "hashes running "
+        << core_->secretHashesRunning() << ", waiting " << core_->secretHashesWaiting();
+    std::atomic<long> bystanderError{1};
+    std::atomic<bool> bystanderAnswered{false};
+    std::thread check([&] {
+        bystanderError = fromElsewhere.check();
+        bystanderAnswered = true;
+    });
+    ASSERT_TRUE(pumpUntil(
+        [&] { return core_->secretHashesWaiting() == kHashQueue + 1 || bystanderAnswered; }));
+    EXPECT_FALSE(bystanderAnswered) << "answered " << bystanderError << " at once";
+    // One running hash ends: the hash that takes its worker is the only one to start, and
+    // only it may run on.
+    hold.allow(1);
+    ASSERT_TRUE(pumpUntil([&] { return hold.entered() == kHashWorkers + 1; }));
+    hold.allow(kHashWorkers + 1);
+    EXPECT_TRUE(pumpUntil([&] { return bystanderAnswered.load(); }));
+    hold.open();
+    check.join();
+    EXPECT_EQ(bystanderError, 0);
+    ASSERT_TRUE(pumpUntil([&] { return allIn(replies); }));
+    int passed = 0;
+    for (const auto& reply : replies) passed += errorIn(reply) == 0;
+    EXPECT_EQ(passed, kLoopers);
+}
+
+// A request the gate will refuse is refused before anything is done for it: while the store
+// is held elsewhere, one more check from the address that fills the gate is answered busy.
+TEST_F(SecretHashOutsideStoreTest, ARequestTheGateRefusesIsAnsweredWithoutTheStore) {
+    ASSERT_EQ(errorOf(send(checkOf(newUser(0), kLooperPassword))), 0) << "the route hashes";
+    std::vector<HttpRequest> requests;
+    for (int i = 1; i <= kLoopers; ++i) requests.push_back(checkOf(newUser(i), kLooperPassword));
+    auto extra = checkOf(newUser(kLoopers + 1), kLooperPassword);
+    std::vector<std::optional<HttpResponse>> replies;
+    HashHold hold;
+    sendAll(std::move(requests), replies);
+    ASSERT_TRUE(pumpUntil([&] {
+        return hold.entered() == kHashWorkers && core_->secretHashesWaiting() == kHashQueue;
+    }));
+    std::vector<std::optional<HttpResponse>> extraReply;
+    {
+        Database::Transaction storeHeld(core_->store().database());
+        sendAll({std::move(extra)}, extraReply);
+        ASSERT_TRUE(pumpUntil([&] { return allIn(extraReply); }));
+    }
+    EXPECT_EQ(errorIn(extraReply[0]), KQVErrorCodeServerBusy);
+    hold.open();
+    ASSERT_TRUE(pumpUntil([&] { return allIn(replies); }));
+    for (const auto& reply : replies) EXPECT_EQ(errorIn(reply), 0);
+}
+
+// 128 accounts from four addresses check their password in a loop, with real hashes; a
+// bystander's password purchases all pass, and their median wait is short. The waits are
+// recorded; the bound asserted is generous for a loaded machine.
+TEST_F(SecretHashOutsideStoreTest, ABystandersPurchasesPassWhileAccountsLoop) {
+    constexpr int kLoopingAccounts = 128;
+    constexpr int kAddresses = 4;
+    constexpr int kPurchases = 12;
+    std::vector<std::unique_ptr<CheckerFrom>> loopers;
+    for (int i = 0; i < kLoopingAccounts; ++i) {
+        loopers.push_back(std::make_unique<CheckerFrom>(
+            core_->port(), "127.0.0." + std::to_string(2 + i % kAddresses), newUser(i),
+            kLooperPassword));
+    }
+    std::string error;
+    ASSERT_TRUE(applyAccountMoney(
+        core_->store(), core_->ledger(), user_.userId,
+        {{"demandFen", 0},
+         {"debitCard", {{"bankName", "招商银行"}, {"cardNo", "6225880012345678"}}}},
+        &error))
+        << error;
+    ASSERT_TRUE(core_->store().updateUserState(
+        user_.userId, {{"paymentPasswordStatus", 1}, {"paymentPasswordMd5", looperHash_}}));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> loops{0};
+    std::vector<std::thread> threads;
+    for (auto& looper : loopers) {
+        threads.emplace_back([&, checker = looper.get()] {
+            while (!stop) {
+                checker->check();
+                ++loops;
+            }
+        });
+    }
+    ASSERT_TRUE(pumpUntil([&] { return loops >= kLoopingAccounts; }));
+    std::vector<long> errors;
+    std::vector<std::int64_t> waitsMs;
+    for (int i = 0; i < kPurchases; ++i) {
+        ASSERT_TRUE(
+            core_->store().updateUserState(user_.userId, {{"rechargeBuyToken", "RT"},
+                                                          {"rechargeBuyTokenType", 1},
+                                                          {"rechargeBuyTokenFen", 10000},
+                                                          {"rechargeBuyTokenIssued", kNow}}));
+        auto purchase = newRequest(HttpMethod::Post, "v2/recharge/agent/submit",
+                                   {{"rechargeAmount", "100.00"},
+                                    {"passwordType", 1},
+                                    {"sign", "s"},
+                                    {"password", md5Upper(kLooperPassword)},
+                                    {"buyToken", "RT"}});
+        const auto started = std::chrono::steady_clock::now();
+        auto reply = send(std::move(purchase));
+        waitsMs.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - started)
+                              .count());
+        errors.push_back(envelopeOf(reply)["control"].value("error", 1L));
+    }
+    stop = true;
+    for (auto& thread : threads) thread.join();
+    for (int i = 0; i < kPurchases; ++i) EXPECT_EQ(errors[i], 0) << "purchase " << i;
+    std::sort(waitsMs.begin(), waitsMs.end());
+    const std::int64_t median = waitsMs[waitsMs.size() / 2];
+    RecordProperty("bystanderPurchaseMedianMs", std::to_string(median));
+    RecordProperty("bystanderPurchaseMaxMs", std::to_string(waitsMs.back()));
+    std::printf("bystander purchases: median %lld ms, max %lld ms, looper requests %d\n",
+                static_cast<long long>(median), static_cast<long long>(waitsMs.back()),
+                loops.load());
+    EXPECT_LT(median, 500);
 }

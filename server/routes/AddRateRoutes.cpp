@@ -382,7 +382,8 @@ Reply addRateQuickSubmit(RequestContext& ctx) {
     std::optional<CardRecord> card;
     if (auto refused = addRateCheckCard(ctx, *user, order, card)) return *refused;
     const std::string orderNo = ctx.text("orderNo").value_or("");
-    if (orderNo.empty() || orderNo != stateText(user->state, "rechargeSmsOrderNo"))
+    if (orderNo.empty() || orderNo != stateText(user->state, "rechargeSmsOrderNo") ||
+        stateInt(user->state, "rechargeSmsOrderFen", 0) != order.fen)
         return Reply::fail(KQVErrorCodeRechargeRestart, "交易已失效，请重新加入");
     const std::string phone = !card->phone.empty() ? card->phone : user->phone;
     if (!ctx.store->consumeSmsCode(phone, kSmsPurposePreRecharge, ctx.text("smsCode").value_or("")))

@@ -279,7 +279,8 @@ TEST_F(AddRateRoutesTest, OnlyACouponThatMayBeChosenIsOffered) {
 // A mistyped bank SMS code is the code the bank SMS page keeps itself open for.
 TEST_F(AddRateRoutesTest, AWrongBankSmsCodeLeavesTheSmsPageOpen) {
     bindCard();
-    core_->store().updateUserState(user_.userId, {{"rechargeSmsOrderNo", "ON1"}});
+    core_->store().updateUserState(user_.userId,
+                                   {{"rechargeSmsOrderNo", "ON1"}, {"rechargeSmsOrderFen", 30000}});
     auto reply = old("v2/regular/quick/submit", {{"addRatePeriodId", "AR03"},
                                                  {"rechargeAmount", "300"},
                                                  {"experienceGoldId", ""},
@@ -289,6 +290,25 @@ TEST_F(AddRateRoutesTest, AWrongBankSmsCodeLeavesTheSmsPageOpen) {
                                                  {"sign", rsaField("sign")}});
     EXPECT_EQ(error(reply), KQVErrorCodeBankSmsCodeWrong) << reply.dump();
     EXPECT_EQ(KQVErrorCodeBankSmsCodeWrong, -6002);
+    EXPECT_TRUE(core_->ledger().trades(user_.userId, {kAddRateTradeKind}).empty());
+}
+
+// The bank's code was asked for 300.00: a submit of another amount with it is not the
+// purchase the buyer confirmed, and nothing moves.
+TEST_F(AddRateRoutesTest, ABankSmsCodeIsForTheAmountItWasAskedWith) {
+    bindCard();
+    auto verify = old("regular/quick/verify",
+                      {{"rechargeAmount", "300.000000"}, {"phoneNumber", rsaField(kPhone)}});
+    ASSERT_EQ(error(verify), 0) << verify.dump();
+    const std::string orderNo = verify["data"]["orderNo"];
+    auto reply = old("v2/regular/quick/submit", {{"addRatePeriodId", "AR03"},
+                                                 {"rechargeAmount", "1000"},
+                                                 {"experienceGoldId", ""},
+                                                 {"orderNo", orderNo},
+                                                 {"smsCode", "000000"},
+                                                 {"phoneNumber", rsaField(kPhone)},
+                                                 {"sign", rsaField("sign")}});
+    EXPECT_EQ(error(reply), KQVErrorCodeRechargeRestart) << reply.dump();
     EXPECT_TRUE(core_->ledger().trades(user_.userId, {kAddRateTradeKind}).empty());
 }
 

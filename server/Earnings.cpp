@@ -11,6 +11,7 @@
 #include "server/routes/HomeRoutes.h"
 #include "server/routes/RouteSupport.h"
 #include "server/routes/SalaryPlanRoutes.h"
+#include "server/routes/SevenDaysRecordRoutes.h"
 #include "server/routes/SevenDaysRoutes.h"
 
 namespace qvserver {
@@ -61,8 +62,12 @@ void accrueDay(RequestContext& ctx) {
     for (const auto& [product, fen] : ledger.holdings(userId)) {
         const auto rate = holdingYieldPerMillion(product);
         if (!rate) continue;
-        const std::int64_t base = earningBaseFen(*moves, product, fen);
-        (void)ledger.postEarning({userId, product, date, dailyEarningFen(base, *rate)});
+        // The seven-days plan earns per term, each on its own amount.
+        const std::int64_t earned =
+            product == kSevenDaysProduct
+                ? sevenDaysDayEarningsFen(ledger, userId, dayStart)
+                : dailyEarningFen(earningBaseFen(*moves, product, fen), *rate);
+        (void)ledger.postEarning({userId, product, date, earned});
     }
     (void)ledger.postEarning(
         {userId, kAddRateTradeKind, date, addRateDayFen(ledger, userId, date)});

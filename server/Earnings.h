@@ -16,7 +16,8 @@
 // period's rate. Dream plans carry no rate and earn nothing.
 //
 // Rounding: a holding's earnings of a day are the exact sum of amount × rate / 365 over what
-// earns, rounded down to whole fen once; an add-rate day's, the sum of its investments' shares.
+// earns, rounded down to whole fen once; an add-rate day's, the sum of its investments'
+// shares; a seven-days day's, the sum of its terms' own (SevenDaysRecordRoutes.h).
 
 #include <cstdint>
 #include <optional>

@@ -90,7 +90,7 @@ bool QVAddRateInfoEvent::isMatchConditionExperienceGoldWithAmount(const std::str
         const auto least = QVAddRateMoney(coupon->experienceGoldBuyAmount);
         const bool fits = money && least && *money >= *least &&
                           months >= QVAddRateMonths(coupon->experienceGoldPeriod) &&
-                          coupon->experienceGoldChooseStauts == 1;
+                          coupon->mayGoWithAddRate();
         if (fits) {
             if (!back) changeDataSourceWithMatchItemEvent(coupon);
             return true;

@@ -164,9 +164,7 @@ void QVAddRateInfoPresenter::handlePickerSelect(const std::string& amount,
                                                 const std::any& pickerInfo,
                                                 const IndexPath& indexPath) {
     if (!addRateInfoMgr_) return;
-    addRateInfoMgr_->setSelectAmount(amount);
-    if (auto info = presenterRow<QVAddRateInfoPickerInfo>(pickerInfo))
-        addRateInfoMgr_->setSelectPickerInfo(info);
+    addRateInfoMgr_->setWheelChoice(amount, presenterRow<QVAddRateInfoPickerInfo>(pickerInfo));
     if (addRateInfoMgr_->isShowExperienceGoldCellDefaut())
         send(QVAddRateInfoEventCodeMatchExperienceGold, indexPath);
 }
@@ -174,6 +172,12 @@ void QVAddRateInfoPresenter::handlePickerSelect(const std::string& amount,
 void QVAddRateInfoPresenter::handleJoinEvent(std::uint64_t type) {
     switch (type) {
         case QVAddRateInfoJoinEventJoin:
+            // Only the amount and period the wheel shows are joined; with none on it the
+            // buyer is told so and nothing is asked.
+            if (!addRateInfoMgr_ || !addRateInfoMgr_->hasWheelChoice()) {
+                send(QVAddRateInfoEventCodeShowToast, std::string(KQVAddRateNoWheelChoice));
+                break;
+            }
             QVBuriedPointTool::regularModuleBuriedPointEvent("regular01003");
             send(QVAddRateInfoEventCodeLoadTurnInWay);
             break;

@@ -307,8 +307,12 @@ void TableView::tile() {
                 fail("data source returned no cell for row " + toString(p));
                 cell = View::make<TableViewCell>();
             }
-            if (needsRetile_ || p.section >= long(sections_.size()))
-                break;  // the data source changed us
+            if (needsRetile_ || p.section >= long(sections_.size())) {
+                // The data source changed us: the cell it set up goes back to the pool, so
+                // the next pass shows that cell and not a fresh one that was never set up.
+                recycle(p, cell, false);
+                break;
+            }
             cell->removeFromSuperview();
             cell->setFrame(f);
             cell->setSelected(selected_.count(p) > 0);

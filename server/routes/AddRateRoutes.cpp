@@ -123,19 +123,31 @@ bool addRateCouponUsed(const UserRecord& user, const std::string& id) {
     return false;
 }
 
-// The user's coupons that are still to be used, as the page shows them.
+bool addRateCouponChoosable(const nlohmann::json& coupon) {
+    return stateInt(coupon, "chosenStatus", 1) == 1;
+}
+
+// The user's coupons that are still to be used, as the page shows them: those that may be
+// chosen first (the page presets the first), the others after them in their order.
 nlohmann::json addRateOpenCoupons(const UserRecord& user) {
     nlohmann::json list = nlohmann::json::array();
     const auto it = user.state.find("addRateCoupons");
     if (it == user.state.end() || !it->is_array()) return list;
+    nlohmann::json unchoosable = nlohmann::json::array();
     for (const auto& coupon : *it) {
         if (!coupon.is_object()) continue;
         if (addRateCouponUsed(user, stateText(coupon, "experienceGoldId"))) continue;
         nlohmann::json entry = coupon;
         if (!entry.contains("chosenStatus")) entry["chosenStatus"] = 1;
-        list.push_back(std::move(entry));
+        (addRateCouponChoosable(entry) ? list : unchoosable).push_back(std::move(entry));
     }
+    for (auto& entry : unchoosable) list.push_back(std::move(entry));
     return list;
+}
+
+// Coupons are offered (the page presets one on the wheel) only when one may be chosen.
+bool addRateCouponOffered(const nlohmann::json& coupons) {
+    return !coupons.empty() && addRateCouponChoosable(coupons.front());
 }
 
 // What the user holds in the plan: the running investments and what they earned so far
@@ -184,7 +196,7 @@ Reply addRateInfo(RequestContext& ctx) {
         {"encodeName", maskPhone(user->phone)},
         {"addRateAssets", fenText(addRateTotalFen(ctx, user->userId))},
         {"experienceGoldList", coupons},
-        {"showExperienceGoldType", coupons.empty() ? 0 : 1},
+        {"showExperienceGoldType", addRateCouponOffered(coupons) ? 1 : 0},
     };
     if (s.contains("addRateComplianceLayer") && s["addRateComplianceLayer"].is_object())
         data["complianceLayer"] = s["addRateComplianceLayer"];
@@ -232,7 +244,7 @@ std::optional<Reply> addRateReadOrder(RequestContext& ctx, const UserRecord& use
         const auto needFen = fenFromText(amountText.empty() ? "0" : amountText);
         const auto needMonths =
             std::strtoll(addRateCouponText(coupon, "experienceGoldPeriod").c_str(), nullptr, 10);
-        if (stateInt(coupon, "chosenStatus", 1) != 1 || (needFen && order.fen < *needFen) ||
+        if (!addRateCouponChoosable(coupon) || (needFen && order.fen < *needFen) ||
             order.period->months < needMonths)
             return Reply::fail(KQVErrorCodeRechargeRestart, "该体验金不满足使用条件");
         order.gold = experienceGoldOf(coupon);
@@ -348,8 +360,11 @@ Reply addRateAgentSubmit(RequestContext& ctx) {
     if (auto refused = addRateReadOrder(ctx, *user, order)) return *refused;
     std::optional<CardRecord> card;
     if (auto refused = addRateCheckCard(ctx, *user, order, card)) return *refused;
+    // The buy token holds the amount the routing check was asked with: the amount the
+    // buyer confirmed. A submit of another amount is not the join they confirmed.
     const std::string buyToken = ctx.text("buyToken").value_or("");
     if (buyToken.empty() || buyToken != stateText(user->state, "rechargeBuyToken") ||
+        stateInt(user->state, "rechargeBuyTokenFen", 0) != order.fen ||
         ctx.nowMs - stateInt(user->state, "rechargeBuyTokenIssued", 0) > kAddRateBuyTokenLifetimeMs)
         return Reply::fail(KQVErrorCodeRechargeRestart, "交易已失效，请重新加入");
     if (!consumeAddRatePayToken(ctx, *user, ctx.text("payToken").value_or(""),
@@ -367,7 +382,8 @@ Reply addRateQuickSubmit(RequestContext& ctx) {
     std::optional<CardRecord> card;
     if (auto refused = addRateCheckCard(ctx, *user, order, card)) return *refused;
     const std::string orderNo = ctx.text("orderNo").value_or("");
-    if (orderNo.empty() || orderNo != stateText(user->state, "rechargeSmsOrderNo"))
+    if (orderNo.empty() || orderNo != stateText(user->state, "rechargeSmsOrderNo") ||
+        stateInt(user->state, "rechargeSmsOrderFen", 0) != order.fen)
         return Reply::fail(KQVErrorCodeRechargeRestart, "交易已失效，请重新加入");
     const std::string phone = !card->phone.empty() ? card->phone : user->phone;
     if (!ctx.store->consumeSmsCode(phone, kSmsPurposePreRecharge, ctx.text("smsCode").value_or("")))

@@ -16,8 +16,11 @@
 // the minimum and at most the maximum, and a whole multiple of the minimum. A pay token is
 // used up by the purchase it confirms; a wrong or used one refuses the purchase
 // (-10303, the page starts over) and moves nothing. A coupon must be the user's, unused,
-// and within the amount and months: a purchase uses it up. A purchase from the balance
-// fails with -10301 when the balance is short and moves nothing.
+// one that may be chosen ("chosenStatus" 1, the default), and within the amount and months:
+// a purchase uses it up. The page flags coupons ("showExperienceGoldType" 1, which presets
+// the first on the wheel) only when one may be chosen, and lists those first. A card
+// purchase's amount must be the one its buy token was issued for. A purchase from the
+// balance fails with -10301 when the balance is short and moves nothing.
 //
 // The trade every add-rate purchase posts (the holdings routes list these):
 //   kind    "addRate"

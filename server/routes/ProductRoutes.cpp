@@ -43,6 +43,28 @@ std::string e4Text(std::int64_t e4) {
 // Income per ten thousand yuan of a day, in 1/10000 yuan.
 std::int64_t incomePerTenThousandE4(int daysBack) { return rateE4(daysBack) * 100 / 365; }
 
+// The turnover of a day, in fen, by the record's id (1 the oldest of kTurnoverRows days).
+std::int64_t turnoverDayFen(int id) { return (id * 7349) % 900000000 + 100000000; }
+
+// The accumulated turnover: the sum of the records the turnover page lists.
+std::int64_t turnoverTotalFen() {
+    std::int64_t total = 0;
+    for (int id = 1; id <= kTurnoverRows; ++id) total += turnoverDayFen(id);
+    return total;
+}
+
+// The product page's figure of it, in hundred-millions of yuan with two decimals cut, not
+// rounded ("18.62亿元"): the page styles the "亿" and the "元".
+std::string turnoverYiText(std::int64_t fen) {
+    constexpr std::int64_t kHundredthOfYiFen = 1000000LL * 100;
+    const std::int64_t hundredths = fen / kHundredthOfYiFen;
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%lld.%02lld亿元",
+                  static_cast<long long>(hundredths / 100),
+                  static_cast<long long>(hundredths % 100));
+    return buffer;
+}
+
 std::string fakePhone(int n) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "13%d%08d", 5 + n % 5, (n * 7919 + 1234) % 100000000);
@@ -103,7 +125,7 @@ Reply demandDetail(RequestContext& ctx) {
          {"hisAnnualizedRateTitle", "历史年化收益率(%)"},
          {"extremeIncome", e4Text(incomePerTenThousandE4(1))},
          {"extremeIncomeTitle", "万份收益(元)"},
-         {"accumulatedTurnover", "18.62亿元"},
+         {"accumulatedTurnover", turnoverYiText(turnoverTotalFen())},
          {"registNumber", "326.5万人"},
          {"complianceStatus", 0},
          {"productAverAmount", "12.86万元"},
@@ -223,15 +245,13 @@ Reply turnover(RequestContext& ctx) {
     auto cursor = cursorOf(ctx);
     std::int64_t count = countOf(ctx, 30);
     nlohmann::json rows = nlohmann::json::array();
-    std::int64_t total = 0;
-    for (int id = 1; id <= kTurnoverRows; ++id) total += (id * 7349) % 900000000 + 100000000;
     for (int id = kTurnoverRows; id >= 1 && static_cast<std::int64_t>(rows.size()) < count; --id) {
         if (cursor && id >= *cursor) continue;
         rows.push_back({{"id", id},
                         {"date", chinaDate(ctx.nowMs, kTurnoverRows - id + 1)},
-                        {"amountDescription", fenText((id * 7349) % 900000000 + 100000000)}});
+                        {"amountDescription", fenText(turnoverDayFen(id))}});
     }
-    return Reply::ok({{"accumulatedTurnOver", fenText(total)}, {"listData", rows}});
+    return Reply::ok({{"accumulatedTurnOver", fenText(turnoverTotalFen())}, {"listData", rows}});
 }
 
 }  // namespace

@@ -440,8 +440,16 @@ void registerPurchaseRoutes(Router& router) {
     };
     old("rechargePayment/quick/verify", 229, bankSmsSend);
     old("rechargePayment/quick/v2/submit", 230, bankSmsSubmit);
-    old("regular/quick/verify", 442,
-        [](RequestContext& ctx) { return sendOrderSms(ctx, kSmsPurposePreRecharge, true); });
+    // The add-rate code is for the amount it was asked with: its submit must be that amount.
+    old("regular/quick/verify", 442, [](RequestContext& ctx) {
+        Reply reply = sendOrderSms(ctx, kSmsPurposePreRecharge, true);
+        if (reply.error == 0 && ctx.userId)
+            ctx.store->updateUserState(
+                *ctx.userId,
+                {{"rechargeSmsOrderFen",
+                  fenFromPrintedAmount(ctx.text("rechargeAmount").value_or("")).value_or(0)}});
+        return reply;
+    });
 }
 
 }  // namespace qvserver

@@ -1,9 +1,9 @@
 #include "server/routes/SevenDaysRecordRoutes.h"
 
 #include <algorithm>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "server/Earnings.h"
@@ -11,6 +11,7 @@
 #include "server/Router.h"
 #include "server/ServerClock.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SevenDaysRoutes.h"
 
 namespace qvserver {
 
@@ -75,10 +76,11 @@ Reply sevenDaysTradeList(RequestContext& ctx) {
     for (const auto& trade : ctx.ledger->tradePage(*ctx.userId, page, count))
         rows.push_back(sevenDaysListRow(trade, join));
     const std::int64_t holding = ctx.ledger->holdingFen(*ctx.userId, kRecordsSevenDaysProduct);
+    // The figure the exit page offers today.
+    const std::int64_t exitable = sevenDaysTodayMaxExitFen(*ctx.ledger, *ctx.userId, ctx.nowMs);
     return Reply::ok({{"assets", fenText(holding) + "元"},
                       {"canWithdrawTitle", "今日可退出金额(元)"},
-                      {"canWithdrawAsset",
-                       fenText(sevenDaysExitableFen(*ctx.ledger, *ctx.userId, ctx.nowMs)) + "元"},
+                      {"canWithdrawAsset", fenText(exitable) + "元"},
                       {"loadAllDataTip", "已显示全部记录"},
                       {"noDataTips", join ? "暂无加入记录" : "暂无退出记录"},
                       {"loadAllDataDescription", "加入7天计划，<b>7天</b>后可随时退出##稳健增值"},
@@ -161,7 +163,8 @@ bool seedSevenDaysRecords(RequestContext& ctx, const nlohmann::json& members, st
         trade.counterProduct = type == 1 ? "" : kRecordsSevenDaysBalance;
         trade.amountFen = *amount;
         trade.holdingDeltaFen = type == 1 ? *amount : -*amount;
-        trade.extra = {{"tradeMs", tradeMs}};
+        // A seeded join earns for no day that ended before it came onto the books.
+        trade.extra = {{"tradeMs", tradeMs}, {"booksMs", ctx.nowMs}};
         if (type == 1) trade.extra["rate"] = entry.value("rate", std::string("6.50"));
         std::optional<ServerClock::Scope> dated;
         if (ctx.clock) dated.emplace(*ctx.clock, tradeMs);
@@ -171,83 +174,185 @@ bool seedSevenDaysRecords(RequestContext& ctx, const nlohmann::json& members, st
     return true;
 }
 
+// One join as a term of its own: it earns on its own amount (less what was exited from it)
+// for the seven days after the day it was made, and pays what it holds at its end.
+struct SevenDaysTerm {
+    TradeRecord join;
+    std::int64_t madeMs = 0;   // when it was made (a seeded one's date)
+    std::int64_t booksMs = 0;  // when it came onto the books: no earlier day earned for it
+    std::int64_t paidMs = -1;  // when it paid out; -1 while it runs
+    std::vector<std::pair<std::int64_t, std::int64_t>> exits;  // (when, fen) taken out of it
+
+    std::int64_t exitedFen(std::int64_t beforeMs = std::numeric_limits<std::int64_t>::max()) const {
+        std::int64_t fen = 0;
+        for (const auto& [at, amount] : exits)
+            if (at < beforeMs) fen += amount;
+        return fen;
+    }
+};
+
+// The term's earnings of its earning day `day` (1 to 7 after the day it was made): nothing
+// for a day that had not ended by atMs or ended before the term came onto the books.
+std::int64_t sevenDaysTermDayFen(const SevenDaysTerm& term, std::int64_t day, std::int64_t atMs) {
+    const std::int64_t dayEnd = chinaDayStartMs(term.madeMs) + (day + 1) * kDayMs;
+    if (day < 1 || day > kRecordsSevenDaysLockDays || dayEnd > atMs || dayEnd <= term.booksMs)
+        return 0;
+    const std::int64_t base = term.join.amountFen - term.exitedFen(dayEnd);
+    return base > 0
+               ? dailyEarningFen(base, holdingYieldPerMillion(kRecordsSevenDaysProduct).value_or(0))
+               : 0;
+}
+
+// What the term holds at atMs: its amount and the days it has earned, less its exits.
+std::int64_t sevenDaysTermValueFen(const SevenDaysTerm& term, std::int64_t atMs) {
+    std::int64_t fen = term.join.amountFen - term.exitedFen(atMs);
+    for (std::int64_t day = 1; day <= kRecordsSevenDaysLockDays; ++day)
+        fen += sevenDaysTermDayFen(term, day, atMs);
+    return std::max<std::int64_t>(0, fen);
+}
+
+// The user's joins as terms, oldest first, with their payouts and the exits taken out of
+// each: an exit comes out of the terms past their lock and not paid out, oldest first.
+std::vector<SevenDaysTerm> sevenDaysTerms(Ledger& ledger, const std::string& userId) {
+    std::vector<SevenDaysTerm> terms;
+    for (auto& join : ledger.trades(userId, {kRecordsSevenDaysJoinKind})) {
+        if (join.status == TradeStatus::Failed) continue;
+        SevenDaysTerm term;
+        term.madeMs = sevenDaysRecordMs(join);
+        term.booksMs = stateInt(join.extra, "booksMs", join.createdMs);
+        term.join = std::move(join);
+        terms.push_back(std::move(term));
+    }
+    std::sort(terms.begin(), terms.end(), [](const SevenDaysTerm& a, const SevenDaysTerm& b) {
+        return a.madeMs != b.madeMs ? a.madeMs < b.madeMs : a.join.id < b.join.id;
+    });
+    for (const auto& payout : ledger.trades(userId, {kSevenDaysMaturityKind})) {
+        const std::string join = stateText(payout.extra, "join");
+        for (auto& term : terms)
+            if (!join.empty() && term.join.orderNo == join) term.paidMs = payout.createdMs;
+    }
+    auto exits = ledger.trades(userId, {kRecordsSevenDaysExitKind});
+    std::sort(exits.begin(), exits.end(), [](const TradeRecord& a, const TradeRecord& b) {
+        const std::int64_t am = sevenDaysRecordMs(a), bm = sevenDaysRecordMs(b);
+        return am != bm ? am < bm : a.id < b.id;
+    });
+    for (const auto& exit : exits) {
+        if (exit.status == TradeStatus::Failed) continue;
+        const std::int64_t at = sevenDaysRecordMs(exit);
+        std::int64_t left = exit.amountFen;
+        for (auto& term : terms) {
+            if (left <= 0) break;
+            if ((term.paidMs >= 0 && term.paidMs <= at) || term.booksMs > at ||
+                at - term.madeMs < kRecordsSevenDaysLockDays * kDayMs)
+                continue;
+            const std::int64_t take = std::min(left, sevenDaysTermValueFen(term, at));
+            if (take <= 0) continue;
+            term.exits.emplace_back(at, take);
+            left -= take;
+        }
+    }
+    return terms;
+}
+
+// One payout onto the balance: a term's (join its order number) or the plan's remainder.
+bool postSevenDaysPayout(RequestContext& ctx, const std::string& join, std::int64_t fen,
+                         std::int64_t interestFen, std::int64_t goldFen = 0) {
+    TradeRecord payout;
+    payout.userId = *ctx.userId;
+    payout.kind = kSevenDaysMaturityKind;
+    payout.product = kRecordsSevenDaysProduct;
+    payout.counterProduct = kRecordsSevenDaysBalance;
+    payout.amountFen = fen;
+    payout.holdingDeltaFen = -fen;
+    payout.extra = {{"join", join}, {"interestFen", interestFen}};
+    if (goldFen > 0) payout.extra["experienceGoldEarningsFen"] = goldFen;
+    return ctx.ledger->post(payout) == Ledger::PostResult::Posted;
+}
+
 // The scheduler's run of a day: every join whose term has ended (kRecordsSevenDaysPayoutDays
-// after the day it was made) and that has not paid out pays its amount and the earnings its
-// seven days were sold with onto the balance, oldest first, as one entry. The holding keeps
-// the amounts of the joins still running.
+// after the day it was made) and that has not paid out pays what it holds, its amount and
+// its own earnings, onto the balance, oldest first, as one entry. Once no term runs, what is
+// left in the plan (an older server's pooled earnings) goes onto the balance as well.
 void paySevenDaysMaturities(RequestContext& ctx) {
     Ledger& ledger = *ctx.ledger;
     const std::string& userId = *ctx.userId;
     // Made before 00:00 of the day eight days ago: due today or earlier.
     const std::int64_t dueBeforeMs = ctx.nowMs - (kRecordsSevenDaysPayoutDays - 1) * kDayMs;
-    TradeFilter joins;
-    joins.kinds = {kRecordsSevenDaysJoinKind};
-    joins.skipFailed = true;
-    std::vector<TradeRecord> due;
-    std::int64_t reservedFen = 0;
-    for (auto& join : ledger.tradePage(userId, joins, Ledger::kAll)) {
-        reservedFen += join.amountFen;
-        if (join.status == TradeStatus::Succeeded &&
-            chinaDayStartMs(sevenDaysRecordMs(join)) < dueBeforeMs)
-            due.push_back(std::move(join));
-    }
-    if (due.empty()) return;
-    std::set<std::string> paid;
-    TradeFilter payouts;
-    payouts.kinds = {kSevenDaysMaturityKind};
-    for (const auto& payout : ledger.tradePage(userId, payouts, Ledger::kAll))
-        paid.insert(stateText(payout.extra, "join"));
-    for (const auto& join : due)
-        if (paid.count(join.orderNo)) reservedFen -= join.amountFen;
+    auto terms = sevenDaysTerms(ledger, userId);
+    std::int64_t runningFen = 0;
+    for (const auto& term : terms)
+        if (term.paidMs < 0) runningFen += sevenDaysTermValueFen(term, ctx.nowMs);
     const std::int64_t perMillion = holdingYieldPerMillion(kRecordsSevenDaysProduct).value_or(0);
-    for (auto it = due.rbegin(); it != due.rend(); ++it) {
-        if (paid.count(it->orderNo)) continue;
-        reservedFen -= it->amountFen;
-        const std::int64_t interest =
-            kRecordsSevenDaysLockDays * dailyEarningFen(it->amountFen, perMillion);
-        const std::int64_t held = ledger.holdingFen(userId, kRecordsSevenDaysProduct) - reservedFen;
-        const std::int64_t payFen = std::min(it->amountFen + interest, held);
-        if (payFen <= 0) continue;
-        TradeRecord payout;
-        payout.userId = userId;
-        payout.kind = kSevenDaysMaturityKind;
-        payout.product = kRecordsSevenDaysProduct;
-        payout.counterProduct = kRecordsSevenDaysBalance;
-        payout.amountFen = payFen;
-        payout.holdingDeltaFen = -payFen;
-        payout.extra = {{"join", it->orderNo},
-                        {"interestFen", std::max<std::int64_t>(0, payFen - it->amountFen)}};
+    std::size_t stillRunning = 0;
+    for (const auto& term : terms) {
+        if (term.paidMs >= 0) continue;
+        const std::int64_t value = sevenDaysTermValueFen(term, ctx.nowMs);
+        if (term.join.status != TradeStatus::Succeeded ||
+            chinaDayStartMs(term.madeMs) >= dueBeforeMs) {
+            ++stillRunning;
+            continue;
+        }
+        runningFen -= value;
+        // What the other terms hold stays in the plan, whatever else took from it.
+        const std::int64_t held = ledger.holdingFen(userId, kRecordsSevenDaysProduct) - runningFen;
+        const std::int64_t payFen = std::min(value, held);
+        if (payFen <= 0) {
+            ++stillRunning;
+            continue;
+        }
         // An experience-gold coupon's earnings: its trial money at the plan's rate for its
         // days, paid onto the balance with the term's end as an income of the day.
         const std::int64_t gold =
-            stateInt(it->extra, "experienceGoldDays", 0) *
-            dailyEarningFen(stateInt(it->extra, "experienceGoldFen", 0), perMillion);
-        if (gold > 0) payout.extra["experienceGoldEarningsFen"] = gold;
-        if (ledger.post(payout) != Ledger::PostResult::Posted || gold <= 0) continue;
+            stateInt(term.join.extra, "experienceGoldDays", 0) *
+            dailyEarningFen(stateInt(term.join.extra, "experienceGoldFen", 0), perMillion);
+        const std::int64_t interest =
+            std::max<std::int64_t>(0, payFen - (term.join.amountFen - term.exitedFen()));
+        if (!postSevenDaysPayout(ctx, term.join.orderNo, payFen, interest, gold) || gold <= 0)
+            continue;
         (void)ledger.postEarning(
-            {userId, "experienceGold:" + it->orderNo, chinaDate(ctx.nowMs), gold}, "demand");
+            {userId, "experienceGold:" + term.join.orderNo, chinaDate(ctx.nowMs), gold}, "demand");
     }
+    if (stillRunning > 0) return;
+    if (const std::int64_t left = ledger.holdingFen(userId, kRecordsSevenDaysProduct); left > 0)
+        (void)postSevenDaysPayout(ctx, "", left, 0);
 }
 
 }  // namespace
 
 std::int64_t sevenDaysExitableFen(Ledger& ledger, const std::string& userId, std::int64_t nowMs) {
-    // A join inside its seven days holds its amount and what its days have earned so far
-    // (from the day after it): those earnings are paid out with it at its end, not money to
-    // exit.
-    const std::int64_t perMillion = holdingYieldPerMillion(kRecordsSevenDaysProduct).value_or(0);
+    // A join inside its seven days holds its amount and what its days have earned so far:
+    // those are paid out with it at its end, not money to exit.
     std::int64_t locked = 0;
-    for (const auto& trade : ledger.trades(userId, {kRecordsSevenDaysJoinKind})) {
-        if (trade.status == TradeStatus::Failed) continue;
-        const std::int64_t at = sevenDaysRecordMs(trade);
-        if (nowMs - at >= kRecordsSevenDaysLockDays * kDayMs) continue;
-        const std::int64_t earnedDays =
-            std::clamp<std::int64_t>((chinaDayStartMs(nowMs) - chinaDayStartMs(at)) / kDayMs - 1, 0,
-                                     kRecordsSevenDaysLockDays);
-        locked += trade.amountFen + earnedDays * dailyEarningFen(trade.amountFen, perMillion);
+    for (const auto& term : sevenDaysTerms(ledger, userId)) {
+        if (term.paidMs >= 0 || nowMs - term.madeMs >= kRecordsSevenDaysLockDays * kDayMs) continue;
+        locked += sevenDaysTermValueFen(term, nowMs);
     }
     const std::int64_t holding = ledger.holdingFen(userId, kRecordsSevenDaysProduct);
     return std::max<std::int64_t>(0, holding - locked);
+}
+
+std::int64_t sevenDaysTodayMaxExitFen(Ledger& ledger, const std::string& userId,
+                                      std::int64_t nowMs) {
+    TradeFilter today;
+    today.kinds = {kRecordsSevenDaysExitKind};
+    today.fromMs = chinaDayStartMs(nowMs);
+    today.skipFailed = true;
+    const std::int64_t left =
+        kSevenDaysDailyExitLimitYuan * 100 - ledger.totals(userId, today).amountFen;
+    const std::int64_t most = std::min(sevenDaysExitableFen(ledger, userId, nowMs), left);
+    return std::max<std::int64_t>(0, most) / 100 * 100;
+}
+
+std::int64_t sevenDaysDayEarningsFen(Ledger& ledger, const std::string& userId,
+                                     std::int64_t dayStartMs) {
+    const std::int64_t dayEnd = dayStartMs + kDayMs;
+    std::int64_t fen = 0;
+    for (const auto& term : sevenDaysTerms(ledger, userId)) {
+        if (term.paidMs >= 0 && term.paidMs < dayEnd) continue;
+        const std::int64_t day = (dayStartMs - chinaDayStartMs(term.madeMs)) / kDayMs;
+        fen += sevenDaysTermDayFen(term, day, dayEnd);
+    }
+    return fen;
 }
 
 void registerSevenDaysRecordRoutes(Router& router) {

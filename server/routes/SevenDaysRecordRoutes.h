@@ -12,12 +12,17 @@
 // paid by card, an exit whose money went onto the balance (on top of the account's seeded
 // balance).
 //
-// Maturity: a join's seven days earn from the day after it (its result page's "开始计算收益")
-// and on the eighth day after it ("到期自动转入活期宝") it pays its amount and the earnings its
-// seven days were sold with (7 x the day's earnings on the amount at the plan's rate) onto the
-// balance: one entry of kind kSevenDaysMaturityKind from "sevenDays" to "demand" (extra:
-// "join" the join's order number, "interestFen"), listed with the exits. What the holding
-// earned beyond that (on earnings, in rounding) stays in it, as money the user may exit.
+// Terms: each join is a term of its own. Its seven days earn from the day after it (its
+// result page's "开始计算收益"), each day the day's earnings on its own amount at the plan's
+// rate (less what was exited from it), and the plan's earnings of a day are the sum of its
+// terms' (never earnings on the pooled amount), so the plan holds exactly its running terms.
+// On the eighth day after it ("到期自动转入活期宝") a term pays what it holds, its amount and
+// its own earnings to the fen, onto the balance: one entry of kind kSevenDaysMaturityKind
+// from "sevenDays" to "demand" (extra: "join" the join's order number, "interestFen"),
+// listed with the exits. An exit comes out of the terms past their lock, oldest first. Once
+// no term runs, whatever the plan still holds (an older server's pooled earnings) goes onto
+// the balance the same way, with an empty "join". A seeded join's extra "booksMs" is when
+// it came onto the books: it earns for no day ended before.
 
 #include <cstdint>
 #include <string>
@@ -34,5 +39,14 @@ void registerSevenDaysRecordRoutes(Router& router);
 // Money the user may take out of the plan now: the holding, less the joins still inside
 // their seven days with what their days have earned so far (paid out with them at the end).
 std::int64_t sevenDaysExitableFen(Ledger& ledger, const std::string& userId, std::int64_t nowMs);
+
+// Today's most to exit, in fen of whole yuan: the exitable money within what is left of the
+// day's exit limit. The one figure of the plan page and the exit page.
+std::int64_t sevenDaysTodayMaxExitFen(Ledger& ledger, const std::string& userId,
+                                      std::int64_t nowMs);
+
+// The plan's earnings of the day that starts at dayStartMs: its terms' own, summed.
+std::int64_t sevenDaysDayEarningsFen(Ledger& ledger, const std::string& userId,
+                                     std::int64_t dayStartMs);
 
 }  // namespace qvserver

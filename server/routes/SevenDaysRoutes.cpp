@@ -73,21 +73,9 @@ std::optional<SevenDaysUser> sevenDaysUser(RequestContext& ctx) {
     return SevenDaysUser{*user, ctx.ledger->holdingFen(user->userId, kSevenDaysProduct)};
 }
 
-// Exits of the user since today's start (China time), in fen.
-std::int64_t sevenDaysExitedTodayFen(RequestContext& ctx, const std::string& userId) {
-    TradeFilter today;
-    today.kinds = {kSevenDaysExitKind};
-    today.fromMs = chinaDayStartMs(ctx.nowMs);
-    today.skipFailed = true;
-    return ctx.ledger->totals(userId, today).amountFen;
-}
-
-// Today's maximum exit in whole yuan: what is out of its lock, within the day's limit.
+// Today's maximum exit in whole yuan, as the plan page shows it too.
 std::int64_t sevenDaysTodayMaxExitYuan(RequestContext& ctx, const SevenDaysUser& user) {
-    const std::int64_t left =
-        kSevenDaysDailyExitLimitYuan * 100 - sevenDaysExitedTodayFen(ctx, user.record.userId);
-    const std::int64_t exitable = sevenDaysExitableFen(*ctx.ledger, user.record.userId, ctx.nowMs);
-    return std::max<std::int64_t>(0, std::min(exitable, left)) / 100;
+    return sevenDaysTodayMaxExitFen(*ctx.ledger, user.record.userId, ctx.nowMs) / 100;
 }
 
 nlohmann::json sevenDaysLockInfo(std::int64_t nowMs) {

@@ -211,8 +211,8 @@ TEST_F(AddRateRoutesTest, CardSubmitNeedsTheRoutingBuyTokenAndMovesNoBalance) {
     bindCard();
     auto routing = get("v2/recharge/routing/status", {{"rechargeAmount", "300"}});
     const std::string buyToken = routing["data"]["payCheck"]["buyToken"];
-    auto submit = [&](const std::string& bt) {
-        return post("v3/regular/agent/submit", {{"rechargeAmount", "300"},
+    auto submit = [&](const std::string& bt, const std::string& amount = "300") {
+        return post("v3/regular/agent/submit", {{"rechargeAmount", amount},
                                                 {"payToken", payToken("PT1", 15)},
                                                 {"buyToken", bt},
                                                 {"passwordType", 0},
@@ -221,6 +221,10 @@ TEST_F(AddRateRoutesTest, CardSubmitNeedsTheRoutingBuyTokenAndMovesNoBalance) {
                                                 {"experienceGoldId", ""}});
     };
     EXPECT_EQ(error(submit("forged")), KQVErrorCodeRechargeRestart);
+    // The token is for the 300.00 the buyer confirmed: 1,000.00 with it is refused.
+    auto other = submit(buyToken, "1000");
+    EXPECT_EQ(error(other), KQVErrorCodeRechargeRestart) << other.dump();
+    EXPECT_TRUE(core_->ledger().trades(user_.userId, {kAddRateTradeKind}).empty());
     auto reply = submit(buyToken);
     ASSERT_EQ(error(reply), 0) << reply.dump();
     EXPECT_EQ(balance(), 0);
@@ -235,10 +239,48 @@ TEST_F(AddRateRoutesTest, CardSubmitNeedsTheRoutingBuyTokenAndMovesNoBalance) {
     EXPECT_EQ(error(submit(buyToken)), KQVErrorCodeRechargeRestart);
 }
 
+// A coupon the user may not choose leaves the page as for a user without one: nothing is
+// preset and no coupon row is flagged; one that may be chosen is listed first and preset.
+TEST_F(AddRateRoutesTest, OnlyACouponThatMayBeChosenIsOffered) {
+    auto coupon = [](const char* id, const char* amount, nlohmann::json status) {
+        nlohmann::json c = {{"experienceGoldId", id},
+                            {"experienceGoldName", "体验金"},
+                            {"experienceGoldBuyAmount", amount},
+                            {"experienceGoldPeriod", "3"},
+                            {"experienceGoldMoney", "88.00"}};
+        if (!status.is_null()) c["chosenStatus"] = status;
+        return c;
+    };
+    struct Row {
+        const char* name;
+        nlohmann::json coupons;
+        int type;
+        const char* first;
+    };
+    const std::vector<Row> rows = {
+        {"may not be chosen (0)", {coupon("A", "1000", 0)}, 0, "A"},
+        {"may not be chosen (2)", {coupon("A", "1000", 2)}, 0, "A"},
+        {"no status: may be chosen", {coupon("A", "1000", nullptr)}, 1, "A"},
+        {"a grey one before a choosable one",
+         {coupon("A", "1000", 2), coupon("B", "500", 1)},
+         1,
+         "B"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(core_->seedAccount(user_.userId, {{"addRateCoupons", row.coupons}}, nullptr));
+        const auto data = get("v2/regular/info")["data"];
+        EXPECT_EQ(data["showExperienceGoldType"], row.type);
+        ASSERT_EQ(data["experienceGoldList"].size(), row.coupons.size());
+        EXPECT_EQ(data["experienceGoldList"][0]["experienceGoldId"], row.first);
+    }
+}
+
 // A mistyped bank SMS code is the code the bank SMS page keeps itself open for.
 TEST_F(AddRateRoutesTest, AWrongBankSmsCodeLeavesTheSmsPageOpen) {
     bindCard();
-    core_->store().updateUserState(user_.userId, {{"rechargeSmsOrderNo", "ON1"}});
+    core_->store().updateUserState(user_.userId,
+                                   {{"rechargeSmsOrderNo", "ON1"}, {"rechargeSmsOrderFen", 30000}});
     auto reply = old("v2/regular/quick/submit", {{"addRatePeriodId", "AR03"},
                                                  {"rechargeAmount", "300"},
                                                  {"experienceGoldId", ""},
@@ -248,6 +290,25 @@ TEST_F(AddRateRoutesTest, AWrongBankSmsCodeLeavesTheSmsPageOpen) {
                                                  {"sign", rsaField("sign")}});
     EXPECT_EQ(error(reply), KQVErrorCodeBankSmsCodeWrong) << reply.dump();
     EXPECT_EQ(KQVErrorCodeBankSmsCodeWrong, -6002);
+    EXPECT_TRUE(core_->ledger().trades(user_.userId, {kAddRateTradeKind}).empty());
+}
+
+// The bank's code was asked for 300.00: a submit of another amount with it is not the
+// purchase the buyer confirmed, and nothing moves.
+TEST_F(AddRateRoutesTest, ABankSmsCodeIsForTheAmountItWasAskedWith) {
+    bindCard();
+    auto verify = old("regular/quick/verify",
+                      {{"rechargeAmount", "300.000000"}, {"phoneNumber", rsaField(kPhone)}});
+    ASSERT_EQ(error(verify), 0) << verify.dump();
+    const std::string orderNo = verify["data"]["orderNo"];
+    auto reply = old("v2/regular/quick/submit", {{"addRatePeriodId", "AR03"},
+                                                 {"rechargeAmount", "1000"},
+                                                 {"experienceGoldId", ""},
+                                                 {"orderNo", orderNo},
+                                                 {"smsCode", "000000"},
+                                                 {"phoneNumber", rsaField(kPhone)},
+                                                 {"sign", rsaField("sign")}});
+    EXPECT_EQ(error(reply), KQVErrorCodeRechargeRestart) << reply.dump();
     EXPECT_TRUE(core_->ledger().trades(user_.userId, {kAddRateTradeKind}).empty());
 }
 

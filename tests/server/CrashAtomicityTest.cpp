@@ -452,7 +452,9 @@ const CrashMove kCrashMoves[] = {
      "addRate"},
     {"add-rate by card", nullptr,
      [](CrashAtomicityTest& t) {
-         t.state({{"rechargeBuyToken", "BT"}, {"rechargeBuyTokenIssued", kNow}});
+         t.state({{"rechargeBuyToken", "BT"},
+                  {"rechargeBuyTokenFen", 30000},
+                  {"rechargeBuyTokenIssued", kNow}});
          return confirmed(t, 15,
                           {"v3/regular/agent/submit",
                            {{"addRatePeriodId", "AR03"},

@@ -219,8 +219,10 @@ TEST_F(MoneyConcurrencyTest, IdenticalRequestsAtOncePassOnceOnlyChecksOnce) {
          [&](MoneyConcurrencyTest&) {
              fund(0);
              biometric();
-             ASSERT_TRUE(core_->store().updateUserState(
-                 user_.userId, {{"rechargeBuyToken", "BT"}, {"rechargeBuyTokenIssued", kNow}}));
+             ASSERT_TRUE(
+                 core_->store().updateUserState(user_.userId, {{"rechargeBuyToken", "BT"},
+                                                               {"rechargeBuyTokenFen", 10000},
+                                                               {"rechargeBuyTokenIssued", kNow}}));
          },
          [&] {
              return post("v3/regular/agent/submit", {{"rechargeAmount", "100"},

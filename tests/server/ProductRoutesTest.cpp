@@ -4,6 +4,7 @@
 #include "server/Ledger.h"
 #include "server/routes/HomeRoutes.h"
 #include "server/routes/ProductRoutes.h"
+#include "server/routes/RouteSupport.h"
 #include "tests/server/ServerTestFixture.h"
 
 using namespace qvserver;
@@ -26,6 +27,21 @@ class ProductRoutesTest : public ServerTest {
         return envelopeOf(send(newRequest(HttpMethod::Get, path, params)))["data"];
     }
 };
+
+// The product page's 累计成交额 is the turnover page's total, the sum of its records, in the
+// product page's hundred-millions of yuan (two decimals, cut).
+TEST_F(ProductRoutesTest, TheProductPagesTurnoverIsTheSumOfTheTurnoverRecords) {
+    const auto turnover = get("v1/project/turnover", {{"startIndex", -1}, {"count", 100}});
+    const auto& rows = turnover["listData"];
+    ASSERT_EQ(rows.size(), 45u);
+    std::int64_t sum = 0;
+    for (const auto& row : rows) sum += *fenFromText(row["amountDescription"].get<std::string>());
+    EXPECT_EQ(turnover["accumulatedTurnOver"], fenText(sum));
+    EXPECT_EQ(sum / 100, 45076062);
+    // 0.4507... hundred millions: the two decimals cut.
+    EXPECT_EQ(signedOldCall("project/v5/loadDemandDetail", {})["data"]["accumulatedTurnover"],
+              "0.45亿元");
+}
 
 }  // namespace
 

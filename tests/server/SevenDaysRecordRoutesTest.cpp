@@ -112,7 +112,8 @@ TEST_F(SevenDaysRecordRoutesTest, AnExitKeepsToTheUnlockedAmount) {
     core_->clock().setFixedMs(kNow);
     record(true, 200000);  // 2,000.00 joined today
     auto list = get("v1/plan/sevenDay/trade/list", {{"tradeType", 1}});
-    EXPECT_EQ(list["data"]["canWithdrawAsset"], "12345.67元");
+    // The exit page's figure: today's most to exit, in whole yuan.
+    EXPECT_EQ(list["data"]["canWithdrawAsset"], "12345.00元");
     auto info = envelopeOf(send(newRequest(HttpMethod::Get, "v1/sevenDaysPlan/turnOut/info")));
     EXPECT_EQ(info["data"]["maxAssets"], 12345);
 

@@ -391,7 +391,8 @@ void QVAddRateInfoViewController::handlePageDataReady() {
     // and then with the server's own record of it.
     if (fromWhichViewController_ == KQVAddRateFromExperienceGold && experienceGoldListItem_) {
         if (auto held = QVAddRateExperienceGoldListItem::heldCoupon(
-                addRateInfoMgr_->experienceGoldList(), experienceGoldListItem_->experienceGoldId))
+                addRateInfoMgr_->experienceGoldList(), experienceGoldListItem_->experienceGoldId);
+            held && held->mayGoWithAddRate())
             addRateInfoEvent_->handleDataSourceWithBackExperienceGoldItemEvent(held);
     }
     reloadTableView();

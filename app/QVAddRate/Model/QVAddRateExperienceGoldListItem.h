@@ -37,6 +37,10 @@ struct QVAddRateExperienceGoldListItem {
     bool mayBeChosen() const {
         return experienceGoldChooseStauts != KQVExperienceGoldChooseStatusUnavailable;
     }
+    // The add-rate plan's server names every coupon's status: only a 1 goes with a purchase.
+    bool mayGoWithAddRate() const {
+        return experienceGoldChooseStauts == KQVExperienceGoldChooseStatusAvailable;
+    }
     // The first coupon of the user's own list with the id that may be chosen; nullptr when
     // the user holds none such (a web page may name a coupon that is used or not given).
     static std::shared_ptr<QVAddRateExperienceGoldListItem> heldCoupon(

@@ -35,6 +35,9 @@ enum QVAddRateInfoEventCode : std::uint64_t {
     QVAddRateInfoEventCodeListLoadFailed = 23,         // QVRequestError: the details did not load
 };
 
+// The toast of a join tapped while the wheel shows no amount and period.
+inline constexpr const char KQVAddRateNoWheelChoice[] = "请先选择加入金额和持有期限";
+
 // Dictionary keys of the older submits (events 10 and 12) and of the new submit (11).
 inline constexpr const char KQVAddRateHoldingPeriodIdKey[] = "holdingPeriodId";
 inline constexpr const char KQVAddRateMoneyKey[] = "money";

@@ -273,9 +273,37 @@ void QVAddRateInfoMgr::handleAddRateRoutingStatusStatusSuccess(
     send(QVAddRateInfoEventCodeRoutingStatus, parser);
 }
 
+void QVAddRateInfoMgr::setWheelChoice(std::string amount,
+                                      std::shared_ptr<QVAddRateInfoPickerInfo> info) {
+    selectAmount_ = std::move(amount);
+    if (info) selectPickerInfo_ = std::move(info);
+    hasWheelChoice_ = !selectAmount_.empty() && selectPickerInfo_ &&
+                      !QVSafety::isBlankString(selectPickerInfo_->holdingPeriodId);
+}
+
+// Coupons are offered only when one of them may go with a purchase; the first such is the
+// one preset (the parser took the reply's first, which may be one the user cannot use).
+bool QVAddRateInfoMgr::presetChoosableCoupon(
+    const std::shared_ptr<QVAddRateInfoExperienceGoldItem>& goldItem,
+    const std::shared_ptr<QVAddRateInfoPickerItem>& pickerItem) {
+    if (goldItem->showExperienceGoldType != 1) return false;
+    for (const auto& coupon : goldItem->experienceGoldList) {
+        if (!coupon || !coupon->mayGoWithAddRate()) continue;
+        goldItem->experienceGoldId = coupon->experienceGoldId;
+        goldItem->experienceGoldMoney = coupon->experienceGoldMoney;
+        pickerItem->buyExperienceAmount = coupon->experienceGoldBuyAmount;
+        pickerItem->buyExperienceMonth = coupon->experienceGoldPeriod;
+        return true;
+    }
+    pickerItem->buyExperienceAmount.reset();
+    pickerItem->buyExperienceMonth.reset();
+    return false;
+}
+
 void QVAddRateInfoMgr::handleUpdateList(const std::optional<nlohmann::json>& data) {
     auto parser = QVAddRateInfoParser::jsonParserWithSelfClass();
     parser->setDataDictionary(data);
+    hasWheelChoice_ = false;
     layerItem_ = parser->complianceLayerItem();
     layerShowStatus_ = layerItem_ ? layerItem_->status : 0;
     if (!parser->addRateAssets().empty()) addRateAssetsString_ = parser->addRateAssets();
@@ -284,6 +312,8 @@ void QVAddRateInfoMgr::handleUpdateList(const std::optional<nlohmann::json>& dat
     itemList_->push_back(parser->bannerItem());
     auto page = addrateViewController_.lock();
     const auto pickerItem = parser->pickerItem();
+    const auto goldItem = parser->experienceGoldItem();
+    const bool couponOffered = presetChoosableCoupon(goldItem, pickerItem);
     if (page && page->fromWhichViewController() == KQVAddRateFromLimitedOffer) {
         if (const auto offer = page->experienceGoldListItem()) {
             pickerItem->buyExperienceAmount = offer->experienceGoldBuyAmount;
@@ -292,12 +322,12 @@ void QVAddRateInfoMgr::handleUpdateList(const std::optional<nlohmann::json>& dat
     }
     itemList_->push_back(pickerItem);
 
-    const auto goldItem = parser->experienceGoldItem();
-    if (goldItem->showExperienceGoldType == 1) {
+    if (couponOffered) {
         applyExperienceGold(goldItem, pickerItem);
         itemList_->push_back(goldItem);
     } else {
-        // No coupon offered now (the last one may have gone with a purchase): none is sent.
+        // No coupon offered now (the last one may have gone with a purchase, or none may be
+        // chosen): the page is as for a user without one, and none is sent.
         experienceGoldList_.clear();
         isShowExperienceGoldCell_ = false;
         isShowExperienceGoldCellDefaut_ = false;
@@ -336,7 +366,7 @@ void QVAddRateInfoMgr::applyExperienceGold(
         const QVMoney offerAmount = addRateMoney(offer->experienceGoldBuyAmount);
         const long long offerMonths = addRateMonths(offer->experienceGoldPeriod);
         for (const auto& coupon : experienceGoldList_) {
-            if (!coupon) continue;
+            if (!coupon || !coupon->mayGoWithAddRate()) continue;
             if (addRateMoney(coupon->experienceGoldBuyAmount) > offerAmount) continue;
             if (addRateMonths(coupon->experienceGoldPeriod) > offerMonths) continue;
             isShowExperienceGoldCell_ = true;

@@ -114,6 +114,10 @@ class QVAddRateInfoMgr : public QVConnectionItemDelegate,
     void setIsShowExperienceGoldCellDefaut(bool v) { isShowExperienceGoldCellDefaut_ = v; }
     bool isReloadPickerView() const { return isReloadPickerView_; }
     void setIsReloadPickerView(bool v) { isReloadPickerView_ = v; }
+    // The wheel reported the amount and period it shows since the last page data: only then
+    // is there something to join (the presets of the page data are not on the wheel).
+    bool hasWheelChoice() const { return hasWheelChoice_; }
+    void setWheelChoice(std::string amount, std::shared_ptr<QVAddRateInfoPickerInfo> info);
 
     // ---- What the last page data said
     std::int64_t addRateBuyStatus() const { return addRateBuyStatus_; }
@@ -190,6 +194,8 @@ class QVAddRateInfoMgr : public QVConnectionItemDelegate,
     void send(std::uint64_t code, const std::any& context = {}) const;
     void addConnectionItem(const std::string& url, const std::string& body, QVConnectionType type,
                            bool limitTime);
+    bool presetChoosableCoupon(const std::shared_ptr<QVAddRateInfoExperienceGoldItem>& goldItem,
+                               const std::shared_ptr<QVAddRateInfoPickerItem>& pickerItem);
     void applyExperienceGold(const std::shared_ptr<QVAddRateInfoExperienceGoldItem>& goldItem,
                              const std::shared_ptr<QVAddRateInfoPickerItem>& pickerItem);
 
@@ -204,6 +210,7 @@ class QVAddRateInfoMgr : public QVConnectionItemDelegate,
     bool isShowExperienceGoldCell_ = false;
     bool isShowExperienceGoldCellDefaut_ = false;
     bool isReloadPickerView_ = false;
+    bool hasWheelChoice_ = false;
     std::int64_t addRateBuyStatus_ = 0;
     std::shared_ptr<QVAddRateInfoOperationItem> operationItem_;
     std::string addRateAssetsString_;

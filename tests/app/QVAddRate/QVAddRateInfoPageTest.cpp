@@ -562,6 +562,55 @@ TEST_F(QVAddRatePageTest, WebCouponLinkAppliesOnlyAHeldUsableCoupon) {
     }
 }
 
+// A user whose only coupon may not be chosen sees the page of a user without one: the wheel
+// on its first amount and period, no coupon row, nothing preset from the coupon; and what a
+// join pays is what the wheel shows.
+TEST_F(QVAddRatePageTest, ACouponThatMayNotBeChosenLeavesTheWheelAsWithoutOne) {
+    const auto user = makeUser();
+    for (int status : {0, 2}) {
+        SCOPED_TRACE(status);
+        ASSERT_TRUE(server_->core().seedAccount(user.userId,
+                                                {{"addRateCoupons",
+                                                  {{{"experienceGoldId", "grey"},
+                                                    {"experienceGoldBuyAmount", "1000"},
+                                                    {"experienceGoldPeriod", "3"},
+                                                    {"experienceGoldMoney", "88.00"},
+                                                    {"chosenStatus", status}}}}},
+                                                nullptr));
+        auto page = openLoadedPage();
+        auto mgr = page->addRateInfoMgr();
+        EXPECT_EQ(mgr->itemList()->size(), 4u) << "no coupon row";
+        EXPECT_FALSE(mgr->isShowExperienceGoldCell());
+        EXPECT_EQ(mgr->nowExperienceGoldId(), "");
+        auto cell = std::dynamic_pointer_cast<QVAddRateInfoPickerCell>(
+            page->tableView()->cellForRowAtIndexPath(IndexPath{0, 1}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->pickerView->selectedRowInComponent(0), 0);
+        EXPECT_EQ(cell->pickerView->selectedRowInComponent(1), 0);
+        EXPECT_TRUE(mgr->hasWheelChoice());
+        EXPECT_EQ(mgr->selectAmount(), "100");
+        ASSERT_TRUE(mgr->selectPickerInfo());
+        EXPECT_EQ(mgr->selectPickerInfo()->holdingPeriodMonth, "1");
+        root_->popViewControllerAnimated(false);
+        settle();
+    }
+}
+
+// A wheel that shows no period cannot be joined: the buyer is told, and no pay way is asked.
+TEST_F(QVAddRatePageTest, AnEmptyWheelCannotBeJoined) {
+    auto page = openPage();
+    fillRows(page);
+    auto mgr = page->addRateInfoMgr();
+    EXPECT_TRUE(mgr->hasWheelChoice());
+    // Page data without a period: the wheel has an amount but no period to show.
+    mgr->handleUpdateList(nlohmann::json{{"minAmount", "100.00"}, {"maxAmount", "500.00"}});
+    settle();
+    EXPECT_FALSE(mgr->hasWheelChoice());
+    page->addRateInfoPresenter()->handleJoinEvent(QVAddRateInfoJoinEventJoin);
+    settle(0);
+    EXPECT_EQ(toastText(), KQVAddRateNoWheelChoice);
+}
+
 TEST_F(QVAddRatePageTest, GoldenPage) {
     makeUser({{"demandFen", 1000000}});
     for (int sizeClass : {1, 2, 5}) {

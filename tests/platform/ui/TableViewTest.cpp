@@ -29,6 +29,7 @@ struct Rows : TableViewDataSource, TableViewDelegate {
     double headerHeight = -1, footerHeight = -1;     // < 0: the table's default
     std::set<long> headerViewsAsked;
     bool refuseSelection = false;
+    std::function<void(TableView&, const IndexPath&)> whileAsked;  // runs inside cellForRow
 
     long numberOfSectionsInTableView(TableView&) override { return long(sections.size()); }
     long tableView_numberOfRowsInSection(TableView&, long s) override {
@@ -44,6 +45,7 @@ struct Rows : TableViewDataSource, TableViewDelegate {
             ++made;
         }
         cell->textLabel()->setText(sections[std::size_t(p.section)][std::size_t(p.row)]);
+        if (whileAsked) whileAsked(tv, p);
         return cell;
     }
     void tableView_commitEditingStyle_forRowAtIndexPath(TableView& tv, TableViewCellEditingStyle,
@@ -315,6 +317,25 @@ TEST_F(TableViewTest, ADataSourceThatDisagreesIsReportedAndReloaded) {
                   rows->sections[0].size() + (rows->sections.size() > 1 ? 1 : 0))
             << c.name;
     }
+}
+
+// A cell whose set-up changes the table (it reports a choice that reloads another row) is the
+// cell that row shows: the table keeps it, so what the cell set up stays on screen.
+TEST_F(TableViewTest, ACellThatReloadsARowWhileSetUpIsTheOneShown) {
+    rows->sections = {{"a", "b", "c"}};
+    bool reloaded = false;
+    rows->whileAsked = [&](TableView& tv, const IndexPath& p) {
+        if (p.row != 0 || reloaded) return;
+        reloaded = true;
+        tv.reloadRowsAtIndexPaths({IndexPath{0, 1}}, TableViewRowAnimation::Automatic);
+    };
+    table->layoutIfNeeded();
+    ASSERT_TRUE(reloaded);
+    // No second cell was made for the first row: the one set up first is on screen.
+    EXPECT_EQ(rows->made, 3);
+    EXPECT_EQ(visibleTexts(), (std::vector<std::string>{"a", "b", "c"}));
+    auto first = std::static_pointer_cast<CountingCell>(table->cellForRowAtIndexPath({0, 0}));
+    EXPECT_EQ(first->reuses, 1);
 }
 
 TEST_F(TableViewTest, UserSelectionCallsTheDelegateInOrder) {

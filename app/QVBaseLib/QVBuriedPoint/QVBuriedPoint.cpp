@@ -334,7 +334,8 @@ void QVBuriedPoint::event(const std::optional<std::string>& module,
     if (!module || module->empty() || !eventId || eventId->empty()) return;
     auto client = sharedInstance();
     if (!client->isModuleEnabled(*module)) return;
-    client->handleBuriedPointInsertDataEvent(*module, *eventId, orEmpty(content));
+    client->handleBuriedPointInsertDataEvent(
+        *module, *eventId, platform::utf16Prefix(orEmpty(content), KQVBuriedPointMaxContentLength));
 }
 
 void QVBuriedPoint::addViewDataToWareHouseOpen(const std::string& pageName,

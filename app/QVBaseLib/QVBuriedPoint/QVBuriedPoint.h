@@ -85,6 +85,10 @@ inline constexpr double KQVBuriedPointVersion = 2.3;
 inline constexpr double KQVBuriedPointPollingInterval = 10.0;
 inline constexpr double KQVBuriedPointRequestTimeout = KQVNetworkTimeOutTime;
 inline constexpr std::size_t KQVBuriedPointMaxBatchCount = 1000;
+// An event's content (a link, a name) is kept to this many UTF-16 units: the collector
+// refuses a batch holding a record far larger than an event, and a refused batch is sent
+// again, so no record may be one.
+inline constexpr std::size_t KQVBuriedPointMaxContentLength = 1000;
 // Rows recorded are written to the database in one transaction once this many wait, or
 // this long after the first of them (run loop clock). A batch's worth: smaller commits write
 // the same pages of the table and its key again each time.

@@ -313,16 +313,16 @@ nlohmann::json CollectorService::upload(const std::map<std::string, std::string>
     batch.version = field(form, "version");
     batch.address = address;
     auto events = decodeField(field(form, "data"), kMaxEventsJsonBytes, kMaxBatchEvents,
-                              kMaxEventRecordBytes, batch.bytes);
+                              kMaxEventRecordBytes);
     if (!events || !events->is_array() || events->empty()) return refused(kUnreadable);
     // The public record is one object, not records: its own bound is its size.
-    auto publicRecord = decodeField(field(form, "public"), kMaxPublicJsonBytes, 0,
-                                    kMaxPublicJsonBytes, batch.bytes);
+    auto publicRecord =
+        decodeField(field(form, "public"), kMaxPublicJsonBytes, 0, kMaxPublicJsonBytes);
     if (!publicRecord || !publicRecord->is_object()) return refused(kUnreadable);
     const std::string viewField = field(form, "view");
     if (!viewField.empty()) {
-        auto views = decodeField(viewField, kMaxViewsJsonBytes, kMaxBatchEvents,
-                                 kMaxViewRecordBytes, batch.bytes);
+        auto views =
+            decodeField(viewField, kMaxViewsJsonBytes, kMaxBatchEvents, kMaxViewRecordBytes);
         if (!views || !views->is_array()) return refused(kUnreadable);
         batch.views = std::move(*views);
     }
@@ -334,14 +334,23 @@ nlohmann::json CollectorService::upload(const std::map<std::string, std::string>
 }
 
 void CollectorService::keepBatch(CollectorBatch batch) {
-    const std::string ticket = batch.ticket;
-    const std::string address = batch.address;
-    keptEventCount_ += batch.events.size();
-    keptBytes_ += batch.bytes;
-    keptByTicket_[ticket] += batch.bytes;
-    keptByAddress_[address] += batch.bytes;
-    keptEventsByAddress_[address] += batch.events.size();
-    batches_.push_back(std::move(batch));
+    KeptBatch kept;
+    kept.eventCount = batch.events.size();
+    kept.events = batch.events.dump();
+    kept.views = batch.views.dump();
+    kept.publicRecord = batch.publicRecord.dump();
+    batch.events = batch.views = batch.publicRecord = nullptr;
+    batch.bytes = kept.events.size() + kept.views.size() + kept.publicRecord.size();
+    kept.about = std::move(batch);
+    const std::string ticket = kept.about.ticket;
+    const std::string address = kept.about.address;
+    const std::size_t bytes = kept.about.bytes;
+    keptEventCount_ += kept.eventCount;
+    keptBytes_ += bytes;
+    keptByTicket_[ticket] += bytes;
+    keptByAddress_[address] += bytes;
+    keptEventsByAddress_[address] += kept.eventCount;
+    batches_.push_back(std::move(kept));
     keptBytesPeak_ = std::max(keptBytesPeak_, keptBytes_);
     // The oldest batch other than the newest for which holds(batch) is true.
     auto oldestOf = [this](const auto& holds) {
@@ -349,23 +358,31 @@ void CollectorService::keepBatch(CollectorBatch batch) {
     };
     // A sender past its own share gives up its own oldest batches.
     while (keptByTicket_[ticket] > options_.keptBytesPerTicket) {
-        auto oldest = oldestOf([&](const CollectorBatch& b) { return b.ticket == ticket; });
+        auto oldest = oldestOf([&](const KeptBatch& b) { return b.about.ticket == ticket; });
         if (oldest == std::prev(batches_.end())) break;
         forgetBatch(oldest);
     }
     while (keptByAddress_[address] > options_.keptBytesPerAddress) {
-        auto oldest = oldestOf([&](const CollectorBatch& b) { return b.address == address; });
+        auto oldest = oldestOf([&](const KeptBatch& b) { return b.about.address == address; });
         if (oldest == std::prev(batches_.end())) break;
         forgetBatch(oldest);
     }
-    // Past a whole bound, the oldest batch of the address that holds the most of it goes.
+    // Past a whole bound, the oldest batch of the address that holds the most of it goes; of
+    // addresses holding as much, the one that came last (who was there first stays).
     auto forgetOldestOfLargest = [&](const std::map<std::string, Held>& held) {
-        auto largest = std::max_element(held.begin(), held.end(), [](const auto& a, const auto& b) {
-            return a.second < b.second;
-        });
-        auto oldest =
-            oldestOf([&](const CollectorBatch& b) { return b.address == largest->first; });
-        forgetBatch(oldest == std::prev(batches_.end()) ? batches_.begin() : oldest);
+        std::map<std::string, std::deque<KeptBatch>::iterator> oldest;
+        for (auto it = batches_.begin(); it != std::prev(batches_.end()); ++it)
+            oldest.try_emplace(it->about.address, it);
+        auto chosen = batches_.begin();
+        Held most = 0;
+        for (const auto& [holder, batch] : oldest) {
+            const Held holds = held.at(holder);
+            if (holds > most || (holds == most && batch > chosen)) {
+                most = holds;
+                chosen = batch;
+            }
+        }
+        forgetBatch(chosen);
     };
     while (batches_.size() > 1 && keptBytes_ > options_.keptBytes)
         forgetOldestOfLargest(keptByAddress_);
@@ -373,8 +390,9 @@ void CollectorService::keepBatch(CollectorBatch batch) {
         forgetOldestOfLargest(keptEventsByAddress_);
 }
 
-void CollectorService::forgetBatch(std::deque<CollectorBatch>::iterator batch) {
-    keptEventCount_ -= batch->events.size();
+void CollectorService::forgetBatch(std::deque<KeptBatch>::iterator kept) {
+    const CollectorBatch* batch = &kept->about;
+    keptEventCount_ -= kept->eventCount;
     keptBytes_ -= batch->bytes;
     auto take = [](std::map<std::string, Held>& held, const std::string& key, Held amount) {
         auto found = held.find(key);
@@ -383,8 +401,8 @@ void CollectorService::forgetBatch(std::deque<CollectorBatch>::iterator batch) {
     };
     take(keptByTicket_, batch->ticket, batch->bytes);
     take(keptByAddress_, batch->address, batch->bytes);
-    take(keptEventsByAddress_, batch->address, batch->events.size());
-    batches_.erase(batch);
+    take(keptEventsByAddress_, batch->address, kept->eventCount);
+    batches_.erase(kept);
 }
 
 void CollectorService::keepAccess(CollectorAccess access) {
@@ -400,8 +418,7 @@ std::optional<nlohmann::json> CollectorService::decodeBatchField(std::string_vie
 std::optional<nlohmann::json> CollectorService::decodeField(std::string_view escaped,
                                                             std::size_t maxBytes,
                                                             std::size_t maxRecords,
-                                                            std::size_t maxRecordBytes,
-                                                            std::size_t& inflated) {
+                                                            std::size_t maxRecordBytes) {
     std::size_t mine = 0;
     auto result =
         decodeWithin(escaped, maxBytes, maxRecords, maxRecordBytes, [&](std::size_t bytes) {
@@ -413,7 +430,6 @@ std::optional<nlohmann::json> CollectorService::decodeField(std::string_view esc
     // The inflated text is gone once parsed (or refused).
     std::lock_guard lock(mutex_);
     inflatedNow_ -= mine;
-    inflated += mine;
     return result;
 }
 
@@ -451,24 +467,34 @@ std::vector<CollectorAccess> CollectorService::accessRequests() const {
     return {accesses_.begin(), accesses_.end()};
 }
 
+CollectorBatch CollectorService::whole(const KeptBatch& kept) {
+    CollectorBatch batch = kept.about;
+    // Kept as it was dumped, so it reads back.
+    batch.events = platform::Json::parse(kept.events).value_or(nlohmann::json::array());
+    batch.views = platform::Json::parse(kept.views).value_or(nlohmann::json::array());
+    batch.publicRecord =
+        platform::Json::parse(kept.publicRecord).value_or(nlohmann::json::object());
+    return batch;
+}
+
 std::vector<CollectorBatch> CollectorService::batches() const {
     std::lock_guard lock(mutex_);
-    return {batches_.begin(), batches_.end()};
+    std::vector<CollectorBatch> all;
+    for (const auto& kept : batches_) all.push_back(whole(kept));
+    return all;
 }
 
 nlohmann::json CollectorService::events() const {
-    std::lock_guard lock(mutex_);
     nlohmann::json all = nlohmann::json::array();
-    for (const auto& batch : batches_)
-        for (const auto& event : batch.events) all.push_back(event);
+    for (auto& batch : batches())
+        for (auto& event : batch.events) all.push_back(std::move(event));
     return all;
 }
 
 nlohmann::json CollectorService::views() const {
-    std::lock_guard lock(mutex_);
     nlohmann::json all = nlohmann::json::array();
-    for (const auto& batch : batches_)
-        for (const auto& view : batch.views) all.push_back(view);
+    for (auto& batch : batches())
+        for (auto& view : batch.views) all.push_back(std::move(view));
     return all;
 }
 

@@ -125,7 +125,7 @@ struct CollectorBatch {
     std::string ticket;
     std::string version;
     std::string address;    // the sender's
-    std::size_t bytes = 0;  // its fields' inflated JSON, as the kept bounds count it
+    std::size_t bytes = 0;  // its records' JSON as kept, which the kept bounds count
     nlohmann::json events = nlohmann::json::array();
     nlohmann::json publicRecord = nlohmann::json::object();
     nlohmann::json views = nlohmann::json::array();
@@ -196,14 +196,19 @@ class CollectorService {
     nlohmann::json upload(const std::map<std::string, std::string>& form,
                           const std::string& address);
     // decodeBatchField within maxBytes inflated, maxRecords top-level records of at most
-    // maxRecordBytes each, counting what it holds inflated in inflatedNow_ and adding what
-    // it inflated to *inflated.
+    // maxRecordBytes each, counting what it holds inflated in inflatedNow_.
     std::optional<nlohmann::json> decodeField(std::string_view escaped, std::size_t maxBytes,
-                                              std::size_t maxRecords, std::size_t maxRecordBytes,
-                                              std::size_t& inflated);
+                                              std::size_t maxRecords, std::size_t maxRecordBytes);
+    // A batch as kept: its records as compact JSON text, a fifth of what they take parsed.
+    struct KeptBatch {
+        CollectorBatch about;  // without its records
+        std::size_t eventCount = 0;
+        std::string events, views, publicRecord;
+    };
+    static CollectorBatch whole(const KeptBatch& kept);
     // Keeps the batch within the bounds; the caller holds mutex_.
     void keepBatch(CollectorBatch batch);
-    void forgetBatch(std::deque<CollectorBatch>::iterator batch);
+    void forgetBatch(std::deque<KeptBatch>::iterator kept);
 
     CollectorOptions options_;
     mutable std::mutex mutex_;
@@ -214,7 +219,7 @@ class CollectorService {
     std::map<std::string, Ticket> tickets_;
     std::int64_t nextRid_ = 1;
     std::deque<CollectorAccess> accesses_;
-    std::deque<CollectorBatch> batches_;
+    std::deque<KeptBatch> batches_;
     std::size_t keptEventCount_ = 0;  // events in batches_
     std::size_t keptBytes_ = 0;       // bytes of batches_
     std::size_t keptBytesPeak_ = 0;

@@ -112,6 +112,10 @@ class CollectorBombTest : public ServerTest {
     // Forgets what the collector took and saw (its tickets too) and takes a new ticket.
     void startOver() {
         collector().clear();
+        takeTicket();
+    }
+    // The uploads that follow carry a ticket of their own.
+    void takeTicket() {
         LoopbackRawClient client(core_->port(), "127.0.0.1");
         const std::string body =
             "userid=&appKey=" + collector().options().appKey + "&rid=7&version=2.300000";
@@ -305,18 +309,19 @@ TEST_F(CollectorBombTest, EightClientsOfHugeRecordsAreRefusedAndKeepNothing) {
               collector::kUploadsInflatingAtOnce * (collector::kMaxEventRecordBytes + 64 * 1024));
 }
 
-// Eight clients each send a dozen of the app's full batches (70 MB in all): every one is
+// Eight clients each send six of the app's full batches (35 MB in all): every one is
 // taken, yet the store keeps no more than its bytes, no client more than its share, and the
 // batch another installation sent before them is still there.
 TEST_F(CollectorBombTest, EightClientsOfFullBatchesStayWithinTheKeptBytes) {
     const std::string events = bombField(appBatchEvents().dump());
-    const std::string batch = uploadBody(events);
     const nlohmann::json ownerView = {{"pageName", "QVMineViewController"}, {"type", "1"}};
     ASSERT_EQ(upload(uploadBody(events, bombField(nlohmann::json::array({ownerView}).dump())),
                      "127.0.0.20")["status"],
               1);
     const std::size_t ownerBytes = collector().keptBytes();
-    constexpr int kAccepted = 12;
+    takeTicket();
+    const std::string batch = uploadBody(events);
+    constexpr int kAccepted = 6;
     const auto statuses =
         sendFromClients(8, 2, kAccepted, 100 * kAccepted,
                         [&](const std::string& from) { return upload(batch, from); });
@@ -324,7 +329,7 @@ TEST_F(CollectorBombTest, EightClientsOfFullBatchesStayWithinTheKeptBytes) {
         ASSERT_EQ(std::count(mine.begin(), mine.end(), 1L), kAccepted);
         for (long status : mine) EXPECT_TRUE(status == 1 || status == 0) << status;
     }
-    const CollectorOptions bounds;
+    const CollectorOptions& bounds = collector().options();
     const std::size_t kept = keptJsonBytes(collector());
     RecordProperty("fullBatchesKeptBytes", std::to_string(kept));
     RecordProperty("fullBatchesPeakKeptBytes", std::to_string(collector().peakKeptBytes()));

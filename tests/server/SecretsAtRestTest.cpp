@@ -344,9 +344,9 @@ TEST(CollectorBoundsTest, KeepsTheNewestEventsUpToItsBound) {
 TEST(CollectorBoundsTest, KeepsWithinItsBytesPerTicketPerAddressAndInAll) {
     const nlohmann::json events = nlohmann::json::array({{{"n", std::string(1000, 'e')}}});
     const std::string publicRecord = batchField({{"device", "x"}});
-    // One batch's bytes as the store counts them.
-    const std::size_t batchBytes =
-        events.dump().size() + nlohmann::json({{"device", "x"}}).dump().size();
+    // One batch's bytes as the store counts them: its records' JSON, no page rows ("[]").
+    const std::size_t batchBytes = events.dump().size() + nlohmann::json::array().dump().size() +
+                                   nlohmann::json({{"device", "x"}}).dump().size();
     collector::CollectorOptions options;
     options.appKey = "key";
     options.keptBytes = 10 * batchBytes;

@@ -249,12 +249,14 @@ void CollectorService::serve(const httplib::Request& request, httplib::Response&
         }
     }
     const auto form = parseForm(request.body);
-    nlohmann::json reply = route == kAccessRoute ? access(form) : upload(form, request.remote_addr);
+    nlohmann::json reply = route == kAccessRoute ? access(form, request.remote_addr)
+                                                 : upload(form, request.remote_addr);
     response.status = 200;
     response.set_content(platform::Json::dump(reply), "application/json;charset=UTF-8");
 }
 
-nlohmann::json CollectorService::access(const std::map<std::string, std::string>& form) {
+nlohmann::json CollectorService::access(const std::map<std::string, std::string>& form,
+                                        const std::string& address) {
     CollectorAccess seen{field(form, "userid"), field(form, "appKey"), field(form, "rid"),
                          field(form, "version"), false};
     std::lock_guard lock(mutex_);
@@ -269,8 +271,25 @@ nlohmann::json CollectorService::access(const std::map<std::string, std::string>
     const std::int64_t effectTime = nowMs + options_.ticketLifetimeMs;
     // Expired tickets are refused either way; forgetting them keeps the map small.
     std::erase_if(tickets_, [nowMs](const auto& entry) { return entry.second.expiresMs < nowMs; });
+    // Live ones are bounded too, per address and in all: past a bound the oldest goes (of
+    // this address first; rids go up), whose holder authenticates again when it is refused.
+    auto oldestWhere = [this](const auto& holds) {
+        auto oldest = tickets_.end();
+        for (auto it = tickets_.begin(); it != tickets_.end(); ++it)
+            if (holds(it->second) &&
+                (oldest == tickets_.end() || it->second.rid < oldest->second.rid))
+                oldest = it;
+        return oldest;
+    };
+    const auto fromAddress = [&address](const Ticket& t) { return t.address == address; };
+    const auto held = std::count_if(tickets_.begin(), tickets_.end(),
+                                    [&](const auto& entry) { return fromAddress(entry.second); });
+    if (static_cast<std::size_t>(held) >= options_.keptTicketsPerAddress && held > 0)
+        tickets_.erase(oldestWhere(fromAddress));
+    if (!tickets_.empty() && tickets_.size() >= options_.keptTickets)
+        tickets_.erase(oldestWhere([](const Ticket&) { return true; }));
     std::string ticket = newTicket();
-    tickets_[ticket] = Ticket{rid, effectTime};
+    tickets_[ticket] = Ticket{rid, effectTime, address};
     return {
         {"status", 1},
         {"rid", rid},

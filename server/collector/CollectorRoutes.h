@@ -18,7 +18,8 @@
 // What it keeps is bounded by bytes (the batches' inflated JSON) as well as events, in all
 // and per ticket and per address: a sender past its own share loses its own oldest batches,
 // and past a whole bound (bytes or events) the largest holder's oldest go first, so one
-// flood does not push out everyone else's.
+// flood does not push out everyone else's. Live tickets are bounded alike, per address and
+// in all (a client whose ticket went authenticates again on its -2).
 //
 // Threading: serve() runs on the HTTP server's worker threads; every call is thread-safe.
 // stop() wakes requests held by a Hang fault; call it before stopping the HTTP server.
@@ -92,6 +93,9 @@ struct CollectorOptions {
     std::size_t keptBytes = 32u << 20;
     std::size_t keptBytesPerTicket = 8u << 20;
     std::size_t keptBytesPerAddress = 8u << 20;
+    // Live tickets, in all and given to one address (many phones may share one).
+    std::size_t keptTickets = 10000;
+    std::size_t keptTicketsPerAddress = 256;
 };
 
 // A one-off misbehaviour for the next matching request(s). None of them stores anything.
@@ -186,11 +190,13 @@ class CollectorService {
     struct Ticket {
         std::int64_t rid = 0;
         std::int64_t expiresMs = 0;
+        std::string address;  // that it was given to
     };
 
     std::int64_t now() const;
     std::optional<CollectorFault> takeFault(const std::string& route);
-    nlohmann::json access(const std::map<std::string, std::string>& form);
+    nlohmann::json access(const std::map<std::string, std::string>& form,
+                          const std::string& address);
     // Keeps the access within the bound; the caller holds mutex_.
     void keepAccess(CollectorAccess access);
     nlohmann::json upload(const std::map<std::string, std::string>& form,

@@ -408,5 +408,43 @@ TEST(CollectorBoundsTest, KeepsWithinItsBytesPerTicketPerAddressAndInAll) {
     }
 }
 
+// Live tickets are bounded per address: a loop of authentications from one address drops
+// that address's oldest tickets, never another address's.
+TEST(CollectorBoundsTest, AnAddressLoopingAuthenticationsLosesOnlyItsOwnTickets) {
+    collector::CollectorOptions options;
+    options.appKey = "key";
+    options.keptTicketsPerAddress = 4;
+    options.nowMs = [] { return kNow; };
+    collector::CollectorService service(options);
+    auto call = [&](const std::string& path, const std::string& address, const std::string& body) {
+        httplib::Request request;
+        request.method = "POST";
+        request.path = path;
+        request.remote_addr = address;
+        request.body = body;
+        httplib::Response response;
+        service.serve(request, response);
+        return nlohmann::json::parse(response.body);
+    };
+    auto ticketForm = [&](const std::string& address) {
+        auto access = call("/report/access", address, "userid=&appKey=key&rid=0&version=2.3");
+        return "ticket=" + access["result"].value("ticket", "") +
+               "&rid=" + std::to_string(access.value("rid", 0)) + "&version=2.3";
+    };
+    auto uploadStatus = [&](const std::string& address, const std::string& form) {
+        return call("/report/upload", address,
+                    form + "&data=" + batchField(nlohmann::json::array({{{"n", 1}}})) +
+                        "&public=" + batchField({{"device", "x"}}))
+            .value("status", 0);
+    };
+    const std::string owner = ticketForm("10.0.0.1");
+    const std::string strangersFirst = ticketForm("10.0.0.2");
+    std::string strangersLast;
+    for (int i = 0; i < 100; ++i) strangersLast = ticketForm("10.0.0.2");
+    EXPECT_EQ(uploadStatus("10.0.0.1", owner), 1);
+    EXPECT_EQ(uploadStatus("10.0.0.2", strangersLast), 1);
+    EXPECT_EQ(uploadStatus("10.0.0.2", strangersFirst), -2) << "its own oldest went";
+}
+
 }  // namespace
 }  // namespace qvserver::fixture

@@ -203,9 +203,10 @@ class Store {
     std::optional<BannerRecord> banner(long bannerType);
 
     // What one account's uploads may hold at most, all together: each is one of its
-    // pictures (a head picture, a dream plan's, an ID photo), none larger than 1.5 MB.
-    static constexpr std::int64_t kUploadBytesPerAccount = 24 << 20;
-    static constexpr std::int64_t kUploadsPerAccount = 32;
+    // pictures (a head picture, a dream plan's, an ID photo), none larger than 1.5 MB, and
+    // finished dream plans keep theirs, so room for years of plans.
+    static constexpr std::int64_t kUploadBytesPerAccount = 48 << 20;
+    static constexpr std::int64_t kUploadsPerAccount = 64;
     // Keeps the upload in place of the account's earlier ones to the same path whose form
     // field slotField (when named) holds the same value: a new head picture replaces the
     // last. Refused past the account's ceiling; nothing is changed unless it is kept.

@@ -236,7 +236,7 @@ Reply uploadNotKept(UploadKept kept) {
             return Reply::fail(KQVErrorCodeServerBusy,
                                "服务器存储空间不足，图片未保存，请稍后重试");
         case UploadKept::AccountFull:
-            return Reply::fail(KQVErrorCodeBadRequest, "已保存的图片太多，图片未保存");
+            return Reply::fail(KQVErrorCodeBadRequest, "您保存的图片已达上限，本张图片未保存");
         default:
             return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     }

@@ -123,7 +123,7 @@ TEST_F(StoreTest, AnAccountsUploadsReplaceTheirSlotAndStayUnderTheCeiling) {
         record.fileBytes = std::string(bytes, 'p');
         return record;
     };
-    constexpr std::size_t kPicture = 1u << 20;
+    constexpr std::size_t kPicture = 1536u << 10;
     // Forty pictures of one plan: the last one stays.
     for (int i = 0; i < 40; ++i)
         ASSERT_EQ(store_->addUpload(upload("u1", "plan-0", kPicture), "dreamPlanId").kept,
@@ -145,6 +145,7 @@ TEST_F(StoreTest, AnAccountsUploadsReplaceTheirSlotAndStayUnderTheCeiling) {
     EXPECT_LE(bytes, Store::kUploadBytesPerAccount);
     EXPECT_EQ(bytes, count * std::int64_t{kPicture});
     EXPECT_EQ(refused, 41 - count);
+    EXPECT_GT(refused, 0) << "the ceiling was reached";
     // A full account may still replace a picture it has; another account is not held back.
     EXPECT_EQ(store_->addUpload(upload("u1", "plan-1", kPicture / 2), "dreamPlanId").kept,
               UploadKept::Kept);

@@ -84,8 +84,9 @@ struct CollectorOptions {
     // Milliseconds since 1970; the system clock when empty.
     std::function<std::int64_t()> nowMs;
     // What it keeps for looking at (accessRequests, batches, events): at most this many
-    // events (the oldest batches go first; the newest batch stays whatever its size) and
-    // access requests. A test that needs more asks for more.
+    // events (from one sender, its oldest batches go first; see above for several; the
+    // newest batch stays whatever its size) and access requests. A test that needs more
+    // asks for more.
     std::size_t keptEvents = 10000;
     std::size_t keptAccesses = 1000;
     // And at most this many bytes of batches (an app batch of 1,000 events is about 736 KB),

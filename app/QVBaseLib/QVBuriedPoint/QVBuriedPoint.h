@@ -207,6 +207,8 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     static std::string viewTypeText(const std::string& pageName, std::uint64_t type);
     // "%.fX%.f" of the main screen in pixels.
     static std::string screenText();
+    // An event's content as it is recorded: its first KQVBuriedPointMaxContentLength units.
+    static std::string recordedContent(std::string content);
 
     // The 23-key event record and the public record, as they are recorded now.
     nlohmann::json eventRecord(const std::string& module, const std::string& eventId,

@@ -10,7 +10,6 @@
 #include "QVBaseLib/QVNetWork/QVResponseDataAdapter.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "platform/foundation/KeyValueStore.h"
-#include "platform/foundation/TextUtil.h"
 
 namespace {
 
@@ -40,8 +39,7 @@ nlohmann::json readBatch(platform::KeyValueStore* store, const char* table,
         if (item.value.is_object()) {
             auto content = item.value.find("content");
             if (content != item.value.end() && content->is_string())
-                *content = platform::utf16Prefix(content->get_ref<const std::string&>(),
-                                                 KQVBuriedPointMaxContentLength);
+                *content = QVBuriedPoint::recordedContent(content->get<std::string>());
         }
         bytes += item.value.dump().size() + 1;
         if (!ids.empty() && bytes > maxBytes) break;

@@ -110,7 +110,10 @@ TEST_F(AccountHeadRoutesTest, FortyPicturesKeepTheLastOnly) {
 // With the disk full the upload answers an error that says so, and the picture before it
 // is still the account's and still served; with room again it is taken.
 TEST_F(AccountHeadRoutesTest, AFullDiskIsAnErrorAndKeepsThePictureBefore) {
-    const std::string first = "\xff\xd8first\xff\xd9";
+    const std::string first =
+        "\xff\xd8"
+        "first"
+        "\xff\xd9";
     ASSERT_EQ(envelopeOf(upload(first))["control"]["error"], 0);
     const std::string firstUrl = headImageUrl();
     ASSERT_TRUE(fixture::leaveRoomForPages(core_->store().database(), 4));

@@ -12,9 +12,11 @@
 //    40 times; bystander_ok counts its rounds that passed, bystander_median_ms is a round's
 //    median.
 //  - BM_LongWalkMemory: the server's clock moves a day at a time over 704 days, every day
-//    with the buy page's round and the trade records of a user with a salary plan, and the
-//    day's run for everyone; rss_mb_dayN is the process's resident memory then,
-//    heap_mb_dayN what malloc holds in use and sqlite_mb_dayN SQLite's part of it.
+//    with the buy page's round and the trade records of a user with a salary plan, the
+//    app's day of analytics (an authentication and a batch of 30 events and 10 page rows)
+//    and the day's run for everyone; rss_mb_dayN is the process's resident memory then,
+//    heap_mb_dayN what malloc holds in use, sqlite_mb_dayN SQLite's part of it and
+//    collector_mb_dayN the JSON of the batches the collector keeps.
 //
 //   qv_bench_server_throughput [--benchmark_filter=...]
 
@@ -38,12 +40,14 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Gzip.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/URL.h"
 #include "server/Ledger.h"
 #include "server/Protocol.h"
 #include "server/ServerCore.h"
 #include "server/Store.h"
+#include "server/collector/CollectorRoutes.h"
 
 namespace {
 
@@ -338,6 +342,68 @@ bool tradeRecords(httplib::Client& client, const NewUserSession& user) {
         .has_value();
 }
 
+// A batch field as the app sends it: percent-escaped Base64 of gzip of the JSON.
+std::string analyticsField(const nlohmann::json& value) {
+    return platform::percentEncode(
+        platform::base64Encode(platform::gzipCompress(value.dump()).value_or(""), 64, "\r\n"));
+}
+
+// The app's analytics of one day: an authentication, then one batch of what a session
+// records.
+bool analyticsDay(httplib::Client& client, ServerCore& core, int day) {
+    const auto appKey = core.collector()->options().appKey;
+    auto access = client.Post("/collector/report/access",
+                              "userid=&appKey=" + appKey + "&rid=0&version=2.300000",
+                              "application/x-www-form-urlencoded");
+    if (!access || access->status != 200) return false;
+    const auto granted = platform::Json::parse(access->body).value_or(nullptr);
+    if (!granted.is_object() || granted.value("status", 0) != 1) return false;
+    nlohmann::json events = nlohmann::json::array();
+    nlohmann::json views = nlohmann::json::array();
+    for (int i = 0; i < 30; ++i) {
+        events.push_back(
+            {{"module", "homepage01"},
+             {"activityType", "homepage01" + std::to_string(100 + i)},
+             {"userId", "20251228000000012345"},
+             {"tempUid", "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
+             {"occurrenceTime", nowMs() + i},
+             {"appVersion", "5.3.0"},
+             {"deviceId", "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
+             {"model", "iPhone 15 Pro Max"},
+             {"platform", "iOS"},
+             {"netType", "wifi"},
+             {"version", 2.3},
+             {"channel", "App Store"},
+             {"content", "https://127.0.0.1/h5/activity.html?day=" + std::to_string(day)},
+             {"operSystem", "17.2.1"},
+             {"screen", "430*932"},
+             {"tranceId", "3F2504E0-4F89-11D3-9A0C-0305E82C3301"}});
+    }
+    for (int i = 0; i < 10; ++i)
+        views.push_back({{"pageName", "QVCurrentBabyDetailViewController"},
+                         {"type", "1"},
+                         {"openTime", std::to_string(nowMs())},
+                         {"closeTime", std::to_string(nowMs() + 1000)}});
+    const std::string body = "rid=" + std::to_string(granted.value("rid", 0L)) +
+                             "&version=2.300000&ticket=" + granted["result"].value("ticket", "") +
+                             "&data=" + analyticsField(events) +
+                             "&public=" + analyticsField({{"userId", "u"}, {"screen", "430*932"}}) +
+                             "&view=" + analyticsField(views);
+    auto upload =
+        client.Post("/collector/report/upload", body, "application/x-www-form-urlencoded");
+    return upload && upload->status == 200 &&
+           platform::Json::parse(upload->body).value_or(nullptr).value("status", 0) == 1;
+}
+
+// The JSON of the batches the collector keeps, in MB.
+double collectorKeptMb(ServerCore& core) {
+    std::size_t bytes = 0;
+    for (const auto& batch : core.collector()->batches())
+        bytes += batch.events.dump().size() + batch.views.dump().size() +
+                 batch.publicRecord.dump().size();
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
 void BM_LongWalkMemory(benchmark::State& state) {
     if (!ready(state, 1)) return;
     ServerCore& core = *server().server.core;
@@ -358,7 +424,9 @@ void BM_LongWalkMemory(benchmark::State& state) {
         core.clock().setFixedMs(core.clock().nowMs());
         for (int day = 1; day <= kDays; ++day) {
             core.clock().advanceMs(kDay);
-            if (!buyRound(*client, walker) || !tradeRecords(*client, walker)) ++failed;
+            if (!buyRound(*client, walker) || !tradeRecords(*client, walker) ||
+                !analyticsDay(*client, core, day))
+                ++failed;
             (void)core.runDue();
             if (day == 32 || day % 176 == 0) {
                 malloc_trim(0);
@@ -366,6 +434,7 @@ void BM_LongWalkMemory(benchmark::State& state) {
                 state.counters["heap_mb_day" + std::to_string(day)] = heapMb();
                 state.counters["sqlite_mb_day" + std::to_string(day)] =
                     static_cast<double>(sqlite3_memory_used()) / (1024.0 * 1024.0);
+                state.counters["collector_mb_day" + std::to_string(day)] = collectorKeptMb(core);
             }
         }
         core.clock().reset();

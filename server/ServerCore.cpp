@@ -708,6 +708,11 @@ collector::CollectorOptions ServerCore::collectorOptions() const {
     }
     options.pathPrefix = "/collector/";
     options.nowMs = [this] { return clock_.nowMs(); };
+    // What arrived last is all anyone looks at here: two of the app's full batches, so that
+    // what it keeps levels off early in a long run.
+    options.keptEvents = 2 * collector::kMaxBatchEvents;
+    options.keptBytes = 4u << 20;
+    options.keptBytesPerTicket = options.keptBytesPerAddress = 2u << 20;
     return options;
 }
 

@@ -77,6 +77,7 @@ CREATE TABLE IF NOT EXISTS uploads (
     contentType TEXT NOT NULL,
     bytes BLOB NOT NULL,
     createdMs INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS uploadsByUser ON uploads(userId, path);
 )sql";
 
 std::string randomDigits(std::size_t count) {
@@ -670,12 +671,38 @@ std::optional<BannerRecord> Store::banner(long bannerType) {
     return BannerRecord{select.text(0), select.text(1), static_cast<long>(select.integer(2))};
 }
 
-std::int64_t Store::addUpload(const UploadRecord& upload) {
-    std::lock_guard lock(database_->mutex());
+UploadOutcome Store::addUpload(const UploadRecord& upload, const std::string& slotField) {
+    Database::Transaction tx(*database_);
+    // A write the disk refuses (or the file's page bound) says so; whatever else ends it, it
+    // failed.
+    auto notKept = [this] {
+        const int code = sqlite3_errcode(db_);
+        return UploadOutcome{code == SQLITE_FULL ? UploadKept::StorageFull : UploadKept::Failed};
+    };
+    if (!tx.ok()) return notKept();
+    std::string slot;
+    if (auto it = upload.fields.find(slotField); it != upload.fields.end() && it->is_string())
+        slot = it->get<std::string>();
+    Statement replaced(db_,
+                       "DELETE FROM uploads WHERE userId = ? AND path = ? AND "
+                       "(? = '' OR json_extract(fields, '$.' || ?) = ?)");
+    replaced.bindText(1, upload.userId)
+        .bindText(2, upload.path)
+        .bindText(3, slotField)
+        .bindText(4, slotField)
+        .bindText(5, slot);
+    if (!replaced.run()) return notKept();
+    const auto [count, bytes] = uploadsOf(upload.userId);
+    if (count + 1 > kUploadsPerAccount ||
+        bytes + static_cast<std::int64_t>(upload.fileBytes.size()) > kUploadBytesPerAccount)
+        return {UploadKept::AccountFull};
+    // Written as a SELECT so that SQLite keeps a statement journal for it: a write the disk
+    // refuses then undoes this statement alone, not the whole open transaction (and with it
+    // what other requests wrote beside this one).
     Statement insert(db_,
                      "INSERT INTO uploads (userId, path, fields, fileField, filename, contentType, "
                      "bytes, createdMs) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                     "SELECT ?, ?, ?, ?, ?, ?, ?, ?");
     insert.bindText(1, upload.userId)
         .bindText(2, upload.path)
         .bindText(3, platform::Json::dump(upload.fields))
@@ -684,7 +711,20 @@ std::int64_t Store::addUpload(const UploadRecord& upload) {
         .bindText(6, upload.fileContentType)
         .bind(7, upload.fileBytes)
         .bind(8, clock_.nowMs());
-    return insert.run() ? sqlite3_last_insert_rowid(db_) : 0;
+    if (!insert.run()) return notKept();
+    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    if (!tx.commit()) return notKept();
+    return {UploadKept::Kept, id};
+}
+
+std::pair<std::int64_t, std::int64_t> Store::uploadsOf(const std::string& userId) {
+    std::lock_guard lock(database_->mutex());
+    Statement select(db_,
+                     "SELECT COUNT(*), COALESCE(SUM(LENGTH(bytes)), 0) FROM uploads "
+                     "WHERE userId = ?");
+    select.bindText(1, userId);
+    if (!select.step()) return {0, 0};
+    return {select.integer(0), select.integer(1)};
 }
 
 namespace {

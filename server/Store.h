@@ -64,6 +64,18 @@ struct UploadRecord {
     std::string fileBytes;        // the file's bytes
 };
 
+// What keeping an upload came to.
+enum class UploadKept {
+    Kept,
+    AccountFull,  // the account's uploads are at their ceiling
+    StorageFull,  // the disk (or the database's bound) has no room
+    Failed,
+};
+struct UploadOutcome {
+    UploadKept kept = UploadKept::Failed;
+    std::int64_t id = 0;  // the new record's, when kept
+};
+
 // Who asks for or tries an SMS code: the request's device ("" when it sent none), its network
 // address ("" when unknown) and its signed-in user ("" without a session).
 struct SmsCaller {
@@ -190,8 +202,17 @@ class Store {
     void setBanner(long bannerType, const BannerRecord& banner);
     std::optional<BannerRecord> banner(long bannerType);
 
-    // Returns the new record's id.
-    std::int64_t addUpload(const UploadRecord& upload);
+    // What one account's uploads may hold at most, all together: each is one of its
+    // pictures (a head picture, a dream plan's, an ID photo), none larger than 1.5 MB, and
+    // finished dream plans keep theirs, so room for years of plans.
+    static constexpr std::int64_t kUploadBytesPerAccount = 48 << 20;
+    static constexpr std::int64_t kUploadsPerAccount = 64;
+    // Keeps the upload in place of the account's earlier ones to the same path whose form
+    // field slotField (when named) holds the same value: a new head picture replaces the
+    // last. Refused past the account's ceiling; nothing is changed unless it is kept.
+    UploadOutcome addUpload(const UploadRecord& upload, const std::string& slotField = {});
+    // The account's uploads kept: how many and their bytes.
+    std::pair<std::int64_t, std::int64_t> uploadsOf(const std::string& userId);
     std::optional<UploadRecord> lastUpload();
     std::optional<UploadRecord> uploadById(std::int64_t id);
     // The upload to `path` whose form fields hold "servedKey": key.

@@ -66,13 +66,17 @@ nlohmann::json refused(const char* message) { return {{"status", 0}, {"message",
 
 constexpr char kBusy[] = "busy, try again later";
 constexpr char kTooLarge[] = "batch too large";
+constexpr char kUnreadable[] = "unreadable batch";
 
-// Counts the records of a top-level JSON array as its text goes by, piece by piece (a text
-// that is not an array counts none; the parser judges it afterwards).
+// Counts the records of a top-level JSON array as its text goes by, piece by piece, and the
+// bytes of the largest (a text that is not an array counts none; the parser judges it
+// afterwards).
 class RecordCounter {
   public:
     void feed(std::string_view piece) {
         for (const char c : piece) {
+            if (depth_ > 1 || (depth_ == 1 && inString_))
+                largest_ = std::max(largest_, ++recordBytes_);
             if (inString_) {
                 if (escaped_) {
                     escaped_ = false;
@@ -87,6 +91,7 @@ class RecordCounter {
             if (depth_ == 1 && expecting_ && c != ']') {
                 ++count_;
                 expecting_ = false;
+                recordBytes_ = 1;
             }
             switch (c) {
                 case '"':
@@ -109,20 +114,23 @@ class RecordCounter {
         }
     }
     std::size_t count() const { return count_; }
+    std::size_t largest() const { return largest_; }
 
   private:
     std::size_t depth_ = 0;
     std::size_t count_ = 0;
+    std::size_t recordBytes_ = 0;  // of the record being read
+    std::size_t largest_ = 0;
     bool array_ = false;      // the text is an array
     bool expecting_ = false;  // inside it, before a record
     bool inString_ = false;
     bool escaped_ = false;
 };
 
-// A batch field decoded within maxBytes inflated and maxRecords records; held (when given)
-// is told each piece inflated.
+// A batch field decoded within maxBytes inflated and maxRecords records of at most
+// maxRecordBytes each; held (when given) is told each piece inflated.
 std::optional<nlohmann::json> decodeWithin(std::string_view escaped, std::size_t maxBytes,
-                                           std::size_t maxRecords,
+                                           std::size_t maxRecords, std::size_t maxRecordBytes,
                                            const std::function<void(std::size_t)>& held) {
     if (escaped.empty()) return std::nullopt;
     auto base64 = platform::percentDecode(escaped);
@@ -132,12 +140,12 @@ std::optional<nlohmann::json> decodeWithin(std::string_view escaped, std::size_t
     if (!gzip || !platform::isGzip(*gzip)) return std::nullopt;
     RecordCounter records;
     std::string json;
-    const auto status = platform::inflateInto(*gzip, platform::CompressionFormat::Gzip, json,
-                                              maxBytes, [&](std::string_view piece) {
-                                                  if (held) held(piece.size());
-                                                  records.feed(piece);
-                                                  return records.count() <= maxRecords;
-                                              });
+    const auto status = platform::inflateInto(
+        *gzip, platform::CompressionFormat::Gzip, json, maxBytes, [&](std::string_view piece) {
+            if (held) held(piece.size());
+            records.feed(piece);
+            return records.count() <= maxRecords && records.largest() <= maxRecordBytes;
+        });
     if (status != platform::InflateStatus::Ok) return std::nullopt;
     return platform::Json::parse(json);
 }
@@ -241,12 +249,14 @@ void CollectorService::serve(const httplib::Request& request, httplib::Response&
         }
     }
     const auto form = parseForm(request.body);
-    nlohmann::json reply = route == kAccessRoute ? access(form) : upload(form);
+    nlohmann::json reply = route == kAccessRoute ? access(form, request.remote_addr)
+                                                 : upload(form, request.remote_addr);
     response.status = 200;
     response.set_content(platform::Json::dump(reply), "application/json;charset=UTF-8");
 }
 
-nlohmann::json CollectorService::access(const std::map<std::string, std::string>& form) {
+nlohmann::json CollectorService::access(const std::map<std::string, std::string>& form,
+                                        const std::string& address) {
     CollectorAccess seen{field(form, "userid"), field(form, "appKey"), field(form, "rid"),
                          field(form, "version"), false};
     std::lock_guard lock(mutex_);
@@ -261,8 +271,25 @@ nlohmann::json CollectorService::access(const std::map<std::string, std::string>
     const std::int64_t effectTime = nowMs + options_.ticketLifetimeMs;
     // Expired tickets are refused either way; forgetting them keeps the map small.
     std::erase_if(tickets_, [nowMs](const auto& entry) { return entry.second.expiresMs < nowMs; });
+    // Live ones are bounded too, per address and in all: past a bound the oldest goes (of
+    // this address first; rids go up), whose holder authenticates again when it is refused.
+    auto oldestWhere = [this](const auto& holds) {
+        auto oldest = tickets_.end();
+        for (auto it = tickets_.begin(); it != tickets_.end(); ++it)
+            if (holds(it->second) &&
+                (oldest == tickets_.end() || it->second.rid < oldest->second.rid))
+                oldest = it;
+        return oldest;
+    };
+    const auto fromAddress = [&address](const Ticket& t) { return t.address == address; };
+    const auto held = std::count_if(tickets_.begin(), tickets_.end(),
+                                    [&](const auto& entry) { return fromAddress(entry.second); });
+    if (static_cast<std::size_t>(held) >= options_.keptTicketsPerAddress && held > 0)
+        tickets_.erase(oldestWhere(fromAddress));
+    if (!tickets_.empty() && tickets_.size() >= options_.keptTickets)
+        tickets_.erase(oldestWhere([](const Ticket&) { return true; }));
     std::string ticket = newTicket();
-    tickets_[ticket] = Ticket{rid, effectTime};
+    tickets_[ticket] = Ticket{rid, effectTime, address};
     return {
         {"status", 1},
         {"rid", rid},
@@ -271,7 +298,8 @@ nlohmann::json CollectorService::access(const std::map<std::string, std::string>
     };
 }
 
-nlohmann::json CollectorService::upload(const std::map<std::string, std::string>& form) {
+nlohmann::json CollectorService::upload(const std::map<std::string, std::string>& form,
+                                        const std::string& address) {
     const std::string ticket = field(form, "ticket");
     std::int64_t rid = -1;
     try {
@@ -302,26 +330,98 @@ nlohmann::json CollectorService::upload(const std::map<std::string, std::string>
     batch.rid = rid;
     batch.ticket = ticket;
     batch.version = field(form, "version");
-    auto events = decodeField(field(form, "data"), kMaxEventsJsonBytes, kMaxBatchEvents);
-    if (!events || !events->is_array() || events->empty()) return refused("unreadable batch");
-    auto publicRecord = decodeField(field(form, "public"), kMaxPublicJsonBytes, 0);
-    if (!publicRecord || !publicRecord->is_object()) return refused("unreadable batch");
+    batch.address = address;
+    auto events = decodeField(field(form, "data"), kMaxEventsJsonBytes, kMaxBatchEvents,
+                              kMaxEventRecordBytes);
+    if (!events || !events->is_array() || events->empty()) return refused(kUnreadable);
+    // The public record is one object, not records: its own bound is its size.
+    auto publicRecord =
+        decodeField(field(form, "public"), kMaxPublicJsonBytes, 0, kMaxPublicJsonBytes);
+    if (!publicRecord || !publicRecord->is_object()) return refused(kUnreadable);
     const std::string viewField = field(form, "view");
     if (!viewField.empty()) {
-        auto views = decodeField(viewField, kMaxViewsJsonBytes, kMaxBatchEvents);
-        if (!views || !views->is_array()) return refused("unreadable batch");
+        auto views =
+            decodeField(viewField, kMaxViewsJsonBytes, kMaxBatchEvents, kMaxViewRecordBytes);
+        if (!views || !views->is_array()) return refused(kUnreadable);
         batch.views = std::move(*views);
     }
     batch.events = std::move(*events);
     batch.publicRecord = std::move(*publicRecord);
     std::lock_guard lock(mutex_);
-    keptEventCount_ += batch.events.size();
-    batches_.push_back(std::move(batch));
-    while (batches_.size() > 1 && keptEventCount_ > options_.keptEvents) {
-        keptEventCount_ -= batches_.front().events.size();
-        batches_.pop_front();
-    }
+    keepBatch(std::move(batch));
     return {{"status", 1}};
+}
+
+void CollectorService::keepBatch(CollectorBatch batch) {
+    KeptBatch kept;
+    kept.eventCount = batch.events.size();
+    kept.events = batch.events.dump();
+    kept.views = batch.views.dump();
+    kept.publicRecord = batch.publicRecord.dump();
+    batch.events = batch.views = batch.publicRecord = nullptr;
+    batch.bytes = kept.events.size() + kept.views.size() + kept.publicRecord.size();
+    kept.about = std::move(batch);
+    const std::string ticket = kept.about.ticket;
+    const std::string address = kept.about.address;
+    const std::size_t bytes = kept.about.bytes;
+    keptEventCount_ += kept.eventCount;
+    keptBytes_ += bytes;
+    keptByTicket_[ticket] += bytes;
+    keptByAddress_[address] += bytes;
+    keptEventsByAddress_[address] += kept.eventCount;
+    batches_.push_back(std::move(kept));
+    keptBytesPeak_ = std::max(keptBytesPeak_, keptBytes_);
+    // The oldest batch other than the newest for which holds(batch) is true.
+    auto oldestOf = [this](const auto& holds) {
+        return std::find_if(batches_.begin(), std::prev(batches_.end()), holds);
+    };
+    // A sender past its own share gives up its own oldest batches.
+    while (keptByTicket_[ticket] > options_.keptBytesPerTicket) {
+        auto oldest = oldestOf([&](const KeptBatch& b) { return b.about.ticket == ticket; });
+        if (oldest == std::prev(batches_.end())) break;
+        forgetBatch(oldest);
+    }
+    while (keptByAddress_[address] > options_.keptBytesPerAddress) {
+        auto oldest = oldestOf([&](const KeptBatch& b) { return b.about.address == address; });
+        if (oldest == std::prev(batches_.end())) break;
+        forgetBatch(oldest);
+    }
+    // Past a whole bound, the oldest batch of the address that holds the most of it goes; of
+    // addresses holding as much, the one that came last (who was there first stays).
+    auto forgetOldestOfLargest = [&](const std::map<std::string, Held>& held) {
+        std::map<std::string, std::deque<KeptBatch>::iterator> oldest;
+        for (auto it = batches_.begin(); it != std::prev(batches_.end()); ++it)
+            oldest.try_emplace(it->about.address, it);
+        auto chosen = batches_.begin();
+        Held most = 0;
+        for (const auto& [holder, batch] : oldest) {
+            const Held holds = held.at(holder);
+            if (holds > most || (holds == most && batch > chosen)) {
+                most = holds;
+                chosen = batch;
+            }
+        }
+        forgetBatch(chosen);
+    };
+    while (batches_.size() > 1 && keptBytes_ > options_.keptBytes)
+        forgetOldestOfLargest(keptByAddress_);
+    while (batches_.size() > 1 && keptEventCount_ > options_.keptEvents)
+        forgetOldestOfLargest(keptEventsByAddress_);
+}
+
+void CollectorService::forgetBatch(std::deque<KeptBatch>::iterator kept) {
+    const CollectorBatch* batch = &kept->about;
+    keptEventCount_ -= kept->eventCount;
+    keptBytes_ -= batch->bytes;
+    auto take = [](std::map<std::string, Held>& held, const std::string& key, Held amount) {
+        auto found = held.find(key);
+        found->second -= amount;
+        if (found->second == 0) held.erase(found);
+    };
+    take(keptByTicket_, batch->ticket, batch->bytes);
+    take(keptByAddress_, batch->address, batch->bytes);
+    take(keptEventsByAddress_, batch->address, kept->eventCount);
+    batches_.erase(kept);
 }
 
 void CollectorService::keepAccess(CollectorAccess access) {
@@ -330,19 +430,22 @@ void CollectorService::keepAccess(CollectorAccess access) {
 }
 
 std::optional<nlohmann::json> CollectorService::decodeBatchField(std::string_view escaped) {
-    return decodeWithin(escaped, kMaxEventsJsonBytes, kMaxBatchEvents, nullptr);
+    return decodeWithin(escaped, kMaxEventsJsonBytes, kMaxBatchEvents, kMaxEventRecordBytes,
+                        nullptr);
 }
 
 std::optional<nlohmann::json> CollectorService::decodeField(std::string_view escaped,
                                                             std::size_t maxBytes,
-                                                            std::size_t maxRecords) {
+                                                            std::size_t maxRecords,
+                                                            std::size_t maxRecordBytes) {
     std::size_t mine = 0;
-    auto result = decodeWithin(escaped, maxBytes, maxRecords, [&](std::size_t bytes) {
-        mine += bytes;
-        std::lock_guard lock(mutex_);
-        inflatedNow_ += bytes;
-        inflatedPeak_ = std::max(inflatedPeak_, inflatedNow_);
-    });
+    auto result =
+        decodeWithin(escaped, maxBytes, maxRecords, maxRecordBytes, [&](std::size_t bytes) {
+            mine += bytes;
+            std::lock_guard lock(mutex_);
+            inflatedNow_ += bytes;
+            inflatedPeak_ = std::max(inflatedPeak_, inflatedNow_);
+        });
     // The inflated text is gone once parsed (or refused).
     std::lock_guard lock(mutex_);
     inflatedNow_ -= mine;
@@ -383,24 +486,34 @@ std::vector<CollectorAccess> CollectorService::accessRequests() const {
     return {accesses_.begin(), accesses_.end()};
 }
 
+CollectorBatch CollectorService::whole(const KeptBatch& kept) {
+    CollectorBatch batch = kept.about;
+    // Kept as it was dumped, so it reads back.
+    batch.events = platform::Json::parse(kept.events).value_or(nlohmann::json::array());
+    batch.views = platform::Json::parse(kept.views).value_or(nlohmann::json::array());
+    batch.publicRecord =
+        platform::Json::parse(kept.publicRecord).value_or(nlohmann::json::object());
+    return batch;
+}
+
 std::vector<CollectorBatch> CollectorService::batches() const {
     std::lock_guard lock(mutex_);
-    return {batches_.begin(), batches_.end()};
+    std::vector<CollectorBatch> all;
+    for (const auto& kept : batches_) all.push_back(whole(kept));
+    return all;
 }
 
 nlohmann::json CollectorService::events() const {
-    std::lock_guard lock(mutex_);
     nlohmann::json all = nlohmann::json::array();
-    for (const auto& batch : batches_)
-        for (const auto& event : batch.events) all.push_back(event);
+    for (auto& batch : batches())
+        for (auto& event : batch.events) all.push_back(std::move(event));
     return all;
 }
 
 nlohmann::json CollectorService::views() const {
-    std::lock_guard lock(mutex_);
     nlohmann::json all = nlohmann::json::array();
-    for (const auto& batch : batches_)
-        for (const auto& view : batch.views) all.push_back(view);
+    for (auto& batch : batches())
+        for (auto& view : batch.views) all.push_back(std::move(view));
     return all;
 }
 
@@ -414,6 +527,16 @@ std::size_t CollectorService::peakInflatedBytes() const {
     return inflatedPeak_;
 }
 
+std::size_t CollectorService::keptBytes() const {
+    std::lock_guard lock(mutex_);
+    return keptBytes_;
+}
+
+std::size_t CollectorService::peakKeptBytes() const {
+    std::lock_guard lock(mutex_);
+    return keptBytesPeak_;
+}
+
 void CollectorService::clear() {
     std::lock_guard lock(mutex_);
     faults_.clear();
@@ -422,6 +545,10 @@ void CollectorService::clear() {
     accesses_.clear();
     batches_.clear();
     keptEventCount_ = 0;
+    keptBytes_ = keptBytesPeak_ = 0;
+    keptByTicket_.clear();
+    keptByAddress_.clear();
+    keptEventsByAddress_.clear();
     uploads_ = 0;
     inflatedPeak_ = inflatedNow_;
 }

@@ -11,8 +11,15 @@
 //
 // What an upload may cost is bounded by the app's batches: each field is inflated into at
 // most its own limit, counting its records as they come out (one past kMaxBatchEvents
-// refuses it), and at most kUploadsInflatingAtOnce uploads inflate at once (others are
-// refused as busy at once, without waiting).
+// refuses it, as does one record far larger than any the app makes), and at most
+// kUploadsInflatingAtOnce uploads inflate at once (others are refused as busy at once,
+// without waiting).
+//
+// What it keeps is bounded by bytes (the batches' inflated JSON) as well as events, in all
+// and per ticket and per address: a sender past its own share loses its own oldest batches,
+// and past a whole bound (bytes or events) the largest holder's oldest go first, so one
+// flood does not push out everyone else's. Live tickets are bounded alike, per address and
+// in all (a client whose ticket went authenticates again on its -2).
 //
 // Threading: serve() runs on the HTTP server's worker threads; every call is thread-safe.
 // stop() wakes requests held by a Hang fault; call it before stopping the HTTP server.
@@ -58,6 +65,10 @@ inline constexpr std::size_t kMaxBatchJsonBytes =
 inline constexpr std::size_t kMaxUploadBodyBytes = 2 * kMaxBatchJsonBytes;
 inline constexpr std::size_t kMaxAccessBodyBytes = 16 * 1024;
 inline constexpr std::size_t kUploadsInflatingAtOnce = 4;
+// The largest record a batch may hold. The app's event record is about 750 bytes with its
+// content cut to KQVBuriedPointMaxContentBytes (2 KB); a page row about 200.
+inline constexpr std::size_t kMaxEventRecordBytes = 8 * 1024;
+inline constexpr std::size_t kMaxViewRecordBytes = 2 * 1024;
 
 struct CollectorOptions {
     // The app key clients must send; an empty key accepts none.
@@ -73,10 +84,19 @@ struct CollectorOptions {
     // Milliseconds since 1970; the system clock when empty.
     std::function<std::int64_t()> nowMs;
     // What it keeps for looking at (accessRequests, batches, events): at most this many
-    // events (the oldest batches go first; the newest batch stays whatever its size) and
-    // access requests. A test that needs more asks for more.
+    // events (from one sender, its oldest batches go first; see above for several; the
+    // newest batch stays whatever its size) and access requests. A test that needs more
+    // asks for more.
     std::size_t keptEvents = 10000;
     std::size_t keptAccesses = 1000;
+    // And at most this many bytes of batches (an app batch of 1,000 events is about 736 KB),
+    // in all and from one ticket or one address.
+    std::size_t keptBytes = 32u << 20;
+    std::size_t keptBytesPerTicket = 8u << 20;
+    std::size_t keptBytesPerAddress = 8u << 20;
+    // Live tickets, in all and given to one address (many phones may share one).
+    std::size_t keptTickets = 10000;
+    std::size_t keptTicketsPerAddress = 256;
 };
 
 // A one-off misbehaviour for the next matching request(s). None of them stores anything.
@@ -109,6 +129,8 @@ struct CollectorBatch {
     std::int64_t rid = 0;
     std::string ticket;
     std::string version;
+    std::string address;    // the sender's
+    std::size_t bytes = 0;  // its records' JSON as kept, which the kept bounds count
     nlohmann::json events = nlohmann::json::array();
     nlohmann::json publicRecord = nlohmann::json::object();
     nlohmann::json views = nlohmann::json::array();
@@ -149,6 +171,9 @@ class CollectorService {
     // The most bytes uploads being decoded held inflated at once, all together, since start
     // or clear().
     std::size_t peakInflatedBytes() const;
+    // The bytes of the batches kept now, and the most they were since start or clear().
+    std::size_t keptBytes() const;
+    std::size_t peakKeptBytes() const;
     void clear();
 
     // Every module id the app records under, enabled.
@@ -166,18 +191,31 @@ class CollectorService {
     struct Ticket {
         std::int64_t rid = 0;
         std::int64_t expiresMs = 0;
+        std::string address;  // that it was given to
     };
 
     std::int64_t now() const;
     std::optional<CollectorFault> takeFault(const std::string& route);
-    nlohmann::json access(const std::map<std::string, std::string>& form);
+    nlohmann::json access(const std::map<std::string, std::string>& form,
+                          const std::string& address);
     // Keeps the access within the bound; the caller holds mutex_.
     void keepAccess(CollectorAccess access);
-    nlohmann::json upload(const std::map<std::string, std::string>& form);
-    // decodeBatchField within maxBytes inflated and maxRecords top-level records, counting
-    // what it holds inflated in inflatedNow_.
+    nlohmann::json upload(const std::map<std::string, std::string>& form,
+                          const std::string& address);
+    // decodeBatchField within maxBytes inflated, maxRecords top-level records of at most
+    // maxRecordBytes each, counting what it holds inflated in inflatedNow_.
     std::optional<nlohmann::json> decodeField(std::string_view escaped, std::size_t maxBytes,
-                                              std::size_t maxRecords);
+                                              std::size_t maxRecords, std::size_t maxRecordBytes);
+    // A batch as kept: its records as compact JSON text, a fifth of what they take parsed.
+    struct KeptBatch {
+        CollectorBatch about;  // without its records
+        std::size_t eventCount = 0;
+        std::string events, views, publicRecord;
+    };
+    static CollectorBatch whole(const KeptBatch& kept);
+    // Keeps the batch within the bounds; the caller holds mutex_.
+    void keepBatch(CollectorBatch batch);
+    void forgetBatch(std::deque<KeptBatch>::iterator kept);
 
     CollectorOptions options_;
     mutable std::mutex mutex_;
@@ -188,8 +226,13 @@ class CollectorService {
     std::map<std::string, Ticket> tickets_;
     std::int64_t nextRid_ = 1;
     std::deque<CollectorAccess> accesses_;
-    std::deque<CollectorBatch> batches_;
+    std::deque<KeptBatch> batches_;
     std::size_t keptEventCount_ = 0;  // events in batches_
+    std::size_t keptBytes_ = 0;       // bytes of batches_
+    std::size_t keptBytesPeak_ = 0;
+    using Held = std::size_t;
+    // Bytes kept per ticket and per address, events per address (entries above zero).
+    std::map<std::string, Held> keptByTicket_, keptByAddress_, keptEventsByAddress_;
     std::size_t uploads_ = 0;
     std::size_t inflating_ = 0;     // uploads decoding now
     std::size_t inflatedNow_ = 0;   // bytes they hold inflated

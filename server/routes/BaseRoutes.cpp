@@ -71,6 +71,10 @@ Reply uploadHeadImage(RequestContext& ctx) {
     const MultipartPart* file = ctx.upload ? ctx.upload->part("file") : nullptr;
     if (!file || !file->filename || file->data.empty())
         return Reply::fail(KQVErrorCodeBadRequest, kMessageBadRequest);
+    // The app sends its head picture under 512 KB; as the other pictures, one under 1.5 MB.
+    constexpr std::size_t kHeadPictureMaxBytes = 1572864;
+    if (file->data.size() >= kHeadPictureMaxBytes)
+        return Reply::fail(KQVErrorCodeBadRequest, "请上传小于1.5M的图片");
     UploadRecord upload;
     upload.userId = ctx.userId.value_or("");
     upload.path = ctx.path;
@@ -82,8 +86,9 @@ Reply uploadHeadImage(RequestContext& ctx) {
     upload.filename = *file->filename;
     upload.fileContentType = file->contentType;
     upload.fileBytes = file->data;
-    if (ctx.store->addUpload(upload) == 0)
-        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+    // It replaces the last picture, which goes.
+    const UploadOutcome kept = ctx.store->addUpload(upload);
+    if (kept.kept != UploadKept::Kept) return uploadNotKept(kept.kept);
     ctx.store->updateUserState(upload.userId, {{"headImageKey", servedKey}});
     return Reply::ok();
 }

@@ -203,8 +203,8 @@ Reply imageUpload(RequestContext& ctx, const ServerCore& core) {
     record.filename = file->filename.value_or("");
     record.fileContentType = file->contentType;
     record.fileBytes = file->data;
-    if (ctx.store->addUpload(record) == 0)
-        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+    const UploadOutcome kept = ctx.store->addUpload(record);
+    if (kept.kept != UploadKept::Kept) return uploadNotKept(kept.kept);
     if (putCardChangeInReview(*ctx.ledger, user->userId, *pending) == 0)
         return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
     clearPendingCardChange(*ctx.store, user->userId);

@@ -280,8 +280,9 @@ Reply upload(RequestContext& ctx, Roads& roads, const ServerCore& core, bool log
     record.filename = *file->filename;
     record.fileContentType = file->contentType;
     record.fileBytes = file->data;
-    std::int64_t id = ctx.store->addUpload(record);
-    if (id == 0) return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+    const UploadOutcome kept = ctx.store->addUpload(record);
+    if (kept.kept != UploadKept::Kept) return uploadNotKept(kept.kept);
+    const std::int64_t id = kept.id;
     ctx.store->updateUserState(
         road.userId,
         {{"phoneStatus", 3}, {"examiningPhoneNumber", road.newPhone}, {"phoneChangeUploadId", id}});

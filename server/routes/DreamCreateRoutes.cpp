@@ -230,8 +230,9 @@ Reply dreamPictureChange(RequestContext& ctx) {
     record.filename = file->filename.value_or("");
     record.fileContentType = "image/jpeg";
     record.fileBytes = file->data;
-    if (ctx.store->addUpload(record) == 0)
-        return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+    // It replaces the plan's last uploaded picture.
+    const UploadOutcome kept = ctx.store->addUpload(record, "dreamPlanId");
+    if (kept.kept != UploadKept::Kept) return uploadNotKept(kept.kept);
     const std::string url = ctx.origin + std::string(kDreamUploadPrefix) + servedKey + ".jpg";
     DreamPlanStore::update(*ctx.store, *ctx.userId, planId,
                            [&url](DreamPlanRecord& plan) { plan.pictureUrl = url; });

@@ -230,6 +230,18 @@ std::optional<Content> ownUploadContent(Store& store, std::string_view path,
                    upload->fileBytes};
 }
 
+Reply uploadNotKept(UploadKept kept) {
+    switch (kept) {
+        case UploadKept::StorageFull:
+            return Reply::fail(KQVErrorCodeServerBusy,
+                               "服务器存储空间不足，图片未保存，请稍后重试");
+        case UploadKept::AccountFull:
+            return Reply::fail(KQVErrorCodeBadRequest, "您保存的图片已达上限，本张图片未保存");
+        default:
+            return Reply::fail(KQVErrorCodeServerBusy, kMessageServer);
+    }
+}
+
 std::string servedPicture(const std::string& path, std::string fallback) {
     const auto file = platform::FileUtil::join(KQVServerPicturesDir, path);
     if (!platform::FileUtil::exists(file)) return fallback;

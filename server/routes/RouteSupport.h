@@ -116,6 +116,12 @@ std::optional<Content> ownUploadContent(Store& store, std::string_view path,
                                         std::string_view prefix, const std::string& uploadPath,
                                         const std::string& authorization);
 
+// The reply to an upload the store did not keep: a full disk and an account at its ceiling
+// say so (nothing earlier was changed), anything else is the general failure.
+struct Reply;
+enum class UploadKept;
+Reply uploadNotKept(UploadKept kept);
+
 // "13800001234" -> "138****1234"; shorter texts unchanged.
 std::string maskPhone(const std::string& phone);
 

@@ -1,9 +1,11 @@
 // The head image: an upload becomes the picture the account reply names, served back as sent;
-// other users' replies and unknown picture addresses are not touched.
+// other users' replies and unknown picture addresses are not touched. An account keeps one
+// head picture, and one the disk has no room for is an error that keeps the last.
 
 #include <nlohmann/json.hpp>
 
 #include "server/Store.h"
+#include "tests/server/FullDisk.h"
 #include "tests/server/ServerTestFixture.h"
 
 using namespace qvserver;
@@ -55,12 +57,13 @@ TEST_F(AccountHeadRoutesTest, AnUploadIsTheNamedPictureServedAsSent) {
     EXPECT_EQ(served.bodyText(), first);
     EXPECT_EQ(served.headers.get("Content-Type").value_or(""), "image/jpeg");
 
-    // A later upload replaces the picture; the earlier address still answers its own bytes.
+    // A later upload replaces the picture, and the earlier one goes.
     const std::string second = "\xff\xd8second\xff\xd9";
     ASSERT_EQ(envelopeOf(upload(second))["control"]["error"], 0);
     const std::string secondUrl = headImageUrl();
     EXPECT_NE(secondUrl, firstUrl);
     EXPECT_EQ(fetch(secondUrl).bodyText(), second);
+    EXPECT_EQ(fetch(firstUrl).statusCode, 404);
 
     // Another user has no picture of this one, and cannot fetch it; nor can a fetch without
     // a session.
@@ -80,4 +83,49 @@ TEST_F(AccountHeadRoutesTest, OnlyUploadedHeadImagesAreServed) {
                              "/account/head/-1.jpg", "/account/head/.jpg",
                              "/account/head/0123456789abcdef0123456789abcdef.jpg"})
         EXPECT_EQ(fetch(core_->origin() + path).statusCode, 404) << path;
+}
+
+// Forty pictures in a row keep one; a picture far larger than the app sends is refused.
+TEST_F(AccountHeadRoutesTest, FortyPicturesKeepTheLastOnly) {
+    auto picture = [](std::size_t bytes, char fill) {
+        return "\xff\xd8\xff\xe0" + std::string(bytes, fill) + "\xff\xd9";
+    };
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(envelopeOf(upload(
+                      picture(1u << 20, static_cast<char>('a' + i % 26))))["control"]["error"],
+                  0)
+            << i;
+    const auto [count, bytes] = core_->store().uploadsOf(user_.userId);
+    RecordProperty("headPicturesKept", std::to_string(count));
+    EXPECT_EQ(count, 1);
+    EXPECT_LE(bytes, Store::kUploadBytesPerAccount);
+    EXPECT_EQ(fetch(headImageUrl()).bodyText(),
+              picture(1u << 20, static_cast<char>('a' + 39 % 26)));
+
+    const auto huge = envelopeOf(upload(picture(7u << 20, 'h')));
+    EXPECT_EQ(huge["control"]["error"], KQVErrorCodeBadRequest);
+    EXPECT_EQ(core_->store().uploadsOf(user_.userId).first, 1);
+}
+
+// With the disk full the upload answers an error that says so, and the picture before it
+// is still the account's and still served; with room again it is taken.
+TEST_F(AccountHeadRoutesTest, AFullDiskIsAnErrorAndKeepsThePictureBefore) {
+    const std::string first =
+        "\xff\xd8"
+        "first"
+        "\xff\xd9";
+    ASSERT_EQ(envelopeOf(upload(first))["control"]["error"], 0);
+    const std::string firstUrl = headImageUrl();
+    ASSERT_TRUE(fixture::leaveRoomForPages(core_->store().database(), 4));
+    const std::string larger = "\xff\xd8" + std::string(1u << 20, 'l') + "\xff\xd9";
+    const auto refused = envelopeOf(upload(larger));
+    EXPECT_NE(refused["control"]["error"], 0);
+    EXPECT_EQ(refused["control"].value("message", ""),
+              "服务器存储空间不足，图片未保存，请稍后重试");
+    EXPECT_EQ(headImageUrl(), firstUrl);
+    EXPECT_EQ(fetch(firstUrl).bodyText(), first);
+
+    ASSERT_TRUE(fixture::endFullDisk(core_->store().database()));
+    ASSERT_EQ(envelopeOf(upload(larger))["control"]["error"], 0);
+    EXPECT_EQ(fetch(headImageUrl()).bodyText(), larger);
 }

@@ -1,12 +1,15 @@
 // What an analytics upload may cost the server: a batch as the app sends it is taken, but a
 // small upload that inflates to far more than any batch (a gzip bomb), or one that holds more
 // records than a batch, is refused having inflated no more than a batch's bound, and only a
-// few uploads inflate at once.
+// few uploads inflate at once. What is kept stays within its bytes, in all and per sender.
 
 #include <QVBuildSettings.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,6 +25,7 @@
 
 using namespace qvserver;
 using namespace qvserver::fixture;
+using qvserver::collector::CollectorOptions;
 using qvserver::collector::CollectorService;
 
 namespace {
@@ -108,6 +112,10 @@ class CollectorBombTest : public ServerTest {
     // Forgets what the collector took and saw (its tickets too) and takes a new ticket.
     void startOver() {
         collector().clear();
+        takeTicket();
+    }
+    // The uploads that follow carry a ticket of their own.
+    void takeTicket() {
         LoopbackRawClient client(core_->port(), "127.0.0.1");
         const std::string body =
             "userid=&appKey=" + collector().options().appKey + "&rid=7&version=2.300000";
@@ -230,6 +238,109 @@ TEST_F(CollectorBombTest, ThirtyTwoBombsAtOnceStayWithinTheBound) {
         EXPECT_LT(residentGrowth, 128u << 20);
     }
     EXPECT_TRUE(collector().batches().empty());
+}
+
+// A batch of the app's: 1,000 of its event records and as many page rows (about 736 KB).
+nlohmann::json appBatchEvents() {
+    nlohmann::json events = nlohmann::json::array();
+    for (std::size_t i = 0; i < collector::kMaxBatchEvents; ++i)
+        events.push_back(appEventRecord(static_cast<int>(i)));
+    return events;
+}
+
+// What the kept batches hold, as JSON text.
+std::size_t keptJsonBytes(const CollectorService& service) {
+    std::size_t bytes = 0;
+    for (const auto& batch : service.batches())
+        bytes += batch.events.dump().size() + batch.views.dump().size() +
+                 batch.publicRecord.dump().size();
+    return bytes;
+}
+
+// Each of clients threads (one address each, 127.0.0.<firstHost + i>) sends body until
+// `accepted` of its uploads are taken, the collector's busy refusals sent again, at most
+// `tries` uploads in all; the statuses of its replies.
+std::vector<std::vector<long>> sendFromClients(
+    int clients, int firstHost, int accepted, int tries,
+    const std::function<nlohmann::json(const std::string& from)>& upload) {
+    std::vector<std::vector<long>> statuses(static_cast<std::size_t>(clients));
+    std::vector<std::thread> senders;
+    for (int i = 0; i < clients; ++i) {
+        senders.emplace_back([&, i] {
+            auto& mine = statuses[static_cast<std::size_t>(i)];
+            const std::string from = "127.0.0." + std::to_string(firstHost + i);
+            int taken = 0;
+            for (int n = 0; n < tries && taken < accepted; ++n) {
+                const auto reply = upload(from);
+                mine.push_back(reply.is_object() ? reply.value("status", -9L) : -9L);
+                if (mine.back() == 1) ++taken;
+            }
+        });
+    }
+    for (auto& sender : senders) sender.join();
+    return statuses;
+}
+
+// Eight clients send back to back an event of 2 MB beside a page row of 500 KB: no record
+// of the app's comes near either, so each is refused, having inflated little, and nothing
+// of them is kept.
+TEST_F(CollectorBombTest, EightClientsOfHugeRecordsAreRefusedAndKeepNothing) {
+    const std::string huge = uploadBody(
+        bombField(nlohmann::json::array({{{"module", "homepage01"},
+                                          {"activityType", "homepage01001"},
+                                          {"content", std::string(2000000, 'x')}}})
+                      .dump()),
+        bombField(nlohmann::json::array({{{"pageName", std::string(500000, 'y')}}}).dump()));
+    ASSERT_LT(huge.size(), 64u * 1024) << "a small upload";
+    constexpr int kSends = 8;
+    const auto statuses = sendFromClients(
+        8, 2, kSends, kSends, [&](const std::string& from) { return upload(huge, from); });
+    for (const auto& mine : statuses) {
+        ASSERT_EQ(mine.size(), std::size_t{kSends});
+        for (long status : mine) EXPECT_EQ(status, 0);
+    }
+    RecordProperty("hugeRecordsKeptBytes", std::to_string(keptJsonBytes(collector())));
+    RecordProperty("hugeRecordsPeakKeptBytes", std::to_string(collector().peakKeptBytes()));
+    EXPECT_EQ(keptJsonBytes(collector()), 0u);
+    EXPECT_TRUE(collector().batches().empty());
+    EXPECT_EQ(collector().peakKeptBytes(), 0u) << "a refused record is never kept";
+    // Refused within its first record's bound, not after inflating it whole.
+    EXPECT_LE(collector().peakInflatedBytes(),
+              collector::kUploadsInflatingAtOnce * (collector::kMaxEventRecordBytes + 64 * 1024));
+}
+
+// Eight clients each send six of the app's full batches (35 MB in all): every one is
+// taken, yet the store keeps no more than its bytes, no client more than its share, and the
+// batch another installation sent before them is still there.
+TEST_F(CollectorBombTest, EightClientsOfFullBatchesStayWithinTheKeptBytes) {
+    const std::string events = bombField(appBatchEvents().dump());
+    const nlohmann::json ownerView = {{"pageName", "QVMineViewController"}, {"type", "1"}};
+    ASSERT_EQ(upload(uploadBody(events, bombField(nlohmann::json::array({ownerView}).dump())),
+                     "127.0.0.20")["status"],
+              1);
+    const std::size_t ownerBytes = collector().keptBytes();
+    takeTicket();
+    const std::string batch = uploadBody(events);
+    constexpr int kAccepted = 6;
+    const auto statuses =
+        sendFromClients(8, 2, kAccepted, 100 * kAccepted,
+                        [&](const std::string& from) { return upload(batch, from); });
+    for (const auto& mine : statuses) {
+        ASSERT_EQ(std::count(mine.begin(), mine.end(), 1L), kAccepted);
+        for (long status : mine) EXPECT_TRUE(status == 1 || status == 0) << status;
+    }
+    const CollectorOptions& bounds = collector().options();
+    const std::size_t kept = keptJsonBytes(collector());
+    RecordProperty("fullBatchesKeptBytes", std::to_string(kept));
+    RecordProperty("fullBatchesPeakKeptBytes", std::to_string(collector().peakKeptBytes()));
+    EXPECT_LE(kept, bounds.keptBytes);
+    EXPECT_LE(collector().peakKeptBytes(), bounds.keptBytes + ownerBytes);
+    std::map<std::string, std::size_t> byAddress;
+    for (const auto& kept : collector().batches()) byAddress[kept.address] += kept.bytes;
+    for (const auto& [address, bytes] : byAddress)
+        EXPECT_LE(bytes, bounds.keptBytesPerAddress) << address;
+    EXPECT_EQ(collector().views(), nlohmann::json::array({ownerView}))
+        << "a flood pushes out only its own batches";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <map>
+
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Gzip.h"
 #include "server/Sealing.h"
@@ -335,6 +337,113 @@ TEST(CollectorBoundsTest, KeepsTheNewestEventsUpToItsBound) {
     EXPECT_EQ(events.front().value("n", -1), 4);
     EXPECT_EQ(events.back().value("n", -1), 7);
     EXPECT_EQ(service.uploadRequestCount(), 4u);
+}
+
+// Bytes are bounded per ticket, per address and in all; a sender past a bound gives up its
+// own oldest batches, so another installation's batch stays.
+TEST(CollectorBoundsTest, KeepsWithinItsBytesPerTicketPerAddressAndInAll) {
+    const nlohmann::json events = nlohmann::json::array({{{"n", std::string(1000, 'e')}}});
+    const std::string publicRecord = batchField({{"device", "x"}});
+    // One batch's bytes as the store counts them: its records' JSON, no page rows ("[]").
+    const std::size_t batchBytes = events.dump().size() + nlohmann::json::array().dump().size() +
+                                   nlohmann::json({{"device", "x"}}).dump().size();
+    collector::CollectorOptions options;
+    options.appKey = "key";
+    options.keptBytes = 10 * batchBytes;
+    options.keptBytesPerTicket = 4 * batchBytes;
+    options.keptBytesPerAddress = 6 * batchBytes;
+    options.nowMs = [] { return kNow; };
+    collector::CollectorService service(options);
+    auto send = [&](const std::string& address, const std::string& form,
+                    const nlohmann::json& data) {
+        httplib::Request request;
+        request.method = "POST";
+        request.path = "/report/upload";
+        request.remote_addr = address;
+        request.body = form + "&data=" + batchField(data) + "&public=" + publicRecord;
+        httplib::Response response;
+        service.serve(request, response);
+        return nlohmann::json::parse(response.body).value("status", 0);
+    };
+    auto ticketForm = [&] {
+        auto access = nlohmann::json::parse(
+            serve(service, "/report/access", "userid=&appKey=key&rid=0&version=2.3").body);
+        return "ticket=" + access["result"].value("ticket", "") +
+               "&rid=" + std::to_string(access.value("rid", 0)) + "&version=2.3";
+    };
+    const auto owner = nlohmann::json::array({{{"n", std::string(1000, 'o')}}});
+    ASSERT_EQ(send("10.0.0.1", ticketForm(), owner), 1);
+    ASSERT_EQ(service.keptBytes(), batchBytes);
+    struct Flood {
+        const char* what;
+        int tickets, addresses, batchesEach;
+    };
+    const Flood floods[] = {
+        {"one ticket past its share", 1, 1, 10},
+        {"tickets of one address past its share", 3, 1, 3},
+        {"many addresses past the whole bound", 1, 6, 3},
+    };
+    int host = 2;
+    for (const Flood& flood : floods) {
+        for (int a = 0; a < flood.addresses; ++a, ++host) {
+            const std::string address = "10.0.0." + std::to_string(host);
+            for (int t = 0; t < flood.tickets; ++t) {
+                const std::string form = ticketForm();
+                for (int b = 0; b < flood.batchesEach; ++b)
+                    ASSERT_EQ(send(address, form, events), 1) << flood.what;
+            }
+        }
+        std::map<std::string, std::size_t> byTicket, byAddress;
+        for (const auto& batch : service.batches()) {
+            byTicket[batch.ticket] += batch.bytes;
+            byAddress[batch.address] += batch.bytes;
+        }
+        for (const auto& [ticket, bytes] : byTicket)
+            EXPECT_LE(bytes, options.keptBytesPerTicket) << flood.what;
+        for (const auto& [address, bytes] : byAddress)
+            EXPECT_LE(bytes, options.keptBytesPerAddress) << flood.what;
+        EXPECT_LE(service.peakKeptBytes(), options.keptBytes + batchBytes) << flood.what;
+        EXPECT_LE(service.keptBytes(), options.keptBytes) << flood.what;
+        EXPECT_EQ(service.events().front(), owner[0]) << flood.what;
+    }
+}
+
+// Live tickets are bounded per address: a loop of authentications from one address drops
+// that address's oldest tickets, never another address's.
+TEST(CollectorBoundsTest, AnAddressLoopingAuthenticationsLosesOnlyItsOwnTickets) {
+    collector::CollectorOptions options;
+    options.appKey = "key";
+    options.keptTicketsPerAddress = 4;
+    options.nowMs = [] { return kNow; };
+    collector::CollectorService service(options);
+    auto call = [&](const std::string& path, const std::string& address, const std::string& body) {
+        httplib::Request request;
+        request.method = "POST";
+        request.path = path;
+        request.remote_addr = address;
+        request.body = body;
+        httplib::Response response;
+        service.serve(request, response);
+        return nlohmann::json::parse(response.body);
+    };
+    auto ticketForm = [&](const std::string& address) {
+        auto access = call("/report/access", address, "userid=&appKey=key&rid=0&version=2.3");
+        return "ticket=" + access["result"].value("ticket", "") +
+               "&rid=" + std::to_string(access.value("rid", 0)) + "&version=2.3";
+    };
+    auto uploadStatus = [&](const std::string& address, const std::string& form) {
+        return call("/report/upload", address,
+                    form + "&data=" + batchField(nlohmann::json::array({{{"n", 1}}})) +
+                        "&public=" + batchField({{"device", "x"}}))
+            .value("status", 0);
+    };
+    const std::string owner = ticketForm("10.0.0.1");
+    const std::string strangersFirst = ticketForm("10.0.0.2");
+    std::string strangersLast;
+    for (int i = 0; i < 100; ++i) strangersLast = ticketForm("10.0.0.2");
+    EXPECT_EQ(uploadStatus("10.0.0.1", owner), 1);
+    EXPECT_EQ(uploadStatus("10.0.0.2", strangersLast), 1);
+    EXPECT_EQ(uploadStatus("10.0.0.2", strangersFirst), -2) << "its own oldest went";
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/FileUtil.h"
 #include "server/ServerClock.h"
 #include "server/Store.h"
+#include "tests/server/FullDisk.h"
 
 using namespace qvserver;
 
@@ -107,4 +109,78 @@ TEST_F(StoreTest, StateSurvivesReopening) {
     ASSERT_TRUE(store_);
     EXPECT_EQ(store_->session(*token)->userId, user->userId);
     EXPECT_TRUE(store_->consumeSmsCode("13800001234", 1, code));
+}
+
+// Each account's uploads: one per path and slot (a new one replaces the last), and no more
+// than the account's ceiling; a refused upload changes nothing, and another account's own
+// uploads are not held back by it.
+TEST_F(StoreTest, AnAccountsUploadsReplaceTheirSlotAndStayUnderTheCeiling) {
+    auto upload = [](const std::string& userId, const std::string& plan, std::size_t bytes) {
+        UploadRecord record;
+        record.userId = userId;
+        record.path = "dreamPlan/picture/change";
+        record.fields = {{"dreamPlanId", plan}};
+        record.fileBytes = std::string(bytes, 'p');
+        return record;
+    };
+    constexpr std::size_t kPicture = 1536u << 10;
+    // Forty pictures of one plan: the last one stays.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(store_->addUpload(upload("u1", "plan-0", kPicture), "dreamPlanId").kept,
+                  UploadKept::Kept);
+    EXPECT_EQ(store_->uploadsOf("u1"), std::make_pair(std::int64_t{1}, std::int64_t{kPicture}));
+
+    // Forty plans' pictures: taken up to the ceiling, refused beyond it.
+    int refused = 0;
+    for (int i = 1; i <= 40; ++i) {
+        const auto outcome =
+            store_->addUpload(upload("u1", "plan-" + std::to_string(i), kPicture), "dreamPlanId");
+        if (outcome.kept == UploadKept::AccountFull)
+            ++refused;
+        else
+            ASSERT_EQ(outcome.kept, UploadKept::Kept);
+    }
+    const auto [count, bytes] = store_->uploadsOf("u1");
+    EXPECT_LE(count, Store::kUploadsPerAccount);
+    EXPECT_LE(bytes, Store::kUploadBytesPerAccount);
+    EXPECT_EQ(bytes, count * std::int64_t{kPicture});
+    EXPECT_EQ(refused, 41 - count);
+    EXPECT_GT(refused, 0) << "the ceiling was reached";
+    // A full account may still replace a picture it has; another account is not held back.
+    EXPECT_EQ(store_->addUpload(upload("u1", "plan-1", kPicture / 2), "dreamPlanId").kept,
+              UploadKept::Kept);
+    EXPECT_EQ(store_->addUpload(upload("u2", "plan-1", kPicture), "dreamPlanId").kept,
+              UploadKept::Kept);
+}
+
+// A write the file has no room for is told as such and undone whole: the picture it was to
+// replace stays.
+TEST_F(StoreTest, AnUploadTheDiskRefusesKeepsTheOneBefore) {
+    UploadRecord record;
+    record.userId = "u1";
+    record.path = "uploadHeadImageByStream";
+    record.fileBytes = "first";
+    const auto first = store_->addUpload(record);
+    ASSERT_EQ(first.kept, UploadKept::Kept);
+    ASSERT_TRUE(fixture::leaveRoomForPages(store_->database(), 4));
+    // Inside a transaction other writes share (as requests share one): theirs stay.
+    auto tx = store_->transaction();
+    UploadRecord other = record;
+    other.userId = "u2";
+    other.fileBytes = "other";
+    const auto beside = store_->addUpload(other);
+    ASSERT_EQ(beside.kept, UploadKept::Kept);
+    record.fileBytes = std::string(1u << 20, 'x');
+    EXPECT_EQ(store_->addUpload(record).kept, UploadKept::StorageFull);
+    EXPECT_TRUE(tx.commit());
+    EXPECT_TRUE(store_->uploadById(beside.id));
+    auto kept = store_->uploadById(first.id);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->fileBytes, "first");
+    EXPECT_EQ(store_->uploadsOf("u1"), std::make_pair(std::int64_t{1}, std::int64_t{5}));
+
+    ASSERT_TRUE(fixture::endFullDisk(store_->database()));
+    const auto second = store_->addUpload(record);
+    EXPECT_EQ(second.kept, UploadKept::Kept);
+    EXPECT_FALSE(store_->uploadById(first.id)) << "the picture it replaced went";
 }

@@ -334,7 +334,7 @@ void QVBuriedPoint::event(const std::optional<std::string>& module,
     if (!module || module->empty() || !eventId || eventId->empty()) return;
     auto client = sharedInstance();
     if (!client->isModuleEnabled(*module)) return;
-    client->handleBuriedPointInsertDataEvent(*module, *eventId, orEmpty(content));
+    client->handleBuriedPointInsertDataEvent(*module, *eventId, recordedContent(orEmpty(content)));
 }
 
 void QVBuriedPoint::addViewDataToWareHouseOpen(const std::string& pageName,
@@ -570,6 +570,12 @@ std::string QVBuriedPoint::nextRowId(std::string_view table) {
         found = nextRowIds_.emplace(name, largest + 1).first;
     }
     return std::to_string(found->second++);
+}
+
+std::string QVBuriedPoint::recordedContent(std::string content) {
+    // No more bytes than units: nothing to cut (the common case, without a pass over it).
+    if (content.size() <= KQVBuriedPointMaxContentLength) return content;
+    return platform::utf16Prefix(content, KQVBuriedPointMaxContentLength);
 }
 
 nlohmann::json QVBuriedPoint::eventRecord(const std::string& module, const std::string& eventId,

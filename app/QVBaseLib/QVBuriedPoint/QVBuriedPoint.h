@@ -13,7 +13,8 @@
 //    authentication; an upload already in flight finishes first, so rows are never in two
 //    batches at once;
 //  - a batch carries at most KQVBuriedPointMaxBatchCount events and as many page rows, the
-//    oldest first; page rows wait until at least one event goes with them;
+//    oldest first, within KQVBuriedPointMaxBatchBytes and KQVBuriedPointMaxBatchViewBytes of
+//    JSON; page rows wait until at least one event goes with them;
 //  - a batch reads only its own rows (the oldest, in the order written), on a queue of its
 //    own once every row recorded before the look is written, and is encoded there: a
 //    backlog of any size costs the main loop the same per batch and drains in time
@@ -85,6 +86,13 @@ inline constexpr double KQVBuriedPointVersion = 2.3;
 inline constexpr double KQVBuriedPointPollingInterval = 10.0;
 inline constexpr double KQVBuriedPointRequestTimeout = KQVNetworkTimeOutTime;
 inline constexpr std::size_t KQVBuriedPointMaxBatchCount = 1000;
+// An event's content (a link, a name) is kept to this many UTF-16 units, and a batch's
+// events and page rows to this many bytes of JSON (1,000 of the app's events are about
+// 736 KB): the collector refuses a batch holding a record far larger than an event or
+// more than about 2 MB of events, and a refused batch is sent again, so none may be one.
+inline constexpr std::size_t KQVBuriedPointMaxContentLength = 1000;
+inline constexpr std::size_t KQVBuriedPointMaxBatchBytes = 1u << 20;
+inline constexpr std::size_t KQVBuriedPointMaxBatchViewBytes = 256u << 10;
 // Rows recorded are written to the database in one transaction once this many wait, or
 // this long after the first of them (run loop clock). A batch's worth: smaller commits write
 // the same pages of the table and its key again each time.
@@ -199,6 +207,8 @@ class QVBuriedPoint : public QVConnectionItemDelegate,
     static std::string viewTypeText(const std::string& pageName, std::uint64_t type);
     // "%.fX%.f" of the main screen in pixels.
     static std::string screenText();
+    // An event's content as it is recorded: its first KQVBuriedPointMaxContentLength units.
+    static std::string recordedContent(std::string content);
 
     // The 23-key event record and the public record, as they are recorded now.
     nlohmann::json eventRecord(const std::string& module, const std::string& eventId,

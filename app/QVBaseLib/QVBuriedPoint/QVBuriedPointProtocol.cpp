@@ -24,13 +24,25 @@ int requestTypeOf(QVConnectionType type) {
     return -1;
 }
 
-// The waiting rows of a table, oldest first, at most one batch: only those rows are read.
+// The waiting rows of a table, oldest first, at most one batch (KQVBuriedPointMaxBatchCount
+// rows within maxBytes of JSON, the first row whatever its size): only those rows are read.
+// The collector refuses a batch beyond its bounds, and a refused batch is sent again, so no
+// batch may be one: a content longer than is recorded now (a row of an earlier version) is
+// cut.
 nlohmann::json readBatch(platform::KeyValueStore* store, const char* table,
-                         std::vector<std::string>& ids) {
+                         std::vector<std::string>& ids, std::size_t maxBytes) {
     ids.clear();
     nlohmann::json records = nlohmann::json::array();
     if (!store) return records;
+    std::size_t bytes = 0;
     for (auto& item : store->getItems(table, KQVBuriedPointMaxBatchCount)) {
+        if (item.value.is_object()) {
+            auto content = item.value.find("content");
+            if (content != item.value.end() && content->is_string())
+                *content = QVBuriedPoint::recordedContent(content->get<std::string>());
+        }
+        bytes += item.value.dump().size() + 1;
+        if (!ids.empty() && bytes > maxBytes) break;
         ids.push_back(std::move(item.id));
         records.push_back(std::move(item.value));
     }
@@ -101,8 +113,8 @@ void QVBuriedPoint::handleBuriedPointDataStartUploadRequestEvent() {
 }
 
 void QVBuriedPoint::PreparedBatch::read(platform::KeyValueStore& store) {
-    data = readBatch(&store, KQVBuriedPointDataUploadTable, dataIds);
-    view = readBatch(&store, KQVBuriedPointViewTable, viewIds);
+    data = readBatch(&store, KQVBuriedPointDataUploadTable, dataIds, KQVBuriedPointMaxBatchBytes);
+    view = readBatch(&store, KQVBuriedPointViewTable, viewIds, KQVBuriedPointMaxBatchViewBytes);
 }
 
 void QVBuriedPoint::PreparedBatch::encode(const nlohmann::json& publicRecord) {
@@ -137,11 +149,13 @@ void QVBuriedPoint::sendPreparedBatch(std::uint64_t sequence, PreparedBatch batc
 }
 
 nlohmann::json QVBuriedPoint::handleGetUploadDataArray() {
-    return readBatch(keyValueStoreMgr().get(), KQVBuriedPointDataUploadTable, dataForKeyArray_);
+    return readBatch(keyValueStoreMgr().get(), KQVBuriedPointDataUploadTable, dataForKeyArray_,
+                     KQVBuriedPointMaxBatchBytes);
 }
 
 nlohmann::json QVBuriedPoint::handleGetViewDataArray() {
-    return readBatch(keyValueStoreMgr().get(), KQVBuriedPointViewTable, viewDataForKeyArray_);
+    return readBatch(keyValueStoreMgr().get(), KQVBuriedPointViewTable, viewDataForKeyArray_,
+                     KQVBuriedPointMaxBatchViewBytes);
 }
 
 void QVBuriedPoint::handleBuriedPointDataUploadRequestEvent(const nlohmann::json& data,

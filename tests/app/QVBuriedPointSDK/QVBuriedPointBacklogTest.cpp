@@ -8,6 +8,7 @@
 #include "QVBuriedPointTestEnvironment.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/TextUtil.h"
 
 namespace {
 
@@ -120,6 +121,37 @@ TEST_F(QVBuriedPointBacklogTest, ABacklogDrainsInOrderReadingOneBatchAtATime) {
     ASSERT_EQ(arrived.size(), static_cast<std::size_t>(backlog + 1));
     for (int i = 0; i <= backlog; ++i) EXPECT_EQ(arrived[i], "buy" + std::to_string(i + 1)) << i;
     EXPECT_EQ(std::count(outcomes_.begin(), outcomes_.end(), true), 3);
+}
+
+// Rows an earlier version kept with contents far longer than are recorded now, and rows
+// whose thousand make more than the collector takes in one batch: each batch stays within
+// the collector's bounds, so every one is taken and the backlog drains in order.
+TEST_F(QVBuriedPointBacklogTest, LongRowsDrainInBatchesTheCollectorTakes) {
+    const int backlog = static_cast<int>(KQVBuriedPointMaxBatchCount);
+    std::string wide;  // 1,000 characters of 3 bytes each
+    while (platform::utf16Length(wide) < KQVBuriedPointMaxContentLength) wide += "\xE6\xA2\xA6";
+    std::vector<std::pair<std::string, std::string>> events;
+    for (int i = 1; i <= backlog; ++i) {
+        nlohmann::json row = {{"module", "buy"}, {"activityType", "buy" + std::to_string(i)}};
+        row["content"] = i % 2 ? std::string(5 * KQVBuriedPointMaxContentLength, 'x') : wide;
+        events.emplace_back(std::to_string(i), row.dump());
+    }
+    writeEarlierStore(events);
+    startAndSettle();
+    for (int ticks = 0; store().count(KQVBuriedPointDataUploadTable) != 0u && ticks < 10; ++ticks)
+        tick();
+    EXPECT_EQ(store().count(KQVBuriedPointDataUploadTable), 0u);
+    const auto batches = collector_.service().batches();
+    EXPECT_GT(batches.size(), 1u) << "split by bytes";
+    for (const auto& batch : batches)
+        EXPECT_LE(batch.events.dump().size(), qvserver::collector::kMaxEventsJsonBytes);
+    EXPECT_EQ(std::count(outcomes_.begin(), outcomes_.end(), false), 0);
+    auto arrived = arrivedActivities();
+    ASSERT_EQ(arrived.size(), static_cast<std::size_t>(backlog));
+    for (int i = 0; i < backlog; ++i) EXPECT_EQ(arrived[i], "buy" + std::to_string(i + 1)) << i;
+    for (const auto& event : collector_.service().events())
+        EXPECT_LE(platform::utf16Length(event.value("content", "")),
+                  KQVBuriedPointMaxContentLength);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "QVBaseLib/QVBuriedPoint/QVJsonHepler.h"
 #include "QVBuriedPointTestEnvironment.h"
 #include "platform/foundation/ProcessState.h"
+#include "platform/foundation/TextUtil.h"
 #include "platform/foundation/URL.h"
 
 namespace {
@@ -94,6 +95,28 @@ TEST_F(QVBuriedPointProtocolTest, UploadOnTheTickSendsExactlyWhatWasRecorded) {
     EXPECT_TRUE(waiting(KQVBuriedPointViewTable).empty());
     EXPECT_EQ(outcomes_, std::vector<bool>{true});
     EXPECT_TRUE(client()->isPollScheduled());
+}
+
+// An event's content far longer than a link (a pasted text, a page's long address) is cut
+// when recorded, so the collector, which refuses a record far larger than an event, takes
+// the batch and its rows leave instead of being sent again on every tick.
+TEST_F(QVBuriedPointProtocolTest, ALongContentIsCutSoItsBatchIsTaken) {
+    startAndSettle();
+    std::string content;
+    while (content.size() < 2 * qvserver::collector::kMaxEventRecordBytes)
+        content += "\x01\"\xE6\xA2\xA6\xF0\x9F\x98\x80";  // escaped in JSON, 3- and 4-byte
+    QVBuriedPoint::event(std::string("buy"), std::string("buy019"), content);
+    record(1);
+    tick(10.0);
+    ASSERT_EQ(collector_.service().batches().size(), 1u);
+    const auto events = arrived();
+    ASSERT_EQ(events.size(), 2u);
+    const std::string kept = events[0].value("content", "");
+    EXPECT_EQ(platform::utf16Length(kept), KQVBuriedPointMaxContentLength);
+    EXPECT_EQ(content.rfind(kept, 0), 0u) << "the content's beginning, whole characters";
+    EXPECT_LE(events[0].dump().size(), qvserver::collector::kMaxEventRecordBytes);
+    EXPECT_TRUE(waiting().empty());
+    EXPECT_EQ(outcomes_, std::vector<bool>{true});
 }
 
 TEST_F(QVBuriedPointProtocolTest, PageRowsWaitForAnEvent) {

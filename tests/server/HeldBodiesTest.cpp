@@ -298,10 +298,11 @@ TEST_F(HeldBodiesTest, FourAddressesHoldingBodiesLeaveAPictureUploadServed) {
         }
     }
     RecordProperty("heldBodies", std::to_string(continued));
-    // A head picture of 1.5 MB, as the app uploads it, from the fixture's own address.
+    // A head picture of 1 MB (larger than the app sends, under the server's bound), from the
+    // fixture's own address.
     const std::string boundary = "--WebKitFormBoundaryqRL9PfS8f0kLqJF0";
     std::string picture = "\xff\xd8\xff\xe0";
-    picture.resize(1536 * 1024, 'p');
+    picture.resize(1024 * 1024, 'p');
     picture += "\xff\xd9";
     const std::string body =
         "--" + boundary +

@@ -168,7 +168,7 @@ Reply smsSend(RequestContext& ctx, Roads& roads) {
                                       {KQVErrorCodeSmsLocked, KQVErrorCodeSendCodeRefused}))
         return *refused;
     ++sends;
-    ctx.store->issueSmsCode(*phone, purpose);
+    issueSmsCode(ctx, *phone, purpose);
     return Reply::ok({{"authCodeHaveSentDesc", sentDesc}});
 }
 

@@ -323,17 +323,21 @@ TEST_F(SmsGuesserChannelTest, TheOwnersPhoneIsNotTheGuessersChannel) {
     EXPECT_EQ(error(owner), 0) << message(owner);
 }
 
-// The arithmetic of the guessing bound: kSmsNumberWrongTries wrong codes on a number, then
-// one per code sent, and kSmsSendsPerNumber codes a day, whichever devices ask.
+// The arithmetic of the guessing bound: kSmsNumberWrongTries wrong codes on a number, then one
+// per code a guesser asks for, and past the number's first few sends each of those codes costs
+// a captcha; one address gets kSmsSendsPerAddress codes a day, whichever devices ask. The
+// owner's own code keeps its tries throughout, and no guesser's try reaches it.
 TEST_F(SmsGuesserChannelTest, ADaysGuessingOnOneNumberStaysSmall) {
-    // A code of another road, live all along.
-    const std::string other = core_->store().issueSmsCode(kTarget, 2);
     int sends = 0;
     int guesses = 0;
+    int captchas = 0;
     for (;; ++sends) {
         const std::string device = "GUESSER-" + std::to_string(sends);
-        auto [openId, text] = captcha();
-        if (error(sendCode(device, text, openId)) != 0) break;
+        if (error(sendCode(device)) != 0) {
+            auto [openId, text] = captcha();
+            if (error(sendCode(device, text, openId)) != 0) break;
+            ++captchas;
+        }
         const std::string wrong = wrongCode(lastCode());
         const SmsCaller caller{"id:" + device, "", ""};
         Store::SmsCodeCheck check;
@@ -344,13 +348,23 @@ TEST_F(SmsGuesserChannelTest, ADaysGuessingOnOneNumberStaysSmall) {
         ASSERT_EQ(check, Store::SmsCodeCheck::Spent);
         advance(Store::kSmsResendGapMs);
     }
-    EXPECT_EQ(sends, Store::kSmsSendsPerNumber);
+    EXPECT_EQ(sends, Store::kSmsSendsPerAddress);
+    EXPECT_EQ(captchas, sends - Store::kSmsSendsBeforeCaptcha);
     constexpr int kFullCodes = Store::kSmsNumberWrongTries / Store::kSmsCodeWrongTries;
-    EXPECT_EQ(guesses, Store::kSmsNumberWrongTries + (Store::kSmsSendsPerNumber - kFullCodes));
-    EXPECT_LE(guesses, 20) << "a day's chance to hit a six-digit code stays about 1 in 50,000";
-    EXPECT_EQ(core_->store().checkSmsCode(kTarget, 2, wrongCode(other), {"id:LAST", "", ""}),
+    EXPECT_EQ(guesses, Store::kSmsNumberWrongTries + (sends - kFullCodes));
+    EXPECT_LE(guesses - captchas, Store::kSmsNumberWrongTries + Store::kSmsSendsBeforeCaptcha)
+        << "beyond the first few, every guess cost a captcha";
+
+    // The owner's code on the number guessed at all day: its own slip leaves it live.
+    const SmsCaller owner{"", "", "OWNER-ACCOUNT", true};
+    const std::string owners = core_->store().issueSmsCode(kTarget, 2, owner);
+    EXPECT_EQ(core_->store().checkSmsCode(kTarget, 2, owners, {"id:LAST", "", ""}),
               Store::SmsCodeCheck::Spent)
-        << "it too dies at its first wrong try";
+        << "a guesser has no code of its own to try";
+    EXPECT_EQ(core_->store().checkSmsCode(kTarget, 2, wrongCode(owners), owner),
+              Store::SmsCodeCheck::Wrong);
+    EXPECT_EQ(core_->store().checkSmsCode(kTarget, 2, owners, owner),
+              Store::SmsCodeCheck::Accepted);
 }
 
 }  // namespace

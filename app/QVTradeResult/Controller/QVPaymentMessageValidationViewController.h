@@ -84,6 +84,15 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
     static constexpr const char* kResendTitle = "重新发送";
     static constexpr const char* kSendTitle = "获取验证码";
     static constexpr const char* kSentToFormat = "验证码已发送至%@";
+    // What the box says of the code: before it is asked, when none went, and when the request
+    // ended without an answer (a code may have gone).
+    static constexpr const char* kWillSendTo = "验证码将发送至";
+    static constexpr const char* kNotSent = "验证码未发送";
+    static constexpr const char* kMaybeSent = "验证码可能已发送，请查看短信";
+    // The server's answer to a code asked again too soon, and how long it holds a resend
+    // after a code went.
+    static constexpr const char* kTooSoonMessage = "验证码发送过于频繁，请稍后再试";
+    static constexpr long kServerResendGapSeconds = 10;
     static constexpr const char* kSevenDaysTitle = "本次加入需要短信确认";
     static constexpr const char* kEmptyCodeWarning = "请输入验证码";
     static constexpr const char* kNoResponseMessage = "您请求的服务暂无响应";
@@ -184,8 +193,13 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
     std::string decodedPhoneNumber() const;
     void handleCodeReplySuccess(const std::string& orderNo, std::int64_t quickCode);
     void handleCodeRequestError(long code, const std::string& message);
-    // The code request ended without a code: the message, and the button back to sending.
+    // The code request ended without a code: the message, and the button back to sending
+    // (once the server's resend gap is over, where a code may just have gone).
     void handleCodeRequestFailed(const std::string& message);
+    // The request ended without an answer: a code may be on its way, and the server holds a
+    // resend for its gap, so the button counts that down first.
+    void handleCodeRequestUnanswered(const std::string& message);
+    void handleStartCountdown(long seconds);
     void closeAndReport(std::function<void()> report);
 
     QVPaymentMessageValidationType type_ = QVPaymentMessageValidationTypeBuy;
@@ -201,6 +215,7 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
     std::string orderNoString_;
     std::int64_t quickCode_ = 0;
     long vCodeNumber_ = 0;
+    long countdownTotal_ = 0;
     std::shared_ptr<QVCountTimeTimer> countTimeTimer_;
     std::shared_ptr<QVBaseRequest> request_;
     std::shared_ptr<platform::ui::View> contentView_;

@@ -39,8 +39,7 @@ CREATE TABLE IF NOT EXISTS smsCodes (
     expiresMs INTEGER NOT NULL,
     used INTEGER NOT NULL DEFAULT 0,
     wrongTries INTEGER NOT NULL DEFAULT 0,
-    requester TEXT NOT NULL DEFAULT '',
-    owner INTEGER NOT NULL DEFAULT 0);
+    requester TEXT NOT NULL DEFAULT '');
 CREATE INDEX IF NOT EXISTS smsCodesByPhone ON smsCodes(phone, purpose);
 CREATE TABLE IF NOT EXISTS smsSends (
     phone TEXT NOT NULL,
@@ -228,7 +227,6 @@ std::unique_ptr<Store> Store::open(const std::string& stateDir, const ServerCloc
         for (const char* column :
              {"ALTER TABLE smsCodes ADD COLUMN wrongTries INTEGER NOT NULL DEFAULT 0",
               "ALTER TABLE smsCodes ADD COLUMN requester TEXT NOT NULL DEFAULT ''",
-              "ALTER TABLE smsCodes ADD COLUMN owner INTEGER NOT NULL DEFAULT 0",
               "ALTER TABLE smsSends ADD COLUMN address TEXT NOT NULL DEFAULT ''",
               "ALTER TABLE smsSends ADD COLUMN requester TEXT NOT NULL DEFAULT ''",
               "ALTER TABLE smsSends ADD COLUMN account TEXT NOT NULL DEFAULT ''",
@@ -238,7 +236,7 @@ std::unique_ptr<Store> Store::open(const std::string& stateDir, const ServerCloc
         // '' matches every caller until it expires).
         exec(db, "UPDATE smsSends SET requester = device WHERE requester = ''");
     }
-    if (!exec(db, "SELECT wrongTries, requester, owner FROM smsCodes LIMIT 0") ||
+    if (!exec(db, "SELECT wrongTries, requester FROM smsCodes LIMIT 0") ||
         !exec(db, "SELECT address, requester, account, owner FROM smsSends LIMIT 0")) {
         if (error) *error = "cannot open " + path + ": " + sqlite3_errmsg(db);
         return nullptr;
@@ -456,15 +454,14 @@ std::string Store::issueSmsCode(const std::string& phone, long purpose, const Sm
     supersede.bindText(1, phone).bind(2, static_cast<std::int64_t>(purpose)).bindText(3, requester);
     supersede.run();
     Statement insert(db_,
-                     "INSERT INTO smsCodes (phone, purpose, code, issuedMs, expiresMs, requester, "
-                     "owner) VALUES (?, ?, ?, ?, ?, ?, ?)");
+                     "INSERT INTO smsCodes (phone, purpose, code, issuedMs, expiresMs, requester) "
+                     "VALUES (?, ?, ?, ?, ?, ?)");
     insert.bindText(1, phone)
         .bind(2, static_cast<std::int64_t>(purpose))
         .bindText(3, code)
         .bind(4, now)
         .bind(5, now + kSmsCodeLifetimeMs)
-        .bindText(6, requester)
-        .bind(7, static_cast<std::int64_t>(caller.owner ? 1 : 0));
+        .bindText(6, requester);
     insert.run();
     (void)tx.commit();
     return code;
@@ -498,22 +495,18 @@ Store::SmsCodeCheck Store::checkSmsCode(const std::string& phone, long purpose,
         .bind(5, now);
     if (update.run() && sqlite3_changes(db_) > 0) return SmsCodeCheck::Accepted;
     // A wrong guess counts against the caller's live code (its last allowed one voids it, so a
-    // 6-digit code can't be found by trying) and against the caller's channels. On a number
-    // guessed at often today, a wrong guess voids a code that is not its owner's at once: a
-    // guesser gains one try per code it asks for (each behind a captcha), the owner keeps
-    // every try of its own.
-    const bool numberGuessed = wrongSmsTries(phone, now) + 1 >= kSmsNumberWrongTries;
+    // 6-digit code can't be found by trying) and against the caller's channels. Nobody else's
+    // guess reaches it, so it dies of its own tries only.
     Statement miss(db_,
                    "UPDATE smsCodes SET wrongTries = wrongTries + 1, "
-                   "used = CASE WHEN wrongTries + 1 >= ? OR (? AND owner = 0) THEN 1 ELSE 0 END "
+                   "used = CASE WHEN wrongTries + 1 >= ? THEN 1 ELSE 0 END "
                    "WHERE phone = ? AND purpose = ? AND requester IN (?, '') AND used = 0 "
                    "AND expiresMs > ?");
     miss.bind(1, static_cast<std::int64_t>(kSmsCodeWrongTries))
-        .bind(2, static_cast<std::int64_t>(numberGuessed ? 1 : 0))
-        .bindText(3, phone)
-        .bind(4, static_cast<std::int64_t>(purpose))
-        .bindText(5, requester)
-        .bind(6, now);
+        .bindText(2, phone)
+        .bind(3, static_cast<std::int64_t>(purpose))
+        .bindText(4, requester)
+        .bind(5, now);
     if (!miss.run() || sqlite3_changes(db_) == 0) return SmsCodeCheck::Spent;
     for (const auto& channel : guesserChannels(caller)) {
         Statement guess(db_, "INSERT INTO smsGuesses (channel, phone, triedMs) VALUES (?, ?, ?)");
@@ -612,9 +605,12 @@ Store::SmsSendGate Store::smsSendGate(const std::string& phone, long purpose,
         if (waitMs) *waitMs = wait;
         return SmsSendGate::GuesserWaiting;
     }
-    // Past the first few sends of the caller's side, or
-    // from a caller past its free wrong tries, a captcha for each code.
-    if (suspect || sends >= kSmsSendsBeforeCaptcha) return SmsSendGate::CaptchaNeeded;
+    // Past the first few sends of the caller's side, from a caller past its free wrong tries,
+    // or on a number guessed at today from anyone but its owner: a captcha for each code, so
+    // a guesser pays one for every code it may try.
+    if (suspect || sends >= kSmsSendsBeforeCaptcha ||
+        (!caller.owner && wrongSmsTries(phone, now) >= kSmsNumberWrongTries))
+        return SmsSendGate::CaptchaNeeded;
     if (lastMs > 0 && now - lastMs < kSmsResendGapMs) return SmsSendGate::TooSoon;
     return SmsSendGate::Open;
 }

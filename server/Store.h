@@ -95,9 +95,8 @@ class Store {
     // Many devices can sit behind one address; more than this many of them do not.
     static constexpr int kSmsSendsPerAddress = 3 * kSmsSendsPerDevice;
     // Once this many wrong codes were tried on a number in the window (whatever its codes'
-    // purposes), each code of it that is not its owner's dies at its next wrong try (the right
-    // one still works): guessing a number never locks its owner out, and a guesser gains a
-    // single try per code, each past the number's first few behind a captcha.
+    // purposes), everyone but its owner answers a captcha for each code sent to it: a guesser
+    // pays a captcha for each kSmsCodeWrongTries tries, and no code dies of another's tries.
     static constexpr int kSmsNumberWrongTries = 10;
     // Wrong codes a caller's device or session may try in the window, and its address (shared
     // by many people) may; beyond them each further try, and each send to the caller, waits
@@ -141,9 +140,8 @@ class Store {
     // SMS codes: six random digits for a phone and purpose (the request type), valid for
     // kSmsCodeLifetimeMs, and the requester's (the caller's account, else its device or
     // address): only that requester's tries reach it. Issuing supersedes the requester's own
-    // earlier codes of that phone and purpose. A code is accepted once; kSmsCodeWrongTries
-    // wrong guesses void it (one, for a code not the owner's, once the number was guessed at
-    // kSmsNumberWrongTries times).
+    // earlier codes of that phone and purpose. A code is accepted once; its own
+    // kSmsCodeWrongTries wrong guesses void it.
     std::string issueSmsCode(const std::string& phone, long purpose, const SmsCaller& caller = {});
     // Checks a code tried by the caller: Accepted uses it up; Wrong counts the try against
     // the caller's live code and its channels and the code is still live, Spent when the

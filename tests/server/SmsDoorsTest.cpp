@@ -85,17 +85,20 @@ TEST_F(SmsDoorsTest, GuessingRunSpendsCodesButNeverLocksTheNumber) {
         EXPECT_EQ(login(kStranger, code, "CHECKER"), KQVLoginAuthCodeErrorCode) << "spent";
         advance(Store::kSmsResendGapMs);
     }
-    // The number is not locked: the next code sent works for whoever asked for it...
-    ASSERT_EQ(error(sendCode(kStranger, "1", "OWNER")), 0);
+    // The number is not locked: the next code sent (behind a captcha, on a number guessed at
+    // so often) works for whoever asked for it, and neither a guesser's send nor its tries
+    // reach that live code.
+    auto [ownerId, ownerText] = drawCaptcha();
+    ASSERT_EQ(error(sendCode(kStranger, "1", "OWNER", ownerText, ownerId)), 0);
     const std::string owners = lastCode(kStranger);
-    // ...on a number guessed this often a guesser's code dies at its first wrong try, and
-    // neither its send nor its tries reach the owner's live code.
     advance(Store::kSmsResendGapMs);
-    ASSERT_EQ(error(sendCode(kStranger, "1", "GUESSER-X")), 0);
+    EXPECT_EQ(error(sendCode(kStranger, "1", "GUESSER-X")), KQVErrorCodeCaptchaInvalid);
+    auto [guesserId, guesserText] = drawCaptcha();
+    ASSERT_EQ(error(sendCode(kStranger, "1", "GUESSER-X", guesserText, guesserId)), 0);
     const std::string guessers = lastCode(kStranger);
-    EXPECT_EQ(login(kStranger, wrongCode(guessers), "GUESSER-X"), KQVLoginAuthCodeErrorCode);
-    EXPECT_EQ(login(kStranger, guessers, "GUESSER-X"), KQVLoginAuthCodeErrorCode);
-    EXPECT_EQ(login(kStranger, owners, "GUESSER-X"), KQVLoginAuthCodeErrorCode)
+    for (int i = 0; i < Store::kSmsCodeWrongTries; ++i)
+        EXPECT_EQ(login(kStranger, wrongCode(guessers), "GUESSER-X"), KQVLoginAuthCodeErrorCode);
+    EXPECT_EQ(login(kStranger, owners, "GUESSER-Y"), KQVLoginAuthCodeErrorCode)
         << "another's code is not the guesser's to try";
     EXPECT_EQ(login(kStranger, owners, "OWNER"), 0) << "the owner's code outlived it all";
     EXPECT_TRUE(core_->store().userByPhone(kStranger));

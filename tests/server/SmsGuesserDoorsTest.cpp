@@ -435,6 +435,32 @@ TEST_F(SmsStrangersAccountTest, AStrangersStartAndTriesLeaveTheOwnersBindingCode
     EXPECT_EQ(core_->ledger().cards(user_.userId).size(), 1u);
 }
 
+// The signed-in phone change to a new number whose first few codes another account asked for:
+// the road asks a picture code (never refuses), and takes the answer with the request.
+TEST_F(SmsStrangersAccountTest, ThePhoneChangesNewNumberAsksAPictureCodeAndTakesIt) {
+    for (int i = 0; i < Store::kSmsSendsBeforeCaptcha; ++i)
+        core_->store().recordSmsSend(kNewNumber, 302,
+                                     SmsCaller{"", "127.0.0.9", stranger_.userId, false});
+    ASSERT_EQ(error(post("v1/phoneNumber/change/check",
+                         {{"oldPhoneNumber", kPhone}, {"newPhoneNumber", kNewNumber}})),
+              0);
+    auto sendNew = [&](const std::string& answer, const std::string& openId) {
+        return post("v1/phoneNumber/change/sms/send", {{"phoneNumber", kNewNumber},
+                                                       {"type", 2},
+                                                       {"imageValidateCode", answer},
+                                                       {"openId", openId}});
+    };
+    EXPECT_EQ(error(sendNew("", "")), KQVErrorCodeCaptchaInvalid);
+    const std::string openId = core_->store().issueCaptchaId();
+    ASSERT_TRUE(core_->store().setCaptchaText(openId, "2580"));
+    EXPECT_EQ(error(sendNew("1111", openId)), KQVErrorCodeCaptchaWrong);
+    const std::string fresh = core_->store().issueCaptchaId();
+    ASSERT_TRUE(core_->store().setCaptchaText(fresh, "2580"));
+    const auto sent = sendNew("2580", fresh);
+    EXPECT_EQ(error(sent), 0) << message(sent);
+    EXPECT_TRUE(core_->store().lastSmsCode(kNewNumber));
+}
+
 TEST_F(SmsGuesserDoorsTest, StrangersWrongTriesLeaveTheOwnersLiveLoginCode) {
     // The owner asks for a code; then the number is guessed at (ten wrong codes), strangers ask
     // codes of their own, and one more tries from a fresh device and address.

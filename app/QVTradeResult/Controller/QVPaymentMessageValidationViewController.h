@@ -84,15 +84,12 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
     static constexpr const char* kResendTitle = "重新发送";
     static constexpr const char* kSendTitle = "获取验证码";
     static constexpr const char* kSentToFormat = "验证码已发送至%@";
-    // What the box says of the code: before it is asked, when none went, and when the request
-    // ended without an answer (a code may have gone).
-    static constexpr const char* kWillSendTo = "验证码将发送至";
-    static constexpr const char* kNotSent = "验证码未发送";
-    static constexpr const char* kMaybeSent = "验证码可能已发送，请查看短信";
-    // The server's answer to a code asked again too soon, and how long it holds a resend
-    // after a code went.
-    static constexpr const char* kTooSoonMessage = "验证码发送过于频繁，请稍后再试";
-    static constexpr long kServerResendGapSeconds = 10;
+    // What the box says of the code (QVSmsCodeWords).
+    static constexpr const char* kWillSendTo = QVSmsCodeWords::kWillSendTo;
+    static constexpr const char* kNotSent = QVSmsCodeWords::kNotSent;
+    static constexpr const char* kMaybeSent = QVSmsCodeWords::kMaybeSent;
+    static constexpr const char* kTooSoonMessage = QVSmsCodeWords::kTooSoonMessage;
+    static constexpr long kServerResendGapSeconds = QVSmsCodeWords::kServerResendGapSeconds;
     static constexpr const char* kSevenDaysTitle = "本次加入需要短信确认";
     static constexpr const char* kEmptyCodeWarning = "请输入验证码";
     static constexpr const char* kNoResponseMessage = "您请求的服务暂无响应";

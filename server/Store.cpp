@@ -38,14 +38,18 @@ CREATE TABLE IF NOT EXISTS smsCodes (
     issuedMs INTEGER NOT NULL,
     expiresMs INTEGER NOT NULL,
     used INTEGER NOT NULL DEFAULT 0,
-    wrongTries INTEGER NOT NULL DEFAULT 0);
+    wrongTries INTEGER NOT NULL DEFAULT 0,
+    requester TEXT NOT NULL DEFAULT '');
 CREATE INDEX IF NOT EXISTS smsCodesByPhone ON smsCodes(phone, purpose);
 CREATE TABLE IF NOT EXISTS smsSends (
     phone TEXT NOT NULL,
     purpose INTEGER NOT NULL,
     device TEXT NOT NULL,
     sentMs INTEGER NOT NULL,
-    address TEXT NOT NULL DEFAULT '');
+    address TEXT NOT NULL DEFAULT '',
+    requester TEXT NOT NULL DEFAULT '',
+    account TEXT NOT NULL DEFAULT '',
+    owner INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS smsSendsByPhone ON smsSends(phone, sentMs);
 CREATE INDEX IF NOT EXISTS smsSendsByDevice ON smsSends(device, sentMs);
 CREATE TABLE IF NOT EXISTS smsGuesses (
@@ -217,14 +221,24 @@ std::unique_ptr<Store> Store::open(const std::string& stateDir, const ServerCloc
     if (!database) return nullptr;
     sqlite3* db = database->handle();
     std::lock_guard lock(database->mutex());
-    // State folders written before codes counted their wrong tries, or sends their address,
-    // gain the columns (an error here only means a column is there already).
+    // State folders written before codes counted their wrong tries and knew their requester,
+    // or sends their address and requester, gain the columns (an error here only means a
+    // column is there already).
     if (exec(db, kSchema)) {
-        exec(db, "ALTER TABLE smsCodes ADD COLUMN wrongTries INTEGER NOT NULL DEFAULT 0");
-        exec(db, "ALTER TABLE smsSends ADD COLUMN address TEXT NOT NULL DEFAULT ''");
+        for (const char* column :
+             {"ALTER TABLE smsCodes ADD COLUMN wrongTries INTEGER NOT NULL DEFAULT 0",
+              "ALTER TABLE smsCodes ADD COLUMN requester TEXT NOT NULL DEFAULT ''",
+              "ALTER TABLE smsSends ADD COLUMN address TEXT NOT NULL DEFAULT ''",
+              "ALTER TABLE smsSends ADD COLUMN requester TEXT NOT NULL DEFAULT ''",
+              "ALTER TABLE smsSends ADD COLUMN account TEXT NOT NULL DEFAULT ''",
+              "ALTER TABLE smsSends ADD COLUMN owner INTEGER NOT NULL DEFAULT 0"})
+            exec(db, column);
+        // A send kept from before is its device's (a code from before is anyone's: requester
+        // '' matches every caller until it expires).
+        exec(db, "UPDATE smsSends SET requester = device WHERE requester = ''");
     }
-    if (!exec(db, "SELECT wrongTries FROM smsCodes LIMIT 0") ||
-        !exec(db, "SELECT address FROM smsSends LIMIT 0")) {
+    if (!exec(db, "SELECT wrongTries, requester FROM smsCodes LIMIT 0") ||
+        !exec(db, "SELECT address, requester, account, owner FROM smsSends LIMIT 0")) {
         if (error) *error = "cannot open " + path + ": " + sqlite3_errmsg(db);
         return nullptr;
     }
@@ -416,32 +430,47 @@ std::string sendBucket(const SmsCaller& caller) {
     return caller.device.empty() ? "address:" + caller.address : caller.device;
 }
 
+// Whose code a code is and whose send a send is: a signed-in caller's account (its requests
+// may come by either protocol, whose device marks differ), else its send bucket; "" for no
+// caller at all (a code the server gives itself, or one kept from before codes had
+// requesters), which any caller may use.
+std::string requesterKey(const SmsCaller& caller) {
+    if (caller.device.empty() && caller.address.empty() && caller.userId.empty()) return {};
+    return caller.userId.empty() ? sendBucket(caller) : "user:" + caller.userId;
+}
+
 }  // namespace
 
-std::string Store::issueSmsCode(const std::string& phone, long purpose) {
+std::string Store::issueSmsCode(const std::string& phone, long purpose, const SmsCaller& caller) {
     std::lock_guard lock(database_->mutex());
     std::int64_t now = clock_.nowMs();
     std::string code = randomDigits(6);
+    const std::string requester = requesterKey(caller);
     Database::Transaction tx(*database_);
-    Statement supersede(
-        db_, "UPDATE smsCodes SET used = 1 WHERE phone = ? AND purpose = ? AND used = 0");
-    supersede.bindText(1, phone).bind(2, static_cast<std::int64_t>(purpose));
+    // A new code replaces the requester's own earlier one only: what someone else asked for
+    // the number leaves the owner's live code as it was.
+    Statement supersede(db_,
+                        "UPDATE smsCodes SET used = 1 WHERE phone = ? AND purpose = ? AND "
+                        "requester = ? AND used = 0");
+    supersede.bindText(1, phone).bind(2, static_cast<std::int64_t>(purpose)).bindText(3, requester);
     supersede.run();
-    Statement insert(
-        db_,
-        "INSERT INTO smsCodes (phone, purpose, code, issuedMs, expiresMs) VALUES (?, ?, ?, ?, ?)");
+    Statement insert(db_,
+                     "INSERT INTO smsCodes (phone, purpose, code, issuedMs, expiresMs, requester) "
+                     "VALUES (?, ?, ?, ?, ?, ?)");
     insert.bindText(1, phone)
         .bind(2, static_cast<std::int64_t>(purpose))
         .bindText(3, code)
         .bind(4, now)
-        .bind(5, now + kSmsCodeLifetimeMs);
+        .bind(5, now + kSmsCodeLifetimeMs)
+        .bindText(6, requester);
     insert.run();
     (void)tx.commit();
     return code;
 }
 
-bool Store::consumeSmsCode(const std::string& phone, long purpose, const std::string& code) {
-    return checkSmsCode(phone, purpose, code, SmsCaller{}) == SmsCodeCheck::Accepted;
+bool Store::consumeSmsCode(const std::string& phone, long purpose, const std::string& code,
+                           const SmsCaller& caller) {
+    return checkSmsCode(phone, purpose, code, caller) == SmsCodeCheck::Accepted;
 }
 
 Store::SmsCodeCheck Store::checkSmsCode(const std::string& phone, long purpose,
@@ -455,28 +484,29 @@ Store::SmsCodeCheck Store::checkSmsCode(const std::string& phone, long purpose,
         if (waitMs) *waitMs = wait;
         return SmsCodeCheck::Waiting;
     }
-    Statement update(
-        db_,
-        "UPDATE smsCodes SET used = 1 WHERE phone = ? AND purpose = ? AND code = ? AND used = 0 "
-        "AND expiresMs > ?");
+    // A caller tries only the codes it asked for: nobody else's try reaches the owner's code.
+    const std::string requester = requesterKey(caller);
+    Statement update(db_,
+                     "UPDATE smsCodes SET used = 1 WHERE phone = ? AND purpose = ? AND code = ? "
+                     "AND requester IN (?, '') AND used = 0 AND expiresMs > ?");
     update.bindText(1, phone)
         .bind(2, static_cast<std::int64_t>(purpose))
         .bindText(3, code)
-        .bind(4, now);
+        .bindText(4, requester)
+        .bind(5, now);
     if (update.run() && sqlite3_changes(db_) > 0) return SmsCodeCheck::Accepted;
-    // A wrong guess counts against the live code (its last allowed one voids it, so a 6-digit
-    // code can't be found by trying) and against the caller's channels. On a number guessed
-    // at often today, any wrong guess voids the code it hits: its owner can still use the
-    // one sent, a guesser gains one try per send.
-    const bool numberGuessed = wrongSmsTries(phone, now) + 1 >= kSmsNumberWrongTries;
+    // A wrong guess counts against the caller's live code (its last allowed one voids it, so a
+    // 6-digit code can't be found by trying) and against the caller's channels. Nobody else's
+    // guess reaches it, so it dies of its own tries only.
     Statement miss(db_,
                    "UPDATE smsCodes SET wrongTries = wrongTries + 1, "
-                   "used = CASE WHEN wrongTries + 1 >= ? OR ? THEN 1 ELSE 0 END "
-                   "WHERE phone = ? AND purpose = ? AND used = 0 AND expiresMs > ?");
+                   "used = CASE WHEN wrongTries + 1 >= ? THEN 1 ELSE 0 END "
+                   "WHERE phone = ? AND purpose = ? AND requester IN (?, '') AND used = 0 "
+                   "AND expiresMs > ?");
     miss.bind(1, static_cast<std::int64_t>(kSmsCodeWrongTries))
-        .bind(2, static_cast<std::int64_t>(numberGuessed ? 1 : 0))
-        .bindText(3, phone)
-        .bind(4, static_cast<std::int64_t>(purpose))
+        .bindText(2, phone)
+        .bind(3, static_cast<std::int64_t>(purpose))
+        .bindText(4, requester)
         .bind(5, now);
     if (!miss.run() || sqlite3_changes(db_) == 0) return SmsCodeCheck::Spent;
     for (const auto& channel : guesserChannels(caller)) {
@@ -488,9 +518,12 @@ Store::SmsCodeCheck Store::checkSmsCode(const std::string& phone, long purpose,
     prune.bind(1, now - kSmsWindowMs);
     prune.run();
     Statement live(db_,
-                   "SELECT COUNT(*) FROM smsCodes WHERE phone = ? AND purpose = ? AND used = 0 "
-                   "AND expiresMs > ?");
-    live.bindText(1, phone).bind(2, static_cast<std::int64_t>(purpose)).bind(3, now);
+                   "SELECT COUNT(*) FROM smsCodes WHERE phone = ? AND purpose = ? AND "
+                   "requester IN (?, '') AND used = 0 AND expiresMs > ?");
+    live.bindText(1, phone)
+        .bind(2, static_cast<std::int64_t>(purpose))
+        .bindText(3, requester)
+        .bind(4, now);
     return live.step() && live.integer(0) > 0 ? SmsCodeCheck::Wrong : SmsCodeCheck::Spent;
 }
 
@@ -530,32 +563,55 @@ Store::SmsSendGate Store::smsSendGate(const std::string& phone, long purpose,
                                       const SmsCaller& caller, std::int64_t* waitMs) {
     std::lock_guard lock(database_->mutex());
     const std::int64_t now = clock_.nowMs();
-    Statement byPhone(db_,
-                      "SELECT COUNT(*), COALESCE(MAX(CASE WHEN purpose = ? THEN sentMs END), 0) "
-                      "FROM smsSends WHERE phone = ? AND sentMs > ?");
-    byPhone.bind(1, static_cast<std::int64_t>(purpose))
-        .bindText(2, phone)
-        .bind(3, now - kSmsWindowMs);
-    const std::int64_t sends = byPhone.step() ? byPhone.integer(0) : 0;
-    const std::int64_t lastMs = sends > 0 ? byPhone.integer(1) : 0;
-    if (sends >= kSmsSendsPerNumber) return SmsSendGate::NumberLimit;
-    Statement byDevice(db_, "SELECT COUNT(*) FROM smsSends WHERE device = ? AND sentMs > ?");
-    byDevice.bindText(1, sendBucket(caller)).bind(2, now - kSmsWindowMs);
-    if ((byDevice.step() ? byDevice.integer(0) : 0) >= kSmsSendsPerDevice)
+    const std::int64_t since = now - kSmsWindowMs;
+    auto count = [&](const char* where, const std::string& value) {
+        Statement select(db_, (std::string("SELECT COUNT(*) FROM smsSends WHERE ") + where +
+                               " = ? AND sentMs > ?")
+                                  .c_str());
+        select.bindText(1, value).bind(2, since);
+        return select.step() ? select.integer(0) : 0;
+    };
+    // The caller's own day: its device (or address), its address and its account.
+    if (count("device", sendBucket(caller)) >= kSmsSendsPerDevice) return SmsSendGate::DeviceLimit;
+    if (!caller.address.empty() && count("address", caller.address) >= kSmsSendsPerAddress)
         return SmsSendGate::DeviceLimit;
-    if (!caller.address.empty()) {
-        Statement byAddress(db_, "SELECT COUNT(*) FROM smsSends WHERE address = ? AND sentMs > ?");
-        byAddress.bindText(1, caller.address).bind(2, now - kSmsWindowMs);
-        if ((byAddress.step() ? byAddress.integer(0) : 0) >= kSmsSendsPerAddress)
-            return SmsSendGate::DeviceLimit;
-    }
+    if (!caller.userId.empty() && count("account", caller.userId) >= kSmsSendsPerAccount)
+        return SmsSendGate::DeviceLimit;
+    // The number's sends as the caller's side sees them: the owner's own, other accounts', or
+    // those asked without a session (where the owner logs in), so neither side spends
+    // another's share; and the caller's own last send of the purpose for the resend gap.
+    const std::string requester = requesterKey(caller);
+    Statement byPhone(db_,
+                      "SELECT COUNT(*), COALESCE(SUM(requester = ?), 0), "
+                      "COALESCE(MAX(CASE WHEN purpose = ? AND requester = ? THEN sentMs END), 0) "
+                      "FROM smsSends WHERE phone = ? AND owner = ? AND (account = '') = ? "
+                      "AND sentMs > ?");
+    byPhone.bindText(1, requester)
+        .bind(2, static_cast<std::int64_t>(purpose))
+        .bindText(3, requester)
+        .bindText(4, phone)
+        .bind(5, static_cast<std::int64_t>(caller.owner ? 1 : 0))
+        .bind(6, static_cast<std::int64_t>(caller.userId.empty() ? 1 : 0))
+        .bind(7, since);
+    const bool counted = byPhone.step();
+    const std::int64_t sends = counted ? byPhone.integer(0) : 0;
+    const std::int64_t mine = counted ? byPhone.integer(1) : 0;
+    const std::int64_t lastMs = counted ? byPhone.integer(2) : 0;
+    if (caller.owner && sends >= kSmsSendsPerNumber) return SmsSendGate::NumberLimit;
+    // Anyone else's share of the number is its own, counted as the number's day.
+    if (!caller.owner && mine >= kSmsSendsPerNumber) return SmsSendGate::DeviceLimit;
     // A caller that must wait before its next try is sent no code it could not use.
     bool suspect = false;
     if (const std::int64_t wait = guesserWaitMs(caller, now, &suspect); wait > 0) {
         if (waitMs) *waitMs = wait;
         return SmsSendGate::GuesserWaiting;
     }
-    if (suspect || sends >= kSmsSendsBeforeCaptcha) return SmsSendGate::CaptchaNeeded;
+    // Past the first few sends of the caller's side, from a caller past its free wrong tries,
+    // or on a number guessed at today from anyone but its owner: a captcha for each code, so
+    // a guesser pays one for every code it may try.
+    if (suspect || sends >= kSmsSendsBeforeCaptcha ||
+        (!caller.owner && wrongSmsTries(phone, now) >= kSmsNumberWrongTries))
+        return SmsSendGate::CaptchaNeeded;
     if (lastMs > 0 && now - lastMs < kSmsResendGapMs) return SmsSendGate::TooSoon;
     return SmsSendGate::Open;
 }
@@ -564,13 +620,16 @@ void Store::recordSmsSend(const std::string& phone, long purpose, const SmsCalle
     std::lock_guard lock(database_->mutex());
     const std::int64_t now = clock_.nowMs();
     Statement insert(db_,
-                     "INSERT INTO smsSends (phone, purpose, device, sentMs, address) "
-                     "VALUES (?, ?, ?, ?, ?)");
+                     "INSERT INTO smsSends (phone, purpose, device, sentMs, address, requester, "
+                     "account, owner) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bindText(1, phone)
         .bind(2, static_cast<std::int64_t>(purpose))
         .bindText(3, sendBucket(caller))
         .bind(4, now)
-        .bindText(5, caller.address);
+        .bindText(5, caller.address)
+        .bindText(6, requesterKey(caller))
+        .bindText(7, caller.userId)
+        .bind(8, static_cast<std::int64_t>(caller.owner ? 1 : 0));
     insert.run();
     // Rows older than the window count for nothing.
     Statement prune(db_, "DELETE FROM smsSends WHERE sentMs <= ?");

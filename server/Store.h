@@ -77,11 +77,13 @@ struct UploadOutcome {
 };
 
 // Who asks for or tries an SMS code: the request's device ("" when it sent none), its network
-// address ("" when unknown) and its signed-in user ("" without a session).
+// address ("" when unknown) and its signed-in user ("" without a session). owner: the caller is
+// signed in as the number's own account, whose sends others cannot spend.
 struct SmsCaller {
     std::string device;
     std::string address;
     std::string userId;
+    bool owner = false;
 };
 
 class Store {
@@ -91,18 +93,22 @@ class Store {
     static constexpr int kSmsCodeWrongTries = 5;
     // What one phone number may be sent in a rolling day, and how often: a person resending
     // after the app's countdown never meets these; a script sending codes or guessing does.
-    // The resend gap holds a request without a right captcha answer only.
+    // The number's owner has kSmsSendsPerNumber of its own; anyone else asking for the number
+    // has as many, and past kSmsSendsBeforeCaptcha sends of its side (other accounts, or
+    // requests without a session) answers a captcha for each. The resend gap is the requester's own
+    // and holds a request without a right captcha answer only.
     static constexpr std::int64_t kSmsWindowMs = 24 * 60 * 60 * 1000;
     static constexpr std::int64_t kSmsResendGapMs = 10 * 1000;
     static constexpr int kSmsSendsPerNumber = 10;
     // From this many sends on, the requests that can carry a captcha must answer one.
     static constexpr int kSmsSendsBeforeCaptcha = 5;
     static constexpr int kSmsSendsPerDevice = 20;
+    static constexpr int kSmsSendsPerAccount = 20;
     // Many devices can sit behind one address; more than this many of them do not.
     static constexpr int kSmsSendsPerAddress = 3 * kSmsSendsPerDevice;
     // Once this many wrong codes were tried on a number in the window (whatever its codes'
-    // purposes), each of its codes dies at its next wrong try (the right one still works):
-    // guessing a number never locks its owner out, and a guesser gains a single try per send.
+    // purposes), everyone but its owner answers a captcha for each code sent to it: a guesser
+    // pays a captcha for each kSmsCodeWrongTries tries, and no code dies of another's tries.
     static constexpr int kSmsNumberWrongTries = 10;
     // Wrong codes a caller's device or session may try in the window, and its address (shared
     // by many people) may; beyond them each further try, and each send to the caller, waits
@@ -144,26 +150,30 @@ class Store {
     int endSessionsOfUser(const std::string& userId, SessionStatus how = SessionStatus::Ended);
 
     // SMS codes: six random digits for a phone and purpose (the request type), valid for
-    // kSmsCodeLifetimeMs. Issuing supersedes the earlier codes of that phone and purpose.
-    // A code is accepted once; kSmsCodeWrongTries wrong guesses void it (one, once the number
-    // was guessed at kSmsNumberWrongTries times).
-    std::string issueSmsCode(const std::string& phone, long purpose);
+    // kSmsCodeLifetimeMs, and the requester's (the caller's account, else its device or
+    // address): only that requester's tries reach it. Issuing supersedes the requester's own
+    // earlier codes of that phone and purpose. A code is accepted once; its own
+    // kSmsCodeWrongTries wrong guesses void it.
+    std::string issueSmsCode(const std::string& phone, long purpose, const SmsCaller& caller = {});
     // Checks a code tried by the caller: Accepted uses it up; Wrong counts the try against
-    // the live code and the caller's channels and the code is still live, Spent when there
-    // is no live code (none sent, expired, used, or voided by this try); Waiting (*waitMs
-    // set) refuses a caller that guessed too often without looking at the code.
+    // the caller's live code and its channels and the code is still live, Spent when the
+    // caller has no live code (none sent, expired, used, or voided by this try); Waiting
+    // (*waitMs set) refuses a caller that guessed too often without looking at the code.
     enum class SmsCodeCheck { Accepted, Wrong, Spent, Waiting };
     SmsCodeCheck checkSmsCode(const std::string& phone, long purpose, const std::string& code,
                               const SmsCaller& caller, std::int64_t* waitMs = nullptr);
-    // checkSmsCode by no known caller: true when accepted.
-    bool consumeSmsCode(const std::string& phone, long purpose, const std::string& code);
+    // checkSmsCode: true when accepted.
+    bool consumeSmsCode(const std::string& phone, long purpose, const std::string& code,
+                        const SmsCaller& caller = {});
     std::optional<std::string> lastSmsCode(const std::string& phone);
 
     // Whether a code for the purpose may be sent to the phone now, on the caller's request.
-    // The resend gap is per purpose, the limits per number, per device (per address for a
-    // caller without one) and per address. GuesserWaiting (*waitMs set): the caller must wait
-    // before its next try, so a code now would be refused. recordSmsSend counts a send that
-    // went.
+    // The resend gap is per requester and purpose, the limits per device (per address for a
+    // caller without one), per address, per account and per number: the owner's share, or the
+    // requester's own among everyone else's. CaptchaNeeded binds anyone but the owner on every
+    // road; the owner only where the road can carry a captcha. GuesserWaiting (*waitMs set): the
+    // caller must wait before its next try, so a code now would be refused. recordSmsSend counts a
+    // send that went.
     enum class SmsSendGate {
         Open,
         CaptchaNeeded,

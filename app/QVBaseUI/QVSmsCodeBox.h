@@ -13,6 +13,20 @@
 #include "platform/ui/Gestures.h"
 #include "platform/ui/View.h"
 
+// What a code box says of its code: before it is asked, once the server said it went, when
+// the server refused it (none went), and when the request ended without an answer (one may
+// have gone). A box that met no answer, or the server's refusal of a resend as too soon,
+// counts kServerResendGapSeconds (the server's hold on a resend after a code went) before it
+// asks again.
+namespace QVSmsCodeWords {
+inline constexpr const char* kWillSendTo = "验证码将发送至";
+inline constexpr const char* kSentTo = "验证码已发送至";
+inline constexpr const char* kNotSent = "验证码未发送";
+inline constexpr const char* kMaybeSent = "验证码可能已发送，请查看短信";
+inline constexpr const char* kTooSoonMessage = "验证码发送过于频繁，请稍后再试";
+inline constexpr long kServerResendGapSeconds = 10;
+}  // namespace QVSmsCodeWords
+
 class QVSmsCodeBox {
   public:
     // `box` is moved inside `view`, the pop-up's whole view, which gets the tap recognizer;

@@ -10,6 +10,7 @@
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/PurchaseRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SmsSendRules.h"
 
 namespace qvserver {
 
@@ -386,7 +387,7 @@ Reply addRateQuickSubmit(RequestContext& ctx) {
         stateInt(user->state, "rechargeSmsOrderFen", 0) != order.fen)
         return Reply::fail(KQVErrorCodeRechargeRestart, "交易已失效，请重新加入");
     const std::string phone = !card->phone.empty() ? card->phone : user->phone;
-    if (!ctx.store->consumeSmsCode(phone, kSmsPurposePreRecharge, ctx.text("smsCode").value_or("")))
+    if (!smsCodeAccepted(ctx, phone, kSmsPurposePreRecharge, ctx.text("smsCode").value_or("")))
         return Reply::fail(KQVErrorCodeBankSmsCodeWrong, kMessageSmsCodeWrong);
     ctx.store->updateUserState(user->userId, {{"rechargeSmsOrderNo", nullptr}});
     return addRatePlaceOrder(ctx, *user, order, false, card->id);

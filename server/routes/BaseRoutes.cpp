@@ -138,7 +138,7 @@ Reply sendAuthCode(RequestContext& ctx) {
                                       {KQVErrorCodeSendCodeRefused, KQVErrorCodeSendCodeRefused,
                                        login ? kMessageSmsDailyLimitLogin : kMessageSmsDailyLimit}))
         return *refused;
-    ctx.store->issueSmsCode(*phone, static_cast<long>(*type));
+    issueSmsCode(ctx, *phone, static_cast<long>(*type));
     nlohmann::json data = nlohmann::json::object();
     // A login code tells whether it will register the number, for step two's new-account row.
     if (*type == kLoginSmsPurpose && !ctx.store->userByPhone(*phone)) {

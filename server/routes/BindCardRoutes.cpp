@@ -310,8 +310,9 @@ Reply checkPower(RequestContext& ctx) {
     if (holding.bankPhone != phone)
         return Reply::fail(KQVErrorCodeBindCardWarning, kBindCardMessageNotBankPhone);
     // The bank phone's codes count with every other code the number gets.
-    if (auto refused = smsSendRefused(ctx, phone, kBindCardSmsPurpose, false, false,
-                                      {KQVErrorCodeBindCardWarning, KQVErrorCodeBindCardWarning}))
+    if (auto refused =
+            smsSendRefusedOrCaptcha(ctx, phone, kBindCardSmsPurpose,
+                                    {KQVErrorCodeBindCardWarning, KQVErrorCodeBindCardWarning}))
         return *refused;
     const std::string checkPowerId = newIdentifier();
     {
@@ -328,7 +329,7 @@ Reply checkPower(RequestContext& ctx) {
                                                     {"face", 0},
                                                     {"faceTries", 0}}}});
     }
-    ctx.store->issueSmsCode(phone, kBindCardSmsPurpose);
+    issueSmsCode(ctx, phone, kBindCardSmsPurpose);
     return Reply::ok({{"checkPowerId", checkPowerId}});
 }
 

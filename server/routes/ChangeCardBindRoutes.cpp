@@ -93,8 +93,8 @@ Reply changeCardSendSms(RequestContext& ctx) {
     if (holding.bankPhone != phone) return changeCardRefused(kBindCardMessageNotBankPhone);
     // The bank phone's codes count with every other code the number gets.
     if (auto refused =
-            smsSendRefused(ctx, phone, kChangeCardSmsPurpose, false, false,
-                           {KQVErrorCodeChangeCardRefused, KQVErrorCodeChangeCardRefused}))
+            smsSendRefusedOrCaptcha(ctx, phone, kChangeCardSmsPurpose,
+                                    {KQVErrorCodeChangeCardRefused, KQVErrorCodeChangeCardRefused}))
         return *refused;
 
     const std::string checkPowerId = randomHex(12);
@@ -110,7 +110,7 @@ Reply changeCardSendSms(RequestContext& ctx) {
                                                     {"city", city},
                                                     {"realName", realName}}}});
     }
-    ctx.store->issueSmsCode(phone, kChangeCardSmsPurpose);
+    issueSmsCode(ctx, phone, kChangeCardSmsPurpose);
     return Reply::ok({{"checkPowerId", checkPowerId}});
 }
 
@@ -149,7 +149,7 @@ Reply changeCardVerifySms(RequestContext& ctx) {
         return changeCardRefused(kChangeCardMessageChangeInReview);
     if (bankCardHolding(*ctx.ledger, user->userId, cardNo, "").heldByAnother)
         return changeCardRefused(kBindCardMessageHeldByAnother);
-    if (!ctx.store->consumeSmsCode(sms->value("phone", ""), kChangeCardSmsPurpose, code))
+    if (!smsCodeAccepted(ctx, sms->value("phone", ""), kChangeCardSmsPurpose, code))
         return Reply::fail(KQVLoginAuthCodeErrorCode, kMessageSmsCodeWrong);
     if (!boundCardId(*ctx.ledger, user->userId)) return changeCardRefused(kChangeCardNoBoundCard);
 

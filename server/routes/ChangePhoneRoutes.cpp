@@ -164,11 +164,18 @@ Reply smsSend(RequestContext& ctx, Roads& roads) {
     // An old number that is nobody's gets no code, answered as one that is.
     if (!toNew && road.userId.empty()) return Reply::ok({{"authCodeHaveSentDesc", sentDesc}});
     const long purpose = toNew ? kSmsPurposeNewNumber : kSmsPurposeOldNumber;
-    if (auto refused = smsSendRefused(ctx, *phone, purpose, !road.loggedIn, !road.loggedIn,
+    // The signed-in road carries a picture code only once asked for one (a new number past its
+    // first few codes); the road without login answered one above.
+    bool answered = !road.loggedIn;
+    if (road.loggedIn && !ctx.text("imageValidateCode").value_or("").empty()) {
+        if (!captchaPasses(ctx)) return Reply::fail(KQVErrorCodeCaptchaWrong, kMessageCaptchaWrong);
+        answered = true;
+    }
+    if (auto refused = smsSendRefused(ctx, *phone, purpose, !road.loggedIn, answered,
                                       {KQVErrorCodeSmsLocked, KQVErrorCodeSendCodeRefused}))
         return *refused;
     ++sends;
-    ctx.store->issueSmsCode(*phone, purpose);
+    issueSmsCode(ctx, *phone, purpose);
     return Reply::ok({{"authCodeHaveSentDesc", sentDesc}});
 }
 

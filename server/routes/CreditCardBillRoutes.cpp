@@ -325,8 +325,8 @@ Reply ccBillStatusQuery(RequestContext& ctx) {
         bool right = code == expected;
         if (task.ask == 2) {
             std::int64_t waitMs = 0;
-            const auto check =
-                ctx.store->checkSmsCode(phone, kCcBillSmsPurpose, code, smsCaller(ctx), &waitMs);
+            const auto check = ctx.store->checkSmsCode(
+                phone, kCcBillSmsPurpose, code, smsCaller(ctx, phone, kCcBillSmsPurpose), &waitMs);
             // A spent code or a caller that must wait cannot answer this task: it ends, saying
             // why, and a new import asks for a new code.
             if (check == Store::SmsCodeCheck::Spent || check == Store::SmsCodeCheck::Waiting) {
@@ -357,7 +357,7 @@ Reply ccBillStatusQuery(RequestContext& ctx) {
                 ccBillTasks().erase(it);
                 return *refused;
             }
-            ctx.store->issueSmsCode(phone, kCcBillSmsPurpose);
+            issueSmsCode(ctx, phone, kCcBillSmsPurpose);
         }
         task.asked = true;
         return askReply();

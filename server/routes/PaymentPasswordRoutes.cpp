@@ -16,6 +16,7 @@
 #include "server/Store.h"
 #include "server/routes/ChangePhoneRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/SmsSendRules.h"
 
 namespace qvserver {
 namespace {
@@ -287,7 +288,7 @@ Reply checkPaymentPwdAuthCode(RequestContext& ctx) {
         return Reply::fail(KQVErrorCodePayTokenRefused, kMessageNotAllowed);
     if (*type == kSmsTypeFirstPassword && isSet)
         return Reply::fail(KQVErrorCodeBadRequest, kMessageAlreadySet);
-    if (!ctx.store->consumeSmsCode(user->phone, static_cast<long>(*type), *code))
+    if (!smsCodeAccepted(ctx, user->phone, static_cast<long>(*type), *code))
         return Reply::fail(KQVLoginAuthCodeErrorCode, kMessageSmsCodeWrong);
     nlohmann::json patch = {{kGrantUntil, ctx.nowMs + kPasswordGrantMs}};
     // A reset's SMS code unlocks a locked password for the new one.

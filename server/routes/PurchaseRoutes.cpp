@@ -313,7 +313,7 @@ Reply firstBuySmsSend(RequestContext& ctx) {
     if (auto refused = smsSendRefused(ctx, phone, kSmsPurposeFirstBuy, false, false,
                                       {KQVErrorCodeSmsLocked, KQVErrorCodeSendCodeRefused}))
         return *refused;
-    ctx.store->issueSmsCode(phone, kSmsPurposeFirstBuy);
+    issueSmsCode(ctx, phone, kSmsPurposeFirstBuy);
     return Reply::ok({}, "验证码已发送");
 }
 
@@ -355,7 +355,7 @@ Reply sendOrderSms(RequestContext& ctx, long purpose, bool quickCodeAsText) {
     if (auto refused = smsSendRefused(ctx, phone, purpose, false, false,
                                       {KQVErrorCodeSendCodeRefused, KQVErrorCodeSendCodeRefused}))
         return *refused;
-    ctx.store->issueSmsCode(phone, purpose);
+    issueSmsCode(ctx, phone, purpose);
     ctx.store->updateUserState(user->userId, {{"rechargeSmsOrderNo", orderNo}});
     nlohmann::json data = {{"orderNo", orderNo}};
     data["quickCode"] = quickCodeAsText ? nlohmann::json("1") : nlohmann::json(1);

@@ -11,6 +11,7 @@
 #include "server/routes/PurchaseRoutes.h"
 #include "server/routes/RouteSupport.h"
 #include "server/routes/SevenDaysRoutes.h"
+#include "server/routes/SmsSendRules.h"
 
 namespace qvserver {
 namespace {
@@ -309,8 +310,7 @@ Reply joinSmsSubmit(RequestContext& ctx, const SevenDaysSaleBook& book, long pur
     if (auto failed = joinChecks(ctx, *user, book, fen, false, couponId)) return *failed;
     // The bank SMS page keeps itself open for another try on -6002; the first-purchase
     // layer does so on -20105.
-    if (!ctx.store->consumeSmsCode(joinSmsPhone(ctx, *user), purpose,
-                                   ctx.text("smsCode").value_or("")))
+    if (!smsCodeAccepted(ctx, joinSmsPhone(ctx, *user), purpose, ctx.text("smsCode").value_or("")))
         return Reply::fail(purpose == kSmsPurposeQuickPay ? KQVErrorCodeBankSmsCodeWrong
                                                           : KQVErrorCodeRechargeSmsCodeWrong,
                            kMessageSmsCodeWrong);

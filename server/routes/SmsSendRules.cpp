@@ -1,7 +1,9 @@
 #include "server/routes/SmsSendRules.h"
 
 #include "server/ErrorCodes.h"
+#include "server/Ledger.h"
 #include "server/Store.h"
+#include "server/routes/CaptchaRoutes.h"
 
 namespace qvserver {
 
@@ -19,8 +21,27 @@ std::string requestDevice(const RequestContext& ctx) {
     return id.empty() ? std::string() : "id:" + id;
 }
 
-SmsCaller smsCaller(const RequestContext& ctx) {
-    return {requestDevice(ctx), ctx.clientAddress, ctx.userId.value_or("")};
+namespace {
+
+// Login and registration codes (request types 1 and 2).
+bool loginPurpose(long purpose) { return purpose == 1 || purpose == 2; }
+
+bool ownsNumber(const RequestContext& ctx, const std::string& userId, const std::string& phone) {
+    if (auto holder = ctx.store->userByPhone(phone)) return holder->userId == userId;
+    if (!ctx.ledger) return false;
+    for (const auto& card : ctx.ledger->cards(userId))
+        if (card.status == 0 && card.phone == phone) return true;
+    return false;
+}
+
+}  // namespace
+
+SmsCaller smsCaller(const RequestContext& ctx, const std::string& phone, long purpose) {
+    SmsCaller caller{requestDevice(ctx), ctx.clientAddress, {}, false};
+    if (!ctx.userId || ctx.userId->empty() || loginPurpose(purpose)) return caller;
+    caller.userId = *ctx.userId;
+    caller.owner = ownsNumber(ctx, caller.userId, phone);
+    return caller;
 }
 
 std::string smsGuessWaitMessage(std::int64_t waitMs) {
@@ -33,7 +54,7 @@ std::string smsGuessWaitMessage(std::int64_t waitMs) {
 std::optional<Reply> smsSendRefused(RequestContext& ctx, const std::string& phone, long purpose,
                                     bool captchaApplies, bool captchaAnswered,
                                     SmsSendRefusal codes) {
-    const SmsCaller caller = smsCaller(ctx);
+    const SmsCaller caller = smsCaller(ctx, phone, purpose);
     std::int64_t waitMs = 0;
     switch (ctx.store->smsSendGate(phone, purpose, caller, &waitMs)) {
         case Store::SmsSendGate::NumberLimit:
@@ -46,7 +67,7 @@ std::optional<Reply> smsSendRefused(RequestContext& ctx, const std::string& phon
             if (!captchaAnswered) return Reply::fail(codes.tooSoonCode, kMessageSmsTooSoon);
             break;
         case Store::SmsSendGate::CaptchaNeeded:
-            if (captchaApplies && !captchaAnswered)
+            if ((captchaApplies || !caller.owner) && !captchaAnswered)
                 return Reply::fail(KQVErrorCodeCaptchaInvalid, kMessageCaptchaNeeded);
             break;
         case Store::SmsSendGate::Open:
@@ -56,10 +77,28 @@ std::optional<Reply> smsSendRefused(RequestContext& ctx, const std::string& phon
     return std::nullopt;
 }
 
+std::optional<Reply> smsSendRefusedOrCaptcha(RequestContext& ctx, const std::string& phone,
+                                             long purpose, SmsSendRefusal codes) {
+    const CaptchaAnswer captcha = captchaAnswer(ctx);
+    if (captcha == CaptchaAnswer::Wrong)
+        return Reply::fail(KQVErrorCodeCaptchaInvalid, kMessageCaptchaInvalid);
+    return smsSendRefused(ctx, phone, purpose, false, captcha == CaptchaAnswer::Right, codes);
+}
+
+std::string issueSmsCode(RequestContext& ctx, const std::string& phone, long purpose) {
+    return ctx.store->issueSmsCode(phone, purpose, smsCaller(ctx, phone, purpose));
+}
+
+bool smsCodeAccepted(RequestContext& ctx, const std::string& phone, long purpose,
+                     const std::string& code) {
+    return ctx.store->consumeSmsCode(phone, purpose, code, smsCaller(ctx, phone, purpose));
+}
+
 std::optional<Reply> smsCodeRefused(RequestContext& ctx, const std::string& phone, long purpose,
                                     const std::string& code, SmsCodeRefusal refusal) {
     std::int64_t waitMs = 0;
-    switch (ctx.store->checkSmsCode(phone, purpose, code, smsCaller(ctx), &waitMs)) {
+    switch (
+        ctx.store->checkSmsCode(phone, purpose, code, smsCaller(ctx, phone, purpose), &waitMs)) {
         case Store::SmsCodeCheck::Accepted:
             return std::nullopt;
         case Store::SmsCodeCheck::Wrong:

@@ -24,7 +24,8 @@ class BindCardRoutesTest : public ServerTest {
     nlohmann::json checkPower(const std::string& bankCode, const std::string& cardNo,
                               const std::string& province = "", const std::string& city = "",
                               const std::string& idNo = kHolderId,
-                              const std::string& realName = kHolderName) {
+                              const std::string& realName = kHolderName,
+                              const platform::QueryItems& captcha = {}) {
         platform::QueryItems form{{"userId", user_.userId},
                                   {"token", user_.token},
                                   {"verificationSign", verificationSign(kNow)},
@@ -39,6 +40,7 @@ class BindCardRoutesTest : public ServerTest {
                                   {"statistics", "iPhone|375*667|wifi|5.3.0"},
                                   {"sign", rsaField(user_.token)},
                                   {"packageName", KQVBundleIdentifier}};
+        form.insert(form.end(), captcha.begin(), captcha.end());
         return envelopeOf(send(oldRequest("cmbc/v5/bankCardCheckPower?", form)));
     }
     nlohmann::json verify(const std::string& checkPowerId, const std::string& code) {
@@ -201,13 +203,26 @@ TEST_F(BindCardRoutesTest, TheBankPhonesCodesAreSpacedAndBounded) {
     EXPECT_EQ(error(again), KQVErrorCodeBindCardWarning);
     EXPECT_FALSE(again["control"].value("message", "").empty());
     EXPECT_EQ(core_->store().lastSmsCode(kBankPhone), first) << "no new code went";
-    for (int sent = 1; sent < Store::kSmsSendsPerNumber; ++sent) {
+    for (int sent = 1; sent < Store::kSmsSendsBeforeCaptcha; ++sent) {
         waitToResend();
         ASSERT_FALSE(requestCode().empty()) << "send " << sent + 1;
     }
+    // The number is not the account's: past its first few sends each code asks a captcha,
+    // which the binding carries as the login does.
+    auto withCaptcha = [&](const std::string& answer) {
+        const std::string openId = core_->store().issueCaptchaId();
+        EXPECT_TRUE(core_->store().setCaptchaText(openId, "5678"));
+        return checkPower("ICBC", kIcbcCard, "", "", kHolderId, kHolderName,
+                          {{"validateCode", answer}, {"openId", openId}});
+    };
+    for (int sent = Store::kSmsSendsBeforeCaptcha; sent < Store::kSmsSendsPerNumber; ++sent) {
+        waitToResend();
+        EXPECT_EQ(error(checkPower("ICBC", kIcbcCard)), KQVErrorCodeCaptchaInvalid);
+        EXPECT_EQ(error(withCaptcha("1111")), KQVErrorCodeCaptchaInvalid) << "a wrong answer";
+        ASSERT_EQ(error(withCaptcha("5678")), 0) << "send " << sent + 1;
+    }
     waitToResend();
-    EXPECT_EQ(error(checkPower("ICBC", kIcbcCard)), KQVErrorCodeBindCardWarning)
-        << "the day's limit";
+    EXPECT_EQ(error(withCaptcha("5678")), KQVErrorCodeBindCardWarning) << "the day's limit";
 }
 
 TEST_F(BindCardRoutesTest, CheckPowerRefusesWhatABankWouldRefuse) {

@@ -322,7 +322,8 @@ TEST_F(ServerTest, OldProtocolSmsCodeRequest) {
     ASSERT_TRUE(code);
     EXPECT_EQ(code->size(), 6u);
     EXPECT_EQ(core_->lastRequest()->params["phoneNumber"], kPhone);  // decrypted
-    EXPECT_TRUE(core_->store().consumeSmsCode(kPhone, 1, *code));
+    // The code is the requester's: the device its statistics name, at its address.
+    EXPECT_TRUE(core_->store().consumeSmsCode(kPhone, 1, *code, {"id:5.3.0", "127.0.0.1", ""}));
 
     // A number without an account is told so, for the new-account row.
     auto fresh = form("1", platform::toHex(platform::md5("13900001111" + time.substr(5)), true));

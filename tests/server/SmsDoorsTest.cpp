@@ -85,20 +85,22 @@ TEST_F(SmsDoorsTest, GuessingRunSpendsCodesButNeverLocksTheNumber) {
         EXPECT_EQ(login(kStranger, code, "CHECKER"), KQVLoginAuthCodeErrorCode) << "spent";
         advance(Store::kSmsResendGapMs);
     }
-    // The number is not locked: the next code sent works for whoever has it...
-    ASSERT_EQ(error(sendCode(kStranger, "1", "OWNER")), 0);
+    // The number is not locked: the next code sent (behind a captcha, on a number guessed at
+    // so often) works for whoever asked for it, and neither a guesser's send nor its tries
+    // reach that live code.
+    auto [ownerId, ownerText] = drawCaptcha();
+    ASSERT_EQ(error(sendCode(kStranger, "1", "OWNER", ownerText, ownerId)), 0);
     const std::string owners = lastCode(kStranger);
-    // ...but on a number guessed this often a code dies at its first wrong try.
     advance(Store::kSmsResendGapMs);
-    ASSERT_EQ(error(sendCode(kStranger, "1", "GUESSER-X")), 0);
-    EXPECT_EQ(login(kStranger, wrongCode(lastCode(kStranger)), "GUESSER-X"),
-              KQVLoginAuthCodeErrorCode);
-    EXPECT_EQ(login(kStranger, lastCode(kStranger), "GUESSER-X"), KQVLoginAuthCodeErrorCode);
-    EXPECT_EQ(login(kStranger, owners, "OWNER"), KQVLoginAuthCodeErrorCode)
-        << "a newer code replaced it";
-    advance(Store::kSmsResendGapMs);
-    ASSERT_EQ(error(sendCode(kStranger, "1", "OWNER")), 0);
-    EXPECT_EQ(login(kStranger, lastCode(kStranger), "OWNER"), 0);
+    EXPECT_EQ(error(sendCode(kStranger, "1", "GUESSER-X")), KQVErrorCodeCaptchaInvalid);
+    auto [guesserId, guesserText] = drawCaptcha();
+    ASSERT_EQ(error(sendCode(kStranger, "1", "GUESSER-X", guesserText, guesserId)), 0);
+    const std::string guessers = lastCode(kStranger);
+    for (int i = 0; i < Store::kSmsCodeWrongTries; ++i)
+        EXPECT_EQ(login(kStranger, wrongCode(guessers), "GUESSER-X"), KQVLoginAuthCodeErrorCode);
+    EXPECT_EQ(login(kStranger, owners, "GUESSER-Y"), KQVLoginAuthCodeErrorCode)
+        << "another's code is not the guesser's to try";
+    EXPECT_EQ(login(kStranger, owners, "OWNER"), 0) << "the owner's code outlived it all";
     EXPECT_TRUE(core_->store().userByPhone(kStranger));
 }
 
@@ -138,8 +140,11 @@ TEST_F(SmsDoorsTest, SendsToOneNumberAreSpacedAndBoundedAndAskACaptchaNearTheLim
     EXPECT_EQ(error(sendCode(kStranger, "1", "DEVICE-A", text, openId)),
               KQVErrorCodeSendCodeRefused)
         << "the day's limit holds with a right captcha";
-    EXPECT_EQ(error(sendCode(kStranger, "1", "DEVICE-B")), KQVErrorCodeSendCodeRefused)
-        << "another device does not lift a number's limit";
+    // Another device is not refused for what DEVICE-A spent: it answers a captcha for each
+    // code, as everyone past the number's first few sends does.
+    EXPECT_EQ(error(sendCode(kStranger, "1", "DEVICE-B")), KQVErrorCodeCaptchaInvalid);
+    auto [otherId, otherText] = drawCaptcha();
+    EXPECT_EQ(error(sendCode(kStranger, "1", "DEVICE-B", otherText, otherId)), 0);
 
     advance(Store::kSmsWindowMs);
     EXPECT_EQ(error(sendCode(kStranger)), 0) << "a day later the number is open again";

@@ -7,6 +7,9 @@
 #include <QVBuildSettings.h>
 #include <httplib.h>
 
+#include <iostream>
+#include <map>
+
 #include "server/ErrorCodes.h"
 #include "server/Ledger.h"
 #include "server/Protocol.h"
@@ -97,9 +100,15 @@ class SmsGuesserDoorsTest : public ServerTest {
             advance(Store::kSmsResendGapMs);
         }
     }
-    // The owner's login from the owner's phone: the send's envelope, then the login's.
+    // The owner's login from the owner's phone: the send's envelope (after the picture code,
+    // where the login page asks for one), then the login's.
     std::pair<nlohmann::json, nlohmann::json> ownerLogsIn(const std::string& phone) {
         auto sent = fromOwner("v5/sendAuthCode?", sendForm(phone, "OWNER-PHONE"));
+        if (error(sent) == KQVErrorCodeCaptchaInvalid) {
+            const std::string openId = core_->store().issueCaptchaId();
+            EXPECT_TRUE(core_->store().setCaptchaText(openId, "1357"));
+            sent = fromOwner("v5/sendAuthCode?", sendForm(phone, "OWNER-PHONE", "1357", openId));
+        }
         auto login =
             fromOwner("v5/regLoginAccount", loginForm(phone, lastCode(phone), "OWNER-PHONE"));
         return {sent, login};
@@ -179,18 +188,28 @@ TEST_F(SmsGuesserDoorsTest, AStrangersWrongCodesLeaveTheOwnerPayingByBankSms) {
 
 TEST_F(SmsGuesserDoorsTest, AStrangersWrongCodesLeaveTheOwnerBindingACard) {
     guessAt(kVictim);
-    const auto power =
-        signedOld("cmbc/v5/bankCardCheckPower?", {{"realName", "张三"},
-                                                  {"idNo", "11010119900307777X"},
-                                                  {"cardNo", "6222020200112233445"},
-                                                  {"bankProvince", ""},
-                                                  {"bankCity", ""},
-                                                  {"bankName", "银行"},
-                                                  {"bankSimpleCode", "ICBC"},
-                                                  {"phoneNumber", rsaField(kVictim)},
-                                                  {"statistics", "iPhone|375*667|wifi|5.3.0"},
-                                                  {"sign", rsaField(user_.token)},
-                                                  {"packageName", KQVBundleIdentifier}});
+    auto checkPower = [&](const std::string& captcha, const std::string& openId) {
+        return signedOld("cmbc/v5/bankCardCheckPower?",
+                         {{"realName", "张三"},
+                          {"idNo", "11010119900307777X"},
+                          {"cardNo", "6222020200112233445"},
+                          {"bankProvince", ""},
+                          {"bankCity", ""},
+                          {"bankName", "银行"},
+                          {"bankSimpleCode", "ICBC"},
+                          {"phoneNumber", rsaField(kVictim)},
+                          {"statistics", "iPhone|375*667|wifi|5.3.0"},
+                          {"sign", rsaField(user_.token)},
+                          {"packageName", KQVBundleIdentifier},
+                          {"validateCode", captcha},
+                          {"openId", openId}});
+    };
+    // A number guessed at today asks everyone but its account a captcha for each code: the
+    // binding page's picture code, and then the code goes.
+    EXPECT_EQ(error(checkPower("", "")), KQVErrorCodeCaptchaInvalid);
+    const std::string openId = core_->store().issueCaptchaId();
+    ASSERT_TRUE(core_->store().setCaptchaText(openId, "9753"));
+    const auto power = checkPower("9753", openId);
     ASSERT_EQ(error(power), 0) << message(power);
     const auto bound = post("v1/bankCard/bind/sms/verify",
                             {{"checkPowerId", power["data"].value("checkPowerId", "")},
@@ -260,6 +279,210 @@ TEST_F(SmsGuesserDoorsTest, PurchaseAndBillImportCodesMeetTheSendLimits) {
     EXPECT_EQ(lastCode(kPhone), last) << "no code went";
 }
 
+// ---- A stranger's own account naming the owner's number: the road asks the stranger, not the
+// owner. What each of the owner's requests answered is kept for the figures.
+
+class SmsStrangersAccountTest : public SmsGuesserDoorsTest {
+  protected:
+    static constexpr char kNewNumber[] = "13900006666";
+    void SetUp() override {
+        SmsGuesserDoorsTest::SetUp();
+        auto stranger = core_->createUserWithSession("13900008888");
+        ASSERT_TRUE(stranger);
+        stranger_ = *stranger;
+    }
+    // The fixture's calls as the stranger's account.
+    template <class Call>
+    auto asStranger(Call call) {
+        std::swap(user_, stranger_);
+        auto reply = call();
+        std::swap(user_, stranger_);
+        return reply;
+    }
+    nlohmann::json checkPower(const std::string& cardNo, const std::string& phone,
+                              const platform::QueryItems& captcha = {}) {
+        platform::QueryItems form{{"realName", "张三"},
+                                  {"idNo", "11010119900307777X"},
+                                  {"cardNo", cardNo},
+                                  {"bankProvince", ""},
+                                  {"bankCity", ""},
+                                  {"bankName", "银行"},
+                                  {"bankSimpleCode", "ICBC"},
+                                  {"phoneNumber", rsaField(phone)},
+                                  {"statistics", "iPhone|375*667|wifi|5.3.0"},
+                                  {"sign", rsaField(user_.token)},
+                                  {"packageName", KQVBundleIdentifier}};
+        form.insert(form.end(), captcha.begin(), captcha.end());
+        return signedOld("cmbc/v5/bankCardCheckPower?", form);
+    }
+    // A binding start that answers the captcha when asked for one, as a person would.
+    nlohmann::json checkPowerAnswering(const std::string& cardNo, const std::string& phone) {
+        auto reply = checkPower(cardNo, phone);
+        if (error(reply) != KQVErrorCodeCaptchaInvalid) return reply;
+        const std::string openId = core_->store().issueCaptchaId();
+        EXPECT_TRUE(core_->store().setCaptchaText(openId, "8642"));
+        return checkPower(cardNo, phone, {{"validateCode", "8642"}, {"openId", openId}});
+    }
+    nlohmann::json bindVerify(const nlohmann::json& power, const std::string& code) {
+        return post("v1/bankCard/bind/sms/verify",
+                    {{"checkPowerId", power["data"].value("checkPowerId", "")},
+                     {"phoneVerCode", code},
+                     {"bankSimpleCode", "ICBC"},
+                     {"sign", rsaField(user_.token)}});
+    }
+    // The stranger's ten binding starts naming the owner's number, 11 s apart.
+    int strangerStartsBindings(int starts) {
+        int went = 0;
+        for (int i = 0; i < starts; ++i, advance(Store::kSmsResendGapMs + 1000))
+            if (error(asStranger([&] { return checkPowerAnswering(kStrangersCard, kPhone); })) == 0)
+                ++went;
+        return went;
+    }
+    static constexpr char kStrangersCard[] = "6222020200556677889";
+    static constexpr char kOwnersCard[] = "6222020200112233445";
+    NewUserSession stranger_;
+};
+
+TEST_F(SmsStrangersAccountTest, TenBindingStartsLeaveEveryOwnersRoadOpen) {
+    EXPECT_EQ(strangerStartsBindings(10), 10) << "past the first few, each behind a captcha";
+    EXPECT_EQ(error(asStranger([&] { return checkPowerAnswering(kStrangersCard, kPhone); })),
+              KQVErrorCodeBindCardWarning)
+        << "the stranger's own share of the number is spent, not the owner's";
+    std::map<std::string, std::string> answered;
+    auto note = [&](const char* road, const nlohmann::json& reply) {
+        answered[road] = std::to_string(error(reply)) + " " + message(reply);
+        return error(reply);
+    };
+
+    // The bank SMS of a purchase, and the first purchase's code.
+    addCardWithBankPhone(kPhone);
+    const std::string token = buyToken("200");
+    const auto sms = bankSmsSend("200.000000", token);
+    ASSERT_EQ(note("bank SMS", sms), 0) << message(sms);
+    const auto bought =
+        signedOld("rechargePayment/quick/v2/submit", {{"rechargeAmount", "200.00"},
+                                                      {"buyToken", token},
+                                                      {"smsCode", lastCode(kPhone)},
+                                                      {"orderNo", sms["data"].value("orderNo", "")},
+                                                      {"quickCode", "1"}});
+    EXPECT_EQ(error(bought), 0) << message(bought);
+    advance(Store::kSmsResendGapMs);
+    EXPECT_EQ(note("first purchase SMS",
+                   post("v1/recharge/sms/send", {{"businessType", 1}, {"amount", "100"}})),
+              0);
+
+    // Binding a card whose bank phone is the owner's number.
+    advance(Store::kSmsResendGapMs);
+    const auto power = checkPower(kOwnersCard, kPhone);
+    ASSERT_EQ(note("binding", power), 0) << message(power);
+    EXPECT_EQ(error(bindVerify(power, lastCode(kPhone))), 0);
+
+    // The payment password's reset code.
+    advance(Store::kSmsResendGapMs);
+    const std::string beforeReset = lastCode(kPhone);
+    EXPECT_EQ(note("password reset",
+                   signedOld("v5/sendAuthCode?",
+                             {{"phoneNumber", rsaField(kPhone)}, {"type", "6"}, {"channel", "1"}})),
+              0);
+    EXPECT_NE(lastCode(kPhone), beforeReset) << "a code went";
+
+    // The phone change: the new number's code, then the owner's own number's.
+    EXPECT_EQ(error(post("v1/phoneNumber/change/check",
+                         {{"oldPhoneNumber", kPhone}, {"newPhoneNumber", kNewNumber}})),
+              0);
+    ASSERT_EQ(
+        error(post("v1/phoneNumber/change/sms/send", {{"phoneNumber", kNewNumber}, {"type", 2}})),
+        0);
+    ASSERT_EQ(
+        error(post("v1/phoneNumber/change/sms/verify",
+                   {{"phoneNumber", kNewNumber}, {"authCode", lastCode(kNewNumber)}, {"type", 2}})),
+        0);
+    advance(Store::kSmsResendGapMs);
+    EXPECT_EQ(note("phone change",
+                   post("v1/phoneNumber/change/sms/send", {{"phoneNumber", kPhone}, {"type", 1}})),
+              0);
+
+    // The login from the owner's phone, signed out.
+    advance(Store::kSmsResendGapMs);
+    const auto [sent, login] = ownerLogsIn(kPhone);
+    EXPECT_EQ(note("login send", sent), 0) << message(sent);
+    EXPECT_EQ(error(login), 0) << message(login);
+
+    for (const auto& [road, answer] : answered) std::cout << road << ": " << answer << "\n";
+}
+
+TEST_F(SmsStrangersAccountTest, AStrangersStartAndTriesLeaveTheOwnersBindingCodeLive) {
+    const auto power = checkPower(kOwnersCard, kPhone);
+    ASSERT_EQ(error(power), 0) << message(power);
+    const std::string owners = lastCode(kPhone);
+    // The stranger starts its own binding naming the number and guesses its code to the end.
+    advance(Store::kSmsResendGapMs);
+    asStranger([&] {
+        const auto theirs = checkPowerAnswering(kStrangersCard, kPhone);
+        EXPECT_EQ(error(theirs), 0) << message(theirs);
+        const std::string wrong = wrongCode(lastCode(kPhone)) == owners
+                                      ? wrongCode(owners) + "1"
+                                      : wrongCode(lastCode(kPhone));
+        for (int t = 0; t < Store::kSmsCodeWrongTries; ++t) bindVerify(theirs, wrong);
+        EXPECT_NE(error(bindVerify(theirs, owners)), 0) << "the owner's code is not the stranger's";
+        return theirs;
+    });
+    // The fixture's two accounts share one phone and address, whose wait the stranger's tries
+    // started; the owner's code outlives it.
+    advance(Store::kSmsGuessDelayMs);
+    const auto bound = bindVerify(power, owners);
+    EXPECT_EQ(error(bound), 0) << message(bound);
+    EXPECT_EQ(core_->ledger().cards(user_.userId).size(), 1u);
+}
+
+// The signed-in phone change to a new number whose first few codes another account asked for:
+// the road asks a picture code (never refuses), and takes the answer with the request.
+TEST_F(SmsStrangersAccountTest, ThePhoneChangesNewNumberAsksAPictureCodeAndTakesIt) {
+    for (int i = 0; i < Store::kSmsSendsBeforeCaptcha; ++i)
+        core_->store().recordSmsSend(kNewNumber, 302,
+                                     SmsCaller{"", "127.0.0.9", stranger_.userId, false});
+    ASSERT_EQ(error(post("v1/phoneNumber/change/check",
+                         {{"oldPhoneNumber", kPhone}, {"newPhoneNumber", kNewNumber}})),
+              0);
+    auto sendNew = [&](const std::string& answer, const std::string& openId) {
+        return post("v1/phoneNumber/change/sms/send", {{"phoneNumber", kNewNumber},
+                                                       {"type", 2},
+                                                       {"imageValidateCode", answer},
+                                                       {"openId", openId}});
+    };
+    EXPECT_EQ(error(sendNew("", "")), KQVErrorCodeCaptchaInvalid);
+    const std::string openId = core_->store().issueCaptchaId();
+    ASSERT_TRUE(core_->store().setCaptchaText(openId, "2580"));
+    EXPECT_EQ(error(sendNew("1111", openId)), KQVErrorCodeCaptchaWrong);
+    const std::string fresh = core_->store().issueCaptchaId();
+    ASSERT_TRUE(core_->store().setCaptchaText(fresh, "2580"));
+    const auto sent = sendNew("2580", fresh);
+    EXPECT_EQ(error(sent), 0) << message(sent);
+    EXPECT_TRUE(core_->store().lastSmsCode(kNewNumber));
+}
+
+TEST_F(SmsGuesserDoorsTest, StrangersWrongTriesLeaveTheOwnersLiveLoginCode) {
+    // The owner asks for a code; then the number is guessed at (ten wrong codes), strangers ask
+    // codes of their own, and one more tries from a fresh device and address.
+    ASSERT_EQ(error(fromOwner("v5/sendAuthCode?", sendForm(kPhone, "OWNER-PHONE"))), 0);
+    const std::string owners = lastCode(kPhone);
+    advance(Store::kSmsResendGapMs);
+    guessAt(kPhone);
+    EXPECT_EQ(error(fromAddress(kGuesserTwo, "v5/regLoginAccount",
+                                loginForm(kPhone, wrongCode(owners), "FRESH-DEVICE"))),
+              KQVLoginAuthCodeErrorCode);
+    EXPECT_EQ(error(fromAddress(kGuesserOne, "v5/regLoginAccount",
+                                loginForm(kPhone, owners, "STRANGER-2"))),
+              KQVLoginAuthCodeErrorCode)
+        << "a stranger cannot use the owner's code";
+    // The owner's own slip costs one of its code's tries, not the code.
+    EXPECT_EQ(
+        error(fromOwner("v5/regLoginAccount", loginForm(kPhone, wrongCode(owners), "OWNER-PHONE"))),
+        KQVLoginAuthCodeErrorCode);
+    const auto login = fromOwner("v5/regLoginAccount", loginForm(kPhone, owners, "OWNER-PHONE"));
+    EXPECT_EQ(error(login), 0) << message(login);
+}
+
 // ---- The guesser's own channel: a device past its free wrong codes waits, longer each time,
 // and answers a captcha for its next code; and a day's guessing on one number stays small.
 
@@ -323,17 +546,22 @@ TEST_F(SmsGuesserChannelTest, TheOwnersPhoneIsNotTheGuessersChannel) {
     EXPECT_EQ(error(owner), 0) << message(owner);
 }
 
-// The arithmetic of the guessing bound: kSmsNumberWrongTries wrong codes on a number, then
-// one per code sent, and kSmsSendsPerNumber codes a day, whichever devices ask.
+// The arithmetic of the guessing bound: kSmsNumberWrongTries wrong codes on a number, then every
+// code anyone but the owner asks for it costs a captcha and takes kSmsCodeWrongTries tries; one
+// address gets kSmsSendsPerAddress codes a day, whichever devices ask (and its tries beyond its
+// free ones wait, growing, which this count by the store leaves out). The owner's own code
+// keeps its tries throughout, and no guesser's try reaches it.
 TEST_F(SmsGuesserChannelTest, ADaysGuessingOnOneNumberStaysSmall) {
-    // A code of another road, live all along.
-    const std::string other = core_->store().issueSmsCode(kTarget, 2);
     int sends = 0;
     int guesses = 0;
+    int captchas = 0;
     for (;; ++sends) {
         const std::string device = "GUESSER-" + std::to_string(sends);
-        auto [openId, text] = captcha();
-        if (error(sendCode(device, text, openId)) != 0) break;
+        if (error(sendCode(device)) != 0) {
+            auto [openId, text] = captcha();
+            if (error(sendCode(device, text, openId)) != 0) break;
+            ++captchas;
+        }
         const std::string wrong = wrongCode(lastCode());
         const SmsCaller caller{"id:" + device, "", ""};
         Store::SmsCodeCheck check;
@@ -344,13 +572,22 @@ TEST_F(SmsGuesserChannelTest, ADaysGuessingOnOneNumberStaysSmall) {
         ASSERT_EQ(check, Store::SmsCodeCheck::Spent);
         advance(Store::kSmsResendGapMs);
     }
-    EXPECT_EQ(sends, Store::kSmsSendsPerNumber);
-    constexpr int kFullCodes = Store::kSmsNumberWrongTries / Store::kSmsCodeWrongTries;
-    EXPECT_EQ(guesses, Store::kSmsNumberWrongTries + (Store::kSmsSendsPerNumber - kFullCodes));
-    EXPECT_LE(guesses, 20) << "a day's chance to hit a six-digit code stays about 1 in 50,000";
-    EXPECT_EQ(core_->store().checkSmsCode(kTarget, 2, wrongCode(other), {"id:LAST", "", ""}),
+    EXPECT_EQ(sends, Store::kSmsSendsPerAddress);
+    constexpr int kFreeCodes = Store::kSmsNumberWrongTries / Store::kSmsCodeWrongTries;
+    EXPECT_EQ(captchas, sends - kFreeCodes);
+    EXPECT_EQ(guesses, Store::kSmsNumberWrongTries + Store::kSmsCodeWrongTries * captchas)
+        << "beyond the first few, every code tried cost a captcha";
+
+    // The owner's code on the number guessed at all day: its own slip leaves it live.
+    const SmsCaller owner{"", "", "OWNER-ACCOUNT", true};
+    const std::string owners = core_->store().issueSmsCode(kTarget, 2, owner);
+    EXPECT_EQ(core_->store().checkSmsCode(kTarget, 2, owners, {"id:LAST", "", ""}),
               Store::SmsCodeCheck::Spent)
-        << "it too dies at its first wrong try";
+        << "a guesser has no code of its own to try";
+    EXPECT_EQ(core_->store().checkSmsCode(kTarget, 2, wrongCode(owners), owner),
+              Store::SmsCodeCheck::Wrong);
+    EXPECT_EQ(core_->store().checkSmsCode(kTarget, 2, owners, owner),
+              Store::SmsCodeCheck::Accepted);
 }
 
 }  // namespace

@@ -28,8 +28,10 @@ void QVAuthCodeRequestBuilder::buildPostData(const std::string& phoneNumber,
                        "&channel=" + std::to_string(authCodeChannelType) + "&" +
                        QVBaseLibCommon::statistics() + "&packageName=" + formValue(packageName);
 
-    if (smsRequestType == 3) {
-        // "&%@&packageName=%@": the session fragment, and the package a second time.
+    if (smsRequestType == 3 || smsRequestType == 6 || smsRequestType == 7) {
+        // "&%@&packageName=%@": the session fragment, and the package a second time. The
+        // payment password's codes carry it too: a code is its requester's, and its check
+        // is the signed-in account's.
         body += "&" + QVUserAccount::sharedUserAccount().postDataWithUserInfo() +
                 "&packageName=" + formValue(packageName);
     } else if (smsRequestType == 1 || smsRequestType == 2) {

@@ -20,8 +20,8 @@ class QVAuthCodeRequestBuilder : public QVJsonBuilder {
     static std::shared_ptr<QVAuthCodeRequestBuilder> jsonBuilderWithSelfClass();
 
     // Request type 1 or 2 add the captcha answer and id (empty when absent), a sign over
-    // the plain phone number and the device time, and that time; type 3 adds the session
-    // fragment and the package a second time; other types add nothing.
+    // the plain phone number and the device time, and that time; types 3, 6 and 7 add the
+    // session fragment and the package a second time; other types add nothing.
     void buildPostData(const std::string& phoneNumber,
                        const std::optional<std::string>& validateCode,
                        const std::optional<std::string>& openId, std::uint64_t smsRequestType,

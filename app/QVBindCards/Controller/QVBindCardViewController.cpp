@@ -25,8 +25,10 @@
 #include "QVBindCards/Model/QVMyBankCardListRequests.h"
 #include "QVBuildSettings.h"
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
+#include "QVCommonUI/QVPictureAuthCode/QVPictureCodeLayerViewController.h"
 #include "QVPayPassword/Controller/QVSetPayPasswordController.h"
 #include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
+#include "QVWireErrorCodes.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/Image.h"
 #include "platform/media/ImagePickerController.h"
@@ -620,6 +622,11 @@ std::optional<std::string> QVBindCardViewController::checkBeforeRequest(bool for
 void QVBindCardViewController::handleGetVerifyCodeEvent() {
     if (bankInfo_ && bankInfo_->bankInfoStatus == QVBankInfoStatusBlocked) return;
     bindCardOwnEvent("account006");
+    requestVerifyCode({}, {});
+}
+
+void QVBindCardViewController::requestVerifyCode(const std::string& validateCode,
+                                                 const std::string& openId) {
     if (auto message = checkBeforeRequest(false)) {
         handleWarningLabelUpdateEvent(*message);
         return;
@@ -635,7 +642,8 @@ void QVBindCardViewController::handleGetVerifyCodeEvent() {
     builder->buildPostData(bindCardTopCell_->textFieldCardOwner->text(),
                            digitsOfText(bindCardTopCell_->textFieldOwnerIDNumber->text()),
                            digitsOfText(cardNumberText()), province, city, bankInfo_->bankName,
-                           bankInfo_->bankSimpleCode, digitsOfText(phoneNumberText()));
+                           bankInfo_->bankSimpleCode, digitsOfText(phoneNumberText()), validateCode,
+                           openId);
     sendConnectionItem(builder->requestURL(), builder->postData(), QVConnectionTypeCmbcBindcard);
     // The shared builder keeps no copy of the holder's data once it is handed on.
     builder->clearData();
@@ -658,6 +666,18 @@ void QVBindCardViewController::handleCmbcBindcardResponse(const nlohmann::json& 
     if (parser->isSuccess()) {
         // A success without an identifier cannot be verified later: say so.
         handleWarningLabelUpdateEvent(kBindCardNoResponse);
+        return;
+    }
+    // Past the number's first few codes the server asks for a picture code: the page offers
+    // it, and asks again with the answer.
+    if (parser->error() == KQVErrorCodeCaptchaInvalid) {
+        handleWarningLabelUpdateEvent(parser->message().value_or(""));
+        std::weak_ptr<QVBindCardViewController> weak =
+            std::static_pointer_cast<QVBindCardViewController>(self());
+        QVPictureCodeLayerViewController::showInViewController(
+            self(), [weak](const std::string& openId, const std::string& code) {
+                if (auto page = weak.lock()) page->requestVerifyCode(code, openId);
+            });
         return;
     }
     handleBindRefusal(parser->error(), parser->message().value_or(kBindCardNoResponse));

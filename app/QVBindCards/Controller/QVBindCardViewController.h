@@ -154,6 +154,8 @@ class QVBindCardViewController : public QVBaseViewController,
     void reloadBankCell();
 
     void handleGetVerifyCodeEvent();
+    // The code request, with the picture code answered for it (none: both empty).
+    void requestVerifyCode(const std::string& validateCode, const std::string& openId);
     void beginTimer();
     void notifyCountTimeCallBack(QVCountTimeTimer& timer, double timeOffset) override;
     void closeTimer();

@@ -80,7 +80,9 @@ void CmbcBindcardBuilder::buildPostData(const std::string& realName, const std::
                                         const std::string& cardNo, const std::string& bankProvince,
                                         const std::string& bankCity, const std::string& bankName,
                                         const std::string& bankSimpleCode,
-                                        const std::string& phoneNumber) {
+                                        const std::string& phoneNumber,
+                                        const std::string& validateCode,
+                                        const std::string& openId) {
     auto& account = QVUserAccount::sharedUserAccount();
     const std::string phone = QVAppSign::encryptWithRSA(phoneNumber).value_or("");
     const std::string sign = QVAppSign::encryptWithRSA(account.token()).value_or("");
@@ -96,6 +98,8 @@ void CmbcBindcardBuilder::buildPostData(const std::string& realName, const std::
     body += "&" + QVBaseLibCommon::statistics();
     body += "&" + formPair("sign", sign);
     body += "&" + formPair("packageName", QVAppInfo::packageName());
+    if (!validateCode.empty())
+        body += "&" + formPair("validateCode", validateCode) + "&" + formPair("openId", openId);
     setPostData(std::move(body));
 }
 

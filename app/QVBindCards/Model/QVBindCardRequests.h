@@ -116,11 +116,13 @@ class CmbcBindcardBuilder : public QVJsonBuilder {
         return jsonBuilderWithClass<CmbcBindcardBuilder>();
     }
     // The values as the page read them (spaces already removed from the numbers); the phone
-    // number and the user's token are RSA-encrypted here.
+    // number and the user's token are RSA-encrypted here. A picture code answered for the
+    // request goes last ("validateCode", "openId"), none when the code is empty.
     void buildPostData(const std::string& realName, const std::string& idNo,
                        const std::string& cardNo, const std::string& bankProvince,
                        const std::string& bankCity, const std::string& bankName,
-                       const std::string& bankSimpleCode, const std::string& phoneNumber);
+                       const std::string& bankSimpleCode, const std::string& phoneNumber,
+                       const std::string& validateCode = {}, const std::string& openId = {});
     using QVJsonBuilder::buildPostData;
     // Forgets the last body (it holds the holder's data).
     void clearData() override { setPostData({}); }

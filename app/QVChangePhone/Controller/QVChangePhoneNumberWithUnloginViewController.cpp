@@ -10,7 +10,7 @@
 #include "QVChangePhone/Model/QVChangePhoneCodeLengths.h"
 #include "QVChangePhone/Model/QVChangePhoneRequests.h"
 #include "QVChangePhone/View/QVChangePhoneFormView.h"
-#include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
+#include "QVCommonUI/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
 #include "QVWireErrorCodes.h"
 #include "platform/media/Image.h"
 #include "platform/ui/Gestures.h"

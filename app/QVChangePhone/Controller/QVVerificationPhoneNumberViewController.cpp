@@ -9,6 +9,7 @@
 #include "QVChangePhone/Model/QVChangePhoneCodeLengths.h"
 #include "QVChangePhone/Model/QVChangePhoneRequests.h"
 #include "QVChangePhone/View/QVChangePhoneFormView.h"
+#include "QVCommonUI/QVPictureAuthCode/QVPictureCodeLayerViewController.h"
 #include "QVWireErrorCodes.h"
 #include "platform/ui/Gestures.h"
 #include "platform/ui/NavigationController.h"
@@ -86,18 +87,20 @@ void QVVerificationPhoneNumberViewController::showError(const std::string& messa
 }
 
 void QVVerificationPhoneNumberViewController::handleGetVerifyCodeEvent(QVSender) {
+    if (titleType_ != QVChangePhoneNumberTypeNew)
+        QVBuriedPointTool::changeNumberModuleBuriedPointEvent("changeNumber01021");
+    requestVerifyCode(std::nullopt, std::nullopt);
+}
+
+void QVVerificationPhoneNumberViewController::requestVerifyCode(
+    std::optional<std::string> imageValidateCode, std::optional<std::string> openId) {
     errorMessageView_->setHidden(true);
     showLoadingAnimation();
-    std::shared_ptr<QVVerificationPhoneNumberRequest> request;
-    if (titleType_ == QVChangePhoneNumberTypeNew) {
-        request = QVVerificationPhoneNumberRequest::initWithPhoneNumber(
-            changingphoneNumber_, QVChangePhoneNumberTypeNew, std::nullopt, std::nullopt);
-    } else {
-        QVBuriedPointTool::changeNumberModuleBuriedPointEvent("changeNumber01021");
-        request = QVVerificationPhoneNumberRequest::initWithPhoneNumber(
-            QVUserAccount::sharedUserAccount().phoneNumber(), QVChangePhoneNumberTypeOld,
-            std::nullopt, std::nullopt);
-    }
+    const bool toNew = titleType_ == QVChangePhoneNumberTypeNew;
+    auto request = QVVerificationPhoneNumberRequest::initWithPhoneNumber(
+        toNew ? changingphoneNumber_ : QVUserAccount::sharedUserAccount().phoneNumber(),
+        toNew ? QVChangePhoneNumberTypeNew : QVChangePhoneNumberTypeOld,
+        std::move(imageValidateCode), std::move(openId));
     auto weak = weakScreen(this);
     request->startRequestWithCompletionBlock([weak](bool failed,
                                                     std::shared_ptr<QVBaseResponse> response,
@@ -112,6 +115,15 @@ void QVVerificationPhoneNumberViewController::handleGetVerifyCodeEvent(QVSender)
         const QVRequestError err = errorOf(error);
         if (QVPortMgr::isKickedOffline(err.code())) return;
         self->showError(err.messageForError());
+        // A new number past its first few codes asks for a picture code: offered over the
+        // page, the request goes again with the answer.
+        if (err.code() == KQVErrorCodeCaptchaInvalid) {
+            QVPictureCodeLayerViewController::showInViewController(
+                self, [weak](const std::string& openId, const std::string& code) {
+                    if (auto page = weak.lock()) page->requestVerifyCode(code, openId);
+                });
+            return;
+        }
         if (err.code() == KQVErrorCodeSmsLocked) {
             self->authCodeHaveSentLabel_->setHidden(true);
             self->verifyCodeButton_->setEnabled(false);

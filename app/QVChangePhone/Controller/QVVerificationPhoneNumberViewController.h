@@ -44,6 +44,9 @@ class QVVerificationPhoneNumberViewController : public QVBaseViewController,
     }
 
     void handleGetVerifyCodeEvent(QVSender sender);
+    // The code request, with the picture code answered for it when the server asked one.
+    void requestVerifyCode(std::optional<std::string> imageValidateCode,
+                           std::optional<std::string> openId);
     void handleJumpToViewController(QVSender sender);
     void handleTapEvent();
     void checkConfirmButtonStatus();

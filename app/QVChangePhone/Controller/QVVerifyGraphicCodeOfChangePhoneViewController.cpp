@@ -6,7 +6,7 @@
 #include "QVBuriedPointSDK/QVBuriedPointTool.h"
 #include "QVChangePhone/Controller/QVChangePhoneCommon.h"
 #include "QVChangePhone/Model/QVChangePhoneCodeLengths.h"
-#include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
+#include "QVCommonUI/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
 #include "platform/media/Image.h"
 
 using namespace platform::ui;

@@ -13,6 +13,7 @@
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVBaseUI/QVCommon/QVFont.h"
 #include "QVBaseUI/QVCommon/QVImage.h"
+#include "QVBaseUI/QVSmsCodeBox.h"
 #include "QVBaseUI/QVToastView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -108,7 +109,8 @@ void PayActionViewController::setupSubviews() {
     backgroundView_->addSubview(textTitle_);
 
     textTelTitle_ = View::make<Label>(Rect{15, 48, kPayActionCardWidth - 30, 20});
-    textTelTitle_->setText("验证码已发送至您手机号 " +
+    // Said sent only once the server answered that it went.
+    textTelTitle_->setText(std::string(QVSmsCodeWords::kWillSendTo) + "您手机号 " +
                            maskedPhoneNumber(QVUserAccount::sharedUserAccount().phoneNumber()));
     textTelTitle_->setFont(QVFont::fontSize(13));
     textTelTitle_->setTextColor(QVColor::colorWithValue(0xFF999999));
@@ -285,22 +287,35 @@ void PayActionViewController::netQVAuthCodeRequestBuilder() {
 
 void PayActionViewController::qvConnectionItem(const std::shared_ptr<QVConnectionItem>& item,
                                                const std::optional<QVNetworkError>& error) {
+    // No answer: the code may have gone; the countdown holds the resend past the server's gap.
+    const bool codeRequest = item && item->connectionType() == QVConnectionTypeSendAuthCode;
     if (error) {
+        if (codeRequest) textTelTitle_->setText(QVSmsCodeWords::kMaybeSent);
         if (error->isNetError())
             QVToastView::sharedToastViewWithText(error->errorMessage())->showInView(view(), 1.5);
         return;
     }
-    if (!item || item->connectionType() != QVConnectionTypeSendAuthCode) return;
+    if (!codeRequest) return;
     auto reply = QVResponseDataAdapter::jsonDictionaryWithData(item->responseData());
-    if (!reply) return;
+    if (!reply) {
+        textTelTitle_->setText(QVSmsCodeWords::kMaybeSent);
+        return;
+    }
     QVJsonParser parser;
     parser.setSourceData(*reply);
     if (parser.type() != QVConnectionTypeSendAuthCode) {
         QVToastView::sharedToastViewWithText("您请求的服务暂无响应")->showInView(view(), 3);
         return;
     }
-    // A sent code shows nothing; a refusal shows why, and the countdown goes on either way.
-    if (parser.isSuccess() || QVPortMgr::isKickedOffline(parser.error())) return;
+    // A sent code is said sent; a refusal says none went and why, and the countdown goes on
+    // either way.
+    if (QVPortMgr::isKickedOffline(parser.error())) return;
+    if (parser.isSuccess()) {
+        textTelTitle_->setText(std::string(QVSmsCodeWords::kSentTo) + "您手机号 " +
+                               maskedPhoneNumber(QVUserAccount::sharedUserAccount().phoneNumber()));
+        return;
+    }
+    textTelTitle_->setText(QVSmsCodeWords::kNotSent);
     QVToastView::sharedToastViewWithText(parser.message().value_or(""))->showInView(view(), 1.5);
 }
 

@@ -91,10 +91,9 @@ void QVFirstBuyWithSmsLayerViewController::viewDidLoad() {
     phoneNumDescLabel_->setTextAlignment(TextAlignment::Center);
     phoneNumDescLabel_->setAccessibilityIdentifier("firstBuySmsPhone");
     containView_->addSubview(phoneNumDescLabel_);
-    if (item_ && !item_->phoneNumber.empty()) {
-        if (auto phone = platform::base64Decode(item_->phoneNumber))
-            phoneNumDescLabel_->setText("验证码已发送至" + *phone);
-    }
+    // Said sent only once the server answered that it went.
+    if (const std::string phone = decodedPhone(); !phone.empty())
+        phoneNumDescLabel_->setText(QVSmsCodeWords::kWillSendTo + phone);
     inputTextField_ = View::make<TextField>(Rect{20, 80, boxWidth - 120, 40});
     inputTextField_->setPlaceholder("请输入验证码");
     inputTextField_->setFont(Font::systemFont(14));
@@ -194,11 +193,26 @@ void QVFirstBuyWithSmsLayerViewController::handleRequestSmsEvent() {
             self->hiddenLoadingAnimation();
             if (!failed) {
                 self->handleHiddenTipsViewEvent();
+                if (const std::string phone = self->decodedPhone(); !phone.empty())
+                    self->phoneNumDescLabel_->setText(QVSmsCodeWords::kSentTo + phone);
                 self->handleStartCountdownEvent();
                 return;
             }
             const auto err = error.value_or(QVRequestError::errorWithCode(-1, std::nullopt));
             if (QVPortMgr::isKickedOffline(err.code())) return;
+            // No answer: the code may have gone, and the server holds a resend for its gap.
+            if (err.domain() != KQVRequestErrorServerDomain) {
+                self->phoneNumDescLabel_->setText(QVSmsCodeWords::kMaybeSent);
+                self->showTextToastView(err.messageForError());
+                self->handleStartCountdownEvent(QVSmsCodeWords::kServerResendGapSeconds);
+                return;
+            }
+            self->phoneNumDescLabel_->setText(QVSmsCodeWords::kNotSent);
+            if (err.messageForError() == QVSmsCodeWords::kTooSoonMessage) {
+                self->showTextToastView(err.messageForError());
+                self->handleStartCountdownEvent(QVSmsCodeWords::kServerResendGapSeconds);
+                return;
+            }
             if (err.code() == KQVErrorCodeSmsLocked) {
                 self->showTips(err.messageForError());
                 self->sendButton_->setEnabled(false);
@@ -214,10 +228,16 @@ void QVFirstBuyWithSmsLayerViewController::handleRequestSmsEvent() {
         });
 }
 
-void QVFirstBuyWithSmsLayerViewController::handleStartCountdownEvent() {
+std::string QVFirstBuyWithSmsLayerViewController::decodedPhone() const {
+    if (!item_ || item_->phoneNumber.empty()) return {};
+    return platform::base64Decode(item_->phoneNumber).value_or("");
+}
+
+void QVFirstBuyWithSmsLayerViewController::handleStartCountdownEvent(long seconds) {
     if (timer_) return;
     countDownStartedAt_ = platform::RunLoop::main().now();
-    sendButton_->setTitle(secondsTitle(kCountDownSeconds), ControlStateNormal);
+    countDownTotal_ = seconds;
+    sendButton_->setTitle(secondsTitle(seconds), ControlStateNormal);
     sendButton_->setEnabled(false);
     std::weak_ptr<QVFirstBuyWithSmsLayerViewController> weak =
         std::static_pointer_cast<QVFirstBuyWithSmsLayerViewController>(shared_from_this());
@@ -229,7 +249,7 @@ void QVFirstBuyWithSmsLayerViewController::handleStartCountdownEvent() {
 void QVFirstBuyWithSmsLayerViewController::handleTimerEvent() {
     // Counted from the start, not by ticks: no tick comes while the app is away.
     const double elapsed = platform::RunLoop::main().now() - countDownStartedAt_;
-    countDownNum_ = kCountDownSeconds - std::lround(elapsed);
+    countDownNum_ = countDownTotal_ - std::lround(elapsed);
     if (countDownNum_ >= 1) {
         sendButton_->setTitle(secondsTitle(countDownNum_), ControlStateNormal);
         return;

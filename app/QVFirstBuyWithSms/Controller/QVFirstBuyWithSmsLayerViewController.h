@@ -79,7 +79,8 @@ class QVFirstBuyWithSmsLayerViewController : public QVBaseViewController,
     void handleCancelEvent(QVSender sender);
     void handleRepeatSentEvent(QVSender sender);
     void handleHiddenTipsViewEvent();
-    void handleStartCountdownEvent();
+    // The resend countdown: the code's 60 s, or the server's gap where a code may have gone.
+    void handleStartCountdownEvent(long seconds = kCountDownSeconds);
     void handleTimerEvent();
     void timerInvalidate();
     // Editing raises the box so its buttons stay above the keyboard (QVSmsCodeBox).
@@ -103,6 +104,8 @@ class QVFirstBuyWithSmsLayerViewController : public QVBaseViewController,
     std::shared_ptr<platform::ui::TextField> inputTextField() const { return inputTextField_; }
 
   private:
+    // The phone the code goes to, as the paying page gave it ("" when none).
+    std::string decodedPhone() const;
     QVRequestCompletionBlock confirmCompletion();
     void handleResponse(bool failed, const std::optional<nlohmann::json>& data,
                         const std::optional<QVRequestError>& error);
@@ -118,6 +121,7 @@ class QVFirstBuyWithSmsLayerViewController : public QVBaseViewController,
     std::optional<std::string> pendingTitle_;
     std::shared_ptr<platform::Timer> timer_;
     long countDownNum_ = kCountDownSeconds;
+    long countDownTotal_ = kCountDownSeconds;
     double countDownStartedAt_ = 0;  // the run loop clock's time the countdown began
     bool isBeyondLimitTime_ = false;
     bool closed_ = false;

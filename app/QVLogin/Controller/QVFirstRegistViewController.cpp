@@ -19,7 +19,7 @@
 #include "QVLogin/Model/QVOneRegisterParser.h"
 #include "QVLogin/QVLoginBgAnimationMgr.h"
 #include "QVLogin/QVLoginBgPicture.h"
-#include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
+#include "QVCommonUI/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
 #include "QVLogin/QVThirdPartyLogin/QVThirdPartyLoginMgr.h"
 #include "QVLogin/QVThirdPartyLogin/QVThirdPartyLoginRequests.h"
 #include "QVLogin/QVUserLoginMgr.h"

@@ -78,8 +78,9 @@ void QVPaymentMessageValidationViewController::setPayCheckInfo(
     std::shared_ptr<QVPayCheckInfo> info) {
     payCheckInfo_ = std::move(info);
     view();
+    // Said sent only once the server answered that it went.
     if (payCheckInfo_ && !payCheckInfo_->phoneNumber.empty())
-        descriptionLabel_->setText("验证码已发送至" + decodedPhoneNumber());
+        descriptionLabel_->setText(kWillSendTo + decodedPhoneNumber());
     vCodeNumber_ = payCheckInfo_ ? static_cast<long>(payCheckInfo_->smsCountDownTime) : 0;
 }
 
@@ -239,11 +240,10 @@ void QVPaymentMessageValidationViewController::handleCodeReplySuccess(const std:
                                                                       std::int64_t quickCode) {
     orderNoString_ = orderNo;
     quickCode_ = quickCode;
+    descriptionLabel_->setText("验证码已发送至" + decodedPhoneNumber());
+    handleWarningLabelContentEvent("");
     verifyCodeTextField_->becomeFirstResponder();
-    verifyCodeButton_->setEnabled(false);
-    const long seconds = payCheckInfo_ ? static_cast<long>(payCheckInfo_->smsCountDownTime) : 0;
-    verifyCodeButton_->setTitle(paySmsSeconds(seconds), ControlStateDisabled);
-    handleStartCountTimeTimerEvent();
+    handleStartCountdown(payCheckInfo_ ? static_cast<long>(payCheckInfo_->smsCountDownTime) : 0);
 }
 
 void QVPaymentMessageValidationViewController::handleCodeRequestError(long code,
@@ -253,16 +253,33 @@ void QVPaymentMessageValidationViewController::handleCodeRequestError(long code,
 }
 
 void QVPaymentMessageValidationViewController::handleCodeRequestFailed(const std::string& message) {
-    // No countdown runs for a code that never came: the user may ask again at once.
+    // No code went: the box says so (the toast why), and the user may ask again at once, or once
+    // the server's gap is over when it refused a resend as too soon.
     if (countTimeTimer_) countTimeTimer_->setIsOpen(false);
     countTimeTimer_.reset();
     showTextToastView(message);
+    descriptionLabel_->setText(kNotSent);
+    if (message == kTooSoonMessage) return handleStartCountdown(kServerResendGapSeconds);
     verifyCodeButton_->setEnabled(true);
     verifyCodeButton_->setTitle(orderNoString_.empty() ? kSendTitle : kResendTitle,
                                 ControlStateNormal);
 }
 
+void QVPaymentMessageValidationViewController::handleCodeRequestUnanswered(
+    const std::string& message) {
+    showTextToastView(message);
+    descriptionLabel_->setText(kMaybeSent);
+    handleStartCountdown(kServerResendGapSeconds);
+}
+
 // ---- Countdown
+
+void QVPaymentMessageValidationViewController::handleStartCountdown(long seconds) {
+    countdownTotal_ = seconds;
+    verifyCodeButton_->setEnabled(false);
+    verifyCodeButton_->setTitle(paySmsSeconds(seconds), ControlStateDisabled);
+    handleStartCountTimeTimerEvent();
+}
 
 void QVPaymentMessageValidationViewController::handleStartCountTimeTimerEvent() {
     if (countTimeTimer_) countTimeTimer_->setIsOpen(false);
@@ -276,7 +293,7 @@ void QVPaymentMessageValidationViewController::handleStartCountTimeTimerEvent() 
 
 void QVPaymentMessageValidationViewController::notifyCountTimeCallBack(QVCountTimeTimer& timer,
                                                                        double timeOffset) {
-    const long total = payCheckInfo_ ? static_cast<long>(payCheckInfo_->smsCountDownTime) : 0;
+    const long total = countdownTotal_;
     vCodeNumber_ = total - static_cast<long>(std::floor(timeOffset));
     if (vCodeNumber_ > 0) {
         verifyCodeButton_->setEnabled(false);
@@ -285,9 +302,10 @@ void QVPaymentMessageValidationViewController::notifyCountTimeCallBack(QVCountTi
     }
     timer.setIsOpen(false);
     countTimeTimer_.reset();
-    vCodeNumber_ = total;
+    vCodeNumber_ = payCheckInfo_ ? static_cast<long>(payCheckInfo_->smsCountDownTime) : 0;
     verifyCodeButton_->setEnabled(true);
-    verifyCodeButton_->setTitle(kResendTitle, ControlStateNormal);
+    verifyCodeButton_->setTitle(orderNoString_.empty() ? kSendTitle : kResendTitle,
+                                ControlStateNormal);
 }
 
 // ---- Buttons and typing
@@ -475,9 +493,9 @@ void QVPaymentMessageValidationViewController::qvConnectionItem(
     const bool codeRequest = item && (item->connectionType() == QVConnectionTypeLoadPaySms ||
                                       item->connectionType() == QVConnectionTypePreRechargeSms);
     if (codeRequest && (error || !reply)) {
-        // Dropped, late or unreadable: no code is on its way.
-        handleCodeRequestFailed(error && error->isNetError() ? error->errorMessage()
-                                                             : KQVRequestErrorNetMessage);
+        // Dropped, late or unreadable: the server may have sent the code all the same.
+        handleCodeRequestUnanswered(error && error->isNetError() ? error->errorMessage()
+                                                                 : KQVRequestErrorNetMessage);
         return;
     }
     if (error) {

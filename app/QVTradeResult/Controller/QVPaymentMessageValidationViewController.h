@@ -84,6 +84,12 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
     static constexpr const char* kResendTitle = "重新发送";
     static constexpr const char* kSendTitle = "获取验证码";
     static constexpr const char* kSentToFormat = "验证码已发送至%@";
+    // What the box says of the code (QVSmsCodeWords).
+    static constexpr const char* kWillSendTo = QVSmsCodeWords::kWillSendTo;
+    static constexpr const char* kNotSent = QVSmsCodeWords::kNotSent;
+    static constexpr const char* kMaybeSent = QVSmsCodeWords::kMaybeSent;
+    static constexpr const char* kTooSoonMessage = QVSmsCodeWords::kTooSoonMessage;
+    static constexpr long kServerResendGapSeconds = QVSmsCodeWords::kServerResendGapSeconds;
     static constexpr const char* kSevenDaysTitle = "本次加入需要短信确认";
     static constexpr const char* kEmptyCodeWarning = "请输入验证码";
     static constexpr const char* kNoResponseMessage = "您请求的服务暂无响应";
@@ -184,8 +190,13 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
     std::string decodedPhoneNumber() const;
     void handleCodeReplySuccess(const std::string& orderNo, std::int64_t quickCode);
     void handleCodeRequestError(long code, const std::string& message);
-    // The code request ended without a code: the message, and the button back to sending.
+    // The code request ended without a code: the message, and the button back to sending
+    // (once the server's resend gap is over, where a code may just have gone).
     void handleCodeRequestFailed(const std::string& message);
+    // The request ended without an answer: a code may be on its way, and the server holds a
+    // resend for its gap, so the button counts that down first.
+    void handleCodeRequestUnanswered(const std::string& message);
+    void handleStartCountdown(long seconds);
     void closeAndReport(std::function<void()> report);
 
     QVPaymentMessageValidationType type_ = QVPaymentMessageValidationTypeBuy;
@@ -201,6 +212,7 @@ class QVPaymentMessageValidationViewController : public QVBaseViewController,
     std::string orderNoString_;
     std::int64_t quickCode_ = 0;
     long vCodeNumber_ = 0;
+    long countdownTotal_ = 0;
     std::shared_ptr<QVCountTimeTimer> countTimeTimer_;
     std::shared_ptr<QVBaseRequest> request_;
     std::shared_ptr<platform::ui::View> contentView_;

@@ -10,12 +10,14 @@
 #include "QVBindCards/Controller/QVFaceIntroductionViewController.h"
 #include "QVBindCards/Controller/QVMyBankCardsViewController.h"
 #include "QVBindCards/View/QVSupportBandCardListCell.h"
+#include "QVCommonUI/QVPictureAuthCode/QVPictureCodeLayerViewController.h"
 #include "QVPayPassword/Controller/QVSetPayPasswordController.h"
 #include "QVRentOrMortgagePlan/Controller/QVRentOrMortgagePlanSettingViewController.h"
 #include "QVSalaryPlan/Controller/QVSalaryPlanSettingViewController.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "server/ServerCore.h"
+#include "server/Store.h"
 #include "tests/app/QVBindCards/QVBindCardTestFixture.h"
 #include "tests/app/QVTradeResult/QVTradeFaultCases.h"
 #include "tests/support/GoldenImage.h"
@@ -267,6 +269,40 @@ TEST_F(QVBindCardViewControllerTest, ABindingPutsTheCardInTheLedgerAndOpensTheSe
     // The holder's data went to the server, never into a request's query string.
     for (const auto& request : server_->core().requests())
         EXPECT_EQ(request.query.find(kIcbcCard), std::string::npos) << request.path;
+}
+
+// A bank phone whose first few codes others have spent asks for a picture code: the page
+// offers it over the form (never only a message), and with the answer the code goes.
+TEST_F(QVBindCardViewControllerTest, ABankPhoneThatAsksAPictureCodeOffersItAndGoesOn) {
+    makeCardlessUser();
+    // Another account's codes to the same number, up to where a captcha is asked.
+    for (int i = 0; i < qvserver::Store::kSmsSendsBeforeCaptcha; ++i)
+        server_->store().recordSmsSend(kBankPhone, 401,
+                                       qvserver::SmsCaller{"", "10.0.0.9", "ANOTHER", false});
+    auto page = openPage();
+    fillForm(page);
+    page->handleGetVerifyCodeEvent();
+    std::shared_ptr<QVPictureCodeLayerViewController> layer;
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& child : page->childViewControllers())
+            if ((layer = std::dynamic_pointer_cast<QVPictureCodeLayerViewController>(child)))
+                return !layer->openId().empty();
+        return false;
+    })) << "the picture code is offered";
+    EXPECT_FALSE(page->checkPowerId());
+    EXPECT_NE(page->warningText(), "验证码已发送");
+    const auto text = server_->store().lastCaptchaText();
+    ASSERT_TRUE(text);
+    tap("pictureCodeConfirm");
+    EXPECT_EQ(layer->warningLabel()->text(), QVPictureCodeLayerViewController::kEmptyWarning);
+    typeInto("pictureCodeField", *text);
+    tap("pictureCodeConfirm");
+    ASSERT_TRUE(waitFor([&] { return page->checkPowerId().has_value(); }));
+    EXPECT_EQ(page->warningText(), "验证码已发送");
+    EXPECT_FALSE(layer->parentViewController()) << "the layer went";
+    auto sent = requestsTo("/app/cmbc/v5/bankCardCheckPower");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[1].body.find("validateCode=" + *text), std::string::npos);
 }
 
 // A binding without a readable answer, under each fault: the page says the outcome is unknown

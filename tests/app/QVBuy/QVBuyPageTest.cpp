@@ -352,10 +352,20 @@ TEST_F(QVBuyPageTest, GoldenPage) {
     }
 }
 
-// The code request of the bank SMS gets no answer (refused, dropped, unreadable, late): no
-// code is on its way, so the send button is back to sending, with a message, and a tap asks
-// again; nothing stays at "60秒".
-TEST_F(QVBuyPageTest, AnUnansweredBankSmsCodeRequestLeavesTheButtonReadyToSend) {
+// The pop-up's bank SMS box, found among the page's children once it shows.
+std::shared_ptr<QVPaymentMessageValidationViewController> paySmsBoxOf(
+    const std::shared_ptr<QVBuyViewController>& page) {
+    for (const auto& child : page->childViewControllers())
+        if (auto sms = std::dynamic_pointer_cast<QVPaymentMessageValidationViewController>(child))
+            return sms;
+    return nullptr;
+}
+
+// The code request of the bank SMS gets no answer (refused by status, dropped, unreadable,
+// late): the server may have sent the code all the same, so the box says no more than that,
+// and the send button counts the gap the server holds before a resend, then asks again;
+// nothing says a code was sent, and nothing stays at "60秒".
+TEST_F(QVBuyPageTest, AnUnansweredBankSmsCodeRequestCountsTheServersGapThenSendsAgain) {
     makeBuyer({{"rechargeCheckType", 1}});
     auto page = openPage();
     for (const auto& fault : kQVTradeFaults) {
@@ -366,30 +376,68 @@ TEST_F(QVBuyPageTest, AnUnansweredBankSmsCodeRequestLeavesTheButtonReadyToSend) 
         qvArmTradeFault(*server_, fault, "rechargePayment/quick/verify");
         typeAndBuy(page, "300");
         std::shared_ptr<QVPaymentMessageValidationViewController> sms;
-        ASSERT_TRUE(waitFor([&] {
-            for (const auto& child : page->childViewControllers())
-                if ((sms = std::dynamic_pointer_cast<QVPaymentMessageValidationViewController>(
-                         child)))
-                    return true;
-            return false;
-        }));
+        ASSERT_TRUE(waitFor([&] { return (sms = paySmsBoxOf(page)) != nullptr; }));
         auto send = sms->verifyCodeButton();
+        EXPECT_NE(sms->descriptionLabel()->text().find("验证码将发送至"), std::string::npos)
+            << "nothing is said sent before the server answers";
         ASSERT_TRUE(waitFor(
             [&] { return requestsTo("/app/rechargePayment/quick/verify").size() > asked; }));
         ASSERT_TRUE(qvSettleTradeFault(*server_));
         settleNetwork();
-        EXPECT_FALSE(toastText().empty()) << "the pop-up says the code did not come";
+        EXPECT_FALSE(toastText().empty()) << "the pop-up says the answer did not come";
+        EXPECT_EQ(sms->descriptionLabel()->text(),
+                  QVPaymentMessageValidationViewController::kMaybeSent);
+        EXPECT_FALSE(send->isEnabled()) << "the server's gap is counted";
+        EXPECT_TRUE(sms->orderNoString().empty());
+        EXPECT_EQ(requestsTo("/app/rechargePayment/quick/verify").size(), asked + 1);
+        settle(QVPaymentMessageValidationViewController::kServerResendGapSeconds + 0.5);
         EXPECT_TRUE(send->isEnabled());
         EXPECT_EQ(send->titleForState(platform::ui::ControlStateNormal).value_or(""),
                   QVPaymentMessageValidationViewController::kSendTitle);
-        EXPECT_TRUE(sms->orderNoString().empty());
-        EXPECT_EQ(requestsTo("/app/rechargePayment/quick/verify").size(), asked + 1);
         nextTry();
-        // A code the server sent before its answer was lost holds the resend gap.
-        settle(qvserver::Store::kSmsResendGapMs / 1000.0);
         tap("paySmsSendButton");
-        ASSERT_TRUE(waitFor([&] { return !sms->orderNoString().empty(); })) << "asked again";
+        ASSERT_TRUE(waitFor([&] { return !sms->orderNoString().empty(); }))
+            << "the server takes the resend once its gap is over";
+        EXPECT_EQ(sms->descriptionLabel()->text().rfind("验证码已发送至", 0), 0u);
         EXPECT_FALSE(send->isEnabled()) << "the countdown runs for the code that came";
+        tap("paySmsCancelButton");
+        settle();
+    }
+}
+
+// A code request the server refuses: the box says none was sent (the toast says why), and
+// gives a way on: at once after a day's limit or another refusal, after the server's gap when
+// it refused a resend as too soon.
+TEST_F(QVBuyPageTest, ARefusedBankSmsCodeRequestSaysNoneWasSent) {
+    makeBuyer({{"rechargeCheckType", 1}});
+    auto page = openPage();
+    struct Case {
+        const char* message;
+        bool counts;
+    };
+    for (const Case& c : {Case{"验证码获取次数过多，请明天再试", false},
+                          Case{QVPaymentMessageValidationViewController::kTooSoonMessage, true}}) {
+        SCOPED_TRACE(c.message);
+        nextTry();
+        settle(qvserver::Store::kSmsResendGapMs / 1000.0);
+        qvserver::Fault refusal;
+        refusal.kind = qvserver::Fault::Kind::Error;
+        refusal.path = "rechargePayment/quick/verify";
+        refusal.errorCode = KQVErrorCodeSendCodeRefused;
+        refusal.message = c.message;
+        server_->core().injectFault(std::move(refusal));
+        typeAndBuy(page, "300");
+        std::shared_ptr<QVPaymentMessageValidationViewController> sms;
+        ASSERT_TRUE(waitFor([&] { return (sms = paySmsBoxOf(page)) != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return toastText() == c.message; }));
+        EXPECT_EQ(sms->descriptionLabel()->text(),
+                  QVPaymentMessageValidationViewController::kNotSent);
+        auto send = sms->verifyCodeButton();
+        EXPECT_EQ(send->isEnabled(), !c.counts);
+        settle(QVPaymentMessageValidationViewController::kServerResendGapSeconds + 0.5);
+        EXPECT_TRUE(send->isEnabled());
+        EXPECT_EQ(send->titleForState(platform::ui::ControlStateNormal).value_or(""),
+                  QVPaymentMessageValidationViewController::kSendTitle);
         tap("paySmsCancelButton");
         settle();
     }

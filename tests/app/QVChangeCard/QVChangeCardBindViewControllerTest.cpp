@@ -12,10 +12,12 @@
 #include "QVChangeCard/ViewController/Bind/QVChangeCardBindViewController.h"
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardResultViewController.h"
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardViewController.h"
+#include "QVCommonUI/QVPictureAuthCode/QVPictureCodeLayerViewController.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Reachability.h"
 #include "platform/ui/KeyboardAvoidance.h"
 #include "server/ServerCore.h"
+#include "server/Store.h"
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/ChangeCardLedger.h"
 #include "tests/app/QVBindCards/QVBindCardTestFixture.h"
@@ -273,6 +275,33 @@ TEST_F(QVChangeCardBindViewControllerTest, ChecksComeInOrderAndAnEmptyCodeStillA
     EXPECT_TRUE(form->checkPowerId().has_value());
     EXPECT_EQ(form->warningText(), "验证码已发送");
     EXPECT_TRUE(form->bindCardButtonCell()->okButton->isEnabled());
+}
+
+// A bank phone whose first few codes others asked for: the form offers the picture code the
+// server asks, and with the answer the code goes.
+TEST_F(QVChangeCardBindViewControllerTest, ABankPhoneThatAsksAPictureCodeOffersItAndGoesOn) {
+    makeBoundUser();
+    for (int i = 0; i < qvserver::Store::kSmsSendsBeforeCaptcha; ++i)
+        server_->store().recordSmsSend(kBankPhone, 402,
+                                       qvserver::SmsCaller{"", "10.0.0.9", "ANOTHER", false});
+    auto form = filledForm();
+    ASSERT_TRUE(form);
+    form->handleVerifyCodeEvent();
+    std::shared_ptr<QVPictureCodeLayerViewController> layer;
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& child : form->childViewControllers())
+            if ((layer = std::dynamic_pointer_cast<QVPictureCodeLayerViewController>(child)))
+                return !layer->openId().empty();
+        return false;
+    })) << "the picture code is offered";
+    EXPECT_NE(form->warningText(), "验证码已发送");
+    const auto text = server_->store().lastCaptchaText();
+    ASSERT_TRUE(text);
+    typeInto("pictureCodeField", *text);
+    tap("pictureCodeConfirm");
+    ASSERT_TRUE(waitFor([&] { return form->checkPowerId().has_value(); }));
+    EXPECT_EQ(form->warningText(), "验证码已发送");
+    EXPECT_FALSE(smsCode().empty());
 }
 
 TEST_F(QVChangeCardBindViewControllerTest, CodeCountsDownOnTheClockAndARefusalDisablesNext) {

@@ -13,12 +13,14 @@
 #include "QVChangePhone/Controller/QVVerifyPayPasswordOfChangePhoneViewController.h"
 #include "QVChangePhone/Controller/QVVerifyPhotoOfChangePhoneViewController.h"
 #include "QVChangePhone/Model/QVChangePhoneRequests.h"
+#include "QVCommonUI/QVPictureAuthCode/QVPictureCodeLayerViewController.h"
 #include "QVFindPassword/Controller/QVFindPasswordViewController.h"
 #include "QVPayPassword/Controller/QVSetPayPasswordController.h"
 #include "QVSetting/Controller/QVMySettingViewController.h"
 #include "QVSourcePaths.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "server/Store.h"
 #include "server/routes/ChangePhoneRoutes.h"
 #include "tests/app/QVChangePhone/QVChangePhoneTestFixture.h"
 #include "tests/support/GoldenImage.h"
@@ -146,6 +148,33 @@ TEST_F(QVChangePhoneLoginRoadTest, CheckSendsDigitsOnlyAndOpensTheNewNumberSms) 
     // The first code went out on load, to the new number.
     EXPECT_FALSE(smsCode(kNewPhone).empty());
     EXPECT_EQ(sms->authCodeHaveSentLabel()->text(), "验证码已发送至139****2222");
+}
+
+// A new number whose first few codes another account asked for: its code asks a picture
+// code, which the page offers over itself; with the answer the code goes.
+TEST_F(QVChangePhoneLoginRoadTest, ANewNumberThatAsksAPictureCodeOffersItAndGoesOn) {
+    makeUser(true);
+    for (int i = 0; i < qvserver::Store::kSmsSendsBeforeCaptcha; ++i)
+        server_->store().recordSmsSend(kNewPhone, 302,
+                                       qvserver::SmsCaller{"", "10.0.0.9", "ANOTHER", false});
+    auto sms = passStart();
+    ASSERT_TRUE(sms);
+    std::shared_ptr<QVPictureCodeLayerViewController> layer;
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& child : sms->childViewControllers())
+            if ((layer = std::dynamic_pointer_cast<QVPictureCodeLayerViewController>(child)))
+                return !layer->openId().empty();
+        return false;
+    })) << "the picture code is offered";
+    EXPECT_TRUE(smsCode(kNewPhone).empty());
+    EXPECT_NE(sms->authCodeHaveSentLabel()->text(), "验证码已发送至139****2222");
+    const auto text = server_->store().lastCaptchaText();
+    ASSERT_TRUE(text);
+    type(*text, "pictureCodeField");
+    tap("pictureCodeConfirm");
+    ASSERT_TRUE(waitFor([&] { return !smsCode(kNewPhone).empty(); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return sms->authCodeHaveSentLabel()->text() == "验证码已发送至139****2222"; }));
 }
 
 TEST_F(QVChangePhoneLoginRoadTest, RefusedNumberShowsTheServerMessage) {

@@ -16,7 +16,7 @@
 #include "QVBaseLib/QVNetWork/QVBaseRequest.h"
 #include "QVBaseLib/QVUtils/QVAlertViewMgr.h"
 #include "QVBaseUI/QVToastView.h"
-#include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
+#include "QVCommonUI/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/ProcessState.h"

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "QVBaseUI/QVSmsCodeBox.h"
 #include "QVFindPassword/View/PayActionViewController.h"
+#include "QVWireErrorCodes.h"
+#include "server/ServerCore.h"
 #include "server/Store.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 #include "tests/support/GoldenImage.h"
@@ -44,7 +47,8 @@ TEST_F(PayActionViewControllerTest, SendsOnceAfterSetupAndCountsDownToResend) {
     makeUser({{"paymentPasswordStatus", 0}});
     auto sheet = show(7);
     EXPECT_EQ(sheet->textTitle()->text(), "设置支付密码需要短信确认");
-    EXPECT_EQ(sheet->textTelTitle()->text(), "验证码已发送至您手机号 138****1234");
+    EXPECT_EQ(sheet->textTelTitle()->text(), "验证码将发送至您手机号 138****1234")
+        << "nothing is said sent before the server answers";
     EXPECT_EQ(sendTitle(*sheet), "30秒后重发");
     EXPECT_FALSE(sheet->btnSentCodeButton()->isEnabled());
     EXPECT_EQ(sheet->vCodeTimes(), 0) << "nothing is sent during setup";
@@ -57,6 +61,8 @@ TEST_F(PayActionViewControllerTest, SendsOnceAfterSetupAndCountsDownToResend) {
     const auto sent = requestsTo(kSmsPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent.front().params.value("type", ""), "7");
+    ASSERT_TRUE(waitFor(
+        [&] { return sheet->textTelTitle()->text() == "验证码已发送至您手机号 138****1234"; }));
 
     settle(1);
     EXPECT_EQ(sendTitle(*sheet), "29秒后重发");
@@ -76,6 +82,30 @@ TEST_F(PayActionViewControllerTest, SendsOnceAfterSetupAndCountsDownToResend) {
     EXPECT_TRUE(waitFor([&] { return requestsTo(kSmsPath).size() == 2; }));
     settle(1);
     EXPECT_EQ(sendTitle(*sheet), "29秒后重发");
+}
+
+// A code request the server refuses, or that gets no answer: the sheet never says it went.
+TEST_F(PayActionViewControllerTest, ARefusedOrUnansweredCodeIsNotSaidSent) {
+    makeUser({{"paymentPasswordStatus", 0}});
+    struct Case {
+        qvserver::Fault::Kind kind;
+        const char* said;
+    };
+    for (const Case& c : {Case{qvserver::Fault::Kind::Error, QVSmsCodeWords::kNotSent},
+                          Case{qvserver::Fault::Kind::Drop, QVSmsCodeWords::kMaybeSent}}) {
+        qvserver::Fault fault;
+        fault.kind = c.kind;
+        fault.path = "v5/sendAuthCode";
+        fault.errorCode = KQVErrorCodeSendCodeRefused;
+        fault.message = "验证码获取次数过多，请明天再试";
+        server_->core().injectFault(std::move(fault));
+        auto sheet = show(7);
+        settle(0.5);
+        ASSERT_TRUE(waitFor([&] { return sheet->textTelTitle()->text() == c.said; }))
+            << sheet->textTelTitle()->text();
+        sheet->removePayActionViewFromParentViewController();
+        settle(PayActionViewController::kCountDownSeconds);
+    }
 }
 
 TEST_F(PayActionViewControllerTest, TypeZeroRequestsNothing) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "QVFirstBuyWithSms/Controller/QVFirstBuyWithSmsLayerViewController.h"
+#include "QVWireErrorCodes.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "server/Router.h"
+#include "server/ServerCore.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 
 namespace {
@@ -81,12 +83,45 @@ class QVFirstBuyWithSmsLayerTest : public QVPaymentTest {
     std::shared_ptr<QVPaymentMgr> mgr_;
 };
 
+// A code request refused, or left without an answer: the layer never says the code went. A
+// refusal lets the user ask again; no answer (the code may have gone) counts the server's gap
+// first.
+TEST_F(QVFirstBuyWithSmsLayerTest, ARefusedOrUnansweredCodeIsNotSaidSent) {
+    struct Case {
+        qvserver::Fault::Kind kind;
+        const char* said;
+        bool counts;
+    };
+    for (const Case& c : {Case{qvserver::Fault::Kind::Error, QVSmsCodeWords::kNotSent, false},
+                          Case{qvserver::Fault::Kind::Drop, QVSmsCodeWords::kMaybeSent, true}}) {
+        qvserver::Fault fault;
+        fault.kind = c.kind;
+        fault.path = "v1/recharge/sms/send";
+        fault.errorCode = KQVErrorCodeSendCodeRefused;
+        fault.message = "验证码获取次数过多，请明天再试";
+        server_->core().injectFault(std::move(fault));
+        auto layer = open(QVFirstBuyBusinessTypeAddRate);
+        ASSERT_TRUE(layer);
+        ASSERT_TRUE(waitFor([&] { return layer->phoneNumDescLabel()->text() == c.said; }))
+            << layer->phoneNumDescLabel()->text();
+        EXPECT_EQ(layer->isCountingDown(), c.counts);
+        if (c.counts) {
+            EXPECT_EQ(sendTitle(*layer), "10秒");
+            platform::RunLoop::main().advance(QVSmsCodeWords::kServerResendGapSeconds);
+            EXPECT_TRUE(layer->sendButton()->isEnabled());
+        }
+        layer->view()->removeFromSuperview();
+        layer->removeFromParentViewController();
+    }
+}
+
 // Shown: a code is asked for at once, the button counts 60, 59 ... 1, then offers a resend.
 TEST_F(QVFirstBuyWithSmsLayerTest, CountdownFromSixtyThenResend) {
     auto layer = open(QVFirstBuyBusinessTypeAddRate);
     ASSERT_TRUE(layer);
-    EXPECT_EQ(layer->phoneNumDescLabel()->text(), "验证码已发送至13800001234");
     ASSERT_TRUE(waitForCountdown(layer));
+    EXPECT_EQ(layer->phoneNumDescLabel()->text(), "验证码已发送至13800001234")
+        << "said sent once the server answered so";
     EXPECT_EQ(requestsTo(kSendPath).size(), 1u);
     EXPECT_EQ(sendTitle(*layer), "60秒");
     EXPECT_FALSE(layer->sendButton()->isEnabled());

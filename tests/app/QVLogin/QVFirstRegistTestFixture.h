@@ -17,7 +17,7 @@
 #include "QVBaseUI/QVToastView.h"
 #include "QVLogin/Controller/QVFirstRegistViewController.h"
 #include "QVLogin/QVLoginBgAnimationMgr.h"
-#include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
+#include "QVCommonUI/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
 #include "QVLogin/QVUserLoginMgr.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/ProcessState.h"

@@ -1,6 +1,6 @@
-// A number whose login codes for the day are used up (a stranger may have asked for all of
-// them): the owner is not locked out. Step two opens with the refusal, which names the
-// SMS-up login, and offers it at once; the server starts it for that number.
+// A phone whose login codes for the day are used up (its address asked for its whole share):
+// it is not locked out. Step two opens with the refusal, which names the SMS-up login, and
+// offers it at once; the server starts it for that number.
 
 #include "QVLogin/Controller/QVSecondRegistViewController.h"
 #include "QVLogin/View/QVSecondRegistCells.h"
@@ -14,8 +14,9 @@ constexpr char kUsedUpPhone[] = "13800001234";
 
 TEST_F(QVFirstRegistTest, UsedUpCodesOpenStepTwoWithTheSmsUpLogin) {
     auto& server = startServer();
-    for (int i = 0; i < qvserver::Store::kSmsSendsPerNumber; ++i)
-        server.core().store().recordSmsSend(kUsedUpPhone, 1, "elsewhere");
+    for (int i = 0; i < qvserver::Store::kSmsSendsPerAddress; ++i)
+        server.core().store().recordSmsSend(
+            kUsedUpPhone, 1, qvserver::SmsCaller{"id:OTHER-" + std::to_string(i), "127.0.0.1", ""});
     settle(qvserver::Store::kSmsResendGapMs / 1000.0);
     presentLogin();
     type(kUsedUpPhone, "firstRegistPhoneNumber");

@@ -8,7 +8,7 @@
 #include "QVBaseLib/QVCommon/QVUserAccount.h"
 #include "QVBaseLib/QVJsonProtocol/QVAuthCodeRequestBuilder.h"
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
-#include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeRequests.h"
+#include "QVCommonUI/QVPictureAuthCode/QVPictureAuthCodeRequests.h"
 #include "platform/foundation/Base64.h"
 #include "server/routes/CaptchaRoutes.h"
 #include "tests/app/QVLogin/QVFirstRegistTestFixture.h"

@@ -24,7 +24,9 @@
 #include "QVBindCards/Controller/QVMyBankCardsViewController.h"
 #include "QVChangeCard/Model/ProtocolModel/Bind/QVChangeCardBindRequests.h"
 #include "QVChangeCard/ViewController/changeCard/QVChangeCardViewController.h"
+#include "QVCommonUI/QVPictureAuthCode/QVPictureCodeLayerViewController.h"
 #include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
+#include "QVWireErrorCodes.h"
 #include "platform/media/Image.h"
 #include "platform/ui/NavigationController.h"
 
@@ -802,7 +804,8 @@ void QVChangeCardBindViewController::handleVerifyCodeEvent() {
     if (fieldsReady(false)) loadSendSmsRequest();
 }
 
-void QVChangeCardBindViewController::loadSendSmsRequest() {
+void QVChangeCardBindViewController::loadSendSmsRequest(const std::string& validateCode,
+                                                        const std::string& openId) {
     if (!QVUserAccount::sharedUserAccount().isLoginned()) return;
     showLoadingAnimation();
     std::string province;
@@ -818,6 +821,7 @@ void QVChangeCardBindViewController::loadSendSmsRequest() {
         name, idNo, withoutBlanks(cardNumberText()), province, city,
         bankInfo_ ? bankInfo_->bankName : std::string(),
         bankInfo_ ? bankInfo_->bankSimpleCode : std::string(), handlePhoneNumberString());
+    request->setPictureCode(validateCode, openId);
     request->startRequestWithCompletionBlock(
         codeRequestCompletion(&QVChangeCardBindViewController::handleSendSmsData, true));
 }
@@ -927,6 +931,17 @@ QVRequestCompletionBlock QVChangeCardBindViewController::codeRequestCompletion(
             }
             if (refusalDisablesNext && form->bindCardButtonCell_)
                 form->bindCardButtonCell_->okButton->setEnabled(false);
+            // Past the bank phone's first few codes the server asks for a picture code: the
+            // form offers it, and asks again with the answer.
+            if (onData == &QVChangeCardBindViewController::handleSendSmsData && error &&
+                error->code() == KQVErrorCodeCaptchaInvalid) {
+                form->handleWarningLabelUpdateEvent(error->messageForError());
+                QVPictureCodeLayerViewController::showInViewController(
+                    form, [weak](const std::string& openId, const std::string& code) {
+                        if (auto again = weak.lock()) again->loadSendSmsRequest(code, openId);
+                    });
+                return;
+            }
             form->requestFailed(error);
         };
 }

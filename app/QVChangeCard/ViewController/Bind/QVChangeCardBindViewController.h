@@ -134,7 +134,8 @@ class QVChangeCardBindViewController : public QVTableViewController,
 
     // ---- SMS code and submission
     void handleVerifyCodeEvent();
-    void loadSendSmsRequest();
+    // The code request, with the picture code answered for it (none: both empty).
+    void loadSendSmsRequest(const std::string& validateCode = {}, const std::string& openId = {});
     void handleSendSmsData(const std::optional<nlohmann::json>& data);
     void beginTimer();
     void closeTimer();

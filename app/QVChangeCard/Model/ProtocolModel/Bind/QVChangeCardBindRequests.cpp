@@ -20,14 +20,19 @@ QVChangeCardSendSmsRequest::QVChangeCardSendSmsRequest(Text realName, Text idNo,
       phoneNumber_(phoneNumber.value_or("")) {}
 
 std::optional<nlohmann::json> QVChangeCardSendSmsRequest::requestParameters() const {
-    return nlohmann::json{{"realName", realName_},
-                          {"idNo", idNo_},
-                          {"cardNo", cardNo_},
-                          {"bankProvince", bankProvince_},
-                          {"bankCity", bankCity_},
-                          {"bankName", bankName_},
-                          {"bankSimpleCode", bankSimpleCode_},
-                          {"phoneNumber", phoneNumber_}};
+    nlohmann::json parameters{{"realName", realName_},
+                              {"idNo", idNo_},
+                              {"cardNo", cardNo_},
+                              {"bankProvince", bankProvince_},
+                              {"bankCity", bankCity_},
+                              {"bankName", bankName_},
+                              {"bankSimpleCode", bankSimpleCode_},
+                              {"phoneNumber", phoneNumber_}};
+    if (!validateCode_.empty()) {
+        parameters["validateCode"] = validateCode_;
+        parameters["openId"] = openId_;
+    }
+    return parameters;
 }
 
 void QVChangeCardSendSmsParser::parseData(const std::optional<nlohmann::json>& data) {

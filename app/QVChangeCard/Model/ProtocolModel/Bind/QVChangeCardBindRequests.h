@@ -34,8 +34,15 @@ class QVChangeCardSendSmsRequest : public QVBaseRequest {
     std::string requestUrl() const override { return "v1/bankCard/change/sms/send"; }
     QVRequestMethod requestMethod() const override { return QVRequestMethodPost; }
     std::optional<nlohmann::json> requestParameters() const override;
+    // The picture code the server asked for, sent as "validateCode" and "openId".
+    void setPictureCode(std::string validateCode, std::string openId) {
+        validateCode_ = std::move(validateCode);
+        openId_ = std::move(openId);
+    }
 
   private:
+    std::string validateCode_;
+    std::string openId_;
     std::string realName_;
     std::string idNo_;
     std::string cardNo_;

@@ -1,4 +1,4 @@
-#include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeRequests.h"
+#include "QVCommonUI/QVPictureAuthCode/QVPictureAuthCodeRequests.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
+#include "QVCommonUI/QVPictureAuthCode/QVPictureAuthCodeMgr.h"
 
 #include "QVBaseLib/QVCommon/QVAppRoutes.h"
 #include "QVBaseLib/QVCommon/QVBaseLibCommon.h"
@@ -7,7 +7,7 @@
 #include "QVBaseLib/QVNetworkLib/QVNetInterface.h"
 #include "QVBaseUI/QVNavigationController.h"
 #include "QVBaseUI/QVToastView.h"
-#include "QVLogin/QVPictureAuthCode/QVPictureAuthCodeRequests.h"
+#include "QVCommonUI/QVPictureAuthCode/QVPictureAuthCodeRequests.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/ui/NavigationController.h"
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <istream>
+#include <optional>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -503,6 +505,54 @@ bool isMoneyFigure(const std::string& text) {
     return t.find_first_of("0123456789") != std::string::npos;
 }
 
+// A text a person reads over a picture needs this contrast with the pixels drawn around
+// its letters: less for large letters (24 points, or bold from 19), which stay legible
+// where small ones blur into a photograph.
+constexpr double kReadableOnPicture = 2.0;
+constexpr double kLargeReadableOnPicture = 1.5;
+
+bool largeText(const platform::ui::Font& font) {
+    return font.pointSize >= 24 ||
+           (font.pointSize >= 18.5 && font.weight >= platform::ui::FontWeight::Semibold);
+}
+
+std::string ratioText(double ratio) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%.1f", ratio);
+    return buffer;
+}
+
+// The contrast of a text drawn over a picture (a photograph or a drawn background, not a
+// stretched plate or an icon beside it) when too low to read; empty otherwise.
+std::optional<double> lostOnPicture(Sight& sight, const std::vector<Node>& nodes, std::size_t index,
+                                    const platform::ui::Label& label, const Rect& look,
+                                    const View& window) {
+    const platform::ui::Point middle{look.midX(), look.midY()};
+    Rect picture;
+    for (std::size_t j = index; j-- > 0;) {
+        const View& behind = *nodes[j].view;
+        const Rect r = Sight::clippedRect(behind, window);
+        if (!r.contains(middle)) continue;
+        auto* imageView = dynamic_cast<const platform::ui::ImageView*>(&behind);
+        if (imageView && imageView->image() && !imageView->image()->isResizable() &&
+            r.width() * r.height() >= 4 * look.width() * look.height()) {
+            picture = r;
+            break;
+        }
+        // On a plate drawn over any picture: the plate is what the letters are read on.
+        if (opaqueCover(behind)) return std::nullopt;
+    }
+    if (picture.isEmpty()) return std::nullopt;
+    double alpha = label.textColor().alpha;
+    for (auto v = label.shared_from_this(); v; v = v->superview()) alpha *= v->alpha();
+    const auto& c = label.textColor();
+    const auto ratio = sight.contrastOnPicture(look, picture, c.red, c.green, c.blue, alpha);
+    if (!ratio ||
+        *ratio >= (largeText(label.font()) ? kLargeReadableOnPicture : kReadableOnPicture))
+        return std::nullopt;
+    return ratio;
+}
+
 // A view under the keyboard in a page that can still scroll it up above the keyboard's top
 // (the page's room below grows while the keyboard is up) comes out with a swipe.
 bool scrollsOutFromUnderKeyboard(const View& v, const Rect& look, const Rect& keyboard) {
@@ -856,6 +906,12 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
                               dynamic_cast<const platform::ui::TextView*>(&v);
         if (!editable && !sight.isSeen(look.intersection(screen), sight.surroundingRect(v)))
             add("invisible", &n, "nothing in it stands out from what is behind it");
+        else if (const auto lost = text
+                                       ? lostOnPicture(sight, layer.nodes, i, *label, look, *window)
+                                       : std::nullopt)
+            add("invisible", &n,
+                "its letters are lost on the picture behind them (contrast " + ratioText(*lost) +
+                    ":1)");
         // A button with a title must show the title, not only a face around it.
         else if (!editable && control && sight.isTitleUnseen(v))
             add("invisible", &n, "its title does not stand out from what is behind it");

@@ -122,6 +122,18 @@ bool overlayLayer(const Node& n, const Rect& rect, const Rect& screen) {
     return on.width() * on.height() >= 0.8 * screen.width() * screen.height();
 }
 
+// A clear layer that takes touches only where it draws (a toast's box): the page under the
+// rest of it stays in reach.
+bool passesTouchesBeside(const View& v) {
+    if (v.hasBackgroundColor() && v.backgroundColor().alpha * v.alpha() >= 0.3) return false;
+    const Rect b = v.bounds();
+    int taking = 0;
+    for (double fy : {0.1, 0.5, 0.9})
+        for (double fx : {0.1, 0.5, 0.9})
+            taking += v.pointInside({b.minX() + b.width() * fx, b.minY() + b.height() * fy});
+    return taking < 5;
+}
+
 FrontLayer frontLayer(const platform::ui::Window& window) {
     FrontLayer layer;
     auto root = std::const_pointer_cast<View>(window.shared_from_this());
@@ -506,15 +518,9 @@ bool isMoneyFigure(const std::string& text) {
 }
 
 // A text a person reads over a picture needs this contrast with the pixels drawn around
-// its letters: less for large letters (24 points, or bold from 19), which stay legible
-// where small ones blur into a photograph.
-constexpr double kReadableOnPicture = 2.0;
-constexpr double kLargeReadableOnPicture = 1.5;
-
-bool largeText(const platform::ui::Font& font) {
-    return font.pointSize >= 24 ||
-           (font.pointSize >= 18.5 && font.weight >= platform::ui::FontWeight::Semibold);
-}
+// its letters. Set where white captions on the app's own coloured tiles and banners (about
+// 1.8:1) still read and white on a pale photograph (1.1 to 1.4:1) no longer does.
+constexpr double kReadableOnPicture = 1.5;
 
 std::string ratioText(double ratio) {
     char buffer[16];
@@ -546,11 +552,9 @@ std::optional<double> lostOnPicture(Sight& sight, const std::vector<Node>& nodes
     double alpha = label.textColor().alpha;
     for (auto v = label.shared_from_this(); v; v = v->superview()) alpha *= v->alpha();
     const auto& c = label.textColor();
-    const auto ratio = sight.contrastOnPicture(look, picture, c.red, c.green, c.blue, alpha);
-    if (!ratio ||
-        *ratio >= (largeText(label.font()) ? kLargeReadableOnPicture : kReadableOnPicture))
-        return std::nullopt;
-    return ratio;
+    const auto contrast = sight.contrastOnPicture(look, picture, c.red, c.green, c.blue, alpha);
+    if (!contrast || *contrast >= kReadableOnPicture) return std::nullopt;
+    return contrast;
 }
 
 // A view under the keyboard in a page that can still scroll it up above the keyboard's top
@@ -916,6 +920,46 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
         else if (!editable && control && sight.isTitleUnseen(v))
             add("invisible", &n, "its title does not stand out from what is behind it");
         if (text) texts.push_back({&n, look.intersection(screen)});
+    }
+    // A toast passes the touches beside its box to what is under it: a pop-up's button (取消,
+    // 确定) that its box lies over is one the person cannot read while it shows, when it is
+    // the very button to tap next.
+    if (layer.front > 0 && passesTouchesBeside(*layer.nodes[layer.front].view)) {
+        const View& toast = *layer.nodes[layer.front].view;
+        // The pop-up: the layer under the toast, opened inside the page the toast shows in.
+        const auto host = toast.superview();
+        std::size_t popUp = 0;
+        for (std::size_t i = 0; i < layer.front; ++i) {
+            const auto& n = layer.nodes[i];
+            const Rect r = Sight::clippedRect(*n.view, *window);
+            if (((n.takesTouches || opaqueCover(*n.view)) && coversScreen(r, screen)) ||
+                overlayLayer(n, r, screen))
+                popUp = i;
+        }
+        const bool inPage = host && popUp > 0 && layer.nodes[popUp].view != host &&
+                            layer.nodes[popUp].view->isDescendantOfView(host.get());
+        for (std::size_t j = popUp; j < layer.front && inPage; ++j) {
+            const Node& n = layer.nodes[j];
+            const View& v = *n.view;
+            if (!dynamic_cast<const platform::ui::Control*>(&v) || !takesTaps(n)) continue;
+            const Rect r = Sight::clippedRect(v, *window).intersection(screen);
+            if (r.isEmpty()) continue;
+            // In reach but for the toast: a touch at its middle lands on it or on the toast.
+            auto hit = window->hitTest({r.midX(), r.midY()});
+            if (!hit || !(hit.get() == &v || hit->isDescendantOfView(&v) || hit.get() == &toast ||
+                          hit->isDescendantOfView(&toast)))
+                continue;
+            const Rect titleLook = titleLookOf(v, *window);
+            const Rect look = titleLook.isEmpty() ? r : titleLook;
+            for (std::size_t k = layer.front; k < layer.nodes.size(); ++k) {
+                const Node& over = layer.nodes[k];
+                if (!hidesText(*over.view)) continue;
+                const Rect on = Sight::clippedRect(*over.view, *window).intersection(look);
+                if (on.width() < 3 || on.height() < 3) continue;
+                add("covered", &n, "drawn under " + describeBriefly(*over.view));
+                break;
+            }
+        }
     }
     for (std::size_t a = 0; a < texts.size(); ++a) {
         for (std::size_t b = a + 1; b < texts.size(); ++b) {

@@ -51,6 +51,7 @@ class QVCreditCardReserveRepaymentViewController
       public QVCreditCardReserveRepaymentAutoSwitchHost {
   public:
     void viewDidLoad() override;
+    void keepRowsWholeAboveKeyboard();
     void viewWillAppear(bool animated) override;
 
     std::string creditCardId() const override { return creditCardId_; }

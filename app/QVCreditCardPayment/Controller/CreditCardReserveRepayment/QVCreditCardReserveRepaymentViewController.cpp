@@ -65,6 +65,23 @@ void QVCreditCardReserveRepaymentViewController::viewDidLoad() {
             [](QVCreditCardReserveRepaymentViewController& page, const platform::Notification&) {
                 page.keepRowsWholeAboveKeyboard();
             });
+    // The lift goes with the keys.
+    platform::NotificationCenter::defaultCenter()
+        .addObserver<QVCreditCardReserveRepaymentViewController>(
+            std::static_pointer_cast<QVCreditCardReserveRepaymentViewController>(
+                shared_from_this()),
+            platform::ui::KeyboardWillHideNotification,
+            [](QVCreditCardReserveRepaymentViewController& page, const platform::Notification&) {
+                auto table = page.tableView();
+                if (!table || page.keyboardLift_ <= 0) return;
+                const auto at = table->contentOffset();
+                table->setContentOffset({at.x, std::max(0.0, at.y - page.keyboardLift_)});
+                auto inset = table->contentInset();
+                inset.bottom -= page.keyboardInset_;
+                table->setContentInset(inset);
+                page.keyboardLift_ = 0;
+                page.keyboardInset_ = 0;
+            });
 }
 
 // While the amount is typed the keys' top edge must not run through a row (the automatic
@@ -86,9 +103,17 @@ void QVCreditCardReserveRepaymentViewController::keepRowsWholeAboveKeyboard() {
         const auto r = cell->convertRectToView(cell->bounds(), nullptr);
         if (r.minY() < keysTop && r.maxY() > keysTop) lift = std::max(lift, r.maxY() - keysTop);
     }
+    if (lift <= 0 || fieldTop - lift < seen.minY()) return;
+    // Room below the rows for the lift where the page does not reach the keys.
     const double room = table->maxContentOffset().y - table->contentOffset().y;
-    if (lift <= 0 || fieldTop - lift < seen.minY() || lift > room) return;
+    if (lift > room) {
+        auto inset = table->contentInset();
+        inset.bottom += lift - room;
+        keyboardInset_ += lift - room;
+        table->setContentInset(inset);
+    }
     table->setContentOffset({table->contentOffset().x, table->contentOffset().y + lift});
+    keyboardLift_ += lift;
 }
 
 void QVCreditCardReserveRepaymentViewController::viewWillAppear(bool animated) {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <istream>
+#include <optional>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -118,6 +120,18 @@ bool overlayLayer(const Node& n, const Rect& rect, const Rect& screen) {
     if (a >= 0.9 || (!n.takesTouches && a < 0.3)) return false;
     const Rect on = rect.intersection(screen);
     return on.width() * on.height() >= 0.8 * screen.width() * screen.height();
+}
+
+// A clear layer that takes touches only where it draws (a toast's box): the page under the
+// rest of it stays in reach.
+bool passesTouchesBeside(const View& v) {
+    if (v.hasBackgroundColor() && v.backgroundColor().alpha * v.alpha() >= 0.3) return false;
+    const Rect b = v.bounds();
+    int taking = 0;
+    for (double fy : {0.1, 0.5, 0.9})
+        for (double fx : {0.1, 0.5, 0.9})
+            taking += v.pointInside({b.minX() + b.width() * fx, b.minY() + b.height() * fy});
+    return taking < 5;
 }
 
 FrontLayer frontLayer(const platform::ui::Window& window) {
@@ -503,6 +517,46 @@ bool isMoneyFigure(const std::string& text) {
     return t.find_first_of("0123456789") != std::string::npos;
 }
 
+// A text a person reads over a picture needs this contrast with the pixels drawn around
+// its letters. Set where white captions on the app's own coloured tiles and banners (about
+// 1.8:1) still read and white on a pale photograph (1.1 to 1.4:1) no longer does.
+constexpr double kReadableOnPicture = 1.5;
+
+std::string ratioText(double ratio) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%.1f", ratio);
+    return buffer;
+}
+
+// The contrast of a text drawn over a picture (a photograph or a drawn background, not a
+// stretched plate or an icon beside it) when too low to read; empty otherwise.
+std::optional<double> lostOnPicture(Sight& sight, const std::vector<Node>& nodes, std::size_t index,
+                                    const platform::ui::Label& label, const Rect& look,
+                                    const View& window) {
+    const platform::ui::Point middle{look.midX(), look.midY()};
+    Rect picture;
+    for (std::size_t j = index; j-- > 0;) {
+        const View& behind = *nodes[j].view;
+        const Rect r = Sight::clippedRect(behind, window);
+        if (!r.contains(middle)) continue;
+        auto* imageView = dynamic_cast<const platform::ui::ImageView*>(&behind);
+        if (imageView && imageView->image() && !imageView->image()->isResizable() &&
+            r.width() * r.height() >= 4 * look.width() * look.height()) {
+            picture = r;
+            break;
+        }
+        // On a plate drawn over any picture: the plate is what the letters are read on.
+        if (opaqueCover(behind)) return std::nullopt;
+    }
+    if (picture.isEmpty()) return std::nullopt;
+    double alpha = label.textColor().alpha;
+    for (auto v = label.shared_from_this(); v; v = v->superview()) alpha *= v->alpha();
+    const auto& c = label.textColor();
+    const auto contrast = sight.contrastOnPicture(look, picture, c.red, c.green, c.blue, alpha);
+    if (!contrast || *contrast >= kReadableOnPicture) return std::nullopt;
+    return contrast;
+}
+
 // A view under the keyboard in a page that can still scroll it up above the keyboard's top
 // (the page's room below grows while the keyboard is up) comes out with a swipe.
 bool scrollsOutFromUnderKeyboard(const View& v, const Rect& look, const Rect& keyboard) {
@@ -856,10 +910,56 @@ std::vector<AuditFinding> auditWindow(const std::shared_ptr<platform::ui::Window
                               dynamic_cast<const platform::ui::TextView*>(&v);
         if (!editable && !sight.isSeen(look.intersection(screen), sight.surroundingRect(v)))
             add("invisible", &n, "nothing in it stands out from what is behind it");
+        else if (const auto lost = text
+                                       ? lostOnPicture(sight, layer.nodes, i, *label, look, *window)
+                                       : std::nullopt)
+            add("invisible", &n,
+                "its letters are lost on the picture behind them (contrast " + ratioText(*lost) +
+                    ":1)");
         // A button with a title must show the title, not only a face around it.
         else if (!editable && control && sight.isTitleUnseen(v))
             add("invisible", &n, "its title does not stand out from what is behind it");
         if (text) texts.push_back({&n, look.intersection(screen)});
+    }
+    // A toast passes the touches beside its box to what is under it: a pop-up's button (取消,
+    // 确定) that its box lies over is one the person cannot read while it shows, when it is
+    // the very button to tap next.
+    if (layer.front > 0 && passesTouchesBeside(*layer.nodes[layer.front].view)) {
+        const View& toast = *layer.nodes[layer.front].view;
+        // The pop-up: the layer under the toast, opened inside the page the toast shows in.
+        const auto host = toast.superview();
+        std::size_t popUp = 0;
+        for (std::size_t i = 0; i < layer.front; ++i) {
+            const auto& n = layer.nodes[i];
+            const Rect r = Sight::clippedRect(*n.view, *window);
+            if (((n.takesTouches || opaqueCover(*n.view)) && coversScreen(r, screen)) ||
+                overlayLayer(n, r, screen))
+                popUp = i;
+        }
+        const bool inPage = host && popUp > 0 && layer.nodes[popUp].view != host &&
+                            layer.nodes[popUp].view->isDescendantOfView(host.get());
+        for (std::size_t j = popUp; j < layer.front && inPage; ++j) {
+            const Node& n = layer.nodes[j];
+            const View& v = *n.view;
+            if (!dynamic_cast<const platform::ui::Control*>(&v) || !takesTaps(n)) continue;
+            const Rect r = Sight::clippedRect(v, *window).intersection(screen);
+            if (r.isEmpty()) continue;
+            // In reach but for the toast: a touch at its middle lands on it or on the toast.
+            auto hit = window->hitTest({r.midX(), r.midY()});
+            if (!hit || !(hit.get() == &v || hit->isDescendantOfView(&v) || hit.get() == &toast ||
+                          hit->isDescendantOfView(&toast)))
+                continue;
+            const Rect titleLook = titleLookOf(v, *window);
+            const Rect look = titleLook.isEmpty() ? r : titleLook;
+            for (std::size_t k = layer.front; k < layer.nodes.size(); ++k) {
+                const Node& over = layer.nodes[k];
+                if (!hidesText(*over.view)) continue;
+                const Rect on = Sight::clippedRect(*over.view, *window).intersection(look);
+                if (on.width() < 3 || on.height() < 3) continue;
+                add("covered", &n, "drawn under " + describeBriefly(*over.view));
+                break;
+            }
+        }
     }
     for (std::size_t a = 0; a < texts.size(); ++a) {
         for (std::size_t b = a + 1; b < texts.size(); ++b) {

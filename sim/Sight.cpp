@@ -204,6 +204,45 @@ bool Sight::isSeen(const Rect& windowRect, const Rect& aroundRect) {
     return false;
 }
 
+namespace {
+
+double linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+double luminance(double r, double g, double b) {
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+}  // namespace
+
+std::optional<double> Sight::contrastOnPicture(const Rect& look, const Rect& picture, double red,
+                                               double green, double blue, double alpha) {
+    const auto* image = frame();
+    if (!image || look.isEmpty()) return std::nullopt;
+    const int w = image->pixelWidth(), h = image->pixelHeight();
+    const int x0 = std::clamp(static_cast<int>(std::floor(look.minX())), 0, w);
+    const int y0 = std::clamp(static_cast<int>(std::floor(look.minY())), 0, h);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(look.maxX())), 0, w);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(look.maxY())), 0, h);
+    std::vector<double> ratios;
+    for (int y = std::max(0, y0 - kRing); y < std::min(h, y1 + kRing); ++y)
+        for (int x = std::max(0, x0 - kRing); x < std::min(w, x1 + kRing); ++x) {
+            if (x >= x0 && x < x1 && y >= y0 && y < y1) continue;
+            if (!picture.contains(platform::ui::Point{x + 0.5, y + 0.5})) continue;
+            const Rgb p = rgbAt(*image, x, y);
+            const double pr = p.r / 255.0, pg = p.g / 255.0, pb = p.b / 255.0;
+            // The letters as drawn over this pixel.
+            const double text =
+                luminance(red * alpha + pr * (1 - alpha), green * alpha + pg * (1 - alpha),
+                          blue * alpha + pb * (1 - alpha));
+            const double behind = luminance(pr, pg, pb);
+            ratios.push_back((std::max(text, behind) + 0.05) / (std::min(text, behind) + 0.05));
+        }
+    if (ratios.empty()) return std::nullopt;
+    const auto quarter = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 4);
+    std::nth_element(ratios.begin(), quarter, ratios.end());
+    return *quarter;
+}
+
 Rect Sight::keyboardRect() const {
     if (!window_) return Rect{};
     return platform::ui::Application::sharedApplication().coveringKeyboardFrame(*window_);

@@ -65,6 +65,13 @@ class Sight {
     // does not stand out from the button's own drawn face: white letters on a white plate
     // are unseen even where the plate stands out from the page around it.
     bool isTitleUnseen(const platform::ui::View& view);
+    // How a text drawn in `color` (its alpha the text's whole opacity) stands out from the
+    // drawn pixels around its letters inside `picture` (window coordinates): the contrast
+    // ratio (1 to 21, as the web's accessibility rules measure it) that three in four of
+    // those pixels reach at least. Empty when no pixel of the ring lies on the picture.
+    std::optional<double> contrastOnPicture(const platform::ui::Rect& look,
+                                            const platform::ui::Rect& picture, double red,
+                                            double green, double blue, double alpha);
     // Where the keyboard lies over the window now (window coordinates); empty when down.
     platform::ui::Rect keyboardRect() const;
     // Whether the middle of the view's visible part lies under the keyboard.

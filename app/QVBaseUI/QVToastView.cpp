@@ -149,6 +149,24 @@ void QVToastView::showInView(const std::shared_ptr<View>& host, double delay) {
             self->hide();
         }
     });
+    keepBoxClear();
+}
+
+// The page under a message can change while it shows (a list reloads, a pop-up comes up):
+// the box takes its place again now and then until it goes.
+void QVToastView::keepBoxClear() {
+    if (replaceTask_) platform::RunLoop::main().cancel(replaceTask_);
+    replaceTask_ = 0;
+    if (showIndicatorView_ || showCloseButton_ || !superview()) return;
+    std::weak_ptr<View> weak = weak_from_this();
+    replaceTask_ = platform::RunLoop::main().postDelayed(kReplaceInterval, [weak] {
+        if (auto self = std::static_pointer_cast<QVToastView>(weak.lock())) {
+            self->replaceTask_ = 0;
+            if (!self->superview()) return;
+            self->placeBox();
+            self->keepBoxClear();
+        }
+    });
 }
 
 void QVToastView::showInView(const std::shared_ptr<View>& host, double delay,
@@ -167,6 +185,10 @@ void QVToastView::hide() {
     if (hideTask_) {
         platform::RunLoop::main().cancel(hideTask_);
         hideTask_ = 0;
+    }
+    if (replaceTask_) {
+        platform::RunLoop::main().cancel(replaceTask_);
+        replaceTask_ = 0;
     }
     auto keep = shared_from_this();  // the host may hold the last reference
     removeFromSuperview();
@@ -293,13 +315,32 @@ void QVToastView::placeBox() {
     if (!showIndicatorView_ && !showCloseButton_) {
         std::vector<Rect> controls;
         if (auto host = superview()) toastCollectControls(*host, *this, controls);
+        // A pop-up's backdrop (a button over the whole area that closes it) is no control to
+        // keep clear of; the pop-up's own buttons are.
+        controls.erase(std::remove_if(controls.begin(), controls.end(),
+                                      [&](const Rect& c) {
+                                          return c.minX() <= area.minX() &&
+                                                 c.minY() <= area.minY() &&
+                                                 c.maxX() >= area.maxX() && c.maxY() >= area.maxY();
+                                      }),
+                       controls.end());
         auto clear = [&](double top) {
             const Rect at{x, top, box.width, box.height};
             return std::none_of(controls.begin(), controls.end(),
                                 [&](const Rect& c) { return c.intersects(at); });
         };
         const double gap = kPadding;
-        const double candidates[] = {middle, area.minY() + gap, area.maxY() - gap - box.height};
+        std::vector<double> candidates = {middle, area.minY() + gap,
+                                          area.maxY() - gap - box.height};
+        // Then any other height in sight, nearest the middle first (a page of buttons may
+        // leave room only between two rows of them).
+        std::vector<double> others;
+        for (double top = area.minY() + gap; top + box.height <= area.maxY() - gap; top += gap)
+            others.push_back(top);
+        std::stable_sort(others.begin(), others.end(), [&](double a, double b) {
+            return std::abs(a - middle) < std::abs(b - middle);
+        });
+        candidates.insert(candidates.end(), others.begin(), others.end());
         for (double top : candidates) {
             if (top < area.minY() || top + box.height > area.maxY()) continue;
             if (clear(top)) {

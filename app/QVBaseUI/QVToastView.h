@@ -16,8 +16,9 @@
 //  - A toast on show when the keyboard shows or hides takes its new place on the next turn
 //    of the main run loop.
 //  - A message (no indicator, no close button) whose box would lie over a control in sight
-//    (a form's button just above the keyboard) goes to the top or the foot of the visible
-//    area instead, the first that is clear; with none clear it stays in the middle.
+//    (a form's button just above the keyboard, a pop-up's buttons) goes to the top or the
+//    foot of the visible area instead, or else to the clear height nearest the middle; with
+//    none clear it stays in the middle. A pop-up's backdrop is no control to keep clear of.
 
 #include <functional>
 #include <memory>
@@ -103,6 +104,7 @@ class QVToastView : public platform::ui::View {
     platform::ui::Rect visibleArea() const;
     // Centres the box, keeping its size, in the visible area.
     void placeBox();
+    void keepBoxClear();
     void prepare(const std::string& text, bool indicator, bool closeButton);
 
     std::shared_ptr<platform::ui::View> foregroundView_;
@@ -115,4 +117,6 @@ class QVToastView : public platform::ui::View {
     CompletionBlock completionBlock_;
     CancelBlock toastViewCancelBlock_;
     platform::RunLoop::TaskId hideTask_ = 0;
+    platform::RunLoop::TaskId replaceTask_ = 0;
+    static constexpr double kReplaceInterval = 0.25;
 };

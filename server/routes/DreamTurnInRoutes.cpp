@@ -98,12 +98,19 @@ bool turnInFalls(const DreamTurnInRecord& t, std::int64_t days) {
     return static_cast<std::int64_t>(turnInCivilFromDays(days).day) == t.date;
 }
 
-// The turn-in days after today up to and including the last day (at most ~3 years).
+// The turn-in days after today up to and including the last day, however far it is: the
+// amount per period is what the goal's own date needs. Steps from one turn-in to the next.
 std::vector<std::int64_t> turnInDaysUntil(const DreamTurnInRecord& t, std::int64_t today,
                                           std::int64_t last) {
     std::vector<std::int64_t> days;
-    for (std::int64_t d = today + 1; d <= last && d <= today + 1200; ++d)
-        if (turnInFalls(t, d)) days.push_back(d);
+    // Each turn-in lies within 31 days of the one before (of today, for the first).
+    auto nextFrom = [&](std::int64_t from) -> std::optional<std::int64_t> {
+        for (std::int64_t d = from; d <= last && d <= from + 31; ++d)
+            if (turnInFalls(t, d)) return d;
+        return std::nullopt;
+    };
+    for (auto d = nextFrom(today + 1); d; d = nextFrom(*d + (t.periodsType == 1 ? 7 : 28)))
+        days.push_back(*d);
     return days;
 }
 

@@ -245,6 +245,12 @@ std::vector<RentPayment> rentOwedPeriods(const RentPlan& plan) {
     return owed;
 }
 
+std::int64_t rentOwedFen(const RentPlan& plan) {
+    std::int64_t owed = 0;
+    for (const auto& p : rentOwedPeriods(plan)) owed += p.amountFen;
+    return owed;
+}
+
 // The plan's next day after today by its day or first date alone.
 std::string rentNextScheduledDate(const RentPlan& plan, const std::string& today) {
     auto now = rentParseDate(today).value_or(RentDay{2000, 1, 1});
@@ -346,17 +352,30 @@ std::optional<Reply> rentReadInput(RequestContext& ctx, RentInput& input,
     return std::nullopt;
 }
 
+// What the plan takes next, in the order the day's runs take it: a failed period still owed
+// goes first, at the amount it was due with, on the next day's run (rentPayOwed); then the
+// plan's own dates at its amount.
 nlohmann::json rentResultData(RequestContext& ctx, const RentPlan& plan, bool updating) {
     const std::string next = rentNextDate(plan, chinaDate(ctx.nowMs));
     const std::int64_t demand = ctx.ledger ? ctx.ledger->holdingFen(*ctx.userId, "demand") : 0;
+    const auto owed = rentOwedPeriods(plan);
+    nlohmann::json steps = {{{"title", "计划生效"}, {"subTitle", chinaDate(ctx.nowMs)}}};
+    std::string first = next;
+    if (owed.empty()) {
+        steps.push_back({{"title", "首次扣款"}, {"subTitle", next}});
+    } else {
+        first = chinaDate(ctx.nowMs, -1);
+        steps.push_back(
+            {{"title", "补扣" + rentGrouped(rentOwedFen(plan)) + "元"}, {"subTitle", first}});
+        steps.push_back(
+            {{"title", "扣款" + rentGrouped(plan.amountFen) + "元"}, {"subTitle", next}});
+    }
+    steps.push_back({{"title", "资金到账"}, {"subTitle", "扣款后1-3个工作日"}});
     return {{"planSettingSuccess", rentPlanTitle(plan) + (updating ? "修改成功" : "设置成功")},
             {"paymentAmountTitle", "每期缴纳金额(元)"},
             {"paymentAmount", rentGrouped(plan.amountFen) + "元"},
-            {"nextPaymentDate", "下次扣款日期：" + next},
-            {"planProgress",
-             {{{"title", "计划生效"}, {"subTitle", chinaDate(ctx.nowMs)}},
-              {{"title", "首次扣款"}, {"subTitle", next}},
-              {{"title", "资金到账"}, {"subTitle", "扣款后1-3个工作日"}}}},
+            {"nextPaymentDate", "下次扣款日期：" + first},
+            {"planProgress", steps},
             {"currentAssets", "当前活期资产<b>" + rentGrouped(demand) + "</b>元"},
             {"salaryPlanType", 2},
             {"salaryPlanTips", "加入工资计划，每月自动存钱"},
@@ -556,11 +575,6 @@ Reply rentRecords(RequestContext& ctx) {
 }
 
 // What the failed periods still owe, in fen.
-std::int64_t rentOwedFen(const RentPlan& plan) {
-    std::int64_t owed = 0;
-    for (const auto& p : rentOwedPeriods(plan)) owed += p.amountFen;
-    return owed;
-}
 
 // The detail page's notice while a failed period is owed: what it was, that nothing was
 // taken, and the way on (the balance topped up, the next day's run pays it).

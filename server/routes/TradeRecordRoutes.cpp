@@ -75,7 +75,9 @@ int statusOf(const TradeRecord& trade) {
     return 1;
 }
 
-const char* statusTextOf(const TradeRecord& trade) {
+}  // namespace
+
+const char* tradeRecordStatusText(const TradeRecord& trade) {
     switch (trade.status) {
         case TradeStatus::Processing:
             return "处理中";
@@ -86,6 +88,8 @@ const char* statusTextOf(const TradeRecord& trade) {
     }
     return "交易成功";
 }
+
+namespace {
 
 Reply tradeRecords(RequestContext& ctx) {
     if (!ctx.ledger || !ctx.userId) return Reply::fail(-1, "请先登录");
@@ -111,9 +115,9 @@ Reply tradeRecords(RequestContext& ctx) {
                         {"tradeBankBriefInfo", ""},
                         {"arrivalDate", ""},
                         {"tradeStatus", statusOf(trade)},
-                        {"tradeStatusDescription", statusTextOf(trade)},
+                        {"tradeStatusDescription", tradeRecordStatusText(trade)},
                         {"startIndex", trade.id},
-                        {"tradeStatusTitle", statusTextOf(trade)},
+                        {"tradeStatusTitle", tradeRecordStatusText(trade)},
                         {"tradeStatusTitleColor", ""},
                         {"pageTitle", tradeTypeOf(trade) == 2 ? "提现详情" : "交易详情"}});
     }
@@ -149,7 +153,7 @@ Reply recordDetail(RequestContext& ctx) {
     nlohmann::json steps = {
         {{"progressTitle", "申请已受理"}, {"progressDate", when}, {"isHighLight", 1}},
         {{"progressTitle", "处理中"}, {"progressDate", when}, {"isHighLight", 1}},
-        {{"progressTitle", statusTextOf(*trade)},
+        {{"progressTitle", tradeRecordStatusText(*trade)},
          {"progressDate", done ? when : ""},
          {"isHighLight", done ? 1 : 2}}};
     return Reply::ok(
@@ -176,6 +180,8 @@ const std::vector<std::string>& tradeRecordUnlistedKinds() {
 }
 
 std::string tradeSignedAmount(const TradeRecord& trade) {
+    // A failed trade moved nothing: its amount reads as neither money in nor money out.
+    if (trade.status == TradeStatus::Failed) return fenText(trade.amountFen);
     const std::int64_t delta = trade.holdingDeltaFen;
     std::int64_t onBalance = 0;
     if (trade.product == "demand") onBalance += delta;

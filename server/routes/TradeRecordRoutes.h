@@ -27,8 +27,12 @@ const char* tradeRecordTitle(const std::string& kind);
 // The one sign every page gives a movement, with its amount ("-2000.00"): "-" for money that
 // leaves the balance, "+" for money that comes onto it. A move that does not touch the balance
 // reads by its own position: a plan paid by card "+" (money into the account), as a purchase
-// does. An entry that moved nothing (a failed one) reads as its kind usually moves.
+// does. A failed entry moved nothing and reads unsigned; one still processing reads as its
+// kind usually moves.
 std::string tradeSignedAmount(const TradeRecord& trade);
+
+// The one state every page gives a trade: "处理中", "交易成功" or "交易失败".
+const char* tradeRecordStatusText(const TradeRecord& trade);
 
 // The entry kinds the records leave out: legs that older state folders wrote beside the
 // entry of a seven-days join or exit.

@@ -13,6 +13,7 @@
 #include "server/routes/BankCardRoutes.h"
 #include "server/routes/PaymentPasswordRoutes.h"
 #include "server/routes/RouteSupport.h"
+#include "server/routes/TradeRecordRoutes.h"
 
 namespace qvserver {
 namespace {
@@ -237,7 +238,11 @@ Reply apply(RequestContext& ctx) {
          {"title", "转出申请已提交"},
          {"titleColorType", 1},
          {"subTitle", chinaTimeText(trade.createdMs, "%Y-%m-%d %H:%M")}},
-        {{"iconType", 2}, {"title", "银行处理中"}, {"titleColorType", 0}, {"subTitle", cardLine}},
+        // The state the trade records list for this order.
+        {{"iconType", 2},
+         {"title", tradeRecordStatusText(trade)},
+         {"titleColorType", 0},
+         {"subTitle", cardLine}},
         {{"iconType", 3},
          {"title", "预计到账" + fenText(trade.amountFen - trade.feeFen) + "元"},
          {"titleColorType", 0},

@@ -57,7 +57,7 @@ TEST_F(TradeRecordRoutesTest, DetailOnlyForTheOwner) {
 }
 
 // A trade's status decides the shown status, the tip and the last step; the amount line is
-// the ledger's exact amount.
+// the ledger's exact amount, signed only when it moved money.
 TEST_F(TradeRecordRoutesTest, DetailFollowsTheTradesStatus) {
     struct Row {
         TradeStatus status;
@@ -65,11 +65,12 @@ TEST_F(TradeRecordRoutesTest, DetailFollowsTheTradesStatus) {
         bool tip;
         int lastStep;
         const char* lastTitle;
+        const char* amount;
     };
     const Row rows[] = {
-        {TradeStatus::Processing, 3, true, 2, "处理中"},
-        {TradeStatus::Succeeded, 1, false, 1, "交易成功"},
-        {TradeStatus::Failed, 2, false, 1, "交易失败"},
+        {TradeStatus::Processing, 3, true, 2, "处理中", "+1000.50"},
+        {TradeStatus::Succeeded, 1, false, 1, "交易成功", "+1000.50"},
+        {TradeStatus::Failed, 2, false, 1, "交易失败", "1000.50"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.shown);
@@ -78,14 +79,14 @@ TEST_F(TradeRecordRoutesTest, DetailFollowsTheTradesStatus) {
                         {{"tradeType", 1}, {"tradeRecordId", order}, {"planRecordId", ""}})["data"];
         EXPECT_EQ(data["tradeStatus"], row.shown);
         EXPECT_EQ(data["tradeTips"].get<std::string>().empty(), !row.tip);
-        EXPECT_EQ(data["tradeDetailList"][1]["description"], "+1000.50元");
+        EXPECT_EQ(data["tradeDetailList"][1]["description"], std::string(row.amount) + "元");
         EXPECT_EQ(data["tradeProgressList"][2]["isHighLight"], row.lastStep);
         EXPECT_EQ(data["tradeProgressList"][2]["progressTitle"], row.lastTitle);
         auto list =
             get("v1/account/tradeRecords",
                 {{"startIndex", 0}, {"count", 20}, {"dataType", "1"}})["data"]["recordList"];
         EXPECT_EQ(list[0]["tradeRecordId"], order);
-        EXPECT_EQ(list[0]["tradeAmount"], "+1000.50");
+        EXPECT_EQ(list[0]["tradeAmount"], row.amount);
         EXPECT_EQ(list[0]["tradeStatus"], row.shown);
     }
 }
@@ -161,8 +162,9 @@ TEST_F(TradeRecordRoutesTest, EachKindIsNamedAndSignedAndOldLegsAreLeftOut) {
         {"salaryPlanIn", "demand", "", 700, "工资计划转入", "+7.00", 3},
         {"rentPlanPay", "demand", "", -400, "房租计划扣款", "-4.00", 3},
         {"adjust", "demand", "", -100, "其他交易", "-1.00", 3},
-        // A failed entry (400 fen, moving nothing) reads as its kind moves.
-        {"rentPlanPay", "demand", "", 0, "房租计划扣款", "-4.00", 3},
+        // A failed entry (400 fen, moving nothing) reads as neither money in nor out.
+        {"rentPlanPay", "demand", "", 0, "房租计划扣款", "4.00", 3},
+        {"salaryPlanIn", "demand", "", 0, "工资计划转入", "4.00", 3},
         // The daily earnings are on the earnings pages: a month of them would bury the trades.
         {"earnings", "demand", "", 12, nullptr, "", 0},
         {"sevenDaysJoinPay", "demand", "", -2000, nullptr, "", 0},

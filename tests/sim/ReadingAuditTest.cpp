@@ -14,9 +14,11 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/media/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -105,6 +107,84 @@ TEST(ReadingAuditTest, ATextIsJudgedWhereItsLettersAreDrawn) {
         SCOPED_TRACE(width);
         const auto lines = readingAuditOf([&](View& page) { readingCouponLine(page, width); });
         EXPECT_FALSE(readingHas(lines, "invisible", "抵扣10.90元")) << readingJoined(lines);
+    }
+}
+
+// A text over a picture is read against the pixels drawn around its letters: white letters
+// on a light grey photograph (they still differ from it in every channel) are lost, on a
+// dark one or over a scrim that darkens the light one they read.
+TEST(ReadingAuditTest, ATextOverAPictureIsJudgedByItsContrastWithThePixelsBehind) {
+    struct Case {
+        const char* name;
+        std::uint8_t grey;
+        double scrim;  // a black layer's opacity over the picture
+        bool lost;
+    };
+    const Case cases[] = {
+        {"white on a light grey photograph", 0xD8, 0, true},
+        {"the same under a scrim", 0xD8, 0.5, false},
+        {"white on a dark photograph", 0x3B, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = readingAuditOf([&](View& page) {
+            std::vector<std::uint8_t> rgba(100 * 100 * 4, 0xFF);
+            for (std::size_t i = 0; i < rgba.size(); i += 4)
+                rgba[i] = rgba[i + 1] = rgba[i + 2] = c.grey;
+            auto picture = View::make<platform::ui::ImageView>(Rect{0, 100, 320, 200});
+            picture->setImage(platform::media::Image::create(100, 100, std::move(rgba)));
+            page.addSubview(picture);
+            if (c.scrim > 0) {
+                auto scrim = View::make<View>(picture->bounds());
+                scrim->setBackgroundColor(Color::black().withAlpha(c.scrim));
+                picture->addSubview(scrim);
+            }
+            auto label = readingLabel(*picture, "还需: 4,900.00元", {15, 120, 290, 16}, 12);
+            label->setTextColor(Color::white());
+        });
+        EXPECT_EQ(readingHas(lines, "还需: 4,900.00元", "lost on the picture"), c.lost)
+            << readingJoined(lines);
+    }
+}
+
+// A toast lets the touches beside its box through to the pop-up under it: its box over the
+// pop-up's buttons hides the very titles to tap next; clear of them it hides nothing.
+TEST(ReadingAuditTest, AToastOverAPopUpsButtonsIsReported) {
+    // Takes touches only on its box, as the app's toast does.
+    class ToastLayer : public View {
+      public:
+        using View::View;
+        bool pointInside(platform::ui::Point p) const override {
+            for (const auto& child : subviews())
+                if (child->frame().contains(p)) return true;
+            return false;
+        }
+    };
+    for (double boxTop : {238.0, 80.0}) {
+        SCOPED_TRACE(boxTop);
+        const auto lines = readingAuditOf([&](View& page) {
+            auto popUp = View::make<View>(page.bounds());
+            page.addSubview(popUp);
+            auto backdrop = View::make<platform::ui::Button>(popUp->bounds());
+            backdrop->setBackgroundColor(Color::black().withAlpha(0.5));
+            backdrop->addTarget([](platform::ui::Control&) {},
+                                platform::ui::ControlEventTouchUpInside);
+            popUp->addSubview(backdrop);
+            auto box = readingPlate(*popUp, {20, 140, 280, 140}, Color::white());
+            for (auto [x, title] : {std::pair{20.0, "取消"}, std::pair{160.0, "确定"}}) {
+                auto b = View::make<platform::ui::Button>(Rect{x, 90, 100, 40});
+                b->setTitle(title, platform::ui::ControlStateNormal);
+                b->setTitleColor(Color::black(), platform::ui::ControlStateNormal);
+                b->addTarget([](platform::ui::Control&) {},
+                             platform::ui::ControlEventTouchUpInside);
+                box->addSubview(b);
+            }
+            auto toast = View::make<ToastLayer>(Rect{0, 64, 320, 416});
+            page.addSubview(toast);
+            readingPlate(*toast, {60, boxTop - 64, 200, 38}, Color::black().withAlpha(0.7));
+        });
+        EXPECT_EQ(readingHas(lines, "covered Button \"确定\"", "drawn under"), boxTop > 200)
+            << readingJoined(lines);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "QVDreamPlan/Model/QVDreamPlanDetailRequests.h"
 #include "QVDreamPlan/View/QVDreamPlanBlurImageCache.h"
 #include "QVDreamPlan/View/QVDreamPlanDetailCells.h"
+#include "QVDreamPlan/View/QVDreamPlanPictureView.h"
 #include "QVDreamPlan/View/QVDreamPlanProgressViews.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -91,7 +92,8 @@ void QVDreamPlanDetailViewController::loadView() {
 
 void QVDreamPlanDetailViewController::buildHeaderViews() {
     const double s = QVDeviceInfo::uiScaleForWidth();
-    backgroundImageView_ = View::make<platform::ui::ImageView>();
+    // Its scrim keeps the white figures over it readable on any picture.
+    backgroundImageView_ = View::make<QVDreamPlanPictureView>();
     backgroundImageView_->setContentMode(platform::ui::ContentMode::ScaleAspectFill);
     backgroundImageView_->setClipsToBounds(true);
     backgroundImageView_->setImage(

@@ -3,6 +3,7 @@
 #include "QVBaseLib/QVCommon/QVDeviceInfo.h"
 #include "QVBaseUI/QVCommon/QVColor.h"
 #include "QVDreamPlan/View/QVDreamPlanBlurImageCache.h"
+#include "QVDreamPlan/View/QVDreamPlanPictureView.h"
 #include "QVDreamPlan/View/QVDreamPlanProgressViews.h"
 #include "platform/media/Image.h"
 #include "platform/ui/AttributedString.h"
@@ -36,7 +37,8 @@ void QVDreamPlanListCell::init() {
     auto content = contentView();
     content->setBackgroundColor(QVColor::colorWithValue(0xFFF5F5F5));
 
-    backgroundImageView = View::make<ImageView>();
+    // Its scrim keeps the white title and days over it readable on any picture.
+    backgroundImageView = View::make<QVDreamPlanPictureView>();
     backgroundImageView->setContentMode(ContentMode::ScaleAspectFill);
     backgroundImageView->setClipsToBounds(true);
     backgroundImageView->setUserInteractionEnabled(true);

@@ -13,9 +13,11 @@
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "server/routes/CreditCardRepayRoutes.h"
 #include "tests/app/QVPayPassword/QVPaymentTestFixture.h"
 #include "tests/app/QVTradeResult/QVTradeFaultCases.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -260,6 +262,38 @@ TEST_F(QVCreditCardReservePageTest, TheSwitchShowsTheServersStateWhenTheReplyIsL
             ASSERT_TRUE(waitFor([&] { return repayState()["cards"][0]["autoReserve"] == 2; }));
             settleNetwork();
         }
+    }
+}
+
+// While the amount is typed, the keys' top edge runs through no row on any phone (the
+// automatic booking's line cut in half on a 414-point phone): a row it would cut comes up
+// whole while the amount stays in sight, and the page goes back as the keys go.
+TEST_F(QVCreditCardReservePageTest, TheKeysTopEdgeRunsThroughNoRowWhileTheAmountIsTyped) {
+    makeUser();
+    seedCard();
+    for (int sizeClass : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(sizeClass);
+        qvtest::useScreenClass(sizeClass, *window_, *root_->view());
+        settle();
+        auto page = openPage();
+        auto table = page->tableView();
+        const double before = table->contentOffset().y;
+        auto field = page->amountCell()->amountTextField();
+        ASSERT_TRUE(field->becomeFirstResponder());
+        settle();
+        window_->layoutIfNeeded();
+        const double keysTop =
+            platform::ui::Application::sharedApplication().coveringKeyboardFrame(*window_).minY();
+        ASSERT_LT(keysTop, window_->bounds().maxY());
+        for (const auto& cell : table->visibleCells()) {
+            const auto r = cell->convertRectToView(cell->bounds(), nullptr);
+            EXPECT_FALSE(r.minY() < keysTop - 0.5 && r.maxY() > keysTop + 0.5)
+                << cell->className() << " from " << r.minY() << " to " << r.maxY()
+                << " is cut by the keys' top at " << keysTop;
+        }
+        ASSERT_TRUE(field->resignFirstResponder());
+        settle();
+        EXPECT_DOUBLE_EQ(table->contentOffset().y, before) << "back as the keys go";
     }
 }
 

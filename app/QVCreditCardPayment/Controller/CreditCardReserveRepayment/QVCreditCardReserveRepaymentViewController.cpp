@@ -20,8 +20,11 @@
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCells.h"
 #include "QVTradeResult/Controller/QVTradeResultSuccessViewController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Gestures.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {
@@ -54,6 +57,63 @@ void QVCreditCardReserveRepaymentViewController::viewDidLoad() {
     setUpRepaymentPage(KQVCreditCardPaymentOrderRePaymentTitle, "creditCardReserveTable");
     repaymentChanged_ = false;
     repayDateChanged_ = false;
+    platform::NotificationCenter::defaultCenter()
+        .addObserver<QVCreditCardReserveRepaymentViewController>(
+            std::static_pointer_cast<QVCreditCardReserveRepaymentViewController>(
+                shared_from_this()),
+            platform::ui::KeyboardDidShowNotification,
+            [](QVCreditCardReserveRepaymentViewController& page, const platform::Notification&) {
+                page.keepRowsWholeAboveKeyboard();
+            });
+    // The lift goes with the keys.
+    platform::NotificationCenter::defaultCenter()
+        .addObserver<QVCreditCardReserveRepaymentViewController>(
+            std::static_pointer_cast<QVCreditCardReserveRepaymentViewController>(
+                shared_from_this()),
+            platform::ui::KeyboardWillHideNotification,
+            [](QVCreditCardReserveRepaymentViewController& page, const platform::Notification&) {
+                auto table = page.tableView();
+                if (!table || page.keyboardLift_ <= 0) return;
+                const auto at = table->contentOffset();
+                table->setContentOffset({at.x, std::max(0.0, at.y - page.keyboardLift_)});
+                auto inset = table->contentInset();
+                inset.bottom -= page.keyboardInset_;
+                table->setContentInset(inset);
+                page.keyboardLift_ = 0;
+                page.keyboardInset_ = 0;
+            });
+}
+
+// While the amount is typed the keys' top edge must not run through a row (the automatic
+// booking's line cut in half on a 414-point phone): a row it cuts comes up whole above the
+// keys as long as the amount field stays in sight below the bar; otherwise it stays under
+// the keys until they go.
+void QVCreditCardReserveRepaymentViewController::keepRowsWholeAboveKeyboard() {
+    auto table = tableView();
+    auto window = view()->window();
+    if (!table || !window || !amountCell_ || !amountCell_->amountTextField()->isFirstResponder())
+        return;
+    const double keysTop =
+        platform::ui::Application::sharedApplication().coveringKeyboardFrame(*window).minY();
+    const platform::ui::Rect seen = table->convertRectToView(table->bounds(), nullptr);
+    const auto field = amountCell_->amountTextField();
+    const double fieldTop = field->convertRectToView(field->bounds(), nullptr).minY();
+    double lift = 0;
+    for (const auto& cell : table->visibleCells()) {
+        const auto r = cell->convertRectToView(cell->bounds(), nullptr);
+        if (r.minY() < keysTop && r.maxY() > keysTop) lift = std::max(lift, r.maxY() - keysTop);
+    }
+    if (lift <= 0 || fieldTop - lift < seen.minY()) return;
+    // Room below the rows for the lift where the page does not reach the keys.
+    const double room = table->maxContentOffset().y - table->contentOffset().y;
+    if (lift > room) {
+        auto inset = table->contentInset();
+        inset.bottom += lift - room;
+        keyboardInset_ += lift - room;
+        table->setContentInset(inset);
+    }
+    table->setContentOffset({table->contentOffset().x, table->contentOffset().y + lift});
+    keyboardLift_ += lift;
 }
 
 void QVCreditCardReserveRepaymentViewController::viewWillAppear(bool animated) {

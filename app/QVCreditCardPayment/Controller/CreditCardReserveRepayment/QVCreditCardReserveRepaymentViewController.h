@@ -51,6 +51,7 @@ class QVCreditCardReserveRepaymentViewController
       public QVCreditCardReserveRepaymentAutoSwitchHost {
   public:
     void viewDidLoad() override;
+    void keepRowsWholeAboveKeyboard();
     void viewWillAppear(bool animated) override;
 
     std::string creditCardId() const override { return creditCardId_; }
@@ -130,4 +131,7 @@ class QVCreditCardReserveRepaymentViewController
     std::shared_ptr<QVCreditCardReserveRepaymentAmountCell> amountCell_;
     std::shared_ptr<QVCreditCardRepaymentWarningCell> warningCell_;
     std::shared_ptr<QVCreditCardRepaymentImmediatelyPayCell> submitCell_;
+    // What keepRowsWholeAboveKeyboard scrolled and added below the rows, undone as the keys go.
+    double keyboardLift_ = 0;
+    double keyboardInset_ = 0;
 };

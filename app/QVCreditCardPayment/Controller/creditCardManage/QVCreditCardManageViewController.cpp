@@ -14,6 +14,7 @@
 #include "QVCreditCardPayment/Controller/creditCardManage/QVCreditCardRemindDateViewController.h"
 #include "QVCreditCardPayment/View/creditCardManage/QVCreditCardManageCells.h"
 #include "QVCreditCardPayment/View/creditCardRepayment/QVCreditCardRepaymentCardInfoCell.h"
+#include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/ui/NavigationController.h"
 
 using namespace platform::ui;
@@ -93,6 +94,14 @@ void QVCreditCardManageViewController::handleCreditCardManageInfo(
     syncRemindSwitch_ = true;
     push(QVCreditCardManageRowKindDelete, std::make_shared<long>(QVCreditCardManageRowKindDelete));
     tableView()->reloadData();
+    if (rereadAfterLostReply_) {
+        rereadAfterLostReply_ = false;
+        if (remindDateViewController_) {
+            remindDateViewController_->handleHiddenEvent();
+            remindDateViewController_.reset();
+        }
+        showTextToastView(kRereadText);
+    }
 }
 
 long QVCreditCardManageViewController::rowKindAt(std::size_t index) const {
@@ -155,6 +164,13 @@ void QVCreditCardManageViewController::loadCreditCardRemindSetRequestWithRemindD
     QVCreditCardManageRemindRequest::initWithCreditCardId(creditCardId_, switchStatus, remindDate)
         ->startRequestWithCompletionBlock(QVCreditCardPageReply(
             *this, &Page::handleCreditCardRemindSet, [](Page& self, const QVRequestError& error) {
+                // A reply lost on the way (not the server's own refusal): the server may
+                // have taken the change, so the rows are read again from it.
+                if (QVTradeOutcomeUnknown::isUnknown(error)) {
+                    self.rereadAfterLostReply_ = true;
+                    self.loadCreditCardMgrInfoRequest();
+                    return;
+                }
                 self.handleRequestFailedResetStatusEvent();
                 self.handleFailure(error);
             }));

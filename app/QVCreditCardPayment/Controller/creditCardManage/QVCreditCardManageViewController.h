@@ -5,7 +5,8 @@
 // and the delete button. Opened by the repayment page's "管理" with the card's identifier.
 //
 // The reminder rows follow the user's move at once; the card's record follows only the
-// server's yes, and a refused switch moves the switch and the day row back. A chosen day
+// server's yes, and a refused switch moves the switch and the day row back; after a reply
+// lost on the way the rows are read again from the server, which a toast says. A chosen day
 // keeps its picker up until the server has taken it. After a deletion the page returns to
 // the credit-card list on the stack (the list reloads), else to the root.
 //
@@ -43,6 +44,8 @@ class QVCreditCardManageViewController : public QVTableViewController,
                                          public QVCreditCardReserveRepaymentAutoSwitchHost {
   public:
     static constexpr const char* kTitle = KQVCreditCardManage;
+    // After a reminder change whose reply was lost, once the rows show the server's record.
+    static constexpr const char* kRereadText = "网络异常，已为您显示最新的提醒设置";
 
     void viewDidLoad() override;
 
@@ -97,6 +100,7 @@ class QVCreditCardManageViewController : public QVTableViewController,
     std::shared_ptr<platform::ui::Label> remindDateLabel_;
     bool isChangeSwitchStatus_ = false;
     bool syncRemindSwitch_ = false;
+    bool rereadAfterLostReply_ = false;  // the next load says the rows are the server's
     long newChangedDay_ = 1;
     std::shared_ptr<QVCreditCardRemindDateViewController> remindDateViewController_;
 };

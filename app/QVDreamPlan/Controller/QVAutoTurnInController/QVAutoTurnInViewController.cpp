@@ -25,6 +25,7 @@
 #include "QVDreamPlan/Model/ProtocolModel/QVAutoTurnIn/QVAutoTurnInMgr.h"
 #include "QVDreamPlan/Model/ProtocolModel/QVAutoTurnIn/QVAutoTurnInRequests.h"
 #include "QVDreamPlan/View/QVAutoTurnInCells.h"
+#include "QVDreamPlan/View/QVDreamPlanPictureView.h"
 #include "QVSalaryPlan/View/QVSalaryPlanSettingView/QVSalaryPlanDatePickerViewController.h"
 #include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/ui/NavigationController.h"
@@ -89,7 +90,7 @@ void QVAutoTurnInViewController::setupsubViews() {
         (QVDeviceInfo::deviceScreenSizeType() == KQVDeviceScreenSize5S ? 177 : 153) *
         QVDeviceInfo::uiScale();
 
-    backgroundImageView_ = View::make<ImageView>(
+    backgroundImageView_ = View::make<QVDreamPlanPictureView>(
         Rect{0, QVNavigationBar::navigationBarHeight(), width, headerHeight + kAutoTurnInTableTop});
     backgroundImageView_->setContentMode(ContentMode::ScaleAspectFill);
     backgroundImageView_->setClipsToBounds(true);

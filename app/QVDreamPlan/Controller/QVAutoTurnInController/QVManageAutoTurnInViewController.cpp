@@ -13,6 +13,7 @@
 #include "QVDreamPlan/Controller/QVAutoTurnInController/QVAutoTurnInViewController.h"
 #include "QVDreamPlan/Model/ProtocolModel/QVAutoTurnIn/QVAutoTurnInMgr.h"
 #include "QVDreamPlan/View/QVAutoTurnInCells.h"
+#include "QVDreamPlan/View/QVDreamPlanPictureView.h"
 #include "QVTradeResult/Controller/QVTradeOutcomeUnknown.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
@@ -65,7 +66,7 @@ void QVManageAutoTurnInViewController::viewDidLoad() {
         QVDeviceInfo::uiScale();
 
     topView_ = View::make<View>(Rect{0, topConstraint_, width, headerHeight});
-    bankgroundImageView_ = View::make<ImageView>(Rect{0, 0, width, headerHeight});
+    bankgroundImageView_ = View::make<QVDreamPlanPictureView>(Rect{0, 0, width, headerHeight});
     bankgroundImageView_->setContentMode(ContentMode::ScaleAspectFill);
     bankgroundImageView_->setClipsToBounds(true);
     titleLabel_ = manageTurnInHeaderLabel(18, 1);

@@ -10,12 +10,14 @@
 #include "platform/foundation/RunLoop.h"
 
 namespace platform {
-namespace {
 
+// Outside the anonymous namespace: KeyValueStore::State holds statements.
 struct StatementDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+namespace {
 
 // The table name inside double quotes; only called after isValidTableName.
 // Rows a batched write puts in one statement (three parameters each, well inside SQLite's

@@ -39,8 +39,6 @@ class AccountHeadRoutesTest : public ServerTest {
     }
 };
 
-}  // namespace
-
 TEST_F(AccountHeadRoutesTest, AnUploadIsTheNamedPictureServedAsSent) {
     EXPECT_EQ(headImageUrl(), "");
 
@@ -81,3 +79,5 @@ TEST_F(AccountHeadRoutesTest, OnlyUploadedHeadImagesAreServed) {
                              "/account/head/0123456789abcdef0123456789abcdef.jpg"})
         EXPECT_EQ(fetch(core_->origin() + path).statusCode, 404) << path;
 }
+
+}  // namespace

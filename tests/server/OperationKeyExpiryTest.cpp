@@ -69,8 +69,6 @@ class OperationKeyExpiryTest : public ServerTest {
     }
 };
 
-}  // namespace
-
 TEST_F(OperationKeyExpiryTest, AnAskedKeyStaysRefusedForItsLifetimeThenItsRowGoes) {
     ASSERT_EQ(deposit(kUsedKey), 0);
     EXPECT_EQ(stateOf(ask(kAskedKey)), static_cast<std::int64_t>(OperationKeyState::NotReceived));
@@ -116,3 +114,5 @@ TEST_F(OperationKeyExpiryTest, AUserHoldsABoundedNumberOfAskedKeys) {
     EXPECT_EQ(stateOf(ask("late-key-000000000001")),
               static_cast<std::int64_t>(OperationKeyState::NotReceived));
 }
+
+}  // namespace

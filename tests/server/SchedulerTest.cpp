@@ -498,7 +498,9 @@ TEST_F(SchedulerTest, AStandingOrderWhoseRunThrowsRunsOnTheNextPass) {
         EXPECT_TRUE(thrown);
         EXPECT_TRUE(tradesOf(c.kind).empty());
         EXPECT_EQ(core_->ledger().trades(other->userId, {c.kind}).size(), c.entries);
-        if (c.demandFen > 0) EXPECT_GT(earnedOn(c.dueDay - 1), 0);
+        if (c.demandFen > 0) {
+            EXPECT_GT(earnedOn(c.dueDay - 1), 0);
+        }
 
         at(c.dueDay + 1);
         core_->ledger().setAfterPostHook(nullptr);

@@ -151,8 +151,6 @@ class SecretHashOutsideStoreTest : public ServerTest {
     }
 };
 
-}  // namespace
-
 TEST_F(SecretHashOutsideStoreTest, BystandersAreServedWhileEveryHashIsHeld) {
     struct Case {
         const char* name;
@@ -263,8 +261,9 @@ TEST_F(SecretHashOutsideStoreTest, TheCheckAfterTheHashSeesWhatChangedMeanwhile)
             HashHold hold;
             sendAll({checkOf(user, kLooperPassword)}, reply);
             ASSERT_TRUE(pumpUntil([&] { return hold.entered() == 1; }));
-            if (!c.meanwhile.empty())
+            if (!c.meanwhile.empty()) {
                 ASSERT_TRUE(core_->store().updateUserState(user.userId, c.meanwhile));
+            }
         }
         ASSERT_TRUE(pumpUntil([&] { return allIn(reply); }));
         EXPECT_EQ(errorIn(reply[0]), c.expected);
@@ -300,3 +299,5 @@ TEST_F(SecretHashOutsideStoreTest, WrongTriesAtOnceCountEachOnce) {
     EXPECT_EQ(core_->store().userById(user.userId)->state.value("paymentPasswordErrorCount", 0),
               kPayPasswordTries);
 }
+
+}  // namespace

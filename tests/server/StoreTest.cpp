@@ -33,8 +33,6 @@ class StoreTest : public ::testing::Test {
     std::unique_ptr<Store> store_;
 };
 
-}  // namespace
-
 TEST_F(StoreTest, SmsCodeIsAcceptedOnceAndOnlyWhileValid) {
     const std::string phone = "13800001234";
     std::string code = store_->issueSmsCode(phone, 1);
@@ -108,3 +106,5 @@ TEST_F(StoreTest, StateSurvivesReopening) {
     EXPECT_EQ(store_->session(*token)->userId, user->userId);
     EXPECT_TRUE(store_->consumeSmsCode("13800001234", 1, code));
 }
+
+}  // namespace

@@ -44,8 +44,6 @@ class LedgerCheckTest : public ::testing::Test {
     std::unique_ptr<ServerCore> core_;
 };
 
-}  // namespace
-
 TEST_F(LedgerCheckTest, PrintsThePositionsAndTheirTotalWhenEverythingHolds) {
     const auto check = qvsim::checkLedger(*core_, kPhone);
     ASSERT_TRUE(check.found);
@@ -96,9 +94,10 @@ TEST_F(LedgerCheckTest, MoneyNoRoadReturnsBreaksIt) {
         const auto user = core_->store().userByPhone(kPhone);
         ASSERT_TRUE(user);
         std::string error;
-        if (!c.dreamPlan.is_null())
+        if (!c.dreamPlan.is_null()) {
             ASSERT_TRUE(core_->seedAccount(user->userId, {{"dreamPlans", {c.dreamPlan}}}, &error))
                 << error;
+        }
         if (c.product) {
             TradeRecord trade;
             trade.userId = user->userId;
@@ -132,3 +131,5 @@ TEST_F(LedgerCheckTest, TheDetailsRowsSumToItsTotal) {
     EXPECT_NE(check.positions.find("sevenDays 2000.00"), std::string::npos) << check.positions;
     EXPECT_TRUE(check.broken.empty()) << check.broken.front();
 }
+
+}  // namespace

@@ -30,10 +30,10 @@ enum class QVOperationKeyState {
 };
 
 struct QVOperationKeyAnswer {
-    std::string key;
-    std::string path;
+    std::string key{};
+    std::string path{};
     QVOperationKeyState state = QVOperationKeyState::Unknown;
-    std::string message;  // the server's message of a failed operation
+    std::string message{};  // the server's message of a failed operation
 };
 
 class QVOperationKey {

@@ -48,8 +48,6 @@ class QVAccountRepliesTest : public QVCoreTest {
     }
 };
 
-}  // namespace
-
 // Missing or mistyped groups: texts of a missing group are absent, of a present group with
 // a missing member empty; numbers read 0; what else the reply carries is still read.
 TEST_F(QVAccountRepliesTest, SignedInReplyShapes) {
@@ -195,3 +193,5 @@ TEST_F(QVAccountRepliesTest, RequestsCarryTheImageTypeAndNoVisitorSession) {
     platform::ui::Screen::mainScreen().setSizeClass(3);
     EXPECT_EQ(QVUploadHeadImageRequest().requestUrl(), "uploadHeadImageByStream");
 }
+
+}  // namespace

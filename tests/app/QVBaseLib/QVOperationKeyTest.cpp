@@ -104,8 +104,6 @@ class QVOperationKeyTest : public QVNetTest {
     int tokens = 0;
 };
 
-}  // namespace
-
 TEST_F(QVOperationKeyTest, AKeyLastsFromTheFirstTryUntilTheServerAnswers) {
     // The answer is lost after the server acted: the key stays, across a relaunch too.
     server->injectFault({.kind = qvserver::Fault::Kind::Drop, .path = "v1/cash/apply"});
@@ -277,3 +275,5 @@ TEST(QVOperationKeyPathTest, RequestAddressesReadAsTheirPath) {
         EXPECT_EQ(QVOperationKey::isMoneyPath(QVOperationKey::pathOfRequest(c.url)), c.money);
     }
 }
+
+}  // namespace

@@ -80,6 +80,7 @@ CardRecord cardFrom(const Statement& row) {
     return card;
 }
 
+// Queries append to a copy of these: gcc 12 -O1 takes `std::string(k) + "..."` for an overflow.
 constexpr const char* kCardColumns =
     "SELECT id, userId, bankCode, bankName, cardNo, phone, status, createdMs, extra FROM cards ";
 // The card columns a ledger file had before card numbers rested sealed.

@@ -15,9 +15,10 @@ namespace platform {
 struct StatementDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 namespace {
+
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 // The table name inside double quotes; only called after isValidTableName.
 // Rows a batched write puts in one statement (three parameters each, well inside SQLite's

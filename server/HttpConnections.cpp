@@ -39,6 +39,9 @@ struct ListenSocket : httplib::Server {
     static socket_t of(httplib::Server& http) { return (http.*(&ListenSocket::svr_sock_)).load(); }
 };
 
+}  // namespace
+
+// Outside the anonymous namespace, as ConnectionLoop holds one.
 // Up to `limit` workers, each started only when a job finds no worker idle: most servers
 // (a test's, a walk's) serve a handful of connections, and starting the whole pool at every
 // start cost more than the requests.
@@ -91,6 +94,8 @@ class GrowingThreadPool : public httplib::TaskQueue {
     std::size_t idle_ = 0;
     bool stopping_ = false;
 };
+
+namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -374,8 +379,11 @@ std::string peerAddress(int fd) {
     return ip;
 }
 
+}  // namespace
+
 // Room for bodies above kFreeBodyBytes, held from a request's head until it has been served;
-// shared by the loop and the workers.
+// shared by the loop and the workers. Outside the anonymous namespace, as ConnectionLoop
+// holds one.
 class BodyRoom {
   public:
     // Room for one body, given back when it ends.
@@ -448,8 +456,6 @@ class BodyRoom {
     std::size_t used_ = 0;
     std::unordered_map<std::string, Use> byAddress_;
 };
-
-}  // namespace
 
 // The loop's thread owns the connections in it; a worker hands a connection back for its
 // next request through incoming_ (and a wake of the event fd).

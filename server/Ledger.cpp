@@ -80,6 +80,7 @@ CardRecord cardFrom(const Statement& row) {
     return card;
 }
 
+// Queries append to a copy of these: gcc 12 -O1 takes `std::string(k) + "..."` for an overflow.
 constexpr const char* kCardColumns =
     "SELECT id, userId, bankCode, bankName, cardNo, phone, status, createdMs, extra FROM cards ";
 // The card columns a ledger file had before card numbers rested sealed.
@@ -298,7 +299,7 @@ std::int64_t Ledger::addCard(CardRecord card) {
 
 std::vector<CardRecord> Ledger::cards(const std::string& userId) {
     std::lock_guard lock(database_->mutex());
-    Statement select(db_, (std::string(kCardColumns) + "WHERE userId = ? ORDER BY id").c_str());
+    Statement select(db_, std::string(kCardColumns).append("WHERE userId = ? ORDER BY id").c_str());
     select.bindText(1, userId);
     std::vector<CardRecord> out;
     while (select.step()) out.push_back(cardFrom(select));
@@ -307,7 +308,7 @@ std::vector<CardRecord> Ledger::cards(const std::string& userId) {
 
 std::optional<CardRecord> Ledger::card(std::int64_t id) {
     std::lock_guard lock(database_->mutex());
-    Statement select(db_, (std::string(kCardColumns) + "WHERE id = ?").c_str());
+    Statement select(db_, std::string(kCardColumns).append("WHERE id = ?").c_str());
     select.bind(1, id);
     if (!select.step()) return std::nullopt;
     return cardFrom(select);
@@ -315,7 +316,8 @@ std::optional<CardRecord> Ledger::card(std::int64_t id) {
 
 std::vector<CardRecord> Ledger::cardsWithNumber(const std::string& cardNo) {
     std::lock_guard lock(database_->mutex());
-    Statement select(db_, (std::string(kCardColumns) + "WHERE cardKey = ? ORDER BY id").c_str());
+    Statement select(db_,
+                     std::string(kCardColumns).append("WHERE cardKey = ? ORDER BY id").c_str());
     select.bindText(1, lookupDigest(cardNo));
     std::vector<CardRecord> out;
     while (select.step()) out.push_back(cardFrom(select));
@@ -432,7 +434,7 @@ bool Ledger::settle(const std::string& orderNo, TradeStatus status) {
     std::lock_guard lock(database_->mutex());
     Database::Transaction tx(*database_);
     if (!tx.ok()) return false;
-    Statement select(db_, (std::string(kTradeColumns) + "WHERE orderNo = ?").c_str());
+    Statement select(db_, std::string(kTradeColumns).append("WHERE orderNo = ?").c_str());
     select.bindText(1, orderNo);
     if (!select.step()) return false;
     TradeRecord trade = tradeFrom(select);
@@ -446,7 +448,7 @@ bool Ledger::settle(const std::string& orderNo, TradeStatus status) {
 
 std::optional<TradeRecord> Ledger::trade(const std::string& orderNo) {
     std::lock_guard lock(database_->mutex());
-    Statement select(db_, (std::string(kTradeColumns) + "WHERE orderNo = ?").c_str());
+    Statement select(db_, std::string(kTradeColumns).append("WHERE orderNo = ?").c_str());
     select.bindText(1, orderNo);
     if (!select.step()) return std::nullopt;
     return tradeFrom(select);

@@ -76,27 +76,27 @@ struct IncomeRecord {
 
 // Which trades a page or a sum looks at.
 struct TradeFilter {
-    std::vector<std::string> kinds;           // empty = every kind
-    std::vector<std::string> otherThanKinds;  // kinds left out
-    std::string product;                      // empty = every product
+    std::vector<std::string> kinds{};           // empty = every kind
+    std::vector<std::string> otherThanKinds{};  // kinds left out
+    std::string product{};                      // empty = every product
     // The trades that move this holding on either side (as their product or their counter
     // holding); empty = no such narrowing. With it, totals' holdingDeltaFen is this
     // holding's change.
-    std::string holding;
+    std::string holding{};
     std::int64_t fromMs = std::numeric_limits<std::int64_t>::min();   // createdMs >= fromMs
     std::int64_t untilMs = std::numeric_limits<std::int64_t>::max();  // createdMs < untilMs
     std::int64_t beforeId = 0;  // > 0: only trades older than this id (the next page)
     std::int64_t afterId = 0;   // > 0: only trades newer than this id
     bool skipFailed = false;
-    bool skipSeeded = false;            // leave out what the admin seeding posted
-    std::vector<TradeStatus> statuses;  // empty = every status
+    bool skipSeeded = false;              // leave out what the admin seeding posted
+    std::vector<TradeStatus> statuses{};  // empty = every status
     // A text member of extra (a date, say) against a bound; an empty key sets none. after:
     // the member is missing, empty or sorts after value; else it is there and at most value.
     struct ExtraText {
         std::string key;
         std::string value;
         bool after = true;
-    } extraText;
+    } extraText{};
 };
 
 struct TradeTotals {

@@ -42,14 +42,14 @@ enum class OperationKeyState : std::int64_t {
 };
 
 struct OperationKeyRecord {
-    std::string userId;
-    std::string path;  // empty for a key abandoned by the question
+    std::string userId{};
+    std::string path{};  // empty for a key abandoned by the question
     // operationFingerprint() of the request that used the key; empty when abandoned (and
     // in rows kept before fingerprints were), which matches any request.
-    std::string fingerprint;
+    std::string fingerprint{};
     bool abandoned = false;
     long error = 0;
-    std::string message;
+    std::string message{};
     nlohmann::json data = nlohmann::json::object();
 };
 

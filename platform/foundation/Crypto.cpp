@@ -17,6 +17,12 @@
 #include "platform/foundation/Base64.h"
 
 namespace platform {
+
+// Outside the anonymous namespace: RsaPublicKey::Key holds a context.
+struct PkeyCtxDeleter {
+    void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
+};
+
 namespace {
 
 constexpr std::size_t kAesBlock = 16;
@@ -29,9 +35,6 @@ struct ErrorQueueCleaner {
 
 struct CipherCtxDeleter {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-struct PkeyCtxDeleter {
-    void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
 };
 struct BioDeleter {
     void operator()(BIO* b) const { BIO_free(b); }

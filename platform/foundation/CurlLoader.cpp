@@ -97,6 +97,9 @@ CURL* curl_easy_init() { return curlApi().easy_init(); }
 void curl_easy_cleanup(CURL* handle) { curlApi().easy_cleanup(handle); }
 void curl_easy_reset(CURL* handle) { curlApi().easy_reset(handle); }
 
+// curl.h fixes these signatures; clang mistakes their int-sized enum for one that promotes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wvarargs"
 CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
     va_list args;
     va_start(args, option);
@@ -112,6 +115,7 @@ CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...) {
     va_end(args);
     return curlApi().easy_getinfo(handle, info, out);
 }
+#pragma GCC diagnostic pop
 
 CURLM* curl_multi_init() { return curlApi().multi_init(); }
 CURLMcode curl_multi_cleanup(CURLM* multi) { return curlApi().multi_cleanup(multi); }

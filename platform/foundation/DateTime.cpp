@@ -63,7 +63,10 @@ icu::Locale localeOrDevice(const std::string& overrideId) {
     return icu::Locale::createCanonical((overrideId.empty() ? deviceLocale() : overrideId).c_str());
 }
 
-// Shared bookkeeping of objects that follow the device settings until overridden.
+}  // namespace
+
+// Shared bookkeeping of objects that follow the device settings until overridden; outside
+// the anonymous namespace, as DateFormatter::Impl and Calendar::Impl hold one.
 struct Follower {
     std::string localeOverride;
     std::string zoneOverride;
@@ -80,6 +83,8 @@ struct Follower {
         builtGeneration = settings().generation.load();
     }
 };
+
+namespace {
 
 constexpr double kMillis = 1000.0;
 

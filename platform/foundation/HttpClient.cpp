@@ -213,12 +213,17 @@ void changeActivity(int delta, bool notify = true) {
     });
 }
 
+}  // namespace
+
 // The system's roots followed by the extra ones, as one PEM text. Handing curl the whole set
 // as a blob (rather than editing its store) also keeps connections and TLS sessions made
-// under one trust set from being reused under another.
+// under one trust set from being reused under another. Outside the anonymous namespace, as
+// HttpClientCore holds one.
 struct TrustedCertificates {
     std::string pem;
 };
+
+namespace {
 
 std::string readWholeFile(const std::string& path, bool* ok = nullptr) {
     std::string text;
@@ -443,6 +448,9 @@ void postDelivery(std::shared_ptr<HttpTaskState> state, HttpResponse response,
         std::move(origin));
 }
 
+}  // namespace
+
+// Outside the anonymous namespace, as HttpClientCore holds them.
 struct Transfer {
     std::shared_ptr<HttpTaskState> state;
     HttpRequest request;
@@ -470,6 +478,8 @@ struct Transfer {
                                   std::chrono::duration<double>(timeoutSeconds()));
     }
 };
+
+namespace {
 
 constexpr curl_off_t kMostBodyReservedAhead = 8 << 20;
 

@@ -10,11 +10,14 @@
 #include "platform/foundation/RunLoop.h"
 
 namespace platform {
-namespace {
 
+// Outside the anonymous namespace: KeyValueStore::State holds statements.
 struct StatementDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
+
+namespace {
+
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 // The table name inside double quotes; only called after isValidTableName.

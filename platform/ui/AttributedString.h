@@ -65,17 +65,18 @@ struct ParagraphStyle {
 
 // The attributes of a run; absent means "not set" (defaults apply when drawing).
 struct TextAttributes {
-    std::optional<Font> font;                      // NSFontAttributeName
-    std::optional<Color> foregroundColor;          // NSForegroundColorAttributeName
-    std::optional<Color> backgroundColor;          // NSBackgroundColorAttributeName
-    std::optional<double> kern;                    // NSKernAttributeName, points
-    std::optional<ParagraphStyle> paragraphStyle;  // NSParagraphStyleAttributeName
-    std::optional<double> baselineOffset;          // NSBaselineOffsetAttributeName
-    std::optional<int> underlineStyle;             // NSUnderlineStyleAttributeName
-    std::optional<Color> underlineColor;
-    std::optional<int> strikethroughStyle;  // NSStrikethroughStyleAttributeName
-    std::optional<Color> strikethroughColor;
-    std::optional<std::string> link;  // NSLinkAttributeName
+    // Each unset unless named: {.font = ...} sets that one alone.
+    std::optional<Font> font{};                      // NSFontAttributeName
+    std::optional<Color> foregroundColor{};          // NSForegroundColorAttributeName
+    std::optional<Color> backgroundColor{};          // NSBackgroundColorAttributeName
+    std::optional<double> kern{};                    // NSKernAttributeName, points
+    std::optional<ParagraphStyle> paragraphStyle{};  // NSParagraphStyleAttributeName
+    std::optional<double> baselineOffset{};          // NSBaselineOffsetAttributeName
+    std::optional<int> underlineStyle{};             // NSUnderlineStyleAttributeName
+    std::optional<Color> underlineColor{};
+    std::optional<int> strikethroughStyle{};  // NSStrikethroughStyleAttributeName
+    std::optional<Color> strikethroughColor{};
+    std::optional<std::string> link{};  // NSLinkAttributeName
     bool operator==(const TextAttributes&) const = default;
 
     // Every attribute set in `other` replaces this one's.

@@ -118,7 +118,7 @@ std::string dreamDateMonthsLater(const std::string& date, int months) {
     int last = kDays[m - 1];
     if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) last = 29;
     d = std::min(d, last);
-    char buffer[16];
+    char buffer[40];  // room for any three ints
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", y, m, d);
     return buffer;
 }

@@ -39,7 +39,7 @@ struct RentPayment {
     int status = 1;  // 1 succeeded, 2 failed
     // The due day ("yyyy-MM-dd") of the period it paid or failed; empty: the day of `time`.
     // A failed period paid later keeps its own day here.
-    std::string period;
+    std::string period{};
 
     std::string periodDay() const { return period.empty() ? time.substr(0, 10) : period; }
     bool makeUp() const { return !period.empty() && period != time.substr(0, 10); }

@@ -41,8 +41,6 @@ class AccountHeadRoutesTest : public ServerTest {
     }
 };
 
-}  // namespace
-
 TEST_F(AccountHeadRoutesTest, AnUploadIsTheNamedPictureServedAsSent) {
     EXPECT_EQ(headImageUrl(), "");
 
@@ -129,3 +127,4 @@ TEST_F(AccountHeadRoutesTest, AFullDiskIsAnErrorAndKeepsThePictureBefore) {
     ASSERT_EQ(envelopeOf(upload(larger))["control"]["error"], 0);
     EXPECT_EQ(fetch(headImageUrl()).bodyText(), larger);
 }
+}  // namespace

@@ -24,8 +24,6 @@ class AccountRoutesTest : public ServerTest {
     }
 };
 
-}  // namespace
-
 TEST_F(AccountRoutesTest, AccountFiguresAndAssetRecordsFollowTheLedger) {
     moveHoldingAt("buy", 100000, kNow - 3 * kDayMs);
     moveHoldingAt("withdraw", -25000, kNow - 2 * kDayMs);
@@ -166,3 +164,5 @@ TEST_F(AccountRoutesTest, TilesAndWebPlansLeadIntoTheFeatures) {
     }
     EXPECT_EQ(webPlans, 3) << "salary, rent and credit cards";
 }
+
+}  // namespace

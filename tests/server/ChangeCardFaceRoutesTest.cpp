@@ -105,8 +105,6 @@ class ChangeCardFaceRoutesTest : public ServerTest {
     std::int64_t oldCardId_ = 0;
 };
 
-}  // namespace
-
 TEST_F(ChangeCardFaceRoutesTest, PassedCheckReplacesTheCard) {
     auto reply = order();
     ASSERT_EQ(error(reply), 0) << reply.dump();
@@ -205,3 +203,5 @@ TEST_F(ChangeCardFaceRoutesTest, PhotoReviewAfterLevelOne) {
     EXPECT_EQ(error(upload(cardLine(kNewCard), jpegOf(2000))), KQVErrorCodeBadRequest)
         << "one photo per change";
 }
+
+}  // namespace

@@ -89,7 +89,7 @@ struct CrashCall {
 
 struct CrashMove {
     const char* name;
-    nlohmann::json seed;  // account members seeded before
+    nlohmann::json seed{};  // account members seeded before
     // The steps before the move (pay tokens, codes, orders, a plan to change), each
     // committed; answers the move's request.
     std::function<CrashCall(CrashAtomicityTest&)> prepare;

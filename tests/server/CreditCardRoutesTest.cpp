@@ -298,8 +298,9 @@ TEST_F(CreditCardRoutesTest, AnSmsImportBringsTheBillOrTellsWhyNot) {
         EXPECT_EQ(row.value("repayInfoDesc", ""), c.repayInfoDesc);
         EXPECT_EQ(row["billButtonStatus"], c.billButtonStatus);
         // An answered text is good once.
-        if (c.answered)
+        if (c.answered) {
             EXPECT_FALSE(receiveCreditCardBillSms(*core_, kPhone, kCcBillSmsNumber, text));
+        }
     }
     // A newer offer replaces the card's last one.
     core_->clock().setFixedMs(kNow);

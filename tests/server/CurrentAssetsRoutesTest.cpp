@@ -41,8 +41,6 @@ class CurrentAssetsRoutesTest : public ServerTest {
     }
 };
 
-}  // namespace
-
 TEST_F(CurrentAssetsRoutesTest, ListShowsEveryMovementNewestFirst) {
     moveHoldingAt("buy", 100000, kNow - 3 * kAssetsDayMs);
     moveHoldingAt("withdraw", -12345, kNow - 2 * kAssetsDayMs);
@@ -162,3 +160,5 @@ TEST_F(CurrentAssetsRoutesTest, MovesBetweenTheBalanceAndAPlanAreMovementsOfTheB
     EXPECT_EQ(list["listData"][0]["currentAssetsAmountIos"], "-200.00元");
     EXPECT_EQ(list["listData"][1]["currentAssetsAmountIos"], "+100.00元");
 }
+
+}  // namespace

@@ -23,8 +23,6 @@ class HandlerRollbackTest : public ServerTest {
     }
 };
 
-}  // namespace
-
 TEST_F(HandlerRollbackTest, AThrowingHandlersWritesAreUndone) {
     EXPECT_EQ(errorOf(send(newRequest(HttpMethod::Get, "test/writesThenThrows"))),
               KQVErrorCodeServerBusy);
@@ -34,3 +32,5 @@ TEST_F(HandlerRollbackTest, AThrowingHandlersWritesAreUndone) {
     // The session and the store still serve the next request.
     EXPECT_EQ(errorOf(send(newRequest(HttpMethod::Get, "test/echo"))), 0);
 }
+
+}  // namespace

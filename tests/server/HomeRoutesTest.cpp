@@ -28,8 +28,6 @@ class HomeRoutesTest : public ServerTest {
     }
 };
 
-}  // namespace
-
 TEST_F(HomeRoutesTest, SignedInHomeShowsTheLedgerAndAVisitorGetsTheVisitorShape) {
     buy(10000000, kNow);  // 100,000.00 today; three days later:
     const std::int64_t later = kNow + 3 * kDayMs;
@@ -133,3 +131,5 @@ TEST_F(HomeRoutesTest, ServedPicturesFitTheirSlots) {
         EXPECT_GE(width, 3 * c.width);
     }
 }
+
+}  // namespace

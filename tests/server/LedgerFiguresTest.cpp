@@ -65,8 +65,6 @@ struct Action {
     const char* recordAmount;
 };
 
-}  // namespace
-
 TEST_F(LedgerFiguresTest, EachProductsActionKeepsTotalsRowsAndOneRecordRight) {
     const Action actions[] = {
         {"add-rate from the balance", nullptr,
@@ -453,3 +451,5 @@ TEST_F(LedgerFiguresTest, SeededSevenDaysRecordsAreTheEntriesRealOnesAre) {
     EXPECT_EQ(seededExit->amountFen, made->amountFen);
     EXPECT_EQ(fenText(core_->ledger().holdingFen(real, "demand")), "55000.00");
 }
+
+}  // namespace

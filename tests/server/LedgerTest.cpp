@@ -51,8 +51,6 @@ class LedgerTest : public ::testing::Test {
     std::unique_ptr<Ledger> ledger_;
 };
 
-}  // namespace
-
 TEST_F(LedgerTest, HoldingMovesByExactlyEachTradeAndNeverBelowZero) {
     auto buy = trade("buy", 10000);
     ASSERT_EQ(ledger_->post(buy), Ledger::PostResult::Posted);
@@ -330,7 +328,9 @@ TEST_F(LedgerTest, OperationsEndingTogetherAreKeptTogetherAndEachIsUndoneAlone) 
             auto withdraw = trade("withdraw", -400);
             withdraw.userId = c.userId;
             EXPECT_EQ(ledger_->post(withdraw), Ledger::PostResult::Posted);
-            if (c.secondCommits) EXPECT_TRUE(tx.commitWithOthers());
+            if (c.secondCommits) {
+                EXPECT_TRUE(tx.commitWithOthers());
+            }
         }
         first.join();
         EXPECT_TRUE(committed);
@@ -340,3 +340,5 @@ TEST_F(LedgerTest, OperationsEndingTogetherAreKeptTogetherAndEachIsUndoneAlone) 
     EXPECT_TRUE(ledger_->invariantViolations().empty());
     sqlite3_close(reader);
 }
+
+}  // namespace

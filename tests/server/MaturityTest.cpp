@@ -115,8 +115,6 @@ void joinSevenDays(MaturityTest& t, const std::string& u, const char* amount,
     ASSERT_EQ(r.error, 0) << r.message;
 }
 
-}  // namespace
-
 TEST_F(MaturityTest, EachProductsTermEndsAsItsPagesSoldIt) {
     const MaturityCase cases[] = {
         // 300.00 for 3 months at 4.20 % + 1.5 %: 4.275 sold, 4.27 paid; 01-02 to 04-02.
@@ -191,11 +189,12 @@ TEST_F(MaturityTest, EachProductsTermEndsAsItsPagesSoldIt) {
         moveTo(maturityAt(c.maturesOnDay));
         const std::int64_t total = core_->ledger().totalHoldingFen(u);
         EXPECT_EQ(held(u, c.product), c.heldAfterFen);
-        if (c.product == std::string("dreamPlan:dp1"))
+        if (c.product == std::string("dreamPlan:dp1")) {
             EXPECT_EQ(core_->ledger()
                           .totals(u, {.kinds = {Ledger::kEarningsKind}, .product = c.product})
                           .count,
                       0);
+        }
         const auto payouts =
             core_->ledger().trades(u, {kAddRateMaturityKind, kSevenDaysMaturityKind});
         if (c.payoutFen == 0) {
@@ -342,3 +341,5 @@ TEST_F(MaturityTest, AddRateDaySharesAddUpToTheSoldEarnings) {
     EXPECT_EQ(addRateDayInterestFen(trade, "2026-01-01"), 0);
     EXPECT_EQ(addRateDayInterestFen(trade, "2026-04-02"), 0);
 }
+
+}  // namespace

@@ -119,3 +119,5 @@ TEST_F(OperationKeyExpiryTest, AUserHoldsABoundedNumberOfAskedKeys) {
     EXPECT_EQ(stateOf(ask("late-key-000000000001")),
               static_cast<std::int64_t>(OperationKeyState::NotReceived));
 }
+
+}  // namespace

@@ -92,7 +92,9 @@ TEST_F(OperationKeyTest, ARepeatAnswersTheFirstOutcomeAndMovesNothingOnBothProto
         EXPECT_EQ(error(again), 0);
         EXPECT_EQ(again["data"]["orderNo"], first["data"]["orderNo"]);
         EXPECT_EQ(holding(), before + 100) << "the repeat moved money";
-        if (oldProtocol) EXPECT_EQ(again["control"]["type"], 151);
+        if (oldProtocol) {
+            EXPECT_EQ(again["control"]["type"], 151);
+        }
     }
     EXPECT_EQ(trades(), 2u);
 }

@@ -45,8 +45,6 @@ class PaymentPasswordTest : public ServerTest {
     }
 };
 
-}  // namespace
-
 TEST_F(PaymentPasswordTest, WrongPasswordsCountDownToTheLock) {
     ASSERT_EQ(error(set("123456")), 0);  // a first password needs no proof
     auto ok = check("123456");
@@ -222,3 +220,5 @@ TEST_F(PaymentPasswordTest, AnEndedSessionIsRefusedWhereASessionIsOptional) {
     form.erase(form.begin(), form.begin() + 3);  // as a visitor it goes through
     EXPECT_EQ(errorOf(send(oldRequest("v5/sendAuthCode?", form))), 0);
 }
+
+}  // namespace

@@ -43,8 +43,6 @@ TEST_F(ProductRoutesTest, TheProductPagesTurnoverIsTheSumOfTheTurnoverRecords) {
               "0.45亿元");
 }
 
-}  // namespace
-
 TEST_F(ProductRoutesTest, SaleOpensOnTheServerClockAndAReservationShows) {
     EXPECT_EQ(demandStatus(), 1);
     setProductSaleStartMs(kNow + 60000);
@@ -113,7 +111,7 @@ TEST_F(ProductRoutesTest, ThePagesSellTheYieldTheLedgerPays) {
               sold);
 
     const std::int64_t paid = dailyEarningFen(1000000, *holdingYieldPerMillion("demand"));
-    for (const std::string income :
+    for (const std::string& income :
          {detail.value("extremeIncome", ""), incomes.value("extremeIncomeValue", "")}) {
         SCOPED_TRACE(income);
         // "1.1602" yuan per ten thousand: the fen it rounds down to.
@@ -121,3 +119,5 @@ TEST_F(ProductRoutesTest, ThePagesSellTheYieldTheLedgerPays) {
         EXPECT_EQ(fenFromText(income.substr(0, income.find('.') + 3)), paid);
     }
 }
+
+}  // namespace

@@ -119,7 +119,9 @@ TEST_F(RefusedAsksTest, AnAgreementGoesOnlyToAnAddressAServerDelivers) {
         const Reply r = call("v1/user/contract/email",
                              {{"openId", "OPEN"}, {"email", c.email}, {"investId", "i1"}});
         EXPECT_EQ(r.error == 0, c.sent) << c.email << ": " << r.message;
-        if (!c.sent) EXPECT_EQ(r.message, "请输入正确的邮箱地址") << c.email;
+        if (!c.sent) {
+            EXPECT_EQ(r.message, "请输入正确的邮箱地址") << c.email;
+        }
     }
 }
 

@@ -60,7 +60,9 @@ TEST_F(SalaryRecordRoutesTest, EveryTabPagesToTheEndOfALongHistoryReadingOnlyEac
             if (rows.empty()) break;
             for (const auto& r : rows) {
                 EXPECT_TRUE(seen.insert(r["indexId"].get<std::string>()).second);
-                if (c.dataType != 0) EXPECT_EQ(r["tradeStatus"], c.dataType == 1 ? 1 : 3);
+                if (c.dataType != 0) {
+                    EXPECT_EQ(r["tradeStatus"], c.dataType == 1 ? 1 : 3);
+                }
             }
             cursor = rows.back()["indexId"].get<std::string>();
         }

@@ -498,7 +498,9 @@ TEST_F(SchedulerTest, AStandingOrderWhoseRunThrowsRunsOnTheNextPass) {
         EXPECT_TRUE(thrown);
         EXPECT_TRUE(tradesOf(c.kind).empty());
         EXPECT_EQ(core_->ledger().trades(other->userId, {c.kind}).size(), c.entries);
-        if (c.demandFen > 0) EXPECT_GT(earnedOn(c.dueDay - 1), 0);
+        if (c.demandFen > 0) {
+            EXPECT_GT(earnedOn(c.dueDay - 1), 0);
+        }
 
         at(c.dueDay + 1);
         core_->ledger().setAfterPostHook(nullptr);
@@ -522,14 +524,15 @@ TEST_F(SchedulerTest, AStandingOrderTheLedgerRefusesStaysDueUntilItRuns) {
         {kScheduled[1], [](nlohmann::json& state,
                            std::int64_t fen) { state["rentPlanTable"][0]["amountFen"] = fen; }},
     };
-    for (const auto& [c, setAmount] : cases) {
+    for (const Case& row : cases) {
+        const ScheduledCase& c = row.order;
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         arrange(c);
         const auto amountBecomes = [&](std::int64_t fen) {
             auto state = core_->store().userById(user_.userId)->state;
-            setAmount(state, fen);
+            row.setAmount(state, fen);
             ASSERT_TRUE(core_->store().updateUserState(user_.userId, state));
         };
         amountBecomes(-100);

@@ -197,8 +197,6 @@ class SecretHashOutsideStoreTest : public ServerTest {
     }
 };
 
-}  // namespace
-
 TEST_F(SecretHashOutsideStoreTest, BystandersAreServedWhileEveryHashIsHeld) {
     struct Case {
         const char* name;
@@ -482,3 +480,4 @@ TEST_F(SecretHashOutsideStoreTest, ABystandersPurchasesPassWhileAccountsLoop) {
                 loops.load());
     EXPECT_LT(median, 500);
 }
+}  // namespace

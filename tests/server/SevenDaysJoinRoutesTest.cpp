@@ -62,8 +62,6 @@ class SevenDaysJoinRoutesTest : public ServerTest {
     }
 };
 
-}  // namespace
-
 TEST_F(SevenDaysJoinRoutesTest, PurchaseInformationCarriesWholeYuanLimitsAndOpenCoupons) {
     postDemandTrade("buy", 876543, user_.userId);  // 8,765.43 yuan
     core_->store().updateUserState(
@@ -238,3 +236,5 @@ TEST_F(SevenDaysJoinRoutesTest, CardJoinWithinTheSingleLimitOrByTheBanksSms) {
     EXPECT_EQ(sms["data"]["tradeStatus"], 1);
     EXPECT_EQ(holding("sevenDays"), 400000);
 }
+
+}  // namespace

@@ -100,8 +100,6 @@ TEST_F(SevenDaysRecordRoutesTest, AccountMemberSeedsRecordsAndTheExitableAmount)
         user_.userId, {{"sevenDaysRecords", {{{"type", 5}, {"amount", "1"}}}}}, &error));
 }
 
-}  // namespace
-
 // An exit keeps to what the records page shows as exitable: joins still inside their seven
 // days stay in, however the day's limit stands.
 TEST_F(SevenDaysRecordRoutesTest, AnExitKeepsToTheUnlockedAmount) {
@@ -146,3 +144,5 @@ TEST_F(SevenDaysRecordRoutesTest, AnExitKeepsToTheUnlockedAmount) {
     EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "sevenDays"), 0);
     EXPECT_EQ(core_->ledger().holdingFen(user_.userId, "demand"), 1434567);
 }
+
+}  // namespace

@@ -35,8 +35,6 @@ class StoreTest : public ::testing::Test {
     std::unique_ptr<Store> store_;
 };
 
-}  // namespace
-
 TEST_F(StoreTest, SmsCodeIsAcceptedOnceAndOnlyWhileValid) {
     const std::string phone = "13800001234";
     std::string code = store_->issueSmsCode(phone, 1);
@@ -184,3 +182,4 @@ TEST_F(StoreTest, AnUploadTheDiskRefusesKeepsTheOneBefore) {
     EXPECT_EQ(second.kept, UploadKept::Kept);
     EXPECT_FALSE(store_->uploadById(first.id)) << "the picture it replaced went";
 }
+}  // namespace

@@ -17,8 +17,6 @@ class TradeRecordRoutesTest : public ServerTest {
     }
 };
 
-}  // namespace
-
 TEST_F(TradeRecordRoutesTest, PagesNewestFirstByCursorAndFiltersByCategory) {
     for (int i = 0; i < 23; ++i) postDemandTrade("buy", 1000, user_.userId);
     postDemandTrade("withdraw", -500, user_.userId, TradeStatus::Processing);
@@ -200,3 +198,5 @@ TEST_F(TradeRecordRoutesTest, EachKindIsNamedAndSignedAndOldLegsAreLeftOut) {
         EXPECT_EQ(shown["tradeType"], row->tradeType);
     }
 }
+
+}  // namespace

@@ -319,7 +319,8 @@ TEST_F(FingerAuditTest, TheAllowListNamesFindingsWithAReasonEach) {
     auto list = AuditAllowList::parse(good, &error);
     ASSERT_TRUE(list) << error;
     ASSERT_EQ(list->entries.size(), 2u);
-    AuditFinding f{"truncated", "ViewController", 1, "0/0/9", "Label \"a text far too long\"", ""};
+    AuditFinding f{"truncated", "ViewController", 1, "0/0/9", "Label \"a text far too long\"", "",
+                   ""};
     ASSERT_NE(list->allowing(f), nullptr);
     EXPECT_EQ(list->allowing(f)->reason, "the label truncates by design");
     f.page = "OtherPage";

@@ -44,8 +44,6 @@ class LedgerCheckTest : public ::testing::Test {
     std::unique_ptr<ServerCore> core_;
 };
 
-}  // namespace
-
 TEST_F(LedgerCheckTest, PrintsThePositionsAndTheirTotalWhenEverythingHolds) {
     const auto check = qvsim::checkLedger(*core_, kPhone);
     ASSERT_TRUE(check.found);
@@ -102,9 +100,10 @@ TEST_F(LedgerCheckTest, MoneyNoRoadReturnsBreaksIt) {
         const auto user = core_->store().userByPhone(kPhone);
         ASSERT_TRUE(user);
         std::string error;
-        if (!c.dreamPlan.is_null())
+        if (!c.dreamPlan.is_null()) {
             ASSERT_TRUE(core_->seedAccount(user->userId, {{"dreamPlans", {c.dreamPlan}}}, &error))
                 << error;
+        }
         if (c.term) {
             ASSERT_TRUE(core_->seedAccount(user->userId, {{"sevenDaysFen", c.fen}}, &error))
                 << error;
@@ -174,3 +173,4 @@ TEST_F(LedgerCheckTest, AFigureOnScreenThatIsNotTheBooksBreaksIt) {
         }
     }
 }
+}  // namespace

@@ -18,6 +18,7 @@ class QVBuriedPointAuthenticationBuilder : public QVJsonBuilder {
         return jsonBuilderWithClass<QVBuriedPointAuthenticationBuilder>();
     }
 
+    using QVJsonBuilder::buildPostData;
     // requestURL = rootUrl + "report/access";
     // body "userid=<id>&appKey=<key>&rid=<n>&version=<%f>". The two texts are form-escaped,
     // which leaves the collector's plain ids and keys as they are.

@@ -21,6 +21,7 @@ class QVBuriedPointDataUploadBuilder : public QVJsonBuilder {
         return jsonBuilderWithClass<QVBuriedPointDataUploadBuilder>();
     }
 
+    using QVJsonBuilder::buildPostData;
     // requestURL = rootUrl + "report/upload";
     // body "rid=<n>&version=<%f>&ticket=<t>&data=<d>&public=<p>&view=<v>", each batch field
     // encoded as above; a field whose bytes are absent is written as "".

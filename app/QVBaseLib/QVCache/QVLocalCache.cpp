@@ -15,11 +15,6 @@ namespace {
 constexpr const char kCacheFileName[] = "localCache.plist";
 constexpr const char kOldBackupAttribute[] = "com.apple.MobileBackup";
 
-bool endsWith(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 std::string perUserName(const std::string& cacheKey, const std::string& userId) {
     return cacheKey + "_" + userId;
 }
@@ -142,7 +137,7 @@ void QVLocalCache::clearUserCache(const std::vector<std::string>& prefixes) {
 }
 
 void QVLocalCache::writeTableLocked() {
-    if (fileFullPath_.empty() || !endsWith(fileFullPath_, kCacheFileName)) return;
+    if (fileFullPath_.empty() || !fileFullPath_.ends_with(kCacheFileName)) return;
     nlohmann::json plist = nlohmann::json::object();
     for (const auto& [name, bytes] : table_) {
         plist[name] = nlohmann::json::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));

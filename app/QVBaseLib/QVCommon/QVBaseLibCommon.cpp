@@ -79,10 +79,6 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
@@ -259,7 +255,7 @@ std::string QVBaseLibCommon::addPublicParagrams(std::string_view urlString) {
     if (!contains(url, "userId")) {
         if (!contains(url, "?")) {
             url += "?" + userPart;
-        } else if (endsWith(url, "&")) {
+        } else if (url.ends_with('&')) {
             url += userPart;
         } else {
             url += "&" + userPart;
@@ -271,10 +267,10 @@ std::string QVBaseLibCommon::addPublicParagrams(std::string_view urlString) {
     std::string tempSign = temporarySign();
     std::string version = QVAppInfo::appVersion();
     if (!contains(url, "newVersion")) {
-        url += (endsWith(url, "&") ? "newVersion=" : "&newVersion=") + version +
+        url += (url.ends_with('&') ? "newVersion=" : "&newVersion=") + version +
                "&tempSign=" + tempSign;
     } else if (!contains(url, "tempSign")) {
-        url += (endsWith(url, "&") ? "tempSign=" : "&tempSign=") + tempSign;
+        url += (url.ends_with('&') ? "tempSign=" : "&tempSign=") + tempSign;
     }
     return url;
 }

@@ -31,8 +31,8 @@ enum class QVOperationKeyState {
 };
 
 struct QVOperationKeyAnswer {
-    std::string key;
-    std::string path;
+    std::string key{};
+    std::string path{};
     QVOperationKeyState state = QVOperationKeyState::Unknown;
     // The server's message of a failed operation, or of a question it could not settle.
     std::string message = {};

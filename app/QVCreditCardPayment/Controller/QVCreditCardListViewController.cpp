@@ -119,7 +119,7 @@ void QVCreditCardListViewController::handleListData(const std::optional<nlohmann
 }
 
 long QVCreditCardListViewController::rowKindAt(std::size_t index) const {
-    if (!listModel_) return index == 0 ? QVCreditCardListRowKindSpace : 0;
+    if (!listModel_) return index == 0 ? long{QVCreditCardListRowKindSpace} : 0;
     const std::size_t cards = listModel_->creditCardList.size();
     if (index < cards) return 1;
     auto& items = const_cast<QVCreditCardListViewController*>(this)->itemList();

@@ -107,6 +107,7 @@ class QVDiscoveryBuilder : public QVJsonBuilder {
   public:
     QVDiscoveryBuilder();
     static std::shared_ptr<QVDiscoveryBuilder> jsonBuilderWithSelfClass();
+    using QVJsonBuilder::buildPostData;
     // startId -1 asks for the first page.
     void buildPostData(std::int64_t startId, long count);
 };

@@ -80,6 +80,7 @@ class QVDreamPlanCreatBuilder : public QVJsonBuilder {
   public:
     QVDreamPlanCreatBuilder();
     static std::shared_ptr<QVDreamPlanCreatBuilder> jsonBuilderWithSelfClass();
+    using QVJsonBuilder::buildPostData;
     // goalMoney goes out with two decimals ("1200.00"), goalDate as the months' text.
     void buildPostData(const std::string& dreamTypeId, const std::string& dreamTypeName,
                        const std::string& dreamDescription, QVMoney goalMoney,

@@ -35,6 +35,7 @@ class QVChangeThirdPartyBindStatusBuilder : public QVJsonBuilder {
     static std::shared_ptr<QVChangeThirdPartyBindStatusBuilder> jsonBuilderWithSelfClass() {
         return jsonBuilderWithClass<QVChangeThirdPartyBindStatusBuilder>();
     }
+    using QVJsonBuilder::buildPostData;
     // "<user fields>&packageName=..&<statistics>&tokenCode=..&thirdType=..&actionType=..
     // &uniqueBindId=..", nothing escaped.
     void buildPostData(std::int64_t platformType, std::int64_t actionType,

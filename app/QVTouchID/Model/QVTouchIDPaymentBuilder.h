@@ -22,6 +22,7 @@ class QVTouchIDPaymentBuilder : public QVJsonBuilder {
   public:
     QVTouchIDPaymentBuilder();
     static std::shared_ptr<QVTouchIDPaymentBuilder> jsonBuilderWithSelfClass();
+    using QVJsonBuilder::buildPostData;
     // "%@&%@&packageName=%@&touchIdPayPwd=%@": session, statistics, package, secret.
     void buildPostData(const std::string& secret);
 };
@@ -30,6 +31,7 @@ class QVTouchIDCheckPaymentPwdBuilder : public QVJsonBuilder {
   public:
     QVTouchIDCheckPaymentPwdBuilder();
     static std::shared_ptr<QVTouchIDCheckPaymentPwdBuilder> jsonBuilderWithSelfClass();
+    using QVJsonBuilder::buildPostData;
     // "%@&password=%@&checkType=%lu&passwordType=%lu&%@&packageName=%@" with the secret as
     // the password and password type 1.
     void buildPostData(const std::string& secret, std::uint64_t checkType);

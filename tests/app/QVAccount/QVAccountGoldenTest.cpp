@@ -39,8 +39,6 @@ class QVAccountGoldenTest : public QVAccountTest {
     }
 };
 
-}  // namespace
-
 static void accountGoldenFillVisitor(QVAccountViewController& tab) {
     tab.handleAccountSuccess({{"control", {{"type", 186}, {"error", 0}}},
                               {"data", {{"headTipDescription", "登录后查看您的资产"}}}});
@@ -74,3 +72,5 @@ TEST_F(QVAccountGoldenTest, SignedInTabNarrow) {
 TEST_F(QVAccountGoldenTest, SignedInTabNotched) {
     expectGolden("account_user", 5, true, accountGoldenFillUser);
 }
+
+}  // namespace

@@ -48,8 +48,6 @@ class QVAccountRepliesTest : public QVCoreTest {
     }
 };
 
-}  // namespace
-
 // Missing or mistyped groups: texts of a missing group are absent, of a present group with
 // a missing member empty; numbers read 0; what else the reply carries is still read.
 TEST_F(QVAccountRepliesTest, SignedInReplyShapes) {
@@ -208,3 +206,4 @@ TEST_F(QVAccountRepliesTest, SignedInReaderKeepsTheServerTimeHandedOver) {
     parser->setSourceData(nlohmann::json::array(), 5);  // no reply: nothing changes
     EXPECT_EQ(parser->hostServerTime(), 0);
 }
+}  // namespace

@@ -51,8 +51,6 @@ class QVAccountViewControllerTest : public QVAccountTest {
     std::string topName() const { return root_->topViewController()->className(); }
 };
 
-}  // namespace
-
 TEST_F(QVAccountViewControllerTest, VisitorTabRowsAndHeader) {
     auto tab = showTab();
     using T = QVAccountUIType;
@@ -373,3 +371,5 @@ TEST_F(QVAccountViewControllerTest, HeadImageCompression) {
     const auto data = QVAccountViewController::compressedHeadImageData(*noisy);
     EXPECT_LT(data.size(), noisy->jpegData(1.0).size());
 }
+
+}  // namespace

@@ -193,8 +193,9 @@ TEST_F(QVAddRateDataMgrTest, CouponChoiceOfAPageDataReply) {
         EXPECT_EQ(mgr_->nowExperienceGoldId(), r.nowId);
         // The coupon row is in the list whether it shows or not.
         EXPECT_TRUE(row<QVAddRateInfoExperienceGoldItem>(2));
-        if (r.from == KQVAddRateFromLimitedOffer && r.shown)
+        if (r.from == KQVAddRateFromLimitedOffer && r.shown) {
             EXPECT_EQ(offer->experienceGoldId, r.nowId);
+        }
         EXPECT_EQ(codes_, (std::vector<std::uint64_t>{QVAddRateInfoEventCodeReloadList}));
     }
 

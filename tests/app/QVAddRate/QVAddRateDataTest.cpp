@@ -401,7 +401,9 @@ TEST_F(QVAddRateDataTest, OlderBodiesCarryEveryPairInOrder) {
     EXPECT_EQ(q["sign"], "sig+/");
     quick->buildPostData("AR06", "300", "", "", "", "", 1, "", "", "", "");
     for (const auto& [k, v] : ardataBodyPairs(quick->postData()))
-        if (k == "phoneNumber") EXPECT_EQ(v, "");
+        if (k == "phoneNumber") {
+            EXPECT_EQ(v, "");
+        }
 
     auto order = QVOrderAddRateBuilder::jsonBuilderWithSelfClass();
     order->buildPostData();

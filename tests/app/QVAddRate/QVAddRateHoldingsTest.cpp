@@ -93,7 +93,9 @@ TEST(QVAddRateHoldingsReaderTest, DetailReaderReadsEachKeyAndKeepsOnlyWhatItShou
         again->setSourceData(detailEnvelope(c.data));
         EXPECT_EQ(again->infoItemList().size(), c.rows) << "every reply replaces the rows";
         EXPECT_EQ(again->hasProgressInfo(), c.hasProgress);
-        if (c.rows) EXPECT_EQ(again->infoItemList()[0]->serviceAmoutTip, c.firstTip);
+        if (c.rows) {
+            EXPECT_EQ(again->infoItemList()[0]->serviceAmoutTip, c.firstTip);
+        }
         // The progress record keeps the last values it was given.
         EXPECT_EQ(again->progressItem()->endDate, "2026-04-01");
     }

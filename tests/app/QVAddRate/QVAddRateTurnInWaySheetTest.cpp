@@ -161,8 +161,6 @@ TEST_F(QVAddRateTurnInWaySheetTest, HidingSlidesOutThenRunsTheBlockAndLeaves) {
     EXPECT_GE(sheet->actionSheetView->frame().origin.y, sheet->view()->bounds().size.height);
 }
 
-}  // namespace
-
 // The head row: an empty announcement or amount keeps what was shown; the amount is grouped
 // with two decimals; the seven-days sheet has no announcement line, its own title and the
 // amount raised.
@@ -191,3 +189,5 @@ TEST_F(QVAddRateTurnInWaySheetTest, TheHeadRowKeepsEarlierTextsAndDrawsTheSevenD
     EXPECT_EQ(cell->titleLabel->text(), "加入7天计划");
     EXPECT_EQ(cell->selectedMoneyLabelConstraint, -10);
 }
+
+}  // namespace

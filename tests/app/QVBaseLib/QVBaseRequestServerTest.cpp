@@ -60,7 +60,6 @@ class QVBaseRequestServerTest : public QVNetTest {
 
     std::unique_ptr<QVTestServer> server;
 };
-}  // namespace
 
 TEST_F(QVBaseRequestServerTest, GetWithQueryRoundTrip) {
     auto outcome =
@@ -134,3 +133,5 @@ TEST_F(QVBaseRequestServerTest, ImageUploadIsByteExactAndStored) {
     EXPECT_EQ(upload->filename, "filename.jpg");
     EXPECT_EQ(upload->fileBytes, image);
 }
+
+}  // namespace

@@ -87,7 +87,6 @@ class QVBaseRequestTest : public QVNetTest {
 
 const json kOk =
     json::parse(R"({"control":{"error":0,"serverTime":1767225600000},"data":{"x":"1"}})");
-}  // namespace
 
 TEST_F(QVBaseRequestTest, HeadersOfASignedOutUserWithoutFingerprint) {
     auto outcome = run(std::make_shared<TestRequest>("v1/operation/banners"));
@@ -351,3 +350,5 @@ TEST_F(QVBaseRequestTest, AReplyOutlivingTheSessionManagerStillArrives) {
     EXPECT_TRUE(qvRunLoopUntilRepliesDelivered());
     EXPECT_EQ(outcome.calls, 1);
 }
+
+}  // namespace

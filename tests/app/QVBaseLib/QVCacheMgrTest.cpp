@@ -29,7 +29,6 @@ class QVCacheMgrTest : public ::testing::Test {
     void TearDown() override { mgr.clearAllCacheData(); }
     QVCacheMgr& mgr = QVCacheMgr::sharedCacheMgr();
 };
-}  // namespace
 
 TEST_F(QVCacheMgrTest, SameInstanceAndClearDataOnlyOnReuse) {
     auto first = mgr.objectFromCache<Cleared>(KQVJsonParserCacheIdentifier);
@@ -97,3 +96,5 @@ TEST_F(QVCacheMgrTest, TakeOncePolicyHandsAnAddedObjectOutOnce) {
     EXPECT_EQ(mgr.objectFromCache<Plain>("once"), object);
     EXPECT_FALSE(mgr.objectFromCache<Plain>("once"));
 }
+
+}  // namespace

@@ -50,7 +50,6 @@ class QVJsonBuilderTest : public QVNetTest {
         return plain.ok() ? plain.bytes : std::string();
     }
 };
-}  // namespace
 
 // Values go as they are; free text a person types is escaped only where it would break the
 // form; a name for an address is escaped as an address needs, and where it would break the form.
@@ -131,3 +130,5 @@ TEST_F(QVJsonBuilderTest, ATypedCaptchaAnswerCannotBreakTheForm) {
     EXPECT_EQ(body.find("openId")->second, "id+/=");
     EXPECT_EQ(body.count("b"), 0u);
 }
+
+}  // namespace

@@ -43,7 +43,6 @@ class QVJsonParserTest : public ::testing::Test {
     std::vector<json> posts;
     platform::ObserverToken token;
 };
-}  // namespace
 
 TEST_F(QVJsonParserTest, FailedReplyIsParsedBeforeTheNotification) {
     auto parser = RecordingParser::jsonParserWithSelfClass();
@@ -101,3 +100,5 @@ TEST_F(QVJsonParserTest, BaseGivesNewInstancesSubclassKeepsOneUntilCleared) {
     QVCacheMgr::sharedCacheMgr().clearAllCacheData();
     EXPECT_NE(RecordingParser::jsonParserWithSelfClass(), first);
 }
+
+}  // namespace

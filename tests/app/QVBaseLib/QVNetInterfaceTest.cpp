@@ -55,7 +55,6 @@ class QVNetInterfaceTest : public QVNetTest {
     std::unique_ptr<QVNetwork> network;
     std::shared_ptr<RecordingDelegate> delegate;
 };
-}  // namespace
 
 TEST_F(QVNetInterfaceTest, RepeatOfTheSameUrlWithinOneSecondIsDropped) {
     network->addConnectionItem(item("r", 0, "a=1"));
@@ -149,7 +148,7 @@ TEST_F(QVNetInterfaceTest, StatusesMapToErrorTypes) {
         for (const auto& c : cases)
             if (c.status == status) expected = c.type;
         const auto& error = delegate->errors[i];
-        EXPECT_EQ(error ? error->errorCodeType() : 0, expected) << status;
+        EXPECT_EQ(error ? error->errorCodeType() : QVNetErrorCodeTypeNone, expected) << status;
         if (error) {
             EXPECT_EQ(error->errorMessage(), "您的网络信号不给力，请稍后重试。");
             EXPECT_FALSE(error->isNetError());
@@ -181,7 +180,6 @@ TEST_F(QVNetInterfaceTest, TransportFailuresMapByReachabilityAndCode) {
     EXPECT_EQ(delegate->errors[2]->errorCodeType(), -1);
 }
 
-namespace {
 class ConnectionRecorder : public QVURLConnectionDelegate {
   public:
     void qvURLConnection(const std::shared_ptr<QVURLConnection>&,
@@ -190,7 +188,6 @@ class ConnectionRecorder : public QVURLConnectionDelegate {
     }
     std::vector<std::optional<QVNetworkError>> errors;
 };
-}  // namespace
 
 TEST_F(QVNetInterfaceTest, TimeOutAndLostConnectionCountAsNoNetworkEvenWhenReachable) {
     for (long code : {platform::URLErrorTimedOut, platform::URLErrorNetworkConnectionLost,
@@ -266,3 +263,5 @@ TEST_F(QVNetInterfaceTest, ItemFieldsAndUncompressData) {
     made->setError(QVNetworkError(QVNetErrorCodeTypeServer, "x"));
     EXPECT_FALSE(made->uncompressData());
 }
+
+}  // namespace

@@ -302,3 +302,5 @@ TEST(QVOperationKeyPathTest, RequestAddressesReadAsTheirPath) {
         EXPECT_EQ(QVOperationKey::isMoneyPath(QVOperationKey::pathOfRequest(c.url)), c.money);
     }
 }
+
+}  // namespace

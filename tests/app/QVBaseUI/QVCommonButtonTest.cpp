@@ -196,7 +196,9 @@ TEST_F(CommonButtonTest, TipsCellShowsItsWholeTextOnEveryScreenSize) {
         Rect label = cell->tipsLabel->frame();
         EXPECT_DOUBLE_EQ(label.width(), width - 40);
         EXPECT_FALSE(cell->tipsLabel->isTruncated());
-        if (c.rowWidth == 0) EXPECT_LE(label.y() + label.height(), height);
+        if (c.rowWidth == 0) {
+            EXPECT_LE(label.y() + label.height(), height);
+        }
         if (window_) window_->removeFromScreen();
         window_.reset();
     }

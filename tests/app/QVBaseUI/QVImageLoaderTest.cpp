@@ -126,8 +126,6 @@ class QVImageLoaderTest : public QVCoreTest {
     QVLoaderPictureServer pictures_;
 };
 
-}  // namespace
-
 TEST_F(QVImageLoaderTest, ThePictureShowsOnceDecodedExceptInAViewReusedOrClosedMeanwhile) {
     using platform::ui::ImageView;
     using platform::ui::View;
@@ -302,5 +300,7 @@ TEST_F(QVImageLoaderTest, TheSessionGoesOnlyToTheAppsOwnServer) {
     EXPECT_NE(own->image(), platform::media::Image::named(kLoaderTestPlaceholder));
     QVNetworkConfig::sharedInstance().setBaseUrl(std::nullopt);
 }
+
+}  // namespace
 
 #endif

@@ -19,8 +19,6 @@ class Receiver {
     int left = 0, other = 0;
 };
 
-}  // namespace
-
 class QVNavigationBarTest : public QVBaseScreenTest {
   protected:
     // A bar as screens place it: full width, navigationBarHeight high, in a window.
@@ -179,3 +177,5 @@ TEST_F(QVNavigationBarTest, TitleImageAndFontSize) {
         window_->removeFromScreen();
     }
 }
+
+}  // namespace

@@ -417,10 +417,10 @@ TEST_F(QVTakePhotoViewControllerTest, NoCardLineAndAnswerAfterLeaving) {
     startChange({{"changeCardSecurityLevel", 1}});
     auto photo = openPhoto(carrier(false));
     auto table = photo->tableView();
-    EXPECT_EQ(photo->tableView_heightForRowAtIndexPath(*table, IndexPath(0, 0)),
+    EXPECT_EQ(photo->tableView_heightForRowAtIndexPath(*table, IndexPath{0, 0}),
               QVTakePhotoCell::cellHeight(std::nullopt));
     auto cell = std::dynamic_pointer_cast<QVTakePhotoCell>(
-        photo->tableView_cellForRowAtIndexPath(*table, IndexPath(0, 0)));
+        photo->tableView_cellForRowAtIndexPath(*table, IndexPath{0, 0}));
     ASSERT_TRUE(cell);
     EXPECT_NE(cell->headDescriptionLabel->text(), QVTakePhotoCell::kChangeCardDescription);
     takePhoto(photo, 32);

@@ -169,7 +169,9 @@ TEST_F(QVChangeCardDetailsTest, PlainCardShowsTheAmountsAndTheStep) {
         ASSERT_TRUE(card);
         EXPECT_EQ(card->transOutButton->isHidden(), c.buttonHidden) << c.data.dump();
         EXPECT_EQ(card->dealingLabel->isHidden(), !c.buttonHidden);
-        if (c.title) EXPECT_EQ(card->transOutButton->titleForState(ControlStateNormal), c.title);
+        if (c.title) {
+            EXPECT_EQ(card->transOutButton->titleForState(ControlStateNormal), c.title);
+        }
         EXPECT_EQ(card->oneLabel->text(), c.oneLabel);
         EXPECT_TRUE(card->twoLabel->isHidden());
         EXPECT_EQ(card->secondLineViewTopToOneLineImageViewConstraint, 35);

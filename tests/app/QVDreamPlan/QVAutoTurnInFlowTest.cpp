@@ -66,7 +66,9 @@ class QVAutoTurnInFlowTest : public QVDreamSaveInTestBase {
         settle();
         auto form = std::dynamic_pointer_cast<QVAutoTurnInViewController>(top());
         EXPECT_TRUE(form);
-        if (form) EXPECT_TRUE(waitFor([&] { return form->autoTurnInCell() != nullptr; }));
+        if (form) {
+            EXPECT_TRUE(waitFor([&] { return form->autoTurnInCell() != nullptr; }));
+        }
         settle();
         return form;
     }

@@ -285,8 +285,6 @@ TEST_F(QVDreamCreateWizardTest, ACreationWithoutAReadableAnswerIsToldAndNeverRep
     }
 }
 
-}  // namespace
-
 // Loading the wizard's view (what the tap that opens it runs) decodes no picture: the
 // background starts as the plain sky, the bundle's large picture is decoded off the main
 // loop and handed over later, and the category's picture is the one left showing.
@@ -311,3 +309,5 @@ TEST_F(QVDreamCreateWizardTest, BackgroundPicturesAreDecodedOffTheOpeningTask) {
     settle();
     EXPECT_EQ(motion->image(), wizard->backgroundImageView()->image());
 }
+
+}  // namespace

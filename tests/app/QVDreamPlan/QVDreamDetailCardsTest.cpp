@@ -141,7 +141,9 @@ TEST_F(QVDreamDetailCardsTest, TipTypesShowTheirParts) {
         EXPECT_EQ(!cell->iconImageView()->isHidden(), c.icon);
         EXPECT_EQ(!cell->tipsLabel()->isHidden(), c.text);
         EXPECT_EQ(!cell->buyButton()->isHidden(), c.buy);
-        if (c.shown) EXPECT_EQ(cell->tipsLabel()->text(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(cell->tipsLabel()->text(), c.shown);
+        }
     }
     // An empty text leaves what the line said.
     item->tipsDescription.clear();

@@ -24,7 +24,7 @@ using platform::ui::ViewController;
 json historyPlans(int n, int status) {
     json plans = json::array();
     for (int i = 0; i < n; ++i) {
-        char id[8];
+        char id[16];  // room for any int
         std::snprintf(id, sizeof id, "h%02d", i);
         plans.push_back({{"id", id},
                          {"title", std::string("梦想") + id},

@@ -63,7 +63,9 @@ class QVDreamPictureBrowserTest : public QVDreamSaveInTestBase {
         settle();
         auto browser = std::dynamic_pointer_cast<QVPhotosBrowserViewController>(top());
         EXPECT_TRUE(browser);
-        if (browser) EXPECT_TRUE(waitFor([&] { return !browser->itemList().empty(); }));
+        if (browser) {
+            EXPECT_TRUE(waitFor([&] { return !browser->itemList().empty(); }));
+        }
         return browser;
     }
 

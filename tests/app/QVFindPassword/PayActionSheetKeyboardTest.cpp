@@ -40,7 +40,9 @@ TEST_F(PayActionSheetKeyboardTest, TheCardRisesOverTheKeyboardAndComesBack) {
         // The buttons' row (the card's last 50 points): its middle, where a finger taps,
         // above the keyboard on every phone; the whole row where the phone is tall enough.
         EXPECT_LT(shown.maxY() - 25, keyboard.minY());
-        if (sizeClass != 1) EXPECT_LE(shown.maxY(), keyboard.minY());
+        if (sizeClass != 1) {
+            EXPECT_LE(shown.maxY(), keyboard.minY());
+        }
         endEditing(*sheet->view(), true);
         settle(0.5);
         EXPECT_EQ(card->frame(), rest) << "back in place";

@@ -165,8 +165,6 @@ TEST_F(PayActionViewControllerTest, AReleasedSheetHearsNoTick) {
     for (int i = 0; i < 50; ++i) platform::RunLoop::main().runOnce();
 }
 
-}  // namespace
-
 TEST_F(PayActionViewControllerTest, GoldenSheetAfterTheCodeIsSent) {
     makeUser({{"paymentPasswordStatus", 0}});
     for (int sizeClass : {5, 1}) {
@@ -191,3 +189,5 @@ TEST_F(PayActionViewControllerTest, GoldenSheetAfterTheCodeIsSent) {
         settle(qvserver::Store::kSmsResendGapMs / 1000.0 + 1);
     }
 }
+
+}  // namespace

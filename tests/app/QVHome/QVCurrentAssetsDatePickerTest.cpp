@@ -73,8 +73,6 @@ class QVCurrentAssetsDatePickerTest : public QVHomeAssetsTest {
     std::vector<std::string> picked_;
 };
 
-}  // namespace
-
 // Only the days between the limits are offered, year by year and month by month.
 TEST_F(QVCurrentAssetsDatePickerTest, WheelsOfferOnlyTheDaysBetweenTheLimits) {
     auto view = picker("2017/11/20", "2018/02/20", "2017/11/25");
@@ -199,3 +197,5 @@ TEST_F(QVCurrentAssetsDatePickerTest, FilterDateRules) {
                   c.defaultStart);
     }
 }
+
+}  // namespace

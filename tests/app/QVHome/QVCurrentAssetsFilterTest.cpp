@@ -85,8 +85,6 @@ class QVCurrentAssetsFilterTest : public QVHomeAssetsTest {
     }
 };
 
-}  // namespace
-
 // The server's categories with the first chosen; a tap past the end changes nothing; the
 // confirm with the date block closed asks for the category's records without dates, and
 // shows them with the total balance first.
@@ -379,3 +377,5 @@ TEST_F(QVCurrentAssetsFilterTest, ResultPagePagingAndSheets) {
     EXPECT_EQ(QVDate::dateWithDate(cell->startDate(), QVDateFormatterTypeSlashDate), early);
     EXPECT_EQ(QVDate::dateWithDate(cell->endDate(), QVDateFormatterTypeSlashDate), late);
 }
+
+}  // namespace

@@ -55,8 +55,6 @@ class QVCurrentAssetsListTest : public QVHomeAssetsTest {
     }
 };
 
-}  // namespace
-
 // Purchases and withdrawals come newest first with their exact signed amounts; only the
 // purchase has an agreement, which opens as a web page whose "下载" starts the e-mail flow;
 // the server's filter switch shows "筛选", which opens the filter.
@@ -196,3 +194,5 @@ TEST_F(QVCurrentAssetsListTest, RepliesFillTheRows) {
     page->tableView_cellForRowAtIndexPath_cellData(cell, item);
     EXPECT_TRUE(cell->investProtocolButton->isHidden());
 }
+
+}  // namespace

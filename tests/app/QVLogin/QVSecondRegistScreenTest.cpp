@@ -73,7 +73,9 @@ TEST_F(QVSecondRegistTest, SmsUpIsOfferedWhenItsSecondPassedWhileAway) {
         EXPECT_FALSE(messageLoginButton()->isHidden());
         EXPECT_EQ(!screen_->timer(), c.ended);
         EXPECT_EQ(resendButton()->isEnabled(), c.ended);
-        if (c.ended) EXPECT_EQ(resendTitle(), KQVResendTitle);
+        if (c.ended) {
+            EXPECT_EQ(resendTitle(), KQVResendTitle);
+        }
         root_->dismissViewControllerAnimated(false);
         platform::RunLoop::main().runUntilIdle();
     }

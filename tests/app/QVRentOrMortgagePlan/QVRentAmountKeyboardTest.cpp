@@ -55,7 +55,9 @@ TEST_F(QVRentAmountKeyboardTest, WhatIsReadWhileTypingIsBetweenTheBarAndTheKeybo
                 settle(1);
             }
             const bool lineShown = !amount->promptBgView()->isHidden();
-            if (typed && typed != std::string("3000")) EXPECT_TRUE(lineShown);
+            if (typed && typed != std::string("3000")) {
+                EXPECT_TRUE(lineShown);
+            }
             std::vector<qvtest::ReadText> read;
             for (auto& text : qvtest::sliderReadTexts(*amount->amountSlider()))
                 if (roomy || text.what != "title") read.push_back(text);

@@ -228,8 +228,9 @@ TEST_F(QVSalaryPlanPageTest, CalendarMonthsShowTheirStates) {
         SCOPED_TRACE(c.index);
         const auto& m = months[c.index];
         EXPECT_EQ(!m->monthStatusImageView->isHidden(), c.image);
-        if (c.statusColour)
+        if (c.statusColour) {
             EXPECT_EQ(m->monthStatusLabel->textColor(), QVColor::colorWithValue(c.statusColour));
+        }
         EXPECT_EQ(m->monthLabel->textColor(), QVColor::colorWithValue(c.monthColour));
         EXPECT_EQ(m->backgroundImageName(), c.background);
     }

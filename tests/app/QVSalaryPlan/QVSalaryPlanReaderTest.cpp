@@ -228,7 +228,9 @@ TEST_F(QVSalaryPlanReaderTest, AmountLimitsAreExact) {
         const auto check = checkAmount(money(c.amount), c.limit, "8万", c.minimum, c.card);
         EXPECT_EQ(check.promptShown, c.prompt);
         EXPECT_EQ(check.nextEnabled, c.next);
-        if (c.prompt) EXPECT_EQ(check.promptText, c.text);
+        if (c.prompt) {
+            EXPECT_EQ(check.promptText, c.text);
+        }
     }
     std::string limit = "200000000";
     EXPECT_EQ(sliderCapYuan(&limit), 100000000);

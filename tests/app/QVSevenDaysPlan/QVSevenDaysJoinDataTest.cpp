@@ -25,8 +25,6 @@ class QVSevenDaysJoinDataTest : public ::testing::Test {
     qvtest::QVTestEnvironment env_;
 };
 
-}  // namespace
-
 TEST_F(QVSevenDaysJoinDataTest, PurchaseInformationReader) {
     auto parser = QVPurchaseInfoParser::jsonParserWithSelfClass();
     EXPECT_EQ(parser->complianceLayerItem()->status, 0) << "a new reader starts at 0";
@@ -166,8 +164,6 @@ TEST_F(QVSevenDaysJoinDataTest, RequestBodies) {
 
 // ---- The manager against qv-server
 
-namespace {
-
 class QVSevenDaysJoinMgrTest : public QVPaymentTest {
   protected:
     struct Event {
@@ -190,8 +186,6 @@ class QVSevenDaysJoinMgrTest : public QVPaymentTest {
     }
     std::vector<Event> events_;
 };
-
-}  // namespace
 
 TEST_F(QVSevenDaysJoinMgrTest, EveryRequestReportsBeginFinishedThenOneOutcome) {
     makeUser();
@@ -249,3 +243,5 @@ TEST_F(QVSevenDaysJoinMgrTest, SmsPageOverTheHostAndItsRelay) {
     EXPECT_EQ(codes, (std::vector<std::int64_t>{0, 1, 2, 5, 8}))
         << "codes outside 0-8 reach nobody";
 }
+
+}  // namespace

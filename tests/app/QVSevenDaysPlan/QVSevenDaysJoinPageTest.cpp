@@ -87,8 +87,6 @@ class QVSevenDaysJoinPageTest : public QVPaymentTest {
     }
 };
 
-}  // namespace
-
 TEST_F(QVSevenDaysJoinPageTest, RowsFromThePurchaseInformation) {
     makeJoiner(800000, {{"sevenDaysQuota", 20000},
                         {"sevenDaysCoupons",
@@ -532,3 +530,5 @@ TEST_F(QVSevenDaysJoinPageTest, AWrongBankSmsCodeKeepsThePopUpOpen) {
     EXPECT_EQ(heard, (std::vector<int>{QVSevenDaySmsPayResultSuccess}));
     EXPECT_EQ(holding("sevenDays"), 100000);
 }
+
+}  // namespace

@@ -29,7 +29,8 @@ class QVTradeResultPagesTest : public QVPaymentTest {};
 // A failure without a message still says the trade failed; back leaves the whole flow.
 TEST_F(QVTradeResultPagesTest, FailurePageAlwaysTellsAndLeavesTheFlow) {
     main_->updateBaseViewType(KQVBaseViewTypeAccount);
-    for (const std::string message : {std::string("银行卡余额不足\n请更换银行卡"), std::string()}) {
+    for (const std::string& message :
+         {std::string("银行卡余额不足\n请更换银行卡"), std::string()}) {
         SCOPED_TRACE(message);
         push(ViewController::make<QVBaseViewController>());
         auto fail = ViewController::make<QVTradeResultFailViewController>();

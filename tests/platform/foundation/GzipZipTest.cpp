@@ -134,7 +134,7 @@ TEST(Gzip, TheTrailersStatedSizeIsOnlyAHint) {
     // that lies, must not change what comes out.
     const std::string data = noise(40000);
     const std::string packed = *gzipCompress(data);
-    for (const std::string tail :
+    for (const std::string& tail :
          {std::string(4, '\0'), std::string(4, '\xff'), std::string("\x01\0\0\0", 4)}) {
         auto result = inflateBytes(packed + tail, CompressionFormat::Gzip);
         EXPECT_EQ(result.status, InflateStatus::Ok);

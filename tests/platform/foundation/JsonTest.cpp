@@ -134,7 +134,9 @@ TEST(JsonTest, ParseReadsEveryTextAsTheLibraryDoes) {
         const json library = json::parse(text, nullptr, /*allow_exceptions=*/false);
         const auto ours = Json::parse(text);
         ASSERT_EQ(ours.has_value(), !library.is_discarded());
-        if (ours) EXPECT_EQ(typed(*ours), typed(library));
+        if (ours) {
+            EXPECT_EQ(typed(*ours), typed(library));
+        }
     }
 }
 

@@ -107,8 +107,6 @@ TEST_F(RunLoopTest, PostFromAnotherThreadRunsOnTheLoop) {
     EXPECT_TRUE(ran);
 }
 
-}  // namespace
-
 // A cancelled or reset task may hold the last reference to something whose destructor
 // cancels its own task (a cell with a timer): that must not deadlock on the loop's lock.
 TEST_F(RunLoopTest, DroppingATaskMayCancelOtherTasksFromADestructor) {
@@ -131,3 +129,5 @@ TEST_F(RunLoopTest, DroppingATaskMayCancelOtherTasksFromADestructor) {
         EXPECT_EQ(loop.pendingCount(), 0u);
     }
 }
+
+}  // namespace

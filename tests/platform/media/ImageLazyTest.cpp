@@ -57,8 +57,6 @@ class ImageLazyTest : public ::testing::Test {
     media_test::TempDir dir_;
 };
 
-}  // namespace
-
 TEST_F(ImageLazyTest, NamedImagesKnowTheirSizeAtOnceAndDecodeTheFilesPixelsOnFirstUse) {
     struct Case {
         const char* name;
@@ -110,8 +108,6 @@ TEST_F(ImageLazyTest, AFileThatBreaksAfterItsHeaderShowsTransparentAndJunkIsNoIm
     EXPECT_EQ(Image::named("junk"), nullptr);
 }
 
-namespace {
-
 class ImageDecodeAsyncTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -126,8 +122,6 @@ class ImageDecodeAsyncTest : public ::testing::Test {
         RunLoop::main().reset();
     }
 };
-
-}  // namespace
 
 TEST_F(ImageDecodeAsyncTest, DecodesOffTheMainLoopAndHandsBackInCallOrder) {
     const auto png = lazyTestPng(3, 2);
@@ -158,3 +152,5 @@ TEST_F(ImageDecodeAsyncTest, DecodesOffTheMainLoopAndHandsBackInCallOrder) {
     ASSERT_NE(got[2], nullptr);
     EXPECT_EQ(got[2]->pixels(), Image::imageWithData(webp)->pixels());
 }
+
+}  // namespace

@@ -41,8 +41,6 @@ class NamedImages : public ::testing::Test {
     media_test::TempDir dir_;
 };
 
-}  // namespace
-
 TEST_F(NamedImages, PicksTheVariantForTheScreenScale) {
     struct Case {
         int preferred;
@@ -181,3 +179,5 @@ TEST_F(NamedImages, TheNamesOfTheLastStartAreReadAhead) {
     EXPECT_EQ(larger->pixelWidth(), 3);
     Image::prepareNamedImages("");
 }
+
+}  // namespace

@@ -50,8 +50,6 @@ ImagePtr photo() {
     return media_test::makeImage(6, 4, [](int x, int) { return x * 40; });
 }
 
-}  // namespace
-
 TEST_F(PickerTest, QueuedImageArrivesOnTheMainLoop) {
     auto image = photo();
     ImagePickerController::queuePickedImage(image);
@@ -149,3 +147,5 @@ TEST_F(PickerTest, CameraAvailabilityAndAuthorisation) {
     EXPECT_EQ(answers, (std::vector<bool>{false, true}));
     EXPECT_EQ(ImagePickerController::cameraAuthorizationStatus(), AuthorizationStatus::Authorized);
 }
+
+}  // namespace

@@ -36,8 +36,6 @@ class PlayerTest : public ::testing::Test {
     int ends_ = 0;
 };
 
-}  // namespace
-
 TEST_F(PlayerTest, StatusArrivesOnTheNextTurn) {
     std::vector<PlayerStatus> seen;
     player_->onStatusChange = [&](PlayerStatus s) { seen.push_back(s); };
@@ -151,3 +149,5 @@ TEST_F(PlayerTest, MissingFileFailsAndDestroyedPlayerStaysQuiet) {
     RunLoop::main().advance(10);
     EXPECT_EQ(ends_, 0);
 }
+
+}  // namespace

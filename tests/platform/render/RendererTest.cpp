@@ -396,7 +396,9 @@ TEST(RendererImages, CapsThatMeetStretchTheLineWhereTheyMeet) {
         EXPECT_EQ(px(*drawn, 50, 15), kGold);
         EXPECT_EQ(px(*drawn, 0, 15), kBlack);
         EXPECT_EQ(px(*drawn, 59.9, 15), kBlack);
-        if (c.caps.top > 0) EXPECT_EQ(px(*drawn, 30, 0), kBlack);
+        if (c.caps.top > 0) {
+            EXPECT_EQ(px(*drawn, 30, 0), kBlack);
+        }
     }
 }
 

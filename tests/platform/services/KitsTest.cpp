@@ -133,8 +133,10 @@ TEST_F(FaceTest, TheVendorReportsItsVerdictBeforeTheScreenHearsTheEnd) {
         ASSERT_TRUE(qvRunLoopUntil(
             [&] { return !screen->events.empty() && screen->events.back() == "finish"; }));
         ASSERT_EQ(kit().callCount("vendorVerdict"), before + (c.reported ? 1 : 0));
-        if (c.reported) EXPECT_EQ(kit().lastCall("vendorVerdict")->args["passed"], *c.reported);
-        if (c.reported) EXPECT_EQ(kit().lastCall("vendorVerdict")->args["orderNo"], "T-100");
+        if (c.reported) {
+            EXPECT_EQ(kit().lastCall("vendorVerdict")->args["passed"], *c.reported);
+            EXPECT_EQ(kit().lastCall("vendorVerdict")->args["orderNo"], "T-100");
+        }
     }
 }
 

@@ -42,8 +42,6 @@ struct GestureFixture : ::testing::Test {
     }
 };
 
-}  // namespace
-
 TEST_F(GestureFixture, TapOnAncestorRecognizesAndCancelsTheViewsTouches) {
     auto tap = attach<TapGestureRecognizer>(panel);
     EXPECT_EQ(tapAt(*root, {50, 130}), leaf);
@@ -140,7 +138,6 @@ TEST_F(GestureFixture, SwipeNeedsDistanceInItsDirection) {
     EXPECT_EQ(states, (std::vector<GestureState>{GestureState::Ended}));
 }
 
-namespace {
 struct Refuse : GestureRecognizerDelegate {
     bool begin = false, simultaneous = false;
     bool gestureRecognizerShouldBegin(GestureRecognizer&) override { return begin; }
@@ -149,7 +146,6 @@ struct Refuse : GestureRecognizerDelegate {
         return simultaneous;
     }
 };
-}  // namespace
 
 TEST_F(GestureFixture, DelegateDecidesBeginAndSimultaneity) {
     auto tap = attach<TapGestureRecognizer>(leaf);
@@ -185,3 +181,5 @@ TEST_F(GestureFixture, ButtonInsideATappableViewStillGetsItsTap) {
     tapAt(*root, {50, 130});  // elsewhere the recognizer still works
     EXPECT_EQ(states.size(), 1u);
 }
+
+}  // namespace

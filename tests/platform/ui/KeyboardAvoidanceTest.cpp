@@ -214,7 +214,9 @@ TEST_F(KeyboardAvoidanceTest, AFieldInAScrollingFormScrollsItAndTheScreenStays) 
         EXPECT_DOUBLE_EQ(form->form->contentOffset().y, c.expectedScroll);
         const Rect shown = form->field->convertRectToView(form->field->bounds(), nullptr);
         EXPECT_GE(shown.minY(), 64);
-        if (c.gapKept) EXPECT_DOUBLE_EQ(shown.maxY() + c.distance, 451);
+        if (c.gapKept) {
+            EXPECT_DOUBLE_EQ(shown.maxY() + c.distance, 451);
+        }
         window->endEditing(true);
         driver.wait(1);
         EXPECT_DOUBLE_EQ(form->form->contentOffset().y, 0);

@@ -279,10 +279,6 @@ TEST_F(NavigationTest, TheSystemBarShowsTitlesAndItsBackButtonPops) {
     EXPECT_FALSE(driver.exists(Query::text("首页")));
 }
 
-}  // namespace
-
-namespace {
-
 // The root page presents while another page is pushed over it (its view off the window): the
 // presented screen still comes in front of the page on show, and that page is back after it.
 TEST_F(NavigationTest, APagePushedOverThePresenterIsCoveredByWhatItPresents) {
@@ -326,8 +322,6 @@ TEST_F(NavigationTest, AFullScreenPresentationRestoresThePresenterAndHoldsNoCycl
     EXPECT_TRUE(weakModal.expired());
 }
 
-}  // namespace
-
 // A page that lays out from its bounds in viewDidLoad sees the phone's size, on every class.
 TEST_F(NavigationTest, AScreenViewStartsAtTheScreenSize) {
     struct Case {
@@ -348,3 +342,5 @@ TEST_F(NavigationTest, AScreenViewStartsAtTheScreenSize) {
         EXPECT_EQ(bare->view()->bounds().width(), c.width) << "class " << c.sizeClass;
     }
 }
+
+}  // namespace

@@ -67,8 +67,6 @@ bool digitsUpTo(TextField& f, TextRange range, const std::string& s, std::size_t
     return utf16Length(replaceUtf16Range(f.text(), range, s)) <= max;
 }
 
-}  // namespace
-
 TEST_F(TextFieldFixture, DelegateLimitsLengthAndRejectsCharacters) {
     delegate->shouldChange = [](TextField& f, TextRange r, const std::string& s) {
         return digitsUpTo(f, r, s, 6);
@@ -245,7 +243,6 @@ TEST_F(TextFieldFixture, PlaceholderAndSideViews) {
 
 // ---- TextView
 
-namespace {
 struct ViewDelegate : TextViewDelegate {
     int changes = 0;
     bool textView(TextView& v, TextRange r, const std::string& s) override {
@@ -253,7 +250,6 @@ struct ViewDelegate : TextViewDelegate {
     }
     void textViewDidChange(TextView&) override { ++changes; }
 };
-}  // namespace
 
 TEST(TextViewTest, TypesLinesWithinTheDelegateLimit) {
     auto tv = View::make<TextView>(Rect{0, 0, 200, 100});
@@ -282,3 +278,5 @@ TEST_F(TextFieldFixture, EndEditingOnAnAncestorForcesTheFieldOut) {
     EXPECT_FALSE(field->isEditing());
     EXPECT_FALSE(field->isFirstResponder());
 }
+
+}  // namespace

@@ -166,8 +166,6 @@ TEST_F(WebViewDrawingTest, ALongPageHangsOnlyWhatIsNearTheViewInTheTree) {
     EXPECT_EQ(delegate->events.front(), std::string("link ") + kSite + "/end.html");
 }
 
-}  // namespace
-
 TEST_F(WebViewDrawingTest, APageIsDrawnTopDownInAScrollViewSizedToIt) {
     std::string body =
         "<html><head><title>协议</title><script>document.write('x')</script></head>"
@@ -388,3 +386,5 @@ TEST_F(WebViewDrawingTest, ARefusedResponseFailsInsteadOfCommitting) {
     EXPECT_EQ(web->URL(), std::string(kSite) + "/ok.html");
     EXPECT_EQ(drawnTexts(), std::vector<std::string>{"好"});
 }
+
+}  // namespace

@@ -317,7 +317,9 @@ TEST_P(PageLoadFaultTest, EachFaultIsToldAndTheReloadBringsThePage) {
         if (!sim_ || page.keepsContent) {
             ASSERT_TRUE(boot(GetParam().screenClass));
             ASSERT_TRUE(startAsVisitor(page.account));
-            if (!page.opensBySigningIn) ASSERT_TRUE(run(signInLines()));
+            if (!page.opensBySigningIn) {
+                ASSERT_TRUE(run(signInLines()));
+            }
         }
         ASSERT_TRUE(run(page.reach));
         for (int i = 0; i < page.faultedRequests; ++i)
@@ -325,8 +327,9 @@ TEST_P(PageLoadFaultTest, EachFaultIsToldAndTheReloadBringsThePage) {
         ASSERT_TRUE(run(page.opensBySigningIn ? signInLines() : std::vector{page.open}));
         ASSERT_TRUE(run({"wait 2", "fault off"}));
         ASSERT_TRUE(run({std::string("expect text ") + fault.told}));
-        if (std::string_view(fault.told) != kNetworkHint)
+        if (std::string_view(fault.told) != kNetworkHint) {
             ASSERT_TRUE(run({std::string("expect no text ") + kNetworkHint}));
+        }
         ASSERT_TRUE(run({"tap 重 新 加 载", "wait 2", std::string("expect text ") + page.loaded,
                          std::string("expect no text ") + fault.told}));
         ASSERT_TRUE(run(page.leave));

@@ -43,6 +43,7 @@ class QVLoadOperationPageBuilder : public QVJsonBuilder {
   public:
     QVLoadOperationPageBuilder();
     static std::shared_ptr<QVLoadOperationPageBuilder> jsonBuilderWithSelfClass();
+    using QVJsonBuilder::buildPostData;
     void buildPostData(const std::string& eventOperationId, const std::string& startIndex,
                        long count);
 };

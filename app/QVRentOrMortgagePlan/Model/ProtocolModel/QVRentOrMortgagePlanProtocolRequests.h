@@ -137,6 +137,7 @@ class QVRentOrMortgagePlanRecordListBuilder : public QVJsonBuilder {
     static std::shared_ptr<QVRentOrMortgagePlanRecordListBuilder> jsonBuilderWithSelfClass() {
         return jsonBuilderWithClass<QVRentOrMortgagePlanRecordListBuilder>();
     }
+    using QVJsonBuilder::buildPostData;
     void buildPostData(const std::string& startIndex, long count, long dataType,
                        const std::string& rentOrMortgagePlanId);
 };

@@ -35,7 +35,7 @@ std::string QVSevenDaysPlanReservationRequest::planTimeForSaleTime(
     // The sale is booked by its day on the server's calendar: a phone in another zone would
     // name the day before or after, and the server would refuse it or book another sale.
     const auto day = QVDate::serverDay(nextSaleTimeMilliseconds);
-    char text[16];
+    char text[64];  // room for any three longs
     std::snprintf(text, sizeof text, "%04ld-%02ld-%02ld", static_cast<long>(day.year),
                   static_cast<long>(day.month), static_cast<long>(day.day));
     return text;

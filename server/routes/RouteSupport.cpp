@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/FileUtil.h"
+#include "server/ErrorCodes.h"
 #include "server/Ledger.h"
 #include "server/Protocol.h"
 #include "server/Router.h"

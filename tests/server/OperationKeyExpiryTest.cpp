@@ -21,8 +21,6 @@ constexpr const char kAskedKey[] = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 constexpr const char kUsedKey[] = "9f8e7d6c-5b4a-4392-8170-6f5e4d3c2b1a";
 constexpr std::int64_t kMinuteMs = 60 * 1000;
 
-}  // namespace
-
 class OperationKeyExpiryTest : public ServerTest {
   protected:
     void addRoutes(Router& router) override {

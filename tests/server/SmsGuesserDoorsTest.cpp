@@ -14,6 +14,7 @@
 #include "server/Ledger.h"
 #include "server/Protocol.h"
 #include "server/Store.h"
+#include "server/routes/BindCardRoutes.h"
 #include "server/routes/SmsSendRules.h"
 #include "tests/server/ServerTestFixture.h"
 

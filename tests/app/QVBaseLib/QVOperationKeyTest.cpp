@@ -302,5 +302,3 @@ TEST(QVOperationKeyPathTest, RequestAddressesReadAsTheirPath) {
         EXPECT_EQ(QVOperationKey::isMoneyPath(QVOperationKey::pathOfRequest(c.url)), c.money);
     }
 }
-
-}  // namespace

@@ -16,18 +16,7 @@ namespace {
 class AccountHeadRoutesTest : public ServerTest {
   protected:
     // A multipart upload of the picture as the app sends it.
-    HttpResponse upload(const std::string& picture) {
-        const std::string boundary = "--WebKitFormBoundaryqRL9PfS8f0kLqJF0";
-        const std::string body =
-            "--" + boundary +
-            "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"filename.jpg\"\r\n"
-            "Content-Type: image/jpeg\r\n\r\n" +
-            picture + "\r\n--" + boundary + "--";
-        auto request = newRequest(HttpMethod::Post, "uploadHeadImageByStream");
-        request.headers.set("Content-Type", "multipart/form-data; boundary=" + boundary);
-        request.body = bytesOf(body);
-        return send(std::move(request));
-    }
+    HttpResponse upload(const std::string& picture) { return send(headPictureUpload(picture)); }
     std::string headImageUrl() {
         auto info = envelopeOf(send(newRequest(HttpMethod::Get, "v1/account/login/info")));
         return info["data"]["account"].value("headImageUrl", std::string("?"));

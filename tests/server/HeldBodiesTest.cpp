@@ -300,19 +300,10 @@ TEST_F(HeldBodiesTest, FourAddressesHoldingBodiesLeaveAPictureUploadServed) {
     RecordProperty("heldBodies", std::to_string(continued));
     // A head picture of 1 MB (larger than the app sends, under the server's bound), from the
     // fixture's own address.
-    const std::string boundary = "--WebKitFormBoundaryqRL9PfS8f0kLqJF0";
     std::string picture = "\xff\xd8\xff\xe0";
     picture.resize(1024 * 1024, 'p');
     picture += "\xff\xd9";
-    const std::string body =
-        "--" + boundary +
-        "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"filename.jpg\"\r\n"
-        "Content-Type: image/jpeg\r\n\r\n" +
-        picture + "\r\n--" + boundary + "--";
-    auto request = newRequest(HttpMethod::Post, "uploadHeadImageByStream");
-    request.headers.set("Content-Type", "multipart/form-data; boundary=" + boundary);
-    request.body = bytesOf(body);
-    const auto reply = send(std::move(request));
+    const auto reply = send(headPictureUpload(picture));
     EXPECT_EQ(reply.statusCode, 200);
     EXPECT_EQ(errorOf(reply), 0);
 }

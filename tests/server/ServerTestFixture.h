@@ -184,6 +184,20 @@ class ServerTest : public ::testing::Test {
         return request;
     }
 
+    // The signed-in user's head picture upload, multipart as the app sends it.
+    HttpRequest headPictureUpload(const std::string& picture) {
+        const std::string boundary = "--WebKitFormBoundaryqRL9PfS8f0kLqJF0";
+        const std::string body =
+            "--" + boundary +
+            "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"filename.jpg\"\r\n"
+            "Content-Type: image/jpeg\r\n\r\n" +
+            picture + "\r\n--" + boundary + "--";
+        auto request = newRequest(HttpMethod::Post, "uploadHeadImageByStream");
+        request.headers.set("Content-Type", "multipart/form-data; boundary=" + boundary);
+        request.body = bytesOf(body);
+        return request;
+    }
+
     // An older-protocol form request; every value escaped.
     HttpRequest oldRequest(const std::string& path, const platform::QueryItems& form) {
         HttpRequest request;

@@ -311,7 +311,7 @@ void PayActionViewController::qvConnectionItem(const std::shared_ptr<QVConnectio
     // either way.
     if (QVPortMgr::isKickedOffline(parser.error())) return;
     if (parser.isSuccess()) {
-        textTelTitle_->setText(std::string(QVSmsCodeWords::kSentTo) + "您手机号 " +
+        textTelTitle_->setText("验证码已发送至您手机号 " +
                                maskedPhoneNumber(QVUserAccount::sharedUserAccount().phoneNumber()));
         return;
     }

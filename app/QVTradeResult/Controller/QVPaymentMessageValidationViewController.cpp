@@ -240,7 +240,7 @@ void QVPaymentMessageValidationViewController::handleCodeReplySuccess(const std:
                                                                       std::int64_t quickCode) {
     orderNoString_ = orderNo;
     quickCode_ = quickCode;
-    descriptionLabel_->setText("验证码已发送至" + decodedPhoneNumber());
+    descriptionLabel_->setText(QVSmsCodeWords::kSentTo + decodedPhoneNumber());
     handleWarningLabelContentEvent("");
     verifyCodeTextField_->becomeFirstResponder();
     handleStartCountdown(payCheckInfo_ ? static_cast<long>(payCheckInfo_->smsCountDownTime) : 0);

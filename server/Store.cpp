@@ -599,7 +599,8 @@ Store::SmsSendGate Store::smsSendGate(const std::string& phone, long purpose,
     const std::int64_t lastMs = counted ? byPhone.integer(2) : 0;
     if (caller.owner && sends >= kSmsSendsPerNumber) return SmsSendGate::NumberLimit;
     // Anyone else's share of the number is its own, counted as the number's day.
-    if (!caller.owner && mine >= kSmsSendsPerNumber) return SmsSendGate::DeviceLimit;
+    if (!caller.owner && (mine >= kSmsSendsPerNumber || sends >= kSmsSendsPerNumberFromOthers))
+        return SmsSendGate::DeviceLimit;
     // A caller that must wait before its next try is sent no code it could not use.
     bool suspect = false;
     if (const std::int64_t wait = guesserWaitMs(caller, now, &suspect); wait > 0) {

@@ -102,6 +102,9 @@ class Store {
     static constexpr int kSmsSendsPerNumber = 10;
     // From this many sends on, the requests that can carry a captcha must answer one.
     static constexpr int kSmsSendsBeforeCaptcha = 5;
+    // However many requesters take part, a side other than the owner's sends the number no
+    // more than this in the window, captchas answered or not: the owner's phone is not flooded.
+    static constexpr int kSmsSendsPerNumberFromOthers = 3 * kSmsSendsPerNumber;
     static constexpr int kSmsSendsPerDevice = 20;
     static constexpr int kSmsSendsPerAccount = 20;
     // Many devices can sit behind one address; more than this many of them do not.

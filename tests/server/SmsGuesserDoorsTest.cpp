@@ -7,6 +7,7 @@
 #include <QVBuildSettings.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -548,8 +549,9 @@ TEST_F(SmsGuesserChannelTest, TheOwnersPhoneIsNotTheGuessersChannel) {
 }
 
 // The arithmetic of the guessing bound: kSmsNumberWrongTries wrong codes on a number, then every
-// code anyone but the owner asks for it costs a captcha and takes kSmsCodeWrongTries tries; one
-// address gets kSmsSendsPerAddress codes a day, whichever devices ask (and its tries beyond its
+// code anyone but the owner asks for it costs a captcha and takes kSmsCodeWrongTries tries; the
+// number gets kSmsSendsPerNumberFromOthers codes a day from its side, whichever devices and
+// addresses ask, one address no more than kSmsSendsPerAddress (and its tries beyond its
 // free ones wait, growing, which this count by the store leaves out). The owner's own code
 // keeps its tries throughout, and no guesser's try reaches it.
 TEST_F(SmsGuesserChannelTest, ADaysGuessingOnOneNumberStaysSmall) {
@@ -573,7 +575,7 @@ TEST_F(SmsGuesserChannelTest, ADaysGuessingOnOneNumberStaysSmall) {
         ASSERT_EQ(check, Store::SmsCodeCheck::Spent);
         advance(Store::kSmsResendGapMs);
     }
-    EXPECT_EQ(sends, Store::kSmsSendsPerAddress);
+    EXPECT_EQ(sends, std::min(Store::kSmsSendsPerAddress, Store::kSmsSendsPerNumberFromOthers));
     constexpr int kFreeCodes = Store::kSmsNumberWrongTries / Store::kSmsCodeWrongTries;
     EXPECT_EQ(captchas, sends - kFreeCodes);
     EXPECT_EQ(guesses, Store::kSmsNumberWrongTries + Store::kSmsCodeWrongTries * captchas)

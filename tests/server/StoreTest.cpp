@@ -60,6 +60,25 @@ TEST_F(StoreTest, SmsCodeIsAcceptedOnceAndOnlyWhileValid) {
     EXPECT_FALSE(store_->consumeSmsCode(phone, 1, late));
 }
 
+// Many strangers, each within its own share, still send a number no more than their side's
+// ceiling in a day; the owner's own sends stay open.
+TEST_F(StoreTest, StrangersSendsToANumberMeetACeilingThatLeavesTheOwnersOwn) {
+    const std::string phone = "13800009999";
+    for (int i = 0; i < Store::kSmsSendsPerNumberFromOthers; ++i) {
+        const SmsCaller stranger{"id:s" + std::to_string(i),
+                                 "10.0." + std::to_string(i / 50) + "." + std::to_string(i % 50),
+                                 ""};
+        const auto gate = store_->smsSendGate(phone, 1, stranger);
+        ASSERT_TRUE(gate == Store::SmsSendGate::Open || gate == Store::SmsSendGate::CaptchaNeeded)
+            << i;
+        store_->recordSmsSend(phone, 1, stranger);
+    }
+    EXPECT_EQ(store_->smsSendGate(phone, 1, SmsCaller{"id:late", "10.9.9.9", ""}),
+              Store::SmsSendGate::DeviceLimit);
+    EXPECT_EQ(store_->smsSendGate(phone, 1, SmsCaller{"id:owner", "10.8.8.8", "u-owner", true}),
+              Store::SmsSendGate::Open);
+}
+
 TEST_F(StoreTest, WrongGuessesVoidASmsCode) {
     const std::string phone = "13800001234";
     for (int wrong : {Store::kSmsCodeWrongTries - 1, Store::kSmsCodeWrongTries}) {
